@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the suite builds, tests and runs with.
+# Only what dpkg-query reports missing is installed; apt-get update runs only then.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-image-formats-plugins
+  libgl-dev
+  # language package
+  libtinyxml-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb x11-utils xcompmgr
+  fonts-liberation2 fonts-wqy-microhei
+  # video: FFmpeg, SQLite, audio, X11, JPEG
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev
+  ffmpeg libsqlite3-dev sqlite3 libasound2-dev libx11-dev libxext-dev libturbojpeg0-dev libjpeg62-turbo-dev
+  libgif-dev
+  # imaging and recognition
+  libopencv-core-dev libopencv-imgproc-dev
+  libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng libzxing-dev
+  poppler-utils unzip
+  # cameras
+  libudev-dev libv4l-dev
+  # Wi-Fi password store
+  qtkeychain-qt6-dev
+  # RTSP test server
+  python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-rtsp
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad
+  gstreamer1.0-libav gstreamer1.0-tools
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "deps.sh: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
