@@ -99,8 +99,14 @@ bool LoadLanguage(const QString &id)
 
 void ParseLangXml(const QByteArray &path)
 {
+    // Texts keep their blanks as written ("Tip " stays "Tip "); TinyXML's
+    // switch is process-wide, so it is put back right after reading.
     TiXmlDocument doc(path.constData());
-    if (!doc.LoadFile(TIXML_ENCODING_UTF8))
+    const bool condense = TiXmlBase::IsWhiteSpaceCondensed();
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    const bool loaded = doc.LoadFile(TIXML_ENCODING_UTF8);
+    TiXmlBase::SetCondenseWhiteSpace(condense);
+    if (!loaded)
         return;
     const TiXmlElement *root = doc.FirstChildElement("Language_package");
     if (!root)

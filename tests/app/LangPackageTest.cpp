@@ -42,7 +42,7 @@ QByteArray item(const QByteArray &id, const QByteArray &lang, const QByteArray &
 }
 
 // Two languages; the English one carries the quirks the lookup must keep.
-QByteArray twoLanguages(const QByteArray &englishTitle = "Tip")
+QByteArray twoLanguages(const QByteArray &englishTitle = "Tip ")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Language_package>\n"
            "<Language id=\"0\" name=\"简体中文\">\n"
@@ -67,7 +67,7 @@ TEST_F(LangPackageTest, LookupKeepsAbbrDuplicateAndOrderRules)
 
     struct Case { const char *id; QString text; QString full; };
     const Case cases[] = {
-        {"STRING_TITLE", "Tip", "Tip"},
+        {"STRING_TITLE", "Tip ", "Tip "},                      // blanks kept
         {"STRING_SAVE", "Save", "Save the picture"},         // Abbr wins; first duplicate
         {"STRING_REVERSED", "Reversed order", "Reversed order"},
         {"STRING_REVERSED_ABBR", "Rev", "Reversed long"},
@@ -94,11 +94,11 @@ TEST_F(LangPackageTest, LoadLanguageSwitchesAndUnknownIdKeepsCurrent)
     ASSERT_TRUE(LoadLanguage("0"));
     EXPECT_EQ(GetLangString("STRING_TITLE"), QString::fromUtf8("提示"));
     ASSERT_TRUE(LoadLanguage("1"));
-    EXPECT_EQ(GetLangString("STRING_TITLE"), "Tip");
+    EXPECT_EQ(GetLangString("STRING_TITLE"), "Tip ");
 
     EXPECT_FALSE(LoadLanguage("13"));
     EXPECT_FALSE(LoadLanguage("-1"));
-    EXPECT_EQ(GetLangString("STRING_TITLE"), "Tip");
+    EXPECT_EQ(GetLangString("STRING_TITLE"), "Tip ");
     EXPECT_EQ(SelectLanguage("1 "), -1);
     EXPECT_EQ(SelectLanguage("0"), 1);
     EXPECT_EQ(GetLangString("ID"), QString::fromUtf8("简体中文"));
