@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QScreen>
 #include <QSettings>
 #include <QTranslator>
 
@@ -115,6 +116,10 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits)
         Quorvel window(&mainWnd, nullptr, Qt::WindowFlags());
         if (window.lanuage == -1)
             window.lanuage = languageId.toInt(nullptr, 10);
+        // Without a window manager X11 ignores the maximise request; starting from the work
+        // area gives the same window either way.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            window.setGeometry(screen->availableGeometry());
         window.showMaximized();
         // QFont::Normal: Qt 6 reads a plain 50 as a thin weight.
         QApplication::setFont(QFont(QStringLiteral("Arial"), 10, QFont::Normal, false));
