@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -38,7 +40,7 @@ TEST(LanguageChoice, LocaleToLangIdToLanguageId)
 TEST(LanguageChoice, StartupLanguageFromTheSettingsFile)
 {
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("Lumaro.ini"));
+    int n = 0;
     const struct
     {
         const char *content;  // null: no file
@@ -56,7 +58,9 @@ TEST(LanguageChoice, StartupLanguageFromTheSettingsFile)
         {"[system\nlanuage=13\n", 0x040C, "3"},
     };
     for (const auto &c : cases) {
-        QFile::remove(ini);
+        // A file of its own per case: QSettings caches files by name, size and time.
+        const QString ini = dir.filePath(QStringLiteral("%1/Lumaro.ini").arg(++n));
+        QDir().mkpath(QFileInfo(ini).path());
         if (c.content) {
             QFile f(ini);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));

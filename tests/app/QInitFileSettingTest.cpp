@@ -26,7 +26,15 @@ struct Row
 class IniTest : public ::testing::Test
 {
 protected:
-    QString ini() const { return dir.filePath(QStringLiteral("Lumaro.ini")); }
+    // A file of its own per case: QSettings caches files by name, size and time.
+    QString ini() const { return dir.filePath(QStringLiteral("%1/Lumaro.ini").arg(caseNumber)); }
+    void nextCase()
+    {
+        ++caseNumber;
+        QDir().mkpath(QFileInfo(ini()).path());
+    }
+    void SetUp() override { nextCase(); }
+    int caseNumber = 0;
     QString work() const { return dir.filePath(QStringLiteral("docs/ovard files")); }
     void store(const char *key, const QVariant &value)
     {
@@ -101,7 +109,7 @@ TEST_F(IniTest, EveryKeyRoundTrips)
     for (const Row &r : rows) {
         SCOPED_TRACE(std::string(r.key) + " = " + r.stored.toString().toStdString());
         covered.insert(r.key);
-        QFile::remove(ini());
+        nextCase();
         store(r.key, r.stored);
         {
             QInitFileSetting s(ini(), def);
