@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -177,6 +178,34 @@ TEST_F(StartupE2E, OneInstanceAtATimeAndAKilledOneLeavesNoBlock)
     QProcess *third = box.start();
     ASSERT_TRUE(box.waitForLock(third));
     EXPECT_EQ(Sandbox::stop(third, SIGTERM), 0);
+    EXPECT_TRUE(QFile::exists(box.ini()));
+}
+
+TEST_F(StartupE2E, OpensMaximisedOnAnXScreen)
+{
+    Sandbox box;
+    const QString shot = box.root.filePath(QStringLiteral("shot.png"));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), box.root.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.runtime());
+    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("1"));
+    run.setProcessEnvironment(env);
+    run.start(QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/tools/xvfb-shot"),
+              {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-s"),
+               QStringLiteral("0.5"), QStringLiteral("--"), box.program.filePath(QStringLiteral("Lumaro"))});
+    ASSERT_TRUE(run.waitForStarted(5000));
+    if (!run.waitForFinished(60000)) {
+        ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
+        run.waitForFinished(10000);
+        FAIL() << "xvfb-shot did not finish";
+    }
+    const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
+    ASSERT_EQ(run.exitCode(), 0) << out.toStdString() << run.readAllStandardError().toStdString();
+    // No window manager on the virtual screen: the window itself covers the work area.
+    EXPECT_TRUE(out.contains(QStringLiteral("window \"Pravix\": 1024x768+0+0"))) << out.toStdString();
+    EXPECT_EQ(QImage(shot).size(), QSize(1024, 768));
+    // xvfb-shot ends the program politely, so it saved its settings.
     EXPECT_TRUE(QFile::exists(box.ini()));
 }
 
