@@ -33,8 +33,8 @@ public:
         QDir().mkpath(root.filePath(QStringLiteral("home")));
         QDir().mkpath(runtime());
         QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        for (const QString &name : {QStringLiteral("Lumaro"), QStringLiteral("lang.xml"), QStringLiteral("tql.png"),
-                                    QStringLiteral("tql.ico")}) {
+        for (const QString &name : {QStringLiteral("Lumaro"), QStringLiteral("Lumaro_wifi"), QStringLiteral("lang.xml"),
+                                    QStringLiteral("tql.png"), QStringLiteral("tql.ico")}) {
             const QString from = bin.dir().filePath(name);
             if (QFile::exists(from))
                 QFile::copy(from, program.filePath(name));
@@ -56,7 +56,8 @@ public:
     QString ini() const { return program.filePath(QStringLiteral("Lumaro.ini")); }
     QString lockFile() const { return QDir(runtime()).filePath(QStringLiteral("Lumaro.exe.lock")); }
 
-    QProcess *start(const QString &locale = QStringLiteral("en_US.UTF-8"))
+    QProcess *start(const QString &locale = QStringLiteral("en_US.UTF-8"), const QString &program = QStringLiteral("Lumaro"),
+                    const QString &cameras = QStringLiteral("1"))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString &key : env.keys())
@@ -67,14 +68,14 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("home/.config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("home/.local/share")));
-        env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("OV_DEMO_CAMERAS"), cameras);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         processes.push_back(std::make_unique<QProcess>());
         QProcess *p = processes.back().get();
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(root.path());
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(program.filePath(QStringLiteral("Lumaro")), {});
+        p->start(this->program.filePath(program), {});
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
@@ -179,6 +180,24 @@ TEST_F(StartupE2E, OneInstanceAtATimeAndAKilledOneLeavesNoBlock)
     ASSERT_TRUE(box.waitForLock(third));
     EXPECT_EQ(Sandbox::stop(third, SIGTERM), 0);
     EXPECT_TRUE(QFile::exists(box.ini()));
+}
+
+TEST_F(StartupE2E, TheWifiProgramStartsWithoutACameraAndSharesTheLock)
+{
+    Sandbox box;
+    QProcess *wifi = box.start(QStringLiteral("en_US.UTF-8"), QStringLiteral("Lumaro_wifi"), QStringLiteral("0"));
+    ASSERT_TRUE(box.waitForLock(wifi));
+    // Both programs share one lock: the USB program does not start beside it.
+    QProcess *usb = box.start();
+    ASSERT_TRUE(usb->waitForFinished(10000));
+    EXPECT_EQ(usb->exitCode(), 0);
+    EXPECT_EQ(wifi->state(), QProcess::Running);
+    EXPECT_EQ(Sandbox::stop(wifi, SIGINT), 0);
+    ASSERT_TRUE(QFile::exists(box.ini()));
+    EXPECT_TRUE(QSettings(box.ini(), QSettings::IniFormat)
+                    .value(QStringLiteral("/Picture/Path"))
+                    .toString()
+                    .endsWith(QStringLiteral("/Documents/telvo files")));
 }
 
 TEST_F(StartupE2E, OpensMaximisedOnAnXScreen)
