@@ -38,9 +38,9 @@ OvInterface::~OvInterface()
         ovInterface = nullptr;
 }
 
-int OvInterface::CountDemoCameras(const QString &spec)
+int OvInterface::CountDemoCameras(const QString &list)
 {
-    const QString s = spec.trimmed();
+    const QString s = list.trimmed();
     bool isNumber = false;
     const int count = s.toInt(&isNumber);
     if (isNumber)
