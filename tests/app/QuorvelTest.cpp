@@ -26,9 +26,9 @@ TEST(Quorvel, CloseBoxEndsTheLoopAndTheSettingsAreWrittenOnDestruction)
 
     int exitCode = -1;
     {
-        Quorvel *stored = nullptr;
+        std::atomic<Quorvel *> stored{nullptr};
         Quorvel window(&stored);
-        EXPECT_EQ(stored, &window);
+        EXPECT_EQ(stored.load(), &window);
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Pravix"));
         const QSize screen = QGuiApplication::primaryScreen()->size();
         EXPECT_EQ(GetScreenRect(), QRect(QPoint(0, 0), screen));
