@@ -1,6 +1,6 @@
 #include "LangPackage.h"
 
-#include <QCoreApplication>
+#include "ProgramPaths.h"
 
 #include <tinyxml.h>
 
@@ -77,7 +77,7 @@ QString LangPackagePath()
 {
     if (!pathOverride().isEmpty())
         return pathOverride();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/lang.xml");
+    return ProgramPaths::ProgramFile(QStringLiteral("lang.xml"));
 }
 
 void SetLangPackagePathForTest(const QString &path)
