@@ -369,8 +369,11 @@ SYSTEMTIME RecordStore::CurrentPlayTime() const
         return RecordTime::FromTime64(RecordTimeToTime64(RecordTime::NowUtc()));
     int64_t seconds = RecordTimeToTime64(Header()->startTime);
     const float rate = Header()->frameRate;
-    if (HeaderUsable() && rate > 0.0f)
-        seconds += static_cast<int64_t>(1000.0 / rate * readIndex_ / 1000.0);
+    if (HeaderUsable() && rate > 0.0f) {
+        const double offset = 1000.0 / rate * readIndex_ / 1000.0;
+        if (offset < 1e12)  // a near-zero rate from a damaged header must not overflow
+            seconds += static_cast<int64_t>(offset);
+    }
     return RecordTime::FromTime64(seconds);
 }
 

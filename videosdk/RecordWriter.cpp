@@ -24,6 +24,12 @@ int RecordWriter::Start(const char* indexPath, int devId)
     if (!index_ || index_->Path() != indexPath) {
         if (nodeOpen_)
             CloseNode();
+        if (nodeOpen_) {
+            // Its row belongs to the old index; it stays in state 1 there until recovered.
+            RecordTrace("record node %lld left open in %s\n", static_cast<long long>(node_.id),
+                        index_->Path().c_str());
+            nodeOpen_ = false;
+        }
         index_.reset();
         badRows_.clear();
         index_ = RecordIndex::Open(indexPath);

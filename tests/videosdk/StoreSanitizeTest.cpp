@@ -92,6 +92,7 @@ TEST(RecordStoreDamage, DamagedNodesGiveAnErrorCode)
         {"rate infinite", [&](NodeFile& n) { n.PatchHeader([&](RecordNodeHeader& h) { h.frameRate = inf; }); }, 0, -4},
         {"rate negative", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = -25.0f; }); }, 0, -4},
         {"rate absurd", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = 1e30f; }); }, 0, -4},
+        {"rate near zero", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = 1e-38f; }); }, 0, 2},
         {"size under 5", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.size = 4; }); }, 0, -2},
         {"size above 16 MiB", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.size = 16 * MiB + 1; }); }, 0, -3},
         {"entry past the node's end",
@@ -119,6 +120,8 @@ TEST(RecordStoreDamage, DamagedNodesGiveAnErrorCode)
         if (c.afterOpen)
             c.afterOpen(node);
         EXPECT_EQ(ReadAll(store), c.read);
+        const int64_t played = RecordTimeToTime64(store.CurrentPlayTime()) - RecordTimeToTime64(store.StartTime());
+        EXPECT_TRUE(played >= 0 && played <= 1) << played;
     }
 }
 
