@@ -1,0 +1,61 @@
+#pragma once
+#include "uniquefd.h"
+#include "vistrel.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// One message sent across threads: the sender waits on it until the owner thread has run the procedure,
+// the window or its owner is gone, or the send gives up.
+struct PendingMessage {
+    HWND hwnd = 0;
+    unsigned int msg = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool delivering = false; // the owner thread is running the procedure
+    bool abandoned = false;  // the sender stopped waiting; the owner must not deliver it any more
+    intptr_t result = 0;
+
+    void Finish(intptr_t value);
+    // Owner side: false when the sender has given up.
+    bool BeginDelivery();
+    // Sender side: waits at most limit for the owner to start delivering, then for the delivery to end.
+    intptr_t Wait(std::chrono::milliseconds limit);
+};
+
+// The message queue of one thread that owns host windows. Its eventfd is readable while messages wait.
+class MessageQueue {
+public:
+    MessageQueue();
+    ~MessageQueue();
+
+    // The queue of the calling thread, created at first use and closed when the thread ends.
+    static std::shared_ptr<MessageQueue> ForCurrentThread();
+
+    std::thread::id Owner() const { return owner_; }
+    int Fd() const { return eventFd_.Get(); }
+
+    // False when the owner thread has ended.
+    bool Post(const std::shared_ptr<PendingMessage>& message);
+    // Takes every waiting message (owner thread only).
+    std::deque<std::shared_ptr<PendingMessage>> TakeAll();
+    // Finishes with 0 every waiting message for hwnd (all windows when hwnd is 0).
+    void Drop(HWND hwnd);
+    // The owner thread ended: refuse new messages and release every sender.
+    void Close();
+
+private:
+    std::thread::id owner_;
+    UniqueFd eventFd_;
+    std::mutex mutex_;
+    std::deque<std::shared_ptr<PendingMessage>> pending_;
+    bool closed_ = false;
+};
