@@ -19,10 +19,23 @@ OpenRecordTest& OpenRecordTest::Instance()
 int OpenRecordTest::Start()
 {
     stop_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        ++running_;
+    }
     try {
-        std::thread([this] { Run(); }).detach();
+        std::thread([this] {
+            Run();
+            {
+                std::lock_guard lock(mutex_);
+                --running_;
+            }
+            idle_.notify_all();
+        }).detach();
     } catch (const std::system_error&) {
         vtrace("Failed to create thread\n");
+        std::lock_guard lock(mutex_);
+        --running_;
         return -1;
     }
     return 0;
@@ -31,6 +44,12 @@ int OpenRecordTest::Start()
 void OpenRecordTest::Stop()
 {
     stop_ = true;
+}
+
+bool OpenRecordTest::WaitIdle(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, limit, [this] { return running_ == 0; });
 }
 
 int OpenRecordTest::Interrupt(void* opaque)

@@ -28,7 +28,11 @@ typedef int BOOL;
 /* Picture callback: packed 24-bit BGR rows, bottom row first; the buffer is valid during the call only. */
 typedef void (*BmpCallback)(int handle, const unsigned char* bgr, int width, int height, void* user);
 
-/* ---- Library ---- */
+/* ---- Library ----
+   SDK_VIDEO_Init comes first, SDK_VIDEO_Cleanup last; Init after Cleanup starts the library again.
+   Tracing: silent unless the environment variable VISTREL_TRACE is set when SDK_VIDEO_Init runs
+   ("stderr", or a file to append to). Init routes FFmpeg's log (at most its INFO level) into that trace;
+   credentials never appear in it. */
 void SDK_VIDEO_Init(void);
 void SDK_VIDEO_Cleanup(void);
 
@@ -38,6 +42,8 @@ void SDK_VIDEO_Cleanup(void);
    useTcp: RTP over the RTSP connection when its low byte is not 0, else RTP over UDP. */
 int SDK_RealPlay(const char* ip, unsigned short port, const char* user, const char* password, int channel,
                  HWND hwnd, BOOL useTcp);
+/* Waits at most 2 s for the session to end. Called on the thread that owns the session's window, it
+   returns after those 2 s and the final status 105 arrives at the next pump. */
 int SDK_StopRealPlay(int handle);
 int SDK_SetBMPCallBack(int handle, int width, int height, BmpCallback callback, void* user);
 int SDK_SetVideoPos(int handle, int x, int y, int unused1, int unused2);

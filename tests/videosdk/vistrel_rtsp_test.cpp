@@ -1,6 +1,7 @@
 // Live sessions against the loopback RTSP server of tools/.
 #include "livesessionregistry.h"
 #include "messagelog.h"
+#include "openrecordtest.h"
 #include "pumpthread.h"
 #include "rtsptestserver.h"
 #include "vistrel.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/base64.h>
 #include <libavutil/log.h>
 }
@@ -193,4 +195,42 @@ TEST_F(RtspSession, TraceNeverCarriesThePassword)
     }
     for (const auto& secret : secrets)
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+}
+
+TEST_F(RtspSession, OpenRecordCopiesOnlyTheStreamTheEnvironmentNames)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vistrel-openrecord-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    const fs::path copy = dir / "222.mp4";
+
+    ::unsetenv("VISTREL_OPENRECORD_URL");
+    EXPECT_EQ(SDK_OpenRecord(0, 0), 0);
+    EXPECT_TRUE(OpenRecordTest::Instance().WaitIdle(1s)); // nothing to open: ends at once
+    EXPECT_FALSE(fs::exists(copy));
+
+    RtspTestServer server({});
+    ASSERT_TRUE(server.Ready());
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/stream1";
+    ::setenv("VISTREL_OPENRECORD_URL", url.c_str(), 1);
+    EXPECT_EQ(SDK_OpenRecord(0, 0), 0);
+    const auto limit = std::chrono::steady_clock::now() + 8s;
+    while (!fs::exists(copy) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(1s); // some pictures into the copy
+    EXPECT_EQ(SDK_CloseRecord(), 0);
+    EXPECT_TRUE(OpenRecordTest::Instance().WaitIdle(3s));
+    ::unsetenv("VISTREL_OPENRECORD_URL");
+    fs::current_path(previous);
+
+    AVFormatContext* file = nullptr;
+    ASSERT_EQ(avformat_open_input(&file, copy.c_str(), nullptr, nullptr), 0);
+    EXPECT_GE(avformat_find_stream_info(file, nullptr), 0);
+    ASSERT_EQ(file->nb_streams, 1u);
+    EXPECT_EQ(file->streams[0]->codecpar->codec_id, AV_CODEC_ID_H264);
+    EXPECT_GT(file->duration, 0);
+    avformat_close_input(&file);
+    fs::remove_all(dir);
 }

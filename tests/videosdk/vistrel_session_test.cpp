@@ -50,6 +50,12 @@ UniqueFd HoldPort(int port)
     return fd;
 }
 
+size_t OpenFdCount()
+{
+    namespace fs = std::filesystem;
+    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
 // Sends raw bytes to a command port; returns the bytes of the reply.
 std::string RawExchange(int port, const void* data, size_t size)
 {
@@ -150,9 +156,10 @@ TEST_F(LiveSessionFrame, BadInputAndFailedStartsReleaseTheirPortSlot)
     // The thread cannot be started: -1, the slot is free again and its socket closed.
     const int next = Registry().NextFreePortSlot();
     Registry().SetThreadStarter([](std::function<void()>) { return false; });
+    const auto fdsBefore = OpenFdCount();
     EXPECT_EQ(Connecting(), -1);
     EXPECT_EQ(Registry().NextFreePortSlot(), next);
-    EXPECT_TRUE(HoldPort(LiveSessionRegistry::kBasePort + next).Valid());
+    EXPECT_EQ(OpenFdCount(), fdsBefore);
     EXPECT_EQ(Registry().RunningThreads(), 0);
 }
 
@@ -193,8 +200,8 @@ TEST_F(LiveSessionFrame, StopWhileConnectingReturnsPromptlyAndTheWindowHears105O
 TEST_F(LiveSessionFrame, CommandChannelListensOnLoopbackAndFollowsAHeldPort)
 {
     const int slot = Registry().NextFreePortSlot();
+    // Held here, or already by another program: either way the session must move on.
     UniqueFd held = HoldPort(LiveSessionRegistry::kBasePort + slot);
-    ASSERT_TRUE(held.Valid());
     int handle = Connecting();
     ASSERT_GT(handle, 0);
     int port = CommandPortOf(handle);
