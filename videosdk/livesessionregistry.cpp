@@ -54,7 +54,7 @@ void LiveSessionRegistry::SetInitialised(bool value)
     initialised_ = value;
 }
 
-int LiveSessionRegistry::AllocCommandPortLocked()
+int LiveSessionRegistry::AllocCommandPort()
 {
     for (int i = 1; i < kPortSlots; ++i) {
         if (!portInUse_[i]) {
@@ -82,7 +82,7 @@ int LiveSessionRegistry::RealPlay(const char* ip, unsigned short port, const cha
     std::lock_guard lock(liveLock_);
     if (!initialised_)
         return -1;
-    const int slot = AllocCommandPortLocked();
+    const int slot = AllocCommandPort();
     if (slot < 0)
         return -1;
     // Every failure below gives the slot back; the session's listening socket closes with the record.
@@ -133,7 +133,7 @@ int LiveSessionRegistry::RealPlay(const char* ip, unsigned short port, const cha
     return session->handle;
 }
 
-std::shared_ptr<LiveSession> LiveSessionRegistry::FindLiveSessionLocked(int handle)
+std::shared_ptr<LiveSession> LiveSessionRegistry::FindLiveSession(int handle)
 {
     for (auto& session : sessions_)
         if (session->handle == handle && session->status != kStatusEnded)

@@ -35,7 +35,7 @@ public:
     void StopAll();
 
     // First session with that handle whose status is not 105; call with the live lock held.
-    std::shared_ptr<LiveSession> FindLiveSessionLocked(int handle);
+    std::shared_ptr<LiveSession> FindLiveSession(int handle);
     // Sends the status message to every window slot of the session, with no lock held while it is delivered.
     static void NotifySessionWindows(LiveSession& session, int code);
 
@@ -53,7 +53,7 @@ private:
     LiveSessionRegistry();
     ~LiveSessionRegistry() = delete;
 
-    int AllocCommandPortLocked();
+    int AllocCommandPort();
     int StopUnlinked(std::shared_ptr<LiveSession> session);
 
     mutable std::mutex liveLock_;

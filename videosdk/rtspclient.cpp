@@ -88,7 +88,7 @@ void RtspClient::Run()
     format_ = avformat_alloc_context();
     if (!format_) {
         vtrace("[%d] Failed to create a RTSP client for URL\n", session_->handle);
-        ShutdownStream(kStopDescribeFailed);
+        shutdownStream(kStopDescribeFailed);
         return;
     }
     format_->interrupt_callback.callback = &RtspClient::InterruptCallback;
@@ -108,7 +108,7 @@ void RtspClient::Run()
             char text[128];
             vtrace("Failed to get a SDP description: %s\n", ErrorText(ret, text, sizeof text));
         }
-        ShutdownStream(kStopDescribeFailed);
+        shutdownStream(kStopDescribeFailed);
         return;
     }
 
@@ -135,7 +135,7 @@ void RtspClient::Run()
         double seconds = static_cast<double>(format_->duration) / AV_TIME_BASE;
         durationTask_ = scheduler_.ScheduleDelayedTask(std::chrono::microseconds(format_->duration + 2 * 1000000LL), [this] {
             durationTask_ = 0;
-            ShutdownStream(kStopStreamEnded);
+            shutdownStream(kStopStreamEnded);
         });
         vtrace("Started playing session (for up to %f seconds)...\n", seconds);
     } else {
@@ -144,7 +144,7 @@ void RtspClient::Run()
 
     AVPacket* packet = av_packet_alloc();
     if (!packet) {
-        ShutdownStream(kStopException);
+        shutdownStream(kStopException);
         return;
     }
     while (session_->stopFlag.load() == kStopNone) {
@@ -155,7 +155,7 @@ void RtspClient::Run()
         }
         if (ret < 0) {
             // A closed connection, the end of the stream or RTCP BYE on every stream.
-            ShutdownStream(kStopStreamEnded);
+            shutdownStream(kStopStreamEnded);
             break;
         }
         if (packet->stream_index >= 0 && static_cast<size_t>(packet->stream_index) < sinks_.size() &&
@@ -167,7 +167,7 @@ void RtspClient::Run()
     av_packet_free(&packet);
 }
 
-void RtspClient::ShutdownStream(int code)
+void RtspClient::shutdownStream(int code)
 {
     int8_t running = kStopNone;
     session_->stopFlag.compare_exchange_strong(running, static_cast<int8_t>(code));
@@ -204,7 +204,7 @@ void RtspClient::CheckRecvTimeout()
         return;
     if (videoSink_ && H264VideoSink::NowSeconds() - videoSink_->LastFrameTime() > kRecvTimeoutSeconds) {
         vtrace("Receive stream timeout.\n");
-        ShutdownStream(kStopRecvTimeout);
+        shutdownStream(kStopRecvTimeout);
         return;
     }
     ScheduleRecvTimeoutCheck();
@@ -299,13 +299,13 @@ void RealPlayThread(std::shared_ptr<LiveSession> session)
             RtspClient client(session, scheduler);
             if (session->listenSocket.Valid()) {
                 const int fd = session->listenSocket.Get();
-                scheduler.SetBackgroundHandler(fd, [fd, &client] { SdkCommandServer::ServeOne(fd, client); });
+                scheduler.SetBackgroundHandler(fd, [fd, &client] { SdkCommandServer::CommandServerHandler(fd, client); });
             }
             try {
                 client.Run();
             } catch (const std::exception& e) {
                 vtrace("[%d] Exception %s\n", handle, e.what());
-                client.ShutdownStream(kStopException);
+                client.shutdownStream(kStopException);
             }
             scheduler.SetBackgroundHandler(-1, nullptr);
             vtrace("Play Thread Exit id: %d\n", static_cast<int>(session->stopFlag.load()));

@@ -29,7 +29,7 @@ public:
     // Connects, plays and reads until the session's stop flag is set.
     void Run();
     // Ends the event loop with code (the first reason is kept) and closes the sinks.
-    void ShutdownStream(int code);
+    void shutdownStream(int code);
     // Closes the connection (TEARDOWN when it was playing).
     void Close();
 

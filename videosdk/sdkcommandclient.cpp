@@ -34,7 +34,7 @@ bool WaitReady(int fd, short events, Clock::time_point deadline)
 }
 }
 
-int SdkCommandClient::Send(int port, const SdkCommand& block)
+int SdkCommandClient::SendSessionCommand(int port, const SdkCommand& block)
 {
     if (port <= 0 || port > 65535)
         return -1;

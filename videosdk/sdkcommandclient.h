@@ -6,5 +6,5 @@ class SdkCommandClient {
 public:
     static constexpr int kTimeoutMs = 1000;
     // The session's int32 reply, or -1 when the exchange fails or no whole reply arrives in time.
-    static int Send(int port, const SdkCommand& block);
+    static int SendSessionCommand(int port, const SdkCommand& block);
 };

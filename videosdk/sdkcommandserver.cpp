@@ -79,7 +79,7 @@ bool ReadWhole(int fd, char* data, size_t size, std::chrono::steady_clock::time_
 }
 }
 
-void SdkCommandServer::ServeOne(int listenFd, SdkCommandHandler& handler)
+void SdkCommandServer::CommandServerHandler(int listenFd, SdkCommandHandler& handler)
 {
     sockaddr_in peer{};
     socklen_t peerLen = sizeof peer;

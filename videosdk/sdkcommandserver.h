@@ -21,5 +21,5 @@ public:
 
     // Accepts one connection, reads one whole block within the time-out, lets handler carry it out and
     // answers. A short block, or a peer outside the loopback network, is closed unanswered.
-    static void ServeOne(int listenFd, SdkCommandHandler& handler);
+    static void CommandServerHandler(int listenFd, SdkCommandHandler& handler);
 };

@@ -26,7 +26,7 @@ LiveSessionRegistry& Registry()
 int CommandPortOf(int handle)
 {
     std::lock_guard lock(Registry().LiveLock());
-    auto session = Registry().FindLiveSessionLocked(handle);
+    auto session = Registry().FindLiveSession(handle);
     return session ? session->commandPort : -1;
 }
 
@@ -53,7 +53,7 @@ int SendWindowCommand(int handle, int32_t code, HWND hwnd)
         return -1;
     SdkCommand block = MakeBlock(code);
     block.window = static_cast<int32_t>(hwnd);
-    return SdkCommandClient::Send(port, block);
+    return SdkCommandClient::SendSessionCommand(port, block);
 }
 }
 
@@ -89,7 +89,7 @@ VISTREL_EXPORT int SDK_StopRealPlay(int handle)
 VISTREL_EXPORT int SDK_SetBMPCallBack(int handle, int width, int height, BmpCallback callback, void* user)
 {
     std::lock_guard lock(Registry().LiveLock());
-    auto session = Registry().FindLiveSessionLocked(handle);
+    auto session = Registry().FindLiveSession(handle);
     if (!session)
         return -1;
     session->callbackWidth = width;
@@ -102,7 +102,7 @@ VISTREL_EXPORT int SDK_SetBMPCallBack(int handle, int width, int height, BmpCall
 VISTREL_EXPORT int SDK_SetVideoPos(int handle, int x, int y, int, int)
 {
     std::lock_guard lock(Registry().LiveLock());
-    auto session = Registry().FindLiveSessionLocked(handle);
+    auto session = Registry().FindLiveSession(handle);
     if (!session)
         return -1;
     session->videoX = x;
@@ -120,7 +120,7 @@ VISTREL_EXPORT int SDK_CapturePicture(int handle, int type, int quality, const c
     if (type == 1)
         block.param = quality;
     CopyPath(block, path);
-    SdkCommandClient::Send(port, block);
+    SdkCommandClient::SendSessionCommand(port, block);
     return 0;
 }
 
@@ -147,7 +147,7 @@ VISTREL_EXPORT int SDK_StartRecord(int handle, const char* dbPath, int devId)
     int port = -1;
     {
         std::lock_guard lock(Registry().LiveLock());
-        auto session = Registry().FindLiveSessionLocked(handle);
+        auto session = Registry().FindLiveSession(handle);
         if (!session)
             return -1;
         if (session->recording)
@@ -163,7 +163,7 @@ VISTREL_EXPORT int SDK_StartRecord(int handle, const char* dbPath, int devId)
     }
     SdkCommand block = MakeBlock(kCmdStartRecord);
     CopyPath(block, dbPath);
-    return SdkCommandClient::Send(port, block) == 0 ? 1 : -1;
+    return SdkCommandClient::SendSessionCommand(port, block) == 0 ? 1 : -1;
 }
 
 VISTREL_EXPORT int SDK_StopRecord(int handle)
@@ -171,7 +171,7 @@ VISTREL_EXPORT int SDK_StopRecord(int handle)
     int port = CommandPortOf(handle);
     if (port < 0)
         return -1;
-    return SdkCommandClient::Send(port, MakeBlock(kCmdStopRecord)) == 0 ? 1 : -1;
+    return SdkCommandClient::SendSessionCommand(port, MakeBlock(kCmdStopRecord)) == 0 ? 1 : -1;
 }
 
 // Playback and export of recordings are not part of this build: no playback or export ever exists, so

@@ -33,7 +33,7 @@ LiveSessionRegistry& Registry()
 int CommandPortOf(int handle)
 {
     std::lock_guard lock(Registry().LiveLock());
-    auto s = Registry().FindLiveSessionLocked(handle);
+    auto s = Registry().FindLiveSession(handle);
     return s ? s->commandPort : -1;
 }
 
@@ -208,7 +208,7 @@ TEST_F(LiveSessionFrame, CommandChannelListensOnLoopbackAndFollowsAHeldPort)
     EXPECT_GT(port, LiveSessionRegistry::kBasePort + slot);
     {
         std::lock_guard lock(Registry().LiveLock());
-        auto s = Registry().FindLiveSessionLocked(handle);
+        auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         sockaddr_in addr{};
         socklen_t len = sizeof addr;
@@ -264,7 +264,7 @@ TEST_F(LiveSessionFrame, RawCommandBlocksTable)
     EXPECT_EQ(ReplyValue(RawExchange(port, &cases[0].block, sizeof(SdkCommand))), 0);
     {
         std::lock_guard lock(Registry().LiveLock());
-        auto s = Registry().FindLiveSessionLocked(handle);
+        auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_EQ(std::count(std::begin(s->windows), std::end(s->windows), windows[0]), 1);
     }
@@ -280,7 +280,7 @@ TEST_F(LiveSessionFrame, RawCommandBlocksTable)
     EXPECT_EQ(ReplyValue(RawExchange(port, &record, sizeof record)), 0);
     {
         std::lock_guard lock(Registry().LiveLock());
-        auto s = Registry().FindLiveSessionLocked(handle);
+        auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_TRUE(s->recording);
         EXPECT_EQ(std::string(s->indexPath), std::string(255, 'p'));
@@ -314,7 +314,7 @@ TEST_F(LiveSessionFrame, RecordingCommandsCheckTheIndexAndMapTheirReplies)
     EXPECT_EQ(SDK_CapturePicture(handle, 2, 0, (dir / "x.bmp").string().c_str()), 0);
     {
         std::lock_guard lock(Registry().LiveLock());
-        auto s = Registry().FindLiveSessionLocked(handle);
+        auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_EQ(s->devId, 3);
         EXPECT_EQ(std::string(s->indexPath), existing);
@@ -331,7 +331,7 @@ TEST_F(LiveSessionFrame, CredentialsAreCutAt255AndLaterPartsFailAsDocumented)
     ASSERT_GT(handle, 0);
     {
         std::lock_guard lock(Registry().LiveLock());
-        auto s = Registry().FindLiveSessionLocked(handle);
+        auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_EQ(std::string(s->user), std::string(255, 'u'));
         EXPECT_EQ(std::string(s->password), std::string(255, 'u'));
