@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QUrl>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     parser.process(app);
 
     auto fail = [](const QString& text) {
+        std::fprintf(stderr, "vistrel-demo: %s\n", text.toUtf8().constData());
         QMessageBox::critical(nullptr, QStringLiteral("vistrel-demo"), text);
         return 2;
     };
