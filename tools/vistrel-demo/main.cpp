@@ -27,6 +27,18 @@ void OnTerminate(int)
 
 int main(int argc, char** argv)
 {
+    // Usage needs no display.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help") {
+            std::printf("Usage: vistrel-demo [--user NAME] [--udp] rtsp://host[:port]/streamN\n"
+                        "Shows the live view of an IP camera and the status messages of its session\n"
+                        "(102 first picture, 105 ended). The password is read from VISTREL_DEMO_PASSWORD\n"
+                        "or asked for; it is never given on the command line. Close the window or press\n"
+                        "Ctrl+C to stop the session.\n");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vistrel-demo"));
 
@@ -34,7 +46,6 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "Shows the live view of an IP camera and the status messages of its session.\n"
         "The password is read from VISTREL_DEMO_PASSWORD or asked for; it is never given on the command line."));
-    parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("rtsp://host[:port]/streamN"));
     QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("User name for the camera."),
                                   QStringLiteral("name"));
