@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""Loopback RTSP server for Vistrel's tests and demos.
+
+Serves one mount, /stream1, on 127.0.0.1 at a port the system picks (or --port).
+Prints the bound port on one line and "ready" on the next once clients can connect.
+The password of --user comes from the environment variable RTSP_TEST_PASSWORD,
+never from the command line.
+"""
+import argparse
+import os
+import signal
+import sys
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
+
+
+def video_branch(args, name):
+    buffers = f" num-buffers={args.frames}" if args.frames > 0 else ""
+    return (
+        f"videotestsrc is-live=true pattern=ball{buffers} "
+        f"! video/x-raw,format=I420,width={args.width},height={args.height},framerate={args.fps}/1 "
+        f"! x264enc tune=zerolatency speed-preset=ultrafast key-int-max={args.fps} "
+        f"! video/x-h264,profile=constrained-baseline "
+        f"! rtph264pay name={name} pt=96 config-interval=0"
+    )
+
+
+def audio_branch(args, name):
+    # 20 ms blocks at 8 kHz; a finite stream ends its audio with its video.
+    buffers = ""
+    if args.frames > 0:
+        buffers = f" num-buffers={max(1, args.frames * 50 // args.fps)}"
+    src = (f"audiotestsrc is-live=true wave=sine freq=440 samplesperbuffer=160{buffers} "
+           f"! audio/x-raw,rate=8000,channels=1")
+    if args.audio == "pcmu":
+        return f"{src} ! mulawenc ! rtppcmupay name={name} pt=0"
+    return f"{src} ! audioconvert ! audio/x-raw,format=S16BE,rate=8000,channels=1 ! rtpL16pay name={name} pt=97"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--video", choices=["h264", "none"], default="h264")
+    parser.add_argument("--audio", choices=["pcmu", "l16", "none"], default="none")
+    parser.add_argument("--user", default="", help="require Basic authentication for this user")
+    parser.add_argument("--width", type=int, default=320)
+    parser.add_argument("--height", type=int, default=240)
+    parser.add_argument("--fps", type=int, default=25)
+    parser.add_argument("--frames", type=int, default=0, help="end the stream after this many pictures")
+    parser.add_argument("--port", type=int, default=0)
+    args = parser.parse_args()
+    if args.video == "none" and args.audio == "none":
+        parser.error("nothing to serve")
+
+    branches = []
+    if args.video != "none":
+        branches.append(video_branch(args, f"pay{len(branches)}"))
+    if args.audio != "none":
+        branches.append(audio_branch(args, f"pay{len(branches)}"))
+
+    Gst.init(None)
+    server = GstRtspServer.RTSPServer()
+    server.set_address("127.0.0.1")
+    server.set_service(str(args.port))
+
+    factory = GstRtspServer.RTSPMediaFactory()
+    factory.set_launch("( " + " ".join(branches) + " )")
+    factory.set_shared(False)
+    factory.set_eos_shutdown(True)
+
+    if args.user:
+        password = os.environ.get("RTSP_TEST_PASSWORD", "")
+        auth = GstRtspServer.RTSPAuth()
+        token = GstRtspServer.RTSPToken()
+        token.set_string(GstRtspServer.RTSP_TOKEN_MEDIA_FACTORY_ROLE, "viewer")
+        auth.add_basic(GstRtspServer.RTSPAuth.make_basic(args.user, password), token)
+        server.set_auth(auth)
+        permissions = GstRtspServer.RTSPPermissions()
+        permissions.add_permission_for_role("viewer", "media.factory.access", True)
+        permissions.add_permission_for_role("viewer", "media.factory.construct", True)
+        factory.set_permissions(permissions)
+
+    server.get_mount_points().add_factory("/stream1", factory)
+    if server.attach(None) == 0:
+        print("could not attach the server", file=sys.stderr)
+        return 1
+
+    loop = GLib.MainLoop()
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGINT, loop.quit)
+    print(server.get_bound_port(), flush=True)
+    print("ready", flush=True)
+    loop.run()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,94 @@
+/* Vistrel: live views, recordings and playback of IP cameras, C interface. */
+#ifndef VISTREL_H
+#define VISTREL_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A host window: an opaque 32-bit id handed out by VistrelHost_CreateWindow; 0 is no window.
+   Ids are never reused in the life of the process. */
+typedef uint32_t HWND;
+typedef int BOOL;
+
+/* Window messages sent to a host window's procedure. */
+#define VISTREL_WM_USER 0x0400
+#define VISTREL_MSG_PLAYBACK_END (VISTREL_WM_USER + 100)  /* 1124: wParam handle, lParam end code */
+#define VISTREL_MSG_PLAYBACK_TIME (VISTREL_WM_USER + 101) /* 1125: wParam handle, lParam const char* time */
+#define VISTREL_MSG_PICTURE_SIZE (VISTREL_WM_USER + 102)  /* 1126: wParam width, lParam height */
+#define VISTREL_MSG_EXPORT (VISTREL_WM_USER + 103)        /* 1127: wParam 0 or -1, lParam percent */
+#define VISTREL_MSG_STATUS (VISTREL_WM_USER + 110)        /* 1134: wParam session handle, lParam status */
+
+/* Status values of VISTREL_MSG_STATUS. */
+#define VISTREL_STATUS_FIRST_PICTURE 102 /* the first picture of the session was decoded */
+#define VISTREL_STATUS_ENDED 105         /* the session has ended; its handle is no longer valid */
+
+/* Picture callback: packed 24-bit BGR rows, bottom row first; the buffer is valid during the call only. */
+typedef void (*BmpCallback)(int handle, const unsigned char* bgr, int width, int height, void* user);
+
+/* ---- Library ----
+   SDK_VIDEO_Init comes first, SDK_VIDEO_Cleanup last; Init after Cleanup starts the library again.
+   Tracing: silent unless the environment variable VISTREL_TRACE is set when SDK_VIDEO_Init runs
+   ("stderr", or a file to append to). Init routes FFmpeg's log (at most its INFO level) into that trace;
+   credentials never appear in it. */
+void SDK_VIDEO_Init(void);
+void SDK_VIDEO_Cleanup(void);
+
+/* ---- Live sessions ----
+   ip and the URL built from it ("rtsp://ip:port/streamN") must fit 63 characters; port 0 means 554;
+   channel 0 is /stream1. A NULL or empty user opens the stream without authentication.
+   useTcp: RTP over the RTSP connection when its low byte is not 0, else RTP over UDP. */
+int SDK_RealPlay(const char* ip, unsigned short port, const char* user, const char* password, int channel,
+                 HWND hwnd, BOOL useTcp);
+/* Waits at most 2 s for the session to end. Called on the thread that owns the session's window, it
+   returns after those 2 s and the final status 105 arrives at the next pump. */
+int SDK_StopRealPlay(int handle);
+int SDK_SetBMPCallBack(int handle, int width, int height, BmpCallback callback, void* user);
+int SDK_SetVideoPos(int handle, int x, int y, int unused1, int unused2);
+int SDK_CapturePicture(int handle, int type, int quality, const char* path);
+int SDK_SetMulitVideoHwnd(int handle, HWND hwnd);
+int SDK_StopMulitVideoHwnd(int handle, HWND hwnd);
+int SDK_RedrawHwnd(int handle, HWND hwnd);
+int SDK_StartRecord(int handle, const char* dbPath, int devId);
+int SDK_StopRecord(int handle);
+
+/* ---- Playback and export of recordings ---- */
+int SDK_PlayBack(int devId, const char* start, const char* end, HWND hwnd, const char* dbPath);
+int SDK_StartPlayBack(int handle);
+int SDK_PausePlayBack(int handle);
+int SDK_SetPlayBackSpeed(int handle, float speed);
+int SDK_SetPlayBackPos(int handle, const char* time);
+int SDK_RedrawPlayBack(int handle, int unused);
+int SDK_StopPlayBack(int handle);
+int SDK_ExportRecord(int devId, const char* start, const char* end, const char* outPath, const char* dbPath,
+                     HWND hwnd);
+int SDK_StopExport(int unused);
+
+/* ---- Developer stream test: copies the stream named by the environment variable
+   VISTREL_OPENRECORD_URL into "222.mp4" in the current folder until SDK_CloseRecord. ---- */
+int SDK_OpenRecord(int unused1, int unused2);
+int SDK_CloseRecord(void);
+
+/* ---- Host windows (Linux stand-in for window handles and SendMessage) ----
+   A window belongs to the thread that creates it. Messages sent from that thread run its procedure
+   directly; messages sent from other threads wait in the owner thread's queue until the owner calls
+   VistrelHost_PumpMessages (watch VistrelHost_MessageFd for readability, e.g. with a QSocketNotifier).
+   A send to an unknown or destroyed window, or to a window whose owner thread has ended, returns 0 at
+   once; a send that is not pumped within 10 s gives up and returns 0. */
+typedef intptr_t (*VistrelWindowProc)(HWND hwnd, unsigned int msg, uintptr_t wParam, intptr_t lParam,
+                                      void* user);
+
+/* x11Window: the X11 window to present into, or 0 for a virtual window. Returns 0 on failure. */
+HWND VistrelHost_CreateWindow(unsigned long x11Window, int width, int height, VistrelWindowProc proc, void* user);
+int VistrelHost_DestroyWindow(HWND hwnd);                          /* 0, or -1 for an unknown window */
+int VistrelHost_SetWindowSize(HWND hwnd, int width, int height);   /* 0, or -1 */
+int VistrelHost_MessageFd(void);   /* readable while the calling thread's queue holds messages */
+int VistrelHost_PumpMessages(void); /* delivers the calling thread's queued messages; returns how many */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

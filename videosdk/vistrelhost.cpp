@@ -1,0 +1,32 @@
+// The exported host-window functions.
+#include "vistrel.h"
+
+#include "hostwindowregistry.h"
+
+#define VISTREL_EXPORT extern "C" __attribute__((visibility("default")))
+
+VISTREL_EXPORT HWND VistrelHost_CreateWindow(unsigned long x11Window, int width, int height, VistrelWindowProc proc,
+                                             void* user)
+{
+    return HostWindowRegistry::Instance().CreateWindow(x11Window, width, height, proc, user);
+}
+
+VISTREL_EXPORT int VistrelHost_DestroyWindow(HWND hwnd)
+{
+    return HostWindowRegistry::Instance().DestroyWindow(hwnd);
+}
+
+VISTREL_EXPORT int VistrelHost_SetWindowSize(HWND hwnd, int width, int height)
+{
+    return HostWindowRegistry::Instance().SetWindowSize(hwnd, width, height);
+}
+
+VISTREL_EXPORT int VistrelHost_MessageFd(void)
+{
+    return HostWindowRegistry::Instance().MessageFd();
+}
+
+VISTREL_EXPORT int VistrelHost_PumpMessages(void)
+{
+    return HostWindowRegistry::Instance().PumpMessages();
+}
