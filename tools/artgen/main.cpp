@@ -1,5 +1,5 @@
 // Draws every picture of the programs and writes them, with a resource list,
-// into the build tree: artgen <resource dir> <program dir>.
+// into the build tree: artgen <resource dir>.
 // One flat style: white glyphs on the dark skin; hover and pressed variants
 // add a blue plate, disabled ones grey the glyph.
 
@@ -698,37 +698,19 @@ bool WriteCursor(const QImage &image, const QString &path, int hotX, int hotY)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-QImage ProgramIcon(int size)
-{
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF r(0, 0, size, size);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(31, 111, 168));
-    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), size / 5.0, size / 5.0);
-    p.setPen(GlyphPen(kGlyph, size / 14.0));
-    Camera(p, r);
-    p.end();
-    return image;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: artgen <resource dir> <program dir>\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: artgen <resource dir>\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    const QDir programDir(QString::fromLocal8Bit(argv[2]));
     const QString imageRel = QStringLiteral("res/UI/resource/UI/image");
     const QString staticRel = QStringLiteral("res/img/resource/static");
-    if (!out.mkpath(imageRel) || !out.mkpath(staticRel) || !programDir.mkpath(QStringLiteral("."))) {
+    if (!out.mkpath(imageRel) || !out.mkpath(staticRel)) {
         std::fprintf(stderr, "artgen: cannot create the output folders\n");
         return 1;
     }
@@ -765,19 +747,6 @@ int main(int argc, char **argv)
             return 1;
         }
         entries << rel;
-    }
-
-    // The program icon beside the executable.
-    if (!ProgramIcon(64).save(programDir.filePath(QStringLiteral("tql.png")), "PNG")) {
-        std::fprintf(stderr, "artgen: cannot write tql.png\n");
-        return 1;
-    }
-    {
-        QImageWriter ico(programDir.filePath(QStringLiteral("tql.ico")), "ico");
-        if (!ico.write(ProgramIcon(48))) {
-            std::fprintf(stderr, "artgen: cannot write tql.ico\n");
-            return 1;
-        }
     }
 
     QFile qrc(out.filePath(QStringLiteral("art.qrc")));
