@@ -14,7 +14,7 @@ QPen TextPen() { return QPen(QBrush(Qt::white), 2, Qt::SolidLine, Qt::SquareCap,
 } // namespace
 
 QAboutDialog::QAboutDialog(QWidget *parent, QString text)
-    : QDialog(parent), m_text(text.isEmpty() ? QStringLiteral("Pravix 1.0") : text)
+    : QDialog(parent), m_text(text.isEmpty() ? QStringLiteral("Pravix 1.0 - document camera presenter") : text)
 {
     const double s = GetScaleFactor();
     const QSize ts = GetTextSize(m_text, TextFont());

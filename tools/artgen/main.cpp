@@ -391,7 +391,13 @@ std::function<void(QPainter &, QRectF)> Frame(bool left, bool top, bool right, b
         const qreal rad = r.width();
         if ((left || right) && (top || bottom)) {
             // A corner: a quarter of a rounded rectangle.
-            QRectF big(left ? r.left() : r.left() - rad, top ? r.top() : r.top() - rad, 2 * rad, 2 * rad);
+            // Inset by a pixel so its outline meets the edges' outer line.
+            QRectF big(left ? r.left() + 1 : r.left() - rad, top ? r.top() + 1 : r.top() - rad, 2 * rad - 1,
+                       2 * rad - 1);
+            if (!left)
+                big.setRight(r.right() - 1);
+            if (!top)
+                big.setBottom(r.bottom() - 1);
             path.addRoundedRect(big, rad * 0.6, rad * 0.6);
             p.setClipRect(r);
         } else {
