@@ -56,8 +56,6 @@ void QAutoCloseMsgBox::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
-void QAutoCloseMsgBox::showEvent(QShowEvent *event) { QWidget::showEvent(event); }
-
 void QAutoCloseMsgBox::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_timer.timerId())

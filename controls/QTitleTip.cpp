@@ -33,7 +33,11 @@ QTitleTip::~QTitleTip() = default;
 
 bool QTitleTip::IsTimerActive() const { return m_timer->isActive(); }
 
-void QTitleTip::SetFontSize(float points) { m_font = QFont(QStringLiteral("Arial"), qRound(points)); }
+void QTitleTip::SetFontSize(float points)
+{
+    m_font = QFont(QStringLiteral("Arial"));
+    m_font.setPointSizeF(points);
+}
 
 void QTitleTip::ShowTip(QRect buttonRect, QPoint pos, QString text, int pointerWidth,
                         int pointerHeight)

@@ -16,7 +16,7 @@ std::unique_ptr<QPixmap> LoadIfPath(const QString &path)
 {
     if (path.isEmpty())
         return nullptr;
-    return LoadOwnedPixmap(path);
+    return LoadPixmap(path);
 }
 } // namespace
 

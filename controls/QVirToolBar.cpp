@@ -3,6 +3,7 @@
 #include "QTitleTip.h"
 #include "QVirBtton.h"
 #include "ResourcePixmap.h"
+#include "ScreenMetrics.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -116,7 +117,19 @@ bool QVirToolBar::MouseRelease(QPoint pt)
     return FirstFromEnd([pt](QVirBtton *b) { return b->MouseRelease(pt); }) != nullptr;
 }
 
-void QVirToolBar::SetBkPixmap(QString path) { m_background = LoadOwnedPixmap(path); }
+bool QVirToolBar::AddSectionBttons(const std::optional<QList<ToolbarLayout::Entry>> &entries,
+                                   const std::function<QRect(const ToolbarLayout::Entry &)> &rectOf,
+                                   bool withDisabled)
+{
+    if (!entries)
+        return false;
+    for (const ToolbarLayout::Entry &e : *entries)
+        AddBtton(this, e.caption, e.uID, rectOf(e), e.picN, e.picDn, e.picOver,
+                 withDisabled ? e.picDis : QString());
+    return true;
+}
+
+void QVirToolBar::SetBkPixmap(QString path) { m_background = LoadPixmap(path); }
 
 void QVirToolBar::ClearBttons()
 {

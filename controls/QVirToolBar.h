@@ -1,12 +1,15 @@
 #pragma once
 
 #include "IBtEvent.h"
+#include "ToolbarLayout.h"
 
 #include <QList>
 #include <QPixmap>
 #include <QRect>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QTitleTip;
@@ -43,6 +46,12 @@ public:
     QVirBtton *AddExtraBtton(IBtEvent *owner, QString caption, int uID, QRect rect);
     QVirBtton *AddExtraBtton(IBtEvent *owner, QString caption, int uID, QRect rect, QString picN,
                              QString picDn, QString picOver, QString picDis);
+    // The common body of the LoadXml overrides: one button per entry, the
+    // toolbar as owner, placed by rectOf. A layout that could not be read
+    // gives false and no button.
+    bool AddSectionBttons(const std::optional<QList<ToolbarLayout::Entry>> &entries,
+                          const std::function<QRect(const ToolbarLayout::Entry &)> &rectOf,
+                          bool withDisabled);
     void SetBkPixmap(QString path);
     QPixmap *GetBkPixmap() const { return m_background.get(); }
     void ClearBttons();

@@ -1,7 +1,5 @@
 #include "ResourcePixmap.h"
 
-#include "ScreenMetrics.h"
-
 #include <QFile>
 #include <QPixmapCache>
 
@@ -19,9 +17,4 @@ QPixmap CachedPixmap(const QString &path)
     if (!pm.isNull())
         QPixmapCache::insert(key, pm);
     return pm;
-}
-
-std::unique_ptr<QPixmap> LoadOwnedPixmap(const QString &path)
-{
-    return LoadPixmap(path);
 }

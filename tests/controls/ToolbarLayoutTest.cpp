@@ -1,4 +1,6 @@
 #include "CommandIds.h"
+#include "QVirBtton.h"
+#include "QVirToolBar.h"
 #include "ScreenMetrics.h"
 #include "ToolbarLayout.h"
 
@@ -176,6 +178,36 @@ TEST(LayoutFixture, NumbersDefaultToZeroAndBrokenFilesAreRefused)
     EXPECT_FALSE(ReadSection(dir.filePath(QStringLiteral("missing.xml")), QStringLiteral("ToolBars"), 0,
                              Nesting::Direct)
                      .has_value());
+}
+
+// A pop-up reading section 8 the way the picture-mode pop-up does.
+class PopupBar : public QVirToolBar
+{
+public:
+    bool LoadXml(QString path) override
+    {
+        const QRect area(0, 0, 200, 100);
+        return AddSectionBttons(ReadSection(path, QStringLiteral("ToolBars"), 8, Nesting::Direct),
+                                [&](const Entry &e) { return PopupRect(area, 1.0, e); }, false);
+    }
+};
+
+TEST(LayoutFixture, LoadXmlRefusesAFileThatDoesNotParse)
+{
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+    QTemporaryDir dir;
+    QByteArray broken = ReadAll(kToolBarsPath);
+    broken.chop(broken.size() - broken.lastIndexOf("</ToolBars>"));
+    PopupBar bad;
+    EXPECT_FALSE(bad.LoadXml(Write(dir, "cut.xml", broken)));
+    EXPECT_TRUE(bad.Bttons().isEmpty());
+
+    PopupBar good;
+    EXPECT_TRUE(good.LoadXml(kToolBarsPath));
+    ASSERT_EQ(good.Bttons().size(), 3);
+    EXPECT_EQ(good.Bttons()[1]->GetID(), 102);
+    EXPECT_EQ(good.Bttons()[1]->GetRect(), QRect(55, 60, 40, 40));
+    EXPECT_NE(good.Bttons()[1]->GetNormalPixmap(), nullptr);
 }
 
 // Every element carrying a uID in the shipped layout files, with its pictures.
