@@ -343,7 +343,7 @@ void Glyph(QPainter &p, QRectF r, const QString &key, const QColor &c)
     else if (is({"2vimages"})) Panes(p, r, 1, 2);
     else if (is({"4images"})) Panes(p, r, 2, 2);
     else if (is({"threearel"})) Panes(p, r, 3, 1);
-    else if (is({"defined"})) { Panes(p, r, 2, 2); Label(p, r.adjusted(3 * u, 3 * u, 3 * u, 3 * u), QStringLiteral("n"), 0.3); }
+    else if (is({"splitdefined"})) { Panes(p, r, 2, 2); Label(p, r.adjusted(3 * u, 3 * u, 3 * u, 3 * u), QStringLiteral("n"), 0.3); }
     else if (is({"presentbtn"})) Panes(p, r, 2, 1);
     else if (is({"morebtn", "menuadd"})) {
         p.setBrush(c);
@@ -579,7 +579,7 @@ std::vector<Picture> AllPictures()
     family(QStringLiteral("Comp_1image"), {"Dn", "Over"});
     family(QStringLiteral("Comp_2himages"), {"Dn", "Ov"});
     family(QStringLiteral("Comp_4images"), {"Dn", "Ov"});
-    family(QStringLiteral("Comp_defined"), {"Dn", "Ov"});
+    family(QStringLiteral("DnBar_splitdefined"), {"Dn", "Ov"});
     family(QStringLiteral("Comp_importfiles"), {"Dn", "Ov"});
     family(QStringLiteral("Comp_Scan"), {"Dn"});
     btn(QStringLiteral("clock"));
@@ -716,6 +716,8 @@ int main(int argc, char **argv)
     const QDir out(QString::fromLocal8Bit(argv[1]));
     const QString imageRel = QStringLiteral("res/UI/resource/UI/image");
     const QString staticRel = QStringLiteral("res/img/resource/static");
+    // Start clean so a renamed picture leaves no stale file behind.
+    QDir(out.filePath(QStringLiteral("res"))).removeRecursively();
     if (!out.mkpath(imageRel) || !out.mkpath(staticRel)) {
         std::fprintf(stderr, "artgen: cannot create the output folders\n");
         return 1;
