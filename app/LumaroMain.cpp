@@ -19,7 +19,7 @@
 #include <QTranslator>
 
 namespace {
-Quorvel *mainWnd = nullptr;
+std::atomic<Quorvel *> mainWnd{nullptr};
 
 struct LangIdRow
 {
@@ -35,7 +35,7 @@ constexpr LangIdRow languageRows[] = {
 
 Quorvel *GetMainWnd()
 {
-    return mainWnd;
+    return mainWnd.load();
 }
 
 QString LanguageIdForLangId(quint16 langId)
@@ -126,6 +126,6 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits)
         exitCode = app.exec();
     }
     // The window has saved the settings and is gone; nothing may reach it any more.
-    mainWnd = nullptr;
+    mainWnd.store(nullptr);
     return exitCode;
 }

@@ -167,6 +167,7 @@ void QInitFileSetting::SaveIniFile()
             settings.setValue(key, this->*k.text);
     }
     settings.sync();
-    if (settings.status() != QSettings::NoError)
+    // A FormatError here only reports what was read back; the keys are written anyway.
+    if (settings.status() == QSettings::AccessError)
         qWarning("settings: cannot write %s", qPrintable(m_iniPath));
 }

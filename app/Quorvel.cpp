@@ -8,11 +8,11 @@
 #include <QFileInfo>
 #include <QIcon>
 
-Quorvel::Quorvel(Quorvel **mainWnd, QWidget *parent, Qt::WindowFlags flags)
+Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
 {
     if (mainWnd)
-        *mainWnd = this;
+        mainWnd->store(this);
     InitScreenMetrics();
 
     const QString icon = ProgramPaths::ProgramFile(QStringLiteral("tql.png"));

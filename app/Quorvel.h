@@ -13,7 +13,8 @@ class Quorvel : public QMainWindow, public QInitFileSetting
     Q_OBJECT
 public:
     // Stores itself in `*mainWnd` (the pointer GetMainWnd returns) before building anything.
-    Quorvel(Quorvel **mainWnd, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    // The pointer is atomic because camera threads read it while the window is being made.
+    Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~Quorvel() override;
 
     // Set once the program is ending; camera frames are dropped from then on.

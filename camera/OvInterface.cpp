@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
-OvInterface *ovInterface = nullptr;
+// Atomic: camera threads reach the interface through it.
+std::atomic<OvInterface *> ovInterface{nullptr};
 
 bool isCaptureNode(const QString &path)
 {
@@ -29,18 +32,18 @@ bool isCaptureNode(const QString &path)
 OvInterface::OvInterface(QObject *parent)
     : QObject(parent)
 {
-    ovInterface = this;
+    ovInterface.store(this);
 }
 
 OvInterface::~OvInterface()
 {
-    if (ovInterface == this)
-        ovInterface = nullptr;
+    OvInterface *self = this;
+    ovInterface.compare_exchange_strong(self, nullptr);
 }
 
-int OvInterface::CountDemoCameras(const QString &spec)
+int OvInterface::CountDemoCameras(const QString &list)
 {
-    const QString s = spec.trimmed();
+    const QString s = list.trimmed();
     bool isNumber = false;
     const int count = s.toInt(&isNumber);
     if (isNumber)
@@ -79,5 +82,5 @@ int OvInterface::GetDeviceCount() const
 
 OvInterface *GetOvInterface()
 {
-    return ovInterface;
+    return ovInterface.load();
 }

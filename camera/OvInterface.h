@@ -16,7 +16,7 @@ public:
     int GetDeviceCount() const;
 
     // The same rules on given inputs (tests).
-    static int CountDemoCameras(const QString &spec);
+    static int CountDemoCameras(const QString &list);
     static int CountCaptureNodes(const QString &devFolder = QStringLiteral("/dev"));
 };
 

@@ -171,10 +171,24 @@ TEST_F(IniTest, AMalformedFileGivesTheDefaults)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[system\nlanuage=5\n\x01\x02garbage=\n[Picture]\njpegquanlity=50\n");
     f.close();
-    QInitFileSetting s(ini(), work());
-    EXPECT_EQ(s.lanuage, -1);
-    EXPECT_EQ(s.jpegquanlity, 75);
-    EXPECT_EQ(s.videoOutPic, 2);
+    static QStringList logged;
+    logged.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        logged << m;
+    });
+    {
+        QInitFileSetting s(ini(), work());
+        EXPECT_EQ(s.lanuage, -1);
+        EXPECT_EQ(s.jpegquanlity, 75);
+        EXPECT_EQ(s.videoOutPic, 2);
+    }
+    qInstallMessageHandler(previous);
+    // Read as missing, then written over with sound values.
+    EXPECT_EQ(logged, QStringList{QStringLiteral("settings: cannot read %1, using the defaults").arg(ini())});
+    QSettings written(ini(), QSettings::IniFormat);
+    EXPECT_EQ(written.status(), QSettings::NoError);
+    EXPECT_EQ(written.value(QStringLiteral("/Picture/jpegquanlity")).toInt(), 75);
+    EXPECT_EQ(written.value(QStringLiteral("/system/lanuage")).toInt(), -1);
 }
 
 TEST_F(IniTest, AnUnwritableFileIsLoggedNotFatal)

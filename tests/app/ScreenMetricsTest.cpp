@@ -23,12 +23,9 @@ protected:
         static int argc = 1;
         static char name[] = "screen_metrics_test";
         static char *argv[] = {name, nullptr};
-        if (!qApp)
-            app = new QApplication(argc, argv);
+        static QApplication app(argc, argv);
     }
-    static QApplication *app;
 };
-QApplication *ScreenMetricsTest::app = nullptr;
 
 TEST(ScreenMetricsBeforeInit, AllZero)
 {

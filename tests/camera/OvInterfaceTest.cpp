@@ -11,7 +11,7 @@ TEST(OvInterface, DemoCamerasFromTheEnvironmentText)
 {
     const struct
     {
-        const char *spec;
+        const char *list;
         int count;
     } cases[] = {
         {"1", 1}, {"2", 2}, {"0", 0}, {" 3 ", 3}, {"-2", 0}, {"", 0},
@@ -20,7 +20,7 @@ TEST(OvInterface, DemoCamerasFromTheEnvironmentText)
         {"10a4", 0}, {"zz99:1", 0}, {"10a4:7", 0}, {"10a4:1,junk", 1},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(OvInterface::CountDemoCameras(QString::fromLatin1(c.spec)), c.count) << c.spec;
+        EXPECT_EQ(OvInterface::CountDemoCameras(QString::fromLatin1(c.list)), c.count) << c.list;
 }
 
 TEST(OvInterface, EnvironmentDecidesAndTheGlobalFollowsTheObject)

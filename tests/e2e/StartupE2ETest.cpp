@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -32,8 +33,8 @@ public:
         QDir().mkpath(root.filePath(QStringLiteral("home")));
         QDir().mkpath(runtime());
         QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        for (const QString &name : {QStringLiteral("Lumaro"), QStringLiteral("lang.xml"), QStringLiteral("tql.png"),
-                                    QStringLiteral("tql.ico")}) {
+        for (const QString &name : {QStringLiteral("Lumaro"), QStringLiteral("Lumaro_wifi"), QStringLiteral("lang.xml"),
+                                    QStringLiteral("tql.png"), QStringLiteral("tql.ico")}) {
             const QString from = bin.dir().filePath(name);
             if (QFile::exists(from))
                 QFile::copy(from, program.filePath(name));
@@ -55,7 +56,8 @@ public:
     QString ini() const { return program.filePath(QStringLiteral("Lumaro.ini")); }
     QString lockFile() const { return QDir(runtime()).filePath(QStringLiteral("Lumaro.exe.lock")); }
 
-    QProcess *start(const QString &locale = QStringLiteral("en_US.UTF-8"))
+    QProcess *start(const QString &locale = QStringLiteral("en_US.UTF-8"), const QString &program = QStringLiteral("Lumaro"),
+                    const QString &cameras = QStringLiteral("1"))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString &key : env.keys())
@@ -66,14 +68,14 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("home/.config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("home/.local/share")));
-        env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("OV_DEMO_CAMERAS"), cameras);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         processes.push_back(std::make_unique<QProcess>());
         QProcess *p = processes.back().get();
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(root.path());
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(program.filePath(QStringLiteral("Lumaro")), {});
+        p->start(this->program.filePath(program), {});
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
@@ -177,6 +179,52 @@ TEST_F(StartupE2E, OneInstanceAtATimeAndAKilledOneLeavesNoBlock)
     QProcess *third = box.start();
     ASSERT_TRUE(box.waitForLock(third));
     EXPECT_EQ(Sandbox::stop(third, SIGTERM), 0);
+    EXPECT_TRUE(QFile::exists(box.ini()));
+}
+
+TEST_F(StartupE2E, TheWifiProgramStartsWithoutACameraAndSharesTheLock)
+{
+    Sandbox box;
+    QProcess *wifi = box.start(QStringLiteral("en_US.UTF-8"), QStringLiteral("Lumaro_wifi"), QStringLiteral("0"));
+    ASSERT_TRUE(box.waitForLock(wifi));
+    // Both programs share one lock: the USB program does not start beside it.
+    QProcess *usb = box.start();
+    ASSERT_TRUE(usb->waitForFinished(10000));
+    EXPECT_EQ(usb->exitCode(), 0);
+    EXPECT_EQ(wifi->state(), QProcess::Running);
+    EXPECT_EQ(Sandbox::stop(wifi, SIGINT), 0);
+    ASSERT_TRUE(QFile::exists(box.ini()));
+    EXPECT_TRUE(QSettings(box.ini(), QSettings::IniFormat)
+                    .value(QStringLiteral("/Picture/Path"))
+                    .toString()
+                    .endsWith(QStringLiteral("/Documents/telvo files")));
+}
+
+TEST_F(StartupE2E, OpensMaximisedOnAnXScreen)
+{
+    Sandbox box;
+    const QString shot = box.root.filePath(QStringLiteral("shot.png"));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), box.root.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.runtime());
+    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("1"));
+    run.setProcessEnvironment(env);
+    run.start(QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/tools/xvfb-shot"),
+              {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-s"),
+               QStringLiteral("0.5"), QStringLiteral("--"), box.program.filePath(QStringLiteral("Lumaro"))});
+    ASSERT_TRUE(run.waitForStarted(5000));
+    if (!run.waitForFinished(60000)) {
+        ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
+        run.waitForFinished(10000);
+        FAIL() << "xvfb-shot did not finish";
+    }
+    const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
+    ASSERT_EQ(run.exitCode(), 0) << out.toStdString() << run.readAllStandardError().toStdString();
+    // No window manager on the virtual screen: the window itself covers the work area.
+    EXPECT_TRUE(out.contains(QStringLiteral("window \"Pravix\": 1024x768+0+0"))) << out.toStdString();
+    EXPECT_EQ(QImage(shot).size(), QSize(1024, 768));
+    // xvfb-shot ends the program politely, so it saved its settings.
     EXPECT_TRUE(QFile::exists(box.ini()));
 }
 
