@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+// One-line information box in the program's skin with an OK button; it
+// hides itself when OK is pressed.
+class QAboutDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // An empty text shows the program's about text.
+    QAboutDialog(QWidget *parent, QString text);
+    ~QAboutDialog() override;
+
+    QString GetText() const { return m_text; }
+    QRect GetOkRect() const { return m_okRect; }
+    QPoint GetTextPos() const { return m_textPos; }
+    bool IsHover() const { return m_hover; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int HitTest(QPoint pt);
+
+    QString m_text;
+    QRect m_wndRect;
+    QPoint m_textPos;
+    QRect m_okRect;
+    bool m_hover = false;
+    int m_lastHit = -1;
+    std::unique_ptr<QPixmap> m_normalPic;
+    std::unique_ptr<QPixmap> m_overPic;
+};

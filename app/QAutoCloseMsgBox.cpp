@@ -1,0 +1,74 @@
+#include "QAutoCloseMsgBox.h"
+
+#include "ScreenMetrics.h"
+#include "SkinPainter.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimerEvent>
+
+namespace {
+QFont TextFont() { return QFont(QStringLiteral("Arial"), 15, QFont::Normal); }
+
+QRect DesktopRect()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+} // namespace
+
+QAutoCloseMsgBox::QAutoCloseMsgBox(QWidget *owner, QString text)
+    : QWidget(owner), m_text(text), m_owner(owner)
+{
+    Measure();
+    setWindowOpacity(0.8);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
+    const QRect desk = DesktopRect();
+    move((desk.width() - width()) / 2, (desk.height() - height()) / 2);
+}
+
+QAutoCloseMsgBox::~QAutoCloseMsgBox() = default;
+
+void QAutoCloseMsgBox::Measure()
+{
+    m_textSize = GetTextSize(m_text, TextFont());
+    m_wndRect = QRect(0, 0, m_textSize.width() + 30, m_textSize.height() + 30);
+    resize(m_wndRect.size());
+}
+
+void QAutoCloseMsgBox::setText(QString text)
+{
+    m_text = text;
+    Measure();
+    const QRect area = m_owner ? m_owner->rect() : DesktopRect();
+    move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    update();
+}
+
+void QAutoCloseMsgBox::setVisible(bool visible)
+{
+    // Showing again while visible also restarts the countdown.
+    if (visible)
+        m_timer.start(kShowMs, this);
+    else
+        m_timer.stop();
+    QWidget::setVisible(visible);
+}
+
+void QAutoCloseMsgBox::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_timer.timerId())
+        hide();
+    else
+        QWidget::timerEvent(event);
+}
+
+void QAutoCloseMsgBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    DrawBarFrame(&painter, rect());
+    painter.setPen(QPen(Qt::white, 10));
+    painter.setFont(TextFont());
+    painter.drawText(15, m_textSize.height() * 3 / 4 + 15, m_text);
+}

@@ -1,0 +1,168 @@
+#include "QTitleTip.h"
+
+#include "ScreenMetrics.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace {
+// One rounded corner from the end F of an edge to the start T of the next.
+void RoundCorner(QPainterPath &path, QPoint f, QPoint t)
+{
+    const QPoint m((f.x() + t.x()) / 2, (f.y() + t.y()) / 2);
+    if ((f.x() - t.x()) * (f.y() - t.y()) < 1)
+        path.cubicTo(QPointF(f.x(), m.y()), QPointF(m.x(), t.y()), t);
+    else
+        path.cubicTo(QPointF(m.x(), f.y()), QPointF(t.x(), m.y()), t);
+}
+} // namespace
+
+QTitleTip::QTitleTip(QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint),
+      m_owner(parent), m_font(QStringLiteral("Arial"), 13), m_timer(new QTimer(this))
+{
+    connect(m_timer, &QTimer::timeout, this, &QTitleTip::timerDone);
+    setMouseTracking(true);
+    hide();
+}
+
+QTitleTip::~QTitleTip() = default;
+
+bool QTitleTip::IsTimerActive() const { return m_timer->isActive(); }
+
+void QTitleTip::SetFontSize(float points)
+{
+    m_font = QFont(QStringLiteral("Arial"));
+    m_font.setPointSizeF(points);
+}
+
+void QTitleTip::ShowTip(QRect buttonRect, QPoint pos, QString text, int pointerWidth,
+                        int pointerHeight)
+{
+    if (buttonRect.isEmpty() || isVisible() || !buttonRect.contains(pos))
+        return;
+    const double s = GetScaleFactor();
+    m_pointerWidth = static_cast<int>(s * pointerWidth);
+    m_pointerHeight = static_cast<int>(s * pointerHeight);
+    m_text = text.size() < 2 ? QLatin1Char(' ') + text + QLatin1Char(' ') : text;
+    m_buttonRect = buttonRect;
+
+    const QSize ts = GetTextSize(m_text, m_font);
+    const QPoint p = pos; // the owner's rectangle starts at (0, 0)
+    const int ownerRight = m_owner ? m_owner->rect().right() : 0;
+    const int s8 = static_cast<int>(8 * s);
+    const int s16 = static_cast<int>(16 * s);
+    const int bodyHeight = s16 + ts.height() + m_pointerHeight;
+
+    int left = p.x() - s8;
+    int top = p.y() - bodyHeight;
+    int right = p.x() + ts.width() + s8;
+    int bottom = p.y();
+    if (m_fixedDirection) {
+        m_side = m_fixedSide;
+    } else if (top < 0 && right > ownerRight) {
+        m_side = 3;
+        left = ownerRight - ts.width() - s16;
+        top = p.y();
+        right = ownerRight;
+        bottom = p.y() + bodyHeight;
+    } else if (top < 0) {
+        m_side = 1;
+        top = p.y();
+        bottom = p.y() + bodyHeight;
+    } else if (right > ownerRight) {
+        m_side = 2;
+        left = ownerRight - ts.width() - s16;
+        right = ownerRight;
+    } else {
+        m_side = 0;
+    }
+    m_balloonRect = QRect(left, top, right - left, bottom - top);
+    resize(right + 200, bottom + 200);
+    move(0, 0);
+    // Called from the owner's paint: schedule, never paint recursively.
+    update(QRect(left, top, m_balloonRect.width() + 100, m_balloonRect.height() + 100));
+    show();
+    raise();
+    m_timer->start(200);
+}
+
+bool QTitleTip::HideTip()
+{
+    if (!isVisible())
+        return false;
+    hide();
+    return true;
+}
+
+void QTitleTip::timerDone()
+{
+    if (!isVisible())
+        return;
+    const QPoint cursor = m_owner ? m_owner->mapFromGlobal(QCursor::pos()) : QCursor::pos();
+    if (!m_buttonRect.contains(cursor)) {
+        hide();
+        m_timer->stop();
+    }
+}
+
+void QTitleTip::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_buttonRect.contains(event->position().toPoint()))
+        hide();
+    QWidget::mouseMoveEvent(event);
+}
+
+void QTitleTip::paintEvent(QPaintEvent *)
+{
+    if (m_balloonRect.isEmpty())
+        return;
+    const double s = GetScaleFactor();
+    const int r = static_cast<int>(8 * s);
+    const int L = m_balloonRect.left() + 2;
+    const int T = m_balloonRect.top() + 2;
+    const int R = m_balloonRect.left() + m_balloonRect.width() - 2;
+    const int B = m_balloonRect.top() + m_balloonRect.height() - 2;
+    const int w = m_pointerWidth;
+    const int bb = B - m_pointerHeight;
+    const int x0 = L + r;
+
+    // The outline for side 0 (pointer under the body at the left); the other
+    // sides are its mirror images, so every corner keeps its rounding.
+    QPainterPath path;
+    path.moveTo(x0, B);
+    path.lineTo(x0 + w, bb);
+    path.lineTo(x0, bb);
+    RoundCorner(path, QPoint(x0, bb), QPoint(L, bb - r));
+    path.lineTo(L, T + r);
+    RoundCorner(path, QPoint(L, T + r), QPoint(L + r, T));
+    path.lineTo(R - r, T);
+    RoundCorner(path, QPoint(R - r, T), QPoint(R, T + r));
+    path.lineTo(R, bb - r);
+    RoundCorner(path, QPoint(R, bb - r), QPoint(R - r, bb));
+    path.lineTo(x0 + w + static_cast<int>(5 * s), bb);
+    path.lineTo(x0, B);
+
+    const bool pointerTop = m_side == 1 || m_side == 3;
+    const bool pointerRight = m_side == 2 || m_side == 3;
+    QTransform mirror;
+    if (pointerRight || pointerTop) {
+        mirror.translate(pointerRight ? L + R : 0, pointerTop ? T + B : 0);
+        mirror.scale(pointerRight ? -1 : 1, pointerTop ? -1 : 1);
+        path = mirror.map(path);
+    }
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setFont(m_font);
+    painter.fillPath(path, Qt::white);
+    painter.drawPath(path);
+    const int bodyTop = pointerTop ? T + m_pointerHeight : T;
+    const int inset = static_cast<int>(4 * s);
+    painter.drawText(QRect(L + inset, bodyTop + inset, R - L, B - T), Qt::AlignLeft | Qt::AlignTop,
+                     m_text);
+}

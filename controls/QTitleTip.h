@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QTimer;
+
+// Balloon tooltip of the windowless buttons: a frameless child of the
+// toolbar that points at the hovered button and hides itself shortly after
+// the cursor has left it.
+class QTitleTip : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QTitleTip(QWidget *parent);
+    ~QTitleTip() override;
+
+    void ShowTip(QRect buttonRect, QPoint pos, QString text, int pointerWidth, int pointerHeight);
+    bool HideTip();
+    void SetFixedDirection(bool fixed) { m_fixedDirection = fixed; }
+    bool IsFixedDirection() const { return m_fixedDirection; }
+    void SetDirection(int side) { m_fixedSide = side; }
+    void SetFontSize(float points);
+
+    int GetSide() const { return m_side; }
+    QRect GetBalloonRect() const { return m_balloonRect; }
+    QRect GetButtonRect() const { return m_buttonRect; }
+    QString GetText() const { return m_text; }
+    bool IsTimerActive() const;
+
+public slots:
+    void timerDone();
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *m_owner;
+    QRect m_buttonRect;
+    QRect m_balloonRect;
+    QString m_text;
+    QFont m_font;
+    QTimer *m_timer; // child of the tip
+    int m_side = 0;
+    int m_pointerWidth = 10;
+    int m_pointerHeight = 20;
+    bool m_fixedDirection = false;
+    int m_fixedSide = 0;
+};

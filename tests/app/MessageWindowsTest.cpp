@@ -1,0 +1,148 @@
+#include "QAboutDialog.h"
+#include "QAutoCloseMsgBox.h"
+#include "QExitTipWidget.h"
+#include "QMsgWnd.h"
+#include "QProgramDialog.h"
+#include "QVirSlider.h"
+#include "ScreenMetrics.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MessageWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)); }
+};
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void Move(QWidget *w, QPoint pt)
+{
+    QMouseEvent e(QEvent::MouseMove, QPointF(pt), w->mapToGlobal(QPointF(pt)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+TEST_F(MessageWindowsTest, InformationBoxSizesItselfFromItsText)
+{
+    const QString text = QStringLiteral("Camera found on the second port");
+    const int tw = GetTextSize(text, QFont(QStringLiteral("Arial"), 12, QFont::Normal)).width();
+    QAboutDialog box(nullptr, text);
+    EXPECT_EQ(box.size(), QSize(tw + 50, 100));
+    EXPECT_EQ(box.GetOkRect(), QRect(tw + 50 - 55, 65, 40, 20));
+    EXPECT_EQ(box.GetTextPos(), QPoint(25, 40));
+    EXPECT_FALSE(QAboutDialog(nullptr, QString()).GetText().isEmpty());
+}
+
+TEST_F(MessageWindowsTest, InformationBoxRepaintsOnEntryAndExitAndHidesOnOk)
+{
+    QAboutDialog box(nullptr, QStringLiteral("Hello"));
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, 2000));
+    PaintCounter counter;
+    box.installEventFilter(&counter);
+    const QRect ok = box.GetOkRect();
+    Move(&box, QPoint(2, 2));
+    Move(&box, ok.center());
+    Move(&box, ok.topLeft());
+    Move(&box, ok.bottomRight());
+    Move(&box, QPoint(2, 2));
+    Move(&box, QPoint(3, 3));
+    EXPECT_EQ(counter.paints, 2);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(box.isVisible());
+    QTest::mouseClick(&box, Qt::LeftButton, {}, ok.center());
+    EXPECT_FALSE(box.isVisible());
+}
+
+TEST_F(MessageWindowsTest, ExitTipAnswersOneOrTwoAndNothingElsewhere)
+{
+    QExitTipWidget tip(nullptr);
+    EXPECT_EQ(tip.size(), QSize(310, 80));
+    EXPECT_EQ(tip.GetYesRect(), QRect(105, 45, 40, 20));
+    EXPECT_EQ(tip.GetNoRect(), QRect(165, 45, 40, 20));
+    tip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tip, 2000));
+    QSignalSpy spy(&tip, &QExitTipWidget::ReturenYesOrNo);
+    struct Case { QPoint at; int answer; };
+    for (const Case &c : {Case{QPoint(125, 55), 1}, Case{QPoint(170, 60), 2}, Case{QPoint(150, 55), 0},
+                          Case{QPoint(10, 10), 0}}) {
+        SCOPED_TRACE(c.answer);
+        spy.clear();
+        QTest::mouseClick(&tip, Qt::LeftButton, {}, c.at);
+        if (c.answer == 0) {
+            EXPECT_EQ(spy.count(), 0);
+        } else {
+            ASSERT_EQ(spy.count(), 1);
+            EXPECT_EQ(spy.at(0).at(0).toInt(), c.answer);
+        }
+        EXPECT_TRUE(tip.isVisible()) << "the main window hides it, not the tip";
+    }
+}
+
+TEST_F(MessageWindowsTest, ProgressDialogLayout)
+{
+    const auto g = QProgramDialog::Layout(QSize(100, 18), 1.0);
+    EXPECT_EQ(g.dialog, QRect(0, 0, 150, 100));
+    EXPECT_EQ(g.titlePos, QPoint(25, 40));
+    EXPECT_EQ(g.track.left(), 25);
+    EXPECT_EQ(g.track.right(), 124);
+    EXPECT_EQ(g.handle, QRect(25, 65 - 4, 14, 14));
+
+    QWidget parent;
+    parent.resize(800, 600);
+    QProgramDialog dialog(&parent);
+    const QSize ts = GetTextSize(dialog.GetTitle(), QFont(QStringLiteral("Arial"), 12, QFont::Normal));
+    EXPECT_EQ(dialog.size(), QProgramDialog::Layout(ts, 1.0).dialog.size());
+    EXPECT_EQ(dialog.GetSlider()->GetValue(), 0);
+}
+
+TEST_F(MessageWindowsTest, ToastCountsTwoSecondsFromItsLastShow)
+{
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    QAutoCloseMsgBox toast(&owner, QStringLiteral("Saved"));
+    toast.show();
+    EXPECT_TRUE(toast.IsTimerActive());
+    QTest::qWait(1000);
+    toast.hide();
+    EXPECT_FALSE(toast.IsTimerActive()) << "hiding stops the countdown";
+    toast.show();
+    QTest::qWait(1500);
+    EXPECT_TRUE(toast.isVisible()) << "the first show must not cut the second short";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toast.isVisible(); }, 2000));
+
+    toast.setText(QStringLiteral("A longer message"));
+    EXPECT_EQ(toast.pos(), QPoint((400 - toast.width()) / 2, (300 - toast.height()) / 2));
+}
+
+TEST_F(MessageWindowsTest, TextWindowHidesOnlyAfterRestartTimer)
+{
+    QMsgWnd wnd(nullptr);
+    EXPECT_EQ(wnd.size(), QSize(250, 80));
+    wnd.resizeWnd(0, 50);
+    EXPECT_EQ(wnd.size(), QSize(250, 80));
+    wnd.show();
+    EXPECT_FALSE(wnd.IsTimerActive());
+    wnd.RestartTimer(100);
+    wnd.RestartTimer(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wnd.isVisible(); }, 2000));
+}
+
+} // namespace
