@@ -94,7 +94,7 @@ int ovBlendImage(CamImage dst, const int dstRect[4], CamImage src, const int src
  * crops the page (in place, or into *out). When no page is found the result
  * is -1, the image is unchanged and the points are the image's own corners. */
 int ovDeskewImage(CamImage img, int flags, int points[8], CamImage *out);
-/* Difference of two pictures in percent (0..100): the share of 8x8 blocks
+/* Difference of two pictures in percent (0..100): the share of 4x4 blocks
  * whose mean grey level differs by more than 16. Sensor noise and small light
  * changes stay near 0; a page turned or changed under the camera gives 20 or
  * more. -1 when the sizes or channel counts differ. */

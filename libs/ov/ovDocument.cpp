@@ -49,7 +49,7 @@ int ovCompareImage(CamImage a, CamImage b)
     auto ib = imageFor(b);
     if (!ia || !ib)
         return -1;
-    // Grey 8x8 block means, and the geometry they were taken from.
+    // Grey 4x4 block means, and the geometry they were taken from.
     struct Blocks {
         int w, h, c;
         cv::Mat means;
@@ -63,8 +63,8 @@ int ovCompareImage(CamImage a, CamImage b)
         else
             grey = img.mat();
         // INTER_AREA by an integer factor is the plain block mean.
-        const int bw = std::max(1, grey.cols / 8), bh = std::max(1, grey.rows / 8);
-        cv::resize(grey(cv::Rect(0, 0, std::min(grey.cols, bw * 8), std::min(grey.rows, bh * 8))), r.means,
+        const int bw = std::max(1, grey.cols / 4), bh = std::max(1, grey.rows / 4);
+        cv::resize(grey(cv::Rect(0, 0, std::min(grey.cols, bw * 4), std::min(grey.rows, bh * 4))), r.means,
                    cv::Size(bw, bh), 0, 0, cv::INTER_AREA);
         return r;
     };

@@ -65,22 +65,26 @@ inline CamImage makePattern(int w, int h, int ch, int seed = 0)
 // Largest per-byte difference over the visible pixels; -1 when the geometry differs.
 inline int maxDiff(CamImage a, CamImage b)
 {
-    if (width(a) != width(b) || height(a) != height(b) || channels(a) != channels(b))
+    const int w = width(a), h = height(a), ch = channels(a), sa = stride(a), sb = stride(b);
+    if (w != width(b) || h != height(b) || ch != channels(b))
         return -1;
+    const uint8_t *pa = ovGetImageData(a), *pb = ovGetImageData(b);
     int worst = 0;
-    for (int y = 0; y < height(a); ++y)
-        for (int x = 0; x < width(a) * channels(a); ++x)
-            worst = std::max(worst, std::abs(int(px(a, 0, y)[x]) - int(px(b, 0, y)[x])));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * ch; ++x)
+            worst = std::max(worst, std::abs(int(pa[size_t(y) * sa + x]) - int(pb[size_t(y) * sb + x])));
     return worst;
 }
 
 inline double meanDiff(CamImage a, CamImage b)
 {
+    const int w = width(a), h = height(a), ch = channels(a), sa = stride(a), sb = stride(b);
+    const uint8_t *pa = ovGetImageData(a), *pb = ovGetImageData(b);
     double sum = 0;
-    for (int y = 0; y < height(a); ++y)
-        for (int x = 0; x < width(a) * channels(a); ++x)
-            sum += std::abs(int(px(a, 0, y)[x]) - int(px(b, 0, y)[x]));
-    return sum / (double(width(a)) * height(a) * channels(a));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * ch; ++x)
+            sum += std::abs(int(pa[size_t(y) * sa + x]) - int(pb[size_t(y) * sb + x]));
+    return sum / (double(w) * h * ch);
 }
 
 inline std::string local8(const QString &s)
