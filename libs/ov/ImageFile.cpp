@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -49,6 +50,51 @@ bool decodeWithQt(const QByteArray &bytes, const char *format, Image &out)
     const QImage image = reader.read();
     // Qt expands GIF's colour table; a grey table still means a grey picture.
     return !image.isNull() && imageFromQImage(image, out, qstrcmp(format, "gif") == 0);
+}
+
+// Qt's decoders return what they got of a cut-off JPEG, BMP or GIF; such files are refused.
+bool looksComplete(FileFormat f, const QByteArray &bytes)
+{
+    const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    switch (f) {
+    case FileFormat::Jpg: {
+        // Entropy-coded data never holds FF D9, so the end marker must follow the last scan.
+        const qsizetype sos = bytes.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
+        return sos > 0 && bytes.indexOf(QByteArrayView("\xFF\xD9", 2), sos) > sos;
+    }
+    case FileFormat::Gif: {
+        qsizetype end = n;
+        while (end > 0 && d[end - 1] == 0)
+            --end;
+        return end > 13 && d[end - 1] == 0x3B;
+    }
+    case FileFormat::Bmp: {
+        if (n < 26)
+            return false;
+        const uint32_t offBits = uint32_t(d[10] | d[11] << 8 | d[12] << 16) | uint32_t(d[13]) << 24;
+        const uint32_t infoSize = uint32_t(d[14] | d[15] << 8 | d[16] << 16) | uint32_t(d[17]) << 24;
+        int64_t w, h, bits, compression = 0;
+        if (infoSize == 12) {
+            w = d[18] | d[19] << 8;
+            h = d[20] | d[21] << 8;
+            bits = d[24] | d[25] << 8;
+        } else if (infoSize >= 40 && n >= 34) {
+            w = int32_t(uint32_t(d[18] | d[19] << 8 | d[20] << 16) | uint32_t(d[21]) << 24);
+            h = int32_t(uint32_t(d[22] | d[23] << 8 | d[24] << 16) | uint32_t(d[25]) << 24);
+            bits = d[28] | d[29] << 8;
+            compression = int32_t(uint32_t(d[30] | d[31] << 8 | d[32] << 16) | uint32_t(d[33]) << 24);
+        } else {
+            return true; // other forms: Qt's own checks
+        }
+        if (compression != 0 && compression != 3)
+            return true; // run-length data has no fixed size
+        const int64_t rowBytes = ((std::abs(w) * bits + 31) / 32) * 4;
+        return int64_t(offBits) + rowBytes * std::abs(h) <= n;
+    }
+    default:
+        return true;
+    }
 }
 
 QByteArray encodeWithQt(const Image &image, const char *format)
@@ -123,7 +169,7 @@ bool ImageFile::decode(const QByteArray &bytes, Image &out)
     case FileFormat::Pcx: return PcxCodec::decode(d, n, out);
     case FileFormat::Ras: return RasCodec::decode(d, n, out);
     case FileFormat::Unknown: return false;
-    default: return decodeWithQt(bytes, qtFormatName(f), out);
+    default: return looksComplete(f, bytes) && decodeWithQt(bytes, qtFormatName(f), out);
     }
 }
 

@@ -96,9 +96,11 @@ bool PcxCodec::decode(const uint8_t *data, size_t size, Image &out)
 
     Palette palette;
     int colours = 0;
+    bool tableAtEnd = false;
     if (h.bits == 8 && h.planes == 1) {
         // 256-colour table at the end behind the byte 12; grey when absent.
         if (size >= 128 + 769 && data[size - 769] == 12) {
+            tableAtEnd = true;
             const uint8_t *p = data + size - 768;
             for (int i = 0; i < 256; ++i)
                 palette.set(i, p[3 * i], p[3 * i + 1], p[3 * i + 2]);
@@ -155,6 +157,9 @@ bool PcxCodec::decode(const uint8_t *data, size_t size, Image &out)
             }
         }
     }
+    // Bytes left over that are not the colour table: the table was cut off.
+    if (h.bits == 8 && h.planes == 1 && !tableAtEnd && in.remaining() > 0)
+        return false;
     out.swapContent(img);
     return true;
 }
