@@ -4,15 +4,55 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 
 namespace {
 
 // Blue-green-red to red-green-blue, width pixels; the bytes behind them stay.
-void swapRedBlue(uchar *row, int width)
+void swapRedBlueScalar(uchar *row, int width)
 {
     for (int x = 0; x < width; ++x, row += 3)
         std::swap(row[0], row[2]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels (48 bytes, three registers) per step; the pixels that straddle
+// two registers take a byte from the neighbour.
+__attribute__((target("ssse3"))) void swapRedBlueSsse3(uchar *row, int width)
+{
+    const __m128i mA = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1);
+    const __m128i mAB = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1);
+    const __m128i mB = _mm_setr_epi8(0, -1, 4, 3, 2, 7, 6, 5, 10, 9, 8, 13, 12, 11, -1, 15);
+    const __m128i mBA = _mm_setr_epi8(-1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i mBC = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1);
+    const __m128i mC = _mm_setr_epi8(-1, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
+    const __m128i mCB = _mm_setr_epi8(14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16, row += 48) {
+        auto *p = reinterpret_cast<__m128i *>(row);
+        const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1), c = _mm_loadu_si128(p + 2);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_shuffle_epi8(a, mA), _mm_shuffle_epi8(b, mAB)));
+        _mm_storeu_si128(p + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b, mB), _mm_shuffle_epi8(a, mBA)),
+                                             _mm_shuffle_epi8(c, mBC)));
+        _mm_storeu_si128(p + 2, _mm_or_si128(_mm_shuffle_epi8(c, mC), _mm_shuffle_epi8(b, mCB)));
+    }
+    swapRedBlueScalar(row, width - x);
+}
+#endif
+
+void swapRedBlue(uchar *row, int width)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        swapRedBlueSsse3(row, width);
+        return;
+    }
+#endif
+    swapRedBlueScalar(row, width);
 }
 
 QVector<QRgb> greyTable()

@@ -31,6 +31,25 @@ TEST(CamImageToQImage, BlockCopyTurnsBgrIntoRgb)
     EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 0));
 }
 
+TEST(CamImageToQImage, EveryPixelOfAWideRowIsTurned)
+{
+    for (int w : {16, 37, 64}) {
+        Owned img{colourImage(w, 3)};
+        uchar *d = ovGetImageData(img.h);
+        const int stride = ovGetImageProperty(img.h, 4);
+        for (int y = 0; y < 3; ++y)
+            for (int i = 0; i < w * 3; ++i)
+                d[y * stride + i] = uchar(i * 7 + y);
+        QImage out;
+        ASSERT_TRUE(CamImageToQImage(img.h, out));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uchar *p = d + y * stride + 3 * x;
+                ASSERT_EQ(out.pixel(x, y), qRgb(p[2], p[1], p[0])) << w << ": " << x << "," << y;
+            }
+    }
+}
+
 TEST(CamImageToQImage, BytesBehindTheLastPixelStayAsTheyWere)
 {
     Owned img{colourImage(2, 3)}; // 6 bytes of pixels, stride 8
