@@ -1,5 +1,5 @@
 #pragma once
-// The one camera facade of the program.
+
 #include "CamImageHolder.h"
 #include "ov.h"
 
@@ -8,11 +8,21 @@
 #include <QRectF>
 #include <QString>
 
-class OvInterface : public QObject {
+// The device interface: the program's one way to its cameras. For now it only counts them.
+class OvInterface : public QObject
+{
     Q_OBJECT
-
 public:
-    explicit OvInterface(QObject *parent = nullptr) : QObject(parent) {}
+    explicit OvInterface(QObject *parent = nullptr);
+    ~OvInterface() override;
+
+    // Demo cameras named by OV_DEMO_CAMERAS when it is set ("2", or "10a4:1,0585:2":
+    // model id and type per camera), else the V4L2 capture devices.
+    int GetDeviceCount() const;
+
+    // The same rules on given inputs (tests).
+    static int CountDemoCameras(const QString &list);
+    static int CountCaptureNodes(const QString &devFolder = QStringLiteral("/dev"));
 
     // Still-image editing for the viewer (GUI thread). One edit image, loaded
     // from its file by the first operation and changed in place by the next.
@@ -51,3 +61,6 @@ private:
     CamImageHolder m_stillImage;
     QString m_stillPath;
 };
+
+// The one device interface; set by its constructor.
+OvInterface *GetOvInterface();
