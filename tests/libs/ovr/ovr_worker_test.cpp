@@ -4,54 +4,12 @@
 #include <QDir>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Records every report with the thread it came from.
-class Recorder {
-public:
-    struct Report {
-        int type;
-        int value;
-        std::thread::id thread;
-    };
-
-    static void callback(int type, int value, void *user)
-    {
-        auto *self = static_cast<Recorder *>(user);
-        std::lock_guard lock(self->m_mutex);
-        self->m_reports.push_back({type, value, std::this_thread::get_id()});
-        self->m_cv.notify_all();
-    }
-
-    bool waitFinal(std::chrono::milliseconds bound = 120s)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, bound, [this] {
-            for (const Report &r : m_reports)
-                if (r.type == 1)
-                    return true;
-            return false;
-        });
-    }
-
-    std::vector<Report> reports()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_reports;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<Report> m_reports;
-};
 
 // Non-decreasing type 2 percentages in 0..100, then exactly one type 1 as the last report,
 // none from the calling thread. Returns the final value.
