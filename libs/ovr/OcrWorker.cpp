@@ -33,19 +33,19 @@ struct ImageHold {
     }
 };
 
-} // namespace
-
 // Carries the run's reporting through the recognizer's progress hook.
 struct OcrMonitor : tesseract::ETEXT_DESC {
     std::function<void(int)> onProgress;
 };
+
+} // namespace
 
 OcrWorker::OcrWorker() = default;
 
 OcrWorker::~OcrWorker()
 {
     if (m_thread.joinable())
-        m_thread.detach(); // only after a stop that timed out; the thread holds its own reference
+        m_thread.detach(); // the thread holds its own reference: this runs on it or after it
 }
 
 void OcrWorker::start()
@@ -57,9 +57,16 @@ void OcrWorker::start()
 
 bool OcrWorker::stop()
 {
-    if (m_thread.get_id() == std::this_thread::get_id())
-        return false; // a callback cannot stop the thread it runs on
     m_cancel = true;
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        // Called from one of our callbacks: the thread cannot wait for itself.
+        // It reports nothing more and ends once the callback returns.
+        m_silent = true;
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_thread.detach();
+        return true;
+    }
     std::unique_lock lock(m_mutex);
     m_stopping = true;
     m_cv.notify_all();

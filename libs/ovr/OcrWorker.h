@@ -24,8 +24,9 @@ public:
     OcrWorker &operator=(const OcrWorker &) = delete;
 
     void start();
-    // Cancels the run, waits (bounded) until the thread has reported and ended.
-    // False when called on the worker itself or when the thread did not end in time.
+    // Cancels the run and waits (bounded) until the thread has reported and ended.
+    // From a callback on the worker itself it only silences and ends the thread.
+    // False when the thread did not end in time.
     bool stop();
 
     // See ovrDiscernOcr.

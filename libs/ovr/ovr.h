@@ -29,7 +29,9 @@ typedef void (*OvrOcrCallback)(int type, int value, void *user);
  * is allowed. */
 int ovrInitOcr(void);
 /* Cancels a running recognition (its callback still gets its type 1 report,
- * -1) and stops the worker. No callback follows the return. */
+ * -1) and stops the worker. No callback follows the return. Called from a
+ * callback, it stops the worker once that callback returns and the run
+ * reports nothing more. */
 int ovrDeinitOcr(void);
 
 /* Bit i selects language i: 0 eng, 1 chi_sim, 2 chi_tra, 3 tha, 4 deu,

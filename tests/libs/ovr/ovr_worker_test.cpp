@@ -3,6 +3,7 @@
 
 #include <QDir>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -148,6 +149,33 @@ TEST_F(OvrWorkerTest, DeinitCancelsAndNothingFollowsItsReturn)
     ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &none), 0);
     ASSERT_TRUE(none.waitFinal());
     EXPECT_EQ(checkSequence(none.reports(), std::this_thread::get_id()), 0);
+}
+
+// Stopping from inside a report must neither deadlock nor let another report follow.
+TEST_F(OvrWorkerTest, DeinitFromInsideAReportStopsTheWorker)
+{
+    struct Inside {
+        Recorder rec;
+        std::atomic<int> deinitResult{1};
+        static void callback(int type, int value, void *user)
+        {
+            auto *self = static_cast<Inside *>(user);
+            if (type == 2 && self->deinitResult == 1)
+                self->deinitResult = ovrDeinitOcr();
+            Recorder::callback(type, value, &self->rec);
+        }
+    } inside;
+    HeldImage img(toCamImage(line()));
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Inside::callback, &inside), 0);
+    for (int i = 0; i < 200 && inside.deinitResult == 1; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(inside.deinitResult, 0);
+    std::this_thread::sleep_for(300ms);
+    const auto reports = inside.rec.reports();
+    ASSERT_EQ(reports.size(), 1u); // the report that stopped it
+    EXPECT_EQ(reports[0].type, 2);
+    EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Inside::callback, &inside), -1);
+    ASSERT_EQ(ovrInitOcr(), 0); // TearDown stops this one
 }
 
 } // namespace
