@@ -4,6 +4,7 @@
 #include "OvrTestSupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
@@ -17,9 +18,26 @@ QStringList withoutTrailingEmpty(QStringList lines)
     return lines;
 }
 
-// True when every expected line occurs, in order, as a whole line of got.
-bool containsInOrder(const QStringList &got, const QStringList &expected)
+QString withoutSpaces(QString s)
 {
+    return s.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// True when every expected line occurs, in order, as a whole line of got. The recognizer
+// may put spaces between Chinese characters and a reader may break its words apart:
+// squeezed searches the whole text without any white space.
+bool containsInOrder(const QStringList &got, const QStringList &expected, bool squeezed = false)
+{
+    if (squeezed) {
+        const QString all = withoutSpaces(got.join(QString()));
+        qsizetype at = 0;
+        for (const QString &e : expected) {
+            at = all.indexOf(withoutSpaces(e), at);
+            if (at < 0)
+                return false;
+        }
+        return true;
+    }
     qsizetype at = 0;
     for (const QString &e : expected) {
         while (at < got.size() && got[at].trimmed() != e)
@@ -166,6 +184,35 @@ TEST_F(OvrDocumentTest, PlainTextHonoursTheCapacity)
         for (; next < buf.size(); ++next)
             EXPECT_EQ(buf[next], kGuard) << "unit " << next;
     }
+}
+
+// Runs only where the Chinese traineddata is installed.
+TEST(OvrChineseTest, ChineseLineSurvivesEveryKind)
+{
+    const QString system = QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/");
+    if (!QFile::exists(system + QStringLiteral("chi_sim.traineddata")))
+        GTEST_SKIP() << "chi_sim not installed";
+    QTemporaryDir data;
+    for (const char *name : {"eng.traineddata", "chi_sim.traineddata"})
+        ASSERT_TRUE(QFile::link(system + QString::fromLatin1(name), data.filePath(QString::fromLatin1(name))));
+    setenv("TESSDATA_PREFIX", QFile::encodeName(data.path()).constData(), 1);
+    ASSERT_EQ(ovrInitOcr(), 0);
+    unsetenv("TESSDATA_PREFIX");
+    ovrSetOcrLanguage(3);
+    const QStringList lines = {QString::fromUtf8("今天我们学习中文"), QStringLiteral("Lumaro reads pages")};
+    HeldImage img(toCamImage(renderLines(lines, 44, QSize(900, 220), QStringLiteral("WenQuanYi Micro Hei"))));
+    Recorder rec;
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+    ASSERT_TRUE(rec.waitFinal());
+    ASSERT_EQ(rec.reports().back().value, 0);
+    for (const char *name : {"zh.txt", "zh.rtf", "zh.doc", "zh.docx", "zh.xlsx", "zh.xls", "zh.pdf"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        ASSERT_EQ(ovrSaveOcr(fileName(dir, QString::fromLatin1(name)).constData(), 0), 0);
+        const QStringList got = readDocument(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(containsInOrder(got, lines, true)) << got.join(u'|').toStdString();
+    }
+    ovrDeinitOcr();
 }
 
 } // namespace
