@@ -1,5 +1,6 @@
 #include "BarcodeReader.h"
 
+#include "ImageHold.h"
 #include "Utf16Text.h"
 
 #define ZX_USE_UTF8 1
@@ -12,16 +13,6 @@ namespace {
 struct Found {
     int top, bottom, left;
     std::u16string text;
-};
-
-// Releases an ov image on scope exit.
-struct ImageHold {
-    CamImage h = 0;
-    ~ImageHold()
-    {
-        if (h)
-            ovReleaseImage(h);
-    }
 };
 
 // Top to bottom; codes whose centres lie within the first one's height

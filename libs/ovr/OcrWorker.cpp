@@ -2,6 +2,7 @@
 
 #include "DocumentWriter.h"
 #include "OcrLanguages.h"
+#include "ImageHold.h"
 #include "Utf16Text.h"
 
 #include <tesseract/baseapi.h>
@@ -22,16 +23,6 @@ constexpr int kSourceResolution = 300;
 
 // Stopping waits for the running page's cancel to take effect.
 constexpr auto kStopBound = std::chrono::seconds(60);
-
-// Releases an ov image on scope exit.
-struct ImageHold {
-    CamImage h = 0;
-    ~ImageHold()
-    {
-        if (h)
-            ovReleaseImage(h);
-    }
-};
 
 // Carries the run's reporting through the recognizer's progress hook.
 struct OcrMonitor : tesseract::ETEXT_DESC {
