@@ -169,8 +169,10 @@ TEST_F(OvrBarcodeTest, DataHonoursTheCapacity)
         EXPECT_EQ(ovrGetBarcodeData(0, buf.data(), c.capacity), n);
         EXPECT_EQ(std::u16string(buf.data(), c.copied), full.substr(0, c.copied));
         size_t next = c.copied;
-        if (c.capacity > 0)
-            EXPECT_EQ(buf[next++], u'\0');
+        if (c.capacity > 0) {
+            EXPECT_EQ(buf[next], u'\0');
+            ++next;
+        }
         for (; next < buf.size(); ++next)
             EXPECT_EQ(buf[next], kGuard) << "unit " << next;
     }

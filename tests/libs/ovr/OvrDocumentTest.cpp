@@ -133,9 +133,10 @@ TEST_F(OvrDocumentTest, SavedInEveryKindAndReadBackByAnotherReader)
         ASSERT_EQ(ovrSaveOcr(fileName(dir, QString::fromLatin1(name)).constData(), 0), 0);
         const QStringList got = readDocument(dir.filePath(QString::fromLatin1(name)));
         EXPECT_TRUE(containsInOrder(got, kLines())) << got.join(u'|').toStdString();
-        if (QByteArray(name).endsWith(".pdf")) // the picture under the text layer
+        if (QByteArray(name).endsWith(".pdf")) { // the picture under the text layer
             EXPECT_EQ(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), dir.filePath(QStringLiteral("out.pdf"))})
                           .count("\n"), 3);
+        }
         // Nothing but the document is left beside it.
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{QString::fromLatin1(name)});
@@ -155,8 +156,9 @@ TEST_F(OvrDocumentTest, FailedSaveReportsFailureAndLeavesNoFile)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        if (c.directoryInPlace)
+        if (c.directoryInPlace) {
             ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(c.name)));
+        }
         const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         EXPECT_EQ(ovrSaveOcr(fileName(dir, QString::fromLatin1(c.name)).constData(), 0), -1);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
@@ -179,8 +181,10 @@ TEST_F(OvrDocumentTest, PlainTextHonoursTheCapacity)
         const size_t copied = size_t(std::min(capacity, n));
         EXPECT_EQ(std::u16string(buf.data(), copied), full.substr(0, copied));
         size_t next = copied;
-        if (capacity > n)
-            EXPECT_EQ(buf[next++], u'\0'); // terminator only when there is room
+        if (capacity > n) { // terminator only when there is room
+            EXPECT_EQ(buf[next], u'\0');
+            ++next;
+        }
         for (; next < buf.size(); ++next)
             EXPECT_EQ(buf[next], kGuard) << "unit " << next;
     }
