@@ -145,7 +145,9 @@ TEST_F(OvrWorkerTest, DeinitCancelsAndNothingFollowsItsReturn)
     Recorder none;
     EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &none), -1);
     EXPECT_EQ(ovrSaveOcr("/tmp/never-written.txt", 0), -1);
-    ASSERT_EQ(ovrInitOcr(), 0); // and it starts again
+    ASSERT_EQ(ovrInitOcr(), 0); // and it starts again, with no result yet
+    EXPECT_EQ(ovrGetOcrPlainText(0, nullptr, 0), -1);
+    EXPECT_EQ(ovrSaveOcr("/tmp/never-written.txt", 0), -1);
     ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &none), 0);
     ASSERT_TRUE(none.waitFinal());
     EXPECT_EQ(checkSequence(none.reports(), std::this_thread::get_id()), 0);
