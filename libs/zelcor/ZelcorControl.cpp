@@ -103,8 +103,10 @@ bool ZelcorControl::attachView(ZelcorThumbView* view)
 
 void ZelcorControl::detachView()
 {
+    std::deque<Posted> dropped;
     std::lock_guard lock(mutex_);
     view_ = nullptr;
+    dropped.swap(posted_);
 }
 
 ZelcorThumbView* ZelcorControl::viewOnGuiThread() const
@@ -113,14 +115,29 @@ ZelcorThumbView* ZelcorControl::viewOnGuiThread() const
     return view_;
 }
 
-bool ZelcorControl::post(std::function<void(ZelcorThumbView*)> fn)
+bool ZelcorControl::post(Posted fn)
 {
     std::lock_guard lock(mutex_);
     if (!view_)
         return false;
-    ZelcorThumbView* view = view_;
-    QMetaObject::invokeMethod(view, [view, fn = std::move(fn)] { fn(view); }, Qt::QueuedConnection);
+    const bool nudge = posted_.empty();
+    posted_.push_back(std::move(fn));
+    if (nudge)
+        QMetaObject::invokeMethod(view_, "runPosted", Qt::QueuedConnection);
     return true;
+}
+
+std::vector<ZelcorControl::Posted> ZelcorControl::takePosted(size_t max)
+{
+    std::vector<Posted> batch;
+    std::lock_guard lock(mutex_);
+    while (!posted_.empty() && batch.size() < max) {
+        batch.push_back(std::move(posted_.front()));
+        posted_.pop_front();
+    }
+    if (!posted_.empty() && view_)
+        QMetaObject::invokeMethod(view_, "runPosted", Qt::QueuedConnection);
+    return batch;
 }
 
 QPoint ZelcorControl::origin() const

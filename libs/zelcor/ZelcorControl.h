@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
+#include <deque>
 
 class ZelcorThumbView;
 
@@ -47,9 +49,14 @@ public:
     ZelcorThumbView* viewOnGuiThread() const;
 
     // Runs fn on the GUI thread against the view, later; false when there is
-    // no view. The lock keeps the view alive while the call is posted; a view
-    // deleted before the call runs drops it.
-    bool post(std::function<void(ZelcorThumbView*)> fn);
+    // no view. Calls wait here, under the lock, and the view is only nudged
+    // to take them, so no data crosses threads outside the lock. The lock
+    // also keeps the view alive while it is nudged.
+    using Posted = std::function<void(ZelcorThumbView*)>;
+    bool post(Posted fn);
+    // On the GUI thread: up to max waiting calls, oldest first; nudges the
+    // view again when more remain.
+    std::vector<Posted> takePosted(size_t max);
 
     QPoint origin() const;
     void setOrigin(QPoint origin);
@@ -64,6 +71,7 @@ private:
     ZqcPathCallback edit_ = nullptr;
     ZqcPathCallback ocr_ = nullptr;
     ZelcorThumbView* view_ = nullptr;
+    std::deque<Posted> posted_;
     QPoint origin_;
     std::atomic<uint64_t> generation_{1};
 };

@@ -15,7 +15,6 @@ ZelcorDecodeJob::ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, uint64_
     : control_(std::move(control)), itemId_(itemId), generation_(generation), path_(std::move(path)),
       box_(box)
 {
-    setAutoDelete(true);
 }
 
 void ZelcorDecodeJob::run()

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QRunnable>
 #include <QSize>
 
 #include <cstdint>
@@ -13,7 +12,7 @@ class ZelcorControl;
 // Decodes one file into a thumbnail no larger than the box, on a pool thread,
 // and hands the result to the view on the GUI thread. Skips the work when the
 // generation moved on before it started.
-class ZelcorDecodeJob : public QRunnable {
+class ZelcorDecodeJob {
 public:
     struct Result {
         bool picture = false; // a format reader knows the file
@@ -23,7 +22,7 @@ public:
     ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, uint64_t itemId, uint64_t generation,
                     QByteArray path, QSize box);
 
-    void run() override;
+    void run();
 
     // The work itself, on the calling thread; the path is used byte for byte.
     static Result decode(const QByteArray& path, QSize box);

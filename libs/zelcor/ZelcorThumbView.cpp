@@ -2,6 +2,7 @@
 
 #include "ZelcorControl.h"
 #include "ZelcorDecodeJob.h"
+#include "ZelcorDecodePool.h"
 #include "ZelcorHandleTable.h"
 #include "ZelcorThumbItem.h"
 
@@ -12,12 +13,32 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
-#include <QThreadPool>
+#include <QThread>
 #include <QtDebug>
 
 #include <sys/stat.h>
 
 namespace {
+
+// The same pixmaps for the selected state: the view's highlight marks the
+// selection, and the style need not tint a copy of every thumbnail it paints.
+QIcon untinted(const QIcon& icon)
+{
+    QIcon out;
+    for (const QSize& size : icon.availableSizes()) {
+        const QPixmap pixmap = icon.pixmap(size);
+        out.addPixmap(pixmap, QIcon::Normal);
+        out.addPixmap(pixmap, QIcon::Selected);
+    }
+    return out;
+}
+
+QIcon untinted(const QPixmap& pixmap)
+{
+    QIcon out(pixmap);
+    out.addPixmap(pixmap, QIcon::Selected);
+    return out;
+}
 
 QIcon drawnPlaceholder(bool broken)
 {
@@ -44,7 +65,7 @@ QIcon drawnPlaceholder(bool broken)
         painter.drawEllipse(QPointF(frame.right() - side * 0.18, frame.top() + side * 0.16), side * 0.07,
                             side * 0.07);
     }
-    return QIcon(pixmap);
+    return untinted(pixmap);
 }
 
 struct MenuTexts {
@@ -61,7 +82,7 @@ MenuTexts menuTexts(int code)
 } // namespace
 
 ZelcorThumbView::ZelcorThumbView(std::shared_ptr<ZelcorControl> control, QWidget* host)
-    : QListWidget(host), control_(std::move(control)), host_(host), pool_(std::make_unique<QThreadPool>())
+    : QListWidget(host), control_(std::move(control)), host_(host), pool_(std::make_unique<ZelcorDecodePool>(QThread::idealThreadCount()))
 {
     setObjectName(QStringLiteral("zelcorThumbView"));
     setViewMode(QListView::IconMode);
@@ -77,11 +98,10 @@ ZelcorThumbView::ZelcorThumbView(std::shared_ptr<ZelcorControl> control, QWidget
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
 
-    pool_->setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
     placeholderIcon_ = drawnPlaceholder(false);
     brokenIcon_ = drawnPlaceholder(true);
-    folderIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
-    fileIcon_ = style()->standardIcon(QStyle::SP_FileIcon);
+    folderIcon_ = untinted(style()->standardIcon(QStyle::SP_DirIcon));
+    fileIcon_ = untinted(style()->standardIcon(QStyle::SP_FileIcon));
 
     connect(this, &QListWidget::itemDoubleClicked, this, &ZelcorThumbView::onDoubleClicked);
     connect(this, &QListWidget::itemClicked, this, &ZelcorThumbView::onClicked);
@@ -97,12 +117,8 @@ ZelcorThumbView::~ZelcorThumbView()
     // Nothing may reach this view from now on: no posts, no queued decodes.
     control_->detachView();
     control_->advanceGeneration();
-    pool_->clear();
-    if (!pool_->waitForDone(kStopWaitMs)) {
-        // A decode is stuck in a reader; its result finds no view and is dropped.
-        qWarning("thumbnail view: a decode did not finish in time, leaving its pool behind");
-        (void)pool_.release();
-    }
+    // Drops queued decodes and waits, bounded, for running ones.
+    pool_.reset();
     ZelcorHandleTable::instance().remove(control_->handle());
 }
 
@@ -134,8 +150,8 @@ void ZelcorThumbView::queueDecode(ZelcorThumbItem* item)
 {
     const uint64_t generation = control_->generation();
     item->setQueuedGeneration(generation);
-    pool_->start(new ZelcorDecodeJob(control_, item->id(), generation, item->path(),
-                                     QSize(kThumbSide, kThumbSide)));
+    pool_->start(std::make_unique<ZelcorDecodeJob>(control_, item->id(), generation, item->path(),
+                                                   QSize(kThumbSide, kThumbSide)));
 }
 
 void ZelcorThumbView::stopAdding()
@@ -185,6 +201,12 @@ void ZelcorThumbView::rightPress(QPoint point)
         clearSelection();
 }
 
+void ZelcorThumbView::runPosted()
+{
+    for (const ZelcorControl::Posted& fn : control_->takePosted(kPostedBatch))
+        fn(this);
+}
+
 void ZelcorThumbView::applyDecoded(uint64_t itemId, uint64_t generation, bool picture, const QImage& image)
 {
     if (generation != control_->generation())
@@ -202,7 +224,7 @@ void ZelcorThumbView::applyDecoded(uint64_t itemId, uint64_t generation, bool pi
         item->setIcon(brokenIcon_);
     } else {
         item->setKind(ZelcorThumbItem::Picture);
-        item->setIcon(QIcon(QPixmap::fromImage(image)));
+        item->setIcon(untinted(QPixmap::fromImage(image)));
         item->setState(ZelcorThumbItem::Decoded);
     }
 }

@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-class QThreadPool;
 class ZelcorControl;
+class ZelcorDecodePool;
 class ZelcorThumbItem;
 
 // The thumbnail grid living in the host window. GUI thread only; decodes run
@@ -37,8 +37,11 @@ public:
     void applyDecoded(uint64_t itemId, uint64_t generation, bool picture, const QImage& image);
 
     static constexpr int kThumbSide = 128;
-    // Bound on waiting for running decodes when the view goes away.
-    static constexpr int kStopWaitMs = 5000;
+    // Posted calls run in batches of this many, so the GUI thread never stalls long.
+    static constexpr size_t kPostedBatch = 48;
+
+    // Runs what other threads posted through the control.
+    Q_INVOKABLE void runPosted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,7 +57,7 @@ private:
 
     std::shared_ptr<ZelcorControl> control_;
     QPointer<QWidget> host_;
-    std::unique_ptr<QThreadPool> pool_;
+    std::unique_ptr<ZelcorDecodePool> pool_;
     QHash<uint64_t, ZelcorThumbItem*> items_;
     uint64_t nextItemId_ = 1;
     bool stopped_ = false;

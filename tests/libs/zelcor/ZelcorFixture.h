@@ -8,12 +8,12 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <memory>
 #include <string>
@@ -86,7 +86,8 @@ protected:
         lib = std::make_unique<ZelcorLibrary>();
         host = std::make_unique<QWidget>();
         host->resize(700, 500);
-        host->show();
+        if (showHost())
+            host->show();
         handle = lib->createThumbnail();
         ASSERT_GT(handle, 0);
         ASSERT_EQ(lib->initLib(handle, static_cast<uintptr_t>(host->winId()), 0, 310, 23), 0);
@@ -105,6 +106,10 @@ protected:
         ZelcorRecorder::current = nullptr;
         lib.reset();
     }
+
+    // Qt hands parts of painting to its own thread pool, which the thread
+    // sanitizer cannot see into; tests run under it keep the host hidden.
+    virtual bool showHost() const { return true; }
 
     QListWidget* view() const { return host ? host->findChild<QListWidget*>("zelcorThumbView") : nullptr; }
 
@@ -137,17 +142,35 @@ protected:
 
     int add(const QString& name) { return lib->addImages(handle, path(name).constData()); }
 
+    // Pixels are set by hand and JPEGs are written by libjpeg-turbo itself:
+    // Qt's painter, converters and writers hand large images to its own
+    // thread pool, which the thread sanitizer cannot see into.
     QByteArray makeImage(const QString& name, QSize size, const char* format = nullptr)
     {
-        QImage image(size, QImage::Format_RGB32);
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), QColor(40, 90, 160));
-        painter.setBrush(QColor(240, 200, 40));
-        painter.drawEllipse(image.rect().adjusted(size.width() / 4, size.height() / 4, -size.width() / 4,
-                                                  -size.height() / 4));
-        painter.end();
+        QImage image(size, QImage::Format_RGB888);
+        for (int y = 0; y < size.height(); ++y) {
+            uchar* line = image.scanLine(y);
+            for (int x = 0; x < size.width(); ++x) {
+                line[3 * x] = uchar(x * 255 / size.width());
+                line[3 * x + 1] = uchar(y * 255 / size.height());
+                line[3 * x + 2] = uchar((x ^ y) & 0xff);
+            }
+        }
         const QByteArray p = path(name);
-        EXPECT_TRUE(image.save(QFile::decodeName(p), format, 85)) << p.constData();
+        if (!name.endsWith(".jpg")) {
+            EXPECT_TRUE(image.save(QFile::decodeName(p), format, 85)) << p.constData();
+            return p;
+        }
+        tjhandle encoder = tjInitCompress();
+        unsigned char* jpeg = nullptr;
+        unsigned long jpegSize = 0;
+        const int rc = tjCompress2(encoder, image.constBits(), size.width(), int(image.bytesPerLine()),
+                                   size.height(), TJPF_RGB, &jpeg, &jpegSize, TJSAMP_420, 85, 0);
+        EXPECT_EQ(rc, 0) << tjGetErrorStr2(encoder);
+        if (rc == 0)
+            makeFile(name, QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(jpegSize)));
+        tjFree(jpeg);
+        tjDestroy(encoder);
         return p;
     }
 
