@@ -185,6 +185,7 @@ int main(int argc, char** argv)
         QDir(dir).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
     for (const QFileInfo& entry : listed)
         addImages(handle, QFile::encodeName(entry.filePath()).constData());
+    const double addLoopMs = clock.nsecsElapsed() / 1e6;
     auto allShown = [&] {
         if (view->count() != listed.size())
             return false;
@@ -220,6 +221,7 @@ int main(int argc, char** argv)
     }
     std::printf("control, folder change to every thumbnail shown: %.0f ms\n", controlMs);
     std::printf("ratio control / sequential: %.3f (goal below 1)\n", controlMs / sequentialMs);
+    std::printf("of which the page's own listing and add loop: %.1f ms\n", addLoopMs);
     std::printf("longest gap of the 5 ms GUI timer: %.1f ms (goal <= 50)\n", longestGap / 1e6);
     host.reset();
     dlclose(module);

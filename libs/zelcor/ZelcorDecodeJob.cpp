@@ -31,6 +31,13 @@ void ZelcorDecodeJob::run()
     });
 }
 
+bool ZelcorDecodeJob::knownImageSuffix(const QByteArray& path)
+{
+    static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    const QByteArray suffix = QFileInfo(QFile::decodeName(path)).suffix().toLower().toLatin1();
+    return !suffix.isEmpty() && formats.contains(suffix);
+}
+
 ZelcorDecodeJob::Result ZelcorDecodeJob::decode(const QByteArray& path, QSize box)
 {
     Result result;
@@ -43,8 +50,8 @@ ZelcorDecodeJob::Result ZelcorDecodeJob::decode(const QByteArray& path, QSize bo
         ::close(fd);
         return result;
     }
+    const bool knownSuffix = knownImageSuffix(path);
     const QByteArray suffix = QFileInfo(QFile::decodeName(path)).suffix().toLower().toLatin1();
-    const bool knownSuffix = !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
 
     QImageReader reader(&file, knownSuffix ? suffix : QByteArray());
     result.picture = knownSuffix || reader.canRead();

@@ -27,6 +27,9 @@ public:
     // The work itself, on the calling thread; the path is used byte for byte.
     static Result decode(const QByteArray& path, QSize box);
 
+    // Whether a reader exists for this file name's suffix; the list is read once.
+    static bool knownImageSuffix(const QByteArray& path);
+
     // Sources above this many pixels are refused unread.
     static constexpr qint64 kMaxSourcePixels = 100'000'000;
 

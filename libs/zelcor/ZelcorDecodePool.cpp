@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 ZelcorDecodePool::ZelcorDecodePool(int threads)
     : maxThreads_(threads < 1 ? 1 : threads), state_(std::make_shared<State>())
 {
@@ -59,6 +62,8 @@ bool ZelcorDecodePool::waitForIdle(std::chrono::milliseconds bound)
 
 void ZelcorDecodePool::work(const std::shared_ptr<State>& state)
 {
+    // Background work yields to the GUI thread; best effort.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
     std::unique_lock lock(state->mutex);
     for (;;) {
         state->wake.wait(lock, [&] { return state->stopping || !state->queue.empty(); });

@@ -82,7 +82,9 @@ MenuTexts menuTexts(int code)
 } // namespace
 
 ZelcorThumbView::ZelcorThumbView(std::shared_ptr<ZelcorControl> control, QWidget* host)
-    : QListWidget(host), control_(std::move(control)), host_(host), pool_(std::make_unique<ZelcorDecodePool>(QThread::idealThreadCount()))
+    : QListWidget(host), control_(std::move(control)), host_(host),
+      // One core stays with the GUI thread.
+      pool_(std::make_unique<ZelcorDecodePool>(QThread::idealThreadCount() - 1))
 {
     setObjectName(QStringLiteral("zelcorThumbView"));
     setViewMode(QListView::IconMode);
@@ -132,10 +134,8 @@ int ZelcorThumbView::addPath(const QByteArray& path)
     ZelcorThumbItem::Kind kind = ZelcorThumbItem::File;
     if (S_ISDIR(info.st_mode)) {
         kind = ZelcorThumbItem::Folder;
-    } else {
-        const QByteArray suffix = QFileInfo(QFile::decodeName(path)).suffix().toLower().toLatin1();
-        if (!suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix))
-            kind = ZelcorThumbItem::Picture;
+    } else if (ZelcorDecodeJob::knownImageSuffix(path)) {
+        kind = ZelcorThumbItem::Picture;
     }
     auto* item = new ZelcorThumbItem(nextItemId_++, path, kind);
     item->setIcon(kind == ZelcorThumbItem::Folder ? folderIcon_ : placeholderIcon_);

@@ -38,7 +38,7 @@ public:
 
     static constexpr int kThumbSide = 128;
     // Posted calls run in batches of this many, so the GUI thread never stalls long.
-    static constexpr size_t kPostedBatch = 48;
+    static constexpr size_t kPostedBatch = 16;
 
     // Runs what other threads posted through the control.
     Q_INVOKABLE void runPosted();

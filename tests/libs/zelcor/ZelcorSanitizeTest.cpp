@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <thread>
+
 namespace {
 
 class ZelcorSanitizeTest : public ZelcorFixture {
@@ -28,6 +30,32 @@ TEST_F(ZelcorSanitizeTest, ClearAndRefillWhileDecoding)
     ASSERT_EQ(rows().size(), 30u);
     for (const ZelcorRow& r : rows())
         EXPECT_EQ(r.state, ZelcorThumbItem::Decoded);
+}
+
+TEST_F(ZelcorSanitizeTest, CallsFromAnotherThreadArriveInOrder)
+{
+    makeImage("a.jpg", {800, 600});
+    makeFolder("sub");
+    std::vector<int> results;
+    std::thread caller([&] {
+        results.push_back(lib->setLanguage(handle, 1));
+        for (int i = 0; i < 20; ++i)
+            results.push_back(lib->addImages(handle, path(i % 5 ? "a.jpg" : "sub").constData()));
+        results.push_back(lib->addImages(handle + 1000, path("a.jpg").constData()));
+    });
+    caller.join();
+    EXPECT_EQ(results, [] {
+        std::vector<int> expected(21, 0);
+        expected.push_back(-1);
+        return expected;
+    }());
+    ASSERT_TRUE(waitUntil([this] { return rows().size() == 20; }, 5000));
+    ASSERT_TRUE(settled());
+    const std::vector<ZelcorRow> r = rows();
+    for (size_t i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i].kind, i % 5 ? ZelcorThumbItem::Picture : ZelcorThumbItem::Folder) << i;
+        EXPECT_EQ(r[i].state, ZelcorThumbItem::Decoded) << i;
+    }
 }
 
 TEST_F(ZelcorSanitizeTest, HostDeletedWithDecodesPendingThenUnloaded)

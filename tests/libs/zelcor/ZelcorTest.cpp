@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -270,9 +271,23 @@ TEST_F(ZelcorTest, BadPicturesKeepAPlaceholderAndNamesRoundTrip)
     ASSERT_EQ(r.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(r[i].text, cases[i].name);
+        EXPECT_EQ(r[i].path, path(cases[i].name));
         EXPECT_EQ(r[i].kind, Kind::Picture) << cases[i].name.toStdString();
         EXPECT_EQ(r[i].state, cases[i].state) << cases[i].name.toStdString();
     }
+    // A name that is no valid UTF-8 still decodes and comes back byte for byte.
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/raw\xff name.jpg";
+    {
+        std::FILE* f = std::fopen(raw.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(jpeg.constData(), 1, size_t(jpeg.size()), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(lib->addImages(handle, raw.constData()), 0);
+    ASSERT_TRUE(settled(5000));
+    EXPECT_EQ(rows().back().state, State::Decoded);
+    EXPECT_EQ(rows().back().path, raw);
+
     for (int row : {4, 5}) {
         rec.calls.clear();
         mouseOn(row, false);
