@@ -1,6 +1,6 @@
 // A folder of large JPEGs shown by the thumbnail library, against decoding the
 // same files one after another with QImageReader::setScaledSize.
-//   zelcor_bench [--dir DIR] [--count N] [--lib PATH]
+//   zelcor_bench [--dir DIR] [--count N] [--lib PATH] [--shot PNG]
 // The JPEGs (1 to 12 megapixels) are made once into DIR and reused. Reports
 // the time from the folder change until every item shows its thumbnail, the
 // sequential time, their ratio and the longest gap a 5 ms GUI timer saw.
@@ -98,6 +98,7 @@ int main(int argc, char** argv)
     QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/lumaro-bench/zelcor";
     int count = 500;
     QByteArray libPath = ZELCOR_LIB_PATH;
+    QString shot;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--dir")
@@ -106,6 +107,8 @@ int main(int argc, char** argv)
             count = std::max(1, args[i + 1].toInt());
         else if (args[i] == "--lib")
             libPath = args[i + 1].toUtf8();
+        else if (args[i] == "--shot")
+            shot = args[i + 1];
     }
     dir += QString("/%1").arg(count);
     makeMissing(dir, count);
@@ -223,6 +226,11 @@ int main(int argc, char** argv)
     std::printf("ratio control / sequential: %.3f (goal below 1)\n", controlMs / sequentialMs);
     std::printf("of which the page's own listing and add loop: %.1f ms\n", addLoopMs);
     std::printf("longest gap of the 5 ms GUI timer: %.1f ms (goal <= 50)\n", longestGap / 1e6);
+    if (!shot.isEmpty()) {
+        view->scrollToTop();
+        QApplication::processEvents();
+        host->grab().save(shot);
+    }
     host.reset();
     dlclose(module);
     return 0;

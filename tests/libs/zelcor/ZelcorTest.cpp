@@ -210,6 +210,20 @@ TEST_F(ZelcorTest, ItemMenuCallsOutInTheChosenLanguage)
         ASSERT_TRUE(waitUntil([&] { return !rec.calls.empty(); }, 2000)) << c.action;
         EXPECT_EQ(rec.calls, std::vector<ZelcorCall>{c.expected}) << c.action << " on row " << c.row;
     }
+    // A right press handed over by the host, relative to the origin given at init.
+    QListWidget* v = view();
+    const QPoint onPicture = v->viewport()->mapTo(host.get(), v->visualItemRect(v->item(0)).center());
+    ASSERT_EQ(lib->rclk(handle, onPicture.x() + 310, onPicture.y() + 23), 0);
+    QMenu* pressed = v->findChild<QMenu*>("zelcorItemMenu");
+    ASSERT_NE(pressed, nullptr);
+    EXPECT_EQ(actionNames(pressed), (QStringList{"edit", "ocr", "refresh"}));
+    pressed->close();
+    pumpEvents(10);
+    v->setCurrentRow(0);
+    ASSERT_EQ(lib->rclk(handle, host->width() - 5 + 310, host->height() - 5 + 23), 0);
+    EXPECT_TRUE(v->selectedItems().isEmpty());
+    EXPECT_EQ(v->findChild<QMenu*>("zelcorItemMenu"), nullptr);
+
     // Folders and empty space offer nothing to edit or recognise.
     for (int row : {1, -1}) {
         QMenu* menu = menuAt(row);
