@@ -8,6 +8,7 @@
 #include <QImageReader>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 ZelcorDecodeJob::ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, uint64_t itemId,
@@ -41,10 +42,16 @@ bool ZelcorDecodeJob::knownImageSuffix(const QByteArray& path)
 ZelcorDecodeJob::Result ZelcorDecodeJob::decode(const QByteArray& path, QSize box)
 {
     Result result;
-    // Opened by its bytes, so a name that is not valid in any encoding still reads.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // Opened by its bytes, so a name that is not valid in any encoding still
+    // reads; without blocking, so a pipe or device cannot hold the thread.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return result;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return result;
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Kind = ZelcorThumbItem::Kind;
@@ -289,6 +291,12 @@ TEST_F(ZelcorTest, BadPicturesKeepAPlaceholderAndNamesRoundTrip)
         EXPECT_EQ(r[i].kind, Kind::Picture) << cases[i].name.toStdString();
         EXPECT_EQ(r[i].state, cases[i].state) << cases[i].name.toStdString();
     }
+    // A pipe named like a picture is no picture, and does not hold a decode thread.
+    ASSERT_EQ(mkfifo(path("pipe.jpg").constData(), 0600), 0);
+    ASSERT_EQ(add("pipe.jpg"), 0);
+    ASSERT_TRUE(settled(5000));
+    EXPECT_EQ(rows().back().kind, Kind::File);
+
     // A name that is no valid UTF-8 still decodes and comes back byte for byte.
     const QByteArray raw = QFile::encodeName(dir.path()) + "/raw\xff name.jpg";
     {
