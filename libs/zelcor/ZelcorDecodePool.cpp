@@ -2,6 +2,7 @@
 
 #include "ZelcorDecodeJob.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include <sys/resource.h>
@@ -62,8 +63,13 @@ bool ZelcorDecodePool::waitForIdle(std::chrono::milliseconds bound)
 
 void ZelcorDecodePool::work(const std::shared_ptr<State>& state)
 {
-    // Background work yields to the GUI thread; best effort.
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+    // Background work yields to the GUI thread: five steps nicer than the
+    // thread that made it; best effort.
+    const id_t self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int base = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        (void)setpriority(PRIO_PROCESS, self, base + 5);
     std::unique_lock lock(state->mutex);
     for (;;) {
         state->wake.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
