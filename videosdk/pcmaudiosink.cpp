@@ -72,23 +72,20 @@ std::unique_ptr<PCMAudioSink> PCMAudioSink::createNew(const AVCodecParameters* c
 
 PCMAudioSink::~PCMAudioSink()
 {
+    bool ended;
     {
         std::unique_lock lock(shared_->mutex);
         shared_->quit = true;
         shared_->wake.notify_all();
-        // An output stuck in the driver must not hold the session: the thread then ends by itself.
-        if (!shared_->wake.wait_for(lock, kStopWait, [this] { return shared_->done; }))
-            vtrace("Audio Thread not exit. it will exit by self.\n");
+        ended = shared_->wake.wait_for(lock, kStopWait, [this] { return shared_->done; });
     }
-    bool done;
-    {
-        std::lock_guard lock(shared_->mutex);
-        done = shared_->done;
-    }
-    if (done)
-        thread_.join();
-    else
+    if (ended) {
+        thread_.join(); // only returning remains
+    } else {
+        // An output stuck in the driver must not hold the session: the thread ends by itself.
+        vtrace("Audio Thread not exit. it will exit by self.\n");
         thread_.detach();
+    }
 }
 
 size_t PCMAudioSink::RingCapacity() const
