@@ -5,11 +5,7 @@ cd "$ROOT"
 configure_tree build
 cmake --build build -j "$JOBS" --target Lumaro
 
-has_camera=0
-for n in /sys/class/video4linux/video*; do
-  [ -e "$n" ] && has_camera=1 && break
-done
-if [ -z "${OV_DEMO_CAMERAS+x}" ] && [ "$has_camera" = 0 ]; then
+if [ -z "${OV_DEMO_CAMERAS+x}" ] && ! "$ROOT/scripts/has-capture-camera"; then
   export OV_DEMO_CAMERAS=1
 fi
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"

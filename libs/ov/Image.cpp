@@ -17,7 +17,7 @@ bool Image::allocate(int width, int height, int channels, bool zeroFill)
         return false;
     const int stride = alignedStride(width, channels);
     const size_t bytes = size_t(stride) * size_t(height);
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[bytes]);
+    BufferPool::Buffer data = BufferPool::instance().take(bytes);
     if (!data)
         return false;
     if (zeroFill)

@@ -1,6 +1,7 @@
 #pragma once
 // Pixel store of one image object: 1 (grey) or 3 (BGR) channels, rows top first,
 // stride a multiple of 4.
+#include "BufferPool.h"
 #include "HandleTable.h"
 
 #include <opencv2/core.hpp>
@@ -49,7 +50,7 @@ private:
     int m_height = 0;
     int m_channels = 0;
     int m_stride = 0;
-    std::unique_ptr<uint8_t[]> m_data;
+    BufferPool::Buffer m_data;
 };
 
 } // namespace ov

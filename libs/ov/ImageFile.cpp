@@ -11,6 +11,7 @@
 #include <QImageWriter>
 
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -35,8 +36,28 @@ const char *qtFormatName(FileFormat f)
     }
 }
 
+// Qt finds and loads its format plugins lazily on first use. Doing that once,
+// before any two threads can get there together, keeps the plugin loader's
+// set-up out of every later call.
+void loadQtFormatsOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const char *format : {"jpg", "bmp", "png", "tif", "gif", "tga", "pcx", "ras"}) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadWrite);
+            QImageReader(&buffer, format).canRead();
+            QImageWriter(&buffer, format).canWrite();
+        }
+        QImageReader::supportedImageFormats();
+        QImageWriter::supportedImageFormats();
+    });
+}
+
 bool decodeWithQt(const QByteArray &bytes, const char *format, Image &out)
 {
+    loadQtFormatsOnce();
     QByteArray copy = bytes; // QBuffer needs a non-const array; shares the data
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -99,6 +120,7 @@ bool looksComplete(FileFormat f, const QByteArray &bytes)
 
 QByteArray encodeWithQt(const Image &image, const char *format)
 {
+    loadQtFormatsOnce();
     const QImage q = qimageFromImage(image);
     if (q.isNull())
         return {};

@@ -208,6 +208,13 @@ int ovThresholdImage(CamImage img, int value, CamImage *out)
         });
     }
     return runOp(img, out, [&](const Image &src, Image &dst) {
+        if (src.channels() == 1) { // straight from the source, one pass
+            if (!dst.allocate(src.width(), src.height(), 1))
+                return false;
+            cv::Mat d = dst.mat();
+            apply(src.mat(), d);
+            return true;
+        }
         if (!toGrey(src, dst))
             return false;
         cv::Mat d = dst.mat();
@@ -229,8 +236,27 @@ int ovAdaptiveThresholdImage(CamImage img, int blockSize, CamImage *out)
             // About two text lines of a page filling the picture.
             block = std::clamp(std::max(src.width(), src.height()) / 24, 11, 151) | 1;
         }
+        // Black where a pixel is clearly darker than its neighbourhood's mean. The mean
+        // of a large neighbourhood is smooth, so it is taken on a reduced copy.
+        constexpr double kOffset = 12.0;
+        const cv::Mat g = grey.mat();
+        // A power of two keeps the reduction on OpenCV's fast whole-block path.
+        int factor = 1;
+        while (factor * 2 <= block / 16)
+            factor *= 2;
+        cv::Mat mean;
+        if (factor > 1 && g.cols / factor >= 8 && g.rows / factor >= 8) {
+            cv::Mat small;
+            cv::resize(g, small, cv::Size(), 1.0 / factor, 1.0 / factor, cv::INTER_AREA);
+            cv::boxFilter(small, small, -1, cv::Size((block / factor) | 1, (block / factor) | 1),
+                          cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
+            cv::resize(small, mean, g.size(), 0, 0, cv::INTER_LINEAR);
+        } else {
+            cv::boxFilter(g, mean, -1, cv::Size(block, block), cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
+        }
+        cv::subtract(mean, cv::Scalar::all(kOffset), mean);
         cv::Mat d = dst.mat();
-        cv::adaptiveThreshold(grey.mat(), d, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, block, 12);
+        cv::compare(g, mean, d, cv::CMP_GT);
         return true;
     });
 }

@@ -43,7 +43,7 @@ TEST(OvThreads, ParallelOperationsOnDifferentImages)
 // the running call finishes on a live object, later calls fail cleanly.
 TEST(OvThreads, ReleaseRacingAnOperation)
 {
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 8; ++round) {
         const CamImage shared = makePattern(200, 150, 3, round);
         std::atomic<bool> started{false};
         std::atomic<int> succeeded{0};

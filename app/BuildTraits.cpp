@@ -1,0 +1,42 @@
+#include "BuildTraits.h"
+
+namespace {
+BuildTraits &currentTraits()
+{
+    static BuildTraits traits = BuildTraits::usb();
+    return traits;
+}
+}
+
+BuildTraits BuildTraits::usb()
+{
+    return BuildTraits{QStringLiteral("ovard files"), QStringLiteral("tql.ico"), true, true,
+                       SettingsKeySet::Usb, true};
+}
+
+BuildTraits BuildTraits::wifi()
+{
+    return BuildTraits{QStringLiteral("telvo files"), QStringLiteral(":/res/img/resource/static/tql.ico"),
+                       false, false, SettingsKeySet::Wifi, false};
+}
+
+const BuildTraits &BuildTraits::current()
+{
+    return currentTraits();
+}
+
+void BuildTraits::setCurrent(const BuildTraits &traits)
+{
+    currentTraits() = traits;
+}
+
+BuildTraits::TestGuard::TestGuard(const BuildTraits &traits)
+    : m_previous(std::make_unique<BuildTraits>(currentTraits()))
+{
+    currentTraits() = traits;
+}
+
+BuildTraits::TestGuard::~TestGuard()
+{
+    currentTraits() = *m_previous;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// Which key table the settings record reads and writes.
+enum class SettingsKeySet { Usb, Wifi };
+
+// The constants in which the two programs differ. Each program's main picks one
+// set once; shared code reads it through BuildTraits::current().
+struct BuildTraits
+{
+    QString workFolderName;      // folder under the documents folder for pictures and captures
+    QString appIcon;             // "tql.ico" in the program folder, or a resource path starting with ':'
+    bool checkCameraAtStart;     // no camera at start: warn and end
+    bool translatorAtStart;      // install Qt's translation before the main window exists
+    SettingsKeySet settingsKeys;
+    bool waveLinePenWidth2;      // the wave line draws with a copy of the pen set to width 2
+
+    static BuildTraits usb();
+    static BuildTraits wifi();
+
+    // The traits of the running program; usb() until a program sets its own.
+    static const BuildTraits &current();
+    static void setCurrent(const BuildTraits &traits);
+
+    // Tests: makes `traits` current for the guard's lifetime, then restores the previous set.
+    class TestGuard
+    {
+    public:
+        explicit TestGuard(const BuildTraits &traits);
+        ~TestGuard();
+        TestGuard(const TestGuard &) = delete;
+        TestGuard &operator=(const TestGuard &) = delete;
+
+    private:
+        std::unique_ptr<BuildTraits> m_previous;
+    };
+};

@@ -1,0 +1,89 @@
+#include "FileHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool IsImageFileName(const QString &name)
+{
+    static const QStringList endings = {".jpg", ".bmp", ".png", ".JPG", ".BMP", ".PNG"};
+    return endings.contains(name.right(4));
+}
+
+bool IsBmpOrPngFileName(const QString &name)
+{
+    const QString ending = name.right(3).toUpper();
+    return ending == QLatin1String("BMP") || ending == QLatin1String("PNG");
+}
+
+bool IsXmlFileName(const QString &name)
+{
+    return name.right(4) == QLatin1String(".xml");
+}
+
+bool IsDigitString(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    for (char c : bytes) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+int NextVideoFileIndex(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        QDir().mkdir(folder);
+    int n = dir.entryList({QStringLiteral("*.avi")}).size() + 1;
+    while (QFileInfo::exists(dir.filePath(QStringLiteral("Vedio_%1.avi").arg(n))))
+        ++n;
+    return n;
+}
+
+void CreateFolderPath(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QString folder = path;
+    const qsizetype lastSlash = folder.lastIndexOf(QLatin1Char('/'));
+    if (folder.lastIndexOf(QLatin1Char('.')) > lastSlash)
+        folder = folder.left(lastSlash);
+
+    QDir dir;
+    for (qsizetype i = folder.indexOf(QLatin1Char('/')); i >= 0;
+         i = folder.indexOf(QLatin1Char('/'), i + 1)) {
+        const QString parent = folder.left(i);
+        if (!parent.isEmpty() && !QFileInfo::exists(parent))
+            dir.mkdir(parent);
+    }
+    dir.mkdir(folder);
+}
+
+bool RemoveFileIfExists(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    return QDir().remove(path);
+}
+
+bool RemoveFolderRecursively(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QDir dir(path);
+    if (!dir.exists())
+        return true;
+
+    // Hidden and system entries count too: a dot file would otherwise keep
+    // the folder alive.
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            RemoveFolderRecursively(entry.absoluteFilePath());
+        else
+            dir.remove(entry.fileName());
+    }
+    return QDir().rmdir(dir.absolutePath());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// File-name tests, number fields and folder trees.
+
+#include <QString>
+
+// True for names ending in exactly .jpg .bmp .png .JPG .BMP or .PNG.
+bool IsImageFileName(const QString &name);
+// True when the last three characters are BMP or PNG in any case.
+bool IsBmpOrPngFileName(const QString &name);
+bool IsXmlFileName(const QString &name);
+// True when every byte is a digit 0-9; the empty text counts as digits.
+bool IsDigitString(const QString &text);
+
+// Number n of the next free "Vedio_<n>.avi" in the folder, which is made
+// (one level) when missing.
+int NextVideoFileIndex(const QString &folder);
+
+// Makes a folder and every missing folder above it; a last component with
+// a dot is taken as a file name and only its folder is made.
+void CreateFolderPath(const QString &path);
+// Deletes the file when it exists; true only when it was deleted.
+bool RemoveFileIfExists(const QString &path);
+// Deletes the folder with everything in it (links are removed, never
+// followed); its parents stay. A missing folder counts as removed.
+bool RemoveFolderRecursively(const QString &path);

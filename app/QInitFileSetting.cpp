@@ -1,0 +1,173 @@
+#include "QInitFileSetting.h"
+
+#include "ProgramPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace {
+
+using L = IniKey::Load;
+using S = IniKey::Save;
+using Q = QInitFileSetting;
+
+IniKey text(const char *key, QString Q::*field, const char *def, L load = L::Plain, S save = S::Plain,
+            const char *fallback = nullptr)
+{
+    return IniKey{key, field, nullptr, def, 0, load, save, fallback};
+}
+
+IniKey number(const char *key, int Q::*field, int def, L load = L::Plain)
+{
+    return IniKey{key, nullptr, field, nullptr, def, load, S::Plain, nullptr};
+}
+
+const char *const webPrefix = "http://www.";
+const char *const mailPlaceholder = "name@example.com";
+
+const std::vector<IniKey> usbKeys = {
+    text("/Capture/Path", &Q::capturePath, nullptr, L::ExistingFolder),
+    number("/Capture/Format", &Q::captureFormat, 0),
+    number("/Capture/AudioSel", &Q::audioSel, 0),
+    text("/Picture/Path", &Q::picturePath, nullptr, L::ExistingFolder),
+    number("/Picture/Format", &Q::pictureFormat, 0, L::ForcedOne),
+    text("/Picture/faxwebsite", &Q::faxwebsite, webPrefix, L::NonEmpty, S::Plain, webPrefix),
+    text("/Picture/emailaddress", &Q::emailaddress, mailPlaceholder, L::NonEmpty, S::Plain, mailPlaceholder),
+    text("/Picture/temppath", &Q::temppath, ""),
+    text("/Picture/imagename", &Q::imagename, "", L::NonEmpty, S::Plain, "Resim"),
+    text("/Capture/name", &Q::captureName, "", L::NonEmpty, S::Plain, "Video"),
+    number("/Picture/jpegquanlity", &Q::jpegquanlity, 75, L::Quality),
+    text("/Picture/m_whiteboardfile", &Q::m_whiteboardfile, "0", L::Plain, S::AsInteger),
+    text("/Picture/m_whiteboardname", &Q::m_whiteboardname, "whiteboard"),
+    number("/system/lanuage", &Q::lanuage, -1),
+    number("/system/location", &Q::location, 0, L::Location),
+    number("/system/videoSize", &Q::videoSize, 0),
+    number("/system/videoOutPic", &Q::videoOutPic, 2),
+    text("/videoProperty/str_birght", &Q::str_birght, ""),
+    text("/videoProperty/str_contarst", &Q::str_contarst, ""),
+    text("/videoProperty/str_sharp", &Q::str_sharp, ""),
+    text("/videoProperty/str_exposure", &Q::str_exposure, ""),
+    text("/videoProperty/str_twovaual", &Q::str_twovaual, ""),
+    // Read but never written: an edited value survives in the file.
+    text("/Picture/showNumImage", &Q::showNumImage, "", L::Plain, S::Never),
+};
+
+} // namespace
+
+const std::vector<IniKey> &QInitFileSetting::Keys(SettingsKeySet)
+{
+    // Both builds read and write these keys; the Wi-Fi build's own keys join with its record.
+    return usbKeys;
+}
+
+QString QInitFileSetting::DocumentsWorkFolder(const QString &folderName)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).filePath(folderName);
+}
+
+QInitFileSetting::QInitFileSetting()
+    : QInitFileSetting(ProgramPaths::IniFilePath(), DocumentsWorkFolder(BuildTraits::current().workFolderName))
+{
+}
+
+QInitFileSetting::QInitFileSetting(const QString &iniPath, const QString &defaultWorkFolder)
+    : m_iniPath(iniPath), m_defaultWorkFolder(defaultWorkFolder), m_keySet(BuildTraits::current().settingsKeys)
+{
+    SetDefaults();
+    LoadIniFile();
+}
+
+QInitFileSetting::~QInitFileSetting()
+{
+    SaveIniFile();
+}
+
+void QInitFileSetting::SetDefaults()
+{
+    for (const IniKey &k : Keys(m_keySet)) {
+        if (k.text)
+            this->*k.text = k.textDefault ? QString::fromUtf8(k.textDefault) : m_defaultWorkFolder;
+        else
+            this->*k.number = k.numberDefault;
+    }
+}
+
+void QInitFileSetting::LoadIniFile()
+{
+    picturePath = m_defaultWorkFolder;
+    capturePath = m_defaultWorkFolder;
+    if (!QFileInfo::exists(m_iniPath))
+        return;
+    QSettings settings(m_iniPath, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        // An unreadable or malformed file counts as missing: the defaults stay.
+        qWarning("settings: cannot read %s, using the defaults", qPrintable(m_iniPath));
+        return;
+    }
+    for (const IniKey &k : Keys(m_keySet)) {
+        const QVariant value = settings.value(QString::fromLatin1(k.key));
+        if (k.text) {
+            QString v = value.toString();
+            switch (k.load) {
+            case L::ExistingFolder:
+                // QDir("") is the working folder, so an empty value must not pass as existing.
+                if (v.isEmpty() || !QFileInfo(v).isDir())
+                    v = m_defaultWorkFolder;
+                break;
+            case L::NonEmpty:
+                if (v.isEmpty())
+                    v = QString::fromUtf8(k.fallback);
+                break;
+            default:
+                break;
+            }
+            this->*k.text = v;
+        } else {
+            int v = value.toInt();
+            switch (k.load) {
+            case L::Quality:
+                if (v < 1)
+                    v = 75;
+                else if (v > 100)
+                    v = 100;
+                break;
+            case L::Location:
+                v = std::clamp(v, 0, 3);
+                break;
+            case L::ForcedOne:
+                v = 1;
+                break;
+            default:
+                break;
+            }
+            this->*k.number = v;
+        }
+    }
+}
+
+void QInitFileSetting::SaveIniFile()
+{
+    QDir().mkpath(QFileInfo(m_iniPath).absolutePath());
+    QSettings settings(m_iniPath, QSettings::IniFormat);
+    for (const IniKey &k : Keys(m_keySet)) {
+        const QString key = QString::fromLatin1(k.key);
+        if (k.save == S::Never)
+            continue;
+        if (k.number)
+            settings.setValue(key, this->*k.number);
+        else if (k.save == S::AsInteger)
+            settings.setValue(key, (this->*k.text).toInt());
+        else
+            settings.setValue(key, this->*k.text);
+    }
+    settings.sync();
+    // A FormatError here only reports what was read back; the keys are written anyway.
+    if (settings.status() == QSettings::AccessError)
+        qWarning("settings: cannot write %s", qPrintable(m_iniPath));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "BuildTraits.h"
+
+#include <QString>
+
+#include <vector>
+
+class QInitFileSetting;
+
+// One key of Lumaro.ini: the field it fills, its default, how a read value is taken and
+// whether it is written back.
+struct IniKey
+{
+    enum class Load {
+        Plain,           // as read; a missing key reads 0 or empty
+        ExistingFolder,  // a folder that does not exist (or an empty value) falls back to the default work folder
+        NonEmpty,        // an empty value becomes `fallback`
+        Quality,         // below 1 becomes 75, above 100 becomes 100
+        Location,        // clamped to 0..3
+        ForcedOne,       // read, then set to 1
+    };
+    enum class Save { Plain, AsInteger, Never };
+
+    const char *key;
+    QString QInitFileSetting::*text;  // exactly one of text and number is set
+    int QInitFileSetting::*number;
+    const char *textDefault;          // before loading; null: the default work folder
+    int numberDefault;
+    Load load;
+    Save save;
+    const char *fallback;
+};
+
+// The settings record of the program, kept in Lumaro.ini. Filled with defaults, then from
+// the file when constructed; every saved key is written back when destroyed.
+class QInitFileSetting
+{
+public:
+    // Lumaro.ini where the program keeps it; work folder "<documents>/<build's folder name>".
+    QInitFileSetting();
+    QInitFileSetting(const QString &iniPath, const QString &defaultWorkFolder);
+    ~QInitFileSetting();
+    QInitFileSetting(const QInitFileSetting &) = delete;
+    QInitFileSetting &operator=(const QInitFileSetting &) = delete;
+
+    void LoadIniFile();
+    void SaveIniFile();
+
+    QString IniPath() const { return m_iniPath; }
+    QString DefaultWorkFolder() const { return m_defaultWorkFolder; }
+
+    // The keys of a build, in the order they are written.
+    static const std::vector<IniKey> &Keys(SettingsKeySet set);
+    // "<documents>/<folderName>".
+    static QString DocumentsWorkFolder(const QString &folderName);
+
+    // /Capture
+    QString capturePath;
+    int captureFormat = 0;
+    int audioSel = 0;
+    QString captureName;
+    // /Picture
+    QString picturePath;
+    int pictureFormat = 0;
+    QString faxwebsite;
+    QString emailaddress;
+    QString temppath;
+    QString imagename;
+    int jpegquanlity = 75;
+    QString m_whiteboardfile;
+    QString m_whiteboardname;
+    QString showNumImage;
+    // /system
+    int lanuage = -1;
+    int location = 0;
+    int videoSize = 0;
+    int videoOutPic = 2;
+    // /videoProperty
+    QString str_birght;
+    QString str_contarst;
+    QString str_sharp;
+    QString str_exposure;
+    QString str_twovaual;
+
+    // The new save folder, set by the settings dialog before it makes the folder; not saved.
+    QString saveFolderMirror;
+
+private:
+    void SetDefaults();
+
+    QString m_iniPath;
+    QString m_defaultWorkFolder;
+    SettingsKeySet m_keySet;
+};

@@ -1,0 +1,68 @@
+#include "QtUiServices.h"
+
+#include <QDrag>
+#include <QMenu>
+
+#include <thread>
+
+QMessageBox::StandardButton QtUiServices::message(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                                  const QString &text, QMessageBox::StandardButtons buttons,
+                                                  QMessageBox::StandardButton defaultButton)
+{
+    switch (icon) {
+    case QMessageBox::Warning:
+        return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+    case QMessageBox::Critical:
+        return QMessageBox::critical(parent, title, text, buttons, defaultButton);
+    case QMessageBox::Question:
+        return QMessageBox::question(parent, title, text, buttons, defaultButton);
+    default:
+        return QMessageBox::information(parent, title, text, buttons, defaultButton);
+    }
+}
+
+QString QtUiServices::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                      const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QStringList QtUiServices::getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                                           const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+}
+
+QString QtUiServices::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                      const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString QtUiServices::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
+                                           QFileDialog::Options options)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, dir, options);
+}
+
+QColor QtUiServices::getColor(const QColor &initial, QWidget *parent, const QString &title,
+                              QColorDialog::ColorDialogOptions options)
+{
+    return QColorDialog::getColor(initial, parent, title, options);
+}
+
+QAction *QtUiServices::execMenu(QMenu *menu, const QPoint &pos)
+{
+    return menu ? menu->exec(pos) : nullptr;
+}
+
+Qt::DropAction QtUiServices::execDrag(QDrag *drag, Qt::DropActions supported, Qt::DropAction defaultAction)
+{
+    return drag ? drag->exec(supported, defaultAction) : Qt::IgnoreAction;
+}
+
+void QtUiServices::sleep(std::chrono::milliseconds duration)
+{
+    if (duration.count() > 0)
+        std::this_thread::sleep_for(duration);
+}

@@ -1,0 +1,81 @@
+#include "ScreenMetrics.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+struct Metrics
+{
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int availableWidth = 0;
+    int availableHeight = 0;
+    double scale = 0.0;
+};
+
+Metrics metrics;
+}
+
+void InitScreenMetrics(const QRect &screen, const QRect &available)
+{
+    metrics.screenWidth = screen.width();
+    metrics.screenHeight = screen.height();
+    metrics.availableWidth = available.width();
+    metrics.availableHeight = available.height();
+    metrics.scale = std::min(metrics.screenWidth / 1024.0, metrics.screenHeight / 768.0);
+}
+
+void InitScreenMetrics()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        InitScreenMetrics(QRect(), QRect());
+        return;
+    }
+    InitScreenMetrics(screen->geometry(), screen->availableGeometry());
+}
+
+double GetScaleFactor()
+{
+    return metrics.scale;
+}
+
+int GetScreenWidth()
+{
+    return metrics.screenWidth;
+}
+
+int GetScreenHeight()
+{
+    return metrics.screenHeight;
+}
+
+QRect GetScreenRect()
+{
+    return QRect(0, 0, metrics.screenWidth, metrics.screenHeight);
+}
+
+QRect GetAvailableRect()
+{
+    return QRect(0, 0, metrics.availableWidth, metrics.availableHeight);
+}
+
+std::unique_ptr<QPixmap> LoadPixmap(const QString &path)
+{
+    if (!QFile::exists(path))
+        return nullptr;
+    return std::make_unique<QPixmap>(path);
+}
+
+QSize GetTextSize(const QString &text, const QFont &font)
+{
+    QString measured = text;
+    if (!measured.isEmpty() && measured.back() == QLatin1Char(' '))
+        measured.insert(measured.size() - 1, QLatin1Char('_'));
+    const QFontMetrics fm(font);
+    return QSize(fm.horizontalAdvance(measured), fm.height());
+}

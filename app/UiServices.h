@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QColor>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+class QAction;
+class QDrag;
+class QMenu;
+class QWidget;
+
+// Everything that waits on the user or on the clock goes through here: message boxes,
+// file and colour dialogs, menus run at the cursor, drag and drop, and sleeps.
+// The program uses Qt's own (QtUiServices); tests install a fake that records the calls
+// and answers them, so no test blocks on a modal window.
+class UiServices
+{
+public:
+    virtual ~UiServices();
+
+    virtual QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                                const QString &text, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton) = 0;
+
+    virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter) = 0;
+    virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                                         const QString &filter) = 0;
+    virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter) = 0;
+    virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
+                                         QFileDialog::Options options) = 0;
+
+    // An invalid colour means the dialog was cancelled.
+    virtual QColor getColor(const QColor &initial, QWidget *parent, const QString &title,
+                            QColorDialog::ColorDialogOptions options) = 0;
+
+    // Runs the menu modally at `pos` (global coordinates); the chosen action or null.
+    virtual QAction *execMenu(QMenu *menu, const QPoint &pos) = 0;
+
+    // Runs the drag; the drop action the target took (Qt::IgnoreAction when none).
+    virtual Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supported, Qt::DropAction defaultAction) = 0;
+
+    // A bounded pause of the calling thread.
+    virtual void sleep(std::chrono::milliseconds duration) = 0;
+
+    // Short forms of message() in the shape of QMessageBox's static functions.
+    QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
+                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+    // The services in use: Qt's own unless a test installed others.
+    static UiServices &instance();
+    // Installs `services` (not owned; null restores Qt's own). Call on the GUI thread.
+    static void setInstance(UiServices *services);
+};

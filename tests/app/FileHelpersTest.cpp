@@ -1,0 +1,125 @@
+#include "FileHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FileNameTest, NameTests)
+{
+    struct Case { const char *name; bool image, bmpOrPng, xml; };
+    const Case cases[] = {
+        {"a.jpg", true, false, false},      {"a.PNG", true, true, false},
+        {"a.BMP", true, true, false},       {"a.Jpg", false, false, false},
+        {"a.jpeg", false, false, false},    {"a.gif", false, false, false},
+        {"a.pNg", false, true, false},      {"snapPNG", false, true, false},
+        {"jpg", false, false, false},       {"", false, false, false},
+        {"a.xml", false, false, true},      {"a.XML", false, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IsImageFileName(c.name), c.image) << c.name;
+        EXPECT_EQ(IsBmpOrPngFileName(c.name), c.bmpOrPng) << c.name;
+        EXPECT_EQ(IsXmlFileName(c.name), c.xml) << c.name;
+    }
+}
+
+TEST(FileNameTest, IsDigitString)
+{
+    struct Case { QString text; bool digits; };
+    const Case cases[] = {
+        {"", true}, {"0", true}, {"007", true}, {"1234567890", true},
+        {"1 2", false}, {"-1", false}, {"1.5", false}, {" 1", false}, {"1a", false},
+        {QString::fromUtf8("１２"), false},  // full-width digits
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsDigitString(c.text), c.digits) << c.text.toStdString();
+}
+
+class FolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
+    QString path(const QString &rel) const { return tmp.filePath(rel); }
+    void touch(const QString &rel) const
+    {
+        QFile f(path(rel));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << rel.toStdString();
+    }
+    QTemporaryDir tmp;
+};
+
+TEST_F(FolderTest, NextVideoFileIndex)
+{
+    struct Case { QStringList files; int index; };
+    const Case cases[] = {
+        {{}, 1},
+        {{"Vedio_1.avi", "other.avi"}, 3},
+        {{"Vedio_2.avi"}, 3},
+        {{"Vedio_1.avi", "notes.txt"}, 2},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString folder = QString("case%1").arg(n++);
+        ASSERT_TRUE(QDir(tmp.path()).mkdir(folder));
+        for (const QString &f : c.files)
+            touch(folder + "/" + f);
+        EXPECT_EQ(NextVideoFileIndex(path(folder)), c.index) << c.files.join(",").toStdString();
+    }
+
+    EXPECT_EQ(NextVideoFileIndex(path("new")), 1);
+    EXPECT_TRUE(QDir(path("new")).exists());
+    EXPECT_EQ(NextVideoFileIndex(path("no/such")), 1);  // only one level is made
+    EXPECT_FALSE(QDir(path("no")).exists());
+}
+
+TEST_F(FolderTest, CreateFolderPath)
+{
+    CreateFolderPath(path("a/b/c"));
+    EXPECT_TRUE(QDir(path("a/b/c")).exists());
+
+    CreateFolderPath(path("x/y.d/z/photo.jpg"));
+    EXPECT_TRUE(QDir(path("x/y.d/z")).exists());
+    EXPECT_FALSE(QFileInfo::exists(path("x/y.d/z/photo.jpg")));
+
+    touch("a/b/c/keep.txt");
+    CreateFolderPath(path("a/b/c"));
+    EXPECT_TRUE(QFileInfo::exists(path("a/b/c/keep.txt")));
+}
+
+TEST_F(FolderTest, RemoveFileIfExistsReportsTheRemoval)
+{
+    touch("file.txt");
+    EXPECT_TRUE(RemoveFileIfExists(path("file.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("file.txt")));
+    EXPECT_FALSE(RemoveFileIfExists(path("file.txt")));
+
+    // A folder exists but cannot be removed as a file.
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("folder"));
+    EXPECT_FALSE(RemoveFileIfExists(path("folder")));
+    EXPECT_TRUE(QDir(path("folder")).exists());
+}
+
+TEST_F(FolderTest, RemoveFolderRecursivelyRemovesOnlyThatFolder)
+{
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("parent/tree/sub/deeper"));
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("outside"));
+    touch("parent/tree/a.txt");
+    touch("parent/tree/.hidden");
+    touch("parent/tree/sub/b.txt");
+    touch("parent/tree/sub/deeper/c.txt");
+    touch("outside/precious.txt");
+    ASSERT_TRUE(QFile::link(path("outside"), path("parent/tree/sub/link")));
+
+    EXPECT_TRUE(RemoveFolderRecursively(path("parent/tree")));
+    EXPECT_FALSE(QFileInfo::exists(path("parent/tree")));
+    EXPECT_TRUE(QDir(path("parent")).exists());  // the emptied parent stays
+    EXPECT_TRUE(QFileInfo::exists(path("outside/precious.txt")));
+
+    EXPECT_TRUE(RemoveFolderRecursively(path("parent/tree")));  // already gone
+    EXPECT_FALSE(RemoveFolderRecursively(QString()));
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "QInitFileSetting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Field = std::function<QVariant(const QInitFileSetting &)>;
+
+struct Row
+{
+    const char *key;
+    Field field;
+    QVariant stored;   // invalid: key missing from an otherwise present file
+    QVariant loaded;   // the field after loading
+    QVariant saved;    // the value written back; invalid: the key is not written
+};
+
+class IniTest : public ::testing::Test
+{
+protected:
+    // A file of its own per case: QSettings caches files by name, size and time.
+    QString ini() const { return dir.filePath(QStringLiteral("%1/Lumaro.ini").arg(caseNumber)); }
+    void nextCase()
+    {
+        ++caseNumber;
+        QDir().mkpath(QFileInfo(ini()).path());
+    }
+    void SetUp() override { nextCase(); }
+    int caseNumber = 0;
+    QString work() const { return dir.filePath(QStringLiteral("docs/ovard files")); }
+    void store(const char *key, const QVariant &value)
+    {
+        QSettings s(ini(), QSettings::IniFormat);
+        s.setValue(QStringLiteral("/system/videoSize"), 0);  // the file exists even when `key` is missing
+        if (value.isValid())
+            s.setValue(QString::fromLatin1(key), value);
+    }
+    QVariant read(const char *key) const
+    {
+        return QSettings(ini(), QSettings::IniFormat).value(QString::fromLatin1(key));
+    }
+    QTemporaryDir dir;
+};
+
+#define F(member) [](const QInitFileSetting &s) { return QVariant(s.member); }
+
+TEST_F(IniTest, EveryKeyRoundTrips)
+{
+    const QString existing = dir.filePath(QStringLiteral("pictures"));
+    const QString vanished = dir.filePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(existing));
+    const QString def = work();
+
+    const std::vector<Row> rows = {
+        {"/Capture/Path", F(capturePath), existing, existing, existing},
+        {"/Capture/Path", F(capturePath), vanished, def, def},
+        {"/Capture/Path", F(capturePath), QString(), def, def},
+        {"/Capture/Format", F(captureFormat), 3, 3, 3},
+        {"/Capture/AudioSel", F(audioSel), -1, -1, -1},
+        {"/Capture/AudioSel", F(audioSel), {}, 0, 0},
+        {"/Capture/name", F(captureName), QString(), "Video", "Video"},
+        {"/Capture/name", F(captureName), "Clip", "Clip", "Clip"},
+        {"/Picture/Path", F(picturePath), existing, existing, existing},
+        {"/Picture/Path", F(picturePath), vanished, def, def},
+        {"/Picture/Path", F(picturePath), {}, def, def},
+        {"/Picture/Format", F(pictureFormat), 5, 1, 1},
+        {"/Picture/Format", F(pictureFormat), 0, 1, 1},
+        {"/Picture/faxwebsite", F(faxwebsite), "http://www.example.org", "http://www.example.org",
+         "http://www.example.org"},
+        {"/Picture/faxwebsite", F(faxwebsite), QString(), "http://www.", "http://www."},
+        {"/Picture/emailaddress", F(emailaddress), "a@b.c", "a@b.c", "a@b.c"},
+        {"/Picture/emailaddress", F(emailaddress), {}, "name@example.com", "name@example.com"},
+        {"/Picture/temppath", F(temppath), "/t", "/t", "/t"},
+        {"/Picture/imagename", F(imagename), QString(), "Resim", "Resim"},
+        {"/Picture/imagename", F(imagename), "/p/2024.jpg", "/p/2024.jpg", "/p/2024.jpg"},
+        {"/Picture/jpegquanlity", F(jpegquanlity), 0, 75, 75},
+        {"/Picture/jpegquanlity", F(jpegquanlity), 250, 100, 100},
+        {"/Picture/jpegquanlity", F(jpegquanlity), 1, 1, 1},
+        {"/Picture/jpegquanlity", F(jpegquanlity), 100, 100, 100},
+        {"/Picture/jpegquanlity", F(jpegquanlity), -5, 75, 75},
+        {"/Picture/m_whiteboardfile", F(m_whiteboardfile), "abc", "abc", 0},
+        {"/Picture/m_whiteboardfile", F(m_whiteboardfile), "12", "12", 12},
+        {"/Picture/m_whiteboardname", F(m_whiteboardname), "board", "board", "board"},
+        {"/Picture/showNumImage", F(showNumImage), "7", "7", "7"},
+        {"/system/lanuage", F(lanuage), 13, 13, 13},
+        {"/system/lanuage", F(lanuage), {}, 0, 0},
+        {"/system/location", F(location), -4, 0, 0},
+        {"/system/location", F(location), 9, 3, 3},
+        {"/system/location", F(location), 2, 2, 2},
+        {"/system/videoSize", F(videoSize), 4, 4, 4},
+        {"/system/videoOutPic", F(videoOutPic), 1, 1, 1},
+        {"/system/videoOutPic", F(videoOutPic), {}, 0, 0},
+        {"/videoProperty/str_birght", F(str_birght), "11", "11", "11"},
+        {"/videoProperty/str_contarst", F(str_contarst), "22", "22", "22"},
+        {"/videoProperty/str_sharp", F(str_sharp), "33", "33", "33"},
+        {"/videoProperty/str_exposure", F(str_exposure), "-4", "-4", "-4"},
+        {"/videoProperty/str_twovaual", F(str_twovaual), "128", "128", "128"},
+    };
+
+    std::set<std::string> covered;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.key) + " = " + r.stored.toString().toStdString());
+        covered.insert(r.key);
+        nextCase();
+        store(r.key, r.stored);
+        {
+            QInitFileSetting s(ini(), def);
+            EXPECT_EQ(r.field(s).toString(), r.loaded.toString());
+        }
+        EXPECT_EQ(read(r.key).toString(), r.saved.toString());
+    }
+    EXPECT_FALSE(QFileInfo::exists(vanished)) << "a vanished folder is not made again";
+    EXPECT_FALSE(QFileInfo::exists(def)) << "the default folder is not made by loading";
+
+    std::set<std::string> all;
+    for (const IniKey &k : QInitFileSetting::Keys(SettingsKeySet::Usb))
+        all.insert(k.key);
+    EXPECT_EQ(covered, all);
+}
+
+TEST_F(IniTest, WithoutAFileTheTableDefaultsHoldAndAreWritten)
+{
+    {
+        QInitFileSetting s(ini(), work());
+        EXPECT_EQ(s.videoOutPic, 2);
+        EXPECT_EQ(s.lanuage, -1);
+        EXPECT_EQ(s.pictureFormat, 0);
+        EXPECT_EQ(s.jpegquanlity, 75);
+        EXPECT_EQ(s.audioSel, 0);
+        EXPECT_EQ(s.picturePath, work());
+        EXPECT_EQ(s.capturePath, work());
+        EXPECT_EQ(s.imagename, QString());
+        EXPECT_EQ(s.captureName, QString());
+        EXPECT_EQ(s.m_whiteboardfile, QStringLiteral("0"));
+        EXPECT_EQ(s.m_whiteboardname, QStringLiteral("whiteboard"));
+        EXPECT_EQ(s.faxwebsite, QStringLiteral("http://www."));
+    }
+    ASSERT_TRUE(QFileInfo::exists(ini()));
+    QSettings written(ini(), QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("/system/videoOutPic")).toInt(), 2);
+    EXPECT_EQ(written.value(QStringLiteral("/Picture/Format")).toInt(), 0);
+    EXPECT_EQ(written.value(QStringLiteral("/system/lanuage")).toInt(), -1);
+    EXPECT_EQ(written.value(QStringLiteral("/Picture/Path")).toString(), work());
+    EXPECT_FALSE(written.contains(QStringLiteral("/Picture/showNumImage")));
+    EXPECT_EQ(QDir(work()).exists(), false);
+}
+
+TEST_F(IniTest, ShowNumImageIsNeverOverwritten)
+{
+    store("/Picture/showNumImage", "9");
+    {
+        QInitFileSetting s(ini(), work());
+        s.showNumImage = QStringLiteral("1");
+        s.jpegquanlity = 42;
+    }
+    EXPECT_EQ(read("/Picture/showNumImage").toString(), QStringLiteral("9"));
+    EXPECT_EQ(read("/Picture/jpegquanlity").toInt(), 42);
+}
+
+TEST_F(IniTest, AMalformedFileGivesTheDefaults)
+{
+    QFile f(ini());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[system\nlanuage=5\n\x01\x02garbage=\n[Picture]\njpegquanlity=50\n");
+    f.close();
+    static QStringList logged;
+    logged.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        logged << m;
+    });
+    {
+        QInitFileSetting s(ini(), work());
+        EXPECT_EQ(s.lanuage, -1);
+        EXPECT_EQ(s.jpegquanlity, 75);
+        EXPECT_EQ(s.videoOutPic, 2);
+    }
+    qInstallMessageHandler(previous);
+    // Read as missing, then written over with sound values.
+    EXPECT_EQ(logged, QStringList{QStringLiteral("settings: cannot read %1, using the defaults").arg(ini())});
+    QSettings written(ini(), QSettings::IniFormat);
+    EXPECT_EQ(written.status(), QSettings::NoError);
+    EXPECT_EQ(written.value(QStringLiteral("/Picture/jpegquanlity")).toInt(), 75);
+    EXPECT_EQ(written.value(QStringLiteral("/system/lanuage")).toInt(), -1);
+}
+
+TEST_F(IniTest, AnUnwritableFileIsLoggedNotFatal)
+{
+    // The settings file would live below a plain file, so it cannot be made.
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    static QStringList logged;
+    logged.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        logged << m;
+    });
+    {
+        QInitFileSetting s(dir.filePath(QStringLiteral("blocker/Lumaro.ini")), work());
+        EXPECT_EQ(s.videoOutPic, 2);
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("settings: cannot write")));
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// Runs the real program from a program folder of its own, with its own home and runtime
+// folders, and ends it the way a user or the system would.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
+        program = QDir(root.filePath(QStringLiteral("program")));
+        QDir().mkpath(program.path());
+        QDir().mkpath(root.filePath(QStringLiteral("home")));
+        QDir().mkpath(runtime());
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString &name : {QStringLiteral("Lumaro"), QStringLiteral("Lumaro_wifi"), QStringLiteral("lang.xml"),
+                                    QStringLiteral("tql.png"), QStringLiteral("tql.ico")}) {
+            const QString from = bin.dir().filePath(name);
+            if (QFile::exists(from))
+                QFile::copy(from, program.filePath(name));
+        }
+    }
+
+    ~Sandbox()
+    {
+        // Whatever still runs is stopped by its pid.
+        for (auto &p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    QString runtime() const { return root.filePath(QStringLiteral("run")); }
+    QString ini() const { return program.filePath(QStringLiteral("Lumaro.ini")); }
+    QString lockFile() const { return QDir(runtime()).filePath(QStringLiteral("Lumaro.exe.lock")); }
+
+    QProcess *start(const QString &locale = QStringLiteral("en_US.UTF-8"), const QString &program = QStringLiteral("Lumaro"),
+                    const QString &cameras = QStringLiteral("1"))
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &key : env.keys())
+            if (key.startsWith(QLatin1String("LC_")) || key == QLatin1String("LANG") || key == QLatin1String("LANGUAGE"))
+                env.remove(key);
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("home/.config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("home/.local/share")));
+        env.insert(QStringLiteral("OV_DEMO_CAMERAS"), cameras);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess *p = processes.back().get();
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(root.path());
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(this->program.filePath(program), {});
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+
+    // True once `p` holds the single-instance lock (its pid is in the lock file).
+    bool waitForLock(QProcess *p, std::chrono::milliseconds bound = 10s) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        const QByteArray pid = QByteArray::number(p->processId());
+        while (std::chrono::steady_clock::now() < deadline) {
+            QFile f(lockFile());
+            if (f.open(QIODevice::ReadOnly) && f.readLine().trimmed() == pid)
+                return true;
+            if (p->state() == QProcess::NotRunning)
+                return false;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    // Sends `signal` to `p` and returns its exit code, or -1 when it did not end normally in time.
+    static int stop(QProcess *p, int signal)
+    {
+        ::kill(static_cast<pid_t>(p->processId()), signal);
+        if (!p->waitForFinished(10000) || p->exitStatus() != QProcess::NormalExit)
+            return -1;
+        return p->exitCode();
+    }
+
+    QTemporaryDir root;
+    QDir program;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+class StartupE2E : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "e2e_startup_test";
+        static char *argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+        ASSERT_TRUE(QFileInfo(QString::fromLocal8Bit(qgetenv("LUMARO_BIN"))).isExecutable());
+    }
+};
+
+TEST_F(StartupE2E, InterruptEndsOrderlyAndKeepsTheChosenLanguage)
+{
+    const struct
+    {
+        const char *ini;  // null: no settings file
+        const char *locale;
+        int signal;
+        int lanuage;      // "/system/lanuage" written at exit
+    } cases[] = {
+        {nullptr, "ar_SA.UTF-8", SIGINT, -1},
+        {nullptr, "en_GB.UTF-8", SIGTERM, 1},
+        {nullptr, "zh_CN.UTF-8", SIGINT, 0},
+        {"[system]\nlanuage=-1\n", "ko_KR.UTF-8", SIGINT, 9},
+        {"[system]\nlanuage=13\n", "zh_CN.UTF-8", SIGTERM, 13},
+        // A file without the key: no language is chosen, and 0 is saved.
+        {"[Capture]\nAudioSel=-1\n", "ru_RU.UTF-8", SIGINT, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + (c.ini ? " with a settings file" : " without settings"));
+        Sandbox box;
+        if (c.ini) {
+            QFile f(box.ini());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.ini);
+        }
+        QProcess *p = box.start(QString::fromLatin1(c.locale));
+        ASSERT_TRUE(box.waitForLock(p));
+        EXPECT_EQ(Sandbox::stop(p, c.signal), 0);
+        ASSERT_TRUE(QFile::exists(box.ini()));
+        QSettings written(box.ini(), QSettings::IniFormat);
+        EXPECT_EQ(written.value(QStringLiteral("/system/lanuage")).toString(), QString::number(c.lanuage));
+        EXPECT_TRUE(written.contains(QStringLiteral("/Picture/jpegquanlity")));
+    }
+}
+
+TEST_F(StartupE2E, OneInstanceAtATimeAndAKilledOneLeavesNoBlock)
+{
+    Sandbox box;
+    QProcess *first = box.start();
+    ASSERT_TRUE(box.waitForLock(first));
+
+    // The second start returns at once with 0 and writes nothing.
+    QProcess *second = box.start();
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_FALSE(QFile::exists(box.ini()));
+
+    // A first instance killed outright leaves its lock behind; the next start takes it over.
+    ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+    ASSERT_TRUE(first->waitForFinished(10000));
+    EXPECT_TRUE(QFile::exists(box.lockFile()));
+    QProcess *third = box.start();
+    ASSERT_TRUE(box.waitForLock(third));
+    EXPECT_EQ(Sandbox::stop(third, SIGTERM), 0);
+    EXPECT_TRUE(QFile::exists(box.ini()));
+}
+
+TEST_F(StartupE2E, TheWifiProgramStartsWithoutACameraAndSharesTheLock)
+{
+    Sandbox box;
+    QProcess *wifi = box.start(QStringLiteral("en_US.UTF-8"), QStringLiteral("Lumaro_wifi"), QStringLiteral("0"));
+    ASSERT_TRUE(box.waitForLock(wifi));
+    // Both programs share one lock: the USB program does not start beside it.
+    QProcess *usb = box.start();
+    ASSERT_TRUE(usb->waitForFinished(10000));
+    EXPECT_EQ(usb->exitCode(), 0);
+    EXPECT_EQ(wifi->state(), QProcess::Running);
+    EXPECT_EQ(Sandbox::stop(wifi, SIGINT), 0);
+    ASSERT_TRUE(QFile::exists(box.ini()));
+    EXPECT_TRUE(QSettings(box.ini(), QSettings::IniFormat)
+                    .value(QStringLiteral("/Picture/Path"))
+                    .toString()
+                    .endsWith(QStringLiteral("/Documents/telvo files")));
+}
+
+TEST_F(StartupE2E, OpensMaximisedOnAnXScreen)
+{
+    Sandbox box;
+    const QString shot = box.root.filePath(QStringLiteral("shot.png"));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), box.root.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.runtime());
+    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("1"));
+    run.setProcessEnvironment(env);
+    run.start(QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/tools/xvfb-shot"),
+              {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-s"),
+               QStringLiteral("0.5"), QStringLiteral("--"), box.program.filePath(QStringLiteral("Lumaro"))});
+    ASSERT_TRUE(run.waitForStarted(5000));
+    if (!run.waitForFinished(60000)) {
+        ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
+        run.waitForFinished(10000);
+        FAIL() << "xvfb-shot did not finish";
+    }
+    const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
+    ASSERT_EQ(run.exitCode(), 0) << out.toStdString() << run.readAllStandardError().toStdString();
+    // No window manager on the virtual screen: the window itself covers the work area.
+    EXPECT_TRUE(out.contains(QStringLiteral("window \"Pravix\": 1024x768+0+0"))) << out.toStdString();
+    EXPECT_EQ(QImage(shot).size(), QSize(1024, 768));
+    // xvfb-shot ends the program politely, so it saved its settings.
+    EXPECT_TRUE(QFile::exists(box.ini()));
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "FrameIndexEntry.h"
+#include "RecordNodeHeader.h"
+#include "SYSTEMTIME.h"
+
+#include <cstdint>
+#include <string>
+
+// One record node of a container file, written or read through memory-mapped views: the index
+// region (header and frame table) and 16 MiB views of the data region. Belongs to one thread.
+class RecordStore {
+public:
+    // Part of the file format: node offsets and views are multiples of 64 KiB whatever the page size.
+    static constexpr uint64_t kAllocationGranularity = 65536;
+    static constexpr uint32_t kMaxEntries = 108000;
+    static constexpr uint64_t kViewSize = 16ull * 1024 * 1024;
+    static constexpr uint64_t kIndexBytes = sizeof(RecordNodeHeader) + sizeof(FrameIndexEntry) * kMaxEntries;
+    static constexpr uint64_t kIndexSize =
+        (kIndexBytes + kAllocationGranularity - 1) / kAllocationGranularity * kAllocationGranularity;
+    static_assert(kIndexBytes == 1728048);
+    static_assert(kIndexSize == 1769472);
+    // Entries hold 32-bit data offsets: a longer node is used up to here.
+    static constexpr uint64_t kMaxDataBytes = 1ull << 32;
+
+    RecordStore() = default;
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    static uint64_t IndexSize() { return kIndexSize; }
+
+    // 0; -1 file not opened; -2 no mapping; -3 index view not mapped (also: offset not a multiple of
+    // 64 KiB, node shorter than its index or reaching past the end of the file); or the code of the
+    // first data view (1: the node is too small to hold a frame).
+    int OpenNode(const char* fileName, uint64_t length, uint64_t offset);
+    int OpenReadOnly(const char* fileName, uint64_t length, uint64_t offset);
+
+    // 0 written; 1 full, nothing written; negative on failure.
+    int WriteFrame(const uint8_t* data, uint32_t size, uint32_t timestamp, uint32_t nalType, int width,
+                   int height);
+
+    // 0; 2 no more frames; -2 size under 5; -3 size above 16 MiB; -4 frame or header not inside the node;
+    // -1 not open or a view cannot be mapped. data points into the view until the next read.
+    int ReadFrame(const uint8_t** data, uint32_t* size, uint32_t* nalType, uint32_t* timestamp,
+                  uint32_t* delayMs);
+    // 2 once the read index has passed limit (-1: no limit), else ReadFrame.
+    int ReadFrameUntil(const uint8_t** data, uint32_t* size, uint32_t* nalType, uint32_t* timestamp,
+                       uint32_t* delayMs, int64_t limit);
+    // The frame at the read position, without moving; 2 at the end.
+    int PeekFrame(const uint8_t** data, uint32_t* size);
+
+    // 0, or -1 (time outside the node, no key frame after it, view not mapped), -4 corrupt header.
+    int Seek(const SYSTEMTIME& t);
+
+    SYSTEMTIME CurrentPlayTime() const;
+    SYSTEMTIME StartTime() const;
+    SYSTEMTIME EndTime() const;
+    uint32_t FrameCount() const;
+    float FrameRate() const;
+    uint32_t ReadIndex() const { return readIndex_; }
+    bool IsOpen() const { return indexView_ != nullptr; }
+
+    // Writes the data written so far, then the index region, back to the file (msync). 0 or -1.
+    int Flush();
+    void Close();
+
+private:
+    int Open(const char* fileName, uint64_t length, uint64_t offset, bool writeMode);
+    int MapView(uint8_t*& slot, uint64_t& slotLength, uint64_t fileOffset, uint64_t length);
+    void Unmap(uint8_t*& slot, uint64_t& slotLength);
+    void UnmapViews();
+    int MapNextDataView();
+    int MapDataViewAt(uint64_t index);
+    bool HeaderUsable() const;
+    int LocateFrame(FrameIndexEntry& entry, const uint8_t** data);
+
+    RecordNodeHeader* Header() const { return reinterpret_cast<RecordNodeHeader*>(indexView_); }
+    FrameIndexEntry* Entries() const
+    {
+        return reinterpret_cast<FrameIndexEntry*>(indexView_ + sizeof(RecordNodeHeader));
+    }
+
+    bool writeMode_ = false;
+    int fd_ = -1;
+    std::string fileName_;
+    uint8_t* indexView_ = nullptr;
+    uint64_t indexViewLength_ = 0;
+    uint8_t* dataView_ = nullptr;
+    uint64_t dataViewLength_ = 0;
+
+    uint64_t nodeOffset_ = 0;
+    uint64_t dataStart_ = 0;
+    uint64_t nodeLength_ = 0;
+    uint64_t nextViewOffset_ = 0;  // file offset of the next data view
+    uint64_t used_ = 0;            // bytes used in the current data view
+    uint64_t usable_ = 0;          // bytes usable in the current data view
+    uint64_t written_ = 0;         // bytes of the data region written or skipped: the next data offset
+    uint64_t currentView_ = 0;
+    uint32_t readIndex_ = 0;
+    bool firstWrite_ = true;
+    bool full_ = false;
+    uint32_t previousTimestamp_ = 0;
+    int64_t firstFrameMs_ = 0;
+};
