@@ -2,6 +2,7 @@
 
 #include "DemoStream.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace ov {
@@ -9,10 +10,13 @@ namespace ov {
 std::shared_ptr<DemoCamera> DemoCamera::create(const std::string &model, int type, int serial)
 {
     CameraInfo info;
+    std::string id = model;
+    for (char &c : id)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     char text[96];
     std::snprintf(text, sizeof text, "demo:%d", serial);
     info.key = text;
-    std::snprintf(text, sizeof text, "usb#vid_0000&pid_%s#demo.%d", model.c_str(), serial);
+    std::snprintf(text, sizeof text, "usb#vid_0000&pid_%s#demo.%d", id.c_str(), serial);
     info.displayName = text;
     std::snprintf(text, sizeof text, "%s %d", type == 1 ? "Demo document camera" : "Demo camera", serial);
     info.friendlyName = text;

@@ -34,12 +34,12 @@ const cv::Mat &DemoScene::pageArt(int page)
     return pages[page % DemoPageArt::kPages];
 }
 
-std::array<cv::Point2f, 4> DemoScene::pageCorners(int width, int height, int motion)
+std::array<cv::Point2f, 4> DemoScene::pageCorners(int width, int height, int motion, int page)
 {
     const float ph = 0.84f * height;
     const float pw = ph / 1.414f;
-    float cx = 0.46f * width, cy = 0.5f * height;
-    float angle = -7.0f;
+    float cx = (page % 2 ? 0.54f : 0.46f) * width, cy = 0.5f * height;
+    float angle = page % 2 ? 4.0f : -7.0f;
     if (motion) {
         // A hand moving the page: far to one side, turned, then the other way.
         const float side = (motion % 2) ? 1.0f : -1.0f;
@@ -77,7 +77,7 @@ cv::Mat DemoScene::render(int width, int height, const State &state)
     cv::resize(smallDesk, desk, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
 
     // The page: scaled near its final size first so text does not alias.
-    const auto quad = pageCorners(width, height, state.motion);
+    const auto quad = pageCorners(width, height, state.motion, state.page);
     const cv::Mat &art = pageArt(state.page);
     const double pageH = std::hypot(quad[3].x - quad[0].x, quad[3].y - quad[0].y);
     cv::Mat scaled;

@@ -18,8 +18,9 @@ public:
 
     // The scene at a size, as BGR.
     static cv::Mat render(int width, int height, const State &state);
-    // Where the page's corners lie, clockwise from top-left.
-    static std::array<cv::Point2f, 4> pageCorners(int width, int height, int motion);
+    // Where the page's corners lie, clockwise from top-left. A turned page
+    // comes to rest a little elsewhere than the one before.
+    static std::array<cv::Point2f, 4> pageCorners(int width, int height, int motion, int page = 0);
     // The light noise and clock of one frame, drawn onto a copy of the scene.
     static void decorate(cv::Mat &frame, unsigned frameNumber, long long secondsOfDay);
 

@@ -113,7 +113,12 @@ const uint8_t *MjpegDecoder::prepare(const uint8_t *data, size_t &bytes)
     const size_t sos = scanWithoutTables(data, bytes);
     if (!sos)
         return data;
-    m_patched = withTables(data, bytes);
+    static const std::vector<uint8_t> tables = standardTables();
+    // The buffer keeps its capacity from frame to frame.
+    m_patched.resize(bytes + tables.size());
+    std::memcpy(m_patched.data(), data, sos);
+    std::memcpy(m_patched.data() + sos, tables.data(), tables.size());
+    std::memcpy(m_patched.data() + sos + tables.size(), data + sos, bytes - sos);
     bytes = m_patched.size();
     return m_patched.data();
 }
@@ -136,18 +141,25 @@ bool MjpegDecoder::size(const uint8_t *data, size_t bytes, int &width, int &heig
 
 bool MjpegDecoder::decode(const uint8_t *data, size_t bytes, int width, int height, uint8_t *bgr, int bgrStride)
 {
-    int w = 0, h = 0;
-    if (!size(data, bytes, w, h))
+    if (!m_handle || !data || bytes < 4) {
+        m_error = "no decoder or no data";
         return false;
+    }
+    const uint8_t *d = prepare(data, bytes);
+    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    auto tj = static_cast<tjhandle>(m_handle);
+    if (tjDecompressHeader3(tj, d, (unsigned long)bytes, &w, &h, &subsamp, &colorspace) != 0) {
+        m_error = tjGetErrorStr2(tj);
+        return false;
+    }
     if (w != width || h != height) {
         m_error = "frame of " + std::to_string(w) + "x" + std::to_string(h) + " where " + std::to_string(width) +
                   "x" + std::to_string(height) + " was set";
         return false;
     }
-    const uint8_t *d = prepare(data, bytes);
-    if (tjDecompress2(static_cast<tjhandle>(m_handle), d, (unsigned long)bytes, bgr, width, bgrStride, height,
-                      TJPF_BGR, TJFLAG_STOPONWARNING) != 0) {
-        m_error = tjGetErrorStr2(static_cast<tjhandle>(m_handle));
+    if (tjDecompress2(tj, d, (unsigned long)bytes, bgr, width, bgrStride, height, TJPF_BGR, TJFLAG_STOPONWARNING) !=
+        0) {
+        m_error = tjGetErrorStr2(tj);
         return false;
     }
     return true;
