@@ -1,15 +1,51 @@
 #include "YuyvConverter.h"
 
-#include <opencv2/imgproc.hpp>
+#include <opencv2/core.hpp>
 
 namespace ov {
 
+namespace {
+
+// BT.601 limited range, 16-bit fixed point. Values outside 16..235 / 16..240
+// are converted as they are (cameras do send them), then clipped.
+constexpr int kY = 76309, kRv = 104597, kGu = 25675, kGv = 53279, kBu = 132201;
+
+inline uint8_t clip(int v)
+{
+    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+void convertRows(const uint8_t *yuyv, int yuyvStride, int width, int y0, int y1, uint8_t *bgr, int bgrStride)
+{
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t *s = yuyv + size_t(y) * yuyvStride;
+        uint8_t *d = bgr + size_t(y) * bgrStride;
+        for (int x = 0; x + 1 < width; x += 2, s += 4, d += 6) {
+            const int u = s[1] - 128, v = s[3] - 128;
+            const int r = kRv * v + 32768, g = -kGu * u - kGv * v + 32768, b = kBu * u + 32768;
+            const int l0 = kY * (s[0] - 16), l1 = kY * (s[2] - 16);
+            d[0] = clip((l0 + b) >> 16);
+            d[1] = clip((l0 + g) >> 16);
+            d[2] = clip((l0 + r) >> 16);
+            d[3] = clip((l1 + b) >> 16);
+            d[4] = clip((l1 + g) >> 16);
+            d[5] = clip((l1 + r) >> 16);
+        }
+    }
+}
+
+} // namespace
+
 void YuyvConverter::toBgr(const uint8_t *yuyv, int yuyvStride, int width, int height, uint8_t *bgr, int bgrStride)
 {
-    const cv::Mat src(height, width, CV_8UC2, const_cast<uint8_t *>(yuyv), yuyvStride);
-    cv::Mat dst(height, width, CV_8UC3, bgr, bgrStride);
-    // OpenCV's YUYV path is BT.601 limited range in fixed point, vectorised.
-    cv::cvtColor(src, dst, cv::COLOR_YUV2BGR_YUYV);
+    // Stripes of rows on OpenCV's worker pool; small frames stay on this thread.
+    if (int64_t(width) * height < 640 * 480) {
+        convertRows(yuyv, yuyvStride, width, 0, height, bgr, bgrStride);
+        return;
+    }
+    cv::parallel_for_(cv::Range(0, height), [&](const cv::Range &r) {
+        convertRows(yuyv, yuyvStride, width, r.start, r.end, bgr, bgrStride);
+    }, 8);
 }
 
 void YuyvConverter::fromBgr(const uint8_t *bgr, int bgrStride, int width, int height, uint8_t *yuyv, int yuyvStride)
