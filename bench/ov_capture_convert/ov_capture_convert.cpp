@@ -34,7 +34,6 @@ const Frames &frames(int w, int h)
         return it->second;
     Frames f{w, h, {}, {}, {}};
     cv::Mat scene = ov::DemoScene::render(w, h, {});
-    ov::DemoScene::decorate(scene, 1, 12 * 3600);
     f.yuyv.resize(size_t(w) * 2 * h);
     ov::YuyvConverter::fromBgr(scene.data, int(scene.step), w, h, f.yuyv.data(), w * 2);
     auto cam = ov::DemoCamera::create("de01", 1, 1);
@@ -69,12 +68,13 @@ void BM_YuyvToBgr_ov_oneThread(benchmark::State &state)
     cv::setNumThreads(before);
 }
 
-void BM_YuyvToBgr_swscale(benchmark::State &state)
+// flags: the default path, or the full-precision one the tests compare with.
+void yuyvSwscale(benchmark::State &state, int flags)
 {
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
     std::vector<uint8_t> bgr(size_t(f.width) * 3 * f.height);
     SwsContext *ctx = sws_getContext(f.width, f.height, AV_PIX_FMT_YUYV422, f.width, f.height, AV_PIX_FMT_BGR24,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                     flags, nullptr, nullptr, nullptr);
     const uint8_t *src[4] = {f.yuyv.data(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {f.width * 2, 0, 0, 0};
     uint8_t *dst[4] = {bgr.data(), nullptr, nullptr, nullptr};
@@ -84,6 +84,16 @@ void BM_YuyvToBgr_swscale(benchmark::State &state)
         benchmark::DoNotOptimize(bgr.data());
     }
     sws_freeContext(ctx);
+}
+
+void BM_YuyvToBgr_swscale(benchmark::State &state)
+{
+    yuyvSwscale(state, SWS_BILINEAR);
+}
+
+void BM_YuyvToBgr_swscale_exact(benchmark::State &state)
+{
+    yuyvSwscale(state, SWS_POINT | SWS_FULL_CHR_H_INT);
 }
 
 void BM_MjpegToBgr_ov(benchmark::State &state)
@@ -112,8 +122,8 @@ void BM_MjpegToBgr_turbojpeg(benchmark::State &state)
     tjDestroy(tj);
 }
 
-// One demo frame at the largest size: scene copy, noise, clock, MJPEG encode
-// (the camera's side) and the decode to BGR (the library's side).
+// One demo frame at the largest size: noise, clock and MJPEG encode (the
+// camera's side); with argument 1 also the decode to BGR (the library's side).
 void BM_DemoFrame_4k_mjpeg(benchmark::State &state)
 {
     auto cam = ov::DemoCamera::create("de01", 1, 1);
@@ -136,6 +146,7 @@ void BM_DemoFrame_4k_mjpeg(benchmark::State &state)
 BENCHMARK(BM_YuyvToBgr_ov)->Apply(sizeArgs);
 BENCHMARK(BM_YuyvToBgr_ov_oneThread)->Apply(sizeArgs);
 BENCHMARK(BM_YuyvToBgr_swscale)->Apply(sizeArgs);
+BENCHMARK(BM_YuyvToBgr_swscale_exact)->Apply(sizeArgs);
 BENCHMARK(BM_MjpegToBgr_ov)->Apply(sizeArgs);
 BENCHMARK(BM_MjpegToBgr_turbojpeg)->Apply(sizeArgs);
 BENCHMARK(BM_DemoFrame_4k_mjpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -123,43 +123,63 @@ cv::Mat DemoScene::render(int width, int height, const State &state)
                 o[x][c] = cv::saturate_cast<uchar>((v[c] - 128.0f) * gain + 128.0f + offset);
         }
     }
+    cv::rectangle(out, clockBox(width, height), cv::Scalar(40, 40, 40), cv::FILLED);
     return out;
 }
 
-void DemoScene::decorate(cv::Mat &frame, unsigned frameNumber, long long secondsOfDay)
+cv::Rect DemoScene::clockBox(int width, int height)
 {
-    // Light sensor noise from a fixed table, shifted every frame.
-    static const std::vector<int8_t> noise = [] {
-        std::vector<int8_t> n(65536 + 64);
-        uint32_t r = 12345;
-        for (auto &v : n) {
-            r = r * 1664525u + 1013904223u;
-            v = int8_t(int((r >> 24) % 5) - 2);
-        }
-        return n;
-    }();
-    const size_t start = (frameNumber * 7919u) % 65536u;
-    for (int y = 0; y < frame.rows; ++y) {
-        uchar *row = frame.ptr<uchar>(y);
-        const size_t n = size_t(frame.cols) * 3;
-        const int8_t *nz = noise.data() + ((start + size_t(y) * 37) % 65536);
-        for (size_t i = 0; i < n; ++i) {
-            const int v = row[i] + nz[i & 63];
-            row[i] = uchar(v < 0 ? 0 : (v > 255 ? 255 : v));
-        }
-    }
-    // A small clock on the desk, lower right.
+    const int h = std::max(12, height / 22), w = h * 4;
+    return cv::Rect(std::max(0, width - w - width / 30), std::max(0, height - h - height / 30), std::min(w, width),
+                    std::min(h, height));
+}
+
+void DemoScene::drawClock(cv::Mat &lumaBox, long long secondsOfDay)
+{
     char text[16];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", (secondsOfDay / 3600) % 24, (secondsOfDay / 60) % 60,
                   secondsOfDay % 60);
-    const double scale = frame.rows / 900.0;
+    const double scale = lumaBox.rows / 30.0;
+    const int thickness = std::max(1, int(scale * 1.5));
     int base = 0;
-    const cv::Size ts = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, std::max(1, int(scale * 2)), &base);
-    const cv::Point org(frame.cols - ts.width - int(frame.cols * 0.03), frame.rows - int(frame.rows * 0.04));
-    cv::rectangle(frame, cv::Rect(org.x - 6, org.y - ts.height - 6, ts.width + 12, ts.height + base + 12),
-                  cv::Scalar(30, 30, 30), cv::FILLED);
-    cv::putText(frame, text, org, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar(80, 230, 120),
-                std::max(1, int(scale * 2)), cv::LINE_AA);
+    const cv::Size ts = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, thickness, &base);
+    const cv::Point org((lumaBox.cols - ts.width) / 2, (lumaBox.rows + ts.height) / 2);
+    cv::putText(lumaBox, text, org, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar(210), thickness, cv::LINE_AA);
+}
+
+void DemoScene::addNoise(const uint8_t *src, uint8_t *dst, size_t n, size_t step, unsigned frameNumber)
+{
+    // A fixed table of small values, read from a new place every frame and
+    // twice as long as one block so each block reads it without wrapping.
+    constexpr size_t kBlock = 4096;
+    static const std::vector<int8_t> noise = [] {
+        std::vector<int8_t> t(2 * kBlock);
+        uint32_t r = 12345;
+        for (size_t i = 0; i < kBlock; ++i) {
+            r = r * 1664525u + 1013904223u;
+            t[i] = t[i + kBlock] = int8_t(int((r >> 24) % 5) - 2);
+        }
+        return t;
+    }();
+    size_t offset = (size_t(frameNumber) * 7919u) % kBlock;
+    for (size_t start = 0; start < n; start += kBlock) {
+        const size_t count = std::min(kBlock, n - start);
+        const int8_t *nz = noise.data() + offset;
+        const uint8_t *s = src + start * step;
+        uint8_t *d = dst + start * step;
+        if (step == 1) {
+            for (size_t i = 0; i < count; ++i) {
+                const int v = s[i] + nz[i];
+                d[i] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+            }
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                const int v = s[i * step] + nz[i];
+                d[i * step] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+            }
+        }
+        offset = (offset + 1237) % kBlock;
+    }
 }
 
 } // namespace ov

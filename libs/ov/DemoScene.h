@@ -21,8 +21,12 @@ public:
     // Where the page's corners lie, clockwise from top-left. A turned page
     // comes to rest a little elsewhere than the one before.
     static std::array<cv::Point2f, 4> pageCorners(int width, int height, int motion, int page = 0);
-    // The light noise and clock of one frame, drawn onto a copy of the scene.
-    static void decorate(cv::Mat &frame, unsigned frameNumber, long long secondsOfDay);
+    // Where the small clock sits on the desk (its dark box is part of the scene).
+    static cv::Rect clockBox(int width, int height);
+    // The clock's digits, drawn into the luma of that box.
+    static void drawClock(cv::Mat &lumaBox, long long secondsOfDay);
+    // Light sensor noise: dst[i * step] = src[i * step] + noise, for n samples.
+    static void addNoise(const uint8_t *src, uint8_t *dst, size_t n, size_t step, unsigned frameNumber);
 
 private:
     static const cv::Mat &pageArt(int page);

@@ -33,10 +33,17 @@ private:
     unsigned m_frameNumber = 0;
     bool m_haveBase = false;
     DemoScene::State m_baseState;
-    cv::Mat m_base;  // rendered once per size and control change
-    cv::Mat m_work;
+    // The still scene, rendered once per size and control change, already in
+    // the camera's encoding: packed YUYV, or 4:2:2 planes for the JPEG encoder.
+    std::vector<uint8_t> m_baseYuyv;
+    std::vector<uint8_t> m_planes[3];
+    std::vector<uint8_t> m_luma; // this frame's Y plane
+    cv::Mat m_clock;
+    std::vector<uint8_t> m_jpeg;
     std::vector<uint8_t> m_out;
     void *m_compressor = nullptr;
+
+    void prepareBase(const cv::Mat &bgr);
 };
 
 } // namespace ov

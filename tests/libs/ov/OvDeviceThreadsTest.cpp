@@ -103,8 +103,9 @@ TEST_F(DeviceThreads, HundredStartStopCyclesLeaveNoCallbackRunning)
     Probe &p = Probe::instance();
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(start(), 0) << i;
-        if (i % 10 == 0)
+        if (i % 10 == 0) {
             ASSERT_TRUE(eventually([&] { return p.calls.load() > i / 10; })) << i;
+        }
         ASSERT_EQ(ovStopPreview(dev), 0);
         ASSERT_EQ(p.inside.load(), 0) << i;
         ASSERT_EQ(ovGetDevState(dev), 0);
