@@ -129,7 +129,7 @@ cv::Mat DemoScene::render(int width, int height, const State &state)
 
 cv::Rect DemoScene::clockBox(int width, int height)
 {
-    const int h = std::max(12, height / 22), w = h * 4;
+    const int h = std::max(12, height / 22), w = h * 5;
     return cv::Rect(std::max(0, width - w - width / 30), std::max(0, height - h - height / 30), std::min(w, width),
                     std::min(h, height));
 }
@@ -139,9 +139,10 @@ void DemoScene::drawClock(cv::Mat &lumaBox, long long secondsOfDay)
     char text[16];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", (secondsOfDay / 3600) % 24, (secondsOfDay / 60) % 60,
                   secondsOfDay % 60);
-    const double scale = lumaBox.rows / 30.0;
-    const int thickness = std::max(1, int(scale * 1.5));
     int base = 0;
+    const cv::Size unit = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, 1.0, 1, &base);
+    const double scale = std::min(lumaBox.rows * 0.6 / unit.height, lumaBox.cols * 0.85 / unit.width);
+    const int thickness = std::max(1, int(scale * 1.5));
     const cv::Size ts = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, thickness, &base);
     const cv::Point org((lumaBox.cols - ts.width) / 2, (lumaBox.rows + ts.height) / 2);
     cv::putText(lumaBox, text, org, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar(210), thickness, cv::LINE_AA);
