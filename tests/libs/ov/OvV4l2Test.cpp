@@ -409,11 +409,15 @@ TEST(Conversions, YuyvToBgrIsWithinTwoOfLibswscale)
                  {10, 128, 128, 0, 0, 0},      {240, 128, 128, 255, 255, 255}, {16, 128, 128, 0, 0, 0},
                  {235, 128, 128, 255, 255, 255}, {126, 128, 128, 128, 128, 128}};
     for (const auto &c : cases) {
-        const uint8_t yuyv[4] = {c.y, c.u, c.y, c.v};
-        uint8_t bgr[6];
-        ov::YuyvConverter::toBgr(yuyv, 4, 2, 1, bgr, 6);
-        EXPECT_EQ(std::vector<int>(bgr, bgr + 3), (std::vector<int>{c.b, c.g, c.r})) << int(c.y) << "," << int(c.u)
-                                                                                    << "," << int(c.v);
+        // 34 pixels: the vector path and the plain one both see the values.
+        std::vector<uint8_t> yuyv, bgr(34 * 3);
+        for (int i = 0; i < 17; ++i)
+            yuyv.insert(yuyv.end(), {c.y, c.u, c.y, c.v});
+        ov::YuyvConverter::toBgr(yuyv.data(), 68, 34, 1, bgr.data(), 34 * 3);
+        for (int px = 0; px < 34; px += 33)
+            EXPECT_EQ(std::vector<int>(bgr.begin() + px * 3, bgr.begin() + px * 3 + 3),
+                      (std::vector<int>{c.b, c.g, c.r}))
+                << int(c.y) << "," << int(c.u) << "," << int(c.v) << " pixel " << px;
     }
 }
 
