@@ -4,7 +4,7 @@
 #include "ControlMapper.h"
 #include "DemoCamera.h"
 #include "DemoScene.h"
-#include "DemoStream.h"
+#include "DemoEncoder.h"
 #include "DeviceManager.h"
 #include "DeviceTestSupport.h"
 #include "EvdevButton.h"
@@ -424,11 +424,9 @@ TEST(Conversions, YuyvToBgrIsWithinTwoOfLibswscale)
 TEST(Conversions, MjpegWithoutHuffmanTablesDecodesLikeTurbojpegAndDamageIsRefused)
 {
     const int w = 320, h = 240;
-    auto cam = ov::DemoCamera::create("de01", 1, 1);
-    ov::DemoStream stream(cam, 2, {w, h, 30});
-    ov::RawFrame raw;
-    stream.produce({}, 1, 0, raw);
-    const std::vector<uint8_t> stripped(raw.data, raw.data + raw.bytes);
+    ov::DemoEncoder encoder(2, w, h);
+    std::vector<uint8_t> stripped;
+    ASSERT_TRUE(encoder.produce({}, 1, 0, stripped));
     ASSERT_TRUE(ov::MjpegDecoder::needsTables(stripped.data(), stripped.size()));
     const std::vector<uint8_t> full = ov::MjpegDecoder::withTables(stripped.data(), stripped.size());
     ASSERT_FALSE(ov::MjpegDecoder::needsTables(full.data(), full.size()));
@@ -439,7 +437,7 @@ TEST(Conversions, MjpegWithoutHuffmanTablesDecodesLikeTurbojpegAndDamageIsRefuse
     tjDestroy(tj);
 
     ov::MjpegDecoder decoder;
-    for (const auto *frame : {&stripped, &full}) {
+    for (const std::vector<uint8_t> *frame : std::vector<const std::vector<uint8_t> *>{&stripped, &full}) {
         std::vector<uint8_t> ours(ref.size(), 0);
         ASSERT_TRUE(decoder.decode(frame->data(), frame->size(), w, h, ours.data(), w * 3)) << decoder.error();
         EXPECT_EQ(ours, ref);
