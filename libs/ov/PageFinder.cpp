@@ -58,13 +58,12 @@ bool PageFinder::find(const cv::Mat &picture, std::array<cv::Point2f, 4> &corner
     cv::GaussianBlur(small, small, cv::Size(7, 7), 0);
 
     // Bright paper against the desk: Otsu's split, then text holes closed and texture specks opened.
-    cv::Mat mask;
-    const double level = cv::threshold(small, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
     cv::Scalar meanAll, devAll;
     cv::meanStdDev(small, meanAll, devAll);
     if (devAll[0] < 8.0) // one flat tone: nothing stands out as a page
         return false;
-    (void)level;
+    cv::Mat mask;
+    cv::threshold(small, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
     const int k = std::max(5, int(std::lround(std::min(small.cols, small.rows) / 60.0)) | 1);
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k));
     cv::morphologyEx(mask, mask, cv::MORPH_OPEN, kernel);

@@ -107,8 +107,9 @@ TEST_F(OvInterfaceStill, EveryOperationGivesAResult)
         QImage out;
         (ov.*c.op)(file, &out);
         ASSERT_FALSE(out.isNull());
-        if (c.size.isValid())
+        if (c.size.isValid()) {
             EXPECT_EQ(out.size(), c.size);
+        }
         EXPECT_EQ(out.format(), c.format);
     }
 }

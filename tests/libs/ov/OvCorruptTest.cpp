@@ -111,10 +111,23 @@ TEST_F(OvCorrupt, OversizedHeadersAreRefusedBeforeAllocating)
     ASSERT_GT(sof, 0);
     jpg.replace(sof + 5, 4, QByteArray("\xFF\xF0\xFF\xF0", 4));
     QByteArray tif = valid("tif", 1);
+    ASSERT_TRUE(tif.startsWith("II*"));
+    {
+        // Width and length tags of the first directory.
+        const auto *d = reinterpret_cast<const uchar *>(tif.constData());
+        const uint32_t ifd = d[4] | d[5] << 8 | d[6] << 16 | uint32_t(d[7]) << 24;
+        const int entries = d[ifd] | d[ifd + 1] << 8;
+        for (int e = 0; e < entries; ++e) {
+            const qsizetype at = qsizetype(ifd) + 2 + 12 * e;
+            const int tag = d[at] | d[at + 1] << 8, type = d[at + 2] | d[at + 3] << 8;
+            if (tag == 256 || tag == 257)
+                tif.replace(at + 8, 4, type == 3 ? le16(60000) + le16(0) : le32(60000));
+        }
+    }
 
     const std::pair<const char *, QByteArray> cases[] = {
         {"bmp", bmp}, {"png", png}, {"tga", tga}, {"tga", tgaSmall}, {"pcx", pcx}, {"pcx", pcxSmall},
-        {"ras", ras}, {"ras", rasSmall}, {"gif", gif}, {"jpg", jpg}};
+        {"ras", ras}, {"ras", rasSmall}, {"gif", gif}, {"jpg", jpg}, {"tif", tif}};
     int i = 0;
     for (const auto &[ext, bytes] : cases) {
         SCOPED_TRACE(testing::Message() << ext << " case " << i);

@@ -65,8 +65,9 @@ TEST_F(OvFiles, RoundTripKeepsSizeChannelsAndPixels)
             ASSERT_EQ(height(back), 23);
             ASSERT_EQ(channels(back), ch);
             EXPECT_LE(maxDiff(back, src), ch == 1 ? f.greyTolerance : f.colourTolerance);
-            if (ch == 3 && f.colourMean > 0)
+            if (ch == 3 && f.colourMean > 0) {
                 EXPECT_LE(meanDiff(back, src), f.colourMean);
+            }
         }
     }
 }

@@ -305,8 +305,9 @@ TEST(OvOperations, AcceptGreyAndColourInBothForms)
             EXPECT_EQ(width(src), 37); // the out form leaves the source
             Held inPlace(ovCloneImage(src));
             ASSERT_EQ(op.run(inPlace, nullptr), 0);
-            if (out.get() != 0)
+            if (out.get() != 0) {
                 EXPECT_EQ(maxDiff(inPlace, out), 0);
+            }
         }
     }
     Held g(makePattern(9, 9, 1));
