@@ -130,7 +130,7 @@ TEST(VistrelLibrary, DynamicSymbolTableListsExactlyTheInterface)
         "SDK_StartPlayBack", "SDK_PausePlayBack", "SDK_SetPlayBackSpeed", "SDK_SetPlayBackPos",
         "SDK_RedrawPlayBack", "SDK_StopPlayBack", "SDK_ExportRecord", "SDK_StopExport",
         "VistrelHost_CreateWindow", "VistrelHost_DestroyWindow", "VistrelHost_SetWindowSize",
-        "VistrelHost_MessageFd", "VistrelHost_PumpMessages"};
+        "VistrelHost_MessageFd", "VistrelHost_PumpMessages", "VistrelHost_SetFrameTap"};
     EXPECT_EQ(names, expected);
 }
 
@@ -311,7 +311,9 @@ TEST_F(LiveSessionFrame, RecordingCommandsCheckTheIndexAndMapTheirReplies)
     EXPECT_EQ(SDK_StartRecord(handle, existing.c_str(), 3), 0); // already recording
     EXPECT_EQ(SDK_StopRecord(handle), 1);
     EXPECT_EQ(SDK_RedrawHwnd(handle, 1), 0);
-    EXPECT_EQ(SDK_CapturePicture(handle, 2, 0, (dir / "x.bmp").string().c_str()), 0);
+    // No picture yet: the capture fails and writes nothing.
+    EXPECT_EQ(SDK_CapturePicture(handle, 2, 0, (dir / "x.bmp").string().c_str()), -1);
+    EXPECT_FALSE(fs::exists(dir / "x.bmp"));
     {
         std::lock_guard lock(Registry().LiveLock());
         auto s = Registry().FindLiveSession(handle);

@@ -21,9 +21,10 @@ from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
 def video_branch(args, name):
     buffers = f" num-buffers={args.frames}" if args.frames > 0 else ""
     return (
-        f"videotestsrc is-live=true pattern=ball{buffers} "
+        f"videotestsrc is-live=true pattern={args.pattern}{buffers} "
         f"! video/x-raw,format=I420,width={args.width},height={args.height},framerate={args.fps}/1 "
         f"! x264enc tune=zerolatency speed-preset=ultrafast key-int-max={args.fps} "
+        f"option-string=slices={args.slices} "
         f"! video/x-h264,profile=constrained-baseline "
         f"! rtph264pay name={name} pt=96 config-interval=0"
     )
@@ -49,6 +50,8 @@ def main():
     parser.add_argument("--width", type=int, default=320)
     parser.add_argument("--height", type=int, default=240)
     parser.add_argument("--fps", type=int, default=25)
+    parser.add_argument("--pattern", default="ball", help="videotestsrc pattern (ball, smpte, ...)")
+    parser.add_argument("--slices", type=int, default=1, help="slices per picture")
     parser.add_argument("--frames", type=int, default=0, help="end the stream after this many pictures")
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
