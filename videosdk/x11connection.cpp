@@ -71,6 +71,9 @@ X11Connection::X11Connection(_XDisplay* display) : display_(display)
         Connections().counters[display_] = &errors_;
     }
     hasShm_ = XShmQueryExtension(display_) == True;
+    // A lost server ends this connection, not the host's process (Xlib's default exits).
+    XSetIOErrorExitHandler(
+        display_, [](Display*, void* self) { static_cast<X11Connection*>(self)->lost_ = true; }, this);
 }
 
 X11Connection::~X11Connection()

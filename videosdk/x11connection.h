@@ -20,6 +20,8 @@ public:
     bool HasShm() const { return hasShm_; }
     // Errors the server reported for requests on this connection so far.
     uint64_t ErrorCount() const { return errors_.load(); }
+    // The server went away; nothing is drawn over this connection any more.
+    bool Lost() const { return lost_.load(); }
 
 private:
     explicit X11Connection(_XDisplay* display);
@@ -28,4 +30,5 @@ private:
     _XDisplay* display_;
     bool hasShm_ = false;
     std::atomic<uint64_t> errors_{0};
+    std::atomic<bool> lost_{false};
 };

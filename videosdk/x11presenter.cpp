@@ -114,7 +114,7 @@ bool X11Presenter::MakeImage(int width, int height, int depth, void* visualPtr)
 
 bool X11Presenter::BeginFrame(BgraCanvas& canvas)
 {
-    if (failed_)
+    if (failed_ || connection_->Lost())
         return false;
     Display* display = connection_->Get();
     errorsBefore_ = connection_->ErrorCount();
