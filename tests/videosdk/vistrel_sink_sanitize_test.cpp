@@ -126,9 +126,13 @@ TEST(H264SinkRaces, HostChangesTheCallbackWhilePicturesAreDelivered)
     };
     const H264Clip clip = SmallClip(40);
     SinkFixture f;
+    f.Edit([&](LiveSession& s) {
+        s.callback = first;
+        s.callbackUser = &targets[0];
+    });
     std::atomic<bool> done{false};
     std::thread host([&] {
-        int n = 0;
+        int n = 1;
         while (!done) {
             f.Edit([&](LiveSession& s) {
                 switch (n++ % 3) {
@@ -152,9 +156,12 @@ TEST(H264SinkRaces, HostChangesTheCallbackWhilePicturesAreDelivered)
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
-    f.Feed(clip);
+    // Until both callbacks have run, or a bounded number of rounds.
+    for (int round = 0; round < 50 && (targets[0].calls == 0 || targets[1].calls == 0); ++round)
+        f.Feed(clip);
     done = true;
     host.join();
-    EXPECT_GT(targets[0].calls + targets[1].calls, 0);
+    EXPECT_GT(targets[0].calls, 0);
+    EXPECT_GT(targets[1].calls, 0);
     EXPECT_EQ(targets[0].mismatches + targets[1].mismatches, 0);
 }

@@ -6,6 +6,7 @@
 #include "livesessionregistry.h"
 #include "pumpthread.h"
 #include "rtsptestserver.h"
+#include "silentlistener.h"
 #include "sinkfixture.h"
 #include "tracesink.h"
 #include "vistrel.h"
@@ -304,4 +305,30 @@ TEST_F(X11Fixture, LiveStreamShowsInFourWindowsAtOnce)
     EXPECT_EQ(SDK_StopRealPlay(handle), 0);
     VistrelHost_DestroyWindow(ha);
     VistrelHost_DestroyWindow(hb);
+}
+
+TEST_F(X11Fixture, LoadingAnimationIsDrawnIntoAnX11Window)
+{
+    Start();
+    SilentListener listener;
+    SDK_VIDEO_Init();
+    PumpThread owner;
+    const Window w = MakeWindow(300, 200);
+    HWND hwnd = VistrelHost_CreateWindow(w, 300, 200, &IgnoreMessages, nullptr);
+    const int handle = SDK_RealPlay("127.0.0.1", listener.Port(), nullptr, nullptr, 0, hwnd, 1);
+    ASSERT_GT(handle, 0);
+    // The ring around the GIF's centre shows once the first frame is drawn; the corner is black.
+    bool drawn = false;
+    for (int i = 0; i < 100 && !drawn; ++i) {
+        PumpFor(20ms);
+        const Rgb ring = Pixel(w, 150 - 24, 100);
+        drawn = ring[0] > 40 && Pixel(w, 2, 2) == Rgb{0, 0, 0};
+    }
+    EXPECT_TRUE(drawn);
+    std::thread stop([handle] { SDK_StopRealPlay(handle); });
+    PumpFor(300ms);
+    stop.join();
+    SDK_VIDEO_Cleanup();
+    EXPECT_TRUE(LiveSessionRegistry::Instance().WaitForThreads(5s));
+    VistrelHost_DestroyWindow(hwnd);
 }
