@@ -37,9 +37,11 @@ X11Presenter::X11Presenter(HWND hwnd, std::shared_ptr<X11Connection> connection,
 X11Presenter::~X11Presenter()
 {
     FreeImage();
-    if (gc_)
+    // Over a lost connection only local memory is released.
+    if (gc_ && !connection_->Lost())
         XFreeGC(connection_->Get(), static_cast<GC>(gc_));
-    XSync(connection_->Get(), False);
+    if (!connection_->Lost())
+        XSync(connection_->Get(), False);
 }
 
 void X11Presenter::Fail()
@@ -52,7 +54,7 @@ void X11Presenter::FreeImage()
 {
     Display* display = connection_->Get();
     if (shm_) {
-        if (shm_->attached) {
+        if (shm_->attached && !connection_->Lost()) {
             XShmDetach(display, &shm_->info);
             XSync(display, False);
         }

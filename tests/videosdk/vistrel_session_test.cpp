@@ -41,6 +41,9 @@ int CommandPortOf(int handle)
 UniqueFd HoldPort(int port)
 {
     UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Connections of earlier runs may linger on the port in TIME_WAIT; they must not keep it free.
+    const int one = 1;
+    ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -202,6 +205,7 @@ TEST_F(LiveSessionFrame, CommandChannelListensOnLoopbackAndFollowsAHeldPort)
     const int slot = Registry().NextFreePortSlot();
     // Held here, or already by another program: either way the session must move on.
     UniqueFd held = HoldPort(LiveSessionRegistry::kBasePort + slot);
+    ASSERT_TRUE(held.Valid());
     int handle = Connecting();
     ASSERT_GT(handle, 0);
     int port = CommandPortOf(handle);
