@@ -48,7 +48,12 @@ int SDK_RealPlay(const char* ip, unsigned short port, const char* user, const ch
    returns after those 2 s and the final status 105 arrives at the next pump. */
 int SDK_StopRealPlay(int handle);
 int SDK_SetBMPCallBack(int handle, int width, int height, BmpCallback callback, void* user);
+/* From then on every window shows a window-sized part of the picture from (x, y) at 1:1; a part not
+   wholly inside the picture is not drawn and the window keeps what it showed. */
 int SDK_SetVideoPos(int handle, int x, int y, int unused1, int unused2);
+/* Writes the picture decoded last, at its decoded size: type 1 JPEG at quality (0..100), any other type a
+   24-bit BMP. 0 when the file was written; -1 for an unknown handle, before the first picture, or when
+   the file could not be written (nothing is left behind). */
 int SDK_CapturePicture(int handle, int type, int quality, const char* path);
 int SDK_SetMulitVideoHwnd(int handle, HWND hwnd);
 int SDK_StopMulitVideoHwnd(int handle, HWND hwnd);
