@@ -205,7 +205,6 @@ TEST_F(LiveSessionFrame, CommandChannelListensOnLoopbackAndFollowsAHeldPort)
     const int slot = Registry().NextFreePortSlot();
     // Held here, or already by another program: either way the session must move on.
     UniqueFd held = HoldPort(LiveSessionRegistry::kBasePort + slot);
-    ASSERT_TRUE(held.Valid());
     int handle = Connecting();
     ASSERT_GT(handle, 0);
     int port = CommandPortOf(handle);
