@@ -19,3 +19,7 @@ configure_tree() {
     cmake "$dir" "$@" > /dev/null
   fi
 }
+
+# Cache hits across checkouts in different folders (worktrees, CI's fresh clone).
+export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=1

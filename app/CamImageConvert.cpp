@@ -1,0 +1,124 @@
+#include "CamImageConvert.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+#include <cstring>
+
+namespace {
+
+// Blue-green-red to red-green-blue, width pixels; the bytes behind them stay.
+void swapRedBlueScalar(uchar *row, int width)
+{
+    for (int x = 0; x < width; ++x, row += 3)
+        std::swap(row[0], row[2]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels (48 bytes, three registers) per step; the pixels that straddle
+// two registers take a byte from the neighbour.
+__attribute__((target("ssse3"))) void swapRedBlueSsse3(uchar *row, int width)
+{
+    const __m128i mA = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1);
+    const __m128i mAB = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1);
+    const __m128i mB = _mm_setr_epi8(0, -1, 4, 3, 2, 7, 6, 5, 10, 9, 8, 13, 12, 11, -1, 15);
+    const __m128i mBA = _mm_setr_epi8(-1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i mBC = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1);
+    const __m128i mC = _mm_setr_epi8(-1, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
+    const __m128i mCB = _mm_setr_epi8(14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16, row += 48) {
+        auto *p = reinterpret_cast<__m128i *>(row);
+        const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1), c = _mm_loadu_si128(p + 2);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_shuffle_epi8(a, mA), _mm_shuffle_epi8(b, mAB)));
+        _mm_storeu_si128(p + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b, mB), _mm_shuffle_epi8(a, mBA)),
+                                             _mm_shuffle_epi8(c, mBC)));
+        _mm_storeu_si128(p + 2, _mm_or_si128(_mm_shuffle_epi8(c, mC), _mm_shuffle_epi8(b, mCB)));
+    }
+    swapRedBlueScalar(row, width - x);
+}
+#endif
+
+void swapRedBlue(uchar *row, int width)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        swapRedBlueSsse3(row, width);
+        return;
+    }
+#endif
+    swapRedBlueScalar(row, width);
+}
+
+QVector<QRgb> greyTable()
+{
+    QVector<QRgb> table(256);
+    for (int i = 0; i < 256; ++i)
+        table[i] = qRgb(i, i, i);
+    return table;
+}
+
+} // namespace
+
+bool CamImageToQImage(CamImage image, QImage &out)
+{
+    const uchar *data = ovGetImageData(image);
+    if (!data)
+        return false;
+    const int stride = ovGetImageProperty(image, 4);
+    const int width = ovGetImageProperty(image, 1);
+    const int height = ovGetImageProperty(image, 2);
+    const int channels = ovGetImageProperty(image, 3);
+    if (channels != 1 && channels != 3)
+        return false;
+    if (width <= 0 || height <= 0 || stride < width * channels)
+        return false; // released meanwhile
+
+    // Exists before the first conversion: initialised on first use, thread-safely.
+    static QMutex conversionMutex;
+    QMutexLocker lock(&conversionMutex);
+
+    QImage img(width, height, channels == 3 ? QImage::Format_RGB888 : QImage::Format_Indexed8);
+    if (img.isNull())
+        return false;
+    if (channels == 1) {
+        static const QVector<QRgb> table = greyTable();
+        img.setColorTable(table);
+    }
+    const qsizetype bytesPerLine = img.bytesPerLine();
+    if (bytesPerLine == stride) {
+        std::memcpy(img.bits(), data, size_t(stride) * height);
+    } else {
+        const size_t rowBytes = size_t(std::min<qsizetype>(stride, bytesPerLine));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(img.scanLine(y), data + size_t(y) * stride, rowBytes);
+    }
+    if (img.depth() == 24) {
+        for (int y = 0; y < height; ++y)
+            swapRedBlue(img.scanLine(y), width);
+    }
+    out = img;
+    return true;
+}
+
+CamImage QImageToCamImage(const QImage &image)
+{
+    if (image.isNull())
+        return 0;
+    // Blue-first bytes are the library's order; alpha is dropped as a bitmap without alpha would.
+    const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
+    if (bgr.isNull())
+        return 0;
+    const int size[2] = {bgr.width(), bgr.height()};
+    return ovCreateImage(size, 3, bgr.constBits(), int(bgr.bytesPerLine()), 0);
+}
+
+CamImage QPixmapToCamImage(const QPixmap &pixmap)
+{
+    return QImageToCamImage(pixmap.toImage());
+}

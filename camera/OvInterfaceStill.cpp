@@ -1,0 +1,185 @@
+// Still-image operations of the viewer on OvInterface.
+#include "OvInterface.h"
+
+#include "CamImageConvert.h"
+
+#include <QFile>
+
+namespace {
+
+QByteArray local8(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+void toIntRect(const QRectF &r, int out[4])
+{
+    out[0] = int(r.x());
+    out[1] = int(r.y());
+    out[2] = int(r.width());
+    out[3] = int(r.height());
+}
+
+} // namespace
+
+void OvInterface::ReleaseStillImage(const QString &)
+{
+    m_stillImage.reset();
+}
+
+void OvInterface::SetStillImage(const QImage &image, const QString &path)
+{
+    m_stillImage.reset(QImageToCamImage(image));
+    if (!path.isEmpty())
+        m_stillPath = path;
+}
+
+bool OvInterface::HasStillImage() const
+{
+    return bool(m_stillImage);
+}
+
+int OvInterface::SaveStillImage(const QString &newPath, const QString &currentPath)
+{
+    Q_UNUSED(currentPath)
+    if (!m_stillImage)
+        return -1;
+    return ovSaveImage(m_stillImage.get(), local8(newPath).constData(), 0);
+}
+
+template <class Op>
+void OvInterface::EditStillImage(const QString &path, QImage *out, Op &&op)
+{
+    if (!m_stillImage || path != m_stillPath) {
+        m_stillImage.reset(ovLoadImage(local8(path).constData(), 0));
+        m_stillPath = path;
+    }
+    if (!m_stillImage)
+        return;
+    op(m_stillImage.get());
+    if (out)
+        CamImageToQImage(m_stillImage.get(), *out);
+}
+
+void OvInterface::AutoCropStillImage(const QString &path, QImage *out)
+{
+    EditStillImage(path, out, [](CamImage img) { ovDeskewImage(img, 0, nullptr, nullptr); });
+}
+
+void OvInterface::EmbossStillImage(const QString &path, QImage *out)
+{
+    EditStillImage(path, out, [](CamImage img) { ovEmbossImage(img, nullptr); });
+}
+
+void OvInterface::ThreshStillImage(const QString &path, QImage *out)
+{
+    EditStillImage(path, out, [](CamImage img) {
+        ovCvtImageColor(img, 6, nullptr);
+        ovAdaptiveThresholdImage(img, 0, nullptr);
+    });
+}
+
+void OvInterface::FilterStillImage(const QString &path, QImage *out)
+{
+    EditStillImage(path, out, [](CamImage img) { ovSmoothImage(img, 0, nullptr); });
+}
+
+void OvInterface::DelBackStillImage(const QString &path, QImage *out)
+{
+    EditStillImage(path, out, [](CamImage img) { ovDelImageBkColor(img, nullptr); });
+}
+
+void OvInterface::RotateLeftStillImage(const QString &path, QImage *out)
+{
+    EditStillImage(path, out, [](CamImage img) { ovRotateImage(img, 90.0f, 1, nullptr, 0); });
+}
+
+void OvInterface::RotateRightStillImage(const QString &path, QImage *out)
+{
+    EditStillImage(path, out, [](CamImage img) { ovRotateImage(img, -90.0f, 1, nullptr, 0); });
+}
+
+void OvInterface::SharpenStillImage(const QString &path, QImage *out)
+{
+    EditStillImage(path, out, [](CamImage img) { ovSharpenImage(img, nullptr); });
+}
+
+void OvInterface::SoftenStillImage(const QString &path, QImage *out)
+{
+    EditStillImage(path, out, [](CamImage img) { ovSmoothImage(img, 0, nullptr); });
+}
+
+int OvInterface::CropImage(const QImage &image, QRectF rect, CamImage *out)
+{
+    CamImageHolder converted(QImageToCamImage(image));
+    if (!converted)
+        return -1;
+    int r[4];
+    toIntRect(rect, r);
+    return ovCropImage(converted.get(), r, out);
+}
+
+int OvInterface::SaveImageRegion(const QString &path, const QImage &image, QRectF rect)
+{
+    CamImage cropped = 0;
+    if (CropImage(image, rect, &cropped) != 0)
+        return -1;
+    CamImageHolder held(cropped);
+    if (path.isEmpty())
+        return 0;
+    return ovSaveImage(held.get(), local8(path).constData(), 0);
+}
+
+CamImage OvInterface::JoinImagesVertical(CamImage top, CamImage bottom)
+{
+    const int w1 = ovGetImageProperty(top, 1), h1 = ovGetImageProperty(top, 2);
+    const int w2 = ovGetImageProperty(bottom, 1), h2 = ovGetImageProperty(bottom, 2);
+    if (w1 <= 0 || h1 <= 0 || w2 <= 0 || h2 <= 0)
+        return 0;
+    const int size[2] = {qMax(w1, w2), h1 + h2};
+    CamImageHolder joined(ovCreateImage(size, 3, nullptr, -1, 0));
+    const int topRect[4] = {0, 0, w1, h1};
+    const int bottomAt[4] = {0, h1, w2, h2};
+    const int bottomRect[4] = {0, 0, w2, h2};
+    if (!joined || ovBlendImage(joined.get(), topRect, top, topRect, 0, 0) != 0
+        || ovBlendImage(joined.get(), bottomAt, bottom, bottomRect, 0, 0) != 0)
+        return 0;
+    return joined.release();
+}
+
+int OvInterface::ComposeImageCells(const QString &path, const QImage &image, QRectF rect, int rows, int cols)
+{
+    if (rows < 1 || cols < 1)
+        return -1;
+    // Converted once; each cell is cut from the same library image.
+    CamImageHolder converted(QImageToCamImage(image));
+    if (!converted)
+        return -1;
+    const float cellW = float(rect.width()) / float(cols);
+    const float cellH = float(rect.height()) / float(rows);
+    auto cut = [&](int row, int col) {
+        const int r[4] = {int(float(rect.left()) + float(col) * cellW), int(float(rect.top()) + float(row) * cellH),
+                          int(cellW), int(cellH)};
+        CamImage cell = 0;
+        return ovCropImage(converted.get(), r, &cell) == 0 ? cell : CamImage(0);
+    };
+    CamImageHolder accumulated(cut(0, 0));
+    if (!accumulated)
+        return -1;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            if (i == 0 && j == 0)
+                continue;
+            CamImageHolder cell(cut(i, j));
+            if (!cell)
+                return -1;
+            CamImageHolder joined(JoinImagesVertical(accumulated.get(), cell.get()));
+            if (!joined)
+                return -1;
+            accumulated = std::move(joined);
+        }
+    }
+    if (path.isEmpty())
+        return 0;
+    return ovSaveImage(accumulated.get(), local8(path).constData(), 0);
+}

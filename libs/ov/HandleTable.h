@@ -1,0 +1,56 @@
+#pragma once
+// Process-wide table of the library's objects behind 32-bit handles.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace ov {
+
+// Base of every object the table holds (images now; devices and recorders share it).
+class HandleObject {
+public:
+    virtual ~HandleObject() = default;
+};
+
+class HandleTable {
+public:
+    static HandleTable &instance();
+
+    // Returns the new handle, 0 when the object is null.
+    uint32_t add(std::shared_ptr<HandleObject> object);
+
+    // The object when the handle is live and of type T. The shared pointer keeps
+    // it alive for the caller even if another thread removes the handle meanwhile.
+    template <class T>
+    std::shared_ptr<T> get(uint32_t handle) const
+    {
+        return std::dynamic_pointer_cast<T>(find(handle));
+    }
+
+    // Removes the handle when it holds a T; false for 0, stale or another type.
+    template <class T>
+    bool remove(uint32_t handle)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_objects.find(handle);
+        if (it == m_objects.end() || !std::dynamic_pointer_cast<T>(it->second))
+            return false;
+        // The object is destroyed outside the lock when this was its last owner.
+        std::shared_ptr<HandleObject> last = std::move(it->second);
+        m_objects.erase(it);
+        return true;
+    }
+
+    size_t size() const;
+
+private:
+    HandleTable() = default;
+    std::shared_ptr<HandleObject> find(uint32_t handle) const;
+
+    mutable std::mutex m_mutex;
+    std::unordered_map<uint32_t, std::shared_ptr<HandleObject>> m_objects;
+    uint32_t m_next = 1;
+};
+
+} // namespace ov

@@ -1,0 +1,269 @@
+#include "ImageFile.h"
+
+#include "GifEncoder.h"
+#include "PcxCodec.h"
+#include "QtImageBridge.h"
+#include "RasCodec.h"
+#include "TgaCodec.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <atomic>
+#include <mutex>
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ov {
+namespace {
+
+const char *qtFormatName(FileFormat f)
+{
+    switch (f) {
+    case FileFormat::Jpg: return "jpg";
+    case FileFormat::Bmp: return "bmp";
+    case FileFormat::Png: return "png";
+    case FileFormat::Tif: return "tif";
+    case FileFormat::Gif: return "gif";
+    default: return nullptr;
+    }
+}
+
+// Qt finds and loads its format plugins lazily on first use. Doing that once,
+// before any two threads can get there together, keeps the plugin loader's
+// set-up out of every later call.
+void loadQtFormatsOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const char *format : {"jpg", "bmp", "png", "tif", "gif", "tga", "pcx", "ras"}) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadWrite);
+            QImageReader(&buffer, format).canRead();
+            QImageWriter(&buffer, format).canWrite();
+        }
+        QImageReader::supportedImageFormats();
+        QImageWriter::supportedImageFormats();
+    });
+}
+
+bool decodeWithQt(const QByteArray &bytes, const char *format, Image &out)
+{
+    loadQtFormatsOnce();
+    QByteArray copy = bytes; // QBuffer needs a non-const array; shares the data
+    QBuffer buffer(&copy);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(int(Image::kMaxPixels * 4 / (1024 * 1024)));
+    const QSize size = reader.size();
+    if (size.isValid() && !Image::validGeometry(size.width(), size.height(), 1))
+        return false;
+    const QImage image = reader.read();
+    // Qt expands GIF's colour table; a grey table still means a grey picture.
+    return !image.isNull() && imageFromQImage(image, out, qstrcmp(format, "gif") == 0);
+}
+
+// Qt's decoders return what they got of a cut-off JPEG, BMP or GIF; such files are refused.
+bool looksComplete(FileFormat f, const QByteArray &bytes)
+{
+    const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    switch (f) {
+    case FileFormat::Jpg: {
+        // Entropy-coded data never holds FF D9, so the end marker must follow the last scan.
+        const qsizetype sos = bytes.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
+        return sos > 0 && bytes.indexOf(QByteArrayView("\xFF\xD9", 2), sos) > sos;
+    }
+    case FileFormat::Gif: {
+        qsizetype end = n;
+        while (end > 0 && d[end - 1] == 0)
+            --end;
+        return end > 13 && d[end - 1] == 0x3B;
+    }
+    case FileFormat::Bmp: {
+        if (n < 26)
+            return false;
+        const uint32_t offBits = uint32_t(d[10] | d[11] << 8 | d[12] << 16) | uint32_t(d[13]) << 24;
+        const uint32_t infoSize = uint32_t(d[14] | d[15] << 8 | d[16] << 16) | uint32_t(d[17]) << 24;
+        int64_t w, h, bits, compression = 0;
+        if (infoSize == 12) {
+            w = d[18] | d[19] << 8;
+            h = d[20] | d[21] << 8;
+            bits = d[24] | d[25] << 8;
+        } else if (infoSize >= 40 && n >= 34) {
+            w = int32_t(uint32_t(d[18] | d[19] << 8 | d[20] << 16) | uint32_t(d[21]) << 24);
+            h = int32_t(uint32_t(d[22] | d[23] << 8 | d[24] << 16) | uint32_t(d[25]) << 24);
+            bits = d[28] | d[29] << 8;
+            compression = int32_t(uint32_t(d[30] | d[31] << 8 | d[32] << 16) | uint32_t(d[33]) << 24);
+        } else {
+            return true; // other forms: Qt's own checks
+        }
+        if (compression != 0 && compression != 3)
+            return true; // run-length data has no fixed size
+        const int64_t rowBytes = ((std::abs(w) * bits + 31) / 32) * 4;
+        return int64_t(offBits) + rowBytes * std::abs(h) <= n;
+    }
+    default:
+        return true;
+    }
+}
+
+QByteArray encodeWithQt(const Image &image, const char *format)
+{
+    loadQtFormatsOnce();
+    const QImage q = qimageFromImage(image);
+    if (q.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return {};
+    QImageWriter writer(&buffer, format);
+    if (qstrcmp(format, "jpg") == 0)
+        writer.setQuality(90);
+    if (!writer.write(q))
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+FileFormat ImageFile::formatForPath(const char *path)
+{
+    if (!path)
+        return FileFormat::Unknown;
+    const char *slash = std::strrchr(path, '/');
+    const char *dot = std::strrchr(slash ? slash : path, '.');
+    if (!dot)
+        return FileFormat::Unknown;
+    const QByteArray ext = QByteArray(dot + 1).toLower();
+    static const struct {
+        const char *ext;
+        FileFormat format;
+    } table[] = {{"jpg", FileFormat::Jpg}, {"jpeg", FileFormat::Jpg}, {"bmp", FileFormat::Bmp},
+                 {"png", FileFormat::Png}, {"tif", FileFormat::Tif},  {"tiff", FileFormat::Tif},
+                 {"tga", FileFormat::Tga}, {"pcx", FileFormat::Pcx},  {"ras", FileFormat::Ras},
+                 {"gif", FileFormat::Gif}};
+    for (const auto &e : table)
+        if (ext == e.ext)
+            return e.format;
+    return FileFormat::Unknown;
+}
+
+FileFormat ImageFile::sniff(const uint8_t *d, size_t n)
+{
+    auto starts = [&](const char *sig, size_t len) { return n >= len && std::memcmp(d, sig, len) == 0; };
+    if (starts("\xFF\xD8\xFF", 3))
+        return FileFormat::Jpg;
+    if (starts("\x89PNG\r\n\x1A\n", 8))
+        return FileFormat::Png;
+    if (starts("BM", 2))
+        return FileFormat::Bmp;
+    if (starts("II*\0", 4) || starts("MM\0*", 4))
+        return FileFormat::Tif;
+    if (starts("GIF87a", 6) || starts("GIF89a", 6))
+        return FileFormat::Gif;
+    if (RasCodec::looksLike(d, n))
+        return FileFormat::Ras;
+    if (PcxCodec::looksLike(d, n))
+        return FileFormat::Pcx;
+    if (TgaCodec::looksLike(d, n))
+        return FileFormat::Tga;
+    return FileFormat::Unknown;
+}
+
+bool ImageFile::decode(const QByteArray &bytes, Image &out)
+{
+    const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const size_t n = size_t(bytes.size());
+    switch (const FileFormat f = sniff(d, n)) {
+    case FileFormat::Tga: return TgaCodec::decode(d, n, out);
+    case FileFormat::Pcx: return PcxCodec::decode(d, n, out);
+    case FileFormat::Ras: return RasCodec::decode(d, n, out);
+    case FileFormat::Unknown: return false;
+    default: return looksComplete(f, bytes) && decodeWithQt(bytes, qtFormatName(f), out);
+    }
+}
+
+QByteArray ImageFile::encode(const Image &image, FileFormat format)
+{
+    if (image.empty())
+        return {};
+    switch (format) {
+    case FileFormat::Tga: return TgaCodec::encode(image);
+    case FileFormat::Pcx: return PcxCodec::encode(image);
+    case FileFormat::Ras: return RasCodec::encode(image);
+    case FileFormat::Gif: return GifEncoder::encode(image);
+    case FileFormat::Unknown: return {};
+    default: return encodeWithQt(image, qtFormatName(format));
+    }
+}
+
+bool ImageFile::readFile(const char *path, QByteArray &bytes)
+{
+    if (!path || !*path)
+        return false;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFileBytes;
+    if (ok) {
+        bytes.resize(qsizetype(st.st_size));
+        qsizetype done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t r = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                ok = false;
+            else
+                done += r;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool ImageFile::writeFileReplacing(const char *path, const QByteArray &bytes)
+{
+    if (!path || !*path || bytes.isEmpty())
+        return false;
+    static std::atomic<unsigned> counter{0};
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%d-%u.part", int(::getpid()), counter.fetch_add(1));
+    const std::string temp = std::string(path) + suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    qsizetype done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            ok = false;
+        else
+            done += w;
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && ::rename(temp.c_str(), path) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace ov

@@ -1,0 +1,27 @@
+#pragma once
+// Picture files: format by extension for writing, by content for reading.
+#include "Image.h"
+
+#include <QByteArray>
+
+namespace ov {
+
+enum class FileFormat { Unknown, Jpg, Bmp, Png, Tif, Tga, Pcx, Ras, Gif };
+
+class ImageFile {
+public:
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
+    static FileFormat formatForPath(const char *path);
+    static FileFormat sniff(const uint8_t *data, size_t size);
+
+    static bool decode(const QByteArray &bytes, Image &out);
+    static QByteArray encode(const Image &image, FileFormat format);
+
+    static bool readFile(const char *path, QByteArray &bytes);
+    // Writes beside path and renames over it: a failure leaves no partial
+    // picture and an existing file intact.
+    static bool writeFileReplacing(const char *path, const QByteArray &bytes);
+};
+
+} // namespace ov

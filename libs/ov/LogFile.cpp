@@ -1,0 +1,109 @@
+#include "LogFile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace ov {
+namespace {
+
+std::string logDirectory()
+{
+    if (const char *state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        return std::string(state) + "/ov";
+    if (const char *home = std::getenv("HOME"); home && *home == '/')
+        return std::string(home) + "/.local/state/ov";
+    return {};
+}
+
+bool makeDirectories(const std::string &dir)
+{
+    for (size_t i = 1; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == '/') {
+            const std::string part = dir.substr(0, i);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+LogFile &LogFile::instance()
+{
+    static LogFile log;
+    return log;
+}
+
+LogFile::~LogFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool LogFile::openLocked(const std::string &path)
+{
+    if (m_fd >= 0 && path == m_path)
+        return true;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path = path;
+    const std::string dir = path.substr(0, path.rfind('/'));
+    if (!makeDirectories(dir))
+        return false;
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    return m_fd >= 0;
+}
+
+void LogFile::writeLine(int level, const char *text)
+{
+    const int savedErrno = errno;
+    const std::string dir = logDirectory();
+    if (!dir.empty()) {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+        const int millis = int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count()
+                               % 1000);
+        std::tm tm{};
+        localtime_r(&secs, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+        std::string line(stamp);
+        char head[64];
+        std::snprintf(head, sizeof head, ".%03d [%d] %ld ", millis, level, long(::syscall(SYS_gettid)));
+        line += head;
+        // One call, one line.
+        for (const char *p = text; *p; ++p)
+            line += (*p == '\n' || *p == '\r') ? ' ' : *p;
+        line += '\n';
+
+        std::lock_guard lock(m_mutex);
+        const std::string path = dir + "/ov.log";
+        if (openLocked(path)) {
+            struct stat st;
+            if (::fstat(m_fd, &st) == 0 && st.st_size + long(line.size()) > kMaxBytes) {
+                // Keep the previous part as ov.log.1 and start afresh.
+                ::rename(path.c_str(), (path + ".1").c_str());
+                ::close(m_fd);
+                m_fd = -1;
+                m_path.clear();
+                openLocked(path);
+            }
+            if (m_fd >= 0) {
+                const ssize_t written = ::write(m_fd, line.data(), line.size());
+                (void)written;
+            }
+        }
+    }
+    errno = savedErrno;
+}
+
+} // namespace ov

@@ -1,0 +1,56 @@
+#include "QtImageBridge.h"
+
+#include <QPainter>
+
+#include <cstring>
+
+namespace ov {
+
+bool imageFromQImage(const QImage &qimage, Image &out, bool paletteForm)
+{
+    if (qimage.isNull())
+        return false;
+    QImage src = qimage;
+    // Decided by the stored form, not the pixels: a colour file of grey content stays colour.
+    const bool grey = src.format() == QImage::Format_Grayscale8 || src.format() == QImage::Format_Grayscale16
+                      || ((src.depth() <= 8 || paletteForm) && src.isGrayscale());
+    if (src.hasAlphaChannel()) {
+        QImage flat(src.size(), QImage::Format_RGB888);
+        if (flat.isNull())
+            return false;
+        flat.fill(Qt::white);
+        QPainter p(&flat);
+        p.drawImage(0, 0, src);
+        p.end();
+        src = flat;
+    }
+    Image tmp;
+    if (!tmp.allocate(src.width(), src.height(), grey ? 1 : 3))
+        return false;
+    src = src.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
+    if (src.isNull())
+        return false;
+    const size_t rowBytes = size_t(tmp.width()) * tmp.channels();
+    for (int y = 0; y < tmp.height(); ++y) {
+        std::memcpy(tmp.row(y), src.constScanLine(y), rowBytes);
+        std::memset(tmp.row(y) + rowBytes, 0, tmp.stride() - rowBytes);
+    }
+    out.swapContent(tmp);
+    return true;
+}
+
+QImage qimageFromImage(const Image &image)
+{
+    if (image.empty())
+        return {};
+    const bool grey = image.channels() == 1;
+    QImage q(image.width(), image.height(), grey ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
+    if (q.isNull())
+        return {};
+    const size_t rowBytes = size_t(image.width()) * image.channels();
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(q.scanLine(y), image.row(y), rowBytes);
+    return grey ? q : q.convertToFormat(QImage::Format_RGB888);
+}
+
+} // namespace ov

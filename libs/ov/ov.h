@@ -1,0 +1,118 @@
+/*
+ * ov: camera and imaging library.
+ *
+ * Every function may be called from any thread. Objects are 32-bit handles
+ * (0 = none); a 0 or stale handle makes a call fail, never crash. An object
+ * that one call is using stays alive until that call returns, even when
+ * another thread releases it meanwhile.
+ *
+ * Results: 0 success, -1 failure, unless a function says otherwise.
+ * Paths are UTF-8.
+ */
+#ifndef OV_H
+#define OV_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uint32_t CamImage;
+
+/* ---- image objects --------------------------------------------------------
+ * An image is 1 channel (8-bit grey) or 3 channels (8-bit blue, green, red),
+ * rows top first; the row stride is a multiple of 4 bytes. Sides are 1..65535
+ * and an image holds at most 256 megapixels.
+ */
+
+/* size = {width, height}; channels 1 or 3. data (may be null: zero-filled)
+ * holds the rows with the given stride; a stride of -1 means the 4-aligned
+ * stride ((width * channels + 3) & ~3). The new image always has the
+ * 4-aligned stride. Returns 0 on refusal. */
+CamImage ovCreateImage(const int size[2], int channels, const void *data, int stride, int flags);
+CamImage ovCloneImage(CamImage img);
+int ovReleaseImage(CamImage img);
+/* dst takes src's size, channels and pixels. */
+int ovCopyImage(CamImage dst, CamImage src);
+
+/* property 1 width, 2 height, 3 channels, 4 bytes per row; -1 on error. */
+int ovGetImageProperty(CamImage img, int property);
+/* The top row; row r starts r * stride bytes further. Valid until the image
+ * is released or changed in place. Null on error. */
+unsigned char *ovGetImageData(CamImage img);
+
+/* ---- files -----------------------------------------------------------------
+ * JPG, BMP, PNG, TIF, TGA, PCX, RAS (Sun raster) and GIF. Loading detects the
+ * format by content; saving chooses it by the extension (any case: .jpg .jpeg
+ * .bmp .png .tif .tiff .tga .pcx .ras .gif). Grey images stay 1 channel where
+ * the format allows; alpha is flattened onto white; JPEG EXIF orientation is
+ * applied. A save writes beside the target and renames, so a failed save
+ * leaves no partial picture and an existing file intact. */
+CamImage ovLoadImage(const char *path, int flags);
+int ovSaveImage(CamImage img, const char *path, int flags);
+
+/* ---- processing --------------------------------------------------------------
+ * Each operation accepts 1- and 3-channel images. With out null it changes
+ * img in place; otherwise img is left as it is and *out receives a new image
+ * that the caller releases. Rectangles are {x, y, width, height} in pixels. */
+
+/* Clipped to the image; a rectangle entirely outside or empty fails. */
+int ovCropImage(CamImage img, const int rect[4], CamImage *out);
+/* Positive degrees turn counter-clockwise. Multiples of 90 are exact and
+ * swap the size for odd quarters; other angles turn onto an enlarged white
+ * canvas. interpolation: 0 nearest, otherwise bilinear. */
+int ovRotateImage(CamImage img, float degrees, int interpolation, CamImage *out, int flags);
+int ovResizeImage(CamImage img, int width, int height, CamImage *out);
+/* mode 0 top to bottom, 1 left to right, -1 both. */
+int ovFlipImage(CamImage img, int mode, CamImage *out);
+/* code 6 only: 8-bit grey by BT.601 weights; grey of grey is a copy. */
+int ovCvtImageColor(CamImage img, int code, CamImage *out);
+/* Negative: 255 - v per channel. */
+int ovReverseImage(CamImage img, CamImage *out);
+/* Grey result: 255 where the grey value is above value, else 0. */
+int ovThresholdImage(CamImage img, int value, CamImage *out);
+/* Grey result, white background and black strokes under uneven light: a pixel
+ * is black when it is clearly darker than its neighbourhood's mean.
+ * blockSize: odd neighbourhood side, 0 chooses one from the image size. */
+int ovAdaptiveThresholdImage(CamImage img, int blockSize, CamImage *out);
+int ovEmbossImage(CamImage img, CamImage *out);
+int ovSharpenImage(CamImage img, CamImage *out);
+/* Gaussian smoothing; kernel: odd side, 0 chooses 5. */
+int ovSmoothImage(CamImage img, int kernel, CamImage *out);
+/* Paper background to white: each channel is divided by the page's local
+ * background level, so a tinted or shaded page turns white, strokes stay dark. */
+int ovDelImageBkColor(CamImage img, CamImage *out);
+/* Puts srcRect of src into dstRect of dst (scaled when the sizes differ;
+ * a null rectangle means the whole image). transparency 0..100 is the share
+ * of dst's own pixels that stays (0: src replaces). Channels are converted to
+ * dst's. Parts outside either image are clipped. */
+int ovBlendImage(CamImage dst, const int dstRect[4], CamImage src, const int srcRect[4],
+                 int transparency, int flags);
+/* Document page on a desk. With points: only reports the page's four corners
+ * as x, y pairs, clockwise from top-left. Without: perspective-corrects and
+ * crops the page (in place, or into *out). When no page is found the result
+ * is -1, the image is unchanged and the points are the image's own corners. */
+int ovDeskewImage(CamImage img, int flags, int points[8], CamImage *out);
+/* Difference of two pictures in percent (0..100): the share of 4x4 blocks
+ * whose mean grey level differs by more than 16. Sensor noise and small light
+ * changes stay near 0; a page turned or changed under the camera gives 20 or
+ * more. -1 when the sizes or channel counts differ. */
+int ovCompareImage(CamImage a, CamImage b);
+
+/* ---- log ---------------------------------------------------------------------
+ * One line per call, printf format, to $XDG_STATE_HOME/ov/ov.log (default
+ * ~/.local/state/ov/ov.log), capped at 2 MiB (the previous part kept as ov.log.1).
+ * Never fails visibly. Pass outside text as an argument ("%s"), never as the
+ * format. */
+void ovWriteInfo(int level, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,36 @@
+// Loading and saving image objects.
+#include "ImageFile.h"
+#include "ImageOps.h"
+
+using namespace ov;
+
+extern "C" {
+
+CamImage ovLoadImage(const char *path, int flags)
+{
+    QByteArray bytes;
+    if (!ImageFile::readFile(path, bytes))
+        return 0;
+    auto img = std::make_shared<Image>();
+    if (!ImageFile::decode(bytes, *img))
+        return 0;
+    return addImage(std::move(img));
+}
+
+int ovSaveImage(CamImage handle, const char *path, int flags)
+{
+    const FileFormat format = ImageFile::formatForPath(path);
+    if (format == FileFormat::Unknown)
+        return -1;
+    auto img = imageFor(handle);
+    if (!img)
+        return -1;
+    QByteArray bytes;
+    {
+        std::shared_lock lock(img->mutex);
+        bytes = ImageFile::encode(*img, format);
+    }
+    return ImageFile::writeFileReplacing(path, bytes) ? 0 : -1;
+}
+
+} // extern "C"

@@ -1,0 +1,142 @@
+// Conversions between library images and QImage/QPixmap.
+#include "CamImageConvert.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+namespace {
+
+struct Owned {
+    CamImage h;
+    ~Owned() { ovReleaseImage(h); }
+};
+
+CamImage colourImage(int w, int h)
+{
+    const int size[2] = {w, h};
+    return ovCreateImage(size, 3, nullptr, -1, 0);
+}
+
+TEST(CamImageToQImage, BlockCopyTurnsBgrIntoRgb)
+{
+    Owned img{colourImage(4, 2)}; // stride 12 = bytesPerLine
+    uchar *d = ovGetImageData(img.h);
+    d[12 + 3 * 3] = 10, d[12 + 3 * 3 + 1] = 20, d[12 + 3 * 3 + 2] = 30; // pixel (3, 1)
+    QImage out;
+    ASSERT_TRUE(CamImageToQImage(img.h, out));
+    EXPECT_EQ(out.format(), QImage::Format_RGB888);
+    EXPECT_EQ(out.size(), QSize(4, 2));
+    EXPECT_EQ(out.pixel(3, 1), qRgb(30, 20, 10));
+    EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 0));
+}
+
+TEST(CamImageToQImage, EveryPixelOfAWideRowIsTurned)
+{
+    for (int w : {16, 37, 64}) {
+        Owned img{colourImage(w, 3)};
+        uchar *d = ovGetImageData(img.h);
+        const int stride = ovGetImageProperty(img.h, 4);
+        for (int y = 0; y < 3; ++y)
+            for (int i = 0; i < w * 3; ++i)
+                d[y * stride + i] = uchar(i * 7 + y);
+        QImage out;
+        ASSERT_TRUE(CamImageToQImage(img.h, out));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uchar *p = d + y * stride + 3 * x;
+                ASSERT_EQ(out.pixel(x, y), qRgb(p[2], p[1], p[0])) << w << ": " << x << "," << y;
+            }
+    }
+}
+
+TEST(CamImageToQImage, BytesBehindTheLastPixelStayAsTheyWere)
+{
+    Owned img{colourImage(2, 3)}; // 6 bytes of pixels, stride 8
+    ASSERT_EQ(ovGetImageProperty(img.h, 4), 8);
+    uchar *d = ovGetImageData(img.h);
+    for (int y = 0; y < 3; ++y) {
+        for (int i = 0; i < 6; ++i)
+            d[y * 8 + i] = uchar(10 * y + i);
+        d[y * 8 + 6] = 0xAB, d[y * 8 + 7] = 0xCD;
+    }
+    QImage out;
+    ASSERT_TRUE(CamImageToQImage(img.h, out));
+    for (int y = 0; y < 3; ++y) {
+        const uchar *row = out.constScanLine(y);
+        EXPECT_EQ(row[0], 10 * y + 2);
+        EXPECT_EQ(row[2], 10 * y + 0);
+        EXPECT_EQ(row[3], 10 * y + 5);
+        EXPECT_EQ(row[5], 10 * y + 3);
+        EXPECT_EQ(row[6], 0xAB);
+        EXPECT_EQ(row[7], 0xCD);
+    }
+}
+
+TEST(CamImageToQImage, GreyBecomesIndexedWithAGreyTable)
+{
+    const int size[2] = {3, 1};
+    const uchar grey[4] = {0, 77, 255, 0};
+    Owned img{ovCreateImage(size, 1, grey, 4, 0)};
+    QImage out;
+    ASSERT_TRUE(CamImageToQImage(img.h, out));
+    EXPECT_EQ(out.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(out.colorCount(), 256);
+    EXPECT_EQ(out.color(200), qRgb(200, 200, 200));
+    EXPECT_EQ(out.pixel(1, 0), qRgb(77, 77, 77));
+    EXPECT_EQ(out.pixel(2, 0), qRgb(255, 255, 255));
+}
+
+TEST(CamImageToQImage, NoPixelsLeaveTheOutputUnchanged)
+{
+    CamImage released = colourImage(4, 4);
+    ovReleaseImage(released);
+    QImage out(5, 5, QImage::Format_RGB32);
+    out.fill(Qt::red);
+    const QImage before = out;
+    for (CamImage h : {CamImage(0), released}) {
+        EXPECT_FALSE(CamImageToQImage(h, out));
+        EXPECT_EQ(out, before);
+    }
+}
+
+TEST(QImageToCamImage, RoundTripKeepsThePictureAsColour)
+{
+    QImage argb(7, 5, QImage::Format_ARGB32);
+    argb.fill(qRgba(10, 200, 30, 255));
+    argb.setPixel(6, 4, qRgba(250, 1, 2, 255));
+    QImage grey(7, 5, QImage::Format_Grayscale8);
+    grey.fill(90);
+    QImage indexed = argb.convertToFormat(QImage::Format_Indexed8);
+    for (const QImage &src : {argb, grey, indexed, argb.convertToFormat(QImage::Format_RGB888)}) {
+        SCOPED_TRACE(int(src.format()));
+        Owned img{QImageToCamImage(src)};
+        ASSERT_NE(img.h, 0u);
+        EXPECT_EQ(ovGetImageProperty(img.h, 3), 3);
+        QImage back;
+        ASSERT_TRUE(CamImageToQImage(img.h, back));
+        EXPECT_EQ(back.size(), src.size());
+        for (const QPoint p : {QPoint(0, 0), QPoint(6, 4)})
+            EXPECT_EQ(back.pixel(p), src.pixel(p) | 0xFF000000u);
+    }
+    EXPECT_EQ(QImageToCamImage(QImage()), 0u);
+}
+
+TEST(QPixmapToCamImage, TakesThePixmapContent)
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    QPixmap pm(6, 3);
+    pm.fill(QColor(1, 2, 3));
+    Owned img{QPixmapToCamImage(pm)};
+    ASSERT_NE(img.h, 0u);
+    EXPECT_EQ(ovGetImageProperty(img.h, 1), 6);
+    const uchar *d = ovGetImageData(img.h);
+    EXPECT_EQ(d[0], 3); // blue first
+    EXPECT_EQ(d[2], 1);
+    EXPECT_EQ(QPixmapToCamImage(QPixmap()), 0u);
+}
+
+} // namespace
