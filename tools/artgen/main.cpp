@@ -401,6 +401,18 @@ void Glyph(QPainter &p, QRectF r, const QString &key, const QColor &c)
         p.drawRoundedRect(r.adjusted(2 * u, 2 * u, -2 * u, -2 * u), u * 0.6, u * 0.6);
         p.drawRect(QRectF(r.left() + 3.4 * u, r.top() + 2 * u, 3.2 * u, 2 * u));
         p.drawRect(QRectF(r.left() + 3 * u, m.y() + 0.6 * u, 4 * u, 2.4 * u));
+    } else if (is({"stepback", "stepforward"})) {
+        // A hooked arrow: back along the top, the hook down to the right (mirrored forward).
+        const qreal k = key == QLatin1String("stepback") ? 1 : -1;
+        QPainterPath hook;
+        hook.moveTo(m.x() - k * 2.8 * u, m.y() - 1.2 * u);
+        hook.lineTo(m.x() + k * 1.0 * u, m.y() - 1.2 * u);
+        hook.arcTo(QRectF(m.x() + (k > 0 ? -1.0 : -2.4) * u - (k > 0 ? 0 : 0), m.y() - 1.2 * u, 3.4 * u, 3.6 * u),
+                   k > 0 ? 90 : 90, k > 0 ? -180 : 180);
+        hook.lineTo(m.x() - k * 0.6 * u, m.y() + 2.4 * u);
+        p.drawPath(hook);
+        p.drawLine(QPointF(m.x() - k * 2.8 * u, m.y() - 1.2 * u), QPointF(m.x() - k * 1.6 * u, m.y() - 2.4 * u));
+        p.drawLine(QPointF(m.x() - k * 2.8 * u, m.y() - 1.2 * u), QPointF(m.x() - k * 1.6 * u, m.y()));
     } else if (is({"prev", "next"})) {
         const qreal k = key == QLatin1String("prev") ? -1 : 1;
         p.drawEllipse(m, 4 * u, 4 * u);
@@ -720,7 +732,10 @@ std::vector<Picture> AllPictures()
             p.setPen(QPen(kSkinEdge, 1.5));
             p.setBrush(kSkin);
             p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
-            Glyph(p, r, key, kGlyph);
+            // Undo and redo are told apart from the two turns by their own arrows.
+            const QString glyph = key == QLatin1String("undo") ? QStringLiteral("stepback")
+                                  : key == QLatin1String("redo") ? QStringLiteral("stepforward") : key;
+            Glyph(p, r, glyph, kGlyph);
         });
     }
     for (const char *stem : {"prev", "next"}) {
