@@ -1,12 +1,13 @@
 // viewer-demo [picture] [--lang id] [--split]: the main window with the full-screen viewer
 // showing the picture (or a drawn sample page saved into the work folder). --split
-// enters split mode with a 2 x 3 grid over part of the picture.
+// enters split mode with 2 rows and 3 columns typed into its panel.
 
 #include "LangPackage.h"
 #include "LumaroMain.h"
 #include "OvInterface.h"
 #include "QFullSrcnImageView.h"
 #include "QSplitPicWidget.h"
+#include "QVirEdit.h"
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
 
@@ -14,6 +15,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -88,18 +90,18 @@ int main(int argc, char **argv)
     viewer->update();
     viewer->show();
     if (parser.isSet(split)) {
+        // Split mode as the teacher finds it: the counts panel with 2 rows and 3 columns typed.
         viewer->doSplit();
-        viewer->splitPanel()->hide();
-        viewer->repaint();
-        const QRect d = viewer->drawnRect();
-        auto send = [viewer](QEvent::Type t, QPoint pos) {
-            QMouseEvent e(t, QPointF(pos), viewer->mapToGlobal(QPointF(pos)), Qt::LeftButton,
-                          t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(viewer, &e);
-        };
-        send(QEvent::MouseButtonPress, d.topLeft() + QPoint(d.width() / 5, d.height() / 6));
-        send(QEvent::MouseMove, d.topLeft() + QPoint(d.width() * 4 / 5, d.height() * 5 / 6));
-        send(QEvent::MouseButtonRelease, d.topLeft() + QPoint(d.width() * 4 / 5, d.height() * 5 / 6));
+        QSplitPicWidget *panel = viewer->splitPanel();
+        panel->move((window.width() - panel->width()) / 2, (window.height() - panel->height()) / 2);
+        const char *counts[] = {"2", "3"};
+        for (int id = 0; id < 2; ++id) {
+            const QPoint at = panel->box(id)->GetRect().center();
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), panel->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(panel, &press);
+            panel->editor()->setText(QString::fromLatin1(counts[id]));
+        }
     }
     return app.exec();
 }
