@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -28,7 +29,10 @@ protected:
     {
         ASSERT_TRUE(program.isValid() && files.isValid());
         ProgramPaths::SetProgramFolderOverride(program.path());
-        LoadLanguage(QStringLiteral("1"));
+        // The full language package, so every message is told apart by its text.
+        ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/res/lang/lang.xml"),
+                                program.filePath(QStringLiteral("lang.xml"))));
+        ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
         window = std::make_unique<Quorvel>(MainWndSlot());
         InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
         window->resize(1024, 768);

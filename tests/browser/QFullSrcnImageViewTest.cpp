@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QSignalSpy>
 
 namespace {
 
@@ -248,6 +249,30 @@ TEST_F(Viewer, PanelIconsSendTheirSignals)
     mouse(panel, QEvent::MouseButtonPress, QFullSrnPanel::IconRect(0, 0).center());
     EXPECT_TRUE(viewer->inSplitMode());
     EXPECT_TRUE(viewer->splitPanel()->isVisibleTo(window.get()));
+}
+
+TEST_F(Viewer, EachPanelPlaceSendsItsOwnSignalWithIconAndTip)
+{
+    const char *signalsByPlace[2][7] = {
+        {"sigSplit", "sigCompass", "sigThresh", "sigDelBack", "sigEmboss", "sigFilter", "sigAutoCrop"},
+        {"sigRotateLeft", "sigRotateRight", "sigSharpen", "sigSoften", "sigUndo", "sigRedo", "sigSave"},
+    };
+    QFullSrnPanel panel(nullptr);
+    panel.resize(415, 120);
+    const QString unknown = GetLangString(QStringLiteral("STRING_NoSuchText"));
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 7; ++col) {
+            SCOPED_TRACE(signalsByPlace[row][col]);
+            const QString word = QFullSrnPanel::KeyWord(row, col);
+            EXPECT_FALSE(QPixmap(QFullSrnPanel::IconPath(word)).isNull());
+            EXPECT_NE(GetLangString(QFullSrnPanel::TipId(word)), unknown);
+            QSignalSpy spy(&panel, (QByteArray("2") + signalsByPlace[row][col] + "()").constData());
+            ASSERT_TRUE(spy.isValid());
+            mouse(&panel, QEvent::MouseButtonPress, QFullSrnPanel::IconRect(row, col).center());
+            EXPECT_EQ(spy.count(), 1);
+        }
+    for (const char *hand : {"prev", "next"})
+        EXPECT_FALSE(QPixmap(QStringLiteral(":/res/img/resource/static/%1.png").arg(QLatin1String(hand))).isNull());
 }
 
 } // namespace
