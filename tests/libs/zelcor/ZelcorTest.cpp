@@ -1,0 +1,361 @@
+#include "ZelcorFixture.h"
+
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QProcess>
+#include <QSet>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <sys/stat.h>
+
+namespace {
+
+using Kind = ZelcorThumbItem::Kind;
+using State = ZelcorThumbItem::State;
+
+std::vector<ZelcorCall> only(const std::vector<ZelcorCall>& calls, const std::string& what)
+{
+    std::vector<ZelcorCall> out;
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(out),
+                 [&](const ZelcorCall& c) { return c.what == what; });
+    return out;
+}
+
+class ZelcorTest : public ZelcorFixture {
+protected:
+    // Opens the context menu over a row, or over empty space for row -1.
+    QMenu* menuAt(int row)
+    {
+        QListWidget* v = view();
+        pumpEvents(30);
+        const QPoint pos = row >= 0 ? v->visualItemRect(v->item(row)).center()
+                                    : QPoint(v->viewport()->width() - 5, v->viewport()->height() - 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, v->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(v->viewport(), &event);
+        QMenu* menu = v->findChild<QMenu*>("zelcorItemMenu");
+        return menu;
+    }
+
+    static QStringList actionNames(QMenu* menu)
+    {
+        QStringList names;
+        for (QAction* a : menu->actions())
+            names << a->objectName();
+        return names;
+    }
+};
+
+TEST_F(ZelcorTest, ExportsExactlyTheFourteenFunctions)
+{
+    QProcess nm;
+    nm.start("nm", {"-D", "--defined-only", QString::fromStdString(lib->path())});
+    ASSERT_TRUE(nm.waitForFinished(20000));
+    QSet<QString> names;
+    for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 3)
+            names.insert(QString::fromLatin1(fields[2]));
+    }
+    const QSet<QString> expected{"zqcCreateThumbnail", "zqcInitLib",     "zqcSetDbClick",   "zqcSetLclk",
+                                 "zqcSetUpdate",       "zqcSetEdit",     "zqcSetOcr",       "zqcReSizes",
+                                 "zqcSetLanguage",     "zqcRclk",        "zqcStopAddimage", "zqcRemoveAll",
+                                 "zqcRestartThread",   "zqcAddImages"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(ZelcorTest, UnknownHandlesAndBadArgumentsAreRefused)
+{
+    makeImage("a.png", {20, 20});
+    QWidget other;
+    const int fresh = lib->createThumbnail();
+    ASSERT_GT(fresh, 0);
+    EXPECT_NE(fresh, handle);
+
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+    };
+    const std::vector<Case> cases{
+        {"add to handle 0", [&] { return lib->addImages(0, path("a.png").constData()); }},
+        {"add to an unknown handle", [&] { return lib->addImages(handle + 1000, path("a.png").constData()); }},
+        {"remove on an unknown handle", [&] { return lib->removeAll(-5, 0); }},
+        {"callback on an unknown handle", [&] { return lib->setEdit(handle + 1000, &ZelcorRecorder::edit, nullptr); }},
+        {"add a null path", [&] { return lib->addImages(handle, nullptr); }},
+        {"add an empty path", [&] { return lib->addImages(handle, ""); }},
+        {"add a missing file", [&] { return add("missing.png"); }},
+        {"init with no host", [&] { return lib->initLib(fresh, 0, 0, 0, 0); }},
+        {"init with a window id nobody has", [&] { return lib->initLib(fresh, 0x7ffffff0u, 0, 0, 0); }},
+        {"init twice", [&] { return lib->initLib(handle, static_cast<uintptr_t>(other.winId()), 0, 0, 0); }},
+        {"add before init", [&] { return lib->addImages(fresh, path("a.png").constData()); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(), -1) << c.what;
+    EXPECT_EQ(view()->count(), 0);
+    EXPECT_EQ(other.findChild<QListWidget*>(), nullptr);
+
+    // The handle dies with its host.
+    host.reset();
+    EXPECT_EQ(lib->addImages(handle, path("a.png").constData()), -1);
+    EXPECT_EQ(lib->reSizes(handle, 0, 0), -1);
+    EXPECT_EQ(lib->setDbClick(handle, &ZelcorRecorder::dbClick, &rec), -1);
+}
+
+TEST_F(ZelcorTest, ItemsFollowCallOrderAndShowWhatEachEntryIs)
+{
+    makeFolder("sub");
+    makeImage("b.png", {300, 200});
+    makeFile("notes.txt", "plain words, no picture\n");
+    makeImage("a.png", {40, 60});
+    for (const char* name : {"sub", "b.png", "notes.txt", "a.png"})
+        ASSERT_EQ(add(name), 0) << name;
+
+    ASSERT_TRUE(settled());
+    const std::vector<ZelcorRow> r = rows();
+    ASSERT_EQ(r.size(), 4u);
+    const std::vector<std::pair<const char*, int>> expected{
+        {"sub", Kind::Folder}, {"b.png", Kind::Picture}, {"notes.txt", Kind::File}, {"a.png", Kind::Picture}};
+    for (size_t i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i].text, expected[i].first);
+        EXPECT_EQ(r[i].path, path(expected[i].first));
+        EXPECT_EQ(r[i].kind, expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(r[1].state, State::Decoded);
+    EXPECT_EQ(r[3].state, State::Decoded);
+    // The thumbnail fits the box and keeps the picture's shape.
+    const QSize thumb = view()->item(1)->icon().availableSizes().value(0);
+    EXPECT_EQ(thumb, QSize(128, 85));
+}
+
+TEST_F(ZelcorTest, ClicksReportFoldersAndPicturesOnly)
+{
+    makeFolder("sub");
+    makeImage("p.png", {30, 30});
+    makeFile("notes.txt", "text");
+    for (const char* name : {"sub", "p.png", "notes.txt"})
+        ASSERT_EQ(add(name), 0);
+    ASSERT_TRUE(settled());
+
+    struct Case {
+        int row;
+        std::vector<ZelcorCall> db;
+    };
+    const std::vector<Case> cases{
+        {0, {{"db", path("sub").toStdString(), 0}}},
+        {1, {{"db", path("p.png").toStdString(), 1}}},
+        {2, {}},
+    };
+    for (const Case& c : cases) {
+        rec.calls.clear();
+        mouseOn(c.row, false);
+        mouseOn(c.row, true);
+        pumpEvents(50);
+        EXPECT_EQ(only(rec.calls, "db"), c.db) << "row " << c.row;
+        EXPECT_EQ(only(rec.calls, "click"),
+                  (std::vector<ZelcorCall>{{"click", path(view()->item(c.row)->text()).toStdString(), 1}}))
+            << "row " << c.row;
+    }
+}
+
+TEST_F(ZelcorTest, ItemMenuCallsOutInTheChosenLanguage)
+{
+    makeImage("p.png", {30, 30});
+    makeFolder("sub");
+    ASSERT_EQ(add("p.png"), 0);
+    ASSERT_EQ(add("sub"), 0);
+    ASSERT_TRUE(settled());
+
+    const std::vector<std::pair<int, QStringList>> languages{
+        {1, {"编辑", "识别文字", "刷新"}},
+        {3, {"Edit", "Recognize text", "Refresh"}},
+        {0, {"Edit", "Recognize text", "Refresh"}},
+        {2, {"Edit", "Recognize text", "Refresh"}},
+        {13, {"Edit", "Recognize text", "Refresh"}},
+    };
+    for (const auto& [code, texts] : languages) {
+        ASSERT_EQ(lib->setLanguage(handle, code), 0);
+        QMenu* menu = menuAt(0);
+        ASSERT_NE(menu, nullptr);
+        QStringList shown;
+        for (QAction* a : menu->actions())
+            shown << a->text();
+        EXPECT_EQ(shown, texts) << "code " << code;
+        menu->close();
+        pumpEvents(10);
+    }
+
+    const std::string picture = path("p.png").toStdString();
+    struct Case {
+        int row;
+        const char* action;
+        ZelcorCall expected;
+    };
+    const std::vector<Case> cases{
+        {0, "edit", {"edit", picture, 0}},
+        {0, "ocr", {"ocr", picture, 0}},
+        {0, "refresh", {"update", "", 0}},
+        {1, "refresh", {"update", "", 0}},
+        {-1, "refresh", {"update", "", 0}},
+    };
+    for (const Case& c : cases) {
+        rec.calls.clear();
+        QMenu* menu = menuAt(c.row);
+        ASSERT_NE(menu, nullptr);
+        QAction* action = menu->findChild<QAction*>(c.action);
+        ASSERT_NE(action, nullptr) << c.action;
+        action->trigger();
+        menu->close();
+        // Called out later, not from inside the menu's handler.
+        EXPECT_TRUE(rec.calls.empty());
+        ASSERT_TRUE(waitUntil([&] { return !rec.calls.empty(); }, 2000)) << c.action;
+        EXPECT_EQ(rec.calls, std::vector<ZelcorCall>{c.expected}) << c.action << " on row " << c.row;
+    }
+    // A right press handed over by the host, relative to the origin given at init.
+    QListWidget* v = view();
+    const QPoint onPicture = v->viewport()->mapTo(host.get(), v->visualItemRect(v->item(0)).center());
+    ASSERT_EQ(lib->rclk(handle, onPicture.x() + 310, onPicture.y() + 23), 0);
+    QMenu* pressed = v->findChild<QMenu*>("zelcorItemMenu");
+    ASSERT_NE(pressed, nullptr);
+    EXPECT_EQ(actionNames(pressed), (QStringList{"edit", "ocr", "refresh"}));
+    pressed->close();
+    pumpEvents(10);
+    v->setCurrentRow(0);
+    ASSERT_EQ(lib->rclk(handle, host->width() - 5 + 310, host->height() - 5 + 23), 0);
+    EXPECT_TRUE(v->selectedItems().isEmpty());
+    EXPECT_EQ(v->findChild<QMenu*>("zelcorItemMenu"), nullptr);
+
+    // Folders and empty space offer nothing to edit or recognise.
+    for (int row : {1, -1}) {
+        QMenu* menu = menuAt(row);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(actionNames(menu), QStringList{"refresh"}) << "row " << row;
+        menu->close();
+        pumpEvents(10);
+    }
+}
+
+TEST_F(ZelcorTest, BadPicturesKeepAPlaceholderAndNamesRoundTrip)
+{
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 131 + 7) % 251);
+    // A bitmap header claiming 100000 x 100000 pixels, and nothing after it.
+    QByteArray huge(54, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int b = 0; b < 4; ++b)
+            huge[at + b] = char((v >> (8 * b)) & 0xff);
+    };
+    huge[0] = 'B';
+    huge[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 100000);
+    put32(22, 100000);
+    huge[26] = 1;
+    huge[28] = 24;
+    QImage good(400, 300, QImage::Format_RGB32);
+    good.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(good.save(&buffer, "JPG"));
+    }
+
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        int state;
+    };
+    const std::vector<Case> cases{
+        {"corrupt.jpg", noise, State::Failed},
+        {"empty.png", {}, State::Failed},
+        {"over limit.bmp", huge, State::Failed},
+        {"half.jpg", jpeg.left(jpeg.size() / 8), State::Failed},
+        {QStringLiteral("Über Bild 图 1.jpg"), jpeg, State::Decoded},
+        {"with  two spaces.jpg", jpeg, State::Decoded},
+    };
+    for (const Case& c : cases) {
+        makeFile(c.name, c.bytes);
+        ASSERT_EQ(add(c.name), 0) << c.name.toStdString();
+    }
+    ASSERT_TRUE(settled(5000));
+    const std::vector<ZelcorRow> r = rows();
+    ASSERT_EQ(r.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(r[i].text, cases[i].name);
+        EXPECT_EQ(r[i].path, path(cases[i].name));
+        EXPECT_EQ(r[i].kind, Kind::Picture) << cases[i].name.toStdString();
+        EXPECT_EQ(r[i].state, cases[i].state) << cases[i].name.toStdString();
+    }
+    // A pipe named like a picture is no picture, and does not hold a decode thread.
+    ASSERT_EQ(mkfifo(path("pipe.jpg").constData(), 0600), 0);
+    ASSERT_EQ(add("pipe.jpg"), 0);
+    ASSERT_TRUE(settled(5000));
+    EXPECT_EQ(rows().back().kind, Kind::File);
+
+    // A name that is no valid UTF-8 still decodes and comes back byte for byte.
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/raw\xff name.jpg";
+    {
+        std::FILE* f = std::fopen(raw.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(jpeg.constData(), 1, size_t(jpeg.size()), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(lib->addImages(handle, raw.constData()), 0);
+    ASSERT_TRUE(settled(5000));
+    EXPECT_EQ(rows().back().state, State::Decoded);
+    EXPECT_EQ(rows().back().path, raw);
+
+    for (int row : {4, 5}) {
+        rec.calls.clear();
+        mouseOn(row, false);
+        mouseOn(row, true);
+        ASSERT_TRUE(waitUntil([&] { return !only(rec.calls, "db").empty(); }, 2000));
+        EXPECT_EQ(only(rec.calls, "db").front().path, path(cases[row].name).toStdString());
+    }
+}
+
+TEST_F(ZelcorTest, StopRefusesAddsAndRestartFinishesWaitingDecodes)
+{
+    makeImage("big.jpg", {2400, 1800});
+    makeImage("small.png", {20, 20});
+    for (int i = 0; i < 24; ++i)
+        ASSERT_EQ(add("big.jpg"), 0);
+    ASSERT_EQ(lib->stopAddimage(handle), 0);
+    EXPECT_EQ(add("small.png"), -1);
+    EXPECT_EQ(view()->count(), 24);
+
+    ASSERT_EQ(lib->restartThread(handle), 0);
+    ASSERT_TRUE(settled());
+    for (const ZelcorRow& r : rows())
+        EXPECT_EQ(r.state, State::Decoded);
+
+    // A clear drops late results; what comes after decodes as usual.
+    for (int i = 0; i < 24; ++i)
+        ASSERT_EQ(add("big.jpg"), 0);
+    ASSERT_EQ(lib->removeAll(handle, 1), 0);
+    ASSERT_EQ(add("small.png"), 0);
+    ASSERT_TRUE(settled());
+    pumpEvents(100);
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0].state, State::Decoded);
+    // The reserved argument never touches the files.
+    EXPECT_TRUE(QFile::exists(dir.filePath("big.jpg")));
+}
+
+TEST_F(ZelcorTest, ViewFollowsTheHost)
+{
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(view()->geometry(), host->rect());
+    host->resize(523, 311);
+    pumpEvents(20);
+    EXPECT_EQ(view()->geometry(), QRect(0, 0, 523, 311));
+    EXPECT_EQ(lib->reSizes(handle, 400, 50), 0);
+    EXPECT_EQ(view()->geometry(), QRect(0, 0, 523, 311));
+}
+
+} // namespace
