@@ -34,9 +34,9 @@ QStringList QtUiServices::getOpenFileNames(QWidget *parent, const QString &capti
 }
 
 QString QtUiServices::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                      const QString &filter)
+                                      const QString &filter, QString *selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
 }
 
 QString QtUiServices::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
