@@ -1,0 +1,201 @@
+// A4 page at 300 dpi: ovrDiscernOcr (call to final report) plus ovrSaveOcr to .txt, against the
+// tesseract command line on the same PNG with the same language, page segmentation and
+// OMP_THREAD_LIMIT. Ours runs in a fresh process (first run, then a repeated run).
+//
+//   ovr_ocr_bench [work folder] [cli runs]
+#include "ovr.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Word sequence from a fixed generator: the same page on every run.
+QString paragraph(unsigned &seed, int words)
+{
+    static const char *vocabulary[] = {
+        "the", "camera", "shows", "a", "printed", "page", "under", "soft", "light", "while", "students",
+        "read", "along", "with", "their", "teacher", "every", "lesson", "brings", "new", "words", "and",
+        "numbers", "such", "as", "2048", "or", "1970", "which", "appear", "in", "tables", "notes",
+        "chapter", "history", "science", "river", "mountain", "careful", "observation", "questions"};
+    QStringList out;
+    for (int i = 0; i < words; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        out << QString::fromLatin1(vocabulary[(seed >> 16) % (sizeof vocabulary / sizeof *vocabulary)]);
+    }
+    QString text = out.join(u' ');
+    text[0] = text[0].toUpper();
+    return text + u'.';
+}
+
+QImage renderPage()
+{
+    QImage img(2480, 3508, QImage::Format_Grayscale8);
+    img.fill(Qt::white);
+    img.setDotsPerMeterX(11811); // 300 dpi
+    img.setDotsPerMeterY(11811);
+    QPainter p(&img);
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setPixelSize(50); // 12 pt at 300 dpi
+    p.setFont(font);
+    p.setPen(Qt::black);
+    unsigned seed = 7;
+    int y = 250;
+    while (y < 3508 - 400) {
+        const QString text = paragraph(seed, 60);
+        QRect box(250, y, 2480 - 500, 3508 - 250 - y);
+        QRect used;
+        p.drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text, &used);
+        y = used.bottom() + 60;
+    }
+    return img;
+}
+
+double ms(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct Waiter {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int result = 1;
+    static void callback(int type, int value, void *user)
+    {
+        if (type != 1)
+            return;
+        auto *self = static_cast<Waiter *>(user);
+        std::lock_guard lock(self->mutex);
+        self->result = value;
+        self->cv.notify_all();
+    }
+};
+
+// One recognition plus the .txt save; -1 on failure.
+double oursOnce(CamImage img, const QString &txt)
+{
+    Waiter w;
+    const auto start = std::chrono::steady_clock::now();
+    if (ovrDiscernOcr(1, img, nullptr, &Waiter::callback, &w) != 0)
+        return -1;
+    {
+        std::unique_lock lock(w.mutex);
+        if (!w.cv.wait_for(lock, std::chrono::minutes(10), [&] { return w.result != 1; }) || w.result != 0)
+            return -1;
+    }
+    if (ovrSaveOcr(QFile::encodeName(txt).constData(), 0) != 0)
+        return -1;
+    return ms(std::chrono::steady_clock::now() - start);
+}
+
+int runOurs(const QString &png, const QString &txt)
+{
+    CamImage img = ovLoadImage(QFile::encodeName(png).constData(), 0);
+    if (!img)
+        return 1;
+    ovrInitOcr();
+    ovrSetOcrLanguage(1);
+    const double first = oursOnce(img, txt);
+    const double repeat = oursOnce(img, txt);
+    ovrDeinitOcr();
+    ovReleaseImage(img);
+    std::printf("%.1f %.1f\n", first, repeat);
+    return first < 0 || repeat < 0 ? 1 : 0;
+}
+
+QString normalised(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).simplified();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs a program to its end (bounded); its wall time in ms, -1 on failure.
+double timed(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    const auto start = std::chrono::steady_clock::now();
+    p.start(program, args);
+    if (!p.waitForFinished(10 * 60 * 1000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return -1;
+    }
+    const double t = ms(std::chrono::steady_clock::now() - start);
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitCode() == 0 ? t : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == "--ours")
+        return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir temp;
+    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    const int cliRuns = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    QDir().mkpath(work);
+    const QString png = work + QStringLiteral("/page.png");
+    if (!renderPage().save(png, "PNG"))
+        return 1;
+    std::printf("page %s (2480 x 3508, 300 dpi), OMP_THREAD_LIMIT=%s\n", qPrintable(png),
+                qEnvironmentVariableIsSet("OMP_THREAD_LIMIT") ? qgetenv("OMP_THREAD_LIMIT").constData() : "unset");
+
+    const QStringList cliArgs = {png, work + QStringLiteral("/cli"), QStringLiteral("-l"), QStringLiteral("eng"),
+                                 QStringLiteral("--psm"), QStringLiteral("3")};
+    // Warm the file cache for both sides alike.
+    if (timed(QStringLiteral("tesseract"), cliArgs) < 0)
+        return 1;
+
+    QByteArray ours;
+    const QString oursTxt = work + QStringLiteral("/ours.txt");
+    if (timed(QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt}, &ours) < 0)
+        return 1;
+    const QStringList parts = QString::fromLatin1(ours).split(u' ');
+    const double first = parts.value(0).toDouble(), repeat = parts.value(1).toDouble();
+
+    std::vector<double> cli;
+    for (int i = 0; i < cliRuns; ++i)
+        cli.push_back(timed(QStringLiteral("tesseract"), cliArgs));
+    const double cliMs = median(cli);
+
+    std::printf("ours first run      %8.1f ms\n", first);
+    std::printf("ours repeated run   %8.1f ms\n", repeat);
+    std::printf("tesseract CLI       %8.1f ms (median of %d)\n", cliMs, cliRuns);
+    std::printf("ratio first    %.3f\n", first / cliMs);
+    std::printf("ratio repeated %.3f\n", repeat / cliMs);
+    const QString a = normalised(oursTxt), b = normalised(work + QStringLiteral("/cli.txt"));
+    std::printf("texts agree: %s (%lld / %lld characters)\n", a == b ? "yes" : "NO", qlonglong(a.size()),
+                qlonglong(b.size()));
+    return a == b ? 0 : 2;
+}

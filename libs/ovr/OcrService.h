@@ -1,0 +1,27 @@
+#pragma once
+// The library's text recognition: the current worker and the language choice.
+#include "OcrWorker.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class OcrService {
+public:
+    static OcrService &instance();
+
+    int init();
+    int deinit();
+    int setLanguageMask(int mask);
+    int discern(CamImage img, const int rect[4], OvrOcrCallback cb, void *user);
+    int plainText(char16_t *buf, int capacity);
+    int save(const char *path);
+
+private:
+    OcrService() = default;
+    std::shared_ptr<OcrWorker> worker();
+
+    std::mutex m_mutex;
+    std::shared_ptr<OcrWorker> m_worker;
+    std::atomic<int> m_mask{1};
+};

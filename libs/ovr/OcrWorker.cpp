@@ -1,0 +1,288 @@
+#include "OcrWorker.h"
+
+#include "DocumentWriter.h"
+#include "OcrLanguages.h"
+#include "ImageHold.h"
+#include "Utf16Text.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Camera frames carry no resolution; the recognizer is tuned for printed
+// pages scanned at this one.
+constexpr int kSourceResolution = 300;
+
+// Stopping waits for the running page's cancel to take effect.
+constexpr auto kStopBound = std::chrono::seconds(60);
+
+// Carries the run's reporting through the recognizer's progress hook.
+struct OcrMonitor : tesseract::ETEXT_DESC {
+    std::function<void(int)> onProgress;
+};
+
+} // namespace
+
+OcrWorker::OcrWorker() = default;
+
+OcrWorker::~OcrWorker()
+{
+    if (m_thread.joinable())
+        m_thread.detach(); // the thread holds its own reference: this runs on it or after it
+}
+
+void OcrWorker::start()
+{
+    m_dataFolder = OcrLanguages::dataFolder();
+    // The thread keeps the worker alive, so a stop that gives up waiting leaves nothing dangling.
+    m_thread = std::thread([self = shared_from_this()] { self->loop(); });
+}
+
+bool OcrWorker::stop()
+{
+    m_cancel = true;
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        // Called from one of our callbacks: the thread cannot wait for itself.
+        // It reports nothing more and ends once the callback returns.
+        m_silent = true;
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_thread.detach();
+        return true;
+    }
+    std::unique_lock lock(m_mutex);
+    m_stopping = true;
+    m_cv.notify_all();
+    const bool ended = m_cv.wait_for(lock, kStopBound, [this] { return m_ended; });
+    lock.unlock();
+    if (!ended) {
+        m_silent = true;
+        ovWriteInfo(1, "ovr: recognition did not stop in time, its reports are dropped");
+        m_thread.detach();
+        return false;
+    }
+    m_thread.join();
+    return true;
+}
+
+bool OcrWorker::copyRegion(CamImage img, const int rect[4], Job &job)
+{
+    ImageHold copy;
+    if (rect) {
+        if (rect[2] <= 0 || rect[3] <= 0 || ovCropImage(img, rect, &copy.h) != 0)
+            return false;
+    } else {
+        copy.h = ovCloneImage(img);
+    }
+    if (!copy.h)
+        return false;
+    const int w = ovGetImageProperty(copy.h, 1);
+    const int h = ovGetImageProperty(copy.h, 2);
+    const int ch = ovGetImageProperty(copy.h, 3);
+    const int stride = ovGetImageProperty(copy.h, 4);
+    const unsigned char *data = ovGetImageData(copy.h);
+    if (w <= 0 || h <= 0 || (ch != 1 && ch != 3) || !data)
+        return false;
+    job.width = w;
+    job.height = h;
+    job.channels = ch;
+    job.pixels.resize(size_t(w) * h * ch);
+    unsigned char *dst = job.pixels.data();
+    for (int y = 0; y < h; ++y) {
+        const unsigned char *src = data + size_t(y) * stride;
+        if (ch == 1) {
+            std::memcpy(dst, src, size_t(w));
+            dst += w;
+            continue;
+        }
+        for (int x = 0; x < w; ++x, src += 3, dst += 3) { // BGR to the recognizer's RGB
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+    }
+    return true;
+}
+
+int OcrWorker::discern(CamImage img, const int rect[4], int languageMask, OvrOcrCallback cb,
+                       void *user)
+{
+    Job job;
+    job.languageMask = languageMask;
+    job.cb = cb;
+    job.user = user;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return -1;
+        if (m_busy)
+            return -2;
+        m_busy = true;
+    }
+    // A bad picture still gets its failure report from the worker.
+    const bool copied = copyRegion(img, rect, job);
+    if (!copied)
+        job.pixels.clear();
+    std::lock_guard lock(m_mutex);
+    m_job = std::move(job);
+    m_cv.notify_all();
+    return copied ? 0 : -1;
+}
+
+void OcrWorker::loop()
+{
+    for (;;) {
+        std::unique_lock lock(m_mutex);
+        // A call that has claimed the slot is still copying its picture: wait for its job.
+        m_cv.wait(lock, [this] { return m_job.has_value() || (m_stopping && !m_busy); });
+        if (!m_job)
+            break;
+        Job job = std::move(*m_job);
+        m_job.reset();
+        lock.unlock();
+        process(job);
+    }
+    {
+        std::lock_guard result(m_resultMutex);
+        m_api.reset(); // the recognizer ends on the thread that used it
+    }
+    std::lock_guard lock(m_mutex);
+    m_ended = true;
+    m_cv.notify_all();
+}
+
+void OcrWorker::report(const Job &job, int type, int value)
+{
+    if (job.cb && !m_silent)
+        job.cb(type, value, job.user);
+}
+
+void OcrWorker::finish(const Job &job, int result)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_busy = false;
+    }
+    report(job, 1, result);
+}
+
+void OcrWorker::process(Job &job)
+{
+    {
+        std::lock_guard lock(m_resultMutex); // waits for a save in progress
+        m_state = State::Running;
+        m_text.clear();
+    }
+    int lastPercent = 0;
+    report(job, 2, 0);
+    const int result = recognize(job, lastPercent);
+    if (result == 0 && lastPercent < 100)
+        report(job, 2, 100);
+    finish(job, result);
+}
+
+bool OcrWorker::cancelRequested(void *self, int)
+{
+    return static_cast<OcrWorker *>(self)->m_cancel.load();
+}
+
+int OcrWorker::recognize(Job &job, int &lastPercent)
+{
+    auto fail = [this] {
+        std::lock_guard lock(m_resultMutex);
+        m_state = State::Failed;
+        return -1;
+    };
+    if (m_cancel || job.pixels.empty())
+        return fail();
+    const std::string languages = OcrLanguages::available(job.languageMask, m_dataFolder);
+    if (languages.empty()) {
+        ovWriteInfo(2, "ovr: no usable recognition language (mask 0x%x)", unsigned(job.languageMask));
+        return fail();
+    }
+    // Loading traineddata is the slow part of a first run: keep it while the
+    // languages stay the same.
+    if (!m_api || m_apiLanguages != languages) {
+        m_api.reset();
+        m_apiLanguages.clear();
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        if (api->Init(m_dataFolder.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0) {
+            ovWriteInfo(1, "ovr: recognizer did not load %s from %s", languages.c_str(),
+                        m_dataFolder.c_str());
+            return fail();
+        }
+        api->SetPageSegMode(tesseract::PSM_AUTO);
+        m_api = std::move(api);
+        m_apiLanguages = languages;
+    }
+    m_api->SetImage(job.pixels.data(), job.width, job.height, job.channels,
+                    job.width * job.channels);
+    m_api->SetSourceResolution(kSourceResolution);
+
+    OcrMonitor monitor;
+    monitor.cancel = &OcrWorker::cancelRequested;
+    monitor.cancel_this = this;
+    monitor.onProgress = [&](int percent) {
+        percent = std::clamp(percent, 0, 100);
+        if (percent > lastPercent) {
+            lastPercent = percent;
+            report(job, 2, percent);
+        }
+    };
+    monitor.progress_callback2 = [](tesseract::ETEXT_DESC *desc, int, int, int, int) {
+        auto *m = static_cast<OcrMonitor *>(desc);
+        m->onProgress(m->progress);
+        return true;
+    };
+    const int rc = m_api->Recognize(&monitor);
+    if (rc != 0 || m_cancel)
+        return fail();
+    std::unique_ptr<char[]> utf8(m_api->GetUTF8Text());
+    std::u16string text = Utf16Text::fromUtf8(utf8 ? utf8.get() : "");
+    std::lock_guard lock(m_resultMutex);
+    m_text = std::move(text);
+    m_state = State::Done;
+    return 0;
+}
+
+int OcrWorker::plainText(char16_t *buf, int capacity)
+{
+    std::lock_guard lock(m_resultMutex);
+    if (m_state != State::Done)
+        return -1;
+    return Utf16Text::copyUnterminated(m_text, buf, capacity);
+}
+
+int OcrWorker::save(const char *path)
+{
+    if (!path || !*path)
+        return -1;
+    const QString target = QString::fromUtf8(path);
+    const DocumentWriter::Kind kind = DocumentWriter::kindOf(target);
+    if (kind == DocumentWriter::Kind::Unknown) {
+        ovWriteInfo(2, "ovr: no document kind for %s", path);
+        return -1;
+    }
+    std::lock_guard lock(m_resultMutex);
+    if (m_state != State::Done || !m_api) {
+        ovWriteInfo(2, "ovr: no recognised text to save");
+        return -1;
+    }
+    bool ok;
+    if (kind == DocumentWriter::Kind::Pdf)
+        ok = DocumentWriter::writePdf(target, *m_api, m_dataFolder);
+    else
+        ok = DocumentWriter::writeFile(
+            target, DocumentWriter::contents(kind, QString::fromStdU16String(m_text)));
+    if (!ok)
+        ovWriteInfo(1, "ovr: could not write %s", path);
+    return ok ? 0 : -1;
+}

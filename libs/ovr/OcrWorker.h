@@ -1,0 +1,75 @@
+#pragma once
+// One recognition thread with its own recognizer, and the result of its last run.
+#include "ov.h"
+#include "ovr.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+class OcrWorker : public std::enable_shared_from_this<OcrWorker> {
+public:
+    OcrWorker();
+    ~OcrWorker();
+    OcrWorker(const OcrWorker &) = delete;
+    OcrWorker &operator=(const OcrWorker &) = delete;
+
+    void start();
+    // Cancels the run and waits (bounded) until the thread has reported and ended.
+    // From a callback on the worker itself it only silences and ends the thread.
+    // False when the thread did not end in time.
+    bool stop();
+
+    // See ovrDiscernOcr.
+    int discern(CamImage img, const int rect[4], int languageMask, OvrOcrCallback cb, void *user);
+    int plainText(char16_t *buf, int capacity);
+    int save(const char *path);
+
+private:
+    struct Job {
+        std::vector<unsigned char> pixels; // RGB or grey rows, tightly packed
+        int width = 0;
+        int height = 0;
+        int channels = 0;
+        int languageMask = 0;
+        OvrOcrCallback cb = nullptr;
+        void *user = nullptr;
+    };
+    enum class State { None, Running, Failed, Done };
+
+    static bool copyRegion(CamImage img, const int rect[4], Job &job);
+    void loop();
+    void process(Job &job);
+    int recognize(Job &job, int &lastPercent);
+    void report(const Job &job, int type, int value);
+    void finish(const Job &job, int result);
+    static bool cancelRequested(void *self, int words);
+
+    std::thread m_thread;
+    std::mutex m_mutex; // guards the job slot and the flags below
+    std::condition_variable m_cv;
+    std::optional<Job> m_job;
+    bool m_busy = false;
+    bool m_stopping = false;
+    bool m_ended = false;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_silent{false};
+
+    // The recognizer belongs to the worker while the state is Running; saves
+    // use it (for the PDF layer) only under m_resultMutex with the state Done.
+    std::mutex m_resultMutex;
+    State m_state = State::None;
+    std::u16string m_text;
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    std::string m_apiLanguages;
+    std::string m_dataFolder;
+};

@@ -1,0 +1,38 @@
+// C entry points of text recognition.
+#include "ovr.h"
+
+#include "OcrService.h"
+
+extern "C" {
+
+int ovrInitOcr(void)
+{
+    return OcrService::instance().init();
+}
+
+int ovrDeinitOcr(void)
+{
+    return OcrService::instance().deinit();
+}
+
+int ovrSetOcrLanguage(int mask)
+{
+    return OcrService::instance().setLanguageMask(mask);
+}
+
+int ovrDiscernOcr(int, CamImage img, const int rect[4], OvrOcrCallback cb, void *user)
+{
+    return OcrService::instance().discern(img, rect, cb, user);
+}
+
+int ovrGetOcrPlainText(int, char16_t *buf, int capacity)
+{
+    return OcrService::instance().plainText(buf, capacity);
+}
+
+int ovrSaveOcr(const char *path, int)
+{
+    return OcrService::instance().save(path);
+}
+
+} // extern "C"

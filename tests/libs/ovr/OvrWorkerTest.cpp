@@ -1,0 +1,183 @@
+// The recognition worker: report order, failures reported through the callback, busy and cancel.
+#include "OvrTestSupport.h"
+
+#include <QDir>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Non-decreasing type 2 percentages in 0..100, then exactly one type 1 as the last report,
+// none from the calling thread. Returns the final value.
+int checkSequence(const std::vector<Recorder::Report> &reports, std::thread::id caller)
+{
+    EXPECT_FALSE(reports.empty());
+    if (reports.empty())
+        return -100;
+    int last = 0;
+    for (size_t i = 0; i + 1 < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].type, 2) << "report " << i;
+        EXPECT_GE(reports[i].value, last) << "report " << i;
+        EXPECT_LE(reports[i].value, 100);
+        last = reports[i].value;
+    }
+    for (const auto &r : reports)
+        EXPECT_NE(r.thread, caller) << "a report came from inside the call";
+    EXPECT_EQ(reports.back().type, 1);
+    return reports.back().value;
+}
+
+class OvrWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.ok);
+        ASSERT_EQ(ovrInitOcr(), 0);
+        ovrInitOcr(); // repeated init is harmless
+        ovrSetOcrLanguage(1);
+    }
+    void TearDown() override { EXPECT_EQ(ovrDeinitOcr(), 0); }
+
+    static QImage line()
+    {
+        return renderLines({QStringLiteral("Quiet harbour lights")}, 36, QSize(640, 110));
+    }
+    static QImage page()
+    {
+        QStringList lines;
+        for (int i = 0; i < 24; ++i)
+            lines << QStringLiteral("Line %1 of a page that takes a while to read").arg(i);
+        return renderLines(lines, 24, QSize(1400, 1200));
+    }
+
+    EnglishOnlyData m_data;
+};
+
+std::u16string plainText()
+{
+    const int n = ovrGetOcrPlainText(0, nullptr, 0);
+    if (n < 0)
+        return {};
+    std::u16string text(size_t(n) + 1, u'\0');
+    ovrGetOcrPlainText(0, text.data(), n + 1);
+    text.resize(size_t(n));
+    return text;
+}
+
+TEST_F(OvrWorkerTest, ReportsEndWithOneFinalForSuccessAndEveryFailure)
+{
+    struct Case {
+        const char *name;
+        int mask;
+        bool badHandle;
+        std::vector<int> rect; // empty: none
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"success, whole picture", 1, false, {}, 0},
+        {"success, clipped region", 1, false, {-20, -20, 2000, 2000}, 0},
+        {"bad handle", 1, true, {}, -1},
+        {"empty region", 1, false, {10, 10, 0, 40}, -1},
+        {"region outside", 1, false, {5000, 5000, 50, 50}, -1},
+        {"only missing languages", 2 | 8, false, {}, -1},
+        {"no language", 0, false, {}, -1},
+    };
+    const QImage source = line();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ovrSetOcrLanguage(c.mask);
+        HeldImage img(toCamImage(source));
+        CamImage handle = img.get();
+        if (c.badHandle) {
+            handle = img.release();
+            ovReleaseImage(handle); // now stale
+        }
+        Recorder rec;
+        ovrDiscernOcr(1, handle, c.rect.empty() ? nullptr : c.rect.data(), &Recorder::callback, &rec);
+        // The picture was copied: releasing it at once must not matter.
+        ovReleaseImage(img.release());
+        ASSERT_TRUE(rec.waitFinal());
+        std::this_thread::sleep_for(50ms); // nothing may follow the final report
+        EXPECT_EQ(checkSequence(rec.reports(), std::this_thread::get_id()), c.expected);
+        if (c.expected == 0) {
+            const QString text = QString::fromStdU16String(plainText());
+            EXPECT_TRUE(text.contains(QStringLiteral("harbour lights"))) << text.toStdString();
+        } else {
+            EXPECT_EQ(ovrGetOcrPlainText(0, nullptr, 0), -1);
+            QTemporaryDir dir;
+            EXPECT_EQ(ovrSaveOcr(QFile::encodeName(dir.filePath(QStringLiteral("a.txt"))).constData(), 0), -1);
+            EXPECT_TRUE(QDir(dir.path()).isEmpty());
+        }
+    }
+}
+
+TEST_F(OvrWorkerTest, SecondCallWhileRunningIsRefusedWithoutReports)
+{
+    HeldImage img(toCamImage(page()));
+    Recorder first, second;
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &first), 0);
+    EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &second), -2);
+    EXPECT_EQ(ovrGetOcrPlainText(0, nullptr, 0), -1); // the running page has no text yet
+    ASSERT_TRUE(first.waitFinal());
+    EXPECT_EQ(checkSequence(first.reports(), std::this_thread::get_id()), 0);
+    EXPECT_TRUE(second.reports().empty());
+}
+
+TEST_F(OvrWorkerTest, DeinitCancelsAndNothingFollowsItsReturn)
+{
+    HeldImage img(toCamImage(page()));
+    Recorder rec;
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ovrDeinitOcr(), 0);
+    const auto stopped = std::chrono::steady_clock::now() - start;
+    const auto atReturn = rec.reports();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(rec.reports().size(), atReturn.size());
+    EXPECT_EQ(checkSequence(atReturn, std::this_thread::get_id()), -1);
+    EXPECT_LT(stopped, 20s);
+    // Without a worker there is no run and no report.
+    Recorder none;
+    EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &none), -1);
+    EXPECT_EQ(ovrSaveOcr("/tmp/never-written.txt", 0), -1);
+    ASSERT_EQ(ovrInitOcr(), 0); // and it starts again, with no result yet
+    EXPECT_EQ(ovrGetOcrPlainText(0, nullptr, 0), -1);
+    EXPECT_EQ(ovrSaveOcr("/tmp/never-written.txt", 0), -1);
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &none), 0);
+    ASSERT_TRUE(none.waitFinal());
+    EXPECT_EQ(checkSequence(none.reports(), std::this_thread::get_id()), 0);
+}
+
+// Stopping from inside a report must neither deadlock nor let another report follow.
+TEST_F(OvrWorkerTest, DeinitFromInsideAReportStopsTheWorker)
+{
+    struct Inside {
+        Recorder rec;
+        std::atomic<int> deinitResult{1};
+        static void callback(int type, int value, void *user)
+        {
+            auto *self = static_cast<Inside *>(user);
+            if (type == 2 && self->deinitResult == 1)
+                self->deinitResult = ovrDeinitOcr();
+            Recorder::callback(type, value, &self->rec);
+        }
+    } inside;
+    HeldImage img(toCamImage(line()));
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Inside::callback, &inside), 0);
+    for (int i = 0; i < 200 && inside.deinitResult == 1; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(inside.deinitResult, 0);
+    std::this_thread::sleep_for(300ms);
+    const auto reports = inside.rec.reports();
+    ASSERT_EQ(reports.size(), 1u); // the report that stopped it
+    EXPECT_EQ(reports[0].type, 2);
+    EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Inside::callback, &inside), -1);
+    ASSERT_EQ(ovrInitOcr(), 0); // TearDown stops this one
+}
+
+} // namespace
