@@ -106,6 +106,19 @@ TEST_F(OvInterfaceFrames, OnlyTheFirstFrameCarriesTheModelId)
     ovReleaseImage(frame);
 }
 
+TEST_F(OvInterfaceFrames, FirstFrameFocusesTwoSecondsLater)
+{
+    TearDown();
+    open("10a4:1"); // a camera that focuses
+    const std::string main = std::to_string(ov->GetMainDevice());
+    const CamImage frame = solidFrame(16, 16, 0, 0, 0);
+    feed(frame, 1);
+    settle(1500);
+    EXPECT_FALSE(logHas("ovSetCameraControl(" + main + ", 7, 0, 1)"));
+    EXPECT_TRUE(waitUntil([&] { return logHas("ovSetCameraControl(" + main + ", 7, 0, 1)"); }, 3000)) << callLog();
+    ovReleaseImage(frame);
+}
+
 TEST(AutoScanCounter, CapturesOnTheThirdStillFrameAfterMotion)
 {
     const struct {

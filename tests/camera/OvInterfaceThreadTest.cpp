@@ -105,4 +105,35 @@ TEST_F(OvInterfaceThreads, DestroyedWhileFramesAndDelayedCaptureRun)
     EXPECT_EQ(fileCount(), 0);
 }
 
+// A host that stays a while in each frame.
+class SlowHost : public FakeOvHost
+{
+public:
+    using FakeOvHost::FakeOvHost;
+    void DispatchVideoFrame(const QImage &image, const QString &modelId) override
+    {
+        inside.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        FakeOvHost::DispatchVideoFrame(image, modelId);
+        inside.store(false);
+    }
+    std::atomic<bool> inside{false};
+};
+
+TEST_F(OvInterfaceThreads, DetachWaitsForTheCallbackInTheHost)
+{
+    open("1234:2");
+    SlowHost slow(dir.path());
+    ov->AttachHost(&slow);
+    ov->SetSizeIndex(2);
+    ASSERT_EQ(ov->StartPreview(), 0);
+    ASSERT_TRUE(waitUntil([&] { return slow.inside.load(); }));
+    ov->DetachHost();
+    EXPECT_FALSE(slow.inside.load());
+    const int frames = slow.frameCount();
+    settle(100);
+    EXPECT_EQ(slow.frameCount(), frames);
+    EXPECT_EQ(ov->StopPreview(), 0);
+}
+
 } // namespace
