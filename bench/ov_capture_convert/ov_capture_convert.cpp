@@ -2,6 +2,7 @@
 // TurboJPEG on one thread as the references; and the demo camera's cost per frame.
 #include "DemoCamera.h"
 #include "DemoScene.h"
+#include "DemoEncoder.h"
 #include "DemoStream.h"
 #include "MjpegDecoder.h"
 #include "YuyvConverter.h"
@@ -36,11 +37,8 @@ const Frames &frames(int w, int h)
     cv::Mat scene = ov::DemoScene::render(w, h, {});
     f.yuyv.resize(size_t(w) * 2 * h);
     ov::YuyvConverter::fromBgr(scene.data, int(scene.step), w, h, f.yuyv.data(), w * 2);
-    auto cam = ov::DemoCamera::create("de01", 1, 1);
-    ov::DemoStream stream(cam, 2, {w, h, 15});
-    ov::RawFrame raw;
-    stream.produce({}, 1, 12 * 3600, raw);
-    f.mjpeg.assign(raw.data, raw.data + raw.bytes);
+    ov::DemoEncoder encoder(2, w, h);
+    encoder.produce({}, 1, 12 * 3600, f.mjpeg);
     f.mjpegFull = ov::MjpegDecoder::withTables(f.mjpeg.data(), f.mjpeg.size());
     return cache.emplace(w, std::move(f)).first->second;
 }
@@ -122,21 +120,33 @@ void BM_MjpegToBgr_turbojpeg(benchmark::State &state)
     tjDestroy(tj);
 }
 
-// One demo frame at the largest size: noise, clock and MJPEG encode (the
-// camera's side); with argument 1 also the decode to BGR (the library's side).
+// The demo camera at its largest size (MJPEG 3840 x 2160, advertised at 15 fps).
+// Argument 0: the camera's side alone (noise, clock, JPEG encoding).
+// Argument 1: frames as the library gets them, unpaced: the stream encodes the
+// next frame on its worker while this thread decodes the current one to BGR.
 void BM_DemoFrame_4k_mjpeg(benchmark::State &state)
 {
-    auto cam = ov::DemoCamera::create("de01", 1, 1);
-    ov::DemoStream stream(cam, 2, {3840, 2160, 15});
-    ov::MjpegDecoder decoder;
     std::vector<uint8_t> bgr(size_t(3840) * 3 * 2160);
-    ov::RawFrame raw;
-    stream.produce({}, 0, 0, raw); // the scene is rendered once, before timing
-    unsigned n = 1;
-    for (auto _ : state) {
-        stream.produce({}, n++, n / 15, raw);
-        if (state.range(0) && !decoder.decode(raw.data, raw.bytes, 3840, 2160, bgr.data(), 3840 * 3))
-            state.SkipWithError("decode failed");
+    if (state.range(0) == 0) {
+        ov::DemoEncoder encoder(2, 3840, 2160);
+        std::vector<uint8_t> out;
+        encoder.produce({}, 0, 0, out); // the scene is rendered once, before timing
+        unsigned n = 1;
+        for (auto _ : state)
+            encoder.produce({}, n++, n / 15, out);
+    } else {
+        auto cam = ov::DemoCamera::create("de01", 1, 1);
+        ov::DemoStream stream(cam, 2, {3840, 2160, 1000});
+        ov::MjpegDecoder decoder;
+        ov::RawFrame raw;
+        while (stream.read(raw, 5000) != ov::FrameStream::Read::Frame) {
+        }
+        for (auto _ : state) {
+            if (stream.read(raw, 5000) != ov::FrameStream::Read::Frame ||
+                !decoder.decode(raw.data, raw.bytes, 3840, 2160, bgr.data(), 3840 * 3))
+                state.SkipWithError("no frame");
+            stream.done(raw);
+        }
     }
     state.counters["period_ms"] = 1000.0 / 15;
 }

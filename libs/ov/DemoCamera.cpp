@@ -154,6 +154,17 @@ DemoScene::State DemoCamera::nextState()
     return s;
 }
 
+DemoScene::State DemoCamera::peekState() const
+{
+    std::lock_guard lock(m_mutex);
+    DemoScene::State s;
+    s.motion = m_motionLeft;
+    s.page = m_motionLeft == 1 ? (m_page + 1) % 2 : m_page;
+    s.brightness = m_values.at(Control::Brightness);
+    s.contrast = m_values.at(Control::Contrast);
+    return s;
+}
+
 DemoCamera::Wait DemoCamera::waitFrame(std::chrono::steady_clock::time_point due,
                                        std::chrono::steady_clock::time_point limit,
                                        const std::atomic<bool> &interrupted)

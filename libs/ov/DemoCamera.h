@@ -34,6 +34,8 @@ public:
 
     // For the streams: the scene of the next frame (moves a turning page on).
     DemoScene::State nextState();
+    // What nextState() would answer now, without moving anything on.
+    DemoScene::State peekState() const;
     // Waits until a frame is due (manual: a permit), stop or removal; false on timeout.
     enum class Wait { Frame, Timeout, Interrupted, Gone };
     Wait waitFrame(std::chrono::steady_clock::time_point due, std::chrono::steady_clock::time_point limit,

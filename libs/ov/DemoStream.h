@@ -1,12 +1,17 @@
 #pragma once
-// Frames of a demo camera, encoded as the camera would send them (YUYV or
-// MJPEG without Huffman tables), so they take the real conversion path.
+// Frames of a demo camera at its rate (or, in manual delivery, on request).
+// Like a real camera, the encoding runs beside the library: a worker encodes
+// the next frame while the frame thread converts the current one.
 #include "DemoCamera.h"
+#include "DemoEncoder.h"
 #include "FrameStream.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace ov {
@@ -21,29 +26,36 @@ public:
     void interrupt() override;
     int fps() const override { return m_size.fps; }
 
-    // Encodes one frame of the scene into the stream's buffer (also for benchmarks).
-    void produce(const DemoScene::State &state, unsigned frameNumber, long long secondsOfDay, RawFrame &frame);
-
 private:
+    struct Job {
+        DemoScene::State state;
+        unsigned frameNumber = 0;
+        long long secondsOfDay = 0;
+    };
+    void request(const Job &job); // under m_mutex
+    void work();
+    static long long secondsOfDay();
+
     std::shared_ptr<DemoCamera> m_camera;
     int m_format;
     FrameSize m_size;
     std::atomic<bool> m_interrupted{false};
     std::chrono::steady_clock::time_point m_due;
     unsigned m_frameNumber = 0;
-    bool m_haveBase = false;
-    DemoScene::State m_baseState;
-    // The still scene, rendered once per size and control change, already in
-    // the camera's encoding: packed YUYV, or 4:2:2 planes for the JPEG encoder.
-    std::vector<uint8_t> m_baseYuyv;
-    std::vector<uint8_t> m_planes[3];
-    std::vector<uint8_t> m_luma; // this frame's Y plane
-    cv::Mat m_clock;
-    std::vector<uint8_t> m_jpeg;
-    std::vector<uint8_t> m_out;
-    void *m_compressor = nullptr;
+    std::vector<uint8_t> m_front; // handed out; the frame thread's until the next read
 
-    void prepareBase(const cv::Mat &bgr);
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_stop = false;
+    bool m_pending = false; // a job waits for the worker
+    bool m_busy = false;
+    Job m_job;
+    bool m_ready = false;   // m_back holds a finished frame of m_readyState
+    bool m_readyOk = false;
+    DemoScene::State m_readyState;
+    std::vector<uint8_t> m_back;
+    DemoEncoder m_encoder; // the worker's only
+    std::thread m_worker;
 };
 
 } // namespace ov

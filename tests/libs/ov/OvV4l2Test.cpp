@@ -4,7 +4,7 @@
 #include "ControlMapper.h"
 #include "DemoCamera.h"
 #include "DemoScene.h"
-#include "DemoStream.h"
+#include "DemoEncoder.h"
 #include "DeviceManager.h"
 #include "DeviceTestSupport.h"
 #include "EvdevButton.h"
@@ -409,22 +409,24 @@ TEST(Conversions, YuyvToBgrIsWithinTwoOfLibswscale)
                  {10, 128, 128, 0, 0, 0},      {240, 128, 128, 255, 255, 255}, {16, 128, 128, 0, 0, 0},
                  {235, 128, 128, 255, 255, 255}, {126, 128, 128, 128, 128, 128}};
     for (const auto &c : cases) {
-        const uint8_t yuyv[4] = {c.y, c.u, c.y, c.v};
-        uint8_t bgr[6];
-        ov::YuyvConverter::toBgr(yuyv, 4, 2, 1, bgr, 6);
-        EXPECT_EQ(std::vector<int>(bgr, bgr + 3), (std::vector<int>{c.b, c.g, c.r})) << int(c.y) << "," << int(c.u)
-                                                                                    << "," << int(c.v);
+        // 34 pixels: the vector path and the plain one both see the values.
+        std::vector<uint8_t> yuyv, bgr(34 * 3);
+        for (int i = 0; i < 17; ++i)
+            yuyv.insert(yuyv.end(), {c.y, c.u, c.y, c.v});
+        ov::YuyvConverter::toBgr(yuyv.data(), 68, 34, 1, bgr.data(), 34 * 3);
+        for (int px = 0; px < 34; px += 33)
+            EXPECT_EQ(std::vector<int>(bgr.begin() + px * 3, bgr.begin() + px * 3 + 3),
+                      (std::vector<int>{c.b, c.g, c.r}))
+                << int(c.y) << "," << int(c.u) << "," << int(c.v) << " pixel " << px;
     }
 }
 
 TEST(Conversions, MjpegWithoutHuffmanTablesDecodesLikeTurbojpegAndDamageIsRefused)
 {
     const int w = 320, h = 240;
-    auto cam = ov::DemoCamera::create("de01", 1, 1);
-    ov::DemoStream stream(cam, 2, {w, h, 30});
-    ov::RawFrame raw;
-    stream.produce({}, 1, 0, raw);
-    const std::vector<uint8_t> stripped(raw.data, raw.data + raw.bytes);
+    ov::DemoEncoder encoder(2, w, h);
+    std::vector<uint8_t> stripped;
+    ASSERT_TRUE(encoder.produce({}, 1, 0, stripped));
     ASSERT_TRUE(ov::MjpegDecoder::needsTables(stripped.data(), stripped.size()));
     const std::vector<uint8_t> full = ov::MjpegDecoder::withTables(stripped.data(), stripped.size());
     ASSERT_FALSE(ov::MjpegDecoder::needsTables(full.data(), full.size()));
@@ -435,7 +437,7 @@ TEST(Conversions, MjpegWithoutHuffmanTablesDecodesLikeTurbojpegAndDamageIsRefuse
     tjDestroy(tj);
 
     ov::MjpegDecoder decoder;
-    for (const auto *frame : {&stripped, &full}) {
+    for (const std::vector<uint8_t> *frame : std::vector<const std::vector<uint8_t> *>{&stripped, &full}) {
         std::vector<uint8_t> ours(ref.size(), 0);
         ASSERT_TRUE(decoder.decode(frame->data(), frame->size(), w, h, ours.data(), w * 3)) << decoder.error();
         EXPECT_EQ(ours, ref);
@@ -444,8 +446,13 @@ TEST(Conversions, MjpegWithoutHuffmanTablesDecodesLikeTurbojpegAndDamageIsRefuse
     std::vector<uint8_t> out(ref.size());
     std::vector<uint8_t> truncated(stripped.begin(), stripped.begin() + long(stripped.size() * 2 / 3));
     std::vector<uint8_t> garbage(4000, 0x55);
-    EXPECT_FALSE(decoder.decode(truncated.data(), truncated.size(), w, h, out.data(), w * 3));
-    EXPECT_FALSE(decoder.decode(garbage.data(), garbage.size(), w, h, out.data(), w * 3));
+    std::vector<uint8_t> headerOnly(stripped.begin(), stripped.begin() + 200);
+    // Each damaged frame fails alone: the good frame right after it decodes.
+    for (const auto *bad : std::vector<const std::vector<uint8_t> *>{&truncated, &headerOnly, &garbage}) {
+        EXPECT_FALSE(decoder.decode(bad->data(), bad->size(), w, h, out.data(), w * 3)) << bad->size();
+        EXPECT_TRUE(decoder.decode(stripped.data(), stripped.size(), w, h, out.data(), w * 3)) << decoder.error();
+        EXPECT_EQ(out, ref);
+    }
     EXPECT_FALSE(decoder.decode(stripped.data(), stripped.size(), w * 2, h, out.data(), w * 3)); // not the set size
     EXPECT_FALSE(decoder.decode(stripped.data(), 1, w, h, out.data(), w * 3));
     EXPECT_TRUE(decoder.decode(stripped.data(), stripped.size(), w, h, out.data(), w * 3)); // still works after
