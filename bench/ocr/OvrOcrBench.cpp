@@ -1,8 +1,8 @@
 // A4 page at 300 dpi: ovrDiscernOcr (call to final report) plus ovrSaveOcr to .txt, against the
 // tesseract command line on the same PNG with the same language, page segmentation and
-// OMP_THREAD_LIMIT. Ours runs in a fresh process (first run, then a repeated run).
+// OMP_THREAD_LIMIT. Ours runs in a fresh process each time (first run, then a repeated run).
 //
-//   ovr_ocr_bench [work folder] [cli runs]
+//   ovr_ocr_bench [work folder] [runs of each side]
 #include "ovr.h"
 
 #include <QCoreApplication>
@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QTemporaryDir temp;
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    const int cliRuns = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     QDir().mkpath(work);
     const QString png = work + QStringLiteral("/page.png");
     if (!renderPage().save(png, "PNG"))
@@ -177,21 +177,24 @@ int main(int argc, char **argv)
     if (timed(QStringLiteral("tesseract"), cliArgs) < 0)
         return 1;
 
-    QByteArray ours;
+    // Interleaved, so load from elsewhere on the machine hits both sides alike.
     const QString oursTxt = work + QStringLiteral("/ours.txt");
-    if (timed(QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt}, &ours) < 0)
-        return 1;
-    const QStringList parts = QString::fromLatin1(ours).split(u' ');
-    const double first = parts.value(0).toDouble(), repeat = parts.value(1).toDouble();
-
-    std::vector<double> cli;
-    for (int i = 0; i < cliRuns; ++i)
+    std::vector<double> cli, firsts, repeats;
+    for (int i = 0; i < runs; ++i) {
         cli.push_back(timed(QStringLiteral("tesseract"), cliArgs));
-    const double cliMs = median(cli);
+        QByteArray ours;
+        if (timed(QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt}, &ours) < 0)
+            return 1;
+        const QStringList parts = QString::fromLatin1(ours).split(u' ');
+        firsts.push_back(parts.value(0).toDouble());
+        repeats.push_back(parts.value(1).toDouble());
+    }
+    const double cliMs = median(cli), first = median(firsts), repeat = median(repeats);
 
+    std::printf("medians of %d interleaved runs\n", runs);
     std::printf("ours first run      %8.1f ms\n", first);
     std::printf("ours repeated run   %8.1f ms\n", repeat);
-    std::printf("tesseract CLI       %8.1f ms (median of %d)\n", cliMs, cliRuns);
+    std::printf("tesseract CLI       %8.1f ms\n", cliMs);
     std::printf("ratio first    %.3f\n", first / cliMs);
     std::printf("ratio repeated %.3f\n", repeat / cliMs);
     const QString a = normalised(oursTxt), b = normalised(work + QStringLiteral("/cli.txt"));
