@@ -59,11 +59,7 @@ OvInterface::~OvInterface()
 {
     // Previews first (the delayed capture's wait ends at once), then the host, then the
     // devices, then the library; no callback runs after ovDeinitDevs.
-    {
-        std::lock_guard lock(m_stopMutex);
-        m_stopping = true;
-    }
-    m_stopWake.notify_all();
+    WakeDelayedCapture(true);
     ovrDeinitOcr();
     ovrDeinitBarcode();
     ovInitCtrlPanel(nullptr, nullptr);
@@ -80,6 +76,17 @@ OvInterface::~OvInterface()
     m_syncClone.reset();
     OvInterface *self = this;
     ovInterface.compare_exchange_strong(self, nullptr);
+}
+
+void OvInterface::WakeDelayedCapture(bool finally)
+{
+    {
+        std::lock_guard lock(m_stopMutex);
+        ++m_stopGeneration;
+        if (finally)
+            m_stopping = true;
+    }
+    m_stopWake.notify_all();
 }
 
 void OvInterface::StopAllPreviews()
@@ -219,7 +226,10 @@ int OvInterface::StartPreviewSize1(int sizeIndex)
 
 int OvInterface::StopPreview()
 {
-    return m_link->HasCamera() ? m_link->StopPreview() : -3;
+    if (!m_link->HasCamera())
+        return -3;
+    WakeDelayedCapture();
+    return m_link->StopPreview();
 }
 
 int OvInterface::PausePreview()
@@ -324,6 +334,7 @@ bool OvInterface::SetResolution(int index)
         return false;
     const int type = OutputTypeForStart();
     const int previous = m_sizeIndex.load();
+    WakeDelayedCapture();
     m_link->StopPreview();
     ReopenDevice();
     if (StartMainPreview(index, type) != 0) {
@@ -430,8 +441,10 @@ void OvInterface::DelayedCaptureCallback()
         return;
     {
         std::unique_lock lock(ov->m_stopMutex);
-        if (ov->m_stopWake.wait_for(lock, kDelayedCaptureWait, [ov] { return ov->m_stopping; }))
-            return;
+        const unsigned generation = ov->m_stopGeneration;
+        if (ov->m_stopWake.wait_for(lock, kDelayedCaptureWait,
+                                    [ov, generation] { return ov->m_stopping || ov->m_stopGeneration != generation; }))
+            return; // the preview is stopping: no capture
     }
     HostUse host(*ov);
     if (!host)

@@ -218,6 +218,8 @@ private:
     void RunAutoScan(CamImage frame, CamImage work);
     CaptureRequest CaptureValuesRequest();
     void StopAllPreviews();
+    // Ends a running delayed capture's wait: the preview it belongs to is stopping.
+    void WakeDelayedCapture(bool finally = false);
 
     template <class Op>
     void EditStillImage(const QString &path, QImage *out, Op &&op);
@@ -255,6 +257,7 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopWake;
     bool m_stopping = false;
+    unsigned m_stopGeneration = 0; // counts preview stops
 
     // Names of the main camera; read on library threads too.
     mutable std::mutex m_infoMutex;

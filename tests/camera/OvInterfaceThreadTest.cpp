@@ -88,6 +88,30 @@ TEST_F(OvInterfaceThreads, OverlappingRequestsEachFileOnce)
     EXPECT_EQ(ov::HandleTable::instance().size(), handlesBefore); // no image left behind
 }
 
+TEST_F(OvInterfaceThreads, DelayedCaptureSavesOneSecondLaterUnlessStopped)
+{
+    open("1234:2");
+    std::atomic<int> saved{0};
+    QObject::connect(ov.get(), &OvInterface::ScanFinished, ov.get(), [&] { ++saved; }, Qt::DirectConnection);
+    ov->SetSizeIndex(2);
+    ASSERT_EQ(ov->StartPreview(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(ovTestFireCameraEvent(ov->GetMainDevice()), 0);
+    ASSERT_TRUE(waitUntil([&] { return saved.load() == 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_EQ(fileCount(), 1);
+
+    ASSERT_EQ(ovTestFireCameraEvent(ov->GetMainDevice()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto stopAt = std::chrono::steady_clock::now();
+    ASSERT_EQ(ov->StopPreview(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::milliseconds(900));
+    ASSERT_EQ(ov->StartPreview(), 0);
+    settle(1200);
+    EXPECT_EQ(fileCount(), 1);
+    EXPECT_EQ(ov->StopPreview(), 0);
+}
+
 TEST_F(OvInterfaceThreads, DestroyedWhileFramesAndDelayedCaptureRun)
 {
     open("1234:2");
