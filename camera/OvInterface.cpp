@@ -44,8 +44,11 @@ OvInterface::OvInterface(QObject *parent)
     for (int i = 0; i < m_devices.size() && main < 0; ++i)
         if (m_devices[i]->GetType() == 2)
             main = i;
-    if (main >= 0)
+    if (main >= 0) {
         SetMainCamera(main);
+        const int subtype = m_devices[main]->GetSubtype();
+        m_outputType.store(subtype == 3 ? 2 : subtype);
+    }
 
     connect(this, &OvInterface::DeleteDevDll, this, &OvInterface::HandDeteDev, Qt::QueuedConnection);
     connect(this, &OvInterface::AddDevDevDll, this, &OvInterface::HandAddDev, Qt::QueuedConnection);
@@ -173,8 +176,6 @@ void OvInterface::SetMainCamera(int listIndex)
     QCamaraDevice *d = m_devices[listIndex];
     m_mainListIndex = listIndex;
     m_usb->SetDevice(d->GetHandle());
-    const int subtype = d->GetSubtype();
-    m_outputType.store(subtype == 3 ? 2 : subtype);
     RefreshMainCameraInfo();
 }
 
