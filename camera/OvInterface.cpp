@@ -37,6 +37,14 @@ OvInterface::OvInterface(QObject *parent)
 
 OvInterface::~OvInterface()
 {
+    DetachHost();
+    if (m_devsStarted) {
+        qDeleteAll(m_devices);
+        m_devices.clear();
+        ovDeinitDevs();
+        if (const CamDevice dev = m_main.exchange(0))
+            ovReleaseDevice(dev);
+    }
     OvInterface *self = this;
     ovInterface.compare_exchange_strong(self, nullptr);
 }

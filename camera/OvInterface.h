@@ -1,20 +1,61 @@
 #pragma once
 
 #include "CamImageHolder.h"
+#include "OvHost.h"
+#include "QCamaraDevice.h"
 #include "ov.h"
 
+#include <QHash>
 #include <QImage>
+#include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QRectF>
 #include <QString>
 
-// The device interface: the program's one way to its cameras. For now it only counts them.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+// The device interface: the program's one way to its cameras. This version finds the
+// main camera, previews it and reports arrivals and removals to the host.
 class OvInterface : public QObject
 {
     Q_OBJECT
 public:
     explicit OvInterface(QObject *parent = nullptr);
     ~OvInterface() override;
+
+    // The main window (or a test's fake) that frames go to. Detaching returns only
+    // when no callback still uses the host.
+    void AttachHost(OvHost *host);
+    void DetachHost();
+
+    bool IsMainCameraOpen() const { return m_main.load() != 0; }
+    CamDevice GetMainDevice() const { return m_main.load(); }
+    int GetDevState() const;
+    int GetSubtype() const;
+    void SetOutputType(int t) { m_outputType.store(t); }
+    int GetOutputType() const { return m_outputType.load(); }
+    int GetSizeIndex() const { return m_sizeIndex.load(); }
+    void SetSizeIndex(int index) { m_sizeIndex.store(index); }
+    bool IsPortraitModel() const { return m_portrait.load(); }
+    QString GetModelPid() const;
+    QString GetAssistModelId() const;
+    const QList<QCamaraDevice *> *GetDeviceList() const { return &m_devices; }
+    int GetVideoPropertyMax(int i) const;
+
+    int StartPreview();
+    int StartPreviewSize1(int sizeIndex);
+    int StopPreview();
+
+    // "&pid_XXXX" of a camera's display name, upper case; empty for none.
+    static QString ModelIdOf(CamDevice dev);
+    static void DeviceChangeCallback(int devClass, int index, int event);
+    static void VideoFrameCallback(CamDevice device, CamImage frame, int n);
+    static void DeviceFrameCallback(CamDevice device, CamImage frame, int n);
+    // GUI thread: a camera arrived (1) or left (2).
+    void OnDeviceEvent(int index, int event);
 
     // Demo cameras named by OV_DEMO_CAMERAS when it is set ("2", or "10a4:1,0585:2":
     // model id and type per camera), else the V4L2 capture devices.
@@ -60,6 +101,29 @@ private:
 
     CamImageHolder m_stillImage;
     QString m_stillPath;
+
+    class HostUse;
+    void OpenMainCamera();
+
+    OvHost *m_host = nullptr;
+    int m_hostUsers = 0;
+    mutable std::mutex m_hostMutex;
+    std::condition_variable m_hostIdle;
+
+    bool m_devsStarted = false;
+    std::atomic<CamDevice> m_main{0};
+    int m_mainIndex = -1;
+    mutable std::mutex m_infoMutex;
+    QString m_modelId;
+    QString m_assistModelId;
+    std::atomic<int> m_outputType{2};
+    std::atomic<int> m_sizeIndex{0};
+    std::atomic<bool> m_portrait{false};
+    QList<QCamaraDevice *> m_devices;
+    // GUI thread: model ids by library index, and cameras removed and not yet back.
+    QHash<int, QString> m_knownModels;
+    QStringList m_missing;
+    bool m_mainMissing = false;
 };
 
 // The one device interface; set by its constructor.
