@@ -809,7 +809,8 @@ void Quorvel::closeEvent(QCloseEvent *event)
 
 void Quorvel::showEvent(QShowEvent *)
 {
-    if (navigation)
+    // Some platforms report a minimised window as shown.
+    if (navigation && !isMinimized())
         navigation->show();
 }
 
