@@ -23,6 +23,7 @@
 #include "QWindDnToolbar.h"
 #include "QuorvelHost.h"
 #include "ScreenMetrics.h"
+#include "UiServices.h"
 #include "qerrorWidget.h"
 
 #include <QCloseEvent>
@@ -662,10 +663,8 @@ void Quorvel::slot_findError()
 
 void Quorvel::timerDown()
 {
-    if (!deviceMessageBox) {
-        deviceMessageBox = new QAboutDialog(nullptr, GetLangString(QStringLiteral("STRING_TITLE")));
-    }
-    deviceMessageBox->show();
+    UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
+                                       QStringLiteral("timer test"));
 }
 
 // The settings dialog and the OCR, barcode and desktop-capture commands come with their

@@ -10,5 +10,8 @@ class QDirectoryWidget : public QWidget
 public:
     explicit QDirectoryWidget(QWidget *parent);
     void setViewRect(const QRect &rect);
+    void refreshWorkFolder();
+    void onDirectoryChange(const QString &folder);
+    void setLanguage(int index);
     QStringList calls;
 };

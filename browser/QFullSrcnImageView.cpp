@@ -22,3 +22,8 @@ bool QFullSrcnImageView::exists()
 {
     return !viewer.isNull();
 }
+
+void QFullSrcnImageView::setImage(const QString &path)
+{
+    calls << QStringLiteral("setImage(%1)").arg(path);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The full-screen image viewer, for now: the one instance, hidden until used.
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class QFullSrcnImageView : public QWidget
@@ -11,6 +12,9 @@ public:
     static QFullSrcnImageView *instance();
     // Whether the one viewer has been created (does not create it).
     static bool exists();
+
+    void setImage(const QString &path);
+    QStringList calls;
 
 private:
     explicit QFullSrcnImageView(QWidget *parent);
