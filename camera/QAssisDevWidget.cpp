@@ -8,13 +8,13 @@ QAssisDevWidget::QAssisDevWidget(const QString &devPid, QWidget *parent)
 
 QString QAssisDevWidget::GetDevPid() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard lock(m_lock);
     return m_devPid;
 }
 
 void QAssisDevWidget::SetImage(const QImage &image)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard lock(m_lock);
     m_image = image.copy();
     m_frames.fetch_add(1);
 }

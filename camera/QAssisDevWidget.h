@@ -1,11 +1,11 @@
 #pragma once
 // The assistant-camera window, for now: its camera's model id and the frames it gets.
 #include <QImage>
-#include <QMutex>
 #include <QString>
 #include <QWidget>
 
 #include <atomic>
+#include <mutex>
 
 class QAssisDevWidget : public QWidget
 {
@@ -19,7 +19,7 @@ public:
     int FrameCount() const { return m_frames.load(); }
 
 private:
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     QString m_devPid;
     QImage m_image;
     std::atomic<int> m_frames{0};

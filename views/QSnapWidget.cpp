@@ -7,7 +7,7 @@ QSnapWidget::QSnapWidget(QWidget *parent)
 
 void QSnapWidget::setImage(const QImage &image)
 {
-    QWriteLocker lock(&m_imageLock);
+    std::unique_lock lock(m_imageLock);
     m_image = image.copy();
     m_frames.fetch_add(1);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The snapshot page, for now: a top-level window that keeps the frames it gets while active.
 #include <QImage>
-#include <QReadWriteLock>
 #include <QWidget>
 
 #include <atomic>
+#include <mutex>
+#include <shared_mutex>
 
 class QSnapWidget : public QWidget
 {
@@ -18,7 +19,7 @@ public:
     bool IsActive() const { return m_active.load(); }
 
 private:
-    QReadWriteLock m_imageLock;
+    std::shared_mutex m_imageLock;
     QImage m_image;
     std::atomic<bool> m_active{false};
     std::atomic<int> m_frames{0};

@@ -1,6 +1,7 @@
 #include "QVideoShowWidget.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include <cstring>
 
@@ -9,13 +10,22 @@ QVideoShowWidget::QVideoShowWidget(const QString &devName, QWidget *parent)
     , m_devName(devName)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(this, &QVideoShowWidget::VideoFramePlay, this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    // The camera threads only mark a new frame; the GUI thread looks for one and repaints.
+    // Nothing is posted from the camera threads.
+    auto *repaint = new QTimer(this);
+    connect(repaint, &QTimer::timeout, this, [this] {
+        if (m_newFrame.exchange(false)) {
+            emit VideoFramePlay();
+            update();
+        }
+    });
+    repaint->start(15);
 }
 
 void QVideoShowWidget::setImage(const QImage &image)
 {
     {
-        QWriteLocker lock(&m_imageLock);
+        std::unique_lock lock(m_imageLock);
         // One copy of the pixels; the buffer is reused while the frame size stays.
         if (m_image.size() == image.size() && m_image.format() == image.format() &&
             m_image.bytesPerLine() == image.bytesPerLine() && !image.isNull()) {
@@ -27,37 +37,37 @@ void QVideoShowWidget::setImage(const QImage &image)
         }
     }
     m_frames.fetch_add(1);
-    emit VideoFramePlay();
+    m_newFrame.store(true);
 }
 
 QImage QVideoShowWidget::LastImage() const
 {
-    QReadLocker lock(&m_imageLock);
+    std::shared_lock lock(m_imageLock);
     return m_image.copy();
 }
 
 void QVideoShowWidget::SetDeviceName(const QString &name)
 {
-    QMutexLocker lock(&m_nameLock);
+    std::lock_guard lock(m_nameLock);
     m_prevDevName = m_devName;
     m_devName = name;
 }
 
 QString QVideoShowWidget::DevName() const
 {
-    QMutexLocker lock(&m_nameLock);
+    std::lock_guard lock(m_nameLock);
     return m_devName;
 }
 
 QString QVideoShowWidget::PrevDevName() const
 {
-    QMutexLocker lock(&m_nameLock);
+    std::lock_guard lock(m_nameLock);
     return m_prevDevName;
 }
 
 bool QVideoShowWidget::TakePrevDevName(const QString &name)
 {
-    QMutexLocker lock(&m_nameLock);
+    std::lock_guard lock(m_nameLock);
     if (m_prevDevName.isEmpty() || m_prevDevName != name)
         return false;
     m_prevDevName.clear();
@@ -68,7 +78,7 @@ void QVideoShowWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    QReadLocker lock(&m_imageLock);
+    std::shared_lock lock(m_imageLock);
     if (m_image.isNull())
         return;
     QSize s = m_image.size().scaled(size(), Qt::KeepAspectRatio);

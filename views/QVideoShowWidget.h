@@ -2,12 +2,12 @@
 // The live image view, for now: it keeps the last frame and paints it. The full view
 // (zoom, rotation, annotation) replaces it.
 #include <QImage>
-#include <QMutex>
-#include <QReadWriteLock>
 #include <QString>
 #include <QWidget>
 
 #include <atomic>
+#include <mutex>
+#include <shared_mutex>
 
 class QVideoShowWidget : public QWidget
 {
@@ -15,7 +15,7 @@ class QVideoShowWidget : public QWidget
 public:
     QVideoShowWidget(const QString &devName, QWidget *parent);
 
-    // Any thread: the frame is copied under the view's lock, painting follows on the GUI thread.
+    // Any thread: the frame is copied under the view's lock; the GUI thread repaints.
     void setImage(const QImage &image);
     QImage LastImage() const;
     int FrameCount() const { return m_frames.load(); }
@@ -30,17 +30,20 @@ public:
     bool IsActive() const { return m_active.load(); }
 
 signals:
+    // GUI thread: a new frame has been painted.
     void VideoFramePlay();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    mutable QMutex m_nameLock;
+    // Standard locks: the thread checkers see them.
+    mutable std::mutex m_nameLock;
     QString m_devName;
     QString m_prevDevName;
-    mutable QReadWriteLock m_imageLock;
+    mutable std::shared_mutex m_imageLock;
     QImage m_image;
     std::atomic<bool> m_active{false};
     std::atomic<int> m_frames{0};
+    std::atomic<bool> m_newFrame{false};
 };

@@ -119,4 +119,14 @@ TEST_F(DeviceEvents, FaultCheckReportsCountAndState)
     EXPECT_EQ(text("text_2"), QStringLiteral("当前摄像头状态:正常使用中"));
 }
 
+TEST_F(DeviceEvents, WindowDestroyedWhileTheCameraDelivers)
+{
+    Make();
+    ASSERT_TRUE(framesFlow());
+    // Frames keep arriving on the camera's thread while every window goes.
+    window.reset();
+    EXPECT_EQ(slot.load(), nullptr);
+    waitFor([] { return false; }, 100);
+}
+
 } // namespace

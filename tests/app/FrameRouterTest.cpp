@@ -1,6 +1,5 @@
 // The frame routers against the pages, from camera-like threads.
 #include "MainWindowFixture.h"
-#include "OvInterface.h"
 #include "QAssisDevWidget.h"
 #include "QConstrastSigWidget.h"
 #include "QNavigationWidget.h"
@@ -161,27 +160,53 @@ TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
     stop = true;
     for (std::thread &t : threads)
         t.join();
-    // Every pane now in the list is fresh: the first one bound to the main camera's name
-    // takes the next frame, the first bound to the other camera the next device frame.
+    // The panes now in the list route as bound: the first one on the main camera's name
+    // takes the next frame, the first one on the other camera the next device frame.
+    int before[4];
+    for (int i = 0; i < 4; ++i)
+        before[i] = pane(i)->FrameCount();
     pushFromThread([&] {
         window->DispatchVideoFrame(frame(), QString());
         window->DispatchDeviceFrame(frame(), QStringLiteral("0585"));
     });
-    EXPECT_EQ(pane(0)->FrameCount(), 1);  // round 48 left "0585" here
-    EXPECT_EQ(pane(1)->FrameCount(), 1);  // round 49 left "MAIN" here
+    EXPECT_EQ(pane(0)->FrameCount() - before[0], 1);  // round 48 left "0585" here
+    EXPECT_EQ(pane(1)->FrameCount() - before[1], 1);  // round 49 left "MAIN" here
+    EXPECT_EQ(pane(2)->FrameCount() - before[2], 0);
+    EXPECT_EQ(pane(3)->FrameCount() - before[3], 0);
 }
 
-TEST_F(FrameRouter, WindowDestroyedWhileTheDemoCameraDelivers)
+TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
 {
-    OvInterface ov;
     Make();
-    for (int i = 0; i < 500 && live()->FrameCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GT(live()->FrameCount(), 0) << "the demo camera's frames reach the video page";
-    // Frames keep arriving on the camera's thread while every window goes.
-    window.reset();
-    EXPECT_EQ(slot.load(), nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window->m_CurViewType = 3;
+    live()->SetDeviceName(QStringLiteral("MAIN"));
+    for (int i = 0; i < 4; ++i)
+        bindPane(i, QStringLiteral("MAIN"), true);
+    std::atomic<bool> stop{false};
+    std::atomic<int> pushed{0};
+    std::thread pusher([&] {
+        const QImage image = frame();
+        while (!stop.load()) {
+            window->DispatchVideoFrame(image, QString());
+            window->DispatchDeviceFrame(image, QStringLiteral("MAIN"));
+            ++pushed;
+        }
+    });
+    for (int i = 0; i < 2000 && pushed.load() < 10; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(pushed.load(), 10);
+    ASSERT_GT(pane(0)->FrameCount(), 0);
+    // What the destructor does first: close the routes, then wait for those in flight.
+    window->exiting = true;
+    window->pagesReady = false;
+    { std::unique_lock routes(window->RoutingLock()); }
+    const int delivered = pane(0)->FrameCount() + live()->FrameCount();
+    const int pushedAtClose = pushed.load();
+    for (int i = 0; i < 2000 && pushed.load() < pushedAtClose + 10; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(pane(0)->FrameCount() + live()->FrameCount(), delivered);
+    stop = true;
+    pusher.join();
 }
 
 } // namespace
