@@ -1,246 +1,345 @@
-// The main camera's preview, its frames and the cameras arriving and leaving.
-#include "CamImageConvert.h"
+// Frame processing, captures and recognition requests of OvInterface.
 #include "OvInterface.h"
 
-#include <QMetaObject>
-#include <QRegularExpression>
+#include "CamImageConvert.h"
+#include "HostUse.h"
+#include "ovr.h"
 
-class OvInterface::HostUse
+#include <QFile>
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+
+constexpr auto kCaptureToFileBound = std::chrono::seconds(3);
+constexpr int kAutoFocusDelayMs = 2000;
+
+QByteArray pathBytes(const QString &path)
 {
-public:
-    explicit HostUse(OvInterface &ov)
-        : m_ov(ov)
-    {
-        std::lock_guard lock(ov.m_hostMutex);
-        m_host = ov.m_host;
-        if (m_host)
-            ++ov.m_hostUsers;
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+CamImage OvInterface::ApplyColorMode(CamImage frame) const
+{
+    CamImage out = 0;
+    switch (m_colorMode.load()) {
+    case 1:
+        ovReverseImage(frame, &out);
+        break;
+    case 2:
+        ovCvtImageColor(frame, 6, &out);
+        break;
+    case 3:
+        if (ovCvtImageColor(frame, 6, &out) == 0 && ovAdaptiveThresholdImage(out, 0, nullptr) != 0) {
+            ovReleaseImage(out);
+            out = 0;
+        }
+        break;
+    default:
+        out = ovCloneImage(frame);
+        break;
     }
-    ~HostUse()
+    return out;
+}
+
+void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
+{
+    ovWriteInfo(4, "VideoFrame");
+    if (n == 1)
+        QMetaObject::invokeMethod(
+            this, [this] { QTimer::singleShot(kAutoFocusDelayMs, this, &OvInterface::slot_autoFocus); },
+            Qt::QueuedConnection);
+    if (!m_frameSwitch.load())
+        return;
+
+    CamImageHolder work(ApplyColorMode(frame));
+    if (m_thresholdOn.load()) {
+        CamImage grey = 0;
+        ovCvtImageColor(frame, 6, &grey);
+        work.reset(grey);
+        ovThresholdImage(work.get(), m_threshold.load(), nullptr);
+    }
+    if (!work)
+        return;
+
+    HostUse host(*this);
+    if (m_pendingSnapshot.load()) {
+        CaptureRequest request;
+        bool due = false;
+        {
+            std::lock_guard lock(m_requestMutex);
+            due = m_pendingSnapshot.exchange(false);
+            if (due)
+                request = m_pendingRequest;
+        }
+        if (due)
+            SavePendingCapture(ovCloneImage(work.get()), request);
+    }
+    if (m_cloneRequest.load()) {
+        std::lock_guard lock(m_requestMutex);
+        if (m_cloneRequest.exchange(false)) {
+            m_syncClone.reset(ovCloneImage(work.get()));
+            m_syncFilled = true;
+            m_cloneReady.notify_all();
+        }
+    }
+    if (m_frameOcrRequest.exchange(false))
+        RecognizeFrame(ovCloneImage(work.get()));
+    if (m_cornerDetection.load())
+        DetectDocumentCorners(ovCloneImage(work.get()));
+
+    if (host) {
+        if (host->noBackground() && host->paused())
+            ovDelImageBkColor(work.get(), nullptr);
+        if (host->m_CurViewType() == 1)
+            ovRotateImage(work.get(), float(-host->LiveCaptureValues().viewAngle), 1, nullptr, 0);
+        QImage image;
+        if (CamImageToQImage(work.get(), image)) {
+            host->DispatchVideoFrame(image, modelId);
+            ovWriteInfo(4, "SaveFrame22");
+        }
+    }
+    if (m_autoScan.load())
+        RunAutoScan(frame, work.get());
+}
+
+void OvInterface::RunAutoScan(CamImage frame, CamImage work)
+{
+    if (m_prevFrame && m_scanCounter.Feed(ovCompareImage(frame, m_prevFrame.get()))) {
+        HostUse host(*this);
+        if (host) {
+            // Served here and now, so the capture is saved once.
+            const OvHost::CaptureValues v = host->LiveCaptureValues();
+            CaptureRequest request{host->NewSaveFileName(), v.rectSelect, v.selection, v.autoCrop, -int(v.viewAngle)};
+            SavePendingCapture(ovCloneImage(work), request);
+        }
+    }
+    m_prevFrame.reset(ovCloneImage(frame));
+}
+
+void OvInterface::RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
+{
+    std::lock_guard lock(m_requestMutex);
+    m_pendingRequest = {path, crop, rect, deskew, -angle};
+    m_pendingSnapshot.store(true);
+}
+
+void OvInterface::ShapeCapture(CamImage clone, const CaptureRequest &request)
+{
+    if (request.crop && request.rect.width() > 15 && request.rect.height() > 15) {
+        const int rect[4] = {request.rect.left(), request.rect.top(), request.rect.width(), request.rect.height()};
+        if (ovCropImage(clone, rect, nullptr) != 0)
+            ovWriteInfo(2, "capture crop %d,%d %dx%d outside the frame: whole frame kept", rect[0], rect[1], rect[2],
+                        rect[3]);
+    }
+    if (request.rotation != 0)
+        ovRotateImage(clone, float(request.rotation), 1, nullptr, 0);
+    if (request.deskew)
+        ovDeskewImage(clone, 0, nullptr, nullptr);
+}
+
+void OvInterface::SavePendingCapture(CamImage cloneImage, const CaptureRequest &request)
+{
+    CamImageHolder clone(cloneImage);
+    if (!clone || !m_link->HasCamera() || IsDeviceRemoved())
+        return;
+    if (request.path.isEmpty()) {
+        ovWriteInfo(2, "capture without a file name not saved");
+        return;
+    }
+    ShapeCapture(clone.get(), request);
+    const QByteArray path = pathBytes(request.path);
+    int r = -1;
     {
-        if (!m_host)
+        HostUse host(*this);
+        std::unique_ptr<QWriteLocker> locker;
+        if (host)
+            locker = std::make_unique<QWriteLocker>(&host->captureLock());
+        int w = 0, h = 0;
+        if (m_link->ResizeResolution(&w, &h) && m_sizeIndex.load() == 0 && !m_portrait.load())
+            ovResizeImage(clone.get(), w, h, nullptr);
+        r = ovSaveImage(clone.get(), path.constData(), 0);
+    }
+    if (r == 0)
+        emit ScanFinished();
+    else
+        ovWriteInfo(2, "capture not saved: %s", path.constData());
+}
+
+void OvInterface::CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
+{
+    if (!m_link->HasCamera() || IsDeviceRemoved())
+        return;
+    if (path.isEmpty()) {
+        ovWriteInfo(2, "capture without a file name not made");
+        return;
+    }
+    std::lock_guard serial(m_captureToFileMutex);
+    CamImageHolder clone;
+    CaptureRequest request{path, crop, rect, deskew, -angle};
+    {
+        std::unique_lock lock(m_requestMutex);
+        m_syncClone.reset();
+        m_syncFilled = false;
+        m_cloneRequest.store(true);
+        if (!m_cloneReady.wait_for(lock, kCaptureToFileBound, [this] { return m_syncFilled; })) {
+            m_cloneRequest.store(false); // withdrawn under the lock the frame thread serves it under
+            ovWriteInfo(2, "no frame for a capture: %s not saved", pathBytes(path).constData());
             return;
-        std::lock_guard lock(m_ov.m_hostMutex);
-        if (--m_ov.m_hostUsers == 0)
-            m_ov.m_hostIdle.notify_all();
+        }
+        m_syncFilled = false;
+        clone.reset(m_syncClone.release());
     }
-    HostUse(const HostUse &) = delete;
-    HostUse &operator=(const HostUse &) = delete;
-    explicit operator bool() const { return m_host != nullptr; }
-    OvHost *operator->() const { return m_host; }
-
-private:
-    OvInterface &m_ov;
-    OvHost *m_host = nullptr;
-};
-
-void OvInterface::AttachHost(OvHost *host)
-{
-    std::lock_guard lock(m_hostMutex);
-    m_host = host;
-}
-
-void OvInterface::DetachHost()
-{
-    std::unique_lock lock(m_hostMutex);
-    m_host = nullptr;
-    // Bounded: a callback holds the host only for one frame's routing.
-    m_hostIdle.wait_for(lock, std::chrono::seconds(5), [this] { return m_hostUsers == 0; });
-}
-
-QString OvInterface::ModelIdOf(CamDevice dev)
-{
-    if (!dev)
-        return {};
-    char name[512] = {};
-    if (ovGetDevDisplayName(dev, name, sizeof name) != 0)
-        return {};
-    static const QRegularExpression pid(QStringLiteral("&pid_([0-9a-fA-F]{4})"));
-    const auto m = pid.match(QString::fromUtf8(name));
-    return m.hasMatch() ? m.captured(1).toUpper() : QString();
-}
-
-QString OvInterface::GetModelPid() const
-{
-    std::lock_guard lock(m_infoMutex);
-    return m_modelId;
-}
-
-QString OvInterface::GetAssistModelId() const
-{
-    std::lock_guard lock(m_infoMutex);
-    return m_assistModelId;
-}
-
-int OvInterface::GetDevState() const
-{
-    const CamDevice dev = m_main.load();
-    return dev ? ovGetDevState(dev) : -1;
-}
-
-int OvInterface::GetSubtype() const
-{
-    const CamDevice dev = m_main.load();
-    return dev ? ovGetSubtype(dev) : 0;
-}
-
-int OvInterface::GetVideoPropertyMax(int i) const
-{
-    const CamDevice dev = m_main.load();
-    if (!dev)
-        return -10000;
-    static constexpr int procAmp[] = {1, 2, 5};
-    if (i >= 0 && i < 3)
-        return ovGetVideoProcAmp(dev, procAmp[i], 2);
-    if (i == 3)
-        return ovGetCameraControl(dev, 1, 2);
-    return -10000;
-}
-
-void OvInterface::OpenMainCamera()
-{
-    if (!m_devsStarted) {
-        m_devsStarted = true;
-        ovInitDevs(&OvInterface::DeviceChangeCallback, nullptr);
-    }
-    if (m_main.load())
+    if (!clone)
         return;
-    const int count = ovGetDevCount(1);
-    int chosen = -1;
-    for (int wanted : {1, 2}) {
-        for (int i = 0; i < count && chosen < 0; ++i) {
-            const CamDevice dev = ovCreateDevice(1, i);
-            if (!dev)
-                continue;
-            if (ovGetDevOvardType(dev) == wanted) {
-                chosen = i;
-                m_mainIndex = i;
-                m_main.store(dev);
-                std::lock_guard lock(m_infoMutex);
-                m_modelId = ModelIdOf(dev);
-            } else {
-                ovReleaseDevice(dev);
-            }
-        }
-        if (chosen >= 0)
-            break;
+    int r = -1;
+    {
+        QReadLocker locker(&m_lock);
+        ShapeCapture(clone.get(), request);
+        r = ovSaveImage(clone.get(), pathBytes(path).constData(), 0);
     }
-    // Every other camera is a candidate for the assistant window.
-    for (int i = 0; i < count; ++i) {
-        if (i == chosen)
-            continue;
-        const CamDevice dev = ovCreateDevice(1, i);
-        const QString model = ModelIdOf(dev);
-        if (dev)
-            ovReleaseDevice(dev);
-        if (!model.isEmpty()) {
-            std::lock_guard lock(m_infoMutex);
-            m_assistModelId = model;
-            break;
-        }
-    }
-    m_portrait.store(m_modelId.compare(QLatin1String("10A4"), Qt::CaseInsensitive) == 0);
+    if (r == 0)
+        emit ScanTempFinished(tag);
+    else
+        ovWriteInfo(2, "capture not saved: %s", pathBytes(path).constData());
 }
 
-int OvInterface::StartPreview()
+void OvInterface::DetectDocumentCorners(CamImage cloneImage)
 {
-    return StartPreviewSize1(m_sizeIndex.load());
+    CamImageHolder clone(cloneImage);
+    if (!clone || !m_link->HasCamera() || IsDeviceRemoved())
+        return;
+    int points[8] = {};
+    ovDeskewImage(clone.get(), 0, points, nullptr);
+    std::lock_guard lock(m_cornerMutex);
+    for (int i = 0; i < 4; ++i)
+        m_corners[i] = QPoint(points[2 * i], points[2 * i + 1]);
 }
 
-int OvInterface::StartPreviewSize1(int sizeIndex)
+std::array<QPoint, 4> OvInterface::GetDocumentCorners() const
 {
-    OpenMainCamera();
-    const CamDevice dev = m_main.load();
-    if (!dev)
+    std::lock_guard lock(m_cornerMutex);
+    return m_corners;
+}
+
+void OvInterface::RecognizeFile(const QString &outPath, const QString &imagePath, bool crop, QRect rect)
+{
+    {
+        std::lock_guard lock(m_requestMutex);
+        m_ocrPath = outPath;
+        m_ocrCrop = crop;
+        m_ocrRect = rect;
+    }
+    if (imagePath.isEmpty()) {
+        m_frameOcrRequest.store(true);
+        return;
+    }
+    if (m_ocrRunning.exchange(true)) {
+        ovWriteInfo(2, "recognition already running: %s not started", pathBytes(imagePath).constData());
+        return;
+    }
+    CamImageHolder image(ovLoadImage(pathBytes(imagePath).constData(), 0));
+    int mask = 0;
+    {
+        HostUse host(*this);
+        if (host)
+            mask = host->ocrLanguageMask();
+    }
+    ovrSetOcrLanguage(mask);
+    const int r[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
+    if (ovrDiscernOcr(1, image.get(), crop ? r : nullptr, &OvInterface::OcrProgressCallback, this) != 0) {
+        // Nothing will report back: the run ends here as a failure.
+        m_ocrRunning.store(false);
+        emit OnSaveOcrFished(-1);
+    }
+}
+
+void OvInterface::RecognizeFrame(CamImage cloneImage)
+{
+    CamImageHolder clone(cloneImage);
+    if (m_ocrRunning.exchange(true)) {
+        ovWriteInfo(2, "recognition already running: frame not recognised");
+        return;
+    }
+    bool crop = false;
+    QRect rect;
+    {
+        std::lock_guard lock(m_requestMutex);
+        crop = m_ocrCrop;
+        rect = m_ocrRect;
+    }
+    int mask = 0;
+    {
+        HostUse host(*this);
+        if (host)
+            mask = host->ocrLanguageMask();
+    }
+    ovrSetOcrLanguage(mask);
+    const int r[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
+    // The library copies the picture, so the frame thread goes on at once.
+    if (ovrDiscernOcr(1, clone.get(), crop ? r : nullptr, &OvInterface::OcrProgressCallback, this) != 0) {
+        m_ocrRunning.store(false);
+        emit OnSaveOcrFished(-1);
+    }
+}
+
+void OvInterface::OcrProgressCallback(int type, int value, void *)
+{
+    if (OvInterface *ov = GetOvInterface())
+        ov->HandleOcrProgress(type, value);
+}
+
+void OvInterface::HandleOcrProgress(int type, int value)
+{
+    if (type == 2) {
+        if (m_lastOcrPercent.exchange(value) != value)
+            emit SetOcrValueTimer(2, value);
+    } else if (type == 1) {
+        m_ocrRunning.store(false);
+        emit OnSaveOcrFished(value);
+    }
+}
+
+QString OvInterface::GetOcrOutputPath() const
+{
+    std::lock_guard lock(m_requestMutex);
+    return m_ocrPath;
+}
+
+int OvInterface::SaveOcrResult()
+{
+    const int length = ovrGetOcrPlainText(0, nullptr, 0);
+    if (length > 0) {
+        std::u16string text(size_t(length) + 1, u'\0');
+        ovrGetOcrPlainText(0, text.data(), length + 1);
+    }
+    const QString path = GetOcrOutputPath();
+    if (path.isEmpty()) {
+        ovWriteInfo(2, "recognised document without a file name not saved");
         return -1;
-    m_sizeIndex.store(sizeIndex);
-    ovStopPreview(dev);
-    return ovStartPreview(dev, &OvInterface::VideoFrameCallback, this, nullptr, nullptr, sizeIndex,
-                          m_outputType.load(), 0, 0, 0, 0);
+    }
+    return ovrSaveOcr(pathBytes(path).constData(), 0);
 }
 
-int OvInterface::StopPreview()
+void OvInterface::ProcessAssistFrame(CamDevice device, CamImage frame)
 {
-    const CamDevice dev = m_main.load();
-    return dev ? ovStopPreview(dev) : 0;
-}
-
-void OvInterface::VideoFrameCallback(CamDevice, CamImage frame, int n)
-{
-    OvInterface *self = GetOvInterface();
-    if (!self)
-        return;
-    HostUse host(*self);
+    const QString model = UsbDeviceLink::PidOf(UsbDeviceLink::DisplayNameOf(device));
+    HostUse host(*this);
     if (!host)
         return;
-    QImage image;
-    if (!CamImageToQImage(frame, image))
-        return;
-    host->DispatchVideoFrame(image, n == 1 ? self->GetModelPid() : QString());
-}
-
-void OvInterface::DeviceFrameCallback(CamDevice device, CamImage frame, int)
-{
-    OvInterface *self = GetOvInterface();
-    if (!self)
-        return;
-    HostUse host(*self);
-    if (!host)
-        return;
+    float angle = 0;
+    QString path;
+    if (host->AssistSnapshotRequest(model, &angle, &path)) {
+        ovRotateImage(frame, angle, 1, nullptr, 0);
+        if (!path.isEmpty() && ovSaveImage(frame, pathBytes(path).constData(), 0) == 0)
+            host->AssistSnapshotSaved();
+        else
+            ovWriteInfo(2, "assistant snapshot not saved, next frame tries again: %s", pathBytes(path).constData());
+    }
     QImage image;
     if (CamImageToQImage(frame, image))
-        host->DispatchDeviceFrame(image, ModelIdOf(device));
-}
-
-void OvInterface::DeviceChangeCallback(int devClass, int index, int event)
-{
-    OvInterface *self = GetOvInterface();
-    if (!self || devClass != 1)
-        return;
-    // The hot-plug thread only posts; the decision is made on the GUI thread.
-    QMetaObject::invokeMethod(self, [self, index, event] { self->OnDeviceEvent(index, event); },
-                              Qt::QueuedConnection);
-}
-
-void OvInterface::OnDeviceEvent(int index, int event)
-{
-    if (event == 2) {
-        QString model = m_knownModels.value(index);
-        m_knownModels.remove(index);
-        if (index == m_mainIndex && m_main.load()) {
-            model = GetModelPid();
-            if (HostUse host(*this); host)
-                host->HandleDeleteDve(model);
-            const CamDevice dev = m_main.exchange(0);
-            ovStopPreview(dev);
-            ovReleaseDevice(dev);
-            m_mainIndex = -1;
-            m_mainMissing = true;
-        } else if (!model.isEmpty()) {
-            if (HostUse host(*this); host)
-                host->HandleDeleteDve(model);
-        }
-        if (!model.isEmpty())
-            m_missing.append(model);
-        return;
-    }
-    if (event != 1)
-        return;
-    const CamDevice probe = ovCreateDevice(1, index);
-    const QString model = ModelIdOf(probe);
-    m_knownModels.insert(index, model);
-    if (!m_missing.removeOne(model)) {
-        if (probe)
-            ovReleaseDevice(probe);
-        return;
-    }
-    if (m_mainMissing && model == GetModelPid()) {
-        m_mainMissing = false;
-        m_mainIndex = index;
-        m_main.store(probe);
-    } else if (probe) {
-        ovReleaseDevice(probe);
-    }
-    if (HostUse host(*this); host)
-        host->HandleAddDev(model);
+        host->DispatchDeviceFrame(image, model);
 }

@@ -73,8 +73,9 @@ cv::Mat DemoScene::render(int width, int height, const State &state)
             row[x] = cv::Vec3f(60 * v, 100 * v, 150 * v); // brown, BGR
         }
     }
-    cv::Mat desk;
-    cv::resize(smallDesk, desk, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
+    cv::Mat smallDesk8, desk;
+    smallDesk.convertTo(smallDesk8, CV_8UC3);
+    cv::resize(smallDesk8, desk, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
 
     // The page: scaled near its final size first so text does not alias.
     const auto quad = pageCorners(width, height, state.motion, state.page);
@@ -85,9 +86,18 @@ cv::Mat DemoScene::render(int width, int height, const State &state)
     cv::resize(art, scaled, cv::Size(), scale, scale, cv::INTER_AREA);
     const cv::Point2f src[4] = {{0, 0}, {float(scaled.cols), 0}, {float(scaled.cols), float(scaled.rows)},
                                 {0, float(scaled.rows)}};
-    const cv::Mat warp = cv::getPerspectiveTransform(src, quad.data());
-    cv::Mat page;
-    cv::warpPerspective(scaled, page, warp, desk.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255));
+    // Only the page's bounding box is warped; the rest of the frame is desk.
+    const cv::Rect bounds = cv::boundingRect(std::vector<cv::Point2f>(quad.begin(), quad.end())) &
+                            cv::Rect(0, 0, width, height);
+    std::array<cv::Point2f, 4> local;
+    for (int i = 0; i < 4; ++i)
+        local[size_t(i)] = quad[size_t(i)] - cv::Point2f(float(bounds.x), float(bounds.y));
+    const cv::Mat warp = cv::getPerspectiveTransform(src, local.data());
+    cv::Mat page(height, width, CV_8UC1, cv::Scalar(255));
+    if (!bounds.empty()) {
+        cv::Mat roi = page(bounds);
+        cv::warpPerspective(scaled, roi, warp, bounds.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255));
+    }
 
     cv::Mat mask(height, width, CV_8UC1, cv::Scalar(0));
     std::vector<cv::Point> poly;
@@ -96,31 +106,48 @@ cv::Mat DemoScene::render(int width, int height, const State &state)
     cv::fillConvexPoly(mask, poly, cv::Scalar(255), cv::LINE_AA, 4);
 
     // Soft shadow below and right of the page.
-    cv::Mat shadowSmall, shadow;
-    cv::resize(mask, shadowSmall, cv::Size(sw, sh), 0, 0, cv::INTER_AREA);
-    const cv::Mat shift = (cv::Mat_<double>(2, 3) << 1, 0, sw * 0.008, 0, 1, sh * 0.012);
-    cv::warpAffine(shadowSmall, shadowSmall, shift, shadowSmall.size());
+    // Drawn small, already offset, then blurred and enlarged.
+    cv::Mat shadowSmall(sh, sw, CV_8UC1, cv::Scalar(0)), shadow;
+    std::vector<cv::Point> smallPoly;
+    const double fx = double(sw) / width, fy = double(sh) / height;
+    for (const auto &p : quad)
+        smallPoly.emplace_back(int(std::lround((p.x * fx + sw * 0.008) * 16)),
+                               int(std::lround((p.y * fy + sh * 0.012) * 16)));
+    cv::fillConvexPoly(shadowSmall, smallPoly, cv::Scalar(255), cv::LINE_AA, 4);
     cv::GaussianBlur(shadowSmall, shadowSmall, cv::Size(0, 0), std::max(1.0, sw * 0.006));
     cv::resize(shadowSmall, shadow, desk.size(), 0, 0, cv::INTER_LINEAR);
 
-    // Compose with a lamp at the upper left; brightness and contrast last.
+    // Compose in fixed point: paper and ink by the page's grey level, the
+    // desk darkened by the shadow, a lamp at the upper left (its light falls
+    // off linearly, so it is a column term plus a row term), and brightness
+    // and contrast last, through one table.
+    static const int paper[3] = {236, 242, 246}, ink[3] = {40, 32, 28};
+    uint8_t tone[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int t = 0; t < 256; ++t)
+            tone[c][t] = uint8_t(ink[c] + (paper[c] - ink[c]) * t / 255);
+    uint8_t finish[512];
     const float gain = state.contrast / 32.0f;
-    const float offset = float(state.brightness);
+    for (int v = 0; v < 512; ++v)
+        finish[v] = cv::saturate_cast<uchar>((v - 128.0f) * gain + 128.0f + float(state.brightness));
+    std::vector<int> lightX(size_t(width) * 3);
+    for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c)
+            lightX[size_t(x) * 3 + c] = int(std::lround(1024 * (1.06 - 0.096 * x / width)));
     cv::Mat out(height, width, CV_8UC3);
-    const cv::Vec3f paper(236, 242, 246), ink(40, 32, 28);
     for (int y = 0; y < height; ++y) {
-        const auto *d = desk.ptr<cv::Vec3f>(y);
-        const uchar *pg = page.ptr<uchar>(y), *m = mask.ptr<uchar>(y), *sh2 = shadow.ptr<uchar>(y);
-        auto *o = out.ptr<cv::Vec3b>(y);
-        const float ly = float(y) / height;
+        const uchar *d = desk.ptr<uchar>(y), *pg = page.ptr<uchar>(y), *m = mask.ptr<uchar>(y),
+                    *sh2 = shadow.ptr<uchar>(y);
+        uchar *o = out.ptr<uchar>(y);
+        const int lightY = int(std::lround(1024 * 0.064 * y / height));
         for (int x = 0; x < width; ++x) {
-            const float light = 1.06f - 0.16f * (0.6f * float(x) / width + 0.4f * ly);
-            const float a = m[x] / 255.0f, t = pg[x] / 255.0f;
-            const cv::Vec3f under = d[x] * (1.0f - 0.45f * sh2[x] / 255.0f);
-            const cv::Vec3f top = ink + (paper - ink) * t;
-            const cv::Vec3f v = (under * (1.0f - a) + top * a) * light;
-            for (int c = 0; c < 3; ++c)
-                o[x][c] = cv::saturate_cast<uchar>((v[c] - 128.0f) * gain + 128.0f + offset);
+            const int a = m[x], dark = 256 - (sh2[x] * 115 >> 8);
+            for (int c = 0; c < 3; ++c) {
+                const int under = d[3 * x + c] * dark >> 8;
+                const int v = (under * (255 - a) + tone[c][pg[x]] * a) / 255;
+                const int lit = v * (lightX[size_t(x) * 3 + c] - lightY) >> 10;
+                o[3 * x + c] = finish[lit > 511 ? 511 : lit];
+            }
         }
     }
     cv::rectangle(out, clockBox(width, height), cv::Scalar(40, 40, 40), cv::FILLED);

@@ -89,6 +89,15 @@ MjpegDecoder::~MjpegDecoder()
         tjDestroy(static_cast<tjhandle>(m_handle));
 }
 
+void MjpegDecoder::reset()
+{
+    // After a failure TurboJPEG's handle can keep a broken state (the next good
+    // frame reads as 0 x 0 or fails on a stale warning): start afresh.
+    if (m_handle)
+        tjDestroy(static_cast<tjhandle>(m_handle));
+    m_handle = tjInitDecompress();
+}
+
 bool MjpegDecoder::needsTables(const uint8_t *data, size_t bytes)
 {
     return scanWithoutTables(data, bytes) != 0;
@@ -134,6 +143,7 @@ bool MjpegDecoder::size(const uint8_t *data, size_t bytes, int &width, int &heig
     if (tjDecompressHeader3(static_cast<tjhandle>(m_handle), d, (unsigned long)bytes, &width, &height, &subsamp,
                             &colorspace) != 0) {
         m_error = tjGetErrorStr2(static_cast<tjhandle>(m_handle));
+        reset();
         return false;
     }
     return true;
@@ -150,6 +160,7 @@ bool MjpegDecoder::decode(const uint8_t *data, size_t bytes, int width, int heig
     auto tj = static_cast<tjhandle>(m_handle);
     if (tjDecompressHeader3(tj, d, (unsigned long)bytes, &w, &h, &subsamp, &colorspace) != 0) {
         m_error = tjGetErrorStr2(tj);
+        reset();
         return false;
     }
     if (w != width || h != height) {
@@ -160,6 +171,7 @@ bool MjpegDecoder::decode(const uint8_t *data, size_t bytes, int width, int heig
     if (tjDecompress2(tj, d, (unsigned long)bytes, bgr, width, bgrStride, height, TJPF_BGR, TJFLAG_STOPONWARNING) !=
         0) {
         m_error = tjGetErrorStr2(tj);
+        reset();
         return false;
     }
     return true;

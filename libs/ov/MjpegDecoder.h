@@ -28,6 +28,7 @@ public:
 
 private:
     const uint8_t *prepare(const uint8_t *data, size_t &bytes);
+    void reset();
 
     void *m_handle = nullptr;
     std::vector<uint8_t> m_patched;

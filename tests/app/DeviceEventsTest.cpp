@@ -66,8 +66,8 @@ TEST_F(DeviceEvents, UnplugShowsOneBoxAndAReplugRestartsTheMainCamera)
 {
     Quorvel &w = Make();
     ASSERT_TRUE(framesFlow());
-    const QString main = ov->GetModelPid();
-    const QString assist = ov->GetAssistModelId();
+    const QString main = ov->GetModelPid().toUpper();
+    const QString assist = ov->GetAssistModelId().toUpper();
     ASSERT_EQ(main, QStringLiteral("62C0"));
     ASSERT_EQ(assist, QStringLiteral("0585"));
     waitFor([] { return false; }, 200);  // the arrivals reported at start are handled
@@ -84,7 +84,7 @@ TEST_F(DeviceEvents, UnplugShowsOneBoxAndAReplugRestartsTheMainCamera)
 
     ASSERT_GE(ovTestAddDemoCamera("0585", 2), 0);
     ASSERT_TRUE(waitFor([&] { return w.navigation->assistPreviewEnabled; }));
-    ASSERT_GE(ovTestAddDemoCamera("62c0", 1), 0);
+    ASSERT_GE(ovTestAddDemoCamera("62C0", 1), 0);
     ASSERT_TRUE(waitFor([&] { return ov->IsMainCameraOpen(); }));
     EXPECT_TRUE(framesFlow()) << "the main camera previews again after it came back";
     EXPECT_FALSE(w.exiting.load());
@@ -100,7 +100,7 @@ TEST_F(DeviceEvents, AFailedRestartEndsTheProgram)
     ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);
     ASSERT_TRUE(waitFor([&] { return w.deviceMessageBox != nullptr; }));
     ovTestForceResult("ovStartPreview", -1);
-    ASSERT_GE(ovTestAddDemoCamera("62c0", 1), 0);
+    ASSERT_GE(ovTestAddDemoCamera("62C0", 1), 0);
     ASSERT_TRUE(waitFor([&] { return w.exiting.load(); }));
     EXPECT_EQ(steps.last(), QStringLiteral("quit"));
 }

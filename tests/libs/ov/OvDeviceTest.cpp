@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -442,6 +443,9 @@ class ScriptedDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The library's log goes to this test's own folder.
+        ASSERT_TRUE(logDir.isValid());
+        setenv("XDG_STATE_HOME", logDir.path().toUtf8().constData(), 1);
         ov::CameraInfo info;
         info.displayName = "usb#vid_1234&pid_abcd#1-1";
         info.friendlyName = "Scripted";
@@ -460,7 +464,11 @@ protected:
         DeviceEvents::instance().waitFor(1);
         DeviceEvents::instance().clear();
     }
-    void TearDown() override { ovDeinitDevs(); }
+    void TearDown() override
+    {
+        ovDeinitDevs();
+        unsetenv("XDG_STATE_HOME");
+    }
 
     static std::vector<uint8_t> jpeg(uint8_t level)
     {
@@ -484,6 +492,16 @@ protected:
         return s;
     }
 
+    int logLines(const std::string &text) const
+    {
+        std::ifstream in(logDir.path().toStdString() + "/ov/ov.log");
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+    QTemporaryDir logDir;
     std::shared_ptr<ScriptedCamera> cam;
     CamDevice dev = 0;
 };
@@ -512,13 +530,19 @@ TEST_F(ScriptedDevice, DamagedFramesAreDroppedAndStreamingGoesOn)
     cam->push(frame({0xFF, 0xD8}));
     cam->push(frame(std::vector<uint8_t>(100, 0), 1)); // a short YUYV frame
     cam->push(frame(jpeg(60)));
-    ASSERT_TRUE(Frames::instance().waitCount(2));
-    EXPECT_FALSE(Frames::instance().waitCount(3, 200));
+    cam->push(frame(truncated)); // a second burst
+    cam->push(frame(jpeg(60)));
+    ASSERT_TRUE(Frames::instance().waitCount(3));
+    EXPECT_FALSE(Frames::instance().waitCount(4, 200));
     Held last(Frames::instance().takeLast());
-    // Only the two whole frames came through, in order.
+    // Only the whole frames came through, in order.
     EXPECT_NEAR(px(last, 10, 10)[0], 60, 3);
-    std::lock_guard lock(Frames::instance().mutex);
-    EXPECT_EQ(Frames::instance().ns, (std::vector<int>{1, 2}));
+    {
+        std::lock_guard lock(Frames::instance().mutex);
+        EXPECT_EQ(Frames::instance().ns, (std::vector<int>{1, 2, 3}));
+    }
+    // One log line per burst of damaged frames.
+    EXPECT_EQ(logLines("damaged frame dropped"), 2);
 }
 
 TEST_F(ScriptedDevice, UnplugMidStreamEndsThePreviewAndReportsTheRemoval)
@@ -541,6 +565,7 @@ TEST_F(ScriptedDevice, BusyCameraRefusesThePreview)
 {
     cam->busy = true;
     EXPECT_EQ(ovStartPreview(dev, Frames::callback, nullptr, nullptr, nullptr, 0, 2, 0, 0, 0, 2), -1);
+    EXPECT_EQ(logLines("camera busy"), 1);
     EXPECT_EQ(ovGetDevState(dev), 0);
     cam->busy = false;
     EXPECT_EQ(ovStartPreview(dev, Frames::callback, nullptr, nullptr, nullptr, 0, 2, 0, 0, 0, 2), 0);

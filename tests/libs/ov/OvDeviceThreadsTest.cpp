@@ -118,13 +118,12 @@ TEST_F(DeviceThreads, HundredStartStopCyclesLeaveNoCallbackRunning)
 TEST_F(DeviceThreads, StopDuringASlowCallbackReturnsAfterIt)
 {
     Probe &p = Probe::instance();
-    p.slowMs = 300;
+    p.slowMs = 1000;
     ASSERT_EQ(start(), 0);
     ASSERT_TRUE(eventually([&] { return p.entered.load(); }));
-    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(p.inside.load(), 1); // still sleeping in the callback
     ASSERT_EQ(ovStopPreview(dev), 0);
     EXPECT_EQ(p.inside.load(), 0); // the callback had ended
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
     expectQuiet();
 }
 

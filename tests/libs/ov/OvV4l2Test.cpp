@@ -446,8 +446,13 @@ TEST(Conversions, MjpegWithoutHuffmanTablesDecodesLikeTurbojpegAndDamageIsRefuse
     std::vector<uint8_t> out(ref.size());
     std::vector<uint8_t> truncated(stripped.begin(), stripped.begin() + long(stripped.size() * 2 / 3));
     std::vector<uint8_t> garbage(4000, 0x55);
-    EXPECT_FALSE(decoder.decode(truncated.data(), truncated.size(), w, h, out.data(), w * 3));
-    EXPECT_FALSE(decoder.decode(garbage.data(), garbage.size(), w, h, out.data(), w * 3));
+    std::vector<uint8_t> headerOnly(stripped.begin(), stripped.begin() + 200);
+    // Each damaged frame fails alone: the good frame right after it decodes.
+    for (const auto *bad : std::vector<const std::vector<uint8_t> *>{&truncated, &headerOnly, &garbage}) {
+        EXPECT_FALSE(decoder.decode(bad->data(), bad->size(), w, h, out.data(), w * 3)) << bad->size();
+        EXPECT_TRUE(decoder.decode(stripped.data(), stripped.size(), w, h, out.data(), w * 3)) << decoder.error();
+        EXPECT_EQ(out, ref);
+    }
     EXPECT_FALSE(decoder.decode(stripped.data(), stripped.size(), w * 2, h, out.data(), w * 3)); // not the set size
     EXPECT_FALSE(decoder.decode(stripped.data(), 1, w, h, out.data(), w * 3));
     EXPECT_TRUE(decoder.decode(stripped.data(), stripped.size(), w, h, out.data(), w * 3)); // still works after
