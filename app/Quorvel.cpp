@@ -612,8 +612,11 @@ void Quorvel::ExitSoft(int n)
         TraceExit("StopRecord");
         // The camera recorder joins the device interface with its own work; until then
         // there is nothing to finish.
-        if (OvInterface *ov = GetOvInterface())
+        OvInterface *ov = GetOvInterface();
+        if (ov && ov->metaObject()->indexOfMethod("StopRecord()") >= 0)
             QMetaObject::invokeMethod(ov, "StopRecord", Qt::DirectConnection);
+        else
+            ovWriteInfo(3, "%s", "no camera recorder to stop");
     }
     TraceExit("StopPreview");
     if (OvInterface *ov = GetOvInterface())
