@@ -3,6 +3,7 @@
 #include "LangPackage.h"
 #include "OvInterface.h"
 #include "ProgramPaths.h"
+#include "QMainWidget.h"
 #include "Quorvel.h"
 #include "SingleInstance.h"
 #include "SystemLanguage.h"
@@ -133,6 +134,11 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits)
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             window.setGeometry(screen->availableGeometry());
         window.showMaximized();
+        // Without a window manager the maximised window sits at (0, 0), which the geometry
+        // events skip: lay the pages and toolbars out once here.
+        window.PlaceToolBars();
+        if (window.mainWidget)
+            window.mainWidget->ResizePages(window.geometry());
         // QFont::Normal: Qt 6 reads a plain 50 as a thin weight.
         QApplication::setFont(QFont(QStringLiteral("Arial"), 10, QFont::Normal, false));
         exitCode = app.exec();

@@ -1,35 +1,550 @@
 #include "Quorvel.h"
 
+#include "LangPackage.h"
+#include "OvInterface.h"
+#include "ProcessList.h"
 #include "ProgramPaths.h"
+#include "QAboutDialog.h"
+#include "QAssisDevWidget.h"
+#include "QCamaraDevice.h"
+#include "QConstrastSigWidget.h"
+#include "QExitTipWidget.h"
+#include "QFullSrnMark.h"
+#include "QMainWidget.h"
+#include "QNavigationWidget.h"
+#include "QPicMoldWidget.h"
+#include "QResolutionWidget.h"
+#include "QScreenRecRect.h"
+#include "QSnapWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "QVisualizer.h"
+#include "QWinMarkToolBar.h"
+#include "QWindDnToolbar.h"
+#include "QuorvelHost.h"
 #include "ScreenMetrics.h"
+#include "UiServices.h"
+#include "qerrorWidget.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPainter>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "ov.h"
+
+namespace {
+// Attempts at making a missing save folder before the name is returned all the same.
+constexpr int folderAttempts = 3;
+// Names within the same second get _001, _002, ...; past this many the clock has stopped.
+constexpr int maxSameSecond = 10000;
+
+// Zero-padded, so names made within one second sort in the order they were given.
+QString sameSecondSuffix(int n)
+{
+    return QStringLiteral("_%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+}
 
 Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
+    , m_mainWndSlot(mainWnd)
+    , m_host(std::make_unique<QuorvelHost>(*this))
+    , m_isProgramRunning([](const QString &name) { return ProcessList::IsProgramRunning(name); })
+    , m_startDetached([](const QString &program, const QStringList &args) {
+        return QProcess::startDetached(program, args);
+    })
 {
-    m_mainWndSlot = mainWnd;
-    if (mainWnd)
-        mainWnd->store(this);
+    if (m_mainWndSlot)
+        m_mainWndSlot->store(this);
     InitScreenMetrics();
+    pagesReady = false;
+    saveFolder = picturePath;
+    autoCrop = false;
+    InitPalette();
+
+    OvInterface *ov = GetOvInterface();
+    if (ov) {
+        exposureUsable[0] = exposureUsable[1] = ov->GetVideoPropertyMax(3) <= 10000;
+        ov->SetSizeIndex(videoSize);
+        if (ov->GetSubtype() == 3)
+            ov->SetOutputType(videoOutPic);
+        ov->StartPreview();
+    }
+
+    navigation = new QNavigationWidget(nullptr);
+    navigation->show();
+
+    mainWidget = new QMainWidget(this);
+    mainWidget->show();
+    setCentralWidget(mainWidget);
+
+    screenMark = new QFullSrnMark(this);
+    UpdateScreenMarkLayers();
+
+    connect(navigation->GetMarkToolBar(), &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->videoPage,
+            &QVideoWidget::HandleBtnInd);
+    connect(navigation->GetMarkToolBar(), &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->presentPage,
+            &QVisualizer::HandleBtnInd);
+    connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
+
+    paneCameraCounts = {0, 0};
+
+    ocrProgress = new QProgressDialog(nullptr);
+    ocrProgress->resize(200, 80);
+    ocrProgress->setWindowTitle(GetLangString(QStringLiteral("STRING_OCR")));
+    ocrProgress->setLabelText(GetLangString(QStringLiteral("STRING_RuningOcr")));
+    ocrProgress->setCancelButtonText(GetLangString(QStringLiteral("STRING_Cancel")));
+    ocrProgress->setRange(0, 100);
+    // A fresh progress dialog shows itself after its minimum duration; it waits for the
+    // first progress report instead.
+    ocrProgress->reset();
+    ocrProgress->hide();
+
+    viewAngle = (ov && ov->IsPortraitModel()) ? 90.0f : 0.0f;
 
     const QString icon = ProgramPaths::ProgramFile(QStringLiteral("tql.png"));
     if (QFileInfo::exists(icon))
         setWindowIcon(QIcon(icon));
     setWindowTitle(QStringLiteral("Pravix"));
+
+    const int sizeIndex = ov ? ov->GetSizeIndex() : 0;
+    mainWidget->videoPage->GetResolutionPopup()->StepIndex(sizeIndex);
+    mainWidget->videoPage->StepResolution(sizeIndex);
+
+    const double scale = GetScaleFactor();
+    setMinimumSize(int(scale * 500 + 10), int(scale * 600 + 10));
+
+    const bool picMode = ov && ov->GetOutputType() == 2;
+    mainWidget->videoPage->GetDnToolbar()->SetEnable(picMode);
+    mainWidget->videoPage->GetPicModePopup()->SetEnable(picMode);
+
+    QTimer::singleShot(5000, this, &Quorvel::HandleProgrameSet);
+    // Frames reach the window once it is whole; until then the device interface drops them.
+    if (ov)
+        ov->AttachHost(m_host.get());
 }
 
 Quorvel::~Quorvel()
 {
-    // Nothing may reach the window once it is going.
+    // Camera threads may still be routing: close the routes first, then wait for the ones
+    // in flight before any window goes.
+    exiting = true;
+    pagesReady = false;
     if (m_mainWndSlot) {
         Quorvel *self = this;
         m_mainWndSlot->compare_exchange_strong(self, nullptr);
     }
+    if (OvInterface *ov = GetOvInterface())
+        ov->DetachHost();
+    std::unique_lock routes(m_routeLock);
+
+    auto drop = [](auto *&p) {
+        delete p;
+        p = nullptr;
+    };
+    drop(ocrProgress);
+    drop(exitTip);
+    drop(screenMark);
+    drop(mainWidget);
+    drop(aboutBox);
+    drop(deviceMessageBox);
+    drop(navigation);
+    drop(zoomBackdrop);
+    drop(zoomPicture);
+    drop(faultWindow);
+}
+
+// ---------------------------------------------------------------- helpers
+
+void Quorvel::NormalizeRotateAngle()
+{
+    const float a = viewAngle.load();
+    if (a > 360)
+        viewAngle = a - 360;
+    else if (a < -360)
+        viewAngle = a + 360;
+}
+
+void Quorvel::PlaceToolBars()
+{
+    if (navigation)
+        navigation->SetScreenRect(geometry(), 0, 0);
+    if (mainWidget && mainWidget->videoPage)
+        mainWidget->videoPage->GetDnToolbar()->SetScreenRect(geometry());
+}
+
+void Quorvel::RestoreNormalWindow()
+{
+    setWindowFlags(Qt::WindowFlags());
+    const QRect g = geometry();
+    move(normalGeometry.left() - g.left(), normalGeometry.top() - g.top());
+    resize(normalGeometry.size());
+}
+
+// ---------------------------------------------------------------- frame routers
+
+void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
+{
+    if (!pagesReady.load() || exiting.load())
+        return;
+    std::shared_lock routes(m_routeLock);
+    // Checked again under the lock: teardown clears them before it takes the lock.
+    if (!pagesReady.load() || exiting.load() || !mainWidget)
+        return;
+    switch (m_CurViewType.load()) {
+    case 0:
+        mainWidget->videoPage->GetVideoShow()->setImage(image);
+        break;
+    case 1:
+        if (mainWidget->snapPage->IsActive())
+            mainWidget->snapPage->setImage(image);
+        break;
+    case 3: {
+        QVideoShowWidget *live = mainWidget->videoPage->GetVideoShow();
+        const QString devName = live->DevName();
+        const QList<QConstrastSigWidget *> &panes = mainWidget->presentPage->Panes();
+        for (int i = 0; i < panes.size(); ++i) {
+            QVideoShowWidget *view = panes[i]->GetVideoShow();
+            if (!view->IsActive())
+                continue;
+            const QString paneName = view->DevName();
+            if (paneName == devName) {
+                view->setImage(image);
+                break;
+            }
+            if (live->TakePrevDevName(paneName))
+                emit ConsigWndDevStoped(i);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
+{
+    if (exiting.load())
+        return;
+    std::shared_lock routes(m_routeLock);
+    if (exiting.load())
+        return;
+    if (pagesReady.load() && mainWidget && mainWidget->presentPage) {
+        for (QConstrastSigWidget *pane : mainWidget->presentPage->Panes()) {
+            if (pane->GetVideoShow()->DevName() == devName) {
+                pane->GetVideoShow()->setImage(image);
+                return;
+            }
+        }
+    }
+    if (navigation && navigation->m_assisWidget && navigation->m_assisWidget->GetDevPid() == devName)
+        navigation->m_assisWidget->SetImage(image);
+}
+
+void Quorvel::HandleAddDev(QString idx)
+{
+    OvInterface *ov = GetOvInterface();
+    if (!ov || !mainWidget)
+        return;
+    if (idx == ov->GetModelPid() && mainWidget->videoPage->GetVideoShow()->IsActive()) {
+        if (ov->StartPreviewSize1(videoSize) != 0) {
+            ovWriteInfo(1, "%s", "main camera did not restart after it came back; ending");
+            ExitSoft(1);
+            return;
+        }
+    } else {
+        QAssisDevWidget *assist = navigation ? navigation->m_assisWidget : nullptr;
+        const QList<QCamaraDevice *> *devices = ov->GetDeviceList();
+        auto reopenFirst = [&](int sizeIndexFor) {
+            for (QCamaraDevice *d : *devices) {
+                if (d->GetPid() == idx) {
+                    d->Reopen(sizeIndexFor >= 0 ? sizeIndexFor : d->GetResolutionCount() - 1);
+                    return;
+                }
+            }
+        };
+        if (assist && assist->GetDevPid() == idx) {
+            reopenFirst(paused.load() ? 2 : -1);
+            return;
+        }
+        for (QConstrastSigWidget *pane : mainWidget->presentPage->Panes()) {
+            QVideoShowWidget *view = pane->GetVideoShow();
+            if (view->IsActive() && view->DevName() == idx) {
+                reopenFirst(2);
+                return;
+            }
+        }
+    }
+    if (idx == ov->GetAssistModelId() && navigation)
+        navigation->EnableAssistPreview(true);
+}
+
+void Quorvel::HandleDeleteDve(QString strPid)
+{
+    OvInterface *ov = GetOvInterface();
+    if (ov && strPid == ov->GetAssistModelId() && navigation)
+        navigation->EnableAssistPreview(false);
+    delete deviceMessageBox;
+    deviceMessageBox = new QAboutDialog(nullptr, GetLangString(QStringLiteral("STRING_DevNoconect")));
+    deviceMessageBox->setWindowModality(Qt::ApplicationModal);
+    deviceMessageBox->show();
+}
+
+// ---------------------------------------------------------------- pens and palette
+
+void Quorvel::InitPalette()
+{
+    m_curToolType = 0;
+    palette = {QColor(255, 255, 255), QColor(255, 255, 0), QColor(255, 0, 255), QColor(0, 255, 255),
+               QColor(255, 0, 0),     QColor(0, 255, 0),   QColor(0, 0, 255),   QColor(0, 0, 0)};
+    InitToolPens();
+}
+
+void Quorvel::InitToolPens()
+{
+    struct Row {
+        QColor colour;
+        int width;
+        Qt::PenStyle style;
+        int code;
+        int paletteIndex;
+    };
+    const Row rows[7] = {
+        {QColor(255, 0, 0), 5, Qt::SolidLine, 1, 4},  {QColor(0, 255, 0), 5, Qt::SolidLine, 4, 5},
+        {QColor(0, 0, 255), 5, Qt::DashLine, 3, 6},   {QColor(0, 155, 0), 20, Qt::SolidLine, 1, -1},
+        {QColor(0, 0, 255), 5, Qt::SolidLine, 0, -1}, {QColor(0, 0, 0), 20, Qt::SolidLine, 0, -1},
+        {QColor(255, 0, 0), 5, Qt::SolidLine, 0, -1},
+    };
+    for (int i = 0; i < 7; ++i) {
+        QPen pen(rows[i].colour);
+        pen.setWidth(rows[i].width);
+        pen.setStyle(rows[i].style);
+        toolPens[i] = QToolPen{rows[i].code, rows[i].paletteIndex, pen};
+    }
+}
+
+int Quorvel::ToolIndex(int toolType)
+{
+    return toolType >= 1 && toolType <= 7 ? toolType - 1 : -1;
+}
+
+int Quorvel::ToolButtonId(int toolType)
+{
+    static constexpr int ids[7] = {122, 123, 124, 125, 127, 126, 128};
+    const int i = ToolIndex(toolType);
+    return i < 0 ? 121 : ids[i];
+}
+
+QPen *Quorvel::GetToolPen(int toolType)
+{
+    const int i = ToolIndex(toolType);
+    return i < 0 ? nullptr : &toolPens[i].pen;
+}
+
+QToolPen *Quorvel::GetCurToolPen()
+{
+    const int i = ToolIndex(m_curToolType);
+    return i < 0 ? nullptr : &toolPens[i];
+}
+
+QPixmap Quorvel::EraserCursorPixmap(int width)
+{
+    const int d = width * 6;
+    const QImage picture(QStringLiteral(":/res/img/resource/static/EraserCursor.png"));
+    const int pw = picture.width(), ph = picture.height();
+    const int s = std::max(pw, ph);
+    const int n = d >= s ? d : 2 * s - d;
+    QPixmap pixmap(std::max(n, 1), std::max(n, 1));
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 200, 200));
+    if (d > s) {
+        painter.drawEllipse(0, 0, d, d);
+        painter.drawImage((d - pw) / 2, (d - ph) / 2, picture);
+    } else {
+        const int o = n - s;
+        painter.drawEllipse(o, o, d, d);
+        painter.drawImage(o, o, picture);
+    }
+    return pixmap;
+}
+
+void Quorvel::ApplyEraserCursor(const QCursor &cursor)
+{
+    if (!mainWidget)
+        return;
+    switch (m_CurViewType.load()) {
+    case 0:
+        mainWidget->videoPage->setCursor(cursor);
+        break;
+    case 3:
+        if (QConstrastSigWidget *pane = mainWidget->presentPage->CurrentPane())
+            pane->setCursor(cursor);
+        break;
+    default:
+        if (screenMark)
+            screenMark->InputLayer()->setCursor(cursor);
+        break;
+    }
+}
+
+void Quorvel::SetToolPenWidth(int toolType, int width)
+{
+    const int i = ToolIndex(toolType);
+    if (i < 0)
+        return;
+    toolPens[i].pen.setWidth(width);
+    if (toolType == 6) {
+        const QPixmap pixmap = EraserCursorPixmap(width);
+        ApplyEraserCursor(QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2));
+    }
+}
+
+void Quorvel::SetToolPenColor(int toolType, int paletteIndex)
+{
+    const int i = ToolIndex(toolType);
+    if (i < 0 || paletteIndex < 0 || paletteIndex >= int(palette.size()))
+        return;
+    QColor c = palette[paletteIndex];
+    c.setAlpha(toolPens[i].pen.color().alpha());
+    toolPens[i].pen.setColor(c);
+    toolPens[i].paletteIndex = paletteIndex;
+}
+
+void Quorvel::SetToolPenAlpha(int toolType, int)
+{
+    const int i = ToolIndex(toolType);
+    if (i < 0)
+        return;
+    // The tool pens stay opaque whatever the opacity pop-up asks for.
+    QColor c = toolPens[i].pen.color();
+    c.setAlpha(255);
+    toolPens[i].pen.setColor(c);
+}
+
+void Quorvel::SetToolLineStyle(int toolType, int style)
+{
+    const int i = ToolIndex(toolType);
+    if (i < 0)
+        return;
+    if (style >= 1 && style <= 5) {
+        toolPens[i].pen.setStyle(style == 3 ? Qt::DashLine : Qt::SolidLine);
+        toolPens[i].styleCode = style == 3 ? 3 : 0;
+    }
+    if (toolType <= 4)
+        toolPens[i].styleCode = style;
+    else if (toolType >= 6)
+        toolPens[i].styleCode = 0;
+}
+
+int Quorvel::GetToolMarkType(int toolType) const
+{
+    if (toolType >= 1 && toolType <= 4) {
+        switch (toolPens[toolType - 1].styleCode) {
+        case 1: return 8;
+        case 2: return 5;
+        case 3: return 5;
+        case 4: return 7;
+        case 5: return 6;
+        default: return 0;
+        }
+    }
+    if (toolType == 5) {
+        const int shape = navigation ? navigation->GetMarkToolBar()->GetCurShapeID() : 0;
+        switch (shape) {
+        case 201: return 3;
+        case 202: return 2;
+        case 203: return 4;
+        case 204: return 11;
+        case 205: return 9;
+        default: return 0;
+        }
+    }
+    if (toolType == 6)
+        return 1;
+    if (toolType == 7)
+        return 10;
+    return 0;
+}
+
+void Quorvel::SetScreenLayers(int buttonId)
+{
+    if (!screenMark)
+        return;
+    const int view = m_CurViewType.load();
+    if (view == 0 || view == 3) {
+        screenMark->DrawLayer()->hide();
+        screenMark->InputLayer()->hide();
+        return;
+    }
+    screenMark->DrawLayer()->show();
+    screenMark->InputLayer()->setVisible(buttonId != 121);
+}
+
+void Quorvel::UpdateScreenMarkLayers()
+{
+    SetScreenLayers(navigation ? navigation->GetMarkToolBar()->GetCurBtnID() : 121);
+}
+
+void Quorvel::UpdateScreenMarkLayersByTool()
+{
+    SetScreenLayers(navigation ? navigation->GetMarkToolBar()->GetCurToolID() : 121);
+}
+
+void Quorvel::ResetMarkTool()
+{
+    if (navigation) {
+        QWinMarkToolBar *bar = navigation->GetMarkToolBar();
+        if (bar->GetCurToolID() != 121) {
+            bar->SetCurBtnID(121);
+            bar->SetCurToolID(121);
+            bar->OnBtState(121);
+            bar->update();
+        }
+    }
+    if (screenMark)
+        screenMark->InputLayer()->hide();
+}
+
+// ---------------------------------------------------------------- file names
+
+QString Quorvel::GetFormatName(int index)
+{
+    static const char *const names[8] = {"JPG", "BMP", "PNG", "TIF", "TGA", "PCX", "RAS", "GIF"};
+    return QString::fromLatin1(index >= 0 && index < 8 ? names[index] : names[0]);
+}
+
+QString Quorvel::UniqueName(const QString &folder, const QString &prefix)
+{
+    // Called with m_nameMutex held.
+    for (int attempt = 0; attempt < folderAttempts && !QFileInfo::exists(folder); ++attempt)
+        QDir().mkpath(folder);
+    const QString ext = QLatin1Char('.') + GetFormatName(imageFormat);
+    const QDateTime now = m_nameClock ? m_nameClock() : QDateTime::currentDateTime();
+    const QString stem = prefix + now.toString(QStringLiteral("yyyy-MM-dd_hhmmss"));
+    if (stem != m_lastStem) {
+        m_lastStem = stem;
+        m_sameStemCount = 0;
+    }
+    // Unique against names already given in this second and files already there.
+    for (int tries = 0; tries < maxSameSecond; ++tries) {
+        const QString name = m_sameStemCount == 0 ? stem + ext
+                                                  : stem + sameSecondSuffix(m_sameStemCount) + ext;
+        ++m_sameStemCount;
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+    return stem + sameSecondSuffix(m_sameStemCount++) + ext;
 }
 
 QString Quorvel::WorkFolder() const
@@ -37,58 +552,300 @@ QString Quorvel::WorkFolder() const
     return QDir::cleanPath(picturePath);
 }
 
-QString Quorvel::GetFormatName(int index)
-{
-    static const char *const names[] = {"JPG", "BMP", "PNG", "TIF", "TGA", "PCX", "RAS", "GIF"};
-    return QString::fromLatin1(index >= 0 && index < 8 ? names[index] : names[0]);
-}
-
 void Quorvel::SetNameClock(std::function<QDateTime()> clock)
 {
-    QMutexLocker lock(&m_nameMutex);
+    std::lock_guard lock(m_nameMutex);
     m_nameClock = std::move(clock);
 }
 
 QString Quorvel::NewSaveFileName()
 {
-    QMutexLocker lock(&m_nameMutex);
+    std::lock_guard lock(m_nameMutex);
     const QString folder = WorkFolder();
-    // mkpath makes the missing parents too; a folder that cannot be made is left to
-    // the caller's save, which then fails and reports.
-    for (int attempt = 0; attempt < 3 && !QDir(folder).exists(); ++attempt)
-        QDir().mkpath(folder);
-    const QDateTime now = m_nameClock ? m_nameClock() : QDateTime::currentDateTime();
-    const QString stem = folder + QLatin1Char('/') + now.toString(QStringLiteral("yyyy-MM-dd_hhmmss"));
-    const QString ext = QLatin1Char('.') + GetFormatName(imageFormat);
-    QString name = stem + ext;
-    // "." sorts before "_", so the plain name comes first, then the padded counters.
-    for (int n = 1; n <= 999 && QFileInfo::exists(name); ++n)
-        name = stem + QStringLiteral("_%1").arg(n, 3, 10, QLatin1Char('0')) + ext;
+    const QString name = UniqueName(folder, folder + QLatin1Char('/'));
     imagename = name;
     return name;
 }
 
-void Quorvel::SetMarkInputLayer(QWidget *layer)
+QString Quorvel::NewOmrFileName(const QString &subFolder)
 {
-    m_markInputLayer = layer;
+    std::lock_guard lock(m_nameMutex);
+    const QString folder = QDir::cleanPath(picturePath + QStringLiteral("/OMR/") + subFolder);
+    const QString name = UniqueName(folder, folder + QLatin1Char('/'));
+    imagename = name;
+    return name;
 }
 
-void Quorvel::ResetMarkTool()
+QString Quorvel::LastSavedFileName() const
 {
-    if (m_markInputLayer)
-        m_markInputLayer->hide();
+    std::lock_guard lock(m_nameMutex);
+    return imagename;
+}
+
+// ---------------------------------------------------------------- companion program
+
+void Quorvel::SetCompanionHooks(std::function<bool(const QString &)> isRunning,
+                                std::function<bool(const QString &, const QStringList &)> startDetached)
+{
+    m_isProgramRunning = std::move(isRunning);
+    m_startDetached = std::move(startDetached);
+}
+
+void Quorvel::HandleProgrameSet()
+{
+    if (m_companionChecked)
+        return;
+    m_companionChecked = true;
+    const QString name = QStringLiteral("Brenlo");
+    if (m_isProgramRunning(name))
+        return;
+    // By absolute path from the program folder, no shell, no arguments.
+    const QString program = QDir(ProgramPaths::ProgramFolder()).absoluteFilePath(QStringLiteral("Tovask/Brenlo"));
+    if (!QFileInfo(program).isExecutable() || !m_startDetached(program, QStringList()))
+        ovWriteInfo(3, "%s", "companion program not started");
+}
+
+// ---------------------------------------------------------------- exit and small windows
+
+void Quorvel::TraceExit(const char *step)
+{
+    if (exitStepTrace)
+        exitStepTrace(QString::fromLatin1(step));
 }
 
 void Quorvel::ExitSoft(int n)
 {
+    if (n == 2) {
+        if (exitTip)
+            exitTip->hide();
+        return;
+    }
     if (n != 1)
         return;
+    if (mainWidget && mainWidget->recorderFrame && mainWidget->recorderFrame->IsRecording()) {
+        TraceExit("StopScreenRecord");
+        mainWidget->recorderFrame->StopRecord();
+    }
+    if (navigation && navigation->m_recording == 1) {
+        TraceExit("StopRecord");
+        // The camera recorder joins the device interface with its own work; until then
+        // there is nothing to finish.
+        OvInterface *ov = GetOvInterface();
+        if (ov && ov->metaObject()->indexOfMethod("StopRecord()") >= 0)
+            QMetaObject::invokeMethod(ov, "StopRecord", Qt::DirectConnection);
+        else
+            ovWriteInfo(3, "%s", "no camera recorder to stop");
+    }
+    TraceExit("StopPreview");
+    if (OvInterface *ov = GetOvInterface())
+        ov->StopPreview();
+    TraceExit("exiting");
     exiting = true;
+    TraceExit("quit");
     QCoreApplication::quit();
+}
+
+void Quorvel::ExitSystem()
+{
+    if (!exitTip) {
+        exitTip = new QExitTipWidget(nullptr);
+        connect(exitTip, &QExitTipWidget::ReturenYesOrNo, this, &Quorvel::ExitSoft);
+        const QRect screen = GetScreenRect();
+        exitTip->move((screen.width() - exitTip->width()) / 2, (screen.height() - exitTip->height()) / 2);
+        exitTip->setWindowModality(Qt::ApplicationModal);
+    }
+    exitTip->show();
+}
+
+void Quorvel::ShowAboutDlg()
+{
+    if (!aboutBox) {
+        aboutBox = new QAboutDialog(nullptr, QString());
+        const QRect screen = GetScreenRect();
+        aboutBox->move((screen.width() - aboutBox->width()) / 2, (screen.height() - aboutBox->height()) / 2);
+        aboutBox->setWindowModality(Qt::ApplicationModal);
+    }
+    aboutBox->show();
+}
+
+void Quorvel::slot_findError()
+{
+    if (!faultWindow)
+        faultWindow = new qerrorWidget(nullptr);
+    const int n = ovGetDevCount(1);
+    OvInterface *ov = GetOvInterface();
+    qerrorWidget::FaultTexts texts = qerrorWidget::CheckTexts(n, ov && ov->IsMainCameraOpen(), ov ? ov->GetDevState() : -1);
+    if (!texts.first.isNull())
+        faultWindow->findChild<QTextEdit *>(QStringLiteral("text_1"))->setText(texts.first);
+    if (!texts.second.isNull())
+        faultWindow->findChild<QTextEdit *>(QStringLiteral("text_2"))->setText(texts.second);
+    faultWindow->show();
+}
+
+void Quorvel::timerDown()
+{
+    UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
+                                       QStringLiteral("timer test"));
+}
+
+// The settings dialog and the OCR, barcode and desktop-capture commands come with their
+// own work; their slots exist so that the menus can be wired.
+void Quorvel::setBtnColorSlot(int) {}
+void Quorvel::SetPath() {}
+void Quorvel::setSnapFolder() {}
+void Quorvel::setImageFormat() {}
+void Quorvel::AudioRadioChange() {}
+void Quorvel::CompressModeChange() {}
+void Quorvel::OCRLanguageSupport() {}
+void Quorvel::videoNobackground() {}
+void Quorvel::scantipyesorno() {}
+void Quorvel::slot_scan2() {}
+void Quorvel::slot_barcode() {}
+void Quorvel::HanleOcrValue(int, int) {}
+void Quorvel::HandleSaveOcr(int) {}
+
+// ---------------------------------------------------------------- page switches
+
+void Quorvel::switchToVideo()
+{
+    if (zoomBackdrop) zoomBackdrop->hide();
+    if (zoomPicture) zoomPicture->hide();
+    mainWidget->switchToVideo();
+    m_CurViewType = 0;
+    UpdateScreenMarkLayers();
+}
+
+void Quorvel::switchToPresent()
+{
+    if (zoomBackdrop) zoomBackdrop->hide();
+    if (zoomPicture) zoomPicture->hide();
+    m_CurViewType = 3;
+    mainWidget->switchToPresent();
+    UpdateScreenMarkLayers();
+    QVideoWidget *v = mainWidget->videoPage;
+    v->HideResolutionPopup();
+    v->HideScanPopup();
+    v->HideColorPopup();
+    v->HidePicModePopup();
+}
+
+void Quorvel::switchToSnap()
+{
+    if (zoomBackdrop) zoomBackdrop->hide();
+    if (zoomPicture) zoomPicture->hide();
+    PlaceToolBars();
+    m_CurViewType = 1;
+    UpdateScreenMarkLayers();
+    mainWidget->switchToSnap();
+    QVideoWidget *v = mainWidget->videoPage;
+    v->HideResolutionPopup();
+    v->HideScanPopup();
+    v->HideColorPopup();
+}
+
+void Quorvel::switchToDesktop()
+{
+    if (zoomBackdrop) zoomBackdrop->hide();
+    if (zoomPicture) zoomPicture->hide();
+    PlaceToolBars();
+    if (!mainWidget)
+        return;
+    m_CurViewType = 6;
+    UpdateScreenMarkLayers();
+    mainWidget->switchToDesktop();
+    QVideoWidget *v = mainWidget->videoPage;
+    v->HideScanPopup();
+    v->HideColorPopup();
+    v->HideResolutionPopup();
+}
+
+void Quorvel::switchToDirectory()
+{
+    if (zoomBackdrop) zoomBackdrop->hide();
+    if (zoomPicture) zoomPicture->hide();
+    if (!mainWidget)
+        return;
+    m_CurViewType = 2;
+    UpdateScreenMarkLayers();
+    mainWidget->switchToDirectory();
+    QVideoWidget *v = mainWidget->videoPage;
+    v->HideScanPopup();
+    v->HideColorPopup();
+    v->HideResolutionPopup();
+}
+
+void Quorvel::switchToRec()
+{
+    if (zoomBackdrop) zoomBackdrop->hide();
+    if (zoomPicture) zoomPicture->hide();
+    if (mainWidget)
+        mainWidget->switchToRec();
+}
+
+void Quorvel::switchAutoCrop()
+{
+    autoCrop = !autoCrop.load();
+}
+
+// ---------------------------------------------------------------- window events
+
+bool Quorvel::AcceptGeometry(const QRect &g) const
+{
+    if (g.left() == 0 && g.top() == 0)
+        return false;
+    return !(g.height() == GetScreenHeight() && g.width() == GetScreenWidth());
+}
+
+void Quorvel::moveEvent(QMoveEvent *event)
+{
+    const QRect g = geometry();
+    if (!AcceptGeometry(g))
+        return;
+    normalGeometry = g;
+    const QPoint d = event->pos() - event->oldPos();
+    if (navigation)
+        navigation->SetScreenRect(g, d.x(), d.y());
+    if (mainWidget)
+        mainWidget->ResizePages(g);
+}
+
+void Quorvel::resizeEvent(QResizeEvent *)
+{
+    const QRect g = geometry();
+    if (!AcceptGeometry(g))
+        return;
+    normalGeometry = g;
+    if (navigation)
+        navigation->SetScreenRect(g, 0, 0);
+    if (mainWidget)
+        mainWidget->ResizePages(g);
 }
 
 void Quorvel::closeEvent(QCloseEvent *event)
 {
     ExitSoft(1);
     event->accept();
+}
+
+void Quorvel::showEvent(QShowEvent *)
+{
+    // Some platforms report a minimised window as shown.
+    if (navigation && !isMinimized())
+        navigation->show();
+}
+
+void Quorvel::hideEvent(QHideEvent *)
+{
+    if (navigation)
+        navigation->hide();
+}
+
+void Quorvel::changeEvent(QEvent *event)
+{
+    if (event->type() != QEvent::WindowStateChange || !navigation)
+        return;
+    if (windowState() & Qt::WindowMinimized)
+        navigation->hide();
+    else
+        navigation->show();
 }

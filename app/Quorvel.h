@@ -1,62 +1,191 @@
 #pragma once
 
 #include "QInitFileSetting.h"
+#include "QToolPen.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QMainWindow>
-#include <QMutex>
 #include <QPointer>
+#include <QReadWriteLock>
+#include <QRect>
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+class QAboutDialog;
+class QExitTipWidget;
+class QFullSrnMark;
+class QMainWidget;
+class QNavigationWidget;
+class QProgressDialog;
+class QuorvelHost;
+class qerrorWidget;
 
 // The main window. Its settings record is loaded before any of its widgets exist and is
-// written when the window is destroyed.
+// written when the window is destroyed. Frames reach it on camera threads (the routers);
+// everything else runs on the GUI thread.
 class Quorvel : public QMainWindow, public QInitFileSetting
 {
     Q_OBJECT
 public:
     // Stores itself in `*mainWnd` (the pointer GetMainWnd returns) before building anything.
-    // The pointer is atomic because camera threads read it while the window is being made.
     Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~Quorvel() override;
 
-    // Set once the program is ending; camera frames are dropped from then on.
+    // ---- values the other windows read and write ----
+    int compression = 3;
+    std::atomic<int> ocrLanguageMask{3};
+    QString saveFolder;
+    // Degrees; written on the GUI thread, read by capture on camera threads.
+    std::atomic<float> viewAngle{0};
+    std::array<QColor, 8> palette;
+    std::array<QToolPen, 7> toolPens;
+    std::atomic<bool> pagesReady{false};
+    std::array<int, 2> paneCameraCounts{0, 0};
+    int imageFormat = 0;
+    std::atomic<bool> autoCrop{false};
+    std::array<bool, 2> exposureUsable{false, false};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> noBackground{true};
+    bool scanTip = true;
+    QMainWidget *mainWidget = nullptr;
+    QNavigationWidget *navigation = nullptr;
+    QFullSrnMark *screenMark = nullptr;
+    // Write-locked by the device interface while it saves a capture.
+    QReadWriteLock captureLock;
+    QWidget *zoomBackdrop = nullptr;
+    QWidget *zoomPicture = nullptr;
+    qerrorWidget *faultWindow = nullptr;
+    // 0 video, 1 snapshot, 2 directory, 3 comparison, 6 desktop or zoom viewer.
+    std::atomic<int> m_CurViewType{0};
+    QProgressDialog *ocrProgress = nullptr;
+    QRect normalGeometry;
+    QAboutDialog *deviceMessageBox = nullptr;
+    QExitTipWidget *exitTip = nullptr;
+    QAboutDialog *aboutBox = nullptr;
+    // Set by ExitSoft(1); both routers drop frames from then on.
     std::atomic<bool> exiting{false};
 
-    // Picture format index (0..7) of new file names.
-    int imageFormat = 0;
+    // ---- helpers ----
+    void NormalizeRotateAngle();
+    void PlaceToolBars();
+    void RestoreNormalWindow();
 
-    // The folder pictures are saved into ("/Picture/Path").
+    // ---- frames (camera threads) ----
+    void DispatchVideoFrame(const QImage &image, const QString &modelId);
+    void DispatchDeviceFrame(const QImage &image, const QString &devName);
+    // Held shared by the routers; taken exclusively (GUI thread) to change what they read:
+    // the pages, the comparison panes, the assistant window.
+    std::shared_mutex &RoutingLock() { return m_routeLock; }
+
+    // ---- pens and palette ----
+    void InitPalette();
+    void InitToolPens();
+    static int ToolIndex(int toolType);
+    static int ToolButtonId(int toolType);
+    QPen *GetToolPen(int toolType);
+    QToolPen *GetCurToolPen();
+    void SetCurToolType(int toolType) { m_curToolType = toolType; }
+    int GetCurToolType() const { return m_curToolType; }
+    void SetToolPenWidth(int toolType, int width);
+    void SetToolPenColor(int toolType, int paletteIndex);
+    void SetToolPenAlpha(int toolType, int alpha);
+    void SetToolLineStyle(int toolType, int style);
+    int GetToolMarkType(int toolType) const;
+    void UpdateScreenMarkLayers();
+    void UpdateScreenMarkLayersByTool();
+    void ResetMarkTool();
+    // The eraser cursor for a pen width (disc of width x 6 with the eraser picture).
+    static QPixmap EraserCursorPixmap(int width);
+
+    // ---- file names ----
+    // The folder pictures are saved into ("/Picture/Path"), the one place every page asks.
     QString WorkFolder() const;
-
-    // A new picture name in the work folder, which is made when missing:
-    // "<folder>/yyyy-MM-dd_hhmmss.<format name>". A name whose file already exists (a
-    // second name within the same second) gets "_001", "_002", ... before the point, so no
-    // file is overwritten and the folder's name order stays the order of the requests.
-    // Remembered as the last saved file. Any thread.
+    // A new, unused picture name in the work folder, "yyyy-MM-dd_hhmmss.EXT"; a second name
+    // within the same second gets "_001", "_002", ... so the folder's name order stays the
+    // order of the requests. Any thread.
     QString NewSaveFileName();
-    // "JPG", "BMP", "PNG", "TIF", "TGA", "PCX", "RAS", "GIF"; others "JPG".
-    static QString GetFormatName(int index);
     // The clock of new file names (tests); null restores the system clock.
     void SetNameClock(std::function<QDateTime()> clock);
+    QString NewOmrFileName(const QString &subFolder);
+    static QString GetFormatName(int index);
+    // The last name NewSaveFileName gave; any thread.
+    QString LastSavedFileName() const;
 
-    // The annotation input layer, once the annotation tools exist; ResetMarkTool hides it.
-    void SetMarkInputLayer(QWidget *layer);
-    void ResetMarkTool();
+    // ---- companion program ----
+    // Tests replace the process check and the detached start.
+    void SetCompanionHooks(std::function<bool(const QString &)> isRunning,
+                           std::function<bool(const QString &, const QStringList &)> startDetached);
+
+    // Runs each step of ExitSoft(1) by name first (tests follow the order).
+    std::function<void(const QString &)> exitStepTrace;
+
+signals:
+    void ConsigWndDevStoped(int iDev);
 
 public slots:
-    // 1 ends the program; other values do nothing here.
+    void setBtnColorSlot(int index);
     void ExitSoft(int n);
+    void SetPath();
+    void switchToVideo();
+    void switchToPresent();
+    void switchToSnap();
+    void switchToDesktop();
+    void switchToDirectory();
+    void switchToRec();
+    void switchAutoCrop();
+    void slot_scan2();
+    void slot_barcode();
+    void slot_findError();
+    void ExitSystem();
+    void ShowAboutDlg();
+    void timerDown();
+    void HanleOcrValue(int flag, int ret);
+    void HandleSaveOcr(int ret);
+    void AudioRadioChange();
+    void CompressModeChange();
+    void OCRLanguageSupport();
+    void videoNobackground();
+    void scantipyesorno();
+    void HandleAddDev(QString idx);
+    void HandleDeleteDve(QString strPid);
+    void HandleProgrameSet();
+
+private slots:
+    void setSnapFolder();
+    void setImageFormat();
 
 protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    bool AcceptGeometry(const QRect &g) const;
+    void ApplyEraserCursor(const QCursor &cursor);
+    void SetScreenLayers(int buttonId);
+    QString UniqueName(const QString &folder, const QString &prefix);
+    void TraceExit(const char *step);
+
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
-    QMutex m_nameMutex;
+    std::unique_ptr<QuorvelHost> m_host;
+    std::shared_mutex m_routeLock;
+    int m_curToolType = 0;
+    mutable std::mutex m_nameMutex;
+    QString m_lastStem;
+    int m_sameStemCount = 0;
     std::function<QDateTime()> m_nameClock;
-    QPointer<QWidget> m_markInputLayer;
+    bool m_companionChecked = false;
+    std::function<bool(const QString &)> m_isProgramRunning;
+    std::function<bool(const QString &, const QStringList &)> m_startDetached;
 };
 
 // The one main window; null until its constructor has run and again after its destructor.

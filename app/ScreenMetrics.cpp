@@ -6,6 +6,8 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 struct Metrics
@@ -18,6 +20,19 @@ struct Metrics
 };
 
 Metrics metrics;
+// Set by tests: the screen InitScreenMetrics() reads instead of the real one.
+std::optional<std::pair<QRect, QRect>> forced;
+}
+
+void ForceScreenMetrics(const QRect &screen, const QRect &available)
+{
+    forced = std::make_pair(screen, available);
+    InitScreenMetrics(screen, available);
+}
+
+void UnforceScreenMetrics()
+{
+    forced.reset();
 }
 
 void InitScreenMetrics(const QRect &screen, const QRect &available)
@@ -31,6 +46,10 @@ void InitScreenMetrics(const QRect &screen, const QRect &available)
 
 void InitScreenMetrics()
 {
+    if (forced) {
+        InitScreenMetrics(forced->first, forced->second);
+        return;
+    }
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen) {
         InitScreenMetrics(QRect(), QRect());

@@ -16,6 +16,10 @@ void InitScreenMetrics();
 // Uses the given rectangles instead of the screen's (tests and fixed layouts).
 void InitScreenMetrics(const QRect &screen, const QRect &available);
 
+// Tests: every later InitScreenMetrics() uses these rectangles until unforced.
+void ForceScreenMetrics(const QRect &screen, const QRect &available);
+void UnforceScreenMetrics();
+
 // min(screen width / 1024, screen height / 768); 0.0 until initialised.
 double GetScaleFactor();
 int GetScreenWidth();

@@ -24,12 +24,25 @@ namespace {
 QString Text(const char *id) { return GetLangString(QString::fromLatin1(id)); }
 } // namespace
 
-QFullSrcnImageView *QFullSrcnImageView::instance()
+namespace {
+QPointer<QFullSrcnImageView> &viewerSlot()
 {
     static QPointer<QFullSrcnImageView> viewer;
+    return viewer;
+}
+}
+
+QFullSrcnImageView *QFullSrcnImageView::instance()
+{
+    QPointer<QFullSrcnImageView> &viewer = viewerSlot();
     if (!viewer)
         viewer = new QFullSrcnImageView(GetMainWnd());
     return viewer;
+}
+
+bool QFullSrcnImageView::exists()
+{
+    return !viewerSlot().isNull();
 }
 
 QFullSrcnImageView::QFullSrcnImageView(QWidget *parent)

@@ -30,6 +30,8 @@ public:
 
     // The one viewer of the program, made on first use as a child of the main window.
     static QFullSrcnImageView *instance();
+    // True once instance() has made the viewer and it still exists.
+    static bool exists();
 
     explicit QFullSrcnImageView(QWidget *parent);
     ~QFullSrcnImageView() override;

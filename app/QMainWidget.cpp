@@ -1,0 +1,177 @@
+#include "QMainWidget.h"
+
+#include "QDirectoryWidget.h"
+#include "QFullSrcnImageView.h"
+#include "QFullSrnMark.h"
+#include "QNavigationWidget.h"
+#include "QScreenRecRect.h"
+#include "QSnapWidget.h"
+#include "QVideoWidget.h"
+#include "QVisualizer.h"
+#include "Quorvel.h"
+
+#include <QPainter>
+
+
+QMainWidget::QMainWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_wnd(qobject_cast<Quorvel *>(parent))
+{
+    videoPage = new QVideoWidget(this);
+    videoPage->show();
+    presentPage = new QVisualizer(this);
+    presentPage->hide();
+    directoryPage = new QDirectoryWidget(this);
+    directoryPage->hide();
+    recorderFrame = new QScreenRecRect(nullptr);
+    recorderFrame->hide();
+    snapPage = new QSnapWidget(nullptr);
+    snapPage->hide();
+    if (m_wnd)
+        m_wnd->pagesReady = true;
+}
+
+QMainWidget::~QMainWidget()
+{
+    // The main window holds its routing lock while the switcher goes.
+    delete presentPage;
+    presentPage = nullptr;
+    delete videoPage;
+    videoPage = nullptr;
+    delete directoryPage;
+    directoryPage = nullptr;
+    delete recorderFrame;
+    recorderFrame = nullptr;
+    delete snapPage;
+    snapPage = nullptr;
+}
+
+void QMainWidget::ResizePages(const QRect &geometry)
+{
+    if (videoPage)
+        videoPage->LayoutPopups(geometry);
+    if (presentPage)
+        presentPage->SetViewRect(geometry);
+    if (directoryPage)
+        directoryPage->setViewRect(geometry);
+}
+
+void QMainWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+}
+
+void QMainWidget::resizeEvent(QResizeEvent *)
+{
+    const QRect r(0, 0, rect().right(), rect().bottom());
+    videoPage->setGeometry(r);
+    directoryPage->setGeometry(r);
+    presentPage->setGeometry(r);
+}
+
+void QMainWidget::EnableChangeDevUnlessRecording()
+{
+    Quorvel *w = m_wnd;
+    if (!w || !w->navigation)
+        return;
+    if (w->navigation->m_recording != 0 || (recorderFrame && recorderFrame->IsRecording()))
+        return;
+    w->navigation->EnableChangeDev(true);
+}
+
+namespace {
+void hideViewer()
+{
+    if (QFullSrcnImageView::exists())
+        QFullSrcnImageView::instance()->hide();
+}
+
+}
+
+void QMainWidget::hideScreenMark()
+{
+    if (Quorvel *w = m_wnd; w && w->screenMark)
+        w->screenMark->hide();
+}
+
+void QMainWidget::setMainWindowVisible(bool visible)
+{
+    if (m_wnd)
+        m_wnd->setVisible(visible);
+}
+
+void QMainWidget::switchToPresent()
+{
+    snapPage->SetActive(false);
+    snapPage->hide();
+    videoPage->hide();
+    directoryPage->hide();
+    recorderFrame->hide();
+    hideViewer();
+    hideScreenMark();
+    setMainWindowVisible(true);
+    presentPage->show();
+    if (Quorvel *w = m_wnd; w && w->navigation)
+        w->navigation->EnableChangeDev(false);
+}
+
+void QMainWidget::switchToVideo()
+{
+    snapPage->SetActive(false);
+    snapPage->hide();
+    directoryPage->hide();
+    presentPage->hide();
+    recorderFrame->hide();
+    hideViewer();
+    hideScreenMark();
+    setMainWindowVisible(true);
+    videoPage->show();
+    EnableChangeDevUnlessRecording();
+}
+
+void QMainWidget::switchToSnap()
+{
+    snapPage->SetActive(true);
+    snapPage->show();
+    setMainWindowVisible(false);
+    directoryPage->hide();
+    presentPage->hide();
+    hideViewer();
+    hideScreenMark();
+    recorderFrame->hide();
+    if (Quorvel *w = m_wnd; w && w->navigation)
+        w->navigation->show();
+    EnableChangeDevUnlessRecording();
+}
+
+void QMainWidget::switchToDirectory()
+{
+    snapPage->SetActive(false);
+    snapPage->hide();
+    videoPage->hide();
+    presentPage->hide();
+    recorderFrame->hide();
+    hideViewer();
+    setMainWindowVisible(true);
+    directoryPage->show();
+    EnableChangeDevUnlessRecording();
+}
+
+void QMainWidget::switchToDesktop()
+{
+    snapPage->SetActive(false);
+    snapPage->hide();
+    presentPage->hide();
+    recorderFrame->hide();
+    videoPage->hide();
+    setMainWindowVisible(false);
+    if (Quorvel *w = m_wnd; w && w->navigation)
+        w->navigation->show();
+    EnableChangeDevUnlessRecording();
+}
+
+void QMainWidget::switchToRec()
+{
+    if (recorderFrame)
+        recorderFrame->show();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The main window's central page switcher: owns the five pages and shows one at a time.
+#include <QRect>
+#include <QWidget>
+
+class QDirectoryWidget;
+class Quorvel;
+class QScreenRecRect;
+class QSnapWidget;
+class QVideoWidget;
+class QVisualizer;
+
+class QMainWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QMainWidget(QWidget *parent);
+    ~QMainWidget() override;
+
+    void ResizePages(const QRect &geometry);
+
+    QVideoWidget *videoPage = nullptr;
+    QVisualizer *presentPage = nullptr;
+    QDirectoryWidget *directoryPage = nullptr;
+    QScreenRecRect *recorderFrame = nullptr;
+    QSnapWidget *snapPage = nullptr;
+
+public slots:
+    void switchToPresent();
+    void switchToVideo();
+    void switchToSnap();
+    void switchToDirectory();
+    void switchToDesktop();
+    void switchToRec();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void EnableChangeDevUnlessRecording();
+    void hideScreenMark();
+    void setMainWindowVisible(bool visible);
+
+    Quorvel *m_wnd;
+};

@@ -1,0 +1,62 @@
+#include "QuorvelHost.h"
+
+#include "QVideoWidget.h"
+#include "QMainWidget.h"
+#include "Quorvel.h"
+
+#include <QMetaObject>
+
+void QuorvelHost::DispatchVideoFrame(const QImage &image, const QString &modelId)
+{
+    m_window.DispatchVideoFrame(image, modelId);
+}
+
+void QuorvelHost::DispatchDeviceFrame(const QImage &image, const QString &modelId)
+{
+    m_window.DispatchDeviceFrame(image, modelId);
+}
+
+QString QuorvelHost::NewSaveFileName()
+{
+    return m_window.NewSaveFileName();
+}
+
+OvHost::CaptureValues QuorvelHost::LiveCaptureValues() const
+{
+    CaptureValues values;
+    values.autoCrop = m_window.autoCrop.load();
+    values.viewAngle = m_window.viewAngle.load();
+    return values;
+}
+
+bool QuorvelHost::noBackground() const { return m_window.noBackground.load(); }
+bool QuorvelHost::paused() const { return m_window.paused.load(); }
+int QuorvelHost::m_CurViewType() const { return m_window.m_CurViewType.load(); }
+int QuorvelHost::ocrLanguageMask() const { return m_window.ocrLanguageMask.load(); }
+QReadWriteLock &QuorvelHost::captureLock() { return m_window.captureLock; }
+void QuorvelHost::HandleAddDev(const QString &modelId) { m_window.HandleAddDev(modelId); }
+void QuorvelHost::HandleDeleteDve(const QString &modelId) { m_window.HandleDeleteDve(modelId); }
+void QuorvelHost::SetVideoSizeField(int sizeIndex) { m_window.videoSize = sizeIndex; }
+void QuorvelHost::SetVideoOutPicField(int outputType) { m_window.videoOutPic = outputType; }
+
+void QuorvelHost::PostBtClick(int commandId)
+{
+    QMetaObject::invokeMethod(
+        &m_window,
+        [w = &m_window, commandId] {
+            if (w->mainWidget && w->mainWidget->videoPage)
+                w->mainWidget->videoPage->HandleBtnInd(commandId);
+        },
+        Qt::QueuedConnection);
+}
+
+QCamaraDevice *QuorvelHost::AssistCamera() const { return m_assistCamera; }
+void QuorvelHost::SetAssistCamera(QCamaraDevice *device) { m_assistCamera = device; }
+
+bool QuorvelHost::AssistSnapshotRequest(const QString &, float *, QString *)
+{
+    // The assistant window's snapshots come with that window.
+    return false;
+}
+
+void QuorvelHost::AssistSnapshotSaved() {}

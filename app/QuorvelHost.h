@@ -1,0 +1,38 @@
+#pragma once
+// The main window as the device interface's host. A separate object because the host
+// interface's accessors carry the names of the window's own fields.
+#include "OvHost.h"
+
+class Quorvel;
+
+class QuorvelHost : public OvHost
+{
+public:
+    explicit QuorvelHost(Quorvel &window)
+        : m_window(window)
+    {
+    }
+
+    void DispatchVideoFrame(const QImage &image, const QString &modelId) override;
+    void DispatchDeviceFrame(const QImage &image, const QString &modelId) override;
+    QString NewSaveFileName() override;
+    CaptureValues LiveCaptureValues() const override;
+    bool noBackground() const override;
+    bool paused() const override;
+    int m_CurViewType() const override;
+    int ocrLanguageMask() const override;
+    QReadWriteLock &captureLock() override;
+    void HandleAddDev(const QString &modelId) override;
+    void HandleDeleteDve(const QString &modelId) override;
+    void SetVideoSizeField(int sizeIndex) override;
+    void SetVideoOutPicField(int outputType) override;
+    void PostBtClick(int commandId) override;
+    QCamaraDevice *AssistCamera() const override;
+    void SetAssistCamera(QCamaraDevice *device) override;
+    bool AssistSnapshotRequest(const QString &modelId, float *angle, QString *path) override;
+    void AssistSnapshotSaved() override;
+
+private:
+    Quorvel &m_window;
+    QCamaraDevice *m_assistCamera = nullptr;
+};

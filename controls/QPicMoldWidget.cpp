@@ -1,0 +1,6 @@
+#include "QPicMoldWidget.h"
+
+QPicMoldWidget::QPicMoldWidget(QWidget *parent)
+    : QWidget(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "QResolutionWidget.h"
+
+QResolutionWidget::QResolutionWidget(QWidget *parent)
+    : QWidget(parent)
+{
+}

@@ -1,0 +1,132 @@
+// Cameras unplugged and plugged in again, driven through the demo cameras.
+#include "MainWindowFixture.h"
+#include "OvInterface.h"
+#include "QAboutDialog.h"
+#include "qerrorWidget.h"
+
+#include <QTextEdit>
+#include "QNavigationWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "ovtest.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs the event loop until `done` or the bound.
+bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+int visibleDeviceBoxes()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QAboutDialog *>(w) && w->isVisible())
+            ++n;
+    return n;
+}
+
+class DeviceEvents : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ov = std::make_unique<OvInterface>();
+    }
+    void TearDown() override
+    {
+        ovTestForceResult(nullptr, 0);
+        MainWindowFixture::TearDown();
+        ov.reset();
+    }
+    QVideoShowWidget *live() { return window->mainWidget->videoPage->GetVideoShow(); }
+    bool framesFlow()
+    {
+        const int before = live()->FrameCount();
+        return waitFor([&] { return live()->FrameCount() > before + 2; });
+    }
+    std::unique_ptr<OvInterface> ov;
+};
+
+TEST_F(DeviceEvents, UnplugShowsOneBoxAndAReplugRestartsTheMainCamera)
+{
+    Quorvel &w = Make();
+    ASSERT_TRUE(framesFlow());
+    const QString main = ov->GetModelPid().toUpper();
+    const QString assist = ov->GetAssistModelId().toUpper();
+    ASSERT_EQ(main, QStringLiteral("62C0"));
+    ASSERT_EQ(assist, QStringLiteral("0585"));
+    waitFor([] { return false; }, 200);  // the arrivals reported at start are handled
+
+    ASSERT_EQ(ovTestRemoveDemoCamera(1), 0);  // the assistant camera
+    ASSERT_TRUE(waitFor([&] { return w.deviceMessageBox != nullptr; }));
+    EXPECT_EQ(w.navigation->calls.filter(QStringLiteral("EnableAssistPreview")),
+              QStringList{QStringLiteral("EnableAssistPreview(0)")});
+    QAboutDialog *first = w.deviceMessageBox;
+    ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);  // the main camera
+    ASSERT_TRUE(waitFor([&] { return w.deviceMessageBox != first; }));
+    EXPECT_EQ(visibleDeviceBoxes(), 1);
+    EXPECT_FALSE(ov->IsMainCameraOpen());
+
+    ASSERT_GE(ovTestAddDemoCamera("0585", 2), 0);
+    ASSERT_TRUE(waitFor([&] { return w.navigation->assistPreviewEnabled; }));
+    ASSERT_GE(ovTestAddDemoCamera("62C0", 1), 0);
+    ASSERT_TRUE(waitFor([&] { return ov->IsMainCameraOpen(); }));
+    EXPECT_TRUE(framesFlow()) << "the main camera previews again after it came back";
+    EXPECT_FALSE(w.exiting.load());
+}
+
+TEST_F(DeviceEvents, AFailedRestartEndsTheProgram)
+{
+    Quorvel &w = Make();
+    ASSERT_TRUE(framesFlow());
+    waitFor([] { return false; }, 200);
+    QStringList steps;
+    w.exitStepTrace = [&](const QString &step) { steps << step; };
+    ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);
+    ASSERT_TRUE(waitFor([&] { return w.deviceMessageBox != nullptr; }));
+    ovTestForceResult("ovStartPreview", -1);
+    ASSERT_GE(ovTestAddDemoCamera("62C0", 1), 0);
+    ASSERT_TRUE(waitFor([&] { return w.exiting.load(); }));
+    EXPECT_EQ(steps.last(), QStringLiteral("quit"));
+}
+
+TEST_F(DeviceEvents, FaultCheckReportsCountAndState)
+{
+    Quorvel &w = Make();
+    ASSERT_TRUE(framesFlow());
+    w.slot_findError();
+    ASSERT_NE(w.faultWindow, nullptr);
+    EXPECT_TRUE(w.faultWindow->isVisible());
+    auto text = [&](const char *name) {
+        return w.faultWindow->findChild<QTextEdit *>(QLatin1String(name))->toPlainText();
+    };
+    EXPECT_EQ(text("text_1"), QStringLiteral("当前2个摄像头连接正常."));
+    EXPECT_EQ(text("text_2"), QStringLiteral("当前摄像头状态:正常使用中"));
+}
+
+TEST_F(DeviceEvents, WindowDestroyedWhileTheCameraDelivers)
+{
+    Make();
+    ASSERT_TRUE(framesFlow());
+    // Frames keep arriving on the camera's thread while every window goes.
+    window.reset();
+    EXPECT_EQ(slot.load(), nullptr);
+    waitFor([] { return false; }, 100);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// The one way out: its order, the confirmation box and the settings written at the end.
+#include "MainWindowFixture.h"
+#include "QExitTipWidget.h"
+#include "QNavigationWidget.h"
+#include "QScreenRecRect.h"
+
+#include <QApplication>
+#include <QSettings>
+
+namespace {
+
+using ExitSoft = MainWindowFixture;
+
+TEST_F(ExitSoft, CloseBoxStopsRecordingsThenPreviewThenEnds)
+{
+    struct Case {
+        bool screenRecording;
+        int cameraRecording;
+        QStringList steps;
+    };
+    const Case cases[] = {
+        {true, 1, {"StopScreenRecord", "StopRecord", "StopPreview", "exiting", "quit"}},
+        {false, 1, {"StopRecord", "StopPreview", "exiting", "quit"}},
+        {true, 2, {"StopScreenRecord", "StopPreview", "exiting", "quit"}},
+        {false, 0, {"StopPreview", "exiting", "quit"}},
+    };
+    for (const Case &c : cases) {
+        Quorvel &w = Make();
+        QStringList steps;
+        w.exitStepTrace = [&](const QString &step) {
+            // Each step finds the ones before it done.
+            if (step == QLatin1String("StopPreview"))
+                EXPECT_FALSE(w.mainWidget->recorderFrame->IsRecording());
+            if (step == QLatin1String("quit"))
+                EXPECT_TRUE(w.exiting.load());
+            steps << step;
+        };
+        w.mainWidget->recorderFrame->m_recording = c.screenRecording;
+        w.navigation->m_recording = c.cameraRecording;
+        w.show();
+        w.close();
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(w.mainWidget->recorderFrame->calls.contains(QStringLiteral("StopRecord")), c.screenRecording);
+        window.reset();
+    }
+}
+
+TEST_F(ExitSoft, NoHidesTheConfirmationWhichComesBackInPlace)
+{
+    Quorvel &w = Make();
+    w.ExitSystem();
+    ASSERT_NE(w.exitTip, nullptr);
+    EXPECT_TRUE(w.exitTip->isVisible());
+    const QPoint at = w.exitTip->pos();
+    EXPECT_EQ(at, QPoint((1024 - w.exitTip->width()) / 2, (768 - w.exitTip->height()) / 2));
+    emit w.exitTip->ReturenYesOrNo(2);
+    EXPECT_FALSE(w.exitTip->isVisible());
+    EXPECT_FALSE(w.exiting.load());
+    QExitTipWidget *tip = w.exitTip;
+    w.ExitSystem();
+    EXPECT_EQ(w.exitTip, tip);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->pos(), at);
+}
+
+TEST_F(ExitSoft, TheSettingsFileHoldsTheSessionsValues)
+{
+    Quorvel &w = Make();
+    const QString name = w.NewSaveFileName();
+    const QString ini = w.IniPath();
+    window.reset();
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("/Picture/imagename")).toString(), name);
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The frame routers against the pages, from camera-like threads.
+#include "MainWindowFixture.h"
+#include "QAssisDevWidget.h"
+#include "QConstrastSigWidget.h"
+#include "QNavigationWidget.h"
+#include "QSnapWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "QVisualizer.h"
+
+#include <QSignalSpy>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QImage frame()
+{
+    QImage image(64, 48, QImage::Format_RGB888);
+    image.fill(Qt::green);
+    return image;
+}
+
+// Pushes `count` frames from a thread of its own, as the camera library does.
+void pushFromThread(const std::function<void()> &push, int count = 1)
+{
+    std::thread t([&] {
+        for (int i = 0; i < count; ++i)
+            push();
+    });
+    t.join();
+}
+
+class FrameRouter : public MainWindowFixture
+{
+protected:
+    QVideoShowWidget *live() { return window->mainWidget->videoPage->GetVideoShow(); }
+    QVisualizer *present() { return window->mainWidget->presentPage; }
+    QVideoShowWidget *pane(int i) { return present()->Panes()[i]->GetVideoShow(); }
+    void bindPane(int i, const QString &name, bool active)
+    {
+        pane(i)->SetDeviceName(name);
+        pane(i)->SetActive(active);
+    }
+};
+
+TEST_F(FrameRouter, MainCameraFramesGoToTheViewOfTheCurrentPage)
+{
+    struct Case {
+        int viewType;
+        bool snapActive;
+        int live, snap;
+    };
+    const Case cases[] = {
+        {0, false, 1, 0}, {1, true, 0, 1}, {1, false, 0, 0}, {2, false, 0, 0}, {6, false, 0, 0}, {5, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        Make();
+        window->m_CurViewType = c.viewType;
+        window->mainWidget->snapPage->SetActive(c.snapActive);
+        pushFromThread([&] { window->DispatchVideoFrame(frame(), QString()); });
+        EXPECT_EQ(live()->FrameCount(), c.live) << "view type " << c.viewType;
+        EXPECT_EQ(window->mainWidget->snapPage->FrameCount(), c.snap) << "view type " << c.viewType;
+        window.reset();
+    }
+}
+
+TEST_F(FrameRouter, NothingIsRoutedBeforePagesReadyOrAfterExiting)
+{
+    Make();
+    window->pagesReady = false;
+    pushFromThread([&] { window->DispatchVideoFrame(frame(), QString()); });
+    bindPane(0, QStringLiteral("0585"), true);
+    window->pagesReady = true;
+    window->exiting = true;
+    pushFromThread([&] {
+        window->DispatchVideoFrame(frame(), QString());
+        window->DispatchDeviceFrame(frame(), QStringLiteral("0585"));
+    });
+    EXPECT_EQ(live()->FrameCount(), 0);
+    EXPECT_EQ(pane(0)->FrameCount(), 0);
+}
+
+TEST_F(FrameRouter, ComparisonPageFeedsTheFirstActiveMatchingPaneAndReportsTheOldCameraOnce)
+{
+    Make();
+    window->m_CurViewType = 3;
+    live()->SetDeviceName(QStringLiteral("OLD1"));
+    live()->SetDeviceName(QStringLiteral("MAIN"));  // previous name OLD1
+    bindPane(0, QStringLiteral("MAIN"), false);     // inactive: skipped
+    bindPane(1, QStringLiteral("OLD1"), true);      // on the previous camera
+    bindPane(2, QStringLiteral("MAIN"), true);      // first active match
+    bindPane(3, QStringLiteral("MAIN"), true);
+    QSignalSpy stopped(window.get(), &Quorvel::ConsigWndDevStoped);
+
+    pushFromThread([&] { window->DispatchVideoFrame(frame(), QString()); }, 3);
+
+    EXPECT_EQ(pane(0)->FrameCount(), 0);
+    EXPECT_EQ(pane(1)->FrameCount(), 0);
+    EXPECT_EQ(pane(2)->FrameCount(), 3);
+    EXPECT_EQ(pane(3)->FrameCount(), 0);
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped.at(0).at(0).toInt(), 1);
+    EXPECT_TRUE(live()->PrevDevName().isEmpty());
+}
+
+TEST_F(FrameRouter, DeviceFramesGoToTheFirstPaneByNameElseTheAssistantWindowElseNowhere)
+{
+    Make();
+    auto *assist = new QAssisDevWidget(QStringLiteral("62C0"));
+    window->navigation->m_assisWidget = assist;
+    bindPane(1, QStringLiteral("0585"), false);  // device frames ignore the active flag
+    bindPane(2, QStringLiteral("0585"), true);
+
+    pushFromThread([&] {
+        window->DispatchDeviceFrame(frame(), QStringLiteral("0585"));
+        window->DispatchDeviceFrame(frame(), QStringLiteral("62C0"));
+        window->DispatchDeviceFrame(frame(), QStringLiteral("FFFF"));
+    });
+    EXPECT_EQ(pane(1)->FrameCount(), 1);
+    EXPECT_EQ(pane(2)->FrameCount(), 0);
+    EXPECT_EQ(assist->FrameCount(), 1);
+    EXPECT_EQ(pane(0)->FrameCount() + pane(3)->FrameCount() + live()->FrameCount(), 0);
+
+    {
+        std::unique_lock routes(window->RoutingLock());
+        window->navigation->m_assisWidget = nullptr;
+    }
+    delete assist;
+}
+
+TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
+{
+    Make();
+    window->m_CurViewType = 3;
+    live()->SetDeviceName(QStringLiteral("MAIN"));
+    for (int i = 0; i < 4; ++i)
+        bindPane(i, i % 2 ? QStringLiteral("MAIN") : QStringLiteral("0585"), true);
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&, t] {
+            const QImage image = frame();
+            while (!stop.load()) {
+                if (t == 0)
+                    window->DispatchVideoFrame(image, QString());
+                else
+                    window->DispatchDeviceFrame(image, QStringLiteral("0585"));
+            }
+        });
+    for (int round = 0; round < 50; ++round) {
+        std::unique_lock routes(window->RoutingLock());
+        QConstrastSigWidget *fresh = present()->ReplacePane(round % 4);
+        fresh->GetVideoShow()->SetDeviceName(round % 2 ? QStringLiteral("MAIN") : QStringLiteral("0585"));
+        fresh->GetVideoShow()->SetActive(true);
+    }
+    stop = true;
+    for (std::thread &t : threads)
+        t.join();
+    // The panes now in the list route as bound: the first one on the main camera's name
+    // takes the next frame, the first one on the other camera the next device frame.
+    int before[4];
+    for (int i = 0; i < 4; ++i)
+        before[i] = pane(i)->FrameCount();
+    pushFromThread([&] {
+        window->DispatchVideoFrame(frame(), QString());
+        window->DispatchDeviceFrame(frame(), QStringLiteral("0585"));
+    });
+    EXPECT_EQ(pane(0)->FrameCount() - before[0], 1);  // round 48 left "0585" here
+    EXPECT_EQ(pane(1)->FrameCount() - before[1], 1);  // round 49 left "MAIN" here
+    EXPECT_EQ(pane(2)->FrameCount() - before[2], 0);
+    EXPECT_EQ(pane(3)->FrameCount() - before[3], 0);
+}
+
+TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
+{
+    Make();
+    window->m_CurViewType = 3;
+    live()->SetDeviceName(QStringLiteral("MAIN"));
+    for (int i = 0; i < 4; ++i)
+        bindPane(i, QStringLiteral("MAIN"), true);
+    std::atomic<bool> stop{false};
+    std::atomic<int> pushed{0};
+    std::thread pusher([&] {
+        const QImage image = frame();
+        while (!stop.load()) {
+            window->DispatchVideoFrame(image, QString());
+            window->DispatchDeviceFrame(image, QStringLiteral("MAIN"));
+            ++pushed;
+        }
+    });
+    for (int i = 0; i < 2000 && pushed.load() < 10; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(pushed.load(), 10);
+    ASSERT_GT(pane(0)->FrameCount(), 0);
+    // What the destructor does first: close the routes, then wait for those in flight.
+    window->exiting = true;
+    window->pagesReady = false;
+    { std::unique_lock routes(window->RoutingLock()); }
+    const int delivered = pane(0)->FrameCount() + live()->FrameCount();
+    const int pushedAtClose = pushed.load();
+    for (int i = 0; i < 2000 && pushed.load() < pushedAtClose + 10; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(pane(0)->FrameCount() + live()->FrameCount(), delivered);
+    stop = true;
+    pusher.join();
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// A main window in a private program folder on a forced 1024 x 768 screen, without
+// a device interface unless the test makes one.
+#include "ProgramPaths.h"
+#include "QMainWidget.h"
+#include "Quorvel.h"
+#include "ScreenMetrics.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+class MainWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid());
+        ProgramPaths::SetProgramFolderOverride(program.path());
+        ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        UnforceScreenMetrics();
+        ProgramPaths::SetProgramFolderOverride(QString());
+    }
+    Quorvel &Make()
+    {
+        window = std::make_unique<Quorvel>(&slot);
+        window->picturePath = program.filePath(QStringLiteral("pictures"));
+        return *window;
+    }
+
+    QTemporaryDir program;
+    std::atomic<Quorvel *> slot{nullptr};
+    std::unique_ptr<Quorvel> window;
+};

@@ -1,0 +1,170 @@
+// Page switches, window geometry and the rotation angle.
+#include "MainWindowFixture.h"
+#include "QDirectoryWidget.h"
+#include "QFullSrnMark.h"
+#include "QNavigationWidget.h"
+#include "QScreenRecRect.h"
+#include "QSnapWidget.h"
+#include "QVideoWidget.h"
+#include "QVisualizer.h"
+#include "QWinMarkToolBar.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+using PageSwitch = MainWindowFixture;
+
+struct Visible {
+    bool main, video, present, directory, snap, nav;
+};
+
+TEST_F(PageSwitch, EachSlotShowsItsPageSetsTheViewTypeAndTheDeviceEntry)
+{
+    struct Case {
+        const char *name;
+        void (Quorvel::*slot)();
+        int viewType;
+        Visible visible;
+        bool snapActive;
+        // EnableChangeDev with true, false, or not called (-1), without and with a recording.
+        int changeDev, changeDevRecording;
+    };
+    const Case cases[] = {
+        {"video", &Quorvel::switchToVideo, 0, {true, true, false, false, false, true}, false, 1, -1},
+        {"present", &Quorvel::switchToPresent, 3, {true, false, true, false, false, true}, false, 0, 0},
+        {"snap", &Quorvel::switchToSnap, 1, {false, false, false, false, true, true}, true, 1, -1},
+        {"directory", &Quorvel::switchToDirectory, 2, {true, false, false, true, false, true}, false, 1, -1},
+        {"desktop", &Quorvel::switchToDesktop, 6, {false, false, false, false, false, true}, false, 1, -1},
+    };
+    for (bool recording : {false, true}) {
+        for (const Case &c : cases) {
+            Quorvel &w = Make();
+            w.show();
+            w.switchToPresent();  // start away from every page under test
+            w.navigation->calls.clear();
+            w.navigation->m_recording = recording ? 1 : 0;
+            (w.*c.slot)();
+            QMainWidget *m = w.mainWidget;
+            SCOPED_TRACE(std::string(c.name) + (recording ? " recording" : ""));
+            EXPECT_EQ(w.m_CurViewType.load(), c.viewType);
+            EXPECT_EQ(w.isVisible(), c.visible.main);
+            EXPECT_EQ(m->videoPage->isVisible(), c.visible.video);
+            EXPECT_EQ(m->presentPage->isVisible(), c.visible.present);
+            EXPECT_EQ(m->directoryPage->isVisible(), c.visible.directory);
+            EXPECT_EQ(m->snapPage->isVisible(), c.visible.snap);
+            EXPECT_EQ(m->snapPage->IsActive(), c.snapActive);
+            EXPECT_EQ(w.navigation->isVisible(), c.visible.nav);
+            EXPECT_FALSE(m->recorderFrame->isVisible());
+            const int expected = recording ? c.changeDevRecording : c.changeDev;
+            const QStringList changeDev = w.navigation->calls.filter(QStringLiteral("EnableChangeDev"));
+            if (expected < 0)
+                EXPECT_TRUE(changeDev.isEmpty()) << changeDev.join(' ').toStdString();
+            else
+                EXPECT_EQ(changeDev, QStringList{QStringLiteral("EnableChangeDev(%1)").arg(expected)});
+            window.reset();
+        }
+    }
+}
+
+TEST_F(PageSwitch, ScreenRecordingKeepsTheDeviceEntryDisabledAndRecShowsTheFrame)
+{
+    Quorvel &w = Make();
+    w.show();
+    w.mainWidget->recorderFrame->m_recording = true;
+    w.navigation->calls.clear();
+    w.switchToDirectory();
+    EXPECT_TRUE(w.navigation->calls.filter(QStringLiteral("EnableChangeDev")).isEmpty());
+    w.switchToRec();
+    EXPECT_TRUE(w.mainWidget->recorderFrame->isVisible());
+    w.mainWidget->recorderFrame->m_recording = false;
+}
+
+TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
+{
+    Quorvel &w = Make();
+    w.show();
+    QWinMarkToolBar *bar = w.navigation->GetMarkToolBar();
+    QWidget *draw = w.screenMark->DrawLayer();
+    QWidget *input = w.screenMark->InputLayer();
+    struct Case {
+        void (Quorvel::*slot)();
+        int button;
+        bool draw, input;
+    };
+    const Case cases[] = {
+        {&Quorvel::switchToVideo, 122, false, false},   {&Quorvel::switchToPresent, 122, false, false},
+        {&Quorvel::switchToDesktop, 122, true, true},   {&Quorvel::switchToDesktop, 121, true, false},
+        {&Quorvel::switchToDirectory, 126, true, true}, {&Quorvel::switchToSnap, 121, true, false},
+    };
+    for (const Case &c : cases) {
+        bar->SetCurBtnID(c.button);
+        (w.*c.slot)();
+        EXPECT_EQ(draw->isVisible(), c.draw) << "button " << c.button << " view " << w.m_CurViewType;
+        EXPECT_EQ(input->isVisible(), c.input) << "button " << c.button << " view " << w.m_CurViewType;
+    }
+    // ResetMarkTool goes back to the select tool and hides the input layer.
+    bar->SetCurToolID(124);
+    w.ResetMarkTool();
+    EXPECT_EQ(bar->GetCurBtnID(), 121);
+    EXPECT_EQ(bar->GetCurToolID(), 121);
+    EXPECT_EQ(bar->calls.last(), QStringLiteral("OnBtState(121)"));
+    EXPECT_FALSE(input->isVisible());
+}
+
+TEST_F(PageSwitch, PagesAreOneSmallerThanTheSwitcherAndGeometryFilterKeepsNormalGeometry)
+{
+    Quorvel &w = Make();
+    EXPECT_EQ(w.minimumSize(), QSize(510, 610));
+    // Without a frame the window can sit at the origin, as under X without a window manager.
+    w.setWindowFlag(Qt::FramelessWindowHint);
+    w.show();
+    w.mainWidget->resize(1024, 700);
+    EXPECT_EQ(w.mainWidget->videoPage->size(), QSize(1023, 699));
+    EXPECT_EQ(w.mainWidget->presentPage->size(), QSize(1023, 699));
+    EXPECT_EQ(w.mainWidget->directoryPage->size(), QSize(1023, 699));
+
+    w.setGeometry(40, 30, 600, 650);
+    QApplication::processEvents();
+    const QRect normal = w.normalGeometry;
+    EXPECT_EQ(normal, QRect(40, 30, 600, 650));
+    w.navigation->calls.clear();
+    w.setGeometry(0, 0, 600, 650);
+    QApplication::processEvents();
+    w.setGeometry(0, 0, 1024, 768);
+    QApplication::processEvents();
+    EXPECT_EQ(w.normalGeometry, normal);
+    EXPECT_TRUE(w.navigation->calls.isEmpty()) << w.navigation->calls.join(' ').toStdString();
+    w.setGeometry(50, 60, 700, 650);
+    QApplication::processEvents();
+    EXPECT_EQ(w.normalGeometry, QRect(50, 60, 700, 650));
+    EXPECT_FALSE(w.navigation->calls.isEmpty());
+    EXPECT_TRUE(w.mainWidget->directoryPage->calls.contains(QStringLiteral("setViewRect(50,60,700,650)")));
+}
+
+TEST_F(PageSwitch, MinimisingHidesTheWheelAndRestoringShowsIt)
+{
+    Quorvel &w = Make();
+    w.show();
+    ASSERT_TRUE(w.navigation->isVisible());
+    w.setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.navigation->isVisible());
+    w.setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.navigation->isVisible());
+}
+
+TEST_F(PageSwitch, NormalizeRotateAngleTakesOneStep)
+{
+    Quorvel &w = Make();
+    const std::pair<float, float> cases[] = {{450, 90}, {-450, -90}, {810, 450}, {360, 360}, {-360, -360}, {90, 90}};
+    for (auto [in, out] : cases) {
+        w.viewAngle = in;
+        w.NormalizeRotateAngle();
+        EXPECT_EQ(w.viewAngle.load(), out) << in;
+    }
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The pen table, the palette and the eraser cursor.
+#include "MainWindowFixture.h"
+#include "QFullSrnMark.h"
+#include "QNavigationWidget.h"
+#include "QVideoWidget.h"
+#include "QWinMarkToolBar.h"
+
+namespace {
+
+using PenStore = MainWindowFixture;
+
+TEST_F(PenStore, DefaultsAndMarkTypes)
+{
+    Quorvel &w = Make();
+    struct Row {
+        int tool;
+        QColor colour;
+        int width;
+        Qt::PenStyle style;
+        int code, paletteIndex, buttonId, markType;
+    };
+    const Row rows[] = {
+        {1, QColor(255, 0, 0), 5, Qt::SolidLine, 1, 4, 122, 8},    {2, QColor(0, 255, 0), 5, Qt::SolidLine, 4, 5, 123, 7},
+        {3, QColor(0, 0, 255), 5, Qt::DashLine, 3, 6, 124, 5},     {4, QColor(0, 155, 0), 20, Qt::SolidLine, 1, -1, 125, 8},
+        {5, QColor(0, 0, 255), 5, Qt::SolidLine, 0, -1, 127, 3},   {6, QColor(0, 0, 0), 20, Qt::SolidLine, 0, -1, 126, 1},
+        {7, QColor(255, 0, 0), 5, Qt::SolidLine, 0, -1, 128, 10},
+    };
+    for (const Row &r : rows) {
+        ASSERT_NE(w.GetToolPen(r.tool), nullptr);
+        const QToolPen &p = w.toolPens[Quorvel::ToolIndex(r.tool)];
+        EXPECT_EQ(p.pen.color(), r.colour) << r.tool;
+        EXPECT_EQ(p.pen.width(), r.width) << r.tool;
+        EXPECT_EQ(p.pen.style(), r.style) << r.tool;
+        EXPECT_EQ(p.styleCode, r.code) << r.tool;
+        if (r.paletteIndex >= 0)
+            EXPECT_EQ(p.paletteIndex, r.paletteIndex) << r.tool;
+        EXPECT_EQ(Quorvel::ToolButtonId(r.tool), r.buttonId);
+        EXPECT_EQ(w.GetToolMarkType(r.tool), r.markType) << r.tool;
+    }
+    for (int outside : {0, 8, -1}) {
+        EXPECT_EQ(w.GetToolPen(outside), nullptr);
+        EXPECT_EQ(Quorvel::ToolIndex(outside), -1);
+        EXPECT_EQ(Quorvel::ToolButtonId(outside), 121);
+        EXPECT_EQ(w.GetToolMarkType(outside), 0);
+    }
+    EXPECT_EQ(w.GetCurToolType(), 0);
+    EXPECT_EQ(w.GetCurToolPen(), nullptr);
+    w.SetCurToolType(3);
+    EXPECT_EQ(w.GetCurToolPen(), &w.toolPens[2]);
+}
+
+TEST_F(PenStore, ShapeToolMarkTypeFollowsTheShapeButton)
+{
+    Quorvel &w = Make();
+    const std::pair<int, int> shapes[] = {{201, 3}, {202, 2}, {203, 4}, {204, 11}, {205, 9}, {206, 0}};
+    for (auto [shape, mark] : shapes) {
+        w.navigation->GetMarkToolBar()->SetCurShapeID(shape);
+        EXPECT_EQ(w.GetToolMarkType(5), mark) << shape;
+    }
+}
+
+TEST_F(PenStore, LineStyleTable)
+{
+    struct Case {
+        int tool, style;
+        Qt::PenStyle pen;
+        int code, markType;
+    };
+    const Case cases[] = {
+        {5, 3, Qt::DashLine, 3, -1}, {5, 2, Qt::SolidLine, 0, -1}, {2, 9, Qt::SolidLine, 9, 0},
+        {1, 3, Qt::DashLine, 3, 5},  {1, 5, Qt::SolidLine, 5, 6},  {4, 4, Qt::SolidLine, 4, 7},
+        {6, 3, Qt::DashLine, 0, 1},  {7, 2, Qt::SolidLine, 0, 10}, {3, 1, Qt::SolidLine, 1, 8},
+    };
+    for (const Case &c : cases) {
+        Quorvel &w = Make();
+        w.SetToolLineStyle(c.tool, c.style);
+        const QToolPen &p = w.toolPens[c.tool - 1];
+        EXPECT_EQ(p.pen.style(), c.pen) << c.tool << "/" << c.style;
+        EXPECT_EQ(p.styleCode, c.code) << c.tool << "/" << c.style;
+        if (c.markType >= 0)
+            EXPECT_EQ(w.GetToolMarkType(c.tool), c.markType) << c.tool << "/" << c.style;
+        window.reset();
+    }
+}
+
+TEST_F(PenStore, ColourKeepsAlphaAndRecordsTheEntryAlphaStaysOpaque)
+{
+    Quorvel &w = Make();
+    w.SetToolPenColor(1, 7);
+    EXPECT_EQ(w.toolPens[0].pen.color(), QColor(0, 0, 0));
+    EXPECT_EQ(w.toolPens[0].paletteIndex, 7);
+    w.palette[2] = QColor(10, 20, 30);
+    w.SetToolPenColor(4, 2);
+    EXPECT_EQ(w.toolPens[3].pen.color(), QColor(10, 20, 30));
+    w.SetToolPenAlpha(4, 40);
+    EXPECT_EQ(w.toolPens[3].pen.color().alpha(), 255);
+    EXPECT_EQ(w.toolPens[3].pen.color().rgb(), QColor(10, 20, 30).rgb());
+    const auto before = w.toolPens;
+    w.SetToolPenColor(9, 1);
+    w.SetToolPenColor(1, 8);  // outside the palette: nothing changes
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(w.toolPens[i].pen, before[i].pen);
+}
+
+TEST_F(PenStore, EraserCursorSizesAndPlaces)
+{
+    // Width 3: an 18-pixel disc beside the 32-pixel picture; width 10: a 60-pixel disc around it.
+    const QImage small = Quorvel::EraserCursorPixmap(3).toImage();
+    ASSERT_EQ(small.size(), QSize(46, 46));
+    EXPECT_EQ(qAlpha(small.pixel(2, 2)), 0);
+    EXPECT_EQ(qAlpha(small.pixel(45, 2)), 0);
+    EXPECT_GT(qAlpha(small.pixel(14 + 9, 14 + 9)), 0);  // disc / picture at (14, 14)
+    const QImage large = Quorvel::EraserCursorPixmap(10).toImage();
+    ASSERT_EQ(large.size(), QSize(60, 60));
+    EXPECT_EQ(large.pixelColor(30, 3), QColor(200, 200, 200));  // the disc fills it
+    EXPECT_EQ(qAlpha(large.pixel(1, 1)), 0);
+    const QImage picture(QStringLiteral(":/res/img/resource/static/EraserCursor.png"));
+    ASSERT_EQ(picture.size(), QSize(32, 32));
+    // The picture is drawn at (14, 14) in both: its opaque pixels show there unchanged.
+    int compared = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (picture.pixelColor(x, y).alpha() == 255) {
+                ++compared;
+                EXPECT_EQ(small.pixelColor(14 + x, 14 + y), picture.pixelColor(x, y)) << x << "," << y;
+                EXPECT_EQ(large.pixelColor(14 + x, 14 + y), picture.pixelColor(x, y)) << x << "," << y;
+            }
+    ASSERT_GT(compared, 0);
+}
+
+TEST_F(PenStore, EraserWidthSetsTheCursorOfTheCurrentSurface)
+{
+    Quorvel &w = Make();
+    w.SetToolPenWidth(6, 3);
+    EXPECT_EQ(w.toolPens[5].pen.width(), 3);
+    EXPECT_EQ(w.mainWidget->videoPage->cursor().pixmap().size(), QSize(46, 46));
+    EXPECT_EQ(w.mainWidget->videoPage->cursor().hotSpot(), QPoint(23, 23));
+    w.m_CurViewType = 6;
+    w.SetToolPenWidth(6, 10);
+    EXPECT_EQ(w.screenMark->InputLayer()->cursor().pixmap().size(), QSize(60, 60));
+    w.SetToolPenWidth(2, 9);
+    EXPECT_EQ(w.toolPens[1].pen.width(), 9);
+    EXPECT_EQ(w.screenMark->InputLayer()->cursor().pixmap().size(), QSize(60, 60));
+}
+
+} // namespace
