@@ -202,6 +202,24 @@ TEST_F(DirectoryPageTest, OcrWritesTheDocumentOrReportsAnUnwritableOne)
     EXPECT_EQ(messages().size(), 1);
 }
 
+TEST_F(DirectoryPageTest, ViewRectMovesTheOriginAndHidesAnEmptyViewer)
+{
+    const QString a = save(QStringLiteral("work/a.png"), Quadrants(8, 8));
+    makeFakePage();
+    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    window->show();
+    viewer->show();
+    fake.clear();
+    page->setViewRect(QRect(10, 20, 900, 600));
+    EXPECT_EQ(fake.lines(), QStringList{QStringLiteral("resize 320 43")});
+    EXPECT_EQ(page->host()->geometry(), QRect(301, 24, 600, 577));
+    EXPECT_FALSE(viewer->isVisible()) << "a viewer that never loaded a picture stays hidden";
+
+    fake.edit(a.toUtf8().constData());
+    page->setViewRect(QRect(0, 0, 1000, 700));
+    EXPECT_TRUE(viewer->isVisible());
+}
+
 TEST_F(DirectoryPageTest, RightPressOnThePageGoesToTheLibrary)
 {
     makeFakePage();
