@@ -1,15 +1,474 @@
 #include "QDirectoryWidget.h"
 
+#include "BrowserLog.h"
+#include "LangPackage.h"
+#include "OvInterface.h"
+#include "QDirTreeWidget.h"
+#include "QFullSrcnImageView.h"
+#include "QImageWidget.h"
+#include "QThumbItemWidget.h"
+#include "Quorvel.h"
+#include "UiServices.h"
+#include "zelcor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibrary>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTreeWidgetItemIterator>
+
+struct QDirectoryWidget::Functions
+{
+    decltype(&zqcCreateThumbnail) createThumbnail = nullptr;
+    decltype(&zqcInitLib) initLib = nullptr;
+    decltype(&zqcSetDbClick) setDbClick = nullptr;
+    decltype(&zqcSetLclk) setLclk = nullptr;
+    decltype(&zqcSetUpdate) setUpdate = nullptr;
+    decltype(&zqcSetEdit) setEdit = nullptr;
+    decltype(&zqcSetOcr) setOcr = nullptr;
+    decltype(&zqcReSizes) reSizes = nullptr;
+    decltype(&zqcSetLanguage) setLanguage = nullptr;
+    decltype(&zqcRclk) rclk = nullptr;
+    decltype(&zqcStopAddimage) stopAddimage = nullptr;
+    decltype(&zqcRemoveAll) removeAll = nullptr;
+    decltype(&zqcRestartThread) restartThread = nullptr;
+    decltype(&zqcAddImages) addImages = nullptr;
+};
+
+namespace {
+
+// The one page; the library's plain callbacks reach it through this. Cleared first thing
+// in the page's destructor, so a late callback finds no page and does nothing.
+QDirectoryWidget *s_page = nullptr;
+QString s_libraryPath;
+
+QString lang(const char *id)
+{
+    return GetLangString(QString::fromLatin1(id));
+}
+
+QString workFolder()
+{
+    return QDirTreeWidget::workFolder();
+}
+
+QString fromLib(const char *path)
+{
+    return path ? QString::fromUtf8(path) : QString();
+}
+
+int dbClickCallback(const char *path, int mode, void *)
+{
+    if (s_page && path)
+        s_page->onThumbDbClick(fromLib(path), mode);
+    return 0;
+}
+
+int clickCallback(const char *path, int button)
+{
+    if (s_page && path && button == 1)
+        s_page->onThumbClick(fromLib(path));
+    return 0;
+}
+
+int updateCallback(int)
+{
+    if (s_page)
+        s_page->onThumbUpdate();
+    return 0;
+}
+
+int editCallback(const char *path)
+{
+    if (s_page && path)
+        s_page->onThumbEdit(fromLib(path));
+    return 0;
+}
+
+int ocrCallback(const char *path)
+{
+    if (s_page && path)
+        s_page->onThumbOcr(fromLib(path));
+    return 0;
+}
+
+} // namespace
+
+// ---- the library
+
+void QDirectoryWidget::SetLibraryPath(const QString &absolutePath)
+{
+    s_libraryPath = absolutePath;
+}
+
+QString QDirectoryWidget::LibraryPath()
+{
+    return s_libraryPath.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/libZelcor.so")
+                                   : s_libraryPath;
+}
+
+int QDirectoryWidget::LanguageCode(int index)
+{
+    const int code = index + 1;
+    return code == 2 ? 3 : code;
+}
+
+void QDirectoryWidget::loadLibrary()
+{
+    m_fn = std::make_unique<Functions>();
+    const QString path = LibraryPath();
+    // A relative name would let the loader search the current directory and the library
+    // paths; only a file at the absolute path is taken.
+    if (QFileInfo(path).isRelative() || !QFileInfo(path).isFile()) {
+        qCInfo(lcBrowser, "directory page: no thumbnail library at %s", qPrintable(path));
+        return;
+    }
+    m_library = new QLibrary(path, this);
+    m_library->setLoadHints(QLibrary::PreventUnloadHint);
+    if (!m_library->load()) {
+        qCWarning(lcBrowser, "directory page: %s", qPrintable(m_library->errorString()));
+        delete m_library;
+        m_library = nullptr;
+        return;
+    }
+    auto bind = [this](auto &slot, const char *name) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(m_library->resolve(name));
+    };
+    bind(m_fn->createThumbnail, "zqcCreateThumbnail");
+    bind(m_fn->initLib, "zqcInitLib");
+    bind(m_fn->setDbClick, "zqcSetDbClick");
+    bind(m_fn->setLclk, "zqcSetLclk");
+    bind(m_fn->setUpdate, "zqcSetUpdate");
+    bind(m_fn->setEdit, "zqcSetEdit");
+    bind(m_fn->setOcr, "zqcSetOcr");
+    bind(m_fn->reSizes, "zqcReSizes");
+    bind(m_fn->setLanguage, "zqcSetLanguage");
+    bind(m_fn->rclk, "zqcRclk");
+    bind(m_fn->stopAddimage, "zqcStopAddimage");
+    bind(m_fn->removeAll, "zqcRemoveAll");
+    bind(m_fn->restartThread, "zqcRestartThread");
+    bind(m_fn->addImages, "zqcAddImages");
+}
+
+bool QDirectoryWidget::hasLibrary() const
+{
+    return m_library && m_control > 0;
+}
+
+// ---- construction
+
 QDirectoryWidget::QDirectoryWidget(QWidget *parent)
     : QWidget(parent)
 {
+    s_page = this;
+    m_folderIcon = QIcon(QStringLiteral(":/res/img/resource/static/dir.png"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    // On X11 a translucent page lets the native host paint black.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        setAttribute(Qt::WA_TranslucentBackground);
+
+    loadLibrary();
+
+    m_tree = new QDirTreeWidget(this);
+    m_tree->setHeaderLabel(lang("STRING_ContentsPath"));
+    m_tree->show();
+    addRootItem();
+    reloadTree();
+
+    m_host = new QThumbItemWidget(this);
+    m_host->show();
+    m_origin = QPoint(310, 23);
+
+    if (m_library && m_fn->createThumbnail) {
+        const int handle = m_fn->createThumbnail();
+        m_control = handle > 0 ? handle : 0;
+    }
+    if (m_control > 0) {
+        if (m_fn->initLib)
+            m_fn->initLib(m_control, uintptr_t(m_host->winId()), 0, m_origin.x(), m_origin.y());
+        if (m_fn->setDbClick)
+            m_fn->setDbClick(m_control, &dbClickCallback, this);
+        if (m_fn->setLclk)
+            m_fn->setLclk(m_control, &clickCallback, this);
+        if (m_fn->setUpdate)
+            m_fn->setUpdate(m_control, &updateCallback, this);
+        if (m_fn->setEdit)
+            m_fn->setEdit(m_control, &editCallback, this);
+        if (m_fn->setOcr)
+            m_fn->setOcr(m_control, &ocrCallback, this);
+    }
+
+    m_folderText = workFolder();
+    m_preview = new QImageWidget(this);
+    m_preview->show();
+    showFolder(workFolder());
+
+    connect(m_tree, &QDirTreeWidget::CurFolderChangedSignal, this, &QDirectoryWidget::onDirectoryChange);
 }
 
-void QDirectoryWidget::setViewRect(const QRect &rect)
+QDirectoryWidget::~QDirectoryWidget()
 {
-    calls << QStringLiteral("setViewRect(%1,%2,%3,%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    if (s_page == this)
+        s_page = nullptr;
+    m_tree->forgetCurrentItem();
+    delete m_tree;
+    delete m_preview;
+    // The library's view is a child of the host and goes with it.
+    delete m_host;
+    m_tree = nullptr;
+    m_preview = nullptr;
+    m_host = nullptr;
+    if (m_library)
+        m_library->unload(); // kept mapped: the library asked not to be unloaded
 }
 
-void QDirectoryWidget::refreshWorkFolder() { calls << QStringLiteral("refreshWorkFolder"); }
-void QDirectoryWidget::onDirectoryChange(const QString &folder) { calls << QStringLiteral("onDirectoryChange(%1)").arg(folder); }
-void QDirectoryWidget::setLanguage(int index) { calls << QStringLiteral("setLanguage(%1)").arg(index); }
+// ---- layout and painting
+
+void QDirectoryWidget::layoutChildren()
+{
+    m_host->resize(width() - 300, height() - 23);
+    m_host->move(301, 24);
+    if (m_control > 0 && m_fn->reSizes)
+        m_fn->reSizes(m_control, m_origin.x(), m_origin.y());
+    m_tree->resize(300, height() - 260);
+    m_tree->move(0, 0);
+    m_preview->resize(300, 260);
+    m_preview->move(0, height() - 260);
+}
+
+void QDirectoryWidget::moveEvent(QMoveEvent *)
+{
+    layoutChildren();
+}
+
+void QDirectoryWidget::resizeEvent(QResizeEvent *)
+{
+    layoutChildren();
+}
+
+void QDirectoryWidget::setViewRect(QRect r)
+{
+    m_origin = QPoint(r.left() + 310, r.top() + 23);
+    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    if (viewer) {
+        viewer->setViewRect(r);
+        if (!viewer->isLoaded())
+            viewer->hide();
+    }
+    m_host->resize(r.width() - 300, r.height() - 23);
+    m_host->move(301, 24);
+    if (m_control > 0 && m_fn->reSizes)
+        m_fn->reSizes(m_control, m_origin.x(), m_origin.y());
+}
+
+void QDirectoryWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(200, 200, 200, 255));
+    p.drawText(310, 17, m_folderText);
+}
+
+void QDirectoryWidget::showEvent(QShowEvent *)
+{
+    showWorkFolder();
+}
+
+void QDirectoryWidget::focusInEvent(QFocusEvent *)
+{
+    showWorkFolder();
+}
+
+void QDirectoryWidget::showWorkFolder()
+{
+    if (const Quorvel *main = GetMainWnd())
+        setLanguage(main->lanuage);
+    m_folderText = workFolder();
+    showFolder(workFolder());
+}
+
+void QDirectoryWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton && m_control > 0 && m_fn->rclk) {
+        const QPoint at = event->position().toPoint();
+        m_fn->rclk(m_control, at.x(), at.y());
+    }
+}
+
+void QDirectoryWidget::setLanguage(int index)
+{
+    m_tree->setHeaderLabel(lang("STRING_ContentsPath"));
+    if (m_root)
+        m_root->setText(0, lang("STRING_WorkContent"));
+    if (m_control > 0 && m_fn->setLanguage)
+        m_fn->setLanguage(m_control, LanguageCode(index));
+}
+
+// ---- the tree
+
+void QDirectoryWidget::addRootItem()
+{
+    m_root = new QTreeWidgetItem(m_tree);
+    m_root->setIcon(0, m_folderIcon);
+    m_root->setText(0, lang("STRING_WorkContent"));
+    m_root->setWhatsThis(0, QString());
+}
+
+void QDirectoryWidget::reloadTree()
+{
+    fillTree(workFolder());
+}
+
+bool QDirectoryWidget::fillTree(const QString &folder)
+{
+    const QString work = workFolder();
+    if (work.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    const QString clean = QDir::cleanPath(folder);
+    const QString relative = clean == work ? QString() : clean.mid(work.size() + 1);
+    const QStringList names =
+        QDir(clean).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    QTreeWidgetItem *parent = m_root;
+    if (!relative.isEmpty()) {
+        parent = nullptr;
+        for (QTreeWidgetItemIterator it(m_tree); *it && !parent; ++it)
+            if ((*it)->whatsThis(0) == relative)
+                parent = *it;
+    }
+    for (int i = 0; i < names.size() && parent; ++i) {
+        auto *item = new QTreeWidgetItem(parent);
+        item->setIcon(0, m_folderIcon);
+        item->setText(0, names[i]);
+        item->setWhatsThis(0, relative.isEmpty() ? names[i] : relative + QLatin1Char('/') + names[i]);
+        if (relative.isEmpty() && i == 0)
+            m_tree->setCurrentItem(m_root);
+        fillTree(clean + QLatin1Char('/') + names[i]);
+    }
+    m_tree->expandToDepth(0);
+    return true;
+}
+
+void QDirectoryWidget::refreshWorkFolder()
+{
+    m_tree->forgetCurrentItem();
+    m_tree->clear();
+    m_root = nullptr;
+    addRootItem();
+    reloadTree();
+    showFolder(workFolder());
+}
+
+// ---- the thumbnails
+
+void QDirectoryWidget::showFolder(const QString &folder)
+{
+    onThumbDbClick(folder, 0);
+}
+
+void QDirectoryWidget::onThumbDbClick(const QString &path, int mode)
+{
+    if (mode == 0) {
+        const QString folder = QDir::cleanPath(path);
+        m_folderText = folder;
+        update();
+        if (m_control > 0) {
+            if (m_fn->stopAddimage)
+                m_fn->stopAddimage(m_control);
+            if (m_fn->removeAll)
+                m_fn->removeAll(m_control, 0);
+            if (m_fn->restartThread)
+                m_fn->restartThread(m_control);
+        }
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            return;
+        m_tree->expandPath(folder);
+        const QStringList names =
+            QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                                   QDir::Name | QDir::DirsFirst);
+        if (m_control <= 0 || !m_fn->addImages)
+            return;
+        for (const QString &name : names)
+            m_fn->addImages(m_control, (folder + QLatin1Char('/') + name).toUtf8().constData());
+    } else if (mode == 1) {
+        m_preview->setPath(path);
+        m_preview->update();
+        onThumbEdit(path);
+    }
+}
+
+void QDirectoryWidget::onThumbClick(const QString &path)
+{
+    m_preview->setPath(path);
+    m_preview->update();
+}
+
+void QDirectoryWidget::onThumbEdit(const QString &path)
+{
+    if (QFullSrcnImageView *viewer = QFullSrcnImageView::instance()) {
+        viewer->setImage(path);
+        viewer->update();
+        viewer->show();
+    }
+}
+
+void QDirectoryWidget::onThumbUpdate()
+{
+    showFolder(m_folderText);
+    m_tree->forgetCurrentItem();
+    m_tree->clear();
+    m_root = nullptr;
+    addRootItem();
+    reloadTree();
+}
+
+void QDirectoryWidget::onDirectoryChange(const QString &folder)
+{
+    showFolder(folder);
+    m_folderText = QDir::cleanPath(folder);
+    update();
+}
+
+void QDirectoryWidget::onItemClicked(QListWidgetItem *)
+{
+    // No connection reaches this.
+}
+
+// ---- recognition
+
+QString QDirectoryWidget::OcrFileName(const QString &name, const QString &selectedFilter)
+{
+    const int open = selectedFilter.indexOf(QStringLiteral("(*"));
+    const int close = selectedFilter.indexOf(QLatin1Char(')'), open);
+    if (name.isEmpty() || open < 0 || close < 0)
+        return name;
+    const QString ext = selectedFilter.mid(open + 2, close - open - 2);
+    const int l = ext.size();
+    if (name.size() < l || (name.size() > l && !name.endsWith(ext)))
+        return name + ext;
+    return name;
+}
+
+void QDirectoryWidget::onThumbOcr(const QString &path)
+{
+    QString selected;
+    const QString chosen = UiServices::instance().getSaveFileName(
+        this, lang("STRING_SAVE_AS"), QString(),
+        tr("Word file (*.doc);;Word file (*.docx);;Text file (*.txt);;Excel file (*.xls);;Excel file (*.xlsx);;"
+           "PDF file (*.pdf);;RTF file (*.rtf)"),
+        &selected);
+    if (chosen.isEmpty())
+        return;
+    const QString document = OcrFileName(chosen, selected);
+    QFile file(document);
+    if (!file.open(QIODevice::WriteOnly)) {
+        UiServices::instance().information(nullptr, lang("STRING_TITLE"), lang("STRING_FileISRUNING"));
+        return;
+    }
+    file.close();
+    if (OvInterface *ov = GetOvInterface())
+        ov->RecognizeFile(document, path, false, QRect(0, 0, 0, 0));
+}

@@ -1,17 +1,88 @@
 #pragma once
-// The directory page, for now: a record of the main window's calls.
-#include <QRect>
-#include <QStringList>
+
+#include <QIcon>
+#include <QPoint>
+#include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class QDirTreeWidget;
+class QImageWidget;
+class QLibrary;
+class QListWidgetItem;
+class QThumbItemWidget;
+class QTreeWidgetItem;
+
+// The page that browses the saved files: the work folder as a tree, a preview under it,
+// and the current folder's thumbnails drawn by the thumbnail library loaded at run time.
+// Without the library the tree, the preview and the header keep working.
 class QDirectoryWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit QDirectoryWidget(QWidget *parent);
-    void setViewRect(const QRect &rect);
-    void refreshWorkFolder();
-    void onDirectoryChange(const QString &folder);
+    explicit QDirectoryWidget(QWidget *parent = nullptr);
+    ~QDirectoryWidget() override;
+
+    void setViewRect(QRect r);
+    // Any index: the main window's may be -1 or beyond the known languages.
     void setLanguage(int index);
-    QStringList calls;
+    void refreshWorkFolder();
+
+    // The library is taken from the program folder only, never from the current
+    // directory. Tests point it elsewhere; an empty path restores the program folder.
+    static void SetLibraryPath(const QString &absolutePath);
+    static QString LibraryPath();
+    // The code the library gets for a language index: index + 1, 2 turned into 3.
+    static int LanguageCode(int index);
+    // The OCR document name for the chosen name and filter ("Word file (*.docx)").
+    static QString OcrFileName(const QString &name, const QString &selectedFilter);
+
+    // The callbacks' way in; public for the library's plain functions.
+    void onThumbDbClick(const QString &path, int mode);
+    void onThumbClick(const QString &path);
+    void onThumbUpdate();
+    void onThumbEdit(const QString &path);
+    void onThumbOcr(const QString &path);
+
+    bool hasLibrary() const;
+    int control() const { return m_control; }
+    QString currentFolderText() const { return m_folderText; }
+    QDirTreeWidget *tree() const { return m_tree; }
+    QImageWidget *preview() const { return m_preview; }
+    QThumbItemWidget *host() const { return m_host; }
+
+public slots:
+    void onDirectoryChange(const QString &folder);
+    void onItemClicked(QListWidgetItem *item);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Functions;
+
+    void loadLibrary();
+    void layoutChildren();
+    void addRootItem();
+    void reloadTree();
+    bool fillTree(const QString &folder);
+    void showFolder(const QString &folder);
+    void showWorkFolder();
+
+    QDirTreeWidget *m_tree = nullptr;
+    QImageWidget *m_preview = nullptr;
+    QThumbItemWidget *m_host = nullptr;
+    QIcon m_folderIcon;
+    QPoint m_origin{310, 23};
+    int m_control = 0;
+    QString m_folderText;
+    QTreeWidgetItem *m_root = nullptr;
+    QLibrary *m_library = nullptr;
+    std::unique_ptr<Functions> m_fn;
 };

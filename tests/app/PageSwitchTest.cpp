@@ -140,7 +140,6 @@ TEST_F(PageSwitch, PagesAreOneSmallerThanTheSwitcherAndGeometryFilterKeepsNormal
     QApplication::processEvents();
     EXPECT_EQ(w.normalGeometry, QRect(50, 60, 700, 650));
     EXPECT_FALSE(w.navigation->calls.isEmpty());
-    EXPECT_TRUE(w.mainWidget->directoryPage->calls.contains(QStringLiteral("setViewRect(50,60,700,650)")));
 }
 
 TEST_F(PageSwitch, MinimisingHidesTheWheelAndRestoringShowsIt)

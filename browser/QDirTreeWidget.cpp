@@ -1,0 +1,140 @@
+#include "QDirTreeWidget.h"
+
+#include "LangPackage.h"
+#include "QInputDialog.h"
+#include "Quorvel.h"
+#include "ShellOpen.h"
+#include "UiServices.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+QString lang(const char *id)
+{
+    return GetLangString(QString::fromLatin1(id));
+}
+
+// A new folder's name must stay one level below the chosen folder.
+bool acceptableName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String(".")
+        && name != QLatin1String("..");
+}
+
+} // namespace
+
+QDirTreeWidget::QDirTreeWidget(QWidget *parent)
+    : QTreeWidget(parent)
+    , m_folderIcon(QStringLiteral(":/res/img/resource/static/dir.png"))
+{
+    setStyleSheet(QStringLiteral("QTreeView::item:hover{background-color:rgb(0,255,0,50)}"
+                                 "QTreeView::item:selected{background-color:rgb(255,0,0,100)}"));
+    m_menu = new QMenu(this);
+    m_newAction = new QAction(lang("STRING_NewContent"), m_menu);
+    m_openAction = new QAction(lang("STRING_OpenFiles"), m_menu);
+    m_menu->addAction(m_newAction);
+    m_menu->addAction(m_openAction);
+    m_dialog = new lumaro::QInputDialog(lang("STRING_ReNameContent"), this);
+    m_dialog->hide();
+    connect(m_newAction, &QAction::triggered, this, &QDirTreeWidget::onCreateDir);
+    connect(m_openAction, &QAction::triggered, this, &QDirTreeWidget::onOpenFolder);
+}
+
+QString QDirTreeWidget::workFolder()
+{
+    const Quorvel *main = GetMainWnd();
+    return main ? main->WorkFolder() : QString();
+}
+
+QString QDirTreeWidget::folderOf(const QTreeWidgetItem *item)
+{
+    const QString rel = item ? item->whatsThis(0) : QString();
+    return QDir::cleanPath(rel.isEmpty() ? workFolder() : workFolder() + QLatin1Char('/') + rel);
+}
+
+void QDirTreeWidget::retranslateMenu()
+{
+    m_newAction->setText(lang("STRING_NewContent"));
+    m_openAction->setText(lang("STRING_OpenFiles"));
+}
+
+void QDirTreeWidget::expandPath(const QString &path)
+{
+    const QString wanted = QDir::cleanPath(path);
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        if (folderOf(*it) == wanted) {
+            if (!(*it)->isExpanded())
+                (*it)->setExpanded(true);
+            return;
+        }
+    }
+}
+
+void QDirTreeWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (m_current)
+        m_current->setSelected(false);
+    m_current = itemAt(event->position().toPoint());
+    if (!m_current)
+        return;
+    m_current->setSelected(true);
+    m_current->setExpanded(!m_current->isExpanded());
+    // The signal may rebuild the tree; keep what the menu needs first.
+    const bool wantsMenu = event->button() == Qt::RightButton;
+    emit CurFolderChangedSignal(folderOf(m_current));
+    if (wantsMenu && m_current)
+        UiServices::instance().execMenu(m_menu, QCursor::pos());
+}
+
+int QDirTreeWidget::runDialog()
+{
+    m_dialog->lineEdit()->clear();
+    return m_runner ? m_runner(m_dialog) : m_dialog->exec();
+}
+
+void QDirTreeWidget::onCreateDir()
+{
+    const QString work = workFolder();
+    const QString parentRel = m_current ? m_current->whatsThis(0) : QString();
+    const QString parentFolder = folderOf(m_current);
+    for (;;) {
+        if (runDialog() != 1)
+            return;
+        const QString name = m_dialog->lineEdit()->text();
+        if (!acceptableName(name)) {
+            UiServices::instance().warning(this, lang("STRING_TITLE"), lang("STRING_FailNewContent"));
+            return;
+        }
+        const QString relative = parentRel.isEmpty() ? name : parentRel + QLatin1Char('/') + name;
+        if (QFileInfo(QDir(parentFolder).filePath(name)).isDir()) {
+            UiServices::instance().warning(this, lang("STRING_TITLE"), lang("STRING_ReNameTip"));
+            continue;
+        }
+        QTreeWidgetItem *parent = m_current ? m_current : topLevelItem(0);
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+        item->setIcon(0, m_folderIcon);
+        item->setText(0, name);
+        item->setWhatsThis(0, relative);
+        if (!QDir(work).mkdir(relative)) {
+            UiServices::instance().warning(this, lang("STRING_TITLE"), lang("STRING_FailNewContent"));
+            return;
+        }
+        emit CurFolderChangedSignal(parentFolder);
+        return;
+    }
+}
+
+void QDirTreeWidget::onOpenFolder()
+{
+    const QString path = folderOf(m_current);
+    // Only an existing folder goes to the desktop's opener.
+    if (QFileInfo(path).isDir())
+        ShellOpen::OpenPath(path);
+}

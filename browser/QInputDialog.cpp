@@ -1,0 +1,46 @@
+#include "QInputDialog.h"
+
+#include "LangPackage.h"
+#include "UiServices.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lumaro {
+
+QInputDialog::QInputDialog(const QString &title, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    setFixedSize(250, 100);
+    m_label = new QLabel(GetLangString(QStringLiteral("STRING_Name")), this);
+    m_edit = new QLineEdit(this);
+    m_ok = new QPushButton(GetLangString(QStringLiteral("STRING_MakeSure")), this);
+    m_cancel = new QPushButton(GetLangString(QStringLiteral("STRING_Cancel")), this);
+    m_layout = new QGridLayout(this);
+    m_layout->addWidget(m_label, 0, 1, 1, 2);
+    m_layout->addWidget(m_edit, 0, 3, 1, 5);
+    m_layout->addWidget(m_ok, 1, 2, 1, 2);
+    m_layout->addWidget(m_cancel, 1, 5, 1, 2);
+    connect(m_ok, &QPushButton::clicked, this, &QInputDialog::OKSlot);
+    connect(m_cancel, &QPushButton::clicked, this, &QInputDialog::CancelSlot);
+}
+
+void QInputDialog::OKSlot()
+{
+    if (m_edit->text().isEmpty()) {
+        UiServices::instance().information(parentWidget(), GetLangString(QStringLiteral("STRING_Error")),
+                                           GetLangString(QStringLiteral("STRING_NameNoSpace")));
+        return;
+    }
+    done(1);
+}
+
+void QInputDialog::CancelSlot()
+{
+    done(0);
+}
+
+} // namespace lumaro

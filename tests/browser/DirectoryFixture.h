@@ -1,0 +1,93 @@
+#pragma once
+
+#include "BrowserFixture.h"
+#include "QDirTreeWidget.h"
+#include "QDirectoryWidget.h"
+#include "QImageWidget.h"
+#include "QInputDialog.h"
+#include "QThumbItemWidget.h"
+
+#include <QElapsedTimer>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeWidgetItemIterator>
+
+#include <deque>
+#include <optional>
+#include <functional>
+
+// A page over a temporary work folder, with the thumbnail library of the test's choice.
+class DirectoryFixture : public BrowserFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        ASSERT_TRUE(QDir().mkpath(work()));
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        QDirectoryWidget::SetLibraryPath(QString());
+        BrowserFixture::TearDown();
+    }
+
+    QString work() const { return window->WorkFolder(); }
+    QString at(const QString &rel) const { return work() + QLatin1Char('/') + rel; }
+
+    void makePage(const QString &libraryPath)
+    {
+        QDirectoryWidget::SetLibraryPath(libraryPath);
+        page = std::make_unique<QDirectoryWidget>(window.get());
+        page->resize(1000, 700);
+    }
+
+    QTreeWidgetItem *itemOf(const QString &whatsThis) const
+    {
+        for (QTreeWidgetItemIterator it(page->tree()); *it; ++it)
+            if ((*it)->whatsThis(0) == whatsThis)
+                return *it;
+        return nullptr;
+    }
+
+    static bool waitUntil(const std::function<bool()> &done, int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
+    // Answers for the name dialog: a name to type and OK, or nullopt for Cancel.
+    void answerNames(std::deque<std::optional<QString>> answers)
+    {
+        names = std::move(answers);
+        page->tree()->setDialogRunner([this](lumaro::QInputDialog *d) {
+            d->setResult(-1);
+            while (!names.empty()) {
+                const std::optional<QString> a = names.front();
+                names.pop_front();
+                if (!a) {
+                    d->cancelButton()->click();
+                } else {
+                    d->lineEdit()->setText(*a);
+                    d->okButton()->click();
+                }
+                if (d->result() != -1)
+                    return d->result();
+            }
+            return 0;
+        });
+    }
+
+    std::unique_ptr<QDirectoryWidget> page;
+    std::deque<std::optional<QString>> names;
+};

@@ -1,0 +1,275 @@
+#include "DirectoryFixture.h"
+
+#include <dlfcn.h>
+#include <QRegularExpression>
+
+namespace {
+
+// The recording library's own functions, reached through a second handle on the same file.
+struct FakeLibrary
+{
+    // dlopen's own count keeps the file mapped whatever the page's loader does.
+    QString path = QString::fromLocal8Bit(qgetenv("FAKE_ZELCOR_LIB"));
+    void *handle = nullptr;
+    const char *(*log)() = nullptr;
+    void (*clear)() = nullptr;
+    int (*dbClick)(const char *, int) = nullptr;
+    int (*click)(const char *, int) = nullptr;
+    int (*update)() = nullptr;
+    int (*edit)(const char *) = nullptr;
+    int (*ocr)(const char *) = nullptr;
+
+    bool load()
+    {
+        handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW);
+        if (!handle)
+            return false;
+        auto resolve = [this](const char *name) { return dlsym(handle, name); };
+        log = reinterpret_cast<decltype(log)>(resolve("fakeZelcorLog"));
+        clear = reinterpret_cast<decltype(clear)>(resolve("fakeZelcorClear"));
+        dbClick = reinterpret_cast<decltype(dbClick)>(resolve("fakeZelcorDbClick"));
+        click = reinterpret_cast<decltype(click)>(resolve("fakeZelcorClick"));
+        update = reinterpret_cast<decltype(update)>(resolve("fakeZelcorUpdate"));
+        edit = reinterpret_cast<decltype(edit)>(resolve("fakeZelcorEdit"));
+        ocr = reinterpret_cast<decltype(ocr)>(resolve("fakeZelcorOcr"));
+        return log && clear && dbClick && click && update && edit && ocr;
+    }
+    void unload()
+    {
+        if (handle)
+            dlclose(handle);
+        handle = nullptr;
+    }
+    QStringList lines() const { return QString::fromUtf8(log()).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+class DirectoryPageTest : public DirectoryFixture
+{
+protected:
+    void SetUp() override
+    {
+        DirectoryFixture::SetUp();
+        ASSERT_TRUE(fake.load()) << dlerror();
+        fake.clear();
+    }
+    void TearDown() override
+    {
+        DirectoryFixture::TearDown();
+        fake.unload();
+    }
+    void makeFakePage() { makePage(fake.path); }
+
+    FakeLibrary fake;
+};
+
+TEST_F(DirectoryPageTest, FolderChangeClearsThenAddsFoldersFirstByNameWithoutLinks)
+{
+    ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("z"))) && QDir().mkpath(at(QStringLiteral("c"))));
+    save(QStringLiteral("work/b.png"), Quadrants(8, 8));
+    save(QStringLiteral("work/é x.png"), Quadrants(8, 8));
+    QFile(at(QStringLiteral("a.txt"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("b.png")), at(QStringLiteral("link.png"))));
+    makeFakePage();
+    EXPECT_TRUE(page->hasLibrary());
+    const QStringList made = fake.lines();
+    ASSERT_GE(made.size(), 1);
+    EXPECT_EQ(made.first(), QStringLiteral("create"));
+    EXPECT_TRUE(made.contains(QStringLiteral("init 7 host 310 23")));
+
+    const QString expected[] = {QStringLiteral("stop"), QStringLiteral("remove 0"), QStringLiteral("restart"),
+                                "add " + at(QStringLiteral("c")), "add " + at(QStringLiteral("z")),
+                                "add " + at(QStringLiteral("a.txt")), "add " + at(QStringLiteral("b.png")),
+                                "add " + at(QStringLiteral("é x.png"))};
+    for (const QString &how : {QStringLiteral("tree signal"), QStringLiteral("show")}) {
+        SCOPED_TRACE(qPrintable(how));
+        fake.clear();
+        if (how == QLatin1String("show")) {
+            window->show();
+            page->show();
+        }
+        else
+            emit page->tree()->CurFolderChangedSignal(work() + QLatin1Char('/'));
+        EXPECT_EQ(fake.lines().filter(QRegularExpression(QStringLiteral("^(stop|remove|restart|add)"))),
+                  QStringList(std::begin(expected), std::end(expected)));
+        EXPECT_EQ(page->currentFolderText(), work());
+    }
+
+    // A folder that vanished leaves the thumbnails empty.
+    fake.clear();
+    page->onDirectoryChange(at(QStringLiteral("gone")));
+    EXPECT_EQ(fake.lines(), (QStringList{QStringLiteral("stop"), QStringLiteral("remove 0"), QStringLiteral("restart")}));
+}
+
+TEST_F(DirectoryPageTest, LanguageIndexBecomesTheLibrarysCode)
+{
+    makeFakePage();
+    const struct { int index; int code; } cases[] = {{-1, 0}, {0, 1}, {1, 3}, {2, 3}, {3, 4}, {13, 14}};
+    for (const auto &c : cases) {
+        fake.clear();
+        page->setLanguage(c.index);
+        EXPECT_EQ(fake.lines(), QStringList{QStringLiteral("language %1").arg(c.code)}) << c.index;
+    }
+}
+
+TEST_F(DirectoryPageTest, CallbacksReachPreviewViewerAndTree)
+{
+    const QString a = save(QStringLiteral("work/a.png"), Quadrants(40, 30));
+    const QString b = save(QStringLiteral("work/b.png"), Quadrants(20, 30));
+    makeFakePage();
+    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+
+    EXPECT_EQ(fake.click(a.toUtf8().constData(), 2), 0);
+    EXPECT_TRUE(page->preview()->path().isEmpty()) << "only the left button previews";
+    EXPECT_EQ(fake.click(a.toUtf8().constData(), 1), 0);
+    EXPECT_EQ(page->preview()->path(), a);
+    EXPECT_FALSE(viewer->isVisible());
+
+    EXPECT_EQ(fake.edit(b.toUtf8().constData()), 0);
+    EXPECT_EQ(viewer->path(), b);
+    EXPECT_TRUE(viewer->isVisibleTo(window.get()));
+    EXPECT_EQ(page->preview()->path(), a) << "edit leaves the preview";
+
+    viewer->hide();
+    EXPECT_EQ(fake.dbClick(a.toUtf8().constData(), 1), 0);
+    EXPECT_EQ(page->preview()->path(), a);
+    EXPECT_EQ(viewer->path(), a);
+    EXPECT_TRUE(viewer->isVisibleTo(window.get()));
+
+    // Update: the folder made meanwhile appears in the rebuilt tree, the folder is listed again.
+    ASSERT_EQ(itemOf(QStringLiteral("late")), nullptr);
+    ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("late/deeper"))));
+    fake.clear();
+    EXPECT_EQ(fake.update(), 0);
+    ASSERT_NE(itemOf(QStringLiteral("late/deeper")), nullptr);
+    EXPECT_EQ(itemOf(QStringLiteral("late/deeper"))->parent(), itemOf(QStringLiteral("late")));
+    EXPECT_TRUE(fake.lines().contains("add " + at(QStringLiteral("late"))));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(DirectoryPageTest, CallbacksAfterThePageIsGoneDoNothing)
+{
+    const QString a = save(QStringLiteral("work/a.png"), Quadrants(8, 8));
+    makeFakePage();
+    page.reset();
+    fake.clear();
+    EXPECT_EQ(fake.dbClick(work().toUtf8().constData(), 0), 0);
+    EXPECT_EQ(fake.click(a.toUtf8().constData(), 1), 0);
+    EXPECT_EQ(fake.update(), 0);
+    EXPECT_EQ(fake.edit(a.toUtf8().constData()), 0);
+    EXPECT_TRUE(fake.lines().isEmpty());
+}
+
+TEST(DirectoryPageOcrName, ExtensionFollowsTheChosenFilter)
+{
+    const struct { const char *name, *filter, *expected; } cases[] = {
+        {"/d/report", "Word file (*.docx)", "/d/report.docx"},
+        {"/d/report.doc", "Word file (*.doc)", "/d/report.doc"},
+        {"/d/report.doc", "Word file (*.docx)", "/d/report.doc.docx"},
+        {"/d/r.txt", "PDF file (*.pdf)", "/d/r.txt.pdf"},
+        {".rtf", "RTF file (*.rtf)", ".rtf"},   // exactly the extension's length: unchanged
+        {"ab", "Excel file (*.xlsx)", "ab.xlsx"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QDirectoryWidget::OcrFileName(QString::fromUtf8(c.name), QString::fromUtf8(c.filter)),
+                  QString::fromUtf8(c.expected))
+            << c.name << " " << c.filter;
+}
+
+TEST_F(DirectoryPageTest, OcrWritesTheDocumentOrReportsAnUnwritableOne)
+{
+    const QString picture = save(QStringLiteral("work/a.png"), Quadrants(8, 8));
+    QFile plain(files.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    makeFakePage();
+
+    // Below a plain file nothing can be written, even as root.
+    ui.pathAnswers.push_back(files.filePath(QStringLiteral("plain/report.doc")));
+    EXPECT_EQ(fake.ocr(picture.toUtf8().constData()), 0);
+    EXPECT_EQ(messages(), QStringList{textOf("STRING_FileISRUNING")});
+    EXPECT_TRUE(ov.GetOcrOutputPath().isEmpty());
+
+    // Cancelled: nothing.
+    EXPECT_EQ(fake.ocr(picture.toUtf8().constData()), 0);
+    EXPECT_TRUE(ov.GetOcrOutputPath().isEmpty());
+
+    ui.pathAnswers.push_back(files.filePath(QStringLiteral("report")));
+    ui.filterAnswers.push_back(QStringLiteral("Word file (*.docx)"));
+    EXPECT_EQ(fake.ocr(picture.toUtf8().constData()), 0);
+    const QString document = files.filePath(QStringLiteral("report.docx"));
+    EXPECT_TRUE(QFileInfo::exists(document));
+    EXPECT_EQ(ov.GetOcrOutputPath(), document);
+    EXPECT_EQ(messages().size(), 1);
+}
+
+TEST_F(DirectoryPageTest, ViewRectMovesTheOriginAndHidesAnEmptyViewer)
+{
+    const QString a = save(QStringLiteral("work/a.png"), Quadrants(8, 8));
+    makeFakePage();
+    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    window->show();
+    viewer->show();
+    fake.clear();
+    page->setViewRect(QRect(10, 20, 900, 600));
+    EXPECT_EQ(fake.lines(), QStringList{QStringLiteral("resize 320 43")});
+    EXPECT_EQ(page->host()->geometry(), QRect(301, 24, 600, 577));
+    EXPECT_FALSE(viewer->isVisible()) << "a viewer that never loaded a picture stays hidden";
+
+    fake.edit(a.toUtf8().constData());
+    page->setViewRect(QRect(0, 0, 1000, 700));
+    EXPECT_TRUE(viewer->isVisible());
+}
+
+TEST_F(DirectoryPageTest, RightPressOnThePageGoesToTheLibrary)
+{
+    makeFakePage();
+    fake.clear();
+    mouse(page.get(), QEvent::MouseButtonPress, QPoint(400, 200), Qt::RightButton);
+    mouse(page.get(), QEvent::MouseButtonPress, QPoint(400, 200), Qt::LeftButton);
+    EXPECT_EQ(fake.lines(), QStringList{QStringLiteral("rclk 400 200")});
+}
+
+class DirectoryPageWithoutLibraryTest : public DirectoryFixture
+{
+};
+
+TEST_F(DirectoryPageWithoutLibraryTest, MissingLibraryLeavesTreeAndPreviewWorking)
+{
+    ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("a/b"))));
+    const QString a = save(QStringLiteral("work/a.png"), Quadrants(8, 8));
+    makePage(files.filePath(QStringLiteral("nowhere/libZelcor.so")));
+    EXPECT_FALSE(page->hasLibrary());
+    page->show();
+    ASSERT_NE(itemOf(QStringLiteral("a/b")), nullptr);
+    QSignalSpy chosen(page->tree(), &QDirTreeWidget::CurFolderChangedSignal);
+    page->onDirectoryChange(at(QStringLiteral("a")));
+    EXPECT_EQ(page->currentFolderText(), at(QStringLiteral("a")));
+    page->onThumbDbClick(a, 1);
+    EXPECT_EQ(page->preview()->path(), a);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(DirectoryPageWithoutLibraryTest, DecoyInTheCurrentDirectoryIsNeverLoaded)
+{
+    // The current directory holds a library of the right name; only the program folder's
+    // (the test's own folder) may be taken, and a relative name never.
+    const QString decoy = files.filePath(QStringLiteral("libZelcor.so"));
+    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("FAKE_ZELCOR_LIB")), decoy));
+    const bool programHasOne =
+        QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/libZelcor.so"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(files.path()));
+    const struct { QString path; bool loads; } cases[] = {
+        {QString(), programHasOne}, {QStringLiteral("libZelcor.so"), false}, {QStringLiteral("./libZelcor.so"), false}};
+    for (const auto &c : cases) {
+        makePage(c.path);
+        EXPECT_EQ(page->hasLibrary(), c.loads) << qPrintable(c.path);
+        page.reset();
+    }
+    QDir::setCurrent(before);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains(QFile::encodeName(decoy)));
+}
+
+} // namespace
