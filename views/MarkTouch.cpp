@@ -34,7 +34,9 @@ bool MarkTouch::Filter(QEvent *e, bool &touching, const Emit &emitTouch, bool lo
             y = int(t->points().first().position().y());
         }
         emitTouch(e->type(), x, y);
-        return false;
+        // Taken here: an ignored touch begin would get no updates, only mouse events.
+        e->accept();
+        return true;
     }
     default:
         return false;

@@ -31,8 +31,7 @@ bool QMarkItem::AddStrokePoint(QPoint p, int ms)
     if (ms > 1000)
         ms -= 1000;
     m_stroke.append({p.x(), p.y(), ms});
-    if (m_points.size() > 1)
-        m_drawnUpTo = int(m_points.size()) - 1;
+    // m_drawnUpTo is left to the painter: two points between paints must both be drawn.
     m_points.append(QPointF(p));
     if (m_pathStarted) {
         m_path.lineTo(QPointF(p));

@@ -6,8 +6,8 @@
 #include <QPainter>
 
 QvideoMarkWidget::QvideoMarkWidget(QWidget *view, IViewGeometry *geometry, IMarkHost *host,
-                                   IFrameSwitch *frames)
-    : QWidget(view), m_host(host), m_core(this, MarkSurface::LiveView(), host, geometry, frames)
+                                   IFrameSwitch *frames, MarkSurface surface)
+    : QWidget(view), m_host(host), m_core(this, surface, host, geometry, frames)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);

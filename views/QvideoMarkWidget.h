@@ -13,7 +13,9 @@ class QvideoMarkWidget : public QWidget
 {
     Q_OBJECT
 public:
-    QvideoMarkWidget(QWidget *view, IViewGeometry *geometry, IMarkHost *host, IFrameSwitch *frames);
+    // surface defaults to the live view's; the Wi-Fi program passes its own values.
+    QvideoMarkWidget(QWidget *view, IViewGeometry *geometry, IMarkHost *host, IFrameSwitch *frames,
+                     MarkSurface surface = MarkSurface::LiveView());
     ~QvideoMarkWidget() override;
 
     void OnPress(QPoint p) { m_core.OnPress(p); }
