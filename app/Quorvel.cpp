@@ -22,6 +22,7 @@
 #include "QWinMarkToolBar.h"
 #include "QWindDnToolbar.h"
 #include "QuorvelHost.h"
+#include "QuorvelMarkHost.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 #include "qerrorWidget.h"
@@ -86,7 +87,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     mainWidget->show();
     setCentralWidget(mainWidget);
 
-    screenMark = new QFullSrnMark(this);
+    m_markHost = std::make_unique<QuorvelMarkHost>(this);
+    screenMark = new QFullSrnMark(this, m_markHost.get());
     UpdateScreenMarkLayers();
 
     connect(navigation->GetMarkToolBar(), &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->videoPage,
@@ -393,7 +395,7 @@ void Quorvel::ApplyEraserCursor(const QCursor &cursor)
         break;
     default:
         if (screenMark)
-            screenMark->InputLayer()->setCursor(cursor);
+            screenMark->InputLayer().setCursor(cursor);
         break;
     }
 }
@@ -479,16 +481,17 @@ int Quorvel::GetToolMarkType(int toolType) const
 
 void Quorvel::SetScreenLayers(int buttonId)
 {
+    m_curMarkButton = buttonId;
     if (!screenMark)
         return;
     const int view = m_CurViewType.load();
     if (view == 0 || view == 3) {
-        screenMark->DrawLayer()->hide();
-        screenMark->InputLayer()->hide();
+        screenMark->DrawLayer().hide();
+        screenMark->InputLayer().hide();
         return;
     }
-    screenMark->DrawLayer()->show();
-    screenMark->InputLayer()->setVisible(buttonId != 121);
+    screenMark->DrawLayer().show();
+    screenMark->InputLayer().setVisible(buttonId != 121);
 }
 
 void Quorvel::UpdateScreenMarkLayers()
@@ -513,7 +516,7 @@ void Quorvel::ResetMarkTool()
         }
     }
     if (screenMark)
-        screenMark->InputLayer()->hide();
+        screenMark->InputLayer().hide();
 }
 
 // ---------------------------------------------------------------- file names
@@ -642,7 +645,9 @@ void Quorvel::ExitSoft(int n)
     TraceExit("exiting");
     exiting = true;
     TraceExit("quit");
-    QCoreApplication::quit();
+    // exit(), not quit(): Qt 6's quit first asks every window to close, and the screen
+    // annotation window refuses (it only hides), which would cancel the exit.
+    QCoreApplication::exit(0);
 }
 
 void Quorvel::ExitSystem()

@@ -24,6 +24,7 @@ class QMainWidget;
 class QNavigationWidget;
 class QProgressDialog;
 class QuorvelHost;
+class QuorvelMarkHost;
 class qerrorWidget;
 
 // The main window. Its settings record is loaded before any of its widgets exist and is
@@ -92,6 +93,8 @@ public:
     QToolPen *GetCurToolPen();
     void SetCurToolType(int toolType) { m_curToolType = toolType; }
     int GetCurToolType() const { return m_curToolType; }
+    // The annotation toolbar button that set the screen layers last (121: select).
+    int CurMarkButton() const { return m_curMarkButton; }
     void SetToolPenWidth(int toolType, int width);
     void SetToolPenColor(int toolType, int paletteIndex);
     void SetToolPenAlpha(int toolType, int alpha);
@@ -179,6 +182,8 @@ private:
     std::unique_ptr<QuorvelHost> m_host;
     std::shared_mutex m_routeLock;
     int m_curToolType = 0;
+    int m_curMarkButton = 121;
+    std::unique_ptr<QuorvelMarkHost> m_markHost;
     mutable std::mutex m_nameMutex;
     QString m_lastStem;
     int m_sameStemCount = 0;

@@ -1,19 +1,43 @@
+// The screen annotation window: holds the screen drawing and input layers and serves the
+// annotation toolbar's commands for them outside the video and comparison pages.
 #pragma once
-// The screen annotation window, for now: a top-level window with its drawing layer and
-// its input layer.
+
+#include "QFullScrnLabelLayerBt.h"
+#include "QFullScrnLabelLayerTop.h"
+
 #include <QWidget>
+
+class IMarkHost;
 
 class QFullSrnMark : public QWidget
 {
     Q_OBJECT
 public:
-    // The parent is not used: the window stays top-level.
-    explicit QFullSrnMark(QWidget *ignoredParent);
+    // parent is not used: the window is top-level.
+    QFullSrnMark(QWidget *parent, IMarkHost *host);
+    ~QFullSrnMark() override;
 
-    QWidget *DrawLayer() const { return m_drawLayer; }
-    QWidget *InputLayer() const { return m_inputLayer; }
+    // The one screen annotation window, or null.
+    static QFullSrnMark *Instance();
+
+    void ExitMark();
+    QFullScrnLabelLayerBt &DrawLayer() { return m_drawLayer; }
+    QFullScrnLabelLayerTop &InputLayer() { return m_inputLayer; }
+
+public slots:
+    void HandleToolBarId(int nBtnID);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
-    QWidget *m_drawLayer;
-    QWidget *m_inputLayer;
+    QCursor PenCursor() const;
+    QCursor EraserCursor() const;
+
+    IMarkHost *m_host;
+    QFullScrnLabelLayerBt m_drawLayer;
+    QFullScrnLabelLayerTop m_inputLayer;
 };

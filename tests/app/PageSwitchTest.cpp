@@ -86,8 +86,8 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
     Quorvel &w = Make();
     w.show();
     QWinMarkToolBar *bar = w.navigation->GetMarkToolBar();
-    QWidget *draw = w.screenMark->DrawLayer();
-    QWidget *input = w.screenMark->InputLayer();
+    QWidget *draw = &w.screenMark->DrawLayer();
+    QWidget *input = &w.screenMark->InputLayer();
     struct Case {
         void (Quorvel::*slot)();
         int button;

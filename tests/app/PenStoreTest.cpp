@@ -137,10 +137,10 @@ TEST_F(PenStore, EraserWidthSetsTheCursorOfTheCurrentSurface)
     EXPECT_EQ(w.mainWidget->videoPage->cursor().hotSpot(), QPoint(23, 23));
     w.m_CurViewType = 6;
     w.SetToolPenWidth(6, 10);
-    EXPECT_EQ(w.screenMark->InputLayer()->cursor().pixmap().size(), QSize(60, 60));
+    EXPECT_EQ(w.screenMark->InputLayer().cursor().pixmap().size(), QSize(60, 60));
     w.SetToolPenWidth(2, 9);
     EXPECT_EQ(w.toolPens[1].pen.width(), 9);
-    EXPECT_EQ(w.screenMark->InputLayer()->cursor().pixmap().size(), QSize(60, 60));
+    EXPECT_EQ(w.screenMark->InputLayer().cursor().pixmap().size(), QSize(60, 60));
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+#include "QuorvelMarkHost.h"
+
+#include "QNavigationWidget.h"
+#include "Quorvel.h"
+
+int QuorvelMarkHost::GetCurBtnID() const
+{
+    return m_window->CurMarkButton();
+}
+
+int QuorvelMarkHost::GetCurToolType() const
+{
+    return m_window->GetCurToolType();
+}
+
+void QuorvelMarkHost::SetCurToolType(int type)
+{
+    m_window->SetCurToolType(type);
+}
+
+int QuorvelMarkHost::ToolIndex(int toolType) const
+{
+    return Quorvel::ToolIndex(toolType);
+}
+
+int QuorvelMarkHost::GetToolMarkType(int toolType) const
+{
+    return m_window->GetToolMarkType(toolType);
+}
+
+QPen QuorvelMarkHost::GetToolPen(int toolType) const
+{
+    const QPen *pen = m_window->GetToolPen(toolType);
+    return pen ? *pen : QPen();
+}
+
+int QuorvelMarkHost::LiveZoomPercent() const
+{
+    // The screen layers draw at the desktop's own scale.
+    return 100;
+}
+
+int QuorvelMarkHost::CurViewType() const
+{
+    return m_window->m_CurViewType.load();
+}
+
+QPoint QuorvelMarkHost::MainWindowOrigin() const
+{
+    return m_window->geometry().topLeft();
+}
+
+void QuorvelMarkHost::HidePalettePopups()
+{
+}
+
+void QuorvelMarkHost::KeepToolbarsOnTop(QPoint)
+{
+    if (m_window->navigation)
+        m_window->navigation->raise();
+}
+
+void QuorvelMarkHost::ShowMainMaximized()
+{
+    m_window->showMaximized();
+}
+
+void QuorvelMarkHost::UpdateScreenMarkLayersByTool()
+{
+    m_window->UpdateScreenMarkLayersByTool();
+}
+
+void QuorvelMarkHost::ToggleZoomViewer()
+{
+}
+
+void QuorvelMarkHost::CaptureDesktop()
+{
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "IMarkHost.h"
+
+class Quorvel;
+
+// The main window as the screen annotation layers see it.
+class QuorvelMarkHost : public IMarkHost
+{
+public:
+    explicit QuorvelMarkHost(Quorvel *window) : m_window(window) {}
+
+    int GetCurBtnID() const override;
+    int GetCurToolType() const override;
+    void SetCurToolType(int type) override;
+    int ToolIndex(int toolType) const override;
+    int GetToolMarkType(int toolType) const override;
+    QPen GetToolPen(int toolType) const override;
+    int LiveZoomPercent() const override;
+    int CurViewType() const override;
+    QPoint MainWindowOrigin() const override;
+    void HidePalettePopups() override;
+    void KeepToolbarsOnTop(QPoint p) override;
+    void ShowMainMaximized() override;
+    void UpdateScreenMarkLayersByTool() override;
+    void ToggleZoomViewer() override;
+    void CaptureDesktop() override;
+
+private:
+    Quorvel *m_window;
+};

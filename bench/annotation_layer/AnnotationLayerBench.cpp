@@ -1,0 +1,154 @@
+// A 1920x1080 live annotation layer holding 500 finished marks: each paint during a
+// 200-point stroke (the cache plus the new segment) against a full redraw of all marks.
+#include "IFrameSwitch.h"
+#include "IMarkHost.h"
+#include "IViewGeometry.h"
+#include "QvideoMarkWidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+struct BenchHost : IMarkHost
+{
+    int toolType = 1;
+    int lineMark = 8;
+    int GetCurBtnID() const override { return 122; }
+    int GetCurToolType() const override { return toolType; }
+    void SetCurToolType(int t) override { toolType = t; }
+    int ToolIndex(int t) const override { return t >= 1 && t <= 7 ? t - 1 : -1; }
+    int GetToolMarkType(int) const override { return lineMark; }
+    QPen GetToolPen(int) const override { return QPen(QColor(200, 30, 30, 200), 4); }
+    int LiveZoomPercent() const override { return 100; }
+    int CurViewType() const override { return 0; }
+    QPoint MainWindowOrigin() const override { return {}; }
+    void HidePalettePopups() override {}
+    void KeepToolbarsOnTop(QPoint) override {}
+    void ShowMainMaximized() override {}
+    void UpdateScreenMarkLayersByTool() override {}
+    void ToggleZoomViewer() override {}
+    void CaptureDesktop() override {}
+};
+
+struct NoFrames : IFrameSwitch
+{
+    void SetFrameProcessingOn(bool) override {}
+};
+
+struct Fixture
+{
+    BenchHost host;
+    NoFrames frames;
+    QWidget view;
+    QvideoMarkWidget layer{&view, nullptr, &host, &frames};
+    QImage target{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+
+    Fixture()
+    {
+        view.resize(1920, 1080);
+        layer.resize(1920, 1080);
+        std::mt19937 rng(7);
+        auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const int shapes[] = {2, 3, 4, 9, 11};
+        const int lines[] = {5, 6, 7, 8};
+        for (int i = 0; i < 500; ++i) {
+            QPoint p(rnd(50, 1850), rnd(50, 1000));
+            if (i % 3 == 0) {
+                host.toolType = 5;
+                layer.SetMarkType(shapes[rnd(0, 4)]);
+            } else {
+                host.toolType = 1;
+                host.lineMark = lines[rnd(0, 3)];
+            }
+            layer.OnPress(p);
+            for (int k = 0; k < 8; ++k) {
+                p += QPoint(rnd(30, 50), rnd(-30, 30));
+                layer.OnMove(p);
+            }
+            layer.OnRelease(p);
+        }
+        host.toolType = 1;
+        host.lineMark = 8;
+        Paint();
+    }
+    void Paint()
+    {
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        layer.Core().PaintMarks(&painter);
+    }
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void ReportRatio()
+{
+    Fixture f;
+    std::vector<double> incremental, full;
+    QPoint p(100, 500);
+    f.layer.OnPress(p);
+    for (int i = 0; i < 200; ++i) {
+        p = QPoint(100 + (i * 37) % 1700, 200 + ((i / 46) % 2 ? 300 : 0) + (i % 2) * 40);
+        f.layer.OnMove(p);
+        QElapsedTimer t;
+        t.start();
+        f.Paint();
+        incremental.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        const QImage img = f.layer.Core().FullRedrawImage();
+        benchmark::DoNotOptimize(img.constBits());
+        full.push_back(t.nsecsElapsed() / 1e6);
+    }
+    f.layer.OnRelease(p);
+    const double mi = Median(incremental), mf = Median(full);
+    std::printf("median paint during a stroke: incremental %.3f ms, full redraw %.3f ms, ratio %.1fx\n", mi,
+                mf, mf / mi);
+}
+
+void BM_IncrementalPaint(benchmark::State &state)
+{
+    Fixture f;
+    QPoint p(100, 500);
+    f.layer.OnPress(p);
+    int i = 0;
+    for (auto _ : state) {
+        p = QPoint(100 + (i * 37) % 1700, 500 + (i % 2) * 40);
+        ++i;
+        f.layer.OnMove(p);
+        f.Paint();
+    }
+}
+BENCHMARK(BM_IncrementalPaint)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedraw(benchmark::State &state)
+{
+    Fixture f;
+    for (auto _ : state) {
+        const QImage img = f.layer.Core().FullRedrawImage();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ReportRatio();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,131 @@
+// The screen annotation window: the toolbar's id table, Ctrl+F, click-through, and the
+// screen drawing layer's own rules.
+#include "AnnotationFakes.h"
+#include "QFullSrnMark.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScreenFixture : ::testing::Test
+{
+    FakeHost host;
+    QFullSrnMark screen{nullptr, &host};
+    QFullScrnLabelLayerBt &draw() { return screen.DrawLayer(); }
+    QFullScrnLabelLayerTop &input() { return screen.InputLayer(); }
+};
+
+TEST_F(ScreenFixture, ToolbarIdTable)
+{
+    const struct {
+        int id;
+        int toolAfter;   // the tool set before is 2
+        int markType;    // the type before is 99
+        Qt::CursorShape cursor;
+    } cases[] = {
+        {122, 2, 8, Qt::BitmapCursor},  {125, 4, 8, Qt::CrossCursor},   {126, 6, 1, Qt::BitmapCursor},
+        {127, 5, 99, Qt::CrossCursor},  {128, 7, 10, Qt::IBeamCursor},  {201, 2, 3, Qt::CrossCursor},
+        {202, 2, 2, Qt::CrossCursor},   {203, 2, 4, Qt::CrossCursor},   {204, 2, 11, Qt::CrossCursor},
+        {205, 2, 9, Qt::CrossCursor},   {121, 2, 99, Qt::ArrowCursor},  {130, 2, 99, Qt::ArrowCursor},
+    };
+    for (const auto &c : cases) {
+        for (int view : {6, 0, 3}) {
+            SCOPED_TRACE(testing::Message() << "id " << c.id << " view " << view);
+            host.viewType = view;
+            host.toolType = 2;
+            draw().SetMarkType(99);
+            input().setCursor(Qt::ArrowCursor);
+            screen.HandleToolBarId(c.id);
+            const bool acts = view != 0 && view != 3;
+            EXPECT_EQ(host.toolType, acts ? c.toolAfter : 2);
+            EXPECT_EQ(draw().Core().MarkType(), acts ? c.markType : 99);
+            EXPECT_EQ(input().cursor().shape(), acts ? c.cursor : Qt::ArrowCursor);
+        }
+    }
+    host.viewType = 6;
+    host.toolType = 1;
+    draw().Core().OnPress({10, 10});
+    draw().Core().OnMove({60, 10});
+    draw().Core().OnRelease({60, 10});
+    ASSERT_EQ(draw().Core().Marks().size(), 1u);
+    screen.HandleToolBarId(135);
+    EXPECT_TRUE(draw().Core().Marks()[0]->m_hidden);
+    screen.HandleToolBarId(136);
+    EXPECT_FALSE(draw().Core().Marks()[0]->m_hidden);
+    screen.HandleToolBarId(134);
+    EXPECT_TRUE(draw().Core().Marks().empty());
+    EXPECT_EQ(host.byTool, 1);
+    screen.HandleToolBarId(137);
+    screen.HandleToolBarId(138);
+    EXPECT_EQ(host.zoomViewer, 1);
+    EXPECT_EQ(host.capture, 1);
+}
+
+TEST_F(ScreenFixture, OnlyCtrlFLeavesScreenAnnotation)
+{
+    ASSERT_TRUE(input().isVisible());
+    ASSERT_TRUE(draw().isVisible());
+    const struct {
+        Qt::KeyboardModifiers mods;
+        bool exits;
+    } cases[] = {{Qt::NoModifier, false}, {Qt::ControlModifier | Qt::ShiftModifier, false},
+                 {Qt::ControlModifier, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.mods));
+        QTest::keyClick(&input(), Qt::Key_F, c.mods);
+        EXPECT_EQ(input().isVisible(), !c.exits);
+        EXPECT_EQ(draw().isVisible(), !c.exits);
+        EXPECT_EQ(host.maximized, c.exits ? 1 : 0);
+    }
+}
+
+TEST_F(ScreenFixture, ClicksPassThroughAllButTheInputLayer)
+{
+    EXPECT_TRUE(draw().windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(screen.windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_FALSE(input().windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_FALSE(input().testAttribute(Qt::WA_AcceptTouchEvents));
+    EXPECT_EQ(QFullSrnMark::Instance(), &screen);
+}
+
+TEST_F(ScreenFixture, EraserOverTheScreenMatchesItsCursor)
+{
+    host.zoom = 200; // the live view's zoom does not widen the screen eraser
+    draw().SetRect(0, 0, 320, 240);
+    host.toolType = 5;
+    draw().SetMarkType(QMarkItem::Highlight);
+    host.pens[5] = QPen(Qt::red, 1);
+    auto &core = draw().Core();
+    core.OnPress({0, 0});
+    core.OnMove({300, 200});
+    core.OnRelease({300, 200});
+    host.toolType = 6;
+    host.pens[6] = QPen(Qt::black, 5);
+    draw().SetMarkType(QMarkItem::Eraser);
+    core.OnPress({100, 100});
+    core.OnMove({102, 101}); // unfiltered: every position counts
+    core.OnMove({150, 100});
+    core.OnRelease({150, 100});
+    EXPECT_EQ(core.Marks()[1]->m_points.size(), 3);
+    const QImage shown = Shown(draw());
+    EXPECT_EQ(qAlpha(shown.pixel(125, 112)), 0);   // inside the 30 px stroke
+    EXPECT_EQ(qAlpha(shown.pixel(125, 125)), 255); // 60 px at the live zoom would clear this
+}
+
+TEST_F(ScreenFixture, PressOnTheOpenTextBoxUsesItsScreenPlace)
+{
+    host.toolType = 7;
+    draw().SetMarkType(QMarkItem::Text);
+    auto &core = draw().Core();
+    core.OnPress({300, 300});
+    QTextEdit *box = core.TextBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->pos(), QPoint(300, 300));
+    core.OnPress(box->geometry().center());
+    EXPECT_EQ(box->pos(), QPoint(300, 300)); // ignored
+    core.OnPress({5, 5});                     // the box's own (0, 0, w, h) does not count
+    EXPECT_EQ(box->pos(), QPoint(5, 5));
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+// The live view as the annotation layers see it.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QTransform>
+
+class IViewGeometry
+{
+public:
+    virtual ~IViewGeometry() = default;
+    virtual int ZoomPercent() const = 0;
+    virtual int RotationDegrees() const = 0;
+    virtual QPoint PanOffset() const = 0;
+    // Where the image lies, before the view matrix.
+    virtual QRect ImageRect() const = 0;
+    virtual QTransform ViewMatrix() const = 0;
+    // The pane's place on the comparison page; (0, 0) on the video page.
+    virtual QPoint PaneOffset() const { return QPoint(); }
+};
