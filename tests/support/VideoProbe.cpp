@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -121,9 +122,15 @@ bool decodePictures(const std::string &path, std::vector<VideoPicture> &out, int
                 failed = true;
                 return;
             }
-            uint8_t *dst[4] = {pic.bgr.data(), nullptr, nullptr, nullptr};
-            const int dstStride[4] = {pic.width * 3, 0, 0, 0};
+            // swscale may write whole vector blocks past a row's end: convert into padded rows.
+            const int padded = (pic.width * 3 + 63) & ~63;
+            std::vector<uint8_t> rows(size_t(padded) * (pic.height + 1));
+            uint8_t *dst[4] = {rows.data(), nullptr, nullptr, nullptr};
+            const int dstStride[4] = {padded, 0, 0, 0};
             sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+            for (int y = 0; y < pic.height; ++y)
+                std::copy_n(rows.data() + size_t(y) * padded, size_t(pic.width) * 3,
+                            pic.bgr.data() + size_t(y) * pic.width * 3);
             out.push_back(std::move(pic));
         }
     };
