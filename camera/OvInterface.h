@@ -1,12 +1,18 @@
 #pragma once
 
 #include "CamImageHolder.h"
+#include "IRecordContext.h"
+#include "QAboutDialog.h"
+#include "RecordHandle.h"
 #include "ov.h"
 
 #include <QImage>
 #include <QObject>
 #include <QRectF>
+#include <QSize>
 #include <QString>
+
+#include <memory>
 
 // The device interface: the program's one way to its cameras. For now it only counts them.
 class OvInterface : public QObject
@@ -60,6 +66,28 @@ private:
 
     CamImageHolder m_stillImage;
     QString m_stillPath;
+
+    // ---- recording of the main and assistant cameras (GUI thread) ----
+public:
+    // Camera, sizes, rates and settings come through this seam (not owned).
+    void SetRecordContext(IRecordContext *context) { m_recordContext = context; }
+    bool StartRecord(QString path);
+    // Shows where the file went; false (recording kept for a retry) when the file was not finished.
+    bool StopRecord();
+    bool StartAssistRecord(QString path);
+    bool StopAssistRecord();
+    int GetAudioDevCount() const;
+    QString GetAudioDevName(int n) const;
+
+private:
+    bool PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps);
+
+    IRecordContext *m_recordContext = nullptr;
+    QString m_recordPath;
+    std::unique_ptr<QAboutDialog> m_recordBox;
+    // Last, so they go first: destroying a recorder finishes its file.
+    RecordHandle m_mainRecord;
+    RecordHandle m_assistRecord;
 };
 
 // The one device interface; set by its constructor.
