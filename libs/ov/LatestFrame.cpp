@@ -17,7 +17,8 @@ std::shared_ptr<RecordFrame> LatestFrame::acquire(int width, int height, int for
     f->height = height;
     f->format = format;
     f->stride = stride;
-    f->data.resize(size_t(stride) * size_t(height));
+    // swscale reads whole vector blocks, past the last row's end: one spare row.
+    f->data.resize(size_t(stride) * (size_t(height) + 1));
     return f;
 }
 

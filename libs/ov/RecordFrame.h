@@ -11,7 +11,7 @@ struct RecordFrame {
     int height = 0;
     int format = -1; // AVPixelFormat
     int stride = 0;
-    std::vector<uint8_t> data;
+    std::vector<uint8_t> data; // stride * height, and one spare row for vector reads
 };
 
 } // namespace ov

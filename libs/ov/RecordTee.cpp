@@ -50,7 +50,7 @@ void RecordTee::offer(CamDevice dev, const Image &image)
     const int format = image.channels() == 1 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
     for (const auto &slot : targets) {
         auto f = slot->acquire(image.width(), image.height(), format, image.stride());
-        std::memcpy(f->data.data(), image.data(), f->data.size());
+        std::memcpy(f->data.data(), image.data(), size_t(image.stride()) * image.height());
         slot->publish(std::move(f));
     }
 }

@@ -90,7 +90,7 @@ void ScreenGrabber::run()
         }
         if (stride > 0 && pkt->size >= stride * m_height) {
             auto f = m_target->acquire(m_width, m_height, m_format, stride);
-            std::memcpy(f->data.data(), pkt->data, f->data.size());
+            std::memcpy(f->data.data(), pkt->data, size_t(stride) * m_height);
             m_target->publish(std::move(f));
         }
         av_packet_unref(pkt);

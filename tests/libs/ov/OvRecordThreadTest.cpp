@@ -15,7 +15,7 @@ TEST(RecordThreads, StartStopAndDestroyWhileFramesFlow)
     DemoEnv env("1");
     ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
     const CamDevice dev = ovCreateDevice(1, 0);
-    ASSERT_EQ(ovStartPreview(dev, nullptr, nullptr, nullptr, nullptr, 2, 1, 0, 0, 0, 2), 0);
+    ASSERT_EQ(ovStartPreview(dev, nullptr, nullptr, nullptr, nullptr, 3, 2, 0, 0, 0, 2), 0);
     QTemporaryDir dir;
 
     std::atomic<CamVideoCap> current{0};
@@ -45,7 +45,9 @@ TEST(RecordThreads, StartStopAndDestroyWhileFramesFlow)
             // Destroyed while running, from another thread: the file is still finished.
             std::thread([cap] { ovDestroyVideoCap(cap); }).join();
         }
-        EXPECT_TRUE(probeVideo(path).ok) << path;
+        // Decoded in process: a sanitizer build cannot start programs from threaded tests.
+        std::vector<VideoPicture> pics;
+        EXPECT_TRUE(decodePictures(path, pics)) << path;
     }
     done.store(true);
     pusher.join();
