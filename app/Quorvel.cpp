@@ -631,13 +631,8 @@ void Quorvel::ExitSoft(int n)
     }
     if (navigation && navigation->m_recording == 1) {
         TraceExit("StopRecord");
-        // The camera recorder joins the device interface with its own work; until then
-        // there is nothing to finish.
-        OvInterface *ov = GetOvInterface();
-        if (ov && ov->metaObject()->indexOfMethod("StopRecord()") >= 0)
-            QMetaObject::invokeMethod(ov, "StopRecord", Qt::DirectConnection);
-        else
-            ovWriteInfo(3, "%s", "no camera recorder to stop");
+        if (OvInterface *ov = GetOvInterface())
+            ov->StopRecord();
     }
     TraceExit("StopPreview");
     if (OvInterface *ov = GetOvInterface())

@@ -6,6 +6,9 @@
 #include "OvHost.h"
 #include "QCamaraDevice.h"
 #include "UsbDeviceLink.h"
+#include "IRecordContext.h"
+#include "QAboutDialog.h"
+#include "RecordHandle.h"
 #include "ov.h"
 
 #include <QImage>
@@ -294,6 +297,27 @@ private:
 
     std::unique_ptr<DeviceLink> m_link;
     UsbDeviceLink *m_usb = nullptr;
+    // ---- recording of the main and assistant cameras (GUI thread) ----
+public:
+    // Camera, sizes, rates and settings come through this seam (not owned).
+    void SetRecordContext(IRecordContext *context) { m_recordContext = context; }
+    bool StartRecord(QString path);
+    // Shows where the file went; false (recording kept for a retry) when the file was not finished.
+    bool StopRecord();
+    bool StartAssistRecord(QString path);
+    bool StopAssistRecord();
+    int GetAudioDevCount() const;
+    QString GetAudioDevName(int n) const;
+
+private:
+    bool PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps);
+
+    IRecordContext *m_recordContext = nullptr;
+    QString m_recordPath;
+    std::unique_ptr<QAboutDialog> m_recordBox;
+    // Last, so they go first: destroying a recorder finishes its file.
+    RecordHandle m_mainRecord;
+    RecordHandle m_assistRecord;
 };
 
 // The one device interface; set by its constructor.

@@ -3,6 +3,7 @@
 #include "Image.h"
 #include "ImageOps.h"
 #include "MjpegDecoder.h"
+#include "RecordTee.h"
 #include "YuyvConverter.h"
 
 #include <chrono>
@@ -119,6 +120,8 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
         const CamImage h = addImage(img);
         ++n;
         if (h) {
+            // Recorders copy the frame first: the program's callback may change it in place.
+            RecordTee::instance().offer(s->dev, *img);
             if (s->callback)
                 s->callback(s->dev, h, n);
             HandleTable::instance().remove<Image>(h);

@@ -12,6 +12,7 @@
 #ifndef OV_H
 #define OV_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -190,6 +191,72 @@ int ovSetAfactive(CamDevice dev);
 int ovGetFrameRate(CamDevice dev);
 /* cb(button) for the cameras' hardware buttons; null stops them. */
 int ovInitCtrlPanel(OvButtonCallback cb, void *user);
+
+/* ---- recording -------------------------------------------------------------------
+ * A recorder encodes its sources into a video file on its own thread, at the
+ * recorded frame rate by wall clock: each tick takes the newest picture of each
+ * source (repeated or dropped as needed); black until the first picture.
+ * The container follows the path's extension (.mp4, .wmv, .flv, .avi; any other
+ * or none gives MP4, the name kept as given). Odd sizes are rounded down to even.
+ * Sequence: create, add sources, PreCap, Start, Stop, destroy. Destroying a
+ * running recorder, or the program ending with one, finishes its file. */
+typedef uint32_t CamVideoCap;
+
+#pragma pack(push, 1)
+typedef struct VideoCapParams {
+    char path[260];         /* UTF-8, zero-terminated within the field */
+    int32_t audioDevice;    /* index into the audio list, -1 none */
+    int32_t frameRate;      /* 1..60 */
+    int32_t compression;    /* 0 best .. 4 smallest; clamped */
+    int32_t width;          /* 0 x 0: the first picture's size */
+    int32_t height;
+    int32_t reserved1;      /* 1 */
+    int32_t reserved2;      /* 0 */
+} VideoCapParams;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(VideoCapParams) == 288, "VideoCapParams is 288 bytes");
+static_assert(offsetof(VideoCapParams, audioDevice) == 260 && offsetof(VideoCapParams, frameRate) == 264 &&
+                  offsetof(VideoCapParams, compression) == 268 && offsetof(VideoCapParams, width) == 272 &&
+                  offsetof(VideoCapParams, height) == 276 && offsetof(VideoCapParams, reserved1) == 280 &&
+                  offsetof(VideoCapParams, reserved2) == 284,
+              "VideoCapParams layout");
+#endif
+
+/* Prepares the recording layer; may be called more than once. */
+int ovVideoCapInit(void);
+CamVideoCap ovCreatVideoCap(void);
+/* Finishes a running recording first. */
+int ovDestroyVideoCap(CamVideoCap cap);
+int ovVideoCapRemoveAllVideoSrc(CamVideoCap cap);
+/* The frames of dev's preview, scaled into the rectangle x, y, width, height of
+ * the picture (0 x 0: the whole picture). A camera that stops delivering leaves
+ * its last picture. The last two arguments are ignored. */
+int ovVideoCapAddVideoSrc(CamVideoCap cap, CamDevice dev, int x, int y, int width, int height, int reserved1,
+                          int reserved2);
+/* A source fed by ovVideoCapWriteVideoFrameWIFI, placed like a camera's. */
+int ovVideoCapAddVideoSrcWIFI(CamVideoCap cap, int x, int y, int width, int height, int reserved1, int reserved2);
+/* Checks the record, creates the file and the encoders' settings. -1 for a bad
+ * handle, no source, a path that is empty or not terminated within its field,
+ * a file that cannot be created, negative or one-sided zero sizes, a rate
+ * outside 1..60 or an encoder that is missing. May be repeated until Start. */
+int ovVideoCapPreCap(CamVideoCap cap, const VideoCapParams *params);
+/* -1 before a successful PreCap or when already started. */
+int ovVideoCapStart(CamVideoCap cap);
+/* 0 only when the file is finished and closed. Waits a bounded time; on -1 the
+ * recorder stays, and a later Stop reports again. */
+int ovVideoCapStop(CamVideoCap cap);
+/* One picture for the pushed sources while recording: rows bottom first,
+ * channels 1 (grey) or 3 (BGR); width = stride / channels, height = bytes / stride.
+ * -1 (nothing written) for null rows, a stride below channels, other channel
+ * counts, bytes not a positive multiple of stride, or when not recording. */
+int ovVideoCapWriteVideoFrameWIFI(CamVideoCap cap, const void *rows, int bytes, int stride, int channels);
+/* Audio capture devices (ALSA; OV_AUDIO_DEVICES="A;B" lists silent test devices). */
+int ovVideoCapGetAudioDevNum(void);
+/* Name of device n into buf (at most capacity bytes, terminated); with buf null
+ * the length including the zero. -1 for a bad index. */
+int ovVideoCapGetAudioDevName(int n, char *buf, int capacity);
 
 #ifdef __cplusplus
 }

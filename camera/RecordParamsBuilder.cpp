@@ -1,0 +1,40 @@
+#include "RecordParamsBuilder.h"
+
+#include <cstring>
+
+VideoCapParams RecordParamsBuilder::VideoDefaults()
+{
+    VideoCapParams p{};
+    p.audioDevice = -1;
+    p.frameRate = 10;
+    p.compression = 2;
+    p.width = 800;
+    p.height = 600;
+    p.reserved1 = 1;
+    p.reserved2 = 0;
+    return p;
+}
+
+ScreenRecParams RecordParamsBuilder::ScreenDefaults()
+{
+    ScreenRecParams p{};
+    p.audioDevice = -1;
+    p.frameRate = 10;
+    p.left = 0;
+    p.top = 0;
+    p.width = 800;
+    p.height = 600;
+    p.compression = 2;
+    p.window = 0;
+    return p;
+}
+
+bool RecordParamsBuilder::SetPath(char (&field)[260], const QString &path)
+{
+    std::memset(field, 0, sizeof field);
+    const QByteArray bytes = path.toUtf8();
+    if (bytes.size() > kMaxPathBytes)
+        return false;
+    std::memcpy(field, bytes.constData(), size_t(bytes.size()));
+    return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// One video file being written with FFmpeg: container by extension, H.264,
+// WMV2 or MPEG-4 video in YUV 4:2:0, and optional 44.1 kHz stereo audio.
+// Used from one thread at a time.
+#include <cstdint>
+#include <string>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVStream;
+struct AVFrame;
+struct AVPacket;
+struct AVAudioFifo;
+struct SwrContext;
+
+namespace ov {
+
+class MediaWriter {
+public:
+    enum class Error { None, Path, Encoder };
+
+    MediaWriter() = default;
+    ~MediaWriter(); // an unfinished file is closed and removed
+    MediaWriter(const MediaWriter &) = delete;
+    MediaWriter &operator=(const MediaWriter &) = delete;
+
+    // Chooses the container and codecs and creates the file.
+    Error create(const std::string &path, bool audio);
+    // Opens the encoders for an even-sized picture and writes the header.
+    bool begin(int width, int height, int fps, int compression);
+    bool begun() const { return m_begun; }
+    int width() const;
+    int height() const;
+
+    // The picture the next writeVideo() encodes (YUV 4:2:0, made writable).
+    AVFrame *canvas();
+    bool writeVideo(int64_t pts);
+    // Interleaved 16-bit stereo at 44.1 kHz.
+    bool writeAudio(const int16_t *samples, int frames);
+    bool hasAudio() const { return m_audioEnc != nullptr; }
+
+    // Flushes, writes the trailer and closes; true only when all of it succeeded.
+    bool finish();
+    // Closes and removes the file.
+    void discard();
+
+    static const char *containerFor(const std::string &path);
+
+private:
+    bool send(AVCodecContext *enc, AVStream *st, const AVFrame *frame);
+    bool encodeAudioFrames(bool flush);
+    void close();
+
+    std::string m_path;
+    bool m_wantAudio = false;
+    AVFormatContext *m_fmt = nullptr;
+    AVCodecContext *m_videoEnc = nullptr;
+    AVCodecContext *m_audioEnc = nullptr;
+    AVStream *m_videoSt = nullptr;
+    AVStream *m_audioSt = nullptr;
+    AVFrame *m_canvas = nullptr;
+    AVFrame *m_audioFrame = nullptr;
+    AVPacket *m_packet = nullptr;
+    AVAudioFifo *m_fifo = nullptr;
+    SwrContext *m_swr = nullptr;
+    int64_t m_audioPts = 0;
+    bool m_begun = false;
+    bool m_failed = false;
+    bool m_finished = false;
+};
+
+} // namespace ov

@@ -1,0 +1,350 @@
+#include "VideoRecorder.h"
+
+#include "AudioDeviceList.h"
+#include "RecordTee.h"
+#include "RecorderRegistry.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace ov {
+
+namespace {
+constexpr int kMaxSide = 8192;
+// Without any picture by the stop, the file gets the record's default size.
+constexpr int kFallbackWidth = 800;
+constexpr int kFallbackHeight = 600;
+} // namespace
+
+std::shared_ptr<VideoRecorder> VideoRecorder::create()
+{
+    auto &registry = RecorderRegistry::instance();
+    std::shared_ptr<VideoRecorder> r(new VideoRecorder());
+    registry.add(r);
+    return r;
+}
+
+VideoRecorder::~VideoRecorder()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopRequested = true;
+    }
+    m_cv.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    detachSources();
+    for (auto &s : m_sources)
+        sws_freeContext(s->sws);
+}
+
+void VideoRecorder::detachSources()
+{
+    for (auto &s : m_sources)
+        if (s->dev)
+            RecordTee::instance().detach(s->slot);
+}
+
+int VideoRecorder::removeAllSources()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_state == State::Running)
+        return -1;
+    detachSources();
+    for (auto &s : m_sources)
+        sws_freeContext(s->sws);
+    m_sources.clear();
+    return 0;
+}
+
+int VideoRecorder::addCameraSource(CamDevice dev, int x, int y, int width, int height)
+{
+    if (dev == 0 || x < 0 || y < 0 || width < 0 || height < 0)
+        return -1;
+    std::lock_guard lock(m_mutex);
+    if (m_state == State::Running)
+        return -1;
+    auto s = std::make_shared<Source>();
+    *s = Source{dev, x, y, width, height};
+    RecordTee::instance().attach(dev, s->slot);
+    m_sources.push_back(std::move(s));
+    return 0;
+}
+
+int VideoRecorder::addPushedSource(int x, int y, int width, int height)
+{
+    if (x < 0 || y < 0 || width < 0 || height < 0)
+        return -1;
+    std::lock_guard lock(m_mutex);
+    if (m_state == State::Running)
+        return -1;
+    auto s = std::make_shared<Source>();
+    *s = Source{0, x, y, width, height};
+    m_sources.push_back(std::move(s));
+    return 0;
+}
+
+std::shared_ptr<LatestFrame> VideoRecorder::pushedSlot() const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto &s : m_sources)
+        if (s->dev == 0)
+            return s->slot;
+    return nullptr;
+}
+
+VideoRecorder::Prep VideoRecorder::prepare(const std::string &path, int audioDevice, int fps, int compression,
+                                           int width, int height)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_state == State::Running || m_state == State::Finished)
+        return Prep::State;
+    if (fps < 1 || fps > 60 || width < 0 || height < 0 || width > kMaxSide || height > kMaxSide)
+        return Prep::Params;
+    // Odd sizes are rounded down; a side that vanishes (or only one side 0) is refused.
+    width &= ~1;
+    height &= ~1;
+    if ((width == 0) != (height == 0))
+        return Prep::Params;
+    if (m_sources.empty())
+        return Prep::NoSource;
+    if (path.empty())
+        return Prep::Path;
+    const auto devices = AudioDeviceList::devices();
+    const bool audio = audioDevice >= 0 && audioDevice < int(devices.size());
+    switch (m_writer.create(path, audio)) {
+    case MediaWriter::Error::Path:
+        m_state = State::Idle;
+        return Prep::Path;
+    case MediaWriter::Error::Encoder:
+        m_state = State::Idle;
+        return Prep::Encoder;
+    case MediaWriter::Error::None:
+        break;
+    }
+    m_path = path;
+    m_audio = audio;
+    m_audioPcm = audio ? devices[size_t(audioDevice)].pcm : std::string();
+    m_fps = fps;
+    m_compression = std::clamp(compression, 0, 4);
+    m_width = width;
+    m_height = height;
+    m_state = State::Prepared;
+    return Prep::Ok;
+}
+
+int VideoRecorder::start()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_state != State::Prepared)
+        return -1;
+    if (m_width > 0 && !beginWriter(m_width, m_height)) {
+        ovWriteInfo(3, "recorder: cannot open the encoders for %dx%d", m_width, m_height);
+        m_writer.discard();
+        m_state = State::Idle;
+        return -1;
+    }
+    if (m_audio && !m_audioPcm.empty() && !m_capture.start(m_audioPcm))
+        ovWriteInfo(3, "recorder: audio device %s cannot be opened; recording silence", m_audioPcm.c_str());
+    m_stopRequested = false;
+    m_done = false;
+    m_state = State::Running;
+    m_running.store(true);
+    m_thread = std::thread(&VideoRecorder::run, this);
+    return 0;
+}
+
+int VideoRecorder::stop(int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_state == State::Finished)
+        return m_finishOk ? 0 : -1;
+    if (m_state != State::Running)
+        return -1;
+    m_stopRequested = true;
+    m_cv.notify_all();
+    if (!m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_done; }))
+        return -1;
+    lock.unlock();
+    {
+        std::lock_guard join(m_joinMutex);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    lock.lock();
+    m_state = State::Finished;
+    return m_finishOk ? 0 : -1;
+}
+
+bool VideoRecorder::beginWriter(int width, int height)
+{
+    return m_writer.begin(width, height, m_fps, m_compression);
+}
+
+int VideoRecorder::push(const void *rows, int bytes, int stride, int channels, bool bottomFirst)
+{
+    if (!rows || (channels != 1 && channels != 3) || stride < channels || bytes <= 0 || bytes % stride != 0)
+        return -1;
+    if (!m_running.load())
+        return -1;
+    const int width = stride / channels;
+    const int height = bytes / stride;
+    if (width > kMaxSide || height > kMaxSide)
+        return -1;
+    std::vector<std::shared_ptr<LatestFrame>> slots;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto &s : m_sources)
+            if (s->dev == 0)
+                slots.push_back(s->slot);
+    }
+    if (slots.empty())
+        return -1;
+    const auto *src = static_cast<const uint8_t *>(rows);
+    const int format = channels == 1 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
+    for (const auto &slot : slots) {
+        auto f = slot->acquire(width, height, format, stride);
+        for (int y = 0; y < height; ++y) {
+            const int from = bottomFirst ? height - 1 - y : y;
+            std::memcpy(f->data.data() + size_t(y) * stride, src + size_t(from) * stride, size_t(stride));
+        }
+        slot->publish(std::move(f));
+    }
+    return 0;
+}
+
+void VideoRecorder::drawSources()
+{
+    AVFrame *canvas = m_writer.canvas();
+    if (!canvas)
+        return;
+    for (const auto &s : m_sources) {
+        uint64_t seq = 0;
+        auto f = s->slot->beginRead(&seq);
+        if (f && seq != s->drawn) {
+            // The source's rectangle on the canvas, on even coordinates (4:2:0 chroma).
+            int x = s->x & ~1, y = s->y & ~1;
+            int w = s->width, h = s->height;
+            if (w == 0 && h == 0) {
+                x = y = 0;
+                w = canvas->width;
+                h = canvas->height;
+            }
+            w = std::min(w, canvas->width - x) & ~1;
+            h = std::min(h, canvas->height - y) & ~1;
+            if (w > 0 && h > 0) {
+                s->sws = sws_getCachedContext(s->sws, f->width, f->height, AVPixelFormat(f->format), w, h,
+                                              AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                if (s->sws) {
+                    uint8_t *dst[4] = {canvas->data[0] + y * canvas->linesize[0] + x,
+                                       canvas->data[1] + (y / 2) * canvas->linesize[1] + x / 2,
+                                       canvas->data[2] + (y / 2) * canvas->linesize[2] + x / 2, nullptr};
+                    const uint8_t *src[4] = {f->data.data(), nullptr, nullptr, nullptr};
+                    const int srcStride[4] = {f->stride, 0, 0, 0};
+                    sws_scale(s->sws, src, srcStride, 0, f->height, dst, canvas->linesize);
+                }
+            }
+            s->drawn = seq;
+        }
+        s->slot->endRead();
+    }
+}
+
+void VideoRecorder::pumpAudio(double seconds, bool final)
+{
+    if (!m_writer.hasAudio())
+        return;
+    const int64_t target = int64_t(seconds * AudioCapture::kRate);
+    int64_t want = target - m_audioWritten;
+    if (want <= 0)
+        return;
+    m_audioBuf.resize(size_t(want) * AudioCapture::kChannels);
+    const size_t got = m_capture.take(m_audioBuf.data(), size_t(want));
+    if (got > 0) {
+        m_writer.writeAudio(m_audioBuf.data(), int(got));
+        m_audioWritten += int64_t(got);
+    }
+    // A silent or failed device: fill the gap so sound stays in step with the picture,
+    // leaving a little slack for a live device's next period.
+    const int64_t lag = target - m_audioWritten;
+    const int64_t slack = final ? 0 : AudioCapture::kRate / 10;
+    if (final || lag > AudioCapture::kRate / 4) {
+        const int64_t fill = lag - slack;
+        if (fill > 0) {
+            m_audioBuf.assign(size_t(fill) * AudioCapture::kChannels, 0);
+            m_writer.writeAudio(m_audioBuf.data(), int(fill));
+            m_audioWritten += fill;
+        }
+    }
+}
+
+void VideoRecorder::run()
+{
+    using clock = std::chrono::steady_clock;
+    const auto t0 = clock::now();
+    const auto seconds = [&] { return std::chrono::duration<double>(clock::now() - t0).count(); };
+    int64_t tick = 0;
+    for (;;) {
+        const auto due = t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(
+                                  double(tick) / m_fps));
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_cv.wait_until(lock, due, [&] { return m_stopRequested; }))
+                break;
+        }
+        // Behind by more than a tick (slow encoder): drop the missed ones.
+        tick = std::max(tick, int64_t(seconds() * m_fps));
+        if (!m_writer.begun()) {
+            // The size comes from the first picture.
+            std::shared_ptr<const RecordFrame> first;
+            for (const auto &s : m_sources) {
+                first = s->slot->beginRead(nullptr);
+                s->slot->endRead();
+                if (first)
+                    break;
+            }
+            if (!first) {
+                ++tick;
+                continue;
+            }
+            if (!beginWriter(std::max(2, first->width & ~1), std::max(2, first->height & ~1)))
+                break;
+            // Black for the time before it.
+            for (int64_t p = 0; p < tick; ++p)
+                m_writer.writeVideo(p);
+        }
+        drawSources();
+        m_writer.writeVideo(tick);
+        ++tick;
+        pumpAudio(seconds(), false);
+    }
+    if (!m_writer.begun() && beginWriter(kFallbackWidth, kFallbackHeight))
+        for (int64_t p = 0; p < tick; ++p)
+            m_writer.writeVideo(p);
+    // Stopped at once: still one picture, so the file plays.
+    if (tick == 0 && m_writer.begun()) {
+        drawSources();
+        m_writer.writeVideo(tick++);
+    }
+    m_capture.stop();
+    pumpAudio(double(tick) / m_fps, true);
+    const bool ok = m_writer.finish();
+    if (!ok)
+        ovWriteInfo(4, "recorder: %s could not be finished", m_path.c_str());
+    m_running.store(false);
+    {
+        std::lock_guard lock(m_mutex);
+        m_finishOk = ok;
+        m_done = true;
+    }
+    m_cv.notify_all();
+}
+
+} // namespace ov

@@ -1,0 +1,95 @@
+#pragma once
+// A recording: sources, the file being written and the thread that encodes
+// the newest picture of every source at the recorded rate by wall clock.
+#include "AudioCapture.h"
+#include "HandleTable.h"
+#include "LatestFrame.h"
+#include "MediaWriter.h"
+#include "ov.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct SwsContext;
+
+namespace ov {
+
+class VideoRecorder : public HandleObject {
+public:
+    enum class Prep { Ok, Params, NoSource, Path, Encoder, State };
+    static constexpr int kStopTimeoutMs = 15000;
+
+    // Registers the recorder so that a program ending with it running still
+    // finishes its file.
+    static std::shared_ptr<VideoRecorder> create();
+    ~VideoRecorder() override;
+    VideoRecorder(const VideoRecorder &) = delete;
+    VideoRecorder &operator=(const VideoRecorder &) = delete;
+
+    int removeAllSources();
+    int addCameraSource(CamDevice dev, int x, int y, int width, int height);
+    // A source filled through push() or pushedSlot().
+    int addPushedSource(int x, int y, int width, int height);
+    std::shared_ptr<LatestFrame> pushedSlot() const;
+
+    // Width and height 0 x 0: the first picture's size. audioDevice indexes
+    // AudioDeviceList; outside it, no audio.
+    Prep prepare(const std::string &path, int audioDevice, int fps, int compression, int width, int height);
+    int start();
+    // 0 once the file is finished; -1 when it failed or did not finish within timeoutMs.
+    int stop(int timeoutMs = kStopTimeoutMs);
+    bool running() const { return m_running.load(); }
+
+    // One picture for the pushed sources while running; -1 for bad input.
+    int push(const void *rows, int bytes, int stride, int channels, bool bottomFirst);
+
+private:
+    VideoRecorder() = default;
+    struct Source {
+        CamDevice dev = 0; // 0: pushed
+        int x = 0, y = 0, width = 0, height = 0;
+        std::shared_ptr<LatestFrame> slot = std::make_shared<LatestFrame>();
+        uint64_t drawn = 0; // sequence of the picture last put on the canvas
+        SwsContext *sws = nullptr;
+    };
+    enum class State { Idle, Prepared, Running, Finished };
+
+    void run();
+    bool beginWriter(int width, int height);
+    void drawSources();
+    void pumpAudio(double seconds, bool final);
+    void detachSources();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    State m_state = State::Idle;
+    bool m_stopRequested = false;
+    bool m_done = false;
+    bool m_finishOk = false;
+    std::atomic<bool> m_running{false};
+    std::vector<std::shared_ptr<Source>> m_sources;
+
+    // Set by prepare, used by the recording thread.
+    MediaWriter m_writer;
+    std::string m_path;
+    std::string m_audioPcm;
+    bool m_audio = false;
+    int m_fps = 10;
+    int m_compression = 2;
+    int m_width = 0;
+    int m_height = 0;
+
+    AudioCapture m_capture;
+    std::vector<int16_t> m_audioBuf;
+    int64_t m_audioWritten = 0;
+    std::mutex m_joinMutex;
+    std::thread m_thread;
+};
+
+} // namespace ov

@@ -1,0 +1,29 @@
+#pragma once
+// One screen recorder: the screen grabber feeding an ov recorder.
+#include "HandleTable.h"
+#include "ScreenGrabber.h"
+#include "VideoRecorder.h"
+#include "vidra.h"
+
+#include <memory>
+#include <mutex>
+
+namespace vidra {
+
+class VidraRecorder : public ov::HandleObject {
+public:
+    ~VidraRecorder() override;
+
+    int preCap(const ScreenRecParams &params);
+    int start();
+    int stop();
+
+private:
+    std::mutex m_mutex;
+    std::shared_ptr<ov::VideoRecorder> m_recorder;
+    ScreenGrabber m_grabber;
+    bool m_prepared = false;
+    int m_window = 0; // kept as given
+};
+
+} // namespace vidra

@@ -1,0 +1,229 @@
+// Recording of the main and assistant cameras through OvInterface, with the
+// demo cameras and a fake of the device interface and settings.
+#include "FakeUiServices.h"
+#include "IRecordContext.h"
+#include "LangPackage.h"
+#include "OvInterface.h"
+#include "QAboutDialog.h"
+#include "VideoProbe.h"
+#include "ovtest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+struct FakeRecordContext : IRecordContext {
+    CamDevice main = 0;
+    QSize mainSize{640, 480};
+    int mainRate = 15;
+    int audio = -1;
+    int compression = 2;
+    QSize assistSize{640, 480};
+    QString assistModel = "0585";
+    std::vector<std::pair<QString, CamDevice>> cameras;
+
+    CamDevice MainCamera() const override { return main; }
+    QSize MainFrameSize() const override { return mainSize; }
+    int MainFrameRate() const override { return mainRate; }
+    int AudioIndex() const override { return audio; }
+    int Compression() const override { return compression; }
+    QSize AssistFrameSize() const override { return assistSize; }
+    QString AssistModelId() const override { return assistModel; }
+    int CameraCount() const override { return int(cameras.size()); }
+    QString CameraModelId(int i) const override { return cameras[size_t(i)].first; }
+    CamDevice CameraHandle(int i) const override { return cameras[size_t(i)].second; }
+};
+
+class Recording : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char *argv[] = {name, nullptr};
+        s_app = std::make_unique<QApplication>(argc, argv);
+        setenv("OV_DEMO_CAMERAS", "10a4:1,0585:2", 1);
+        setenv("OV_AUDIO_DEVICES", "Mic A;Mic B", 1);
+        ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
+        for (int i = 0; i < 2; ++i) {
+            s_dev[i] = ovCreateDevice(1, i);
+            ASSERT_EQ(ovStartPreview(s_dev[i], nullptr, nullptr, nullptr, nullptr, 2, 1, 0, 0, 0, 2), 0);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        ovDeinitDevs();
+        unsetenv("OV_DEMO_CAMERAS");
+        unsetenv("OV_AUDIO_DEVICES");
+        s_app.reset();
+    }
+    void SetUp() override
+    {
+        ctx.main = s_dev[0];
+        ctx.cameras = {{"10a4", s_dev[0]}, {"0585", s_dev[1]}};
+        dev.SetRecordContext(&ctx);
+    }
+    std::string file(const char *name) const { return dir.filePath(name).toStdString(); }
+    // The saved-path box of the last stop, if any.
+    static QAboutDialog *savedBox()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QAboutDialog *>(w); box && box->isVisible())
+                return box;
+        return nullptr;
+    }
+
+    static std::unique_ptr<QApplication> s_app;
+    static CamDevice s_dev[2];
+    QTemporaryDir dir;
+    FakeUiServices ui;
+    FakeRecordContext ctx;
+    OvInterface dev;
+};
+std::unique_ptr<QApplication> Recording::s_app;
+CamDevice Recording::s_dev[2];
+
+using Clock = std::chrono::steady_clock;
+
+TEST_F(Recording, EachContainerPlaysForItsWallTimeAndTheSavedMessageNamesTheFile)
+{
+    const struct {
+        const char *name, *codec;
+    } cases[] = {{"a.mp4", "h264"}, {"a.wmv", "wmv2"}, {"a.flv", "h264"}, {"a.avi", "mpeg4"}};
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(c.name);
+        const auto t0 = Clock::now();
+        ASSERT_TRUE(dev.StartRecord(path)) << c.name;
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ASSERT_TRUE(dev.StopRecord());
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        QAboutDialog *box = savedBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->GetText().endsWith(path));
+        EXPECT_TRUE(box->isModal());
+        const VideoFacts f = probeVideo(path.toStdString());
+        EXPECT_EQ(f.videoCodec, c.codec) << c.name;
+        EXPECT_EQ(f.width, 640);
+        EXPECT_EQ(f.height, 480);
+        EXPECT_NEAR(f.fps, 15, 0.01);
+        EXPECT_NEAR(f.duration, wall, wall * 0.1) << c.name;
+        EXPECT_TRUE(f.audioCodec.empty());
+    }
+}
+
+TEST_F(Recording, SizeRateAudioAndTheAssistantFollowTheRules)
+{
+    struct Case {
+        const char *what;
+        bool assistant;
+        QSize size;
+        int mainRate;
+        int audio;
+        int expectW, expectH;
+        double expectFps;
+        bool expectAudio;
+    } cases[] = {
+        {"large camera", false, {2592, 1944}, 30, -1, 1920, 1080, 10, false},
+        {"720p at its rate", false, {1280, 720}, 25, 1, 1280, 720, 25, true},
+        {"audio 3 of 2", false, {640, 480}, 15, 3, 640, 480, 15, false},
+        {"assistant at the main rate", true, {640, 480}, 12, -1, 640, 480, 12, false},
+        {"large assistant", true, {1920, 1200}, 12, -1, 1920, 1080, 12, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QString(c.what) + ".mp4");
+        ctx.mainRate = c.mainRate;
+        ctx.audio = c.audio;
+        (c.assistant ? ctx.assistSize : ctx.mainSize) = c.size;
+        ASSERT_TRUE(c.assistant ? dev.StartAssistRecord(path) : dev.StartRecord(path));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        ASSERT_TRUE(c.assistant ? dev.StopAssistRecord() : dev.StopRecord());
+        const VideoFacts f = probeVideo(path.toStdString());
+        EXPECT_EQ(f.width, c.expectW);
+        EXPECT_EQ(f.height, c.expectH);
+        EXPECT_NEAR(f.fps, c.expectFps, 0.01);
+        EXPECT_EQ(!f.audioCodec.empty(), c.expectAudio);
+    }
+    ctx.assistModel = "ffff";
+    EXPECT_FALSE(dev.StartAssistRecord(dir.filePath("none.mp4")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.mp4")));
+    EXPECT_EQ(dev.GetAudioDevCount(), 2);
+    EXPECT_EQ(dev.GetAudioDevName(1), "Mic B");
+    EXPECT_EQ(dev.GetAudioDevName(2), QString());
+}
+
+TEST_F(Recording, ALongPathIsRefusedNeverCut)
+{
+    // 260 UTF-8 bytes: one more than the field holds.
+    const QString folder = dir.path() + "/";
+    const QString path = folder + QString(260 - folder.toUtf8().size() - 4, 'x') + ".mp4";
+    ASSERT_EQ(path.toUtf8().size(), 260);
+    EXPECT_FALSE(dev.StartRecord(path));
+    ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
+    const auto msg = ui.callsOf(FakeUiServices::Kind::Message)[0];
+    EXPECT_EQ(msg.title, GetLangString("STRING_TITLE"));
+    EXPECT_EQ(msg.text, GetLangString("STRING_BeginRecordVideo") + GetLangString("STRING_Error"));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "a file under a shortened name";
+    EXPECT_FALSE(dev.StartAssistRecord(path));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    // The same handle serves the next attempt.
+    const QString ok = dir.filePath("ok.mp4");
+    EXPECT_TRUE(dev.StartRecord(ok));
+    EXPECT_TRUE(dev.StopRecord());
+    EXPECT_TRUE(probeVideo(ok.toStdString()).ok);
+}
+
+TEST_F(Recording, AFailedStopShowsNoSavedMessageAndKeepsTheRecordingForARetry)
+{
+    const QString path = dir.filePath("retry.mp4");
+    ASSERT_TRUE(dev.StartRecord(path));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(ovTestForceResult("ovVideoCapStop", -1), 0);
+    EXPECT_FALSE(dev.StopRecord());
+    EXPECT_EQ(savedBox(), nullptr);
+    ovTestForceResult(nullptr, 0);
+    EXPECT_TRUE(dev.StopRecord());
+    ASSERT_NE(savedBox(), nullptr);
+    EXPECT_TRUE(probeVideo(path.toStdString()).ok);
+}
+
+TEST(RecordingEnd, TheDestructorFinishesTheMainAndTheAssistantRecordings)
+{
+    setenv("OV_DEMO_CAMERAS", "10a4:1,0585:2", 1);
+    ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
+    QTemporaryDir dir;
+    FakeUiServices ui;
+    FakeRecordContext ctx;
+    for (int i = 0; i < 2; ++i) {
+        const CamDevice d = ovCreateDevice(1, i);
+        ASSERT_EQ(ovStartPreview(d, nullptr, nullptr, nullptr, nullptr, 2, 1, 0, 0, 0, 2), 0);
+        ctx.cameras.push_back({i == 0 ? "10a4" : "0585", d});
+    }
+    ctx.main = ctx.cameras[0].second;
+    {
+        OvInterface dev;
+        dev.SetRecordContext(&ctx);
+        ASSERT_TRUE(dev.StartRecord(dir.filePath("main.mp4")));
+        ASSERT_TRUE(dev.StartAssistRecord(dir.filePath("assist.mp4")));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+    ovDeinitDevs();
+    unsetenv("OV_DEMO_CAMERAS");
+    for (const char *name : {"main.mp4", "assist.mp4"}) {
+        const VideoFacts f = probeVideo(dir.filePath(name).toStdString());
+        EXPECT_TRUE(f.ok) << name;
+        EXPECT_GT(f.duration, 0.5) << name;
+    }
+}
+
+} // namespace

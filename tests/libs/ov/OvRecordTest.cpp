@@ -1,0 +1,371 @@
+// The recorder: containers and codecs, camera frames against the program's
+// callback, pushed frames, parameter checks, audio devices and failed stops.
+#include "DeviceTestSupport.h"
+#include "RecordTestSupport.h"
+#include "ovtest.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The newest frame as the camera delivered it, kept before the callback turns it over.
+std::mutex g_frameMutex;
+std::vector<uint8_t> g_lastFrame;
+int g_frameW = 0, g_frameH = 0, g_frameStride = 0;
+
+void flippingCallback(CamDevice, CamImage image, int)
+{
+    const int w = ovGetImageProperty(image, 1), h = ovGetImageProperty(image, 2), s = ovGetImageProperty(image, 4);
+    {
+        std::lock_guard lock(g_frameMutex);
+        const uint8_t *d = ovGetImageData(image);
+        g_lastFrame.assign(d, d + size_t(s) * h);
+        g_frameW = w;
+        g_frameH = h;
+        g_frameStride = s;
+    }
+    // The program may change the picture in place; recordings must not see it.
+    ovFlipImage(image, 0, nullptr);
+}
+
+VideoPicture lastCameraFrame()
+{
+    std::lock_guard lock(g_frameMutex);
+    VideoPicture p;
+    p.width = g_frameW;
+    p.height = g_frameH;
+    p.bgr.resize(size_t(p.width) * p.height * 3);
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(p.bgr.data() + size_t(y) * p.width * 3, g_lastFrame.data() + size_t(y) * g_frameStride,
+                    size_t(p.width) * 3);
+    return p;
+}
+
+VideoPicture flipped(const VideoPicture &p, bool swapRedBlue)
+{
+    VideoPicture q = p;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t *s = p.at(x, swapRedBlue ? y : p.height - 1 - y);
+            uint8_t *d = q.bgr.data() + (size_t(y) * p.width + x) * 3;
+            d[0] = swapRedBlue ? s[2] : s[0];
+            d[1] = s[1];
+            d[2] = swapRedBlue ? s[0] : s[2];
+        }
+    return q;
+}
+
+class CameraRecord : public ::testing::TestWithParam<std::tuple<const char *, const char *>> {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("OV_DEMO_CAMERAS", "1", 1);
+        ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
+        ASSERT_GE(ovGetDevCount(1), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        ovDeinitDevs();
+        unsetenv("OV_DEMO_CAMERAS");
+    }
+};
+
+TEST_P(CameraRecord, PlaysUprightInTheRightColoursForWallTime)
+{
+    const auto [ext, codec] = GetParam();
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QString("lesson.") + ext).toStdString();
+    CamDevice dev = ovCreateDevice(1, 0);
+    ASSERT_NE(dev, 0u);
+    ASSERT_EQ(ovStartPreview(dev, flippingCallback, nullptr, nullptr, nullptr, 2, 1, 0, 0, 0, 2), 0);
+    ASSERT_TRUE(eventually([] { std::lock_guard l(g_frameMutex); return g_frameW == 640; }));
+
+    CamVideoCap cap = ovCreatVideoCap();
+    ASSERT_EQ(ovVideoCapRemoveAllVideoSrc(cap), 0);
+    ASSERT_EQ(ovVideoCapAddVideoSrc(cap, dev, 0, 0, 640, 480, 1, 255), 0);
+    const VideoCapParams params = recordParams(path, 15, 640, 480);
+    ASSERT_EQ(ovVideoCapPreCap(cap, &params), 0);
+    const auto t0 = Clock::now();
+    ASSERT_EQ(ovVideoCapStart(cap), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_EQ(ovVideoCapStop(cap), 0);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const VideoPicture camera = lastCameraFrame();
+    EXPECT_EQ(ovDestroyVideoCap(cap), 0);
+    ovStopPreview(dev);
+    ovReleaseDevice(dev);
+
+    const VideoFacts f = probeVideo(path);
+    ASSERT_TRUE(f.ok) << path;
+    EXPECT_EQ(f.videoCodec, codec);
+    EXPECT_EQ(f.width, 640);
+    EXPECT_EQ(f.height, 480);
+    EXPECT_NEAR(f.fps, 15, 0.01);
+    EXPECT_NEAR(f.duration, wall, wall * 0.1);
+    std::vector<VideoPicture> pics;
+    ASSERT_TRUE(decodePictures(path, pics));
+    const VideoPicture &last = pics.back();
+    const double same = meanDifference(last, camera);
+    EXPECT_LT(same, 12) << "the recording differs from the camera's picture";
+    EXPECT_GT(meanDifference(last, flipped(camera, false)), same * 2) << "upside down";
+    EXPECT_GT(meanDifference(last, flipped(camera, true)), same + 2) << "red and blue exchanged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, CameraRecord,
+                         ::testing::Values(std::make_tuple("mp4", "h264"), std::make_tuple("wmv", "wmv2"),
+                                           std::make_tuple("flv", "h264"), std::make_tuple("avi", "mpeg4")));
+
+// Quadrants blue, green, red, white as rows top first (BGR or grey).
+std::vector<uint8_t> quadrants(int w, int h, int channels, int stride)
+{
+    static const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    static const uint8_t greys[4] = {40, 110, 180, 250};
+    std::vector<uint8_t> img(size_t(stride) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int q = (y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0);
+            for (int c = 0; c < channels; ++c)
+                img[size_t(y) * stride + x * channels + c] = channels == 1 ? greys[q] : colours[q][c];
+        }
+    return img;
+}
+
+std::vector<uint8_t> bottomFirst(const std::vector<uint8_t> &img, int stride)
+{
+    std::vector<uint8_t> out(img.size());
+    const size_t h = img.size() / stride;
+    for (size_t y = 0; y < h; ++y)
+        std::memcpy(out.data() + y * stride, img.data() + (h - 1 - y) * stride, size_t(stride));
+    return out;
+}
+
+// Pushes frames for about ms milliseconds at 20 per second.
+void pushFor(CamVideoCap cap, const std::vector<uint8_t> &rows, int stride, int channels, int ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        ASSERT_EQ(ovVideoCapWriteVideoFrameWIFI(cap, rows.data(), int(rows.size()), stride, channels), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void expectQuadrants(const VideoPicture &p, bool grey)
+{
+    const int w = p.width / 2, h = p.height / 2, m = 8;
+    const Colour tl = meanColour(p, m, m, w - 2 * m, h - 2 * m);
+    const Colour tr = meanColour(p, w + m, m, w - 2 * m, h - 2 * m);
+    const Colour bl = meanColour(p, m, h + m, w - 2 * m, h - 2 * m);
+    const Colour br = meanColour(p, w + m, h + m, w - 2 * m, h - 2 * m);
+    if (grey) {
+        EXPECT_NEAR(tl.g, 40, 10);
+        EXPECT_NEAR(tr.g, 110, 10);
+        EXPECT_NEAR(bl.g, 180, 10);
+        EXPECT_NEAR(br.g, 250, 10);
+        return;
+    }
+    EXPECT_GT(tl.b, 200);
+    EXPECT_LT(tl.r, 60);
+    EXPECT_GT(tr.g, 200);
+    EXPECT_LT(tr.b, 60);
+    EXPECT_GT(bl.r, 200);
+    EXPECT_LT(bl.b, 60);
+    EXPECT_GT(br.g, 200);
+}
+
+TEST(PushedRecord, BottomFirstGreyAndColourFramesOfAnotherSizeComeOutUpright)
+{
+    struct Case {
+        int channels, width, height; // pushed picture
+        int recW, recH;              // record size
+        int expectW, expectH;
+    } cases[] = {
+        {3, 160, 120, 320, 240, 320, 240}, // scaled to the record size
+        {1, 200, 100, 321, 241, 320, 240}, // odd record size rounded down
+        {3, 161, 121, 0, 0, 160, 120},     // 0 x 0: the first picture's size, made even
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " " << c.width << "x" << c.height);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("wifi.mp4").toStdString();
+        const int stride = c.width * c.channels;
+        const auto rows = bottomFirst(quadrants(c.width, c.height, c.channels, stride), stride);
+        CamVideoCap cap = ovCreatVideoCap();
+        ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, c.recW, c.recH, 1, 255), 0);
+        const VideoCapParams p = recordParams(path, 10, c.recW, c.recH);
+        ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
+        ASSERT_EQ(ovVideoCapStart(cap), 0);
+        pushFor(cap, rows, stride, c.channels, 1000);
+        ASSERT_EQ(ovVideoCapStop(cap), 0);
+        EXPECT_EQ(ovVideoCapWriteVideoFrameWIFI(cap, rows.data(), int(rows.size()), stride, c.channels), -1)
+            << "written after the stop";
+        ovDestroyVideoCap(cap);
+        std::vector<VideoPicture> pics;
+        ASSERT_TRUE(decodePictures(path, pics));
+        EXPECT_EQ(pics.back().width, c.expectW);
+        EXPECT_EQ(pics.back().height, c.expectH);
+        expectQuadrants(pics.back(), c.channels == 1);
+    }
+}
+
+TEST(PushedRecord, BadWritesAreRefusedAndWriteNothing)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("bad.mp4").toStdString();
+    CamVideoCap cap = ovCreatVideoCap();
+    ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, 64, 48, 1, 255), 0);
+    const VideoCapParams p = recordParams(path, 10, 64, 48);
+    ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
+    std::vector<uint8_t> rows(64 * 3 * 48, 200);
+    EXPECT_EQ(ovVideoCapWriteVideoFrameWIFI(cap, rows.data(), int(rows.size()), 192, 3), -1) << "not recording";
+    ASSERT_EQ(ovVideoCapStart(cap), 0);
+    struct Bad {
+        const void *rows;
+        int bytes, stride, channels;
+    } bad[] = {
+        {nullptr, int(rows.size()), 192, 3}, {rows.data(), int(rows.size()), 2, 3},
+        {rows.data(), int(rows.size()), 128, 2}, {rows.data(), int(rows.size()), 192, 4},
+        {rows.data(), int(rows.size()) - 1, 192, 3}, {rows.data(), 0, 192, 3},
+    };
+    for (const Bad &b : bad)
+        EXPECT_EQ(ovVideoCapWriteVideoFrameWIFI(cap, b.rows, b.bytes, b.stride, b.channels), -1)
+            << b.bytes << " " << b.stride << " " << b.channels;
+    ASSERT_EQ(ovVideoCapStop(cap), 0);
+    ovDestroyVideoCap(cap);
+    std::vector<VideoPicture> pics;
+    ASSERT_TRUE(decodePictures(path, pics));
+    EXPECT_LT(meanColour(pics.back(), 0, 0, 64, 48).g, 30) << "a refused write reached the file";
+}
+
+TEST(RecordParams, PreCapChecksTheRecordAndTheSequence)
+{
+    QTemporaryDir dir;
+    const std::string good = dir.filePath("ok.mp4").toStdString();
+    struct Case {
+        const char *what;
+        std::string path;
+        int fps, w, h;
+        int expect;
+    } cases[] = {
+        {"good", good, 10, 640, 480, 0},
+        {"rate 0", good, 0, 640, 480, -1},
+        {"rate 61", good, 61, 640, 480, -1},
+        {"rate 60", good, 60, 640, 480, 0},
+        {"negative width", good, 10, -2, 480, -1},
+        {"one side 0", good, 10, 0, 480, -1},
+        {"1 pixel rounds to 0", good, 10, 1, 480, -1},
+        {"missing folder", dir.filePath("none/x.mp4").toStdString(), 10, 640, 480, -1},
+        {"empty path", "", 10, 640, 480, -1},
+    };
+    CamVideoCap cap = ovCreatVideoCap();
+    ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, 0, 0, 1, 255), 0);
+    for (const Case &c : cases) {
+        const VideoCapParams p = recordParams(c.path, c.fps, c.w, c.h, -1, 9);
+        EXPECT_EQ(ovVideoCapPreCap(cap, &p), c.expect) << c.what;
+    }
+    VideoCapParams unterminated = recordParams(good, 10, 640, 480);
+    std::memset(unterminated.path, 'a', sizeof unterminated.path);
+    EXPECT_EQ(ovVideoCapPreCap(cap, &unterminated), -1);
+    EXPECT_EQ(ovDestroyVideoCap(cap), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(good))) << "an unstarted recording leaves no file";
+
+    // Handles: 0, stale, no source, start before PreCap.
+    const VideoCapParams p = recordParams(good, 10, 64, 48);
+    EXPECT_EQ(ovVideoCapPreCap(0, &p), -1);
+    EXPECT_EQ(ovVideoCapPreCap(cap, &p), -1);
+    EXPECT_EQ(ovVideoCapStop(cap), -1);
+    cap = ovCreatVideoCap();
+    EXPECT_EQ(ovVideoCapPreCap(cap, &p), -1) << "no source";
+    ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, 64, 48, 1, 255), 0);
+    EXPECT_EQ(ovVideoCapStart(cap), -1) << "before PreCap";
+    ASSERT_EQ(ovTestForceResult("ovVideoCapStart", -1), 0);
+    ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
+    EXPECT_EQ(ovVideoCapStart(cap), -1);
+    ovTestForceResult(nullptr, 0);
+    EXPECT_EQ(ovVideoCapPreCap(cap, &p), 0) << "PreCap again after a failed start";
+    EXPECT_EQ(ovVideoCapStart(cap), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A forced failure keeps the recorder; the next stop finishes the file.
+    ASSERT_EQ(ovTestForceResult("ovVideoCapStop", -1), 0);
+    EXPECT_EQ(ovVideoCapStop(cap), -1);
+    ovTestForceResult(nullptr, 0);
+    EXPECT_EQ(ovVideoCapStop(cap), 0);
+    EXPECT_EQ(ovDestroyVideoCap(cap), 0);
+    EXPECT_TRUE(probeVideo(good).ok);
+}
+
+TEST(AudioDevices, TheOverrideListsSilentDevicesThatGiveAnAudioTrack)
+{
+    setenv("OV_AUDIO_DEVICES", "", 1);
+    EXPECT_EQ(ovVideoCapGetAudioDevNum(), 0);
+    setenv("OV_AUDIO_DEVICES", "Mic A;Mic B", 1);
+    ASSERT_EQ(ovVideoCapGetAudioDevNum(), 2);
+    char name[260];
+    ASSERT_EQ(ovVideoCapGetAudioDevName(1, name, sizeof name), 0);
+    EXPECT_STREQ(name, "Mic B");
+    EXPECT_EQ(ovVideoCapGetAudioDevName(2, name, sizeof name), -1);
+    EXPECT_EQ(ovVideoCapGetAudioDevName(1, nullptr, 0), 6);
+
+    const struct {
+        const char *file, *audio;
+    } cases[] = {{"a.mp4", "aac"}, {"a.wmv", "wmav2"}, {"a.avi", "mp3"}};
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(c.file).toStdString();
+        CamVideoCap cap = ovCreatVideoCap();
+        ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, 64, 48, 1, 255), 0);
+        const VideoCapParams p = recordParams(path, 10, 64, 48, 1);
+        ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
+        ASSERT_EQ(ovVideoCapStart(cap), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        ASSERT_EQ(ovVideoCapStop(cap), 0);
+        ovDestroyVideoCap(cap);
+        const VideoFacts f = probeVideo(path);
+        EXPECT_EQ(f.audioCodec, c.audio) << c.file;
+        EXPECT_NEAR(f.duration, 1.0, 0.2) << c.file;
+    }
+    unsetenv("OV_AUDIO_DEVICES");
+}
+
+// The helper program records in a child process: "fsize" under a small file
+// size limit, "exit" returning from main while recording.
+int runChild(const QString &mode, const QString &path, QString *output)
+{
+    QProcess p;
+    p.start(QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), {mode, path});
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return -100;
+    }
+    *output = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -200;
+}
+
+TEST(RecordEnds, AFullDiskFailsTheStopAndAProgramEndingMidRecordingLeavesAPlayableFile)
+{
+    QTemporaryDir dir;
+    QString out;
+    const QString full = dir.filePath("full.mp4");
+    EXPECT_EQ(runChild("fsize", full, &out), 0);
+    EXPECT_EQ(out.trimmed(), "stop -1 again -1") << "a file that could not be written was reported finished";
+
+    const QString ended = dir.filePath("ended.mp4");
+    EXPECT_EQ(runChild("exit", ended, &out), 0);
+    const VideoFacts f = probeVideo(ended.toStdString());
+    EXPECT_TRUE(f.ok);
+    EXPECT_GT(f.duration, 1.0);
+    std::vector<VideoPicture> pics;
+    EXPECT_TRUE(decodePictures(ended.toStdString(), pics));
+}
+
+} // namespace

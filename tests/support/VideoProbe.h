@@ -1,0 +1,34 @@
+#pragma once
+// Looks at a recorded video the way a player would: stream facts from ffprobe
+// (a separate program, stopped by its pid when it overruns) and decoded
+// pictures from FFmpeg's decoders.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct VideoFacts {
+    bool ok = false;
+    std::string container;  // ffprobe's format name, e.g. "mov,mp4,m4a,3gp,3g2,mj2"
+    std::string videoCodec; // e.g. "h264"
+    int width = 0;
+    int height = 0;
+    double fps = 0;
+    double duration = 0; // seconds
+    std::string audioCodec; // empty without an audio track
+};
+
+VideoFacts probeVideo(const std::string &path);
+
+struct VideoPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bgr; // rows top first, width * 3 bytes each
+
+    const uint8_t *at(int x, int y) const { return bgr.data() + (size_t(y) * width + x) * 3; }
+};
+
+// Decodes every picture of the first video stream; false when the file does not decode.
+bool decodePictures(const std::string &path, std::vector<VideoPicture> &out, int maxPictures = 1000);
+
+// Mean absolute difference per channel value of two pictures of one size (255 when sizes differ).
+double meanDifference(const VideoPicture &a, const VideoPicture &b);
