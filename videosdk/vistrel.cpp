@@ -9,7 +9,7 @@
 #include "tracesink.h"
 
 #include <cstring>
-#include <sqlite3.h>
+#include "RecordIndex.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -155,11 +155,8 @@ VISTREL_EXPORT int SDK_StartRecord(int handle, const char* dbPath, int devId)
             return -1;
         if (session->recording)
             return 0;
-        // The index must exist already: opened read-write, never created.
-        sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(dbPath, &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_close(db);
-        if (rc != SQLITE_OK)
+        // The index must exist already with both tables: opened read-write, never created.
+        if (!RecordIndex::Check(dbPath))
             return -1;
         session->devId = devId;
         port = session->commandPort;
