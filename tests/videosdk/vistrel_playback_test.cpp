@@ -1,5 +1,6 @@
 // Playback of recorded nodes made with vistrel-mkstore add-clip, paced by a fake clock.
 #include "ExportFixture.h"
+#include "playbackengine.h"
 #include "playbacklist.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,7 @@ protected:
         SDK_VIDEO_Cleanup();
         PlaybackList::Instance().SetClock(nullptr);
     }
+    void CheckWholeRun(int handle);
     int Play(const char* start = "2026-01-01 09:00:00", const char* end = "2026-01-01 11:00:00")
     {
         return SDK_PlayBack(ExportFixture::kDev, start, end, window.hwnd, f.index.path().c_str());
@@ -121,10 +123,33 @@ protected:
 
 TEST_F(Playback, PlaysTheNodesInOrderWithOnePositionPerRecordedSecondThenEnds)
 {
-    const int handle = Play();
-    ASSERT_GE(handle, 0);
-    ASSERT_EQ(SDK_StartPlayBack(handle), 0);
-    ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+    // The fake clock at speed 1, then the real one at speed 4: the same messages.
+    for (const bool real : {false, true}) {
+        SCOPED_TRACE(real ? "real clock, speed 4" : "fake clock");
+        window.messages.clear();
+        if (real)
+            PlaybackList::Instance().SetClock(nullptr);
+        const int handle = Play();
+        ASSERT_GE(handle, 0);
+        if (real) {
+            ASSERT_EQ(SDK_SetPlayBackSpeed(handle, 4.0f), 0);
+            std::this_thread::sleep_for(200ms);  // taken before the start
+        }
+        ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+        if (real) {
+            // 9 s recorded at speed 4.
+            const auto took = std::chrono::steady_clock::now() - began;
+            EXPECT_GT(took, 1800ms);
+            EXPECT_LT(took, 6s);
+        }
+        CheckWholeRun(handle);
+    }
+}
+
+void Playback::CheckWholeRun(int handle)
+{
     const auto& m = window.messages;
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.front().msg, static_cast<unsigned>(VISTREL_MSG_PICTURE_SIZE));
@@ -144,6 +169,22 @@ TEST_F(Playback, PlaysTheNodesInOrderWithOnePositionPerRecordedSecondThenEnds)
     }
     EXPECT_EQ(ends, 1);   // the second node follows the first without an end
     EXPECT_EQ(sizes, 1);  // one size for the whole playback
+}
+
+TEST(PlaybackPacing, WaitsFollowTheDelayTheElapsedTimeAndTheSpeed)
+{
+    const struct {
+        int64_t delay, elapsed;
+        float speed;
+        int64_t wait;
+    } cases[] = {
+        {40, 0, 1.0f, 40},   {40, 10, 1.0f, 30},  {40, 50, 1.0f, 0},    {40, 0, 0.5f, 80},
+        {40, 0, 3.0f, 13},   {2000, 0, 1.0f, 30}, {2000, 0, 2.0f, 15},  {1000, 0, 1.0f, 1000},
+        {1001, 0, 1.0f, 30}, {0, 0, 1.0f, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaybackEngine::PacingWait(c.delay, c.elapsed, c.speed), c.wait)
+            << c.delay << " " << c.elapsed << " " << c.speed;
 }
 
 TEST_F(Playback, WaitsAreTheRecordedDelayDividedByTheSpeed)
