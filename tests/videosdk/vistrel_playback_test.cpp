@@ -271,3 +271,29 @@ TEST_F(Playback, HandlesAreDistinctAndBadArgumentsFail)
     EXPECT_EQ(SDK_StopPlayBack(b), 0);
     EXPECT_EQ(SDK_StopPlayBack(c), 0);
 }
+
+TEST_F(Playback, ANodeThatCannotBeOpenedEndsWith6AndARangeWithoutNodesEndsSilently)
+{
+    const int64_t file = f.index.AddFile(f.dir / "gone.bin");
+    const int64_t node = f.index.AddNode(file, 0, static_cast<int64_t>(ExportFixture::kNodeLength), 3);
+    ASSERT_GT(node, 0);
+    ASSERT_TRUE(f.index.Exec("update FileNodeIndexTbl set startTime = '2026-01-01 10:00:09', endTime = "
+                             "'2026-01-01 10:00:10', devId = 7 where Id = " +
+                             std::to_string(node) + ";"));
+    const int handle = Play();
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+    ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+    EXPECT_EQ(window.Times().size(), 9u);  // the three good nodes first
+    EXPECT_EQ(window.messages.back().l, 6);
+
+    window.messages.clear();
+    const int empty = Play("2030-01-01 00:00:00", "2030-01-02 00:00:00");
+    ASSERT_GE(empty, 0);
+    // The thread ends by itself: the handle becomes unknown, no message is sent.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (SDK_RedrawPlayBack(empty, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(SDK_RedrawPlayBack(empty, 0), -1);
+    EXPECT_FALSE(window.PumpUntil([&] { return !window.messages.empty(); }, 200ms));
+}
