@@ -36,6 +36,7 @@ int RecordWriter::Start(const char* indexPath, int devId)
         if (!index_)
             return -1;
         ++connectionsOpened_;
+        RecordTrace("record index opened: %s\n", indexPath);
     }
     devId_ = devId;
     return 0;

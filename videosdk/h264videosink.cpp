@@ -38,6 +38,7 @@ std::unique_ptr<H264VideoSink> H264VideoSink::createNew(std::shared_ptr<LiveSess
         return nullptr;
     }
     sink->ReadParameterSets(codecpar);
+    sink->recorder_->SetParameterSets(sink->parameterSets_);
     return sink;
 }
 

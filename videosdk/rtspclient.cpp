@@ -1,5 +1,7 @@
 #include "rtspclient.h"
 
+#include "RecordWriter.h"
+
 #include "hostwindowregistry.h"
 #include "livesessionregistry.h"
 #include "pcmaudiosink.h"
@@ -119,7 +121,8 @@ void RtspClient::Run()
         const char* medium = av_get_media_type_string(par->codec_type);
         const char* codec = avcodec_get_name(par->codec_id);
         if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->codec_id == AV_CODEC_ID_H264) {
-            auto sink = H264VideoSink::createNew(session_, par, format_->streams[i]->time_base);
+            auto sink = H264VideoSink::createNew(session_, par, format_->streams[i]->time_base,
+                                                 std::make_unique<RecordWriter>());
             if (sink) {
                 if (loading_)
                     sink->SetFirstPictureHook([loading = loading_] { loading->Stop(); });

@@ -4,12 +4,13 @@
 #include "exportjob.h"
 #include "livesessionregistry.h"
 #include "openrecordtest.h"
+#include "playbacklist.h"
 #include "sdkcommand.h"
 #include "sdkcommandclient.h"
 #include "tracesink.h"
 
 #include <cstring>
-#include <sqlite3.h>
+#include "RecordIndex.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -75,6 +76,7 @@ VISTREL_EXPORT void SDK_VIDEO_Cleanup(void)
     Registry().SetInitialised(false);
     // Threads working on the library's state end before it is left behind.
     ExportJob::Instance().StopExport();
+    PlaybackList::Instance().StopAll();
     Registry().StopAll();
 }
 
@@ -155,11 +157,8 @@ VISTREL_EXPORT int SDK_StartRecord(int handle, const char* dbPath, int devId)
             return -1;
         if (session->recording)
             return 0;
-        // The index must exist already: opened read-write, never created.
-        sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(dbPath, &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_close(db);
-        if (rc != SQLITE_OK)
+        // The index must exist already with both tables: opened read-write, never created.
+        if (!RecordIndex::Check(dbPath))
             return -1;
         session->devId = devId;
         port = session->commandPort;
@@ -177,35 +176,33 @@ VISTREL_EXPORT int SDK_StopRecord(int handle)
     return SdkCommandClient::SendSessionCommand(port, MakeBlock(kCmdStopRecord)) == 0 ? 1 : -1;
 }
 
-// Playback of recordings is not part of this build: no playback ever exists, so every call gives the
-// failure result its description names.
-VISTREL_EXPORT int SDK_PlayBack(int, const char*, const char*, HWND, const char*)
+VISTREL_EXPORT int SDK_PlayBack(int devId, const char* start, const char* end, HWND hwnd, const char* dbPath)
 {
-    return -1;
+    return PlaybackList::Instance().PlayBack(devId, start, end, hwnd, dbPath);
 }
-VISTREL_EXPORT int SDK_StartPlayBack(int)
+VISTREL_EXPORT int SDK_StartPlayBack(int handle)
 {
-    return -1;
+    return PlaybackList::Instance().Command(handle, 2);
 }
-VISTREL_EXPORT int SDK_PausePlayBack(int)
+VISTREL_EXPORT int SDK_PausePlayBack(int handle)
 {
-    return -1;
+    return PlaybackList::Instance().Command(handle, 3);
 }
-VISTREL_EXPORT int SDK_SetPlayBackSpeed(int, float)
+VISTREL_EXPORT int SDK_SetPlayBackSpeed(int handle, float speed)
 {
-    return -1;
+    return PlaybackList::Instance().Command(handle, 6, speed);
 }
-VISTREL_EXPORT int SDK_SetPlayBackPos(int, const char*)
+VISTREL_EXPORT int SDK_SetPlayBackPos(int handle, const char* time)
 {
-    return -1;
+    return PlaybackList::Instance().Command(handle, 5, 1.0f, time);
 }
-VISTREL_EXPORT int SDK_RedrawPlayBack(int, int)
+VISTREL_EXPORT int SDK_RedrawPlayBack(int handle, int)
 {
-    return -1;
+    return PlaybackList::Instance().Command(handle, 7);
 }
-VISTREL_EXPORT int SDK_StopPlayBack(int)
+VISTREL_EXPORT int SDK_StopPlayBack(int handle)
 {
-    return -1;
+    return PlaybackList::Instance().Stop(handle);
 }
 
 VISTREL_EXPORT int SDK_ExportRecord(int devId, const char* start, const char* end, const char* outPath,

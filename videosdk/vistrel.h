@@ -66,6 +66,12 @@ int SDK_StartRecord(int handle, const char* dbPath, int devId);
 int SDK_StopRecord(int handle);
 
 /* ---- Playback and export of recordings ---- */
+/* Playback: the closed recordings of devId between the UTC texts start and end ("YYYY-MM-DD HH:MM:SS",
+   a 'T' also accepted for seeks) play in hwnd, starting idle. The handle is the smallest number no running
+   playback holds. Sends VISTREL_MSG_PICTURE_SIZE at the first picture and each size change,
+   VISTREL_MSG_PLAYBACK_TIME once per recorded second and VISTREL_MSG_PLAYBACK_END with 5 (played to the end),
+   6 (a node or frame could not be read, or no decoder) or the state when stopped (1 idle, 2 playing,
+   3 paused). A range without recordings ends without a message. Speeds must be finite and above 0. */
 int SDK_PlayBack(int devId, const char* start, const char* end, HWND hwnd, const char* dbPath);
 int SDK_StartPlayBack(int handle);
 int SDK_PausePlayBack(int handle);

@@ -301,7 +301,6 @@ TEST_F(LiveSessionFrame, RecordingCommandsCheckTheIndexAndMapTheirReplies)
     const std::string existing = (dir / "index.db").string();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(existing.c_str(), &db), SQLITE_OK);
-    sqlite3_close(db);
     const std::string missing = (dir / "missing.db").string();
 
     int handle = Connecting();
@@ -310,6 +309,14 @@ TEST_F(LiveSessionFrame, RecordingCommandsCheckTheIndexAndMapTheirReplies)
     EXPECT_EQ(SDK_StartRecord(handle, missing.c_str(), 3), -1);
     EXPECT_FALSE(fs::exists(missing));                  // never created
     EXPECT_EQ(SDK_StartRecord(handle, nullptr, 3), -1);
+    EXPECT_EQ(SDK_StartRecord(handle, existing.c_str(), 3), -1); // a database without the tables
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE FileTbl (Id INTEGER PRIMARY KEY, filename TEXT);"
+                           "CREATE TABLE FileNodeIndexTbl (Id INTEGER PRIMARY KEY, fileId INTEGER, \"offset\" INTEGER,"
+                           " length INTEGER, startTime TEXT, endTime TEXT, state INTEGER, devId INTEGER);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
     EXPECT_EQ(SDK_StartRecord(handle, existing.c_str(), 3), 1);
     EXPECT_EQ(SDK_StartRecord(handle, existing.c_str(), 3), 0); // already recording
     EXPECT_EQ(SDK_StopRecord(handle), 1);

@@ -238,6 +238,7 @@ struct RecordedUnit {
 struct RecorderLog {
     std::vector<RecordedUnit> units;
     std::vector<std::string> starts;
+    std::vector<std::vector<uint8_t>> parameterSets;
     int closes = 0;
 };
 class FakeRecorder : public LiveRecorder {
@@ -253,6 +254,7 @@ public:
         log_.units.push_back({std::vector<uint8_t>(data, data + size), timestamp, nalType});
         return 0;
     }
+    void SetParameterSets(std::vector<std::vector<uint8_t>> nalUnits) override { log_.parameterSets = nalUnits; }
     int CloseNode() override
     {
         ++log_.closes;
@@ -306,6 +308,7 @@ TEST(H264Sink, RecorderGetsEveryUnitEndingWithItsSliceParameterSetsFirst)
     f.Feed(packets);
     EXPECT_EQ(pictures.calls.size(), 3u);
     ASSERT_EQ(log.starts, std::vector<std::string>{"/tmp/index.db#9"});
+    EXPECT_EQ(log.parameterSets, sets); // so every record node can start with them
     ASSERT_EQ(log.units.size(), 15u); // five slices per picture, one unit each
 
     std::vector<uint8_t> head{0, 0, 0, 1};

@@ -28,8 +28,9 @@ def video_branch(args, name):
     return (
         f"videotestsrc is-live=true pattern={args.pattern}{buffers} "
         f"! video/x-raw,format=I420,width={args.width},height={args.height},framerate={args.fps}/1 "
-        f"! x264enc tune=zerolatency speed-preset=ultrafast key-int-max={args.fps} "
-        f"option-string=slices={args.slices} "
+        # One thread: sliced threads would add a slice per core to every picture.
+        f"! x264enc tune=zerolatency speed-preset=ultrafast key-int-max={args.fps} threads=1 "
+        f"option-string=slices={args.slices}{':repeat-headers=0' if args.sets_in_sdp_only else ''} "
         f"! video/x-h264,profile=constrained-baseline "
         f"! rtph264pay name={name} pt=96 config-interval=0"
     )
@@ -57,6 +58,8 @@ def main():
     parser.add_argument("--fps", type=int, default=25)
     parser.add_argument("--pattern", default="ball", help="videotestsrc pattern (ball, smpte, ...)")
     parser.add_argument("--slices", type=int, default=1, help="slices per picture")
+    parser.add_argument("--sets-in-sdp-only", action="store_true",
+                        help="send SPS and PPS only in the session description, never in the stream")
     parser.add_argument("--file", default="", help="serve this H.264 MP4 clip instead of a test pattern")
     parser.add_argument("--shared", action="store_true", help="one stream shared by every client")
     parser.add_argument("--send-log", default="",

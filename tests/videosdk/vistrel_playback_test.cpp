@@ -1,0 +1,299 @@
+// Playback of recorded nodes made with vistrel-mkstore add-clip, paced by a fake clock.
+#include "ExportFixture.h"
+#include "playbackengine.h"
+#include "playbacklist.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Time moves only by the waits asked for; every wait is noted.
+class FakeClock : public PlaybackClock {
+public:
+    int64_t NowMs() override
+    {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    void WaitMs(int64_t ms) override
+    {
+        std::lock_guard lock(mutex_);
+        waits_.push_back(ms);
+        now_ += ms;
+    }
+    std::vector<int64_t> Waits()
+    {
+        std::lock_guard lock(mutex_);
+        return waits_;
+    }
+
+private:
+    std::mutex mutex_;
+    int64_t now_ = 1000000;
+    std::vector<int64_t> waits_;
+};
+
+struct Message {
+    unsigned int msg;
+    intptr_t w;
+    intptr_t l;
+    std::string text;  // the position text of 101, copied while valid
+};
+
+// A window on the test's thread that keeps the playback messages.
+class PlaybackWindow {
+public:
+    PlaybackWindow() { hwnd = VistrelHost_CreateWindow(0, 64, 64, &PlaybackWindow::Proc, this); }
+    ~PlaybackWindow() { VistrelHost_DestroyWindow(hwnd); }
+    static intptr_t Proc(HWND, unsigned int msg, uintptr_t w, intptr_t l, void* user)
+    {
+        auto* self = static_cast<PlaybackWindow*>(user);
+        if (msg == VISTREL_MSG_PLAYBACK_END || msg == VISTREL_MSG_PLAYBACK_TIME || msg == VISTREL_MSG_PICTURE_SIZE)
+            self->messages.push_back({msg, static_cast<intptr_t>(w), l,
+                                      msg == VISTREL_MSG_PLAYBACK_TIME ? reinterpret_cast<const char*>(l) : ""});
+        return 0;
+    }
+    // Pumps until pred holds, at most limit.
+    template <typename Pred>
+    bool PumpUntil(Pred pred, std::chrono::milliseconds limit = 20s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            pollfd p{VistrelHost_MessageFd(), POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0)
+                VistrelHost_PumpMessages();
+        }
+        return true;
+    }
+    bool Ended() const
+    {
+        for (const auto& m : messages)
+            if (m.msg == VISTREL_MSG_PLAYBACK_END)
+                return true;
+        return false;
+    }
+    std::vector<std::string> Times() const
+    {
+        std::vector<std::string> out;
+        for (const auto& m : messages)
+            if (m.msg == VISTREL_MSG_PLAYBACK_TIME)
+                out.push_back(m.text);
+        return out;
+    }
+    HWND hwnd = 0;
+    std::vector<Message> messages;
+};
+
+class Playback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SDK_VIDEO_Init();
+        PlaybackList::Instance().SetClock(clock);
+        // Three nodes of three seconds each, one after the other, a key frame each second.
+        const std::string clip = f.Clip("three.h264", 320, 240, 25, 3, 25);
+        for (const char* start : {"2026-01-01 10:00:00", "2026-01-01 10:00:03", "2026-01-01 10:00:06"})
+            f.AddClip(clip, "320x240", 25, start);
+    }
+    void TearDown() override
+    {
+        SDK_VIDEO_Cleanup();
+        PlaybackList::Instance().SetClock(nullptr);
+    }
+    void CheckWholeRun(int handle);
+    int Play(const char* start = "2026-01-01 09:00:00", const char* end = "2026-01-01 11:00:00")
+    {
+        return SDK_PlayBack(ExportFixture::kDev, start, end, window.hwnd, f.index.path().c_str());
+    }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    ExportFixture f{3};
+    PlaybackWindow window;
+};
+
+}  // namespace
+
+TEST_F(Playback, PlaysTheNodesInOrderWithOnePositionPerRecordedSecondThenEnds)
+{
+    // The fake clock at speed 1, then the real one at speed 4: the same messages.
+    for (const bool real : {false, true}) {
+        SCOPED_TRACE(real ? "real clock, speed 4" : "fake clock");
+        window.messages.clear();
+        if (real)
+            PlaybackList::Instance().SetClock(nullptr);
+        const int handle = Play();
+        ASSERT_GE(handle, 0);
+        if (real) {
+            ASSERT_EQ(SDK_SetPlayBackSpeed(handle, 4.0f), 0);
+            std::this_thread::sleep_for(200ms);  // taken before the start
+        }
+        ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+        if (real) {
+            // 9 s recorded at speed 4.
+            const auto took = std::chrono::steady_clock::now() - began;
+            EXPECT_GT(took, 1800ms);
+            EXPECT_LT(took, 6s);
+        }
+        CheckWholeRun(handle);
+    }
+}
+
+void Playback::CheckWholeRun(int handle)
+{
+    const auto& m = window.messages;
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.front().msg, static_cast<unsigned>(VISTREL_MSG_PICTURE_SIZE));
+    EXPECT_EQ(m.front().w, 320);
+    EXPECT_EQ(m.front().l, 240);
+    EXPECT_EQ(m.back().msg, static_cast<unsigned>(VISTREL_MSG_PLAYBACK_END));
+    EXPECT_EQ(m.back().w, handle);
+    EXPECT_EQ(m.back().l, 5);
+    std::vector<std::string> expected;
+    for (int second = 0; second <= 8; ++second)
+        expected.push_back("2026-01-01 10:00:0" + std::to_string(second));
+    EXPECT_EQ(window.Times(), expected);
+    int ends = 0, sizes = 0;
+    for (const auto& x : m) {
+        ends += x.msg == VISTREL_MSG_PLAYBACK_END;
+        sizes += x.msg == VISTREL_MSG_PICTURE_SIZE;
+    }
+    EXPECT_EQ(ends, 1);   // the second node follows the first without an end
+    EXPECT_EQ(sizes, 1);  // one size for the whole playback
+}
+
+TEST(PlaybackPacing, WaitsFollowTheDelayTheElapsedTimeAndTheSpeed)
+{
+    const struct {
+        int64_t delay, elapsed;
+        float speed;
+        int64_t wait;
+    } cases[] = {
+        {40, 0, 1.0f, 40},   {40, 10, 1.0f, 30},  {40, 50, 1.0f, 0},    {40, 0, 0.5f, 80},
+        {40, 0, 3.0f, 13},   {2000, 0, 1.0f, 30}, {2000, 0, 2.0f, 15},  {1000, 0, 1.0f, 1000},
+        {1001, 0, 1.0f, 30}, {0, 0, 1.0f, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaybackEngine::PacingWait(c.delay, c.elapsed, c.speed), c.wait)
+            << c.delay << " " << c.elapsed << " " << c.speed;
+}
+
+TEST_F(Playback, WaitsAreTheRecordedDelayDividedByTheSpeed)
+{
+    const struct {
+        float speed;
+        int64_t wait;
+    } cases[] = {{0.5f, 80}, {1.0f, 40}, {2.0f, 20}, {4.0f, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        auto fresh = std::make_shared<FakeClock>();
+        PlaybackList::Instance().SetClock(fresh);
+        window.messages.clear();
+        const int handle = Play("2026-01-01 10:00:00", "2026-01-01 10:00:01");
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(SDK_SetPlayBackSpeed(handle, c.speed), 0);
+        // Only the last code set before the thread looks is carried out: the speed is let in first.
+        std::this_thread::sleep_for(200ms);
+        ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+        ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+        const auto waits = fresh->Waits();
+        ASSERT_GE(waits.size(), 40u);  // pictures of the first node, then those of the others
+        for (int64_t w : waits)
+            EXPECT_EQ(w, c.wait);
+    }
+}
+
+TEST_F(Playback, SeekShowsTheKeyFrameInTheThirdNodeAndASeekOutsideChangesNothing)
+{
+    const int handle = Play();
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(SDK_PausePlayBack(handle), 0);
+    ASSERT_EQ(SDK_SetPlayBackPos(handle, "2026-01-01T10:00:07"), 0);
+    ASSERT_TRUE(window.PumpUntil([&] { return !window.Times().empty(); }));
+    EXPECT_EQ(window.Times(), std::vector<std::string>{"2026-01-01 10:00:07"});
+    EXPECT_EQ(window.messages.front().msg, static_cast<unsigned>(VISTREL_MSG_PICTURE_SIZE));  // shown while paused
+
+    ASSERT_EQ(SDK_SetPlayBackPos(handle, "2027-06-01 00:00:00"), 0);
+    ASSERT_EQ(SDK_SetPlayBackPos(handle, "not a time"), 0);  // keeps the previous seek time
+    EXPECT_FALSE(window.PumpUntil([&] { return window.Times().size() > 1; }, 300ms));
+
+    ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+    ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+    // The rest of the third node.
+    EXPECT_EQ(window.Times(), (std::vector<std::string>{"2026-01-01 10:00:07", "2026-01-01 10:00:08"}));
+    EXPECT_EQ(window.messages.back().l, 5);
+}
+
+TEST_F(Playback, StopOnTheWindowThreadHandlesThePendingPosition)
+{
+    const int handle = Play();
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+    ASSERT_TRUE(ExportFixture::WaitForPendingMessage());  // the playback waits in its send
+    EXPECT_EQ(SDK_StopPlayBack(handle), 0);
+    EXPECT_FALSE(window.messages.empty());  // delivered during the stop
+    ASSERT_TRUE(window.Ended());
+    EXPECT_EQ(window.messages.back().l, 2);  // stopped while playing
+}
+
+TEST_F(Playback, HandlesAreDistinctAndBadArgumentsFail)
+{
+    const int a = Play();
+    const int b = Play();
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(a, b);
+    for (float speed : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(SDK_SetPlayBackSpeed(a, speed), -1) << speed;
+    const int unknown = 99;
+    EXPECT_EQ(SDK_StartPlayBack(unknown), -1);
+    EXPECT_EQ(SDK_PausePlayBack(unknown), -1);
+    EXPECT_EQ(SDK_SetPlayBackSpeed(unknown, 1.0f), -1);
+    EXPECT_EQ(SDK_SetPlayBackPos(unknown, "2026-01-01 10:00:00"), -1);
+    EXPECT_EQ(SDK_RedrawPlayBack(unknown, 0), -1);
+    EXPECT_EQ(SDK_StopPlayBack(unknown), -1);
+    EXPECT_EQ(SDK_PlayBack(ExportFixture::kDev, "2026-01-01 09:00:00", "2026-01-01 11:00:00", window.hwnd,
+                           (f.dir / "missing.db").c_str()),
+              -1);
+
+    EXPECT_EQ(SDK_StopPlayBack(a), 0);
+    const int c = Play();  // a's handle is free again, b's is not
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(SDK_StopPlayBack(b), 0);
+    EXPECT_EQ(SDK_StopPlayBack(c), 0);
+}
+
+TEST_F(Playback, ANodeThatCannotBeOpenedEndsWith6AndARangeWithoutNodesEndsSilently)
+{
+    const int64_t file = f.index.AddFile(f.dir / "gone.bin");
+    const int64_t node = f.index.AddNode(file, 0, static_cast<int64_t>(ExportFixture::kNodeLength), 3);
+    ASSERT_GT(node, 0);
+    ASSERT_TRUE(f.index.Exec("update FileNodeIndexTbl set startTime = '2026-01-01 10:00:09', endTime = "
+                             "'2026-01-01 10:00:10', devId = 7 where Id = " +
+                             std::to_string(node) + ";"));
+    const int handle = Play();
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+    ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+    EXPECT_EQ(window.Times().size(), 9u);  // the three good nodes first
+    EXPECT_EQ(window.messages.back().l, 6);
+
+    window.messages.clear();
+    const int empty = Play("2030-01-01 00:00:00", "2030-01-02 00:00:00");
+    ASSERT_GE(empty, 0);
+    // The thread ends by itself: the handle becomes unknown, no message is sent.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (SDK_RedrawPlayBack(empty, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(SDK_RedrawPlayBack(empty, 0), -1);
+    EXPECT_FALSE(window.PumpUntil([&] { return !window.messages.empty(); }, 200ms));
+}
