@@ -34,6 +34,10 @@ public:
                                          const QString &filter) = 0;
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                     const QString &filter) = 0;
+    // Also tells which filter the user chose. The default asks getSaveFileName and
+    // takes the filter whose extension the name ends with, else the first one.
+    virtual QString getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                             const QString &filter, QString *selectedFilter);
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                                          QFileDialog::Options options) = 0;
 
