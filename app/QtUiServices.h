@@ -14,9 +14,7 @@ public:
     QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter) override;
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                            const QString &filter) override;
-    QString getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir,
-                                     const QString &filter, QString *selectedFilter) override;
+                            const QString &filter, QString *selectedFilter = nullptr) override;
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                                  QFileDialog::Options options) override;
     QColor getColor(const QColor &initial, QWidget *parent, const QString &title,

@@ -2,8 +2,6 @@
 
 #include "QtUiServices.h"
 
-#include <QRegularExpression>
-
 namespace {
 UiServices *installed = nullptr;
 }
@@ -49,22 +47,4 @@ UiServices &UiServices::instance()
 void UiServices::setInstance(UiServices *services)
 {
     installed = services;
-}
-
-QString UiServices::getSaveFileNameAndFilter(QWidget *parent, const QString &caption, const QString &dir,
-                                             const QString &filter, QString *selectedFilter)
-{
-    const QString name = getSaveFileName(parent, caption, dir, filter);
-    if (selectedFilter) {
-        const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-        *selectedFilter = filters.isEmpty() ? QString() : filters.first();
-        for (const QString &f : filters) {
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*(\\.[^)\\s]+)")).match(f);
-            if (m.hasMatch() && name.endsWith(m.captured(1))) {
-                *selectedFilter = f;
-                break;
-            }
-        }
-    }
-    return name;
 }

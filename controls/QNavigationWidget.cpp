@@ -478,7 +478,7 @@ void QNavigationWidget::onVideoRec()
         return;
     if (m_recording == 0) {
         QString filter;
-        QString name = UiServices::instance().getSaveFileNameAndFilter(
+        QString name = UiServices::instance().getSaveFileName(
             this, GetLangString(QStringLiteral("STRING_SAVE_AS")), QString(),
             tr("(*.mp4);;(*.wmv);;(*.flv);;(*.avi)"), &filter);
         if (name.isEmpty())

@@ -181,15 +181,18 @@ TEST_F(NavigationMenuTest, EntriesInOrderWithOrWithoutAssistantCamera)
 
 TEST_F(NavigationMenuTest, SaveNameGetsTheFilterExtension)
 {
-    struct Case { QString answer; QString recorded; };
+    struct Case { QString answer; QString filter; QString recorded; };
     const Case cases[] = {
-        {"ab", "ab.mp4"}, {"abcd", "abcd"}, {"clip.MP4", "clip.MP4.mp4"},
-        {"clip.mp4", "clip.mp4"}, {"clip.avi", "clip.avi"}, {"", ""},
+        {"ab", "(*.mp4)", "ab.mp4"},          {"abcd", "(*.mp4)", "abcd"},
+        {"clip.MP4", "(*.mp4)", "clip.MP4.mp4"}, {"clip.mp4", "(*.mp4)", "clip.mp4"},
+        {"class1", "(*.avi)", "class1.avi"},      {"lesson", "(*.flv)", "lesson.flv"},
+        {"", "(*.mp4)", ""},
     };
     for (const Case &c : cases) {
         Make();
         host.calls.clear();
         ui.pathAnswers = {c.answer};
+        ui.filterAnswers = {c.filter};
         wheel->onVideoRec();
         if (c.recorded.isEmpty())
             EXPECT_TRUE(host.calls.isEmpty());

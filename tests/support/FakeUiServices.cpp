@@ -97,9 +97,17 @@ QStringList FakeUiServices::getOpenFileNames(QWidget *parent, const QString &cap
 }
 
 QString FakeUiServices::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                        const QString &filter)
+                                        const QString &filter, QString *selectedFilter)
 {
     calls.push_back(makeCall(Kind::SaveFile, parent, caption, dir, {filter}));
+    if (selectedFilter) {
+        if (filterAnswers.empty()) {
+            *selectedFilter = filter.section(QStringLiteral(";;"), 0, 0);
+        } else {
+            *selectedFilter = filterAnswers.front();
+            filterAnswers.pop_front();
+        }
+    }
     return nextPath();
 }
 

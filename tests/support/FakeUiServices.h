@@ -37,6 +37,7 @@ public:
     // (else its first button), dialogs are cancelled, menus dismissed.
     std::deque<QMessageBox::StandardButton> messageAnswers;
     std::deque<QString> pathAnswers;      // getOpenFileName, getSaveFileName, getExistingDirectory
+    std::deque<QString> filterAnswers;    // getSaveFileName's chosen filter; empty: the first of the list
     std::deque<QStringList> filesAnswers; // getOpenFileNames
     std::deque<QColor> colorAnswers;
     std::deque<QString> menuAnswers;      // the text of the action to choose, without '&'
@@ -55,7 +56,7 @@ public:
     QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter) override;
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                            const QString &filter) override;
+                            const QString &filter, QString *selectedFilter = nullptr) override;
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                                  QFileDialog::Options options) override;
     QColor getColor(const QColor &initial, QWidget *parent, const QString &title,
