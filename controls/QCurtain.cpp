@@ -2,6 +2,7 @@
 
 #include "GeometryHelpers.h"
 #include "LangPackage.h"
+#include "QSetOpcity.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 
@@ -33,6 +34,7 @@ QCurtain::QCurtain(std::function<QRect()> mainGeometry, QWidget *parent)
     m_opacityAction = m_menu->addAction(GetLangString(QStringLiteral("STRING_SetOpcity")));
     m_restoreAction = m_menu->addAction(GetLangString(QStringLiteral("STRING_REDO")));
     connect(m_colorAction, &QAction::triggered, this, &QCurtain::setWightColorSlot);
+    connect(m_opacityAction, &QAction::triggered, this, &QCurtain::setOpacitySlot);
     connect(m_restoreAction, &QAction::triggered, this, &QCurtain::restoreSlot);
 }
 
@@ -165,6 +167,25 @@ void QCurtain::setWightColorSlot()
         return; // cancelled: nothing changes
     m_color = QColor(chosen.red(), chosen.green(), chosen.blue(), 255);
     update();
+}
+
+void QCurtain::setOpacitySlot()
+{
+    if (!m_opacityPopup) {
+        m_opacityPopup = new QSetOpcity([this] { return std::optional<QColor>(m_color); }, this);
+        connect(m_opacityPopup, &QSetOpcity::opcityChanged, this, &QCurtain::setChangeOpcity);
+    }
+    const QRect g = geometry();
+    const int pw = m_opacityPopup->width();
+    const int ph = m_opacityPopup->height();
+    int x = g.width() / 2 - pw / 2;
+    int y = g.height() / 2 - ph / 2;
+    if (x < 0 || x > g.right() - pw)
+        x = 0;
+    if (y < 0 || y > g.bottom() - ph)
+        y = 0;
+    m_opacityPopup->move(x, y);
+    m_opacityPopup->show();
 }
 
 void QCurtain::setChangeOpcity(int val)

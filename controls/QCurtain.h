@@ -9,6 +9,7 @@
 
 class QAction;
 class QMenu;
+class QSetOpcity;
 
 // The screen shade: a coloured always-on-top window whose edges are dragged
 // inwards to reveal the screen bit by bit, kept inside the main window.
@@ -31,9 +32,11 @@ public:
     QRect CloseRect() const { return m_closeRect; }
     QRect ConfigRect() const { return m_configRect; }
     QMenu *GetMenu() const { return m_menu; }
+    QSetOpcity *GetOpacityPopup() const { return m_opacityPopup; }
 
 public slots:
     void setWightColorSlot();
+    void setOpacitySlot();
     void setChangeOpcity(int val);
     void restoreSlot();
 
@@ -56,4 +59,5 @@ private:
     QAction *m_opacityAction = nullptr;
     QAction *m_restoreAction = nullptr;
     QColor m_color{0, 0, 0, 255};
+    QSetOpcity *m_opacityPopup = nullptr; // child of the curtain, made on first use
 };
