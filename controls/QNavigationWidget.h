@@ -1,32 +1,123 @@
 #pragma once
-// The navigation wheel, for now: a top-level window that owns the mark toolbar and records
-// the calls the main window makes. The full wheel and its menu replace it.
+
+#include "QVirToolBar.h"
+
+#include <QPoint>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
 
-class QAssisDevWidget;
-class QWinMarkToolBar;
+#include <array>
+#include <memory>
 
-class QNavigationWidget : public QWidget
+class INavigationHost;
+class QAction;
+class QMenu;
+
+// The floating wheel: six sector buttons around an exit button, hit-tested by
+// distance and angle from the centre, plus the program menu behind sector 403.
+class QNavigationWidget : public QWidget, public QVirToolBar
 {
     Q_OBJECT
 public:
-    explicit QNavigationWidget(QWidget *parent = nullptr);
+    // Action numbers 1..23 in declaration order.
+    enum Action {
+        HideToolBar = 1, HideMarkBar, ChageDev, FontSetting, Setting, RecordScreen, RecordVideo,
+        AuxiliaryEquipment, About, Exit, Screenshot, Barcode, FindError, ResetVideoProperty,
+        AutoExposureAct, AutoFocusAct, AssistaPreview, Mjpg, Yuy2, SkevraAct, ClassTest, MoreScan,
+        RecognScan, ActionCount = RecognScan
+    };
 
-    QWinMarkToolBar *GetMarkToolBar() const { return m_markToolBar; }
-    void SetScreenRect(const QRect &rect, int dx, int dy);
-    void EnableChangeDev(bool enable);
-    void EnableAssistPreview(bool enable);
+    explicit QNavigationWidget(INavigationHost *host, QWidget *parent = nullptr);
+    ~QNavigationWidget() override;
+
+    void OnRepaint() override;
+    void OnBtState(int uID) override;
+    void OnBtClick(int uID) override;
+    void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
+    QPixmap *GetNormalBkPic(int) override { return nullptr; }
+    QPixmap *GetOverBkPic(int) override { return nullptr; }
+    QPixmap *GetDownBkPic(int) override { return nullptr; }
+    QPixmap *GetDisBkPic(int) override { return nullptr; }
+    void DrawBttons(QPainter *painter) override;
+    bool LoadXml(QString path) override;
+
+    int HitTest(QPoint p);
+    void SetScreenRect(QRect screen, QPoint delta);
+    void HideNavigationeWdget(bool bhide);
+    void KeepOnTop(QPoint pt);
+    void SetCurPage(int uID) { m_curPage = uID; }
+    int GetCurPage() const { return m_curPage; }
+    int GetLastHit() const { return m_lastHit; }
+    QRect GetWheelRect() const { return m_wheelRect; }
+    void ResetToolsAfterSwitch();
+
+    void UpdateMenuState();
+    void UpdateMenuText();
+    void EnableChangeDev(bool on);
+    void EnableAssistPreview(bool on);
+    QAction *GetAction(int number) const;
+    QMenu *GetMenu() const { return m_menu; }
+    QMenu *GetLangMenu() const { return m_langMenu; }
+    const QList<QAction *> &GetLangActions() const { return m_langActions; }
 
     // 1 while a camera recording runs.
     int m_recording = 0;
-    // The assistant-camera window, null until opened.
-    QAssisDevWidget *m_assisWidget = nullptr;
-    bool changeDevEnabled = true;
-    bool assistPreviewEnabled = false;
-    QStringList calls;
+
+public slots:
+    void showMoreMenu();
+    void onScreenRec();
+    void onVideoRec();
+    void onAssitMachine();
+    void onShowMarkBar();
+    void onShowToolBar();
+    void ChangeVideoDev();
+    void ReSetVideoProperty();
+    void AutoExposure();
+    void AutoFocus();
+    void ChangeLanguage(QAction *action);
+    void ChangVideoDevFinished(int nid);
+    void ShowAssistantDev();
+    void ChangeToMjpg();
+    void ChangeToYUY2();
+    void showKeyBoard();
+    void OpenOMR();
+    void MenuMoreScan();
+    void MenuAutoScan();
+    void cloudPlatform();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QWinMarkToolBar *m_markToolBar;
+    void BuildMenu();
+    void SetCaption(int number, const char *key);
+    void ChangeOutputType(int type);
+
+    INavigationHost *m_host;
+    bool m_pressed = false;
+    QRect m_wheelRect;
+    QRect m_screenRect;
+    int m_x = 0;
+    int m_y = 0;
+    int m_curPage = 400;
+    std::unique_ptr<QPixmap> m_wheelPicture;
+    int m_lastHit = 400;
+
+    std::array<QAction *, ActionCount> m_actions{}; // children of m_menu
+    bool m_autoFocus = true;
+    QMenu *m_menu = nullptr;      // child of the wheel
+    QMenu *m_langMenu = nullptr;  // child of m_menu
+    QList<QAction *> m_langActions;
+    QStringList m_langNames;
+    QStringList m_langIds;
+    bool m_markBarHidden = false;
+    bool m_toolBarHidden = false;
+    bool m_recognScan = false;
 };

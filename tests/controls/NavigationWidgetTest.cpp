@@ -1,0 +1,336 @@
+#include "FakeNavigationHost.h"
+#include "FakeUiServices.h"
+
+#include "DetachedProcess.h"
+#include "LangPackage.h"
+#include "ProgramPaths.h"
+#include "QNavigationWidget.h"
+#include "ScreenMetrics.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Scale
+{
+    double s;
+    QRect screen;
+};
+
+class WheelTest : public ::testing::TestWithParam<Scale>
+{
+protected:
+    void SetUp() override
+    {
+        InitScreenMetrics(GetParam().screen, GetParam().screen);
+        ASSERT_DOUBLE_EQ(GetScaleFactor(), GetParam().s);
+        wheel = std::make_unique<QNavigationWidget>(&host);
+    }
+    QPoint Centre() const { return QPoint(wheel->GetWheelRect().width() / 2, wheel->GetWheelRect().height() / 2); }
+
+    FakeNavigationHost host;
+    FakeUiServices ui;
+    std::unique_ptr<QNavigationWidget> wheel;
+};
+
+TEST_P(WheelTest, HitTestBySectorAngleAndDistance)
+{
+    const double s = GetParam().s;
+    const int inner = int(32 * s);
+    struct Case { QPoint offset; int uID; };
+    const Case cases[] = {
+        {{0, inner - 1}, 406},  // inside the centre button
+        {{0, inner}, 403},      // exactly 32·s is no longer the centre
+        {{45, 26}, 402},        // 30°
+        {{0, 50}, 403},         // 90°, straight down
+        {{-45, 26}, 404},       // 150°
+        {{-45, -26}, 405},      // 210°
+        {{0, -50}, 400},        // 270°, straight up
+        {{45, -26}, 401},       // 330°
+        {{50, 0}, 402},         // 0°
+        {{-50, 0}, 405},        // 180°
+        {{26, 45}, 403},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(wheel->HitTest(Centre() + c.offset), c.uID) << c.offset.x() << "," << c.offset.y();
+}
+
+TEST_P(WheelTest, CornerKeepsTheLastHit)
+{
+    EXPECT_EQ(wheel->HitTest(QPoint(0, 0)), 400); // never hovered
+    EXPECT_EQ(wheel->HitTest(Centre() + QPoint(45, -26)), 401);
+    EXPECT_EQ(wheel->HitTest(QPoint(0, 0)), 401);
+    EXPECT_EQ(wheel->HitTest(QPoint(wheel->GetWheelRect().width() - 1, 0)), 401);
+}
+
+TEST_P(WheelTest, PressOnEachSectorCallsItsSlot)
+{
+    struct Case { QPoint offset; QString call; int viewType; };
+    const Case cases[] = {
+        {{0, -50}, "switchToVideo", 0},      {{45, -26}, "switchToPresent", 3},
+        {{50, 0}, "switchToSnap", 1},        {{-45, 26}, "switchToDesktop", 6},
+        {{-50, 0}, "switchToDirectory", 2},  {{0, 0}, "ExitSystem", -1},
+    };
+    for (const Case &c : cases) {
+        host.calls.clear();
+        host.viewType = -1;
+        QTest::mousePress(wheel.get(), Qt::LeftButton, {}, Centre() + c.offset);
+        QTest::mouseRelease(wheel.get(), Qt::LeftButton, {}, Centre() + c.offset);
+        ASSERT_FALSE(host.calls.isEmpty());
+        EXPECT_EQ(host.calls.first(), c.call);
+        EXPECT_EQ(host.viewType, c.viewType) << c.call.toStdString();
+    }
+    EXPECT_EQ(wheel->GetCurPage(), 406);
+}
+
+TEST_P(WheelTest, MenuSectorOpensTheMenuAndOtherButtonsDoNothing)
+{
+    QTest::mouseClick(wheel.get(), Qt::RightButton, {}, Centre() + QPoint(0, -50));
+    QTest::mouseClick(wheel.get(), Qt::MiddleButton, {}, Centre() + QPoint(0, 50));
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_FALSE(wheel->GetMenu()->isVisible());
+    QTest::mouseClick(wheel.get(), Qt::LeftButton, {}, Centre() + QPoint(0, 50));
+    EXPECT_TRUE(wheel->GetMenu()->isVisible());
+    EXPECT_EQ(wheel->GetCurPage(), 403);
+    EXPECT_TRUE(host.calls.isEmpty());
+    wheel->GetMenu()->hide();
+}
+
+TEST_P(WheelTest, PlacementAgainstTheScreenRect)
+{
+    const double s = GetParam().s;
+    const QRect r(10, 20, 1000, 700);
+    wheel->SetScreenRect(r, QPoint(5, 5));
+    EXPECT_EQ(wheel->pos(), QPoint(int(r.right() - 157 * s), int(r.bottom() - 217 * s)));
+    wheel->HideNavigationeWdget(true);
+    EXPECT_EQ(wheel->pos(), QPoint(int(r.right() - 27 * s), int(r.bottom() - 217 * s)));
+    EXPECT_EQ(wheel->size(), QSize(int(wheel->GetWheelRect().width() - 130 * s), r.height()));
+    wheel->HideNavigationeWdget(false);
+    EXPECT_EQ(wheel->pos(), QPoint(int(r.right() - 157 * s), int(r.bottom() - 217 * s)));
+    EXPECT_EQ(wheel->size(), QSize(wheel->GetWheelRect().width(), r.height()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WheelTest,
+                         ::testing::Values(Scale{1.0, QRect(0, 0, 1024, 768)},
+                                           Scale{1.40625, QRect(0, 0, 1920, 1080)}));
+
+class NavigationMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)); }
+    void Make() { wheel = std::make_unique<QNavigationWidget>(&host); }
+    QString Text(const char *key) { return GetLangString(QString::fromLatin1(key)); }
+
+    FakeNavigationHost host;
+    FakeUiServices ui;
+    std::unique_ptr<QNavigationWidget> wheel;
+};
+
+TEST_F(NavigationMenuTest, SizesOfTheWheel)
+{
+    Make();
+    EXPECT_EQ(wheel->GetWheelRect().size(), QSize(155, 155));
+    EXPECT_EQ(wheel->size(), QSize(160, 160));
+    EXPECT_EQ(wheel->Bttons().size(), 7);
+}
+
+TEST_F(NavigationMenuTest, ResetToolsAfterSwitch)
+{
+    Make();
+    for (int mode : {0, 1, 2}) {
+        host.calls.clear();
+        host.liveViewMode = mode;
+        wheel->ResetToolsAfterSwitch();
+        const QStringList expected = mode == 2 ? QStringList{"mark 50", "bottom state 0", "mark 121"}
+                                               : QStringList{"mark 121"};
+        EXPECT_EQ(host.calls, expected) << mode;
+    }
+}
+
+TEST_F(NavigationMenuTest, EntriesInOrderWithOrWithoutAssistantCamera)
+{
+    for (int assist : {0, 1}) {
+        host.assistCount = assist;
+        Make();
+        QList<int> order;
+        for (QAction *a : wheel->GetMenu()->actions()) {
+            if (a->isSeparator())
+                order << 0;
+            else if (a->menu() == wheel->GetLangMenu())
+                order << -1;
+            else
+                for (int n = 1; n <= QNavigationWidget::ActionCount; ++n)
+                    if (wheel->GetAction(n) == a)
+                        order << n;
+        }
+        QList<int> expected{6, 7, 0, 22, 23, 0, 15, 16, -1, 0, 5, 20, 12, 13, 10};
+        if (assist)
+            expected.insert(3, 17);
+        EXPECT_EQ(order, expected) << assist;
+        EXPECT_EQ(wheel->GetAction(12)->text(), QString::fromUtf8("条码识别"));
+    }
+}
+
+TEST_F(NavigationMenuTest, SaveNameGetsTheFilterExtension)
+{
+    struct Case { QString answer; QString filter; QString recorded; };
+    const Case cases[] = {
+        {"ab", "(*.mp4)", "ab.mp4"},          {"abcd", "(*.mp4)", "abcd"},
+        {"clip.MP4", "(*.mp4)", "clip.MP4.mp4"}, {"clip.mp4", "(*.mp4)", "clip.mp4"},
+        {"class1", "(*.avi)", "class1.avi"},      {"lesson", "(*.flv)", "lesson.flv"},
+        {"", "(*.mp4)", ""},
+    };
+    for (const Case &c : cases) {
+        Make();
+        host.calls.clear();
+        ui.pathAnswers = {c.answer};
+        ui.filterAnswers = {c.filter};
+        wheel->onVideoRec();
+        if (c.recorded.isEmpty())
+            EXPECT_TRUE(host.calls.isEmpty());
+        else
+            EXPECT_EQ(host.calls.value(0), "StartRecord " + c.recorded);
+    }
+}
+
+TEST_F(NavigationMenuTest, RecordingStartAndStopToggleStateOnlyOnSuccess)
+{
+    Make();
+    host.startOk = false;
+    ui.pathAnswers = {"lesson"};
+    wheel->onVideoRec();
+    EXPECT_EQ(wheel->m_recording, 0);
+    EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_BeginRecordVideo"));
+    EXPECT_TRUE(wheel->GetAction(3)->isEnabled());
+    EXPECT_EQ(host.calls, QStringList{"StartRecord lesson.mp4"});
+
+    host.startOk = true;
+    host.calls.clear();
+    ui.pathAnswers = {"lesson"};
+    wheel->onVideoRec();
+    EXPECT_EQ(wheel->m_recording, 1);
+    EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_EndRecordVideo"));
+    EXPECT_FALSE(wheel->GetAction(3)->isEnabled());
+    EXPECT_EQ(host.calls, (QStringList{"StartRecord lesson.mp4", "camera btns 0", "resolution 0"}));
+
+    host.stopOk = false;
+    wheel->onVideoRec();
+    EXPECT_EQ(wheel->m_recording, 1);
+
+    // Stopping brings the camera buttons back even with a single size.
+    for (int count : {0, 1, 2}) {
+        host.stopOk = true;
+        host.resolutionCount = count;
+        wheel->m_recording = 1;
+        host.calls.clear();
+        wheel->onVideoRec();
+        EXPECT_EQ(wheel->m_recording, 0);
+        EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_BeginRecordVideo"));
+        EXPECT_TRUE(wheel->GetAction(3)->isEnabled());
+        EXPECT_EQ(host.calls, (QStringList{"StopRecord", "camera btns 1",
+                                           count > 1 ? "resolution 1" : "resolution 0"}));
+    }
+}
+
+TEST_F(NavigationMenuTest, RemovedDeviceIgnoresRecordingEntries)
+{
+    Make();
+    host.deviceRemoved = true;
+    ui.pathAnswers = {"lesson"};
+    wheel->onVideoRec();
+    wheel->onScreenRec();
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(NavigationMenuTest, ScreenRecordingDisablesSettingsUntilStopped)
+{
+    Make();
+    wheel->onScreenRec();
+    EXPECT_FALSE(wheel->GetAction(5)->isEnabled());
+    EXPECT_FALSE(wheel->GetAction(3)->isEnabled());
+    host.screenRecording = true;
+    wheel->onScreenRec();
+    EXPECT_TRUE(wheel->GetAction(5)->isEnabled());
+    EXPECT_TRUE(wheel->GetAction(3)->isEnabled());
+    EXPECT_EQ(host.calls, (QStringList{"ShowScreenRecorder", "StopScreenRecord"}));
+}
+
+TEST_F(NavigationMenuTest, ScanExposureAndFocusEntries)
+{
+    Make();
+    wheel->GetAction(22)->trigger();
+    wheel->GetAction(23)->trigger();
+    EXPECT_EQ(wheel->GetAction(23)->text(), Text("STRING_StopRecognScan"));
+    wheel->GetAction(23)->trigger();
+    EXPECT_EQ(wheel->GetAction(23)->text(), Text("STRING_RecognScan"));
+    wheel->GetAction(15)->trigger();
+    EXPECT_FALSE(host.exposure[0]);
+    EXPECT_FALSE(wheel->GetAction(15)->isChecked());
+    wheel->GetAction(16)->trigger();
+    EXPECT_FALSE(wheel->GetAction(16)->isChecked());
+    EXPECT_EQ(host.calls, (QStringList{"video 62", "video 63", "video 63", "SetAutoExposure 0", "SetAutoFocus 0"}));
+}
+
+TEST_F(NavigationMenuTest, LanguageChangeStoresThePositionAndRetexts)
+{
+    const QString source = qEnvironmentVariable("LUMARO_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    SetLangPackagePathForTest(source + "/res/lang/lang.xml");
+    ASSERT_TRUE(LoadLanguage("0"));
+    Make();
+    ASSERT_EQ(wheel->GetLangActions().size(), 2);
+    const QString chinese = wheel->GetAction(7)->text();
+    wheel->GetLangMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(host.languageIndex, 1);
+    EXPECT_FALSE(wheel->GetLangActions().at(0)->isChecked());
+    EXPECT_TRUE(wheel->GetLangActions().at(1)->isChecked());
+    EXPECT_NE(wheel->GetAction(7)->text(), chinese);
+    EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_BeginRecordVideo"));
+    EXPECT_TRUE(host.calls.contains("dir lang 1"));
+    EXPECT_TRUE(host.calls.contains("dir retranslate"));
+    LoadLanguage("0");
+    SetLangPackagePathForTest(QString());
+}
+
+TEST_F(NavigationMenuTest, KeyboardStartsOnlyAnExecutableInTheProgramFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ProgramPaths::SetProgramFolderOverride(dir.path());
+    QStringList started;
+    DetachedProcess::SetHandler([&started](const QString &program, const QStringList &args) {
+        started << program + "|" + args.join(',');
+        return true;
+    });
+    Make();
+    const QString path = dir.filePath("Skevra");
+    wheel->showKeyBoard(); // missing
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    wheel->showKeyBoard(); // not executable
+    EXPECT_TRUE(started.isEmpty());
+    ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    wheel->showKeyBoard();
+    EXPECT_EQ(started, QStringList{path + "|"});
+    DetachedProcess::SetHandler({});
+    ProgramPaths::SetProgramFolderOverride(QString());
+}
+
+TEST_F(NavigationMenuTest, CloseAsksTheProgramToEnd)
+{
+    Make();
+    wheel->close();
+    EXPECT_EQ(host.calls, QStringList{"ExitSoft 1"});
+}
+
+} // namespace
