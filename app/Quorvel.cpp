@@ -12,6 +12,7 @@
 #include "QFullSrnMark.h"
 #include "QMainWidget.h"
 #include "QNavigationWidget.h"
+#include "QuorvelNavigationHost.h"
 #include "QPicMoldWidget.h"
 #include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
@@ -80,7 +81,9 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
         ov->StartPreview();
     }
 
-    navigation = new QNavigationWidget(nullptr);
+    m_navHost = std::make_unique<QuorvelNavigationHost>(*this);
+    navigation = new QNavigationWidget(m_navHost.get(), nullptr);
+    markToolBar = new QWinMarkToolBar(navigation);
     navigation->show();
 
     mainWidget = new QMainWidget(this);
@@ -91,9 +94,9 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     screenMark = new QFullSrnMark(this, m_markHost.get());
     UpdateScreenMarkLayers();
 
-    connect(navigation->GetMarkToolBar(), &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->videoPage,
+    connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->videoPage,
             &QVideoWidget::HandleBtnInd);
-    connect(navigation->GetMarkToolBar(), &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->presentPage,
+    connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->presentPage,
             &QVisualizer::HandleBtnInd);
     connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
@@ -158,6 +161,7 @@ Quorvel::~Quorvel()
     drop(mainWidget);
     drop(aboutBox);
     drop(deviceMessageBox);
+    markToolBar = nullptr; // a child of the wheel
     drop(navigation);
     drop(zoomBackdrop);
     drop(zoomPicture);
@@ -178,7 +182,7 @@ void Quorvel::NormalizeRotateAngle()
 void Quorvel::PlaceToolBars()
 {
     if (navigation)
-        navigation->SetScreenRect(geometry(), 0, 0);
+        navigation->SetScreenRect(geometry(), QPoint(0, 0));
     if (mainWidget && mainWidget->videoPage)
         mainWidget->videoPage->GetDnToolbar()->SetScreenRect(geometry());
 }
@@ -247,8 +251,8 @@ void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
             }
         }
     }
-    if (navigation && navigation->m_assisWidget && navigation->m_assisWidget->GetDevPid() == devName)
-        navigation->m_assisWidget->SetImage(image);
+    if (m_assisWidget && m_assisWidget->GetDevPid() == devName)
+        m_assisWidget->SetImage(image);
 }
 
 void Quorvel::HandleAddDev(QString idx)
@@ -263,7 +267,7 @@ void Quorvel::HandleAddDev(QString idx)
             return;
         }
     } else {
-        QAssisDevWidget *assist = navigation ? navigation->m_assisWidget : nullptr;
+        QAssisDevWidget *assist = m_assisWidget;
         const QList<QCamaraDevice *> *devices = ov->GetDeviceList();
         auto reopenFirst = [&](int sizeIndexFor) {
             for (QCamaraDevice *d : *devices) {
@@ -462,7 +466,7 @@ int Quorvel::GetToolMarkType(int toolType) const
         }
     }
     if (toolType == 5) {
-        const int shape = navigation ? navigation->GetMarkToolBar()->GetCurShapeID() : 0;
+        const int shape = markToolBar ? markToolBar->GetCurShapeID() : 0;
         switch (shape) {
         case 201: return 3;
         case 202: return 2;
@@ -496,18 +500,18 @@ void Quorvel::SetScreenLayers(int buttonId)
 
 void Quorvel::UpdateScreenMarkLayers()
 {
-    SetScreenLayers(navigation ? navigation->GetMarkToolBar()->GetCurBtnID() : 121);
+    SetScreenLayers(markToolBar ? markToolBar->GetCurBtnID() : 121);
 }
 
 void Quorvel::UpdateScreenMarkLayersByTool()
 {
-    SetScreenLayers(navigation ? navigation->GetMarkToolBar()->GetCurToolID() : 121);
+    SetScreenLayers(markToolBar ? markToolBar->GetCurToolID() : 121);
 }
 
 void Quorvel::ResetMarkTool()
 {
-    if (navigation) {
-        QWinMarkToolBar *bar = navigation->GetMarkToolBar();
+    if (markToolBar) {
+        QWinMarkToolBar *bar = markToolBar;
         if (bar->GetCurToolID() != 121) {
             bar->SetCurBtnID(121);
             bar->SetCurToolID(121);
@@ -804,7 +808,7 @@ void Quorvel::moveEvent(QMoveEvent *event)
     normalGeometry = g;
     const QPoint d = event->pos() - event->oldPos();
     if (navigation)
-        navigation->SetScreenRect(g, d.x(), d.y());
+        navigation->SetScreenRect(g, d);
     if (mainWidget)
         mainWidget->ResizePages(g);
 }
@@ -816,7 +820,7 @@ void Quorvel::resizeEvent(QResizeEvent *)
         return;
     normalGeometry = g;
     if (navigation)
-        navigation->SetScreenRect(g, 0, 0);
+        navigation->SetScreenRect(g, QPoint(0, 0));
     if (mainWidget)
         mainWidget->ResizePages(g);
 }

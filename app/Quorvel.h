@@ -25,6 +25,9 @@ class QNavigationWidget;
 class QProgressDialog;
 class QuorvelHost;
 class QuorvelMarkHost;
+class QuorvelNavigationHost;
+class QAssisDevWidget;
+class QWinMarkToolBar;
 class qerrorWidget;
 
 // The main window. Its settings record is loaded before any of its widgets exist and is
@@ -56,6 +59,10 @@ public:
     bool scanTip = true;
     QMainWidget *mainWidget = nullptr;
     QNavigationWidget *navigation = nullptr;
+    // The annotation toolbar; a child of the wheel's window.
+    QWinMarkToolBar *markToolBar = nullptr;
+    // The assistant-camera window, null until opened.
+    QAssisDevWidget *m_assisWidget = nullptr;
     QFullSrnMark *screenMark = nullptr;
     // Write-locked by the device interface while it saves a capture.
     QReadWriteLock captureLock;
@@ -184,6 +191,7 @@ private:
     int m_curToolType = 0;
     int m_curMarkButton = 121;
     std::unique_ptr<QuorvelMarkHost> m_markHost;
+    std::unique_ptr<QuorvelNavigationHost> m_navHost;
     mutable std::mutex m_nameMutex;
     QString m_lastStem;
     int m_sameStemCount = 0;

@@ -10,6 +10,7 @@
 #include "QVideoWidget.h"
 #include "ovtest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -74,8 +75,7 @@ TEST_F(DeviceEvents, UnplugShowsOneBoxAndAReplugRestartsTheMainCamera)
 
     ASSERT_EQ(ovTestRemoveDemoCamera(1), 0);  // the assistant camera
     ASSERT_TRUE(waitFor([&] { return w.deviceMessageBox != nullptr; }));
-    EXPECT_EQ(w.navigation->calls.filter(QStringLiteral("EnableAssistPreview")),
-              QStringList{QStringLiteral("EnableAssistPreview(0)")});
+    EXPECT_FALSE(w.navigation->GetAction(QNavigationWidget::AssistaPreview)->isEnabled());
     QAboutDialog *first = w.deviceMessageBox;
     ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);  // the main camera
     ASSERT_TRUE(waitFor([&] { return w.deviceMessageBox != first; }));
@@ -83,7 +83,7 @@ TEST_F(DeviceEvents, UnplugShowsOneBoxAndAReplugRestartsTheMainCamera)
     EXPECT_FALSE(ov->IsMainCameraOpen());
 
     ASSERT_GE(ovTestAddDemoCamera("0585", 2), 0);
-    ASSERT_TRUE(waitFor([&] { return w.navigation->assistPreviewEnabled; }));
+    ASSERT_TRUE(waitFor([&] { return w.navigation->GetAction(QNavigationWidget::AssistaPreview)->isEnabled(); }));
     ASSERT_GE(ovTestAddDemoCamera("62C0", 1), 0);
     ASSERT_TRUE(waitFor([&] { return ov->IsMainCameraOpen(); }));
     EXPECT_TRUE(framesFlow()) << "the main camera previews again after it came back";

@@ -110,7 +110,7 @@ TEST_F(FrameRouter, DeviceFramesGoToTheFirstPaneByNameElseTheAssistantWindowElse
 {
     Make();
     auto *assist = new QAssisDevWidget(QStringLiteral("62C0"));
-    window->navigation->m_assisWidget = assist;
+    window->m_assisWidget = assist;
     bindPane(1, QStringLiteral("0585"), false);  // device frames ignore the active flag
     bindPane(2, QStringLiteral("0585"), true);
 
@@ -126,7 +126,7 @@ TEST_F(FrameRouter, DeviceFramesGoToTheFirstPaneByNameElseTheAssistantWindowElse
 
     {
         std::unique_lock routes(window->RoutingLock());
-        window->navigation->m_assisWidget = nullptr;
+        window->m_assisWidget = nullptr;
     }
     delete assist;
 }

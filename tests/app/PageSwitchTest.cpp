@@ -9,6 +9,7 @@
 #include "QVisualizer.h"
 #include "QWinMarkToolBar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 
@@ -28,7 +29,7 @@ TEST_F(PageSwitch, EachSlotShowsItsPageSetsTheViewTypeAndTheDeviceEntry)
         int viewType;
         Visible visible;
         bool snapActive;
-        // EnableChangeDev with true, false, or not called (-1), without and with a recording.
+        // The device entry enabled (1), disabled (0) or left alone (-1), without and with a recording.
         int changeDev, changeDevRecording;
     };
     const Case cases[] = {
@@ -43,8 +44,12 @@ TEST_F(PageSwitch, EachSlotShowsItsPageSetsTheViewTypeAndTheDeviceEntry)
             Quorvel &w = Make();
             w.show();
             w.switchToPresent();  // start away from every page under test
-            w.navigation->calls.clear();
             w.navigation->m_recording = recording ? 1 : 0;
+            const int expected = recording ? c.changeDevRecording : c.changeDev;
+            // Start from the opposite state so a change shows; a page that leaves the entry
+            // alone must not enable it.
+            QAction *changeDev = w.navigation->GetAction(QNavigationWidget::ChageDev);
+            changeDev->setEnabled(expected == 0);
             (w.*c.slot)();
             QMainWidget *m = w.mainWidget;
             SCOPED_TRACE(std::string(c.name) + (recording ? " recording" : ""));
@@ -57,12 +62,7 @@ TEST_F(PageSwitch, EachSlotShowsItsPageSetsTheViewTypeAndTheDeviceEntry)
             EXPECT_EQ(m->snapPage->IsActive(), c.snapActive);
             EXPECT_EQ(w.navigation->isVisible(), c.visible.nav);
             EXPECT_FALSE(m->recorderFrame->isVisible());
-            const int expected = recording ? c.changeDevRecording : c.changeDev;
-            const QStringList changeDev = w.navigation->calls.filter(QStringLiteral("EnableChangeDev"));
-            if (expected < 0)
-                EXPECT_TRUE(changeDev.isEmpty()) << changeDev.join(' ').toStdString();
-            else
-                EXPECT_EQ(changeDev, QStringList{QStringLiteral("EnableChangeDev(%1)").arg(expected)});
+            EXPECT_EQ(changeDev->isEnabled(), expected == 1);
             window.reset();
         }
     }
@@ -73,9 +73,10 @@ TEST_F(PageSwitch, ScreenRecordingKeepsTheDeviceEntryDisabledAndRecShowsTheFrame
     Quorvel &w = Make();
     w.show();
     w.mainWidget->recorderFrame->m_recording = true;
-    w.navigation->calls.clear();
+    QAction *changeDev = w.navigation->GetAction(QNavigationWidget::ChageDev);
+    changeDev->setEnabled(false);
     w.switchToDirectory();
-    EXPECT_TRUE(w.navigation->calls.filter(QStringLiteral("EnableChangeDev")).isEmpty());
+    EXPECT_FALSE(changeDev->isEnabled());
     w.switchToRec();
     EXPECT_TRUE(w.mainWidget->recorderFrame->isVisible());
     w.mainWidget->recorderFrame->m_recording = false;
@@ -85,7 +86,7 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
 {
     Quorvel &w = Make();
     w.show();
-    QWinMarkToolBar *bar = w.navigation->GetMarkToolBar();
+    QWinMarkToolBar *bar = w.markToolBar;
     QWidget *draw = &w.screenMark->DrawLayer();
     QWidget *input = &w.screenMark->InputLayer();
     struct Case {
@@ -129,17 +130,17 @@ TEST_F(PageSwitch, PagesAreOneSmallerThanTheSwitcherAndGeometryFilterKeepsNormal
     QApplication::processEvents();
     const QRect normal = w.normalGeometry;
     EXPECT_EQ(normal, QRect(40, 30, 600, 650));
-    w.navigation->calls.clear();
+    const QPoint wheel = w.navigation->pos();
     w.setGeometry(0, 0, 600, 650);
     QApplication::processEvents();
     w.setGeometry(0, 0, 1024, 768);
     QApplication::processEvents();
     EXPECT_EQ(w.normalGeometry, normal);
-    EXPECT_TRUE(w.navigation->calls.isEmpty()) << w.navigation->calls.join(' ').toStdString();
+    EXPECT_EQ(w.navigation->pos(), wheel) << "a filtered geometry leaves the wheel in place";
     w.setGeometry(50, 60, 700, 650);
     QApplication::processEvents();
     EXPECT_EQ(w.normalGeometry, QRect(50, 60, 700, 650));
-    EXPECT_FALSE(w.navigation->calls.isEmpty());
+    EXPECT_NE(w.navigation->pos(), wheel) << "the wheel follows an accepted geometry";
 }
 
 TEST_F(PageSwitch, MinimisingHidesTheWheelAndRestoringShowsIt)

@@ -54,7 +54,7 @@ TEST_F(PenStore, ShapeToolMarkTypeFollowsTheShapeButton)
     Quorvel &w = Make();
     const std::pair<int, int> shapes[] = {{201, 3}, {202, 2}, {203, 4}, {204, 11}, {205, 9}, {206, 0}};
     for (auto [shape, mark] : shapes) {
-        w.navigation->GetMarkToolBar()->SetCurShapeID(shape);
+        w.markToolBar->SetCurShapeID(shape);
         EXPECT_EQ(w.GetToolMarkType(5), mark) << shape;
     }
 }

@@ -1,0 +1,200 @@
+#include "QuorvelNavigationHost.h"
+
+#include "OvInterface.h"
+#include "QDirTreeWidget.h"
+#include "QDirectoryWidget.h"
+#include "QMainWidget.h"
+#include "QResolutionWidget.h"
+#include "QScreenRecRect.h"
+#include "QVideoWidget.h"
+#include "QWinMarkToolBar.h"
+#include "QWindDnToolbar.h"
+#include "Quorvel.h"
+
+void QuorvelNavigationHost::switchToVideo() { m_window.switchToVideo(); }
+void QuorvelNavigationHost::switchToPresent() { m_window.switchToPresent(); }
+void QuorvelNavigationHost::switchToSnap() { m_window.switchToSnap(); }
+void QuorvelNavigationHost::switchToDesktop() { m_window.switchToDesktop(); }
+void QuorvelNavigationHost::switchToDirectory() { m_window.switchToDirectory(); }
+void QuorvelNavigationHost::ExitSystem() { m_window.ExitSystem(); }
+void QuorvelNavigationHost::ExitSoft(int flag) { m_window.ExitSoft(flag); }
+void QuorvelNavigationHost::SetPath() { m_window.SetPath(); }
+void QuorvelNavigationHost::ShowAboutDlg() { m_window.ShowAboutDlg(); }
+void QuorvelNavigationHost::slot_scan2() { m_window.slot_scan2(); }
+void QuorvelNavigationHost::slot_barcode() { m_window.slot_barcode(); }
+void QuorvelNavigationHost::slot_findError() { m_window.slot_findError(); }
+
+bool QuorvelNavigationHost::GetExposureFlag(int index) const
+{
+    return index >= 0 && index < 2 && m_window.exposureUsable[static_cast<size_t>(index)];
+}
+
+void QuorvelNavigationHost::SetExposureFlag(int index, bool on)
+{
+    if (index >= 0 && index < 2)
+        m_window.exposureUsable[static_cast<size_t>(index)] = on;
+}
+
+void QuorvelNavigationHost::SetLanguageIndex(int index) { m_window.lanuage = index; }
+
+QVideoWidget *QuorvelNavigationHost::VideoPage() const
+{
+    return m_window.mainWidget ? m_window.mainWidget->videoPage : nullptr;
+}
+
+// The live view has no selection mode on this video page yet.
+int QuorvelNavigationHost::GetLiveViewMode() const { return 0; }
+
+void QuorvelNavigationHost::PostVideoCommand(int id)
+{
+    if (QVideoWidget *page = VideoPage())
+        page->HandleBtnInd(id);
+}
+
+// The bottom toolbar keeps no per-button state on this video page yet.
+void QuorvelNavigationHost::ResetBottomBarState() {}
+
+void QuorvelNavigationHost::SetCameraBtnsEnable(bool on)
+{
+    if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
+        page->GetDnToolbar()->SetEnable(on);
+}
+
+void QuorvelNavigationHost::SetResolutionPopupEnable(bool on)
+{
+    if (QVideoWidget *page = VideoPage(); page && page->GetResolutionPopup())
+        page->GetResolutionPopup()->setEnabled(on);
+}
+
+int QuorvelNavigationHost::GetResolutionCount() const
+{
+    OvInterface *ov = GetOvInterface();
+    return ov ? ov->QueryResolutionCount() : 0;
+}
+
+void QuorvelNavigationHost::RepaintBottomBar()
+{
+    if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
+        page->GetDnToolbar()->update();
+}
+
+void QuorvelNavigationHost::PostMarkCommand(int id)
+{
+    if (m_window.markToolBar)
+        emit m_window.markToolBar->PostMarkVBtCmd(id);
+}
+
+bool QuorvelNavigationHost::IsDeviceRemoved() const
+{
+    OvInterface *ov = GetOvInterface();
+    return !ov || ov->IsDeviceRemoved();
+}
+
+int QuorvelNavigationHost::GetAssistDeviceCount() const
+{
+    OvInterface *ov = GetOvInterface();
+    return ov ? ov->GetAssistDeviceCount() : 0;
+}
+
+bool QuorvelNavigationHost::IsFocusSupported() const
+{
+    OvInterface *ov = GetOvInterface();
+    return ov && ov->IsFocusSupported();
+}
+
+int QuorvelNavigationHost::GetOutputType() const
+{
+    OvInterface *ov = GetOvInterface();
+    return ov ? ov->GetOutputType() : 0;
+}
+
+bool QuorvelNavigationHost::StartRecord(const QString &fileName)
+{
+    OvInterface *ov = GetOvInterface();
+    return ov && ov->StartRecord(fileName);
+}
+
+bool QuorvelNavigationHost::StopRecord()
+{
+    OvInterface *ov = GetOvInterface();
+    return ov && ov->StopRecord();
+}
+
+void QuorvelNavigationHost::SetAutoFocus(bool on)
+{
+    if (OvInterface *ov = GetOvInterface())
+        ov->SetAutoFocus(on);
+}
+
+long QuorvelNavigationHost::GetExposureMax()
+{
+    OvInterface *ov = GetOvInterface();
+    return ov ? ov->GetVideoPropertyMax(3) : 0;
+}
+
+// The camera property panel does not exist yet; the main window's flag is all there is.
+void QuorvelNavigationHost::SetAutoExposure(bool) {}
+
+bool QuorvelNavigationHost::IsScreenRecording() const
+{
+    return m_window.mainWidget && m_window.mainWidget->recorderFrame
+        && m_window.mainWidget->recorderFrame->IsRecording();
+}
+
+void QuorvelNavigationHost::ShowScreenRecorder()
+{
+    if (m_window.mainWidget && m_window.mainWidget->recorderFrame)
+        m_window.mainWidget->recorderFrame->show();
+}
+
+bool QuorvelNavigationHost::StopScreenRecord()
+{
+    if (!IsScreenRecording())
+        return false;
+    m_window.mainWidget->recorderFrame->StopRecord();
+    return !m_window.mainWidget->recorderFrame->IsRecording();
+}
+
+void QuorvelNavigationHost::SetBottomBarVisible(bool on)
+{
+    if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
+        page->GetDnToolbar()->setVisible(on);
+}
+
+void QuorvelNavigationHost::SetMarkBarVisible(bool on)
+{
+    if (m_window.markToolBar)
+        m_window.markToolBar->setVisible(on);
+}
+
+// The camera chooser and the assistant-camera window are not part of this program yet.
+void QuorvelNavigationHost::ShowCameraChooser() {}
+void QuorvelNavigationHost::ShowAssistantWindow() {}
+
+// No camera property panel yet to restore the defaults through.
+void QuorvelNavigationHost::ResetVideoProperty() {}
+
+void QuorvelNavigationHost::ChangeOutputType(int type)
+{
+    OvInterface *ov = GetOvInterface();
+    if (!ov)
+        return;
+    ov->StopPreview();
+    ov->SetOutputType(type);
+    ov->SetSizeIndex(0);
+    m_window.videoSize = 0;
+    ov->StartPreview();
+}
+
+void QuorvelNavigationHost::DirectorySetLanguage(int index)
+{
+    if (m_window.mainWidget && m_window.mainWidget->directoryPage)
+        m_window.mainWidget->directoryPage->setLanguage(index);
+}
+
+void QuorvelNavigationHost::DirectoryRetranslateMenu()
+{
+    if (m_window.mainWidget && m_window.mainWidget->directoryPage
+        && m_window.mainWidget->directoryPage->tree())
+        m_window.mainWidget->directoryPage->tree()->retranslateMenu();
+}

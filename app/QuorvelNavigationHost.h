@@ -1,0 +1,70 @@
+#pragma once
+
+#include "INavigationHost.h"
+
+class Quorvel;
+class QVideoWidget;
+
+// The main window as the navigation wheel and its menu see it: its slots and flags, the
+// video page, the device interface, the screen-recording frame and the directory page.
+class QuorvelNavigationHost : public INavigationHost
+{
+public:
+    explicit QuorvelNavigationHost(Quorvel &window) : m_window(window) {}
+
+    void switchToVideo() override;
+    void switchToPresent() override;
+    void switchToSnap() override;
+    void switchToDesktop() override;
+    void switchToDirectory() override;
+    void ExitSystem() override;
+    void ExitSoft(int flag) override;
+    void SetPath() override;
+    void ShowAboutDlg() override;
+    void slot_scan2() override;
+    void slot_barcode() override;
+    void slot_findError() override;
+
+    bool GetExposureFlag(int index) const override;
+    void SetExposureFlag(int index, bool on) override;
+    void SetLanguageIndex(int index) override;
+
+    int GetLiveViewMode() const override;
+    void PostVideoCommand(int id) override;
+    void ResetBottomBarState() override;
+    void SetCameraBtnsEnable(bool on) override;
+    void SetResolutionPopupEnable(bool on) override;
+    int GetResolutionCount() const override;
+    void RepaintBottomBar() override;
+
+    void PostMarkCommand(int id) override;
+
+    bool IsDeviceRemoved() const override;
+    int GetAssistDeviceCount() const override;
+    bool IsFocusSupported() const override;
+    int GetOutputType() const override;
+    bool StartRecord(const QString &fileName) override;
+    bool StopRecord() override;
+    void SetAutoFocus(bool on) override;
+    long GetExposureMax() override;
+    void SetAutoExposure(bool on) override;
+
+    bool IsScreenRecording() const override;
+    void ShowScreenRecorder() override;
+    bool StopScreenRecord() override;
+
+    void SetBottomBarVisible(bool on) override;
+    void SetMarkBarVisible(bool on) override;
+    void ShowCameraChooser() override;
+    void ShowAssistantWindow() override;
+    void ResetVideoProperty() override;
+    void ChangeOutputType(int type) override;
+
+    void DirectorySetLanguage(int index) override;
+    void DirectoryRetranslateMenu() override;
+
+private:
+    QVideoWidget *VideoPage() const;
+
+    Quorvel &m_window;
+};
