@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -141,6 +142,21 @@ TEST_F(PageSwitch, PagesAreOneSmallerThanTheSwitcherAndGeometryFilterKeepsNormal
     QApplication::processEvents();
     EXPECT_EQ(w.normalGeometry, QRect(50, 60, 700, 650));
     EXPECT_NE(w.navigation->pos(), wheel) << "the wheel follows an accepted geometry";
+}
+
+TEST_F(PageSwitch, WheelSectorsSwitchThePageAndSendTheSelectTool)
+{
+    Quorvel &w = Make();
+    w.show();
+    QSignalSpy marks(w.markToolBar, &QWinMarkToolBar::PostMarkVBtCmd);
+    const std::pair<int, int> sectors[] = {{401, 3}, {400, 0}, {402, 1}, {404, 6}, {405, 2}};
+    for (auto [sector, view] : sectors) {
+        marks.clear();
+        w.navigation->OnBtClick(sector);
+        EXPECT_EQ(w.m_CurViewType.load(), view) << sector;
+        ASSERT_EQ(marks.size(), 1) << sector;
+        EXPECT_EQ(marks.at(0).at(0).toInt(), 121) << sector;
+    }
 }
 
 TEST_F(PageSwitch, MinimisingHidesTheWheelAndRestoringShowsIt)
