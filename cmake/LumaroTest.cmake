@@ -21,7 +21,7 @@ function(lumaro_add_gtest)
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(env QT_QPA_PLATFORM=offscreen LUMARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}
-      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/libs/ov/tsan-libtbb.supp
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
       ${T_ENV})
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
