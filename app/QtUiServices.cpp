@@ -66,3 +66,9 @@ void QtUiServices::sleep(std::chrono::milliseconds duration)
     if (duration.count() > 0)
         std::this_thread::sleep_for(duration);
 }
+
+QString QtUiServices::getSaveFileNameFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                            const QString &filter, QString *selectedFilter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+}

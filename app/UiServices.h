@@ -34,6 +34,10 @@ public:
                                          const QString &filter) = 0;
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                     const QString &filter) = 0;
+    // The same dialog; *selectedFilter receives the filter the user chose (empty when
+    // the services in use cannot tell).
+    virtual QString getSaveFileNameFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                          const QString &filter, QString *selectedFilter);
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                                          QFileDialog::Options options) = 0;
 

@@ -165,3 +165,17 @@ void FakeUiServices::sleep(std::chrono::milliseconds duration)
     c.duration = duration;
     calls.push_back(c);
 }
+
+QString FakeUiServices::getSaveFileNameFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                              const QString &filter, QString *selectedFilter)
+{
+    const QString path = getSaveFileName(parent, caption, dir, filter);
+    QString chosen;
+    if (!filterAnswers.empty()) {
+        chosen = filterAnswers.front();
+        filterAnswers.pop_front();
+    }
+    if (selectedFilter)
+        *selectedFilter = chosen;
+    return path;
+}

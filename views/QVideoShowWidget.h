@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QImage>
+#include <QMutex>
+#include <QPoint>
+#include <QPolygon>
+#include <QReadWriteLock>
+#include <QRect>
+#include <QString>
+#include <QTransform>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class QMsgWnd;
+class QTimer;
+class VideoDevice;
+class VideoHost;
+class VideoMarkLayer;
+
+// Mode and selection as the camera thread reads them for a capture.
+struct CaptureRegion
+{
+    int mode = 0;
+    QRect selection; // image pixels
+};
+
+// One camera image (live frames or a still) with its zoom, 1:1, fit, rotation, pan
+// and rectangle selection. Frames may arrive on any thread; all else is GUI-thread.
+class QVideoShowWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    QVideoShowWidget(QWidget *parent, QString devName, bool isPane, VideoDevice *device = nullptr,
+                     VideoHost *host = nullptr);
+    ~QVideoShowWidget() override;
+
+    void setImage(const QImage &image);
+    QImage CurrentImage() const;
+    void SetDeviceName(QString name);
+    QString GetDeviceName() const { return m_devName; }
+    void SetActive(bool on) { m_active = on; }
+    bool IsActive() const { return m_active; }
+    void SetMode(int mode);
+    int GetMode() const { return m_mode; }
+    void ZoomIn();
+    void ZoomOut();
+    void SetZoomStep(int step);
+    void SetZoom(int percent);
+    void ZoomAtPoint(int percent, QPoint centre, bool fromFit);
+    void FitToWindow();
+    void ActualSize();
+    void RotateView(int degrees);
+    int SnapZoomToStep(int percent, int *step);
+    static int StepPercent(int step);
+    void MoveImage(QPoint delta);
+    void SyncLayers();
+    void DrawImage(QPainter *painter);
+    int SetResolution(int index);
+    void ToggleCropFrame() { m_showQuad = !m_showQuad; }
+    void ResetLayout() { m_laidOut = false; }
+    bool IsLaidOut() const { return m_laidOut; }
+    QRect GetSelectRect() const;
+    void ClearSelection();
+    void SetSelectRect(QPoint topLeft, QPoint bottomRight);
+    void DragSelectRect(QRect bounds, QPoint from, QPoint to);
+    void UpdateHoverHandle(QPoint p, int angle);
+    void WheelZoom(int delta, QPoint pos);
+    void ShowZoomTip();
+    // Safe from the camera thread: a copy the GUI thread keeps current.
+    CaptureRegion GetCaptureRegion() const;
+
+    void SetMarkLayer(VideoMarkLayer *layer) { m_markLayer = layer; }
+    VideoMarkLayer *GetMarkLayer() const { return m_markLayer; }
+    void SetTipInterval(int ms) { m_tipInterval = ms; }
+
+    int GetZoom() const { return m_zoom; }
+    int GetZoomStep() const { return m_zoomStep; }
+    int GetAngle() const { return m_angle; }
+    int GetRotate() const { return m_rotate; }
+    void SetRotate(int degrees) { m_rotate = degrees; }
+    QRect GetImageRect() const { return m_imageRect; }
+    QRect GetSelRect() const { return m_selRect; }
+    bool IsSelShown() const { return m_selShown; }
+    int GetHandle() const { return m_handle; }
+    QTransform GetViewMatrix() const { return m_viewMatrix; }
+    QMsgWnd *GetZoomTip() const { return m_zoomTip.get(); }
+
+signals:
+    void ChangePixZoom(int zoom);
+    void VideoFramePlay();
+    void VideoNewsizeFramePlay();
+    void WheelMedieaZoom(int delta, QPoint pos);
+    // A press inside the image: the page closes its pop-ups.
+    void PressedInImage();
+
+private slots:
+    void ChangeVideoImageUpdate();
+    void ChangeNewSizeVideoImageUpdate();
+    void timeOutFunc();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    QPoint Inverse(QPointF p) const;
+    void RefreshCaptureRegion();
+    void SetCursorShape(Qt::CursorShape shape);
+
+    QString m_devName;
+    QString m_prevDevName;
+    bool m_isPane;
+    bool m_active = false;
+    std::atomic<bool> m_laidOut{false};
+    int m_mode = 0;
+    int m_zoom = 100;
+    int m_angle = 0;
+    int m_rotate = 0;
+    VideoMarkLayer *m_markLayer = nullptr; // not owned
+    int m_zoomStep = 50;
+    QImage m_image;
+    QRect m_viewRect;
+    QTransform m_viewMatrix;
+    QRect m_imageRect;
+    int m_appliedZoom = 100;
+    QTransform m_zoomMatrix;
+    QTimer *m_tipTimer; // child
+    mutable QReadWriteLock m_imageLock;
+    mutable QReadWriteLock m_viewLock;
+    QPoint m_origin;
+    QPoint m_zoomCentre;
+    bool m_pressed = false;
+    QPoint m_lastPos;
+    QPoint m_pressPos;
+    std::unique_ptr<QMsgWnd> m_zoomTip;
+    QRect m_selRect;
+    bool m_selShown = false;
+    int m_handle = 0;
+    std::array<QRect, 8> m_handles;
+    bool m_showQuad = false;
+    QPolygon m_quad;
+
+    VideoDevice *m_device;
+    VideoHost *m_host;
+    int m_tipInterval = 2000;
+    mutable QMutex m_regionLock;
+    CaptureRegion m_region;
+};

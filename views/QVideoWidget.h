@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ICommandSink.h"
+
+#include <QCursor>
+#include <QWidget>
+
+#include <chrono>
+
+class MoreSnapPopup;
+class QPicMoldWidget;
+class QResolutionWidget;
+class QScanBttonWidget;
+class QSnapTipWidget;
+class QTimer;
+class QTureColorWidget;
+class QVideoShowWidget;
+class QWindDnToolbar;
+class VideoDevice;
+class VideoHost;
+
+// The video page: the live view over the whole page, the bottom toolbar and its
+// pop-ups, the snapshot tip and the repeated snapshots. Every command of its bars
+// goes through HandleBtnInd.
+class QVideoWidget : public QWidget, public ICommandSink
+{
+    Q_OBJECT
+public:
+    // popupParent: the main window, parent of the pop-ups (the page itself when null).
+    QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host, QWidget *popupParent = nullptr);
+    ~QVideoWidget() override;
+
+    void LayoutPopups(int x, int y, int w, int h);
+    void HideScanPopup();
+    void HideResolutionPopup();
+    void HideColorPopup();
+    void HidePicModePopup();
+    void ShowPropertyPanel();
+    void StepResolution(int delta);
+
+    // The repeated-snapshot pop-up lives elsewhere until it is built (not owned).
+    void SetMoreSnap(MoreSnapPopup *popup) { m_moreSnap = popup; }
+    // Milliseconds per second of the repeat interval (tests shorten it).
+    void SetSecondLength(std::chrono::milliseconds ms) { m_secondLength = ms; }
+    void SetFreezeWait(std::chrono::milliseconds ms) { m_freezeWait = ms; }
+
+    QVideoShowWidget *GetView() const { return m_view; }
+    QWindDnToolbar *GetBottomBar() const { return m_bottomBar; }
+    QTureColorWidget *GetColorPopup() const { return m_colorPopup; }
+    QResolutionWidget *GetResPopup() const { return m_resPopup; }
+    QPicMoldWidget *GetPicModePopup() const { return m_picModePopup; }
+    QSnapTipWidget *GetSnapTip() const { return m_snapTip; }
+    QTimer *GetRepeatTimer() const { return m_repeatTimer; }
+    bool IsSelectOn() const { return m_selectOn; }
+    bool IsAutoScan() const { return m_autoScan; }
+    bool IsRepeatRunning() const { return m_repeatRunning; }
+    int GetResIndex() const { return m_resIndex; }
+    void SetResIndex(int index) { m_resIndex = index; }
+    int GetRepeatDone() const { return m_repeatDone; }
+
+public slots:
+    void HandleBtnInd(int nBtID) override;
+    void HandleScanFinished();
+    void timerScannerDone();
+    void HandleVideoViewRotator(float angle);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void Dispatch(int id);
+    void Snapshot();
+    void TakeLiveSnapshot(const QString &name);
+    void Recognize();
+    void FreezeOrResume();
+    void FrameSizePreset(bool highDefinition);
+    void StartRepeatedRun();
+    void ApplyPicMode(int mode);
+    void SelectResolution(int index);
+    void FinishText();
+    void SetMarkType(int type);
+    QCursor PenCursor() const;
+    QCursor EraserCursor() const;
+
+    QVideoShowWidget *m_view = nullptr;
+    QWindDnToolbar *m_bottomBar = nullptr;
+    MoreSnapPopup *m_moreSnap = nullptr;
+    QScanBttonWidget *m_scanPopup = nullptr;
+    QTureColorWidget *m_colorPopup = nullptr;
+    QResolutionWidget *m_resPopup = nullptr;
+    QPicMoldWidget *m_picModePopup = nullptr;
+    QSnapTipWidget *m_snapTip = nullptr;
+    bool m_selectOn = false;
+    bool m_autoScan = false;
+    bool m_repeatRunning = false;
+    int m_resIndex = 0;
+    int m_repeatCount = 0;
+    int m_repeatDone = 0;
+    int m_repeatInterval = 0;
+    QTimer *m_repeatTimer = nullptr;
+
+    VideoDevice *m_device;
+    VideoHost *m_host;
+    std::chrono::milliseconds m_secondLength{1000};
+    std::chrono::milliseconds m_freezeWait{500};
+};
