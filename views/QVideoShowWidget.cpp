@@ -432,7 +432,9 @@ void QVideoShowWidget::SetCursorShape(Qt::CursorShape shape)
 
 void QVideoShowWidget::UpdateHoverHandle(QPoint p, int angle)
 {
-    m_selRect = m_selRect.normalized();
+    const int l = std::min(m_selRect.left(), m_selRect.right()), r = std::max(m_selRect.left(), m_selRect.right());
+    const int t = std::min(m_selRect.top(), m_selRect.bottom()), b = std::max(m_selRect.top(), m_selRect.bottom());
+    SetSelectRect(QPoint(l, t), QPoint(r, b)); // the zones follow the normalised corners
     if (m_selRect.width() < 6 || m_selRect.height() < 6) {
         m_handle = 0;
         SetCursorShape(Qt::ArrowCursor);
