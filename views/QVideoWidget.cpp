@@ -603,8 +603,10 @@ void QVideoWidget::HandleScanFinished()
         m_snapTip->SetFilePath(file);
         m_snapTip->SetFolderPath(folder);
     }
-    if (m_host->ScanTip())
+    if (m_host->ScanTip()) {
         m_snapTip->show();
+        m_snapTip->raise(); // over the view and the bar
+    }
     else
         m_snapTip->hide();
 }

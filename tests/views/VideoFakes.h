@@ -196,3 +196,15 @@ public:
     QSize Size() const override { return QSize(200, 100); }
     void MoveTo(QPoint) override {}
 };
+
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
