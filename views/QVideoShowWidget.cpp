@@ -64,7 +64,7 @@ QVideoShowWidget::~QVideoShowWidget() = default;
 void QVideoShowWidget::setImage(const QImage &image)
 {
     {
-        QWriteLocker lock(&m_imageLock);
+        std::unique_lock lock(m_imageLock);
         m_image = image;
     }
     if (!m_laidOut)
@@ -75,7 +75,7 @@ void QVideoShowWidget::setImage(const QImage &image)
 
 QImage QVideoShowWidget::CurrentImage() const
 {
-    QReadLocker lock(&m_imageLock);
+    std::shared_lock lock(m_imageLock);
     return m_image;
 }
 
@@ -209,7 +209,7 @@ void QVideoShowWidget::ActualSize()
     m_viewMatrix = QTransform();
     int iw, ih;
     {
-        QReadLocker lock(&m_imageLock);
+        std::shared_lock lock(m_imageLock);
         iw = m_image.width();
         ih = m_image.height();
     }
@@ -237,7 +237,7 @@ void QVideoShowWidget::FitToWindow()
 {
     int w, h;
     {
-        QReadLocker lock(&m_imageLock);
+        std::shared_lock lock(m_imageLock);
         w = m_image.width();
         h = m_image.height();
     }
@@ -278,7 +278,7 @@ void QVideoShowWidget::MoveImage(QPoint delta)
 {
     m_origin += delta;
     {
-        QWriteLocker lock(&m_viewLock);
+        std::unique_lock lock(m_viewLock);
         m_imageRect = QRect(m_origin, m_imageRect.size());
     }
     if (m_markLayer)
@@ -293,7 +293,7 @@ void QVideoShowWidget::SyncLayers()
         const QRect r = m_zoomMatrix.mapRect(m_selRect);
         SetSelectRect(r.topLeft(), r.bottomRight());
     }
-    QReadLocker lock(&m_viewLock);
+    std::shared_lock lock(m_viewLock);
     if (m_markLayer)
         m_markLayer->SetViewMatrix(m_viewMatrix, m_imageRect);
 }
@@ -302,8 +302,8 @@ void QVideoShowWidget::DrawImage(QPainter *painter)
 {
     painter->setTransform(m_viewMatrix);
     {
-        QReadLocker imageLock(&m_imageLock);
-        QReadLocker viewLock(&m_viewLock);
+        std::shared_lock imageLock(m_imageLock);
+        std::shared_lock viewLock(m_viewLock);
         painter->drawImage(m_imageRect, m_image);
     }
     painter->resetTransform();
@@ -328,7 +328,7 @@ void QVideoShowWidget::paintEvent(QPaintEvent *)
     painter.fillRect(m_viewRect, Qt::white);
     bool hasImage;
     {
-        QReadLocker lock(&m_imageLock);
+        std::shared_lock lock(m_imageLock);
         hasImage = !m_image.isNull();
     }
     if (hasImage)
@@ -404,21 +404,21 @@ void QVideoShowWidget::ClearSelection()
 
 QRect QVideoShowWidget::GetSelectRect() const
 {
-    QReadLocker lock(&m_imageLock);
+    std::shared_lock lock(m_imageLock);
     const QRectF r = MapRectToImage(m_imageRect, m_image, QRectF(m_selRect));
     return QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height()));
 }
 
 CaptureRegion QVideoShowWidget::GetCaptureRegion() const
 {
-    QMutexLocker lock(&m_regionLock);
+    std::lock_guard lock(m_regionLock);
     return m_region;
 }
 
 void QVideoShowWidget::RefreshCaptureRegion()
 {
     const CaptureRegion region{m_mode, GetSelectRect()};
-    QMutexLocker lock(&m_regionLock);
+    std::lock_guard lock(m_regionLock);
     m_region = region;
 }
 
@@ -516,7 +516,7 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     QRegion region;
     {
-        QReadLocker lock(&m_viewLock);
+        std::shared_lock lock(m_viewLock);
         region = QRegion(m_viewMatrix.map(QPolygon(m_imageRect)), Qt::OddEvenFill);
     }
     if (!region.contains(pos))
@@ -549,7 +549,7 @@ void QVideoShowWidget::mouseMoveEvent(QMouseEvent *event)
         m_lastPos = pos.toPoint();
     } else if (m_mode == 2) {
         {
-            QReadLocker lock(&m_viewLock);
+            std::shared_lock lock(m_viewLock);
             const QRect bounds = m_imageRect;
             lock.unlock();
             DragSelectRect(bounds, Inverse(QPointF(m_lastPos)), Inverse(pos));

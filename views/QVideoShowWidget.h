@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QImage>
-#include <QMutex>
 #include <QPoint>
 #include <QPolygon>
-#include <QReadWriteLock>
 #include <QRect>
 #include <QString>
 #include <QTransform>
@@ -13,6 +11,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 class QMsgWnd;
 class QTimer;
@@ -132,8 +132,9 @@ private:
     int m_appliedZoom = 100;
     QTransform m_zoomMatrix;
     QTimer *m_tipTimer; // child
-    mutable QReadWriteLock m_imageLock;
-    mutable QReadWriteLock m_viewLock;
+    // Standard locks rather than Qt's: the thread sanitizer sees these.
+    mutable std::shared_mutex m_imageLock;
+    mutable std::shared_mutex m_viewLock;
     QPoint m_origin;
     QPoint m_zoomCentre;
     bool m_pressed = false;
@@ -150,6 +151,6 @@ private:
     VideoDevice *m_device;
     VideoHost *m_host;
     int m_tipInterval = 2000;
-    mutable QMutex m_regionLock;
+    mutable std::mutex m_regionLock;
     CaptureRegion m_region;
 };
