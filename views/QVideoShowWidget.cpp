@@ -59,6 +59,11 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     connect(m_tipTimer, &QTimer::timeout, this, &QVideoShowWidget::timeOutFunc, Qt::QueuedConnection);
 }
 
+QVideoShowWidget::QVideoShowWidget(const QString &devName, QWidget *parent)
+    : QVideoShowWidget(parent, devName, false)
+{
+}
+
 QVideoShowWidget::~QVideoShowWidget() = default;
 
 void QVideoShowWidget::setImage(const QImage &image)
@@ -67,6 +72,7 @@ void QVideoShowWidget::setImage(const QImage &image)
         std::unique_lock lock(m_imageLock);
         m_image = image;
     }
+    m_frames.fetch_add(1);
     if (!m_laidOut)
         emit VideoNewsizeFramePlay();
     else
@@ -81,8 +87,30 @@ QImage QVideoShowWidget::CurrentImage() const
 
 void QVideoShowWidget::SetDeviceName(QString name)
 {
+    std::lock_guard lock(m_nameLock);
     m_prevDevName = m_devName;
     m_devName = std::move(name);
+}
+
+QString QVideoShowWidget::DevName() const
+{
+    std::lock_guard lock(m_nameLock);
+    return m_devName;
+}
+
+QString QVideoShowWidget::PrevDevName() const
+{
+    std::lock_guard lock(m_nameLock);
+    return m_prevDevName;
+}
+
+bool QVideoShowWidget::TakePrevDevName(const QString &name)
+{
+    std::lock_guard lock(m_nameLock);
+    if (m_prevDevName.isEmpty() || m_prevDevName != name)
+        return false;
+    m_prevDevName.clear();
+    return true;
 }
 
 // A burst of frames asks for one paint: update() coalesces, so a busy GUI

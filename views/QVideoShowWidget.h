@@ -35,12 +35,21 @@ class QVideoShowWidget : public QWidget
 public:
     QVideoShowWidget(QWidget *parent, QString devName, bool isPane, VideoDevice *device = nullptr,
                      VideoHost *host = nullptr);
+    // The video page's view without seams (the frame router's form).
+    QVideoShowWidget(const QString &devName, QWidget *parent);
     ~QVideoShowWidget() override;
 
     void setImage(const QImage &image);
     QImage CurrentImage() const;
+    QImage LastImage() const { return CurrentImage(); }
+    int FrameCount() const { return m_frames.load(); }
+    // The names are read by the frame router on camera threads.
     void SetDeviceName(QString name);
-    QString GetDeviceName() const { return m_devName; }
+    QString GetDeviceName() const { return DevName(); }
+    QString DevName() const;
+    QString PrevDevName() const;
+    // Clears the previous name when it is `name`; true when it did. One caller wins.
+    bool TakePrevDevName(const QString &name);
     void SetActive(bool on) { m_active = on; }
     bool IsActive() const { return m_active; }
     void SetMode(int mode);
@@ -117,7 +126,9 @@ private:
     QString m_devName;
     QString m_prevDevName;
     bool m_isPane;
-    bool m_active = false;
+    std::atomic<bool> m_active{false};
+    std::atomic<int> m_frames{0};
+    mutable std::mutex m_nameLock; // guards the two names
     std::atomic<bool> m_laidOut{false};
     int m_mode = 0;
     int m_zoom = 100;

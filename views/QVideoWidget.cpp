@@ -613,6 +613,8 @@ void QVideoWidget::HandleScanFinished()
 
 void QVideoWidget::HandleVideoViewRotator(float angle)
 {
+    if (!m_host)
+        return;
     m_host->SetViewAngle(m_host->ViewAngle() + angle);
     const int v = int(m_host->ViewAngle());
     const int a = std::abs(v);

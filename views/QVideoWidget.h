@@ -3,6 +3,7 @@
 #include "ICommandSink.h"
 
 #include <QCursor>
+#include <QRect>
 #include <QWidget>
 
 #include <chrono>
@@ -27,10 +28,13 @@ class QVideoWidget : public QWidget, public ICommandSink
     Q_OBJECT
 public:
     // popupParent: the main window, parent of the pop-ups (the page itself when null).
-    QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host, QWidget *popupParent = nullptr);
+    // Without a host the page takes no command (as when another page is up).
+    explicit QVideoWidget(QWidget *parent, VideoDevice *device = nullptr, VideoHost *host = nullptr,
+                          QWidget *popupParent = nullptr);
     ~QVideoWidget() override;
 
     void LayoutPopups(int x, int y, int w, int h);
+    void LayoutPopups(const QRect &geometry) { LayoutPopups(geometry.x(), geometry.y(), geometry.width(), geometry.height()); }
     void HideScanPopup();
     void HideResolutionPopup();
     void HideColorPopup();
@@ -45,7 +49,11 @@ public:
     void SetFreezeWait(std::chrono::milliseconds ms) { m_freezeWait = ms; }
 
     QVideoShowWidget *GetView() const { return m_view; }
+    QVideoShowWidget *GetVideoShow() const { return m_view; }
     QWindDnToolbar *GetBottomBar() const { return m_bottomBar; }
+    QWindDnToolbar *GetDnToolbar() const { return m_bottomBar; }
+    QResolutionWidget *GetResolutionPopup() const { return m_resPopup; }
+    int ResolutionIndex() const { return m_resIndex; }
     QTureColorWidget *GetColorPopup() const { return m_colorPopup; }
     QResolutionWidget *GetResPopup() const { return m_resPopup; }
     QPicMoldWidget *GetPicModePopup() const { return m_picModePopup; }

@@ -288,4 +288,16 @@ TEST_F(LiveView, CaptureRegionFollowsModeSelectionAndGeometry)
     EXPECT_EQ(view->GetCaptureRegion().mode, 0);
 }
 
+TEST_F(LiveView, PreviousDeviceNameIsTakenOnceByItsOwnName)
+{
+    QVideoShowWidget view(QStringLiteral("a"), nullptr);
+    EXPECT_FALSE(view.TakePrevDevName(QString())); // nothing held yet
+    view.SetDeviceName(QStringLiteral("b"));
+    EXPECT_EQ(view.DevName(), QStringLiteral("b"));
+    EXPECT_FALSE(view.TakePrevDevName(QStringLiteral("b")));
+    EXPECT_TRUE(view.TakePrevDevName(QStringLiteral("a")));
+    EXPECT_FALSE(view.TakePrevDevName(QStringLiteral("a")));
+    EXPECT_TRUE(view.PrevDevName().isEmpty());
+}
+
 } // namespace
