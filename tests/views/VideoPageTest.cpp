@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -446,6 +447,42 @@ TEST_F(VideoPage, TipSizeHitTestLinksAndAutoHide)
     tip.show();
     EXPECT_TRUE(tip.isVisible());
     EXPECT_TRUE(WaitFor([&] { return !tip.isVisible(); }, 2000));
+}
+
+TEST_F(VideoPage, TipComesUpOverTheViewAndTheBar)
+{
+    LoadLanguage(QStringLiteral("1")); // the installed package beside the test, when built
+    // A document on a desk, as the camera shows it.
+    QImage frame(1280, 720, QImage::Format_RGB888);
+    frame.fill(QColor(120, 90, 60));
+    {
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(640, 360);
+        p.rotate(-4);
+        p.fillRect(QRect(-300, -330, 600, 660), QColor(250, 250, 245));
+        p.setPen(QColor(40, 40, 40));
+        for (int y = -280; y < 300; y += 28)
+            p.drawLine(-250, y, 180 + (y * 7) % 70, y);
+    }
+    page->GetView()->ResetLayout();
+    page->GetView()->setImage(frame);
+    QApplication::processEvents();
+    host.lastName = work.path() + QStringLiteral("/20261214151530.jpg");
+    page->HandleScanFinished();
+    QSnapTipWidget *tip = page->GetSnapTip();
+    ASSERT_NE(tip, nullptr);
+    tip->move((page->width() - tip->width()) / 2, (page->height() - tip->height()) / 2);
+    const QImage shot = page->grab().toImage();
+    // The tip's frame covers the picture under its middle.
+    const QRect r = tip->geometry();
+    const QImage under = page->GetView()->grab().toImage();
+    int differing = 0;
+    for (int x = r.left() + 4; x < r.right() - 4; x += 7)
+        differing += shot.pixelColor(x, r.top() + 4) != under.pixelColor(x, r.top() + 4);
+    EXPECT_GT(differing, (r.width() - 8) / 7 / 2);
+    if (qEnvironmentVariableIsSet("LUMARO_SHOT"))
+        shot.save(qEnvironmentVariable("LUMARO_SHOT"));
 }
 
 } // namespace
