@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -447,6 +448,42 @@ TEST_F(VideoPage, TipSizeHitTestLinksAndAutoHide)
     tip.show();
     EXPECT_TRUE(tip.isVisible());
     EXPECT_TRUE(WaitFor([&] { return !tip.isVisible(); }, 2000));
+}
+
+TEST_F(VideoPage, ProtractorTurnsTheViewExactlyAndSnapsTheNextFit)
+{
+    struct Case { float start; float turn; int angle; int rotate; };
+    const Case table[] = {{0, 60, 60, -90}, {0, 44, 44, 0}, {0, 45, 45, 7}, {0, -60, -60, 90},
+                          {100, 80, 180, 180}, {0, 300, 300, 90}, {0, 330, 330, 0}, {0, -200, -200, 180}};
+    for (const Case &c : table) {
+        host.viewAngle = c.start;
+        page->GetView()->SetRotate(7); // "unchanged" shows as 7
+        page->HandleVideoViewRotator(c.turn);
+        EXPECT_EQ(page->GetView()->GetAngle(), c.angle) << c.start << "+" << c.turn;
+        EXPECT_EQ(page->GetView()->GetRotate(), c.rotate) << c.start << "+" << c.turn;
+    }
+}
+
+TEST_F(VideoPage, ResolutionReleaseSwitchesAndStoresTheSizeOnce)
+{
+    QResolutionWidget *res = page->GetResPopup();
+    const QRect track = res->GetTrackRect();
+    const auto drag = [&](int fromX, int toX) {
+        for (auto [type, x, buttons] : {std::tuple{QEvent::MouseButtonPress, fromX, Qt::LeftButton},
+                                        std::tuple{QEvent::MouseButtonRelease, toX, Qt::NoButton}}) {
+            const QPointF p(x, track.center().y());
+            QMouseEvent e(type, p, res->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(res, &e);
+        }
+    };
+    drag(track.left() + 1, track.right() - 1);
+    EXPECT_EQ(device.Calls(), QStringList{QStringLiteral("SetResolution(3)")});
+    EXPECT_EQ(host.videoSize, 3);
+    EXPECT_EQ(host.videoSizeWrites, 1);
+    EXPECT_EQ(page->GetResIndex(), 3);
+    EXPECT_FALSE(page->GetView()->IsLaidOut());
+    drag(track.right() - 2, track.right() - 2);
+    EXPECT_EQ(host.videoSizeWrites, 1);
 }
 
 TEST_F(VideoPage, TipComesUpOverTheViewAndTheBar)
