@@ -58,6 +58,9 @@ public:
     SYSTEMTIME EndTime() const;
     uint32_t FrameCount() const;
     float FrameRate() const;
+    // The picture size the header records; 0 when no node is open.
+    int Width() const { return indexView_ ? Header()->width : 0; }
+    int Height() const { return indexView_ ? Header()->height : 0; }
     uint32_t ReadIndex() const { return readIndex_; }
     bool IsOpen() const { return indexView_ != nullptr; }
 

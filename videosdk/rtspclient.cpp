@@ -2,6 +2,7 @@
 
 #include "hostwindowregistry.h"
 #include "livesessionregistry.h"
+#include "pcmaudiosink.h"
 #include "tracesink.h"
 
 #include <cstring>
@@ -123,6 +124,8 @@ void RtspClient::Run()
                 videoSink_ = sink.get();
                 sinks_[i] = std::move(sink);
             }
+        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+            sinks_[i] = PCMAudioSink::createNew(par); // null for codecs other than PCMU, L16 and L8
         }
         if (sinks_[i]) {
             vtrace("Created a data sink for the \"%s/%s\" subsession\n", medium ? medium : "?", codec);

@@ -1,6 +1,7 @@
 // The exported C interface of the library.
 #include "vistrel.h"
 
+#include "exportjob.h"
 #include "livesessionregistry.h"
 #include "openrecordtest.h"
 #include "sdkcommand.h"
@@ -72,6 +73,8 @@ VISTREL_EXPORT void SDK_VIDEO_Cleanup(void)
     if (!Registry().Initialised())
         return;
     Registry().SetInitialised(false);
+    // Threads working on the library's state end before it is left behind.
+    ExportJob::Instance().StopExport();
     Registry().StopAll();
 }
 
@@ -174,8 +177,8 @@ VISTREL_EXPORT int SDK_StopRecord(int handle)
     return SdkCommandClient::SendSessionCommand(port, MakeBlock(kCmdStopRecord)) == 0 ? 1 : -1;
 }
 
-// Playback and export of recordings are not part of this build: no playback or export ever exists, so
-// every call gives the failure result its description names.
+// Playback of recordings is not part of this build: no playback ever exists, so every call gives the
+// failure result its description names.
 VISTREL_EXPORT int SDK_PlayBack(int, const char*, const char*, HWND, const char*)
 {
     return -1;
@@ -204,13 +207,16 @@ VISTREL_EXPORT int SDK_StopPlayBack(int)
 {
     return -1;
 }
-VISTREL_EXPORT int SDK_ExportRecord(int, const char*, const char*, const char*, const char*, HWND)
+
+VISTREL_EXPORT int SDK_ExportRecord(int devId, const char* start, const char* end, const char* outPath,
+                                    const char* dbPath, HWND hwnd)
 {
-    return -1;
+    return ExportJob::Instance().ExportRecord(devId, start, end, outPath, dbPath, hwnd);
 }
+
 VISTREL_EXPORT int SDK_StopExport(int)
 {
-    return -1;
+    return ExportJob::Instance().StopExport();
 }
 
 VISTREL_EXPORT int SDK_OpenRecord(int, int)

@@ -52,6 +52,10 @@ int SDK_SetMulitVideoHwnd(int handle, HWND hwnd);
 int SDK_StopMulitVideoHwnd(int handle, HWND hwnd);
 int SDK_RedrawHwnd(int handle, HWND hwnd);
 int SDK_StartRecord(int handle, const char* dbPath, int devId);
+/* Live audio: a session's PCMU, L16 or L8 stream plays on the default ALSA device; it needs no window, so
+   audio plays without one. With the environment variable VISTREL_AUDIO_TAP naming a file, the samples
+   (16-bit little-endian, or 8-bit unsigned for L8) go into that file at playing speed instead. Without a
+   sound device the session runs silent. */
 int SDK_StopRecord(int handle);
 
 /* ---- Playback and export of recordings ---- */
@@ -62,8 +66,16 @@ int SDK_SetPlayBackSpeed(int handle, float speed);
 int SDK_SetPlayBackPos(int handle, const char* time);
 int SDK_RedrawPlayBack(int handle, int unused);
 int SDK_StopPlayBack(int handle);
+/* Export: one at a time. Copies the recorded H.264 pictures of devId between the UTC texts start and end
+   ("YYYY-MM-DD HH:MM:SS") into outPath (a local file of at most 255 characters; the container follows its
+   extension, MP4 when it names none), starting at the first key frame. Sends VISTREL_MSG_EXPORT to hwnd:
+   (0, percent) while it runs (at most 99), (0, 100) once the file is complete (also after SDK_StopExport),
+   (-1, 0) when nothing was found or no file could be written. Returns 1 when started, -1 when an export
+   runs, an argument is missing or the index cannot be opened. */
 int SDK_ExportRecord(int devId, const char* start, const char* end, const char* outPath, const char* dbPath,
                      HWND hwnd);
+/* Delivers the calling thread's window messages while it waits for the export to end (each wait at most
+   2 s, restarted after every message). 0, or -1 when no export runs. SDK_VIDEO_Cleanup stops it too. */
 int SDK_StopExport(int unused);
 
 /* ---- Developer stream test: copies the stream named by the environment variable

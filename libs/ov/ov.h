@@ -111,6 +111,86 @@ void ovWriteInfo(int level, const char *format, ...)
 #endif
     ;
 
+/* ---- devices -------------------------------------------------------------------
+ * Cameras of class 1 (video): USB cameras through V4L2 or, when OV_DEMO_CAMERAS
+ * is set ("2" or "10a4:1,0585:2": model id:type), built-in demo cameras.
+ * Callbacks run on the library's own threads and never under an internal lock:
+ * the device callback, the hardware buttons and the camera event each have a
+ * thread; every previewing device has one for its frames. */
+typedef uint32_t CamDevice;
+
+/* devClass 1; event 1 added, 2 removed. */
+typedef void (*OvDevChangeCallback)(int devClass, int index, int event);
+/* n is 1 on the first frame after each start. The image belongs to the call:
+ * it may be changed in place and is released when the call returns. */
+typedef void (*OvFrameCallback)(CamDevice dev, CamImage image, int n);
+/* A camera event (the snapshot key). */
+typedef void (*OvCameraEventCallback)(void);
+typedef void (*OvButtonCallback)(int button);
+
+/* Finds the cameras and starts watching for arrivals and removals; the cameras
+ * present are reported as arrivals too. cb may be null. */
+int ovInitDevs(OvDevChangeCallback cb, void *reserved);
+/* Stops every preview and callback thread and waits for running callbacks
+ * (except the caller's own). Afterwards no callback runs and the handles of
+ * the devices are gone: releasing them does nothing. */
+int ovDeinitDevs(void);
+/* Indexes run 0..count-1. A removal frees its index and an arrival takes the
+ * lowest free one, so after a removal an index below the count may be empty. */
+int ovGetDevCount(int devClass);
+/* 0 for a bad class or index, or a camera that cannot be opened. */
+CamDevice ovCreateDevice(int devClass, int index);
+int ovReleaseDevice(CamDevice dev);
+/* -1 when the camera has gone. */
+int ovGetDevIndex(CamDevice dev);
+/* 1 document camera, 2 or 3 secondary camera. */
+int ovGetDevOvardType(CamDevice dev);
+/* 1 YUY2, 2 MJPG, 3 both. */
+int ovGetSubtype(CamDevice dev);
+/* With buf null: the length including the terminating zero. Otherwise at most
+ * capacity bytes are written, always terminated; 0 on success. The display
+ * name is "usb#vid_VVVV&pid_PPPP#<bus path>" ("0000" for a camera off USB). */
+int ovGetDevFriendlyName(CamDevice dev, char *buf, int capacity);
+int ovGetDevDisplayName(CamDevice dev, char *buf, int capacity);
+/* 0 closed, 1 opening, 2 previewing, 3 paused. */
+int ovGetDevState(CamDevice dev);
+
+/* outputType 1 YUY2, 2 MJPG; a type the camera lacks falls back to the one it
+ * offers. sizeIndex is clamped to the list. The last four arguments are
+ * ignored. 0 started, -1 failed (busy camera, bad handle). */
+int ovStartPreview(CamDevice dev, OvFrameCallback frameCb, void *frameUser,
+                   OvCameraEventCallback eventCb, void *eventUser, int sizeIndex, int outputType,
+                   int reserved1, int reserved2, int reserved3, int reserved4);
+/* Returns after the running frame and camera-event callbacks of the device have
+ * ended; none starts afterwards. Called from the device's own callback it does
+ * not wait. Stopping a stopped preview succeeds. */
+int ovStopPreview(CamDevice dev);
+int ovPausePreview(CamDevice dev);
+int ovResumePreview(CamDevice dev);
+
+/* Frame sizes per output type, largest first. Width and height outside the
+ * list answer 0. */
+int ovGetResolutionCountEx(CamDevice dev, int outputType);
+int ovGetResolutionWidthEx(CamDevice dev, int outputType, int index);
+int ovGetResolutionHeightEx(CamDevice dev, int outputType, int index);
+/* -1 when the camera has no enlarged still size, else 0 and the size. */
+int ovHasResizeResolution(CamDevice dev, int *width, int *height);
+
+/* query 1 minimum, 2 maximum, 4 current value; 10001 when the camera lacks the
+ * control. Proc-amp 1 brightness, 2 contrast, 5 sharpness, 6 gamma; camera
+ * control 1 exposure, 7 focus. Values are clamped to the range; a manual
+ * setting of 0 outside the range keeps the current value. */
+int ovGetVideoProcAmp(CamDevice dev, int id, int query);
+int ovSetVideoProcAmp(CamDevice dev, int id, int value, int flags);
+int ovGetCameraControl(CamDevice dev, int id, int query);
+int ovSetCameraControl(CamDevice dev, int id, int value, int automatic);
+/* Focuses once. */
+int ovSetAfactive(CamDevice dev);
+/* Frames per second of the preview, or of the largest size when stopped. */
+int ovGetFrameRate(CamDevice dev);
+/* cb(button) for the cameras' hardware buttons; null stops them. */
+int ovInitCtrlPanel(OvButtonCallback cb, void *user);
+
 #ifdef __cplusplus
 }
 #endif

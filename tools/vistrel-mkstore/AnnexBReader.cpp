@@ -41,6 +41,8 @@ bool AnnexBReader::NextAccessUnit(std::vector<uint8_t>& unit, uint32_t& sliceTyp
         const uint32_t type = nal[0] & 0x1F;
         if (type == 1 || type == 5) {
             sliceType = type;
+            // first_mb_in_slice is ue(v) right after the header byte: a leading 1 bit is 0.
+            startsPicture_ = size < 2 || (nal[1] & 0x80) != 0;
             return true;
         }
     }

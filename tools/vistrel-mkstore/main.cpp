@@ -386,8 +386,8 @@ int AddClip(int argc, char** argv)
         } else if (arg == "--fps" && i + 1 < argc) {
             char* end = nullptr;
             fps = std::strtod(argv[++i], &end);
-            if (*end != '\0' || !(fps >= 1.0 && fps <= 240.0)) {
-                std::fprintf(stderr, "--fps must be 1 to 240\n");
+            if (*end != '\0' || !(fps >= 0.1 && fps <= 240.0)) {
+                std::fprintf(stderr, "--fps must be 0.1 to 240\n");
                 return 2;
             }
         } else if (arg == "--start" && i + 1 < argc) {
@@ -439,12 +439,16 @@ int AddClip(int argc, char** argv)
     std::vector<uint8_t> unit;
     uint32_t type = 0;
     uint32_t frames = 0;
+    uint32_t pictures = 0;
     bool started = false;
     while (reader.NextAccessUnit(unit, type)) {
         started = started || type == 5;
         if (!started)
             continue;
-        const uint32_t timestamp = static_cast<uint32_t>(std::llround(frames * 1000000.0 / fps));
+        if (frames > 0 && reader.StartsPicture())
+            ++pictures;
+        // The slices of one picture share its timestamp, as the live sink records them.
+        const uint32_t timestamp = static_cast<uint32_t>(std::llround(pictures * 1000000.0 / fps));
         const int written = store.WriteFrame(unit.data(), static_cast<uint32_t>(unit.size()), timestamp, type,
                                              static_cast<int>(width), static_cast<int>(height));
         if (written == 1) {
@@ -462,7 +466,7 @@ int AddClip(int argc, char** argv)
 
     // The header gets the clip's own clock: start as given, one frame interval apart, the clip's rate.
     const int64_t startMs = RecordTimeToTime64(start) * 1000;
-    const int64_t endMs = startMs + (frames > 0 ? std::llround((frames - 1) * 1000.0 / fps) : 0);
+    const int64_t endMs = startMs + (frames > 0 ? std::llround(pictures * 1000.0 / fps) : 0);
     SYSTEMTIME end = RecordTime::FromTime64(endMs / 1000);
     end.wMilliseconds = static_cast<uint16_t>(endMs % 1000);
     RecordNodeHeader header{};

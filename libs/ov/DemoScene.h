@@ -1,0 +1,35 @@
+#pragma once
+// The demo cameras' picture: a printed page lying tilted on a wooden desk.
+#include <opencv2/core.hpp>
+
+#include <array>
+
+namespace ov {
+
+class DemoScene {
+public:
+    struct State {
+        int page = 0;       // which printed page lies there
+        int motion = 0;     // 0 still; otherwise a step of the page being moved
+        int brightness = 0; // -64..64
+        int contrast = 32;  // 0..100, 32 neutral
+        bool operator==(const State &) const = default;
+    };
+
+    // The scene at a size, as BGR.
+    static cv::Mat render(int width, int height, const State &state);
+    // Where the page's corners lie, clockwise from top-left. A turned page
+    // comes to rest a little elsewhere than the one before.
+    static std::array<cv::Point2f, 4> pageCorners(int width, int height, int motion, int page = 0);
+    // Where the small clock sits on the desk (its dark box is part of the scene).
+    static cv::Rect clockBox(int width, int height);
+    // The clock's digits, drawn into the luma of that box.
+    static void drawClock(cv::Mat &lumaBox, long long secondsOfDay);
+    // Light sensor noise: dst[i * step] = src[i * step] + noise, for n samples.
+    static void addNoise(const uint8_t *src, uint8_t *dst, size_t n, size_t step, unsigned frameNumber);
+
+private:
+    static const cv::Mat &pageArt(int page);
+};
+
+} // namespace ov

@@ -1,0 +1,21 @@
+#pragma once
+// A running capture of one camera at one format and size.
+#include "RawFrame.h"
+
+namespace ov {
+
+class FrameStream {
+public:
+    enum class Read { Frame, Timeout, Gone, Error };
+
+    virtual ~FrameStream() = default;
+    // Waits at most timeoutMs for the next frame. Gone: the camera was unplugged.
+    virtual Read read(RawFrame &frame, int timeoutMs) = 0;
+    // Gives the frame's buffer back once it has been converted.
+    virtual void done(const RawFrame &frame) = 0;
+    // Wakes a waiting read early (stop).
+    virtual void interrupt() {}
+    virtual int fps() const = 0;
+};
+
+} // namespace ov

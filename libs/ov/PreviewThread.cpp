@@ -1,0 +1,139 @@
+#include "PreviewThread.h"
+
+#include "Image.h"
+#include "ImageOps.h"
+#include "MjpegDecoder.h"
+#include "YuyvConverter.h"
+
+#include <chrono>
+
+namespace ov {
+
+PreviewThread::PreviewThread(CamDevice dev, std::shared_ptr<CameraSource> source, std::unique_ptr<FrameStream> stream,
+                             OvFrameCallback callback, GoneHandler onGone, std::function<bool()> predecessorEnded)
+    : m_shared(std::make_shared<Shared>())
+{
+    m_shared->predecessorEnded = std::move(predecessorEnded);
+    m_shared->dev = dev;
+    m_shared->source = std::move(source);
+    m_shared->stream = std::move(stream);
+    m_shared->callback = callback;
+    m_shared->onGone = std::move(onGone);
+    m_thread = std::thread(&PreviewThread::run, m_shared);
+}
+
+PreviewThread::~PreviewThread()
+{
+    if (onThread()) {
+        // The last owner let go inside the callback: nobody else can join.
+        m_shared->stop.store(true);
+        m_thread.detach();
+        return;
+    }
+    shutdown();
+}
+
+void PreviewThread::shutdown()
+{
+    m_shared->stop.store(true);
+    m_shared->stream->interrupt();
+    if (onThread())
+        return;
+    std::lock_guard lock(m_joinMutex);
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+std::function<bool()> PreviewThread::endedProbe() const
+{
+    return [s = m_shared] { return s->finished.load(); };
+}
+
+uint64_t PreviewThread::delivered() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->delivered;
+}
+
+uint64_t PreviewThread::waitDelivered(uint64_t target, int timeoutMs) const
+{
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [&] { return m_shared->delivered >= target || m_shared->ended.load(); });
+    return m_shared->delivered;
+}
+
+void PreviewThread::run(std::shared_ptr<Shared> s)
+{
+    MjpegDecoder decoder;
+    std::shared_ptr<Image> spare; // a frame image the last callback left alone, reused
+    bool damagedBurst = false;
+    int n = 0;
+    // A preview restarted from inside the last one's callback waits until that
+    // callback has returned, so callbacks of one device never overlap.
+    while (s->predecessorEnded && !s->predecessorEnded() && !s->stop.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (!s->stop.load()) {
+        RawFrame raw;
+        const auto r = s->stream->read(raw, 200);
+        if (r == FrameStream::Read::Timeout)
+            continue;
+        if (r == FrameStream::Read::Gone) {
+            ovWriteInfo(3, "camera %s: gone while streaming", s->source->info().displayName.c_str());
+            s->ended.store(true);
+            if (s->onGone)
+                s->onGone(s->source);
+            break;
+        }
+        if (r == FrameStream::Read::Error) {
+            // Already logged by the stream; do not spin on a failing camera.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        if (s->paused.load() || s->stop.load()) {
+            s->stream->done(raw);
+            continue;
+        }
+        std::shared_ptr<Image> img = spare && spare->width() == raw.width && spare->height() == raw.height &&
+                                             spare->channels() == 3
+                                         ? std::move(spare)
+                                         : std::make_shared<Image>();
+        spare.reset();
+        bool ok = !img->empty() || img->allocate(raw.width, raw.height, 3);
+        if (ok && raw.format == 1) {
+            ok = raw.bytes >= size_t(raw.stride) * raw.height && raw.stride >= raw.width * 2 && raw.width % 2 == 0;
+            if (ok)
+                YuyvConverter::toBgr(raw.data, raw.stride, raw.width, raw.height, img->data(), img->stride());
+        } else if (ok) {
+            ok = decoder.decode(raw.data, raw.bytes, raw.width, raw.height, img->data(), img->stride());
+        }
+        s->stream->done(raw);
+        if (!ok) {
+            if (!damagedBurst)
+                ovWriteInfo(3, "camera %s: damaged frame dropped (%s)", s->source->info().displayName.c_str(),
+                            raw.format == 2 ? decoder.error().c_str() : "short frame");
+            damagedBurst = true;
+            continue;
+        }
+        damagedBurst = false;
+        const CamImage h = addImage(img);
+        ++n;
+        if (h) {
+            if (s->callback)
+                s->callback(s->dev, h, n);
+            HandleTable::instance().remove<Image>(h);
+        }
+        {
+            std::lock_guard lock(s->mutex);
+            ++s->delivered;
+        }
+        s->cv.notify_all();
+        if (img.use_count() == 1)
+            spare = std::move(img);
+    }
+    s->ended.store(true);
+    s->finished.store(true);
+    s->cv.notify_all();
+}
+
+} // namespace ov

@@ -1,0 +1,67 @@
+#pragma once
+// The frame thread of one previewing device: reads the camera, converts each
+// frame to a BGR image and calls the frame callback, one frame at a time.
+#include "CameraSource.h"
+#include "ov.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace ov {
+
+class PreviewThread {
+public:
+    // onGone runs on the frame thread when the camera disappears mid-stream.
+    using GoneHandler = std::function<void(const std::shared_ptr<CameraSource> &)>;
+
+    PreviewThread(CamDevice dev, std::shared_ptr<CameraSource> source, std::unique_ptr<FrameStream> stream,
+                  OvFrameCallback callback, GoneHandler onGone, std::function<bool()> predecessorEnded = {});
+    ~PreviewThread();
+    // Stops the thread and waits for it, unless called on it (then it ends
+    // once the running callback returns).
+    void shutdown();
+    PreviewThread(const PreviewThread &) = delete;
+    PreviewThread &operator=(const PreviewThread &) = delete;
+
+    bool onThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    bool ended() const { return m_shared->ended.load(); }
+    void setPaused(bool on) { m_shared->paused.store(on); }
+    bool paused() const { return m_shared->paused.load(); }
+    int fps() const { return m_shared->stream->fps(); }
+
+    // True once the thread has stopped calling back (for a successor to wait on).
+    std::function<bool()> endedProbe() const;
+
+    uint64_t delivered() const;
+    // Waits until at least target callbacks have ended; returns the count reached.
+    uint64_t waitDelivered(uint64_t target, int timeoutMs) const;
+
+private:
+    struct Shared {
+        CamDevice dev = 0;
+        std::shared_ptr<CameraSource> source;
+        std::unique_ptr<FrameStream> stream;
+        OvFrameCallback callback = nullptr;
+        GoneHandler onGone;
+        std::function<bool()> predecessorEnded;
+        std::atomic<bool> finished{false};
+        std::atomic<bool> stop{false};
+        std::atomic<bool> paused{false};
+        std::atomic<bool> ended{false};
+        mutable std::mutex mutex;
+        mutable std::condition_variable cv;
+        uint64_t delivered = 0;
+    };
+    static void run(std::shared_ptr<Shared> s);
+
+    std::shared_ptr<Shared> m_shared;
+    std::mutex m_joinMutex;
+    std::thread m_thread;
+};
+
+} // namespace ov

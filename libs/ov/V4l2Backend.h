@@ -1,0 +1,41 @@
+#pragma once
+// USB cameras through V4L2: capture nodes from sysfs, udev hot-plug, the
+// snapshot key through evdev.
+#include "CameraBackend.h"
+#include "UdevMonitor.h"
+#include "V4l2Enumerator.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ov {
+
+class V4l2Backend : public CameraBackend {
+public:
+    // Opens a node into a camera; replaced in fixture tests.
+    using Prober = std::function<std::shared_ptr<CameraSource>(const V4l2Enumerator::Node &, int type)>;
+
+    // Roots default to "/sys" and "/dev". The document-camera table comes from
+    // OV_DOCUMENT_CAMERAS ("vvvv:pppp,*:pppp") or the built-in one.
+    explicit V4l2Backend(std::string sysRoot = "/sys", std::string devRoot = "/dev", Prober prober = {});
+    ~V4l2Backend() override;
+
+    std::vector<std::string> presentKeys() override;
+    std::shared_ptr<CameraSource> probe(const std::string &key) override;
+    void startWatching(std::function<void()> changed) override;
+    void stopWatching() override;
+
+    // 1 when vid:pid is in the table of document cameras, else 2.
+    static int typeOf(const std::string &vid, const std::string &pid, const std::string &table);
+    static const char *builtInTable();
+
+private:
+    V4l2Enumerator m_enumerator;
+    Prober m_prober;
+    std::string m_table;
+    std::unique_ptr<UdevMonitor> m_monitor;
+};
+
+} // namespace ov

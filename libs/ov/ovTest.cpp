@@ -1,0 +1,126 @@
+// Test control of the demo cameras and the device calls (ovtest.h).
+#include "DemoBackend.h"
+#include "DemoCamera.h"
+#include "DeviceManager.h"
+#include "TestControl.h"
+#include "ovtest.h"
+
+#include <cstring>
+
+using namespace ov;
+
+namespace {
+
+std::shared_ptr<DemoCamera> demoOf(CamDevice dev, std::shared_ptr<CameraDevice> *device = nullptr)
+{
+    auto d = DeviceManager::instance().device(dev);
+    if (device)
+        *device = d;
+    return d ? std::dynamic_pointer_cast<DemoCamera>(d->source()) : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+int ovTestAddDemoCamera(const char *modelId, int type)
+{
+    std::vector<DemoBackend::Entry> entries;
+    std::string error;
+    if (!modelId || !DemoBackend::parse(std::string(modelId) + ":" + std::to_string(type), entries, error))
+        return -1;
+    return DeviceManager::instance().arrive(DemoCamera::create(entries[0].model, entries[0].type,
+                                                               DemoBackend::nextSerial()));
+}
+
+int ovTestRemoveDemoCamera(int index)
+{
+    auto s = DeviceManager::instance().sourceAt(index);
+    if (!std::dynamic_pointer_cast<DemoCamera>(s))
+        return -1;
+    DeviceManager::instance().depart(s);
+    return 0;
+}
+
+int ovTestPressButton(int button)
+{
+    if (!DeviceManager::instance().initialized())
+        return -1;
+    DeviceManager::instance().pressButton(button);
+    return 0;
+}
+
+int ovTestFireCameraEvent(CamDevice dev)
+{
+    return DeviceManager::instance().fireCameraEvent(dev);
+}
+
+int ovTestTurnPage(CamDevice dev)
+{
+    auto demo = demoOf(dev);
+    if (!demo)
+        return -1;
+    demo->turnPage();
+    return 0;
+}
+
+int ovTestSetResizeResolution(CamDevice dev, int width, int height)
+{
+    auto demo = demoOf(dev);
+    if (!demo || width < 0 || height < 0)
+        return -1;
+    demo->setResizeResolution(width, height);
+    return 0;
+}
+
+int ovTestSetManualDelivery(CamDevice dev, int on)
+{
+    auto demo = demoOf(dev);
+    if (!demo)
+        return -1;
+    demo->setManual(on != 0);
+    return 0;
+}
+
+int ovTestDeliverFrames(CamDevice dev, int k, int timeoutMs)
+{
+    std::shared_ptr<CameraDevice> d;
+    auto demo = demoOf(dev, &d);
+    if (!demo || !demo->manual() || k < 0)
+        return -1;
+    auto p = d->preview();
+    if (!p || p->onThread()) // waiting inside the callback would wait for itself
+        return -1;
+    const uint64_t base = p->delivered();
+    demo->addPermits(k);
+    return int(p->waitDelivered(base + uint64_t(k), timeoutMs) - base);
+}
+
+int ovTestForceResult(const char *function, int result)
+{
+    if (!function)
+        TestControl::instance().clearForced();
+    else
+        TestControl::instance().force(function, result);
+    return 0;
+}
+
+int ovTestGetCallLog(char *buf, int capacity)
+{
+    const std::string log = TestControl::instance().log();
+    if (!buf)
+        return int(log.size()) + 1;
+    if (capacity <= 0)
+        return -1;
+    const size_t n = std::min(log.size(), size_t(capacity - 1));
+    std::memcpy(buf, log.data(), n);
+    buf[n] = '\0';
+    return 0;
+}
+
+void ovTestClearCallLog(void)
+{
+    TestControl::instance().clearLog();
+}
+
+} // extern "C"

@@ -1,0 +1,175 @@
+#pragma once
+// Helpers of the device tests: recorded callbacks with bounded waits, demo
+// cameras from the environment, and a scripted camera for fault cases.
+#include "CameraBackend.h"
+#include "ov.h"
+#include "ovtest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Device callback events, recorded for the test thread.
+struct DeviceEvents {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::pair<int, int>> events; // (index, event)
+
+    static DeviceEvents &instance()
+    {
+        static DeviceEvents e;
+        return e;
+    }
+    static void callback(int devClass, int index, int event)
+    {
+        auto &e = instance();
+        std::lock_guard lock(e.mutex);
+        e.events.emplace_back(devClass == 1 ? index : -100, event);
+        e.cv.notify_all();
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex);
+        events.clear();
+    }
+    // Waits (bounded) until n events have arrived; returns them.
+    std::vector<std::pair<int, int>> waitFor(size_t n, int timeoutMs = 5000)
+    {
+        std::unique_lock lock(mutex);
+        cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return events.size() >= n; });
+        return events;
+    }
+};
+
+// Sets OV_DEMO_CAMERAS for the library's set-up and clears it afterwards.
+class DemoEnv {
+public:
+    explicit DemoEnv(const char *value) { setenv("OV_DEMO_CAMERAS", value, 1); }
+    ~DemoEnv() { unsetenv("OV_DEMO_CAMERAS"); }
+};
+
+inline std::string displayName(CamDevice dev)
+{
+    const int n = ovGetDevDisplayName(dev, nullptr, 0);
+    if (n <= 0)
+        return {};
+    std::string s(size_t(n), '\0');
+    if (ovGetDevDisplayName(dev, s.data(), n) != 0)
+        return {};
+    s.resize(size_t(n - 1));
+    return s;
+}
+
+// Polls cond every few milliseconds until it holds or the bound passes.
+inline bool eventually(const std::function<bool()> &cond, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A camera whose frames the test scripts: each read hands out the next one.
+class ScriptedCamera : public ov::CameraSource {
+public:
+    struct Step {
+        enum Kind { Frame, Gone } kind = Frame;
+        int format = 2;
+        int width = 0, height = 0;
+        std::vector<uint8_t> bytes;
+    };
+
+    ScriptedCamera(std::string key, ov::CameraInfo info) : CameraSource(withKey(std::move(info), std::move(key))) {}
+
+    void push(Step s)
+    {
+        std::lock_guard lock(mutex);
+        steps.push_back(std::move(s));
+        cv.notify_all();
+    }
+    bool busy = false;
+
+    std::unique_ptr<ov::FrameStream> openStream(int format, const ov::FrameSize &size, std::string &error) override
+    {
+        if (busy) {
+            error = "camera busy";
+            return nullptr;
+        }
+        return std::make_unique<Stream>(this);
+    }
+    std::optional<ov::ControlRange> range(ov::Control) override { return std::nullopt; }
+    std::optional<int> value(ov::Control) override { return std::nullopt; }
+    bool setValue(ov::Control, int) override { return false; }
+    bool setAuto(ov::Control, bool) override { return false; }
+    bool focusOnce() override { return false; }
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<Step> steps;
+
+private:
+    static ov::CameraInfo withKey(ov::CameraInfo info, std::string key)
+    {
+        info.key = std::move(key);
+        return info;
+    }
+    struct Stream : ov::FrameStream {
+        explicit Stream(ScriptedCamera *c) : cam(c) {}
+        Read read(ov::RawFrame &frame, int timeoutMs) override
+        {
+            std::unique_lock lock(cam->mutex);
+            if (!cam->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !cam->steps.empty(); }))
+                return Read::Timeout;
+            current = std::move(cam->steps.front());
+            cam->steps.pop_front();
+            if (current.kind == Step::Gone)
+                return Read::Gone;
+            frame = ov::RawFrame{};
+            frame.format = current.format;
+            frame.width = current.width;
+            frame.height = current.height;
+            frame.stride = current.width * 2;
+            frame.data = current.bytes.data();
+            frame.bytes = current.bytes.size();
+            return Read::Frame;
+        }
+        void done(const ov::RawFrame &) override {}
+        int fps() const override { return 30; }
+        ScriptedCamera *cam;
+        Step current;
+    };
+};
+
+// A backend with fixed cameras, for the library's set-up in tests.
+class FixedBackend : public ov::CameraBackend {
+public:
+    explicit FixedBackend(std::vector<std::shared_ptr<ov::CameraSource>> cams) : m_cams(std::move(cams)) {}
+    std::vector<std::string> presentKeys() override
+    {
+        std::vector<std::string> keys;
+        for (const auto &c : m_cams)
+            keys.push_back(c->info().key);
+        return keys;
+    }
+    std::shared_ptr<ov::CameraSource> probe(const std::string &key) override
+    {
+        for (const auto &c : m_cams)
+            if (c->info().key == key)
+                return c;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::shared_ptr<ov::CameraSource>> m_cams;
+};

@@ -1,0 +1,14 @@
+#include "audioout.h"
+
+#include "alsaaudioout.h"
+#include "tapaudioout.h"
+
+#include <cstdlib>
+
+std::unique_ptr<AudioOut> AudioOut::Create(const PcmFormat& format, size_t blockBytes, int blocks)
+{
+    const char* tap = std::getenv(kTapVariable);
+    if (tap && *tap)
+        return TapAudioOut::Open(tap, format);
+    return AlsaAudioOut::Open(format, blockBytes, blocks);
+}
