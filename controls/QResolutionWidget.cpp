@@ -20,6 +20,7 @@ QResolutionWidget::QResolutionWidget(QWidget *parent, ICommandSink *sink, int co
     const double s = GetScaleFactor();
     resize(m_panelRect.width(), m_panelRect.height() + 5);
     m_handlePic = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("Slider.png"));
+    m_trackPic = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("SliderAll.png"));
     LoadSection(11, false);
     m_trackRect = QRect(int(55 * s), int(80 * s), int(90 * s), int(5 * s));
     m_handleRect = QRect(m_trackRect.left(), int(m_trackRect.top() - (14 * s - m_trackRect.height()) / 2),
@@ -118,8 +119,8 @@ void QResolutionWidget::DrawBttons(QPainter *painter)
     const QFontMetrics fm(painter->font());
     painter->drawText(m_trackRect.center().x() - fm.horizontalAdvance(label) / 2, m_trackRect.center().y() - 10,
                       label);
-    if (auto all = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("SliderAll.png")))
-        painter->drawPixmap(m_trackRect, *all);
+    if (m_trackPic)
+        painter->drawPixmap(m_trackRect, *m_trackPic);
     if (m_sliderOn)
         DrawSlider(painter, m_handlePic.get(), m_slider.get(), m_trackRect, m_handleRect);
     else

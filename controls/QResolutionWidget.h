@@ -59,6 +59,7 @@ private:
     bool m_sliderOn = true;
     std::unique_ptr<QPixmap> m_handlePic;
     std::unique_ptr<QVirSlider> m_slider;
+    std::unique_ptr<QPixmap> m_trackPic;
     QRect m_trackRect;
     QRect m_handleRect;
     QString m_label;

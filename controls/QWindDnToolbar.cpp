@@ -39,6 +39,7 @@ QWindDnToolbar::QWindDnToolbar(QWidget *parent, int outputType, bool presetHeld)
     m_normalPic = LoadPixmap(dir + QStringLiteral("mouseNotOver.png"));
     m_downPic = LoadPixmap(dir + QStringLiteral("mouseDown.png"));
     m_handlePic = LoadPixmap(dir + QStringLiteral("Slider.png"));
+    m_trackPic = LoadPixmap(dir + QStringLiteral("SliderAll.png"));
     for (int i = 0; i < int(m_frame.size()); ++i)
         m_frame[i] = LoadPixmap(dir + QLatin1String(kFrameNames[i]) + QStringLiteral(".png"));
 
@@ -266,8 +267,8 @@ void QWindDnToolbar::DrawBttons(QPainter *painter)
     const QString text = QString::number(m_nZoom) + QStringLiteral("%");
     const QFontMetrics fm(painter->font());
     painter->drawText(m_trackRect.center().x() - fm.horizontalAdvance(text) / 2, m_trackRect.center().y() - 10, text);
-    if (auto all = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("SliderAll.png")))
-        painter->drawPixmap(m_trackRect, *all);
+    if (m_trackPic)
+        painter->drawPixmap(m_trackRect, *m_trackPic);
     DrawSlider(painter, m_handlePic.get(), m_slider.get(), m_trackRect, m_handleRect);
 }
 

@@ -88,6 +88,7 @@ private:
     std::unique_ptr<QPixmap> m_hoverPic, m_normalPic, m_downPic, m_handlePic;
     std::array<std::unique_ptr<QPixmap>, 11> m_frame;
     std::unique_ptr<QVirSlider> m_slider;
+    std::unique_ptr<QPixmap> m_trackPic;
     QRect m_trackRect;
     QRect m_handleRect;
     int m_nZoom = 48;

@@ -105,14 +105,10 @@ QVideoWidget::~QVideoWidget()
     m_bottomBar = nullptr;
     delete m_snapTip;
     m_snapTip = nullptr;
-    delete m_resPopup;
-    m_resPopup = nullptr;
-    delete m_scanPopup;
-    m_scanPopup = nullptr;
-    delete m_colorPopup;
-    m_colorPopup = nullptr;
-    delete m_picModePopup;
-    m_picModePopup = nullptr;
+    delete m_resPopup.data();
+    delete m_scanPopup.data();
+    delete m_colorPopup.data();
+    delete m_picModePopup.data();
 }
 
 void QVideoWidget::LayoutPopups(int x, int y, int w, int h)

@@ -1,20 +1,21 @@
 #pragma once
 
 #include "ICommandSink.h"
+#include "QPicMoldWidget.h"
+#include "QResolutionWidget.h"
+#include "QScanBttonWidget.h"
+#include "QTureColorWidget.h"
 
 #include <QCursor>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 #include <chrono>
 
 class MoreSnapPopup;
-class QPicMoldWidget;
-class QResolutionWidget;
-class QScanBttonWidget;
 class QSnapTipWidget;
 class QTimer;
-class QTureColorWidget;
 class QVideoShowWidget;
 class QWindDnToolbar;
 class VideoDevice;
@@ -95,10 +96,11 @@ private:
     QVideoShowWidget *m_view = nullptr;
     QWindDnToolbar *m_bottomBar = nullptr;
     MoreSnapPopup *m_moreSnap = nullptr;
-    QScanBttonWidget *m_scanPopup = nullptr;
-    QTureColorWidget *m_colorPopup = nullptr;
-    QResolutionWidget *m_resPopup = nullptr;
-    QPicMoldWidget *m_picModePopup = nullptr;
+    // The pop-ups belong to the main window: guarded, in case it goes first.
+    QPointer<QScanBttonWidget> m_scanPopup;
+    QPointer<QTureColorWidget> m_colorPopup;
+    QPointer<QResolutionWidget> m_resPopup;
+    QPointer<QPicMoldWidget> m_picModePopup;
     QSnapTipWidget *m_snapTip = nullptr;
     bool m_selectOn = false;
     bool m_autoScan = false;
