@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QImageReader>
 #include <QScreen>
 #include <QSettings>
 #include <QTranslator>
@@ -36,6 +37,11 @@ constexpr LangIdRow languageRows[] = {
 Quorvel *GetMainWnd()
 {
     return mainWnd.load();
+}
+
+std::atomic<Quorvel *> *MainWndSlot()
+{
+    return &mainWnd;
 }
 
 QString LanguageIdForLangId(quint16 langId)
@@ -63,6 +69,11 @@ QString StartupLanguageId(const QString &iniPath, quint16 systemLangId)
     return id;
 }
 
+void InitImageAllocationLimit()
+{
+    QImageReader::setAllocationLimit(kImageAllocationLimitMb);
+}
+
 void LoadTranslator(const QString &languageId)
 {
     static QTranslator translator;
@@ -76,6 +87,7 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits)
 {
     BuildTraits::setCurrent(traits);
     QApplication app(argc, argv);
+    InitImageAllocationLimit();
     const QString icon =
         traits.appIcon.startsWith(QLatin1Char(':')) ? traits.appIcon : ProgramPaths::ProgramFile(traits.appIcon);
     if (QFileInfo::exists(icon))
@@ -113,7 +125,7 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits)
 
     int exitCode = 0;
     {
-        Quorvel window(&mainWnd, nullptr, Qt::WindowFlags());
+        Quorvel window(MainWndSlot(), nullptr, Qt::WindowFlags());
         if (window.lanuage == -1)
             window.lanuage = languageId.toInt(nullptr, 10);
         // Without a window manager X11 ignores the maximise request; starting from the work

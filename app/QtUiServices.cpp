@@ -34,9 +34,9 @@ QStringList QtUiServices::getOpenFileNames(QWidget *parent, const QString &capti
 }
 
 QString QtUiServices::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                      const QString &filter)
+                                      const QString &filter, QString *selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
 }
 
 QString QtUiServices::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
@@ -65,10 +65,4 @@ void QtUiServices::sleep(std::chrono::milliseconds duration)
 {
     if (duration.count() > 0)
         std::this_thread::sleep_for(duration);
-}
-
-QString QtUiServices::getSaveFileNameFilter(QWidget *parent, const QString &caption, const QString &dir,
-                                            const QString &filter, QString *selectedFilter)
-{
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
 }

@@ -13,10 +13,8 @@ public:
                             const QString &filter) override;
     QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter) override;
-    QString getSaveFileNameFilter(QWidget *parent, const QString &caption, const QString &dir,
-                                  const QString &filter, QString *selectedFilter) override;
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                            const QString &filter) override;
+                            const QString &filter, QString *selectedFilter = nullptr) override;
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                                  QFileDialog::Options options) override;
     QColor getColor(const QColor &initial, QWidget *parent, const QString &title,

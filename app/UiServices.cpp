@@ -48,11 +48,3 @@ void UiServices::setInstance(UiServices *services)
 {
     installed = services;
 }
-
-QString UiServices::getSaveFileNameFilter(QWidget *parent, const QString &caption, const QString &dir,
-                                          const QString &filter, QString *selectedFilter)
-{
-    if (selectedFilter)
-        selectedFilter->clear();
-    return getSaveFileName(parent, caption, dir, filter);
-}

@@ -32,12 +32,9 @@ public:
                                     const QString &filter) = 0;
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                                          const QString &filter) = 0;
+    // `selectedFilter`, when given, receives the filter the user picked.
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                    const QString &filter) = 0;
-    // The same dialog; *selectedFilter receives the filter the user chose (empty when
-    // the services in use cannot tell).
-    virtual QString getSaveFileNameFilter(QWidget *parent, const QString &caption, const QString &dir,
-                                          const QString &filter, QString *selectedFilter);
+                                    const QString &filter, QString *selectedFilter = nullptr) = 0;
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                                          QFileDialog::Options options) = 0;
 

@@ -1,14 +1,31 @@
 #pragma once
 
+#include "AutoScanCounter.h"
 #include "CamImageHolder.h"
+#include "DeviceLink.h"
+#include "OvHost.h"
+#include "QCamaraDevice.h"
+#include "UsbDeviceLink.h"
 #include "ov.h"
 
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QReadWriteLock>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
-// The device interface: the program's one way to its cameras. For now it only counts them.
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+// The device interface: the program's one way to its cameras. Lives on the GUI thread;
+// the camera library's callbacks reach it through GetOvInterface.
 class OvInterface : public QObject
 {
     Q_OBJECT
@@ -16,13 +33,112 @@ public:
     explicit OvInterface(QObject *parent = nullptr);
     ~OvInterface() override;
 
-    // Demo cameras named by OV_DEMO_CAMERAS when it is set ("2", or "10a4:1,0585:2":
-    // model id and type per camera), else the V4L2 capture devices.
-    int GetDeviceCount() const;
+    // The main window (or a test's fake) that frames and captures go to. Detaching
+    // returns only when no callback still uses the host.
+    void AttachHost(OvHost *host);
+    void DetachHost();
 
-    // The same rules on given inputs (tests).
-    static int CountDemoCameras(const QString &list);
-    static int CountCaptureNodes(const QString &devFolder = QStringLiteral("/dev"));
+    // Devices.
+    int GetDeviceCount() const;
+    int GetCurDevIndex() const { return m_mainListIndex; }
+    int GetAssistDeviceCount() const;
+    const QList<QCamaraDevice *> *GetDeviceList() const;
+    CamDevice GetMainDevice() const { return m_usb->Device(); }
+    bool IsMainCameraOpen() const { return m_link->HasCamera(); }
+    bool IsDeviceRemoved() const { return m_devRemoved.load() != 0; }
+    int GetDevState() const;
+    int GetSubtype() const;
+    int GetFrameRate() const;
+    QString GetDevFriendlyName();
+    QString GetDevDisplayName() const;
+
+    // Preview.
+    int StartPreview();
+    int StartPreviewSize1(int sizeIndex);
+    int StopPreview();
+    int PausePreview();
+    int ResumePreview();
+    void ReopenDevice();
+    void ChangeDevice(int n);
+    // The device list entry of this camera's library index becomes this object.
+    void TakeListPlace(QCamaraDevice *device);
+
+    // Output type and frame sizes.
+    void SetOutputType(int t);
+    int GetOutputType();
+    int QueryResolutionCount();
+    QSize GetResolutionSize(int index);
+    bool SetResolution(int index);
+    int GetSizeIndex() const { return m_sizeIndex.load(); }
+    void SetSizeIndex(int index) { m_sizeIndex.store(index); }
+
+    // Frame processing.
+    bool IsFrameProcessingOn() const { return m_frameSwitch.load(); }
+    void SetFrameProcessingOn(bool on) { m_frameSwitch.store(on); }
+    void SetColorModeColor() { m_colorMode.store(0); }
+    void SetColorModeInverse() { m_colorMode.store(1); }
+    void SetColorModeGray() { m_colorMode.store(2); }
+    void SetColorModeBinary() { m_colorMode.store(3); }
+    int GetColorMode() const { return m_colorMode.load(); }
+    void SetThresholdOn(bool on) { m_thresholdOn.store(on); }
+    bool IsThresholdOn() const { return m_thresholdOn.load(); }
+    void SetThreshold(int value) { m_threshold.store(value); }
+    int GetThreshold() const { return m_threshold.load(); }
+    void SetAutoScan(bool on) { m_autoScan.store(on); }
+    // A new image of frame in the current colour mode; 0 on failure.
+    CamImage ApplyColorMode(CamImage frame) const;
+    // One frame of the main camera (the link's frame thread). modelId is the camera's
+    // model id on a preview's first frame, else empty.
+    void ProcessFrame(CamImage frame, int n, const QString &modelId);
+
+    // Captures.
+    void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle);
+    void CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag);
+    void SetCornerDetection(bool on) { m_cornerDetection.store(on); }
+    bool IsCornerDetectionOn() const { return m_cornerDetection.load(); }
+    // The last frame's document corners, all four from one frame.
+    std::array<QPoint, 4> GetDocumentCorners() const;
+
+    // OCR.
+    void RecognizeFile(const QString &outPath, const QString &imagePath, bool crop, QRect rect);
+    void HandleOcrProgress(int type, int value);
+    int SaveOcrResult();
+    int GetOcrDialogShown() const { return m_ocrDialogShown.load(); }
+    void SetOcrDialogShown(int shown) { m_ocrDialogShown.store(shown); }
+    QString GetOcrOutputPath() const;
+    bool IsOcrRunning() const { return m_ocrRunning.load(); }
+
+    // Models, presets and camera properties.
+    QString GetModelPid();
+    // The model id in a display name: the four characters after "&pid_", else those
+    // from position 4; empty for a name of four characters or fewer.
+    static QString ModelIdOf(const QString &displayName);
+    bool IsPortraitModel() const { return m_portrait.load(); }
+    QString GetAssistModelId() const { return m_assistModelId; }
+    void LoadModelPreset();
+    bool SelectModelPreset(int mode);
+    void ApplyModelPreset();
+    bool HasModelPreset() const { return m_presetHeld; }
+    std::array<int, 3> GetModelPreset() const { return {m_presetBrightness, m_presetContrast, m_presetSharpness}; }
+    int GetVideoProperty(int i) const;
+    int GetVideoPropertyMin(int i) const;
+    int GetVideoPropertyMax(int i) const;
+    void SetVideoProperty(int i, int value);
+    void SetAutoExposure(bool on);
+    bool IsExposureSupported() const;
+    bool IsFocusSupported() const;
+    void SetAutoFocus(bool on);
+    int FocusOnce();
+
+    // Library callbacks.
+    static void DeviceChangeCallback(int devClass, int index, int event);
+    static void VideoFrameCallback(CamDevice device, CamImage frame, int n);
+    static void DelayedCaptureCallback();
+    static void DeviceButtonCallback(int button);
+    static void AssistFrameThunk(CamDevice device, CamImage frame, int n);
+    void OnDeviceEvent(int devClass, int index, int event);
+    void ProcessAssistFrame(CamDevice device, CamImage frame);
+    void OnDeviceButton(int button);
 
     // Still-image editing for the viewer (GUI thread). One edit image, loaded
     // from its file by the first operation and changed in place by the next.
@@ -54,12 +170,130 @@ public:
     // save's result, -1 for rows or cols below 1 (nothing saved).
     int ComposeImageCells(const QString &path, const QImage &image, QRectF rect, int rows, int cols);
 
+signals:
+    void DeviceChanged(int devId);
+    void ScanFinished();
+    void ScanTempFinished(int nscanright);
+    void OnSaveOcrFished(int ret);
+    void SetOcrValueTimer(int flag, int ret);
+    void OnBtnRecord();
+    void ChangeRusoluSpliteOnDraw(int n);
+    void DeleteDevDll(int idx);
+    void AddDevDevDll(int idx);
+
+public slots:
+    void HandDeteDev(int idx);
+    void HandAddDev(int idx);
+    void slot_autoFocus();
+
 private:
+    struct CaptureRequest {
+        QString path;
+        bool crop = false;
+        QRect rect;
+        bool deskew = false;
+        int rotation = 0;
+    };
+    // A missing camera waiting to come back.
+    struct MissingCamera {
+        QString modelId;
+        bool wasMain = false;
+    };
+    // Counts a callback's use of the host; the host stays attached while one is held.
+    class HostUse;
+
+    static void OcrProgressCallback(int type, int value, void *user);
+    int OutputTypeForStart() const;
+    int StartMainPreview(int sizeIndex, int outputType);
+    void SetMainCamera(int listIndex);
+    void RefreshMainCameraInfo();
+    void InvalidateResolutionCount();
+    int ListPosOfIndex(int libraryIndex) const;
+    bool PropertyAccessRefused(int i) const;
+    // Crop, rotate and deskew of a capture; the clone stays valid.
+    static void ShapeCapture(CamImage clone, const CaptureRequest &request);
+    void SavePendingCapture(CamImage clone, const CaptureRequest &request);
+    void DetectDocumentCorners(CamImage clone);
+    void RecognizeFrame(CamImage clone);
+    void RunAutoScan(CamImage frame, CamImage work);
+    CaptureRequest CaptureValuesRequest();
+    void StopAllPreviews();
+    // Ends a running delayed capture's wait: the preview it belongs to is stopping.
+    void WakeDelayedCapture(bool finally = false);
+
     template <class Op>
     void EditStillImage(const QString &path, QImage *out, Op &&op);
 
     CamImageHolder m_stillImage;
     QString m_stillPath;
+
+    // The host and its users.
+    OvHost *m_host = nullptr;
+    int m_hostUsers = 0;
+    mutable std::mutex m_hostMutex;
+    std::condition_variable m_hostIdle;
+
+    // Requests from the GUI and library threads; their data is guarded by m_requestMutex
+    // and published before the flag.
+    mutable std::mutex m_requestMutex;
+    // One synchronous capture at a time.
+    std::mutex m_captureToFileMutex;
+    std::condition_variable m_cloneReady;
+    std::atomic<bool> m_pendingSnapshot{false};
+    std::atomic<bool> m_cloneRequest{false};
+    std::atomic<bool> m_frameOcrRequest{false};
+    CaptureRequest m_pendingRequest;
+    CaptureRequest m_syncRequest;
+    CamImageHolder m_syncClone;
+    bool m_syncFilled = false;
+    bool m_ocrCrop = false;
+    QRect m_ocrRect;
+    QString m_ocrPath;
+    std::atomic<bool> m_ocrRunning{false};
+    std::atomic<int> m_ocrDialogShown{0};
+    std::atomic<int> m_lastOcrPercent{0};
+
+    // The delayed capture's wait ends early when the facade stops.
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopWake;
+    bool m_stopping = false;
+    unsigned m_stopGeneration = 0; // counts preview stops
+
+    // Names of the main camera; read on library threads too.
+    mutable std::mutex m_infoMutex;
+    QString m_friendlyName;
+    QString m_modelId;
+    mutable std::mutex m_cornerMutex;
+    std::array<QPoint, 4> m_corners{};
+    std::atomic<bool> m_cornerDetection{false};
+    std::atomic<bool> m_portrait{false};
+    std::atomic<int> m_sizeIndex{0};
+    // Automatic scanning (frame thread only, besides the switch).
+    CamImageHolder m_prevFrame;
+    std::atomic<bool> m_autoScan{false};
+    AutoScanCounter m_scanCounter;
+    std::atomic<int> m_outputType{2};
+    QString m_assistModelId;
+    std::atomic<bool> m_frameSwitch{true};
+    std::atomic<int> m_colorMode{0};
+    int m_resolutionCount = 0;
+    bool m_countCached = false;
+    std::atomic<bool> m_thresholdOn{false};
+    std::atomic<int> m_threshold{128};
+    int m_mainListIndex = -1;
+    QList<QCamaraDevice *> m_devices;
+    int m_prevCount = 5;
+    QReadWriteLock m_lock;
+    std::atomic<int> m_devRemoved{0};
+    QList<MissingCamera> m_missing;
+    int m_deviceCount = 0;
+    bool m_presetHeld = false;
+    int m_presetBrightness = 0;
+    int m_presetContrast = 0;
+    int m_presetSharpness = 0;
+
+    std::unique_ptr<DeviceLink> m_link;
+    UsbDeviceLink *m_usb = nullptr;
 };
 
 // The one device interface; set by its constructor.

@@ -19,7 +19,7 @@ HWND HostWindowRegistry::CreateWindow(unsigned long x11Window, int width, int he
     if (nextId_ > UINT32_MAX)
         return 0; // ids are never reused
     HWND id = static_cast<HWND>(nextId_++);
-    windows_[id] = Window{x11Window, width, height, proc, user, std::move(owner)};
+    windows_[id] = Window{x11Window, width, height, proc, user, nullptr, nullptr, std::move(owner)};
     return id;
 }
 
@@ -51,6 +51,17 @@ int HostWindowRegistry::SetWindowSize(HWND hwnd, int width, int height)
     return 0;
 }
 
+int HostWindowRegistry::SetFrameTap(HWND hwnd, VistrelFrameTap tap, void* user)
+{
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end())
+        return -1;
+    it->second.tap = tap;
+    it->second.tapUser = user;
+    return 0;
+}
+
 bool HostWindowRegistry::IsWindow(HWND hwnd) const
 {
     std::lock_guard lock(mutex_);
@@ -63,7 +74,7 @@ bool HostWindowRegistry::GetWindowInfo(HWND hwnd, WindowInfo& info) const
     auto it = windows_.find(hwnd);
     if (it == windows_.end())
         return false;
-    info = WindowInfo{it->second.x11Window, it->second.width, it->second.height};
+    info = WindowInfo{it->second.x11Window, it->second.width, it->second.height, it->second.tap, it->second.tapUser};
     return true;
 }
 

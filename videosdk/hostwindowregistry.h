@@ -17,6 +17,8 @@ public:
         unsigned long x11Window = 0;
         int width = 0;
         int height = 0;
+        VistrelFrameTap tap = nullptr;
+        void* tapUser = nullptr;
     };
 
     static HostWindowRegistry& Instance();
@@ -24,6 +26,7 @@ public:
     HWND CreateWindow(unsigned long x11Window, int width, int height, VistrelWindowProc proc, void* user);
     int DestroyWindow(HWND hwnd);
     int SetWindowSize(HWND hwnd, int width, int height);
+    int SetFrameTap(HWND hwnd, VistrelFrameTap tap, void* user);
     bool IsWindow(HWND hwnd) const;
     bool GetWindowInfo(HWND hwnd, WindowInfo& info) const;
 
@@ -47,6 +50,8 @@ private:
         int height = 0;
         VistrelWindowProc proc = nullptr;
         void* user = nullptr;
+        VistrelFrameTap tap = nullptr;
+        void* tapUser = nullptr;
         std::shared_ptr<MessageQueue> owner;
     };
 

@@ -49,8 +49,8 @@ const char* ErrorText(int error, char* buffer, size_t size)
 }
 }
 
-RtspClient::RtspClient(std::shared_ptr<LiveSession> session, SessionScheduler& scheduler)
-    : session_(std::move(session)), scheduler_(scheduler)
+RtspClient::RtspClient(std::shared_ptr<LiveSession> session, SessionScheduler& scheduler, LoadingAnimation* loading)
+    : session_(std::move(session)), scheduler_(scheduler), loading_(loading)
 {
 }
 
@@ -119,8 +119,10 @@ void RtspClient::Run()
         const char* medium = av_get_media_type_string(par->codec_type);
         const char* codec = avcodec_get_name(par->codec_id);
         if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->codec_id == AV_CODEC_ID_H264) {
-            auto sink = H264VideoSink::createNew(session_, par);
+            auto sink = H264VideoSink::createNew(session_, par, format_->streams[i]->time_base);
             if (sink) {
+                if (loading_)
+                    sink->SetFirstPictureHook([loading = loading_] { loading->Stop(); });
                 videoSink_ = sink.get();
                 sinks_[i] = std::move(sink);
             }
@@ -265,10 +267,11 @@ int RtspClient::SetSessionWindow(HWND hwnd, bool add)
     return -1;
 }
 
-int RtspClient::CaptureSessionPicture(int, int, const char*)
+int RtspClient::CaptureSessionPicture(int type, int quality, const char* path)
 {
-    // Still pictures are not written by this build.
-    return -1;
+    if (!format_ || !videoSink_)
+        return -1;
+    return type == 0 ? videoSink_->SaveBmp(path) : videoSink_->SaveJpeg(quality, path);
 }
 
 int RtspClient::StartSessionRecord(const char* path)
@@ -298,8 +301,10 @@ void RealPlayThread(std::shared_ptr<LiveSession> session)
     vtrace("[%d] - [%s]\n", handle, session->url);
     try {
         SessionScheduler scheduler;
+        LoadingAnimation loading(session, scheduler);
+        loading.Start();
         {
-            RtspClient client(session, scheduler);
+            RtspClient client(session, scheduler, &loading);
             if (session->listenSocket.Valid()) {
                 const int fd = session->listenSocket.Get();
                 scheduler.SetBackgroundHandler(fd, [fd, &client] { SdkCommandServer::CommandServerHandler(fd, client); });
@@ -314,6 +319,7 @@ void RealPlayThread(std::shared_ptr<LiveSession> session)
             vtrace("Play Thread Exit id: %d\n", static_cast<int>(session->stopFlag.load()));
             if (session->stopFlag == kStopByHost || session->stopFlag == kStopException)
                 vtrace("[%d] quit play.\n", handle);
+            loading.Stop();
             client.Close();
         }
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "h264videosink.h"
 #include "livesession.h"
+#include "loadinganimation.h"
 #include "mediasink.h"
 #include "sdkcommandserver.h"
 #include "sessionscheduler.h"
@@ -21,7 +22,8 @@ public:
     // How long closing may take to send TEARDOWN once the session is stopping.
     static constexpr std::chrono::milliseconds kCloseLimit{1000};
 
-    RtspClient(std::shared_ptr<LiveSession> session, SessionScheduler& scheduler);
+    // loading: the windows' animation, ended by the first picture; may be null.
+    RtspClient(std::shared_ptr<LiveSession> session, SessionScheduler& scheduler, LoadingAnimation* loading = nullptr);
     ~RtspClient() override;
     RtspClient(const RtspClient&) = delete;
     RtspClient& operator=(const RtspClient&) = delete;
@@ -49,6 +51,7 @@ private:
 
     std::shared_ptr<LiveSession> session_;
     SessionScheduler& scheduler_;
+    LoadingAnimation* loading_;
     AVFormatContext* format_ = nullptr;
     std::vector<std::unique_ptr<MediaSink>> sinks_; // by stream index; null where no sink
     H264VideoSink* videoSink_ = nullptr;

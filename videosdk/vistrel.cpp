@@ -123,8 +123,8 @@ VISTREL_EXPORT int SDK_CapturePicture(int handle, int type, int quality, const c
     if (type == 1)
         block.param = quality;
     CopyPath(block, path);
-    SdkCommandClient::SendSessionCommand(port, block);
-    return 0;
+    // A picture that was not written is a failure, whatever the session's reason.
+    return SdkCommandClient::SendSessionCommand(port, block) == 0 ? 0 : -1;
 }
 
 VISTREL_EXPORT int SDK_SetMulitVideoHwnd(int handle, HWND hwnd)

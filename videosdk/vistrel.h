@@ -25,7 +25,9 @@ typedef int BOOL;
 #define VISTREL_STATUS_FIRST_PICTURE 102 /* the first picture of the session was decoded */
 #define VISTREL_STATUS_ENDED 105         /* the session has ended; its handle is no longer valid */
 
-/* Picture callback: packed 24-bit BGR rows, bottom row first; the buffer is valid during the call only. */
+/* Picture callback: packed 24-bit BGR rows, bottom row first; the buffer is valid during the call only.
+   It runs on the session thread. After SDK_SetBMPCallBack clears or replaces it, one call to the old
+   callback may still arrive (a picture already being delivered); keep its user data valid until then. */
 typedef void (*BmpCallback)(int handle, const unsigned char* bgr, int width, int height, void* user);
 
 /* ---- Library ----
@@ -46,7 +48,12 @@ int SDK_RealPlay(const char* ip, unsigned short port, const char* user, const ch
    returns after those 2 s and the final status 105 arrives at the next pump. */
 int SDK_StopRealPlay(int handle);
 int SDK_SetBMPCallBack(int handle, int width, int height, BmpCallback callback, void* user);
+/* From then on every window shows a window-sized part of the picture from (x, y) at 1:1; a part not
+   wholly inside the picture is not drawn and the window keeps what it showed. */
 int SDK_SetVideoPos(int handle, int x, int y, int unused1, int unused2);
+/* Writes the picture decoded last, at its decoded size: type 1 JPEG at quality (0..100), any other type a
+   24-bit BMP. 0 when the file was written; -1 for an unknown handle, before the first picture, or when
+   the file could not be written (nothing is left behind). */
 int SDK_CapturePicture(int handle, int type, int quality, const char* path);
 int SDK_SetMulitVideoHwnd(int handle, HWND hwnd);
 int SDK_StopMulitVideoHwnd(int handle, HWND hwnd);
@@ -98,6 +105,14 @@ int VistrelHost_DestroyWindow(HWND hwnd);                          /* 0, or -1 f
 int VistrelHost_SetWindowSize(HWND hwnd, int width, int height);   /* 0, or -1 */
 int VistrelHost_MessageFd(void);   /* readable while the calling thread's queue holds messages */
 int VistrelHost_PumpMessages(void); /* delivers the calling thread's queued messages; returns how many */
+
+/* Frames presented to a virtual window (x11Window 0): 32-bit BGRA rows, top row first, at the size set
+   with VistrelHost_SetWindowSize; called on the presenting thread, the buffer is valid during the call
+   only. A NULL tap stops the calls; one call already under way may still arrive after that.
+   Returns 0, or -1 for an unknown window. */
+typedef void (*VistrelFrameTap)(HWND hwnd, const unsigned char* bgra, int width, int height, int stride,
+                                void* user);
+int VistrelHost_SetFrameTap(HWND hwnd, VistrelFrameTap tap, void* user);
 
 #ifdef __cplusplus
 }

@@ -30,3 +30,8 @@ VISTREL_EXPORT int VistrelHost_PumpMessages(void)
 {
     return HostWindowRegistry::Instance().PumpMessages();
 }
+
+VISTREL_EXPORT int VistrelHost_SetFrameTap(HWND hwnd, VistrelFrameTap tap, void* user)
+{
+    return HostWindowRegistry::Instance().SetFrameTap(hwnd, tap, user);
+}

@@ -422,7 +422,7 @@ void QVideoWidget::Recognize()
         m_device->CaptureToFile(picture, m_view->GetMode() == 2, m_view->GetSelectRect(), m_host->AutoCrop(),
                                 int(m_host->ViewAngle()), 0);
     QString filter;
-    QString name = UiServices::instance().getSaveFileNameFilter(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
+    QString name = UiServices::instance().getSaveFileName(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
                                                           QString(), tr(kOcrFilter.toUtf8().constData()),
                                                           &filter);
     if (name.isEmpty())

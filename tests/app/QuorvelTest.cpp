@@ -3,7 +3,9 @@
 #include "ScreenMetrics.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -46,6 +48,44 @@ TEST(Quorvel, CloseBoxEndsTheLoopAndTheSettingsAreWrittenOnDestruction)
     }
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("/Picture/jpegquanlity")).toInt(), 33);
+    ProgramPaths::SetProgramFolderOverride(QString());
+}
+
+TEST(QuorvelNames, SameSecondNamesNeverOverwriteAndSortInRequestOrder)
+{
+    int argc = 1;
+    char name[] = "app_main_window_test";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QTemporaryDir program;
+    ProgramPaths::SetProgramFolderOverride(program.path());
+    {
+        Quorvel window(nullptr);
+        window.picturePath = program.filePath(QStringLiteral("a/b/work"));
+        QDateTime now(QDate(2024, 3, 9), QTime(14, 5, 7));
+        window.SetNameClock([&now] { return now; });
+
+        QStringList made;
+        for (int i = 0; i < 12; ++i) {
+            if (i == 11)
+                now = now.addSecs(1);
+            const QString n = window.NewSaveFileName();
+            EXPECT_FALSE(made.contains(n)) << qPrintable(n);
+            EXPECT_EQ(window.imagename, n);
+            QFile f(n);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(n); // the folder was made
+            made << QFileInfo(n).fileName();
+        }
+        EXPECT_EQ(made.first(), QStringLiteral("2024-03-09_140507.JPG"));
+        EXPECT_EQ(made[1], QStringLiteral("2024-03-09_140507_001.JPG"));
+        EXPECT_EQ(QDir(window.WorkFolder()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase), made);
+
+        const struct { int index; const char *suffix; } formats[] = {{1, ".BMP"}, {3, ".TIF"}, {7, ".GIF"}, {9, ".JPG"}, {-1, ".JPG"}};
+        for (const auto &f : formats) {
+            window.imageFormat = f.index;
+            EXPECT_TRUE(window.NewSaveFileName().endsWith(QLatin1String(f.suffix))) << f.index;
+        }
+    }
     ProgramPaths::SetProgramFolderOverride(QString());
 }
 

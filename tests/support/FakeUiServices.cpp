@@ -97,9 +97,17 @@ QStringList FakeUiServices::getOpenFileNames(QWidget *parent, const QString &cap
 }
 
 QString FakeUiServices::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                        const QString &filter)
+                                        const QString &filter, QString *selectedFilter)
 {
     calls.push_back(makeCall(Kind::SaveFile, parent, caption, dir, {filter}));
+    if (selectedFilter) {
+        if (filterAnswers.empty()) {
+            *selectedFilter = filter.section(QStringLiteral(";;"), 0, 0);
+        } else {
+            *selectedFilter = filterAnswers.front();
+            filterAnswers.pop_front();
+        }
+    }
     return nextPath();
 }
 
@@ -164,18 +172,4 @@ void FakeUiServices::sleep(std::chrono::milliseconds duration)
     Call c = makeCall(Kind::Sleep);
     c.duration = duration;
     calls.push_back(c);
-}
-
-QString FakeUiServices::getSaveFileNameFilter(QWidget *parent, const QString &caption, const QString &dir,
-                                              const QString &filter, QString *selectedFilter)
-{
-    const QString path = getSaveFileName(parent, caption, dir, filter);
-    QString chosen;
-    if (!filterAnswers.empty()) {
-        chosen = filterAnswers.front();
-        filterAnswers.pop_front();
-    }
-    if (selectedFilter)
-        *selectedFilter = chosen;
-    return path;
 }

@@ -37,8 +37,8 @@ public:
     // (else its first button), dialogs are cancelled, menus dismissed.
     std::deque<QMessageBox::StandardButton> messageAnswers;
     std::deque<QString> pathAnswers;      // getOpenFileName, getSaveFileName, getExistingDirectory
+    std::deque<QString> filterAnswers;    // getSaveFileName's chosen filter; empty: the first of the list
     std::deque<QStringList> filesAnswers; // getOpenFileNames
-    std::deque<QString> filterAnswers;    // the filter getSaveFileNameFilter reports as chosen
     std::deque<QColor> colorAnswers;
     std::deque<QString> menuAnswers;      // the text of the action to choose, without '&'
     Qt::DropAction dropAnswer = Qt::CopyAction;
@@ -56,9 +56,7 @@ public:
     QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter) override;
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                            const QString &filter) override;
-    QString getSaveFileNameFilter(QWidget *parent, const QString &caption, const QString &dir,
-                                  const QString &filter, QString *selectedFilter) override;
+                            const QString &filter, QString *selectedFilter = nullptr) override;
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                                  QFileDialog::Options options) override;
     QColor getColor(const QColor &initial, QWidget *parent, const QString &title,

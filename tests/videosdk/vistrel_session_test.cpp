@@ -41,6 +41,9 @@ int CommandPortOf(int handle)
 UniqueFd HoldPort(int port)
 {
     UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Connections of earlier runs may linger on the port in TIME_WAIT; they must not keep it free.
+    const int one = 1;
+    ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -130,7 +133,7 @@ TEST(VistrelLibrary, DynamicSymbolTableListsExactlyTheInterface)
         "SDK_StartPlayBack", "SDK_PausePlayBack", "SDK_SetPlayBackSpeed", "SDK_SetPlayBackPos",
         "SDK_RedrawPlayBack", "SDK_StopPlayBack", "SDK_ExportRecord", "SDK_StopExport",
         "VistrelHost_CreateWindow", "VistrelHost_DestroyWindow", "VistrelHost_SetWindowSize",
-        "VistrelHost_MessageFd", "VistrelHost_PumpMessages"};
+        "VistrelHost_MessageFd", "VistrelHost_PumpMessages", "VistrelHost_SetFrameTap"};
     EXPECT_EQ(names, expected);
 }
 
@@ -311,7 +314,9 @@ TEST_F(LiveSessionFrame, RecordingCommandsCheckTheIndexAndMapTheirReplies)
     EXPECT_EQ(SDK_StartRecord(handle, existing.c_str(), 3), 0); // already recording
     EXPECT_EQ(SDK_StopRecord(handle), 1);
     EXPECT_EQ(SDK_RedrawHwnd(handle, 1), 0);
-    EXPECT_EQ(SDK_CapturePicture(handle, 2, 0, (dir / "x.bmp").string().c_str()), 0);
+    // No picture yet: the capture fails and writes nothing.
+    EXPECT_EQ(SDK_CapturePicture(handle, 2, 0, (dir / "x.bmp").string().c_str()), -1);
+    EXPECT_FALSE(fs::exists(dir / "x.bmp"));
     {
         std::lock_guard lock(Registry().LiveLock());
         auto s = Registry().FindLiveSession(handle);

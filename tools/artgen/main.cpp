@@ -353,7 +353,73 @@ void Glyph(QPainter &p, QRectF r, const QString &key, const QColor &c)
         p.drawRect(QRectF(m.x() - 2.6 * u, m.y() - 2 * u, 5.2 * u, 3.4 * u));
         p.drawLine(QPointF(m.x() - 1.4 * u, m.y() + 2.4 * u), QPointF(m.x() + 1.4 * u, m.y() + 2.4 * u));
     } else if (is({"camera"})) Camera(p, r);
-    else Label(p, r, key.left(2).toUpper());
+    else if (is({"split"})) {
+        Panes(p, r, 3, 2);
+        QPen pen = p.pen();
+        pen.setStyle(Qt::DashLine);
+        p.setPen(pen);
+        p.drawLine(QPointF(r.left() + 1.2 * u, r.bottom() - 1.4 * u), QPointF(r.right() - 1.2 * u, r.top() + 1.4 * u));
+    } else if (is({"relayout"})) {
+        for (int i = 0; i < 3; ++i)
+            p.drawRect(QRectF(m.x() - 1.4 * u, r.top() + (1.6 + 2.3 * i) * u, 2.8 * u, 2 * u));
+        Arrow(p, QPointF(r.left() + 1.6 * u, r.top() + 2.6 * u), QPointF(r.left() + 1.6 * u, r.bottom() - 2.6 * u), u);
+    } else if (is({"thresh"})) {
+        p.drawEllipse(m, 3 * u, 3 * u);
+        p.setBrush(c);
+        p.drawPie(QRectF(m.x() - 3 * u, m.y() - 3 * u, 6 * u, 6 * u), 90 * 16, 180 * 16);
+    } else if (is({"delback"})) {
+        p.drawRect(r.adjusted(2 * u, 2.4 * u, -2 * u, -2.4 * u));
+        p.drawLine(QPointF(r.left() + 2 * u, r.bottom() - 2.4 * u), QPointF(r.right() - 2 * u, r.top() + 2.4 * u));
+        p.drawLine(QPointF(r.left() + 2 * u, r.top() + 2.4 * u), QPointF(r.right() - 2 * u, r.bottom() - 2.4 * u));
+    } else if (is({"emboss"})) {
+        QPolygonF hill;
+        hill << QPointF(r.left() + 1.6 * u, r.bottom() - 2.6 * u) << QPointF(r.left() + 4 * u, r.top() + 3 * u)
+             << QPointF(r.left() + 5.6 * u, m.y()) << QPointF(r.left() + 6.8 * u, r.top() + 4 * u)
+             << QPointF(r.right() - 1.6 * u, r.bottom() - 2.6 * u);
+        p.drawPolyline(hill);
+        p.drawLine(QPointF(r.left() + 1.6 * u, r.bottom() - 2.6 * u), QPointF(r.right() - 1.6 * u, r.bottom() - 2.6 * u));
+    } else if (is({"denoising"})) {
+        p.setBrush(c);
+        const QPointF dots[] = {{3, 3}, {6.5, 2.6}, {4.6, 5.2}, {7.2, 6.4}, {2.8, 7}, {5.6, 7.6}};
+        for (const QPointF &d : dots)
+            p.drawEllipse(r.topLeft() + d * u, 0.45 * u, 0.45 * u);
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(r.left() + 1.6 * u, m.y()), QPointF(r.right() - 1.6 * u, m.y()));
+    } else if (is({"sharpen"})) {
+        QPolygonF t;
+        t << QPointF(m.x(), r.top() + 1.8 * u) << QPointF(r.right() - 2.4 * u, r.bottom() - 2.2 * u)
+          << QPointF(r.left() + 2.4 * u, r.bottom() - 2.2 * u);
+        p.drawPolygon(t);
+        p.drawLine(QPointF(m.x(), r.top() + 1.8 * u), QPointF(m.x(), r.bottom() - 2.2 * u));
+    } else if (is({"softern"})) {
+        p.setPen(Qt::NoPen);
+        for (int i = 3; i >= 1; --i) {
+            p.setBrush(QColor(c.red(), c.green(), c.blue(), 70 * (4 - i)));
+            p.drawEllipse(m, i * 1.1 * u, i * 1.1 * u);
+        }
+    } else if (is({"save2"})) {
+        p.drawRoundedRect(r.adjusted(2 * u, 2 * u, -2 * u, -2 * u), u * 0.6, u * 0.6);
+        p.drawRect(QRectF(r.left() + 3.4 * u, r.top() + 2 * u, 3.2 * u, 2 * u));
+        p.drawRect(QRectF(r.left() + 3 * u, m.y() + 0.6 * u, 4 * u, 2.4 * u));
+    } else if (is({"stepback", "stepforward"})) {
+        // A hooked arrow: back along the top, the hook down to the right (mirrored forward).
+        const qreal k = key == QLatin1String("stepback") ? 1 : -1;
+        QPainterPath hook;
+        hook.moveTo(m.x() - k * 2.8 * u, m.y() - 1.2 * u);
+        hook.lineTo(m.x() + k * 1.0 * u, m.y() - 1.2 * u);
+        hook.arcTo(QRectF(m.x() + (k > 0 ? -1.0 : -2.4) * u - (k > 0 ? 0 : 0), m.y() - 1.2 * u, 3.4 * u, 3.6 * u),
+                   k > 0 ? 90 : 90, k > 0 ? -180 : 180);
+        hook.lineTo(m.x() - k * 0.6 * u, m.y() + 2.4 * u);
+        p.drawPath(hook);
+        p.drawLine(QPointF(m.x() - k * 2.8 * u, m.y() - 1.2 * u), QPointF(m.x() - k * 1.6 * u, m.y() - 2.4 * u));
+        p.drawLine(QPointF(m.x() - k * 2.8 * u, m.y() - 1.2 * u), QPointF(m.x() - k * 1.6 * u, m.y()));
+    } else if (is({"prev", "next"})) {
+        const qreal k = key == QLatin1String("prev") ? -1 : 1;
+        p.drawEllipse(m, 4 * u, 4 * u);
+        p.setPen(GlyphPen(c, u * 0.9));
+        p.drawLine(m + QPointF(-k * 0.9 * u, -2 * u), m + QPointF(k * 1.1 * u, 0));
+        p.drawLine(m + QPointF(k * 1.1 * u, 0), m + QPointF(-k * 0.9 * u, 2 * u));
+    } else Label(p, r, key.left(2).toUpper());
 }
 
 void Plate(QPainter &p, QRectF r, Variant v)
@@ -658,6 +724,29 @@ std::vector<Picture> AllPictures()
         pics.push_back({QStringLiteral("static"), name, w, h, std::move(draw)});
     };
     stat(QStringLiteral("close.png"), 20, 20, Button(QStringLiteral("close")));
+    // The viewer's tool panel (on a translucent grey strip) and its two hands.
+    for (const char *stem : {"split", "relayout", "thresh", "delback", "emboss", "denoising", "autocrop", "rotleft",
+                             "rotright", "sharpen", "softern", "undo", "redo", "save2"}) {
+        const QString key = QLatin1String(stem);
+        stat(key + QStringLiteral(".png"), 40, 40, [key](QPainter &p, QRectF r) {
+            p.setPen(QPen(kSkinEdge, 1.5));
+            p.setBrush(kSkin);
+            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
+            // Undo and redo are told apart from the two turns by their own arrows.
+            const QString glyph = key == QLatin1String("undo") ? QStringLiteral("stepback")
+                                  : key == QLatin1String("redo") ? QStringLiteral("stepforward") : key;
+            Glyph(p, r, glyph, kGlyph);
+        });
+    }
+    for (const char *stem : {"prev", "next"}) {
+        const QString key = QLatin1String(stem);
+        stat(key + QStringLiteral(".png"), 96, 96, [key](QPainter &p, QRectF r) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(38, 52, 70, 150));
+            p.drawEllipse(r.adjusted(4, 4, -4, -4));
+            Glyph(p, r, key, kGlyph);
+        });
+    }
     stat(QStringLiteral("config.png"), 20, 20, Button(QStringLiteral("config")));
     stat(QStringLiteral("EraserCursor.png"), 32, 32, [](QPainter &p, QRectF r) {
         p.setPen(QPen(Qt::black, 1));

@@ -10,6 +10,7 @@ import argparse
 import os
 import signal
 import sys
+import time
 
 import gi
 
@@ -19,11 +20,16 @@ from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
 
 
 def video_branch(args, name):
+    if args.file:
+        # A recorded H.264 clip in MP4, sent at its own pace.
+        return (f"filesrc location={args.file} ! qtdemux ! h264parse config-interval=-1 "
+                f"! identity name=sendlog ! rtph264pay name={name} pt=96 config-interval=0")
     buffers = f" num-buffers={args.frames}" if args.frames > 0 else ""
     return (
-        f"videotestsrc is-live=true pattern=ball{buffers} "
+        f"videotestsrc is-live=true pattern={args.pattern}{buffers} "
         f"! video/x-raw,format=I420,width={args.width},height={args.height},framerate={args.fps}/1 "
         f"! x264enc tune=zerolatency speed-preset=ultrafast key-int-max={args.fps} "
+        f"option-string=slices={args.slices} "
         f"! video/x-h264,profile=constrained-baseline "
         f"! rtph264pay name={name} pt=96 config-interval=0"
     )
@@ -49,6 +55,12 @@ def main():
     parser.add_argument("--width", type=int, default=320)
     parser.add_argument("--height", type=int, default=240)
     parser.add_argument("--fps", type=int, default=25)
+    parser.add_argument("--pattern", default="ball", help="videotestsrc pattern (ball, smpte, ...)")
+    parser.add_argument("--slices", type=int, default=1, help="slices per picture")
+    parser.add_argument("--file", default="", help="serve this H.264 MP4 clip instead of a test pattern")
+    parser.add_argument("--shared", action="store_true", help="one stream shared by every client")
+    parser.add_argument("--send-log", default="",
+                        help="with --file: append 'frame-index monotonic-seconds' as each picture is sent")
     parser.add_argument("--frames", type=int, default=0, help="end the stream after this many pictures")
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
@@ -68,7 +80,22 @@ def main():
 
     factory = GstRtspServer.RTSPMediaFactory()
     factory.set_launch("( " + " ".join(branches) + " )")
-    factory.set_shared(False)
+    factory.set_shared(args.shared)
+    if args.file and args.send_log:
+        log = open(args.send_log, "a", buffering=1)
+        counter = [0]
+
+        def on_buffer(_pad, _info):
+            log.write(f"{counter[0]} {time.clock_gettime(time.CLOCK_MONOTONIC):.6f}\n")
+            counter[0] += 1
+            return Gst.PadProbeReturn.OK
+
+        def on_configure(_factory, media):
+            element = media.get_element().get_by_name("sendlog")
+            if element:
+                element.get_static_pad("src").add_probe(Gst.PadProbeType.BUFFER, on_buffer)
+
+        factory.connect("media-configure", on_configure)
     factory.set_eos_shutdown(True)
 
     if args.user:

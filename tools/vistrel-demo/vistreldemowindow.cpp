@@ -18,9 +18,12 @@ VistrelDemoWindow::VistrelDemoWindow(Camera camera, QWidget* parent) : QWidget(p
                        .arg(camera_.channel + 1));
     auto* layout = new QVBoxLayout(this);
     video_ = new QWidget(this);
+    // The library draws into this window itself; Qt must not paint over it.
     video_->setAttribute(Qt::WA_NativeWindow);
+    video_->setAttribute(Qt::WA_NoSystemBackground);
+    video_->setAttribute(Qt::WA_OpaquePaintEvent);
+    video_->setUpdatesEnabled(false);
     video_->setMinimumSize(320, 240);
-    video_->setStyleSheet(QStringLiteral("background: black"));
     layout->addWidget(video_, 1);
     statusList_ = new QListWidget(this);
     statusList_->setMaximumHeight(120);

@@ -1,0 +1,134 @@
+// The viewer's first picture against a plain decode of the same 24-megapixel JPEG, and
+// the zoom viewer's memory growth on the way to 5.0.
+#include "LumaroMain.h"
+#include "QFullSrcnImageView.h"
+#include "ScreenMetrics.h"
+#include "qimagePrintWidget.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+QTemporaryDir *g_dir = nullptr;
+
+QString Photo()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        QImage img(6000, 4000, QImage::Format_RGB32);
+        QPainter p(&img);
+        QLinearGradient g(0, 0, 6000, 4000);
+        g.setColorAt(0, QColor(30, 80, 160));
+        g.setColorAt(1, QColor(230, 190, 90));
+        p.fillRect(img.rect(), g);
+        p.setPen(QPen(Qt::black, 6));
+        for (int i = 0; i < 200; ++i)
+            p.drawLine(i * 30, 0, 6000 - i * 30, 4000);
+        p.end();
+        path = g_dir->filePath(QStringLiteral("photo24.jpg"));
+        img.save(path, "JPG", 90);
+    }
+    return path;
+}
+
+void PlainRead(benchmark::State &state)
+{
+    const QString path = Photo();
+    for (auto _ : state) {
+        QImageReader reader(path);
+        QImage img = reader.read();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// From setImage to the end of the first paint of the 1024 x 768 viewer.
+void ViewerFirstPaint(benchmark::State &state)
+{
+    const QString path = Photo();
+    QFullSrcnImageView viewer(nullptr);
+    QImage screen(viewer.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        viewer.setImage(QString()); // another picture each round
+        viewer.setImage(path);
+        viewer.render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+BENCHMARK(ViewerFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+long StatusKb(const QByteArray &key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+long PeakKb() { return StatusKb("VmHWM:"); }
+
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Peak memory growth while the zoom viewer steps from 1.0 to 5.0, against the decoded
+// picture's bytes.
+void ZoomToFivePeakMemory(benchmark::State &state)
+{
+    const QString path = Photo();
+    double ratio = 0;
+    for (auto _ : state) {
+        qimagePrintWidget zoom;
+        zoom.loadImage(path);
+        QImage screen(zoom.size(), QImage::Format_RGB32);
+        zoom.render(&screen);
+        ResetPeak();
+        const long before = PeakKb();
+        // Without a reset the peak of the decode would hide any growth.
+        if (before > StatusKb("VmRSS:") + 1024)
+            state.SkipWithError("the peak could not be reset");
+        for (int i = 0; i < 17; ++i) {
+            QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&zoom, &e);
+            zoom.render(&screen);
+        }
+        const long after = PeakKb();
+        const double decoded = 6000.0 * 4000.0 * 4.0;
+        ratio = double(after - before) * 1024.0 / decoded;
+        if (zoom.zoom() != 5.0f)
+            state.SkipWithError("zoom did not reach 5.0");
+    }
+    state.counters["peak_growth_per_decoded_byte"] = ratio;
+}
+BENCHMARK(ZoomToFivePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InitImageAllocationLimit();
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+    QTemporaryDir dir;
+    g_dir = &dir;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,567 @@
+#include "QFullSrcnImageView.h"
+
+#include "BrowserLog.h"
+#include "FileHelpers.h"
+#include "GeometryHelpers.h"
+#include "LangPackage.h"
+#include "OvInterface.h"
+#include "QAutoCloseMsgBox.h"
+#include "QFullSrnPanel.h"
+#include "QLeftHand.h"
+#include "QRightHand.h"
+#include "QSplitPicWidget.h"
+#include "Quorvel.h"
+#include "RasterHelpers.h"
+#include "ScreenMetrics.h"
+#include "UiServices.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+QString Text(const char *id) { return GetLangString(QString::fromLatin1(id)); }
+} // namespace
+
+QFullSrcnImageView *QFullSrcnImageView::instance()
+{
+    static QPointer<QFullSrcnImageView> viewer;
+    if (!viewer)
+        viewer = new QFullSrcnImageView(GetMainWnd());
+    return viewer;
+}
+
+QFullSrcnImageView::QFullSrcnImageView(QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
+    const QRect avail = GetAvailableRect();
+    resize(avail.size());
+    move(0, 0);
+    m_viewBox = rect();
+
+    m_leftHand = new QLeftHand(this);
+    m_rightHand = new QRightHand(this);
+    m_panel = new QFullSrnPanel(this);
+    layoutChildren(avail.width(), avail.height());
+    m_leftHand->show();
+    m_rightHand->show();
+    m_panel->show();
+
+    // Both float over the main window; without one they float over the viewer.
+    QWidget *host = parent ? parent : this;
+    m_toast = new QAutoCloseMsgBox(host, QString());
+    m_toast->hide();
+    m_splitPanel = new QSplitPicWidget(host);
+    m_splitPanel->hide();
+
+    connect(m_panel, &QFullSrnPanel::sigSoften, this, &QFullSrcnImageView::doSoften);
+    connect(m_panel, &QFullSrnPanel::sigSplit, this, &QFullSrcnImageView::doSplit);
+    connect(m_panel, &QFullSrnPanel::sigCompass, this, &QFullSrcnImageView::docompass);
+    connect(m_panel, &QFullSrnPanel::sigEmboss, this, &QFullSrcnImageView::doEmboss);
+    connect(m_panel, &QFullSrnPanel::sigAutoCrop, this, &QFullSrcnImageView::doAutoCrop);
+    connect(m_panel, &QFullSrnPanel::sigThresh, this, &QFullSrcnImageView::doThresh);
+    connect(m_panel, &QFullSrnPanel::sigFilter, this, &QFullSrcnImageView::doFilter);
+    connect(m_panel, &QFullSrnPanel::sigDelBack, this, &QFullSrcnImageView::doDelBack);
+    connect(m_panel, &QFullSrnPanel::sigSharpen, this, &QFullSrcnImageView::doSharpen);
+    connect(m_panel, &QFullSrnPanel::sigRotateLeft, this, &QFullSrcnImageView::doRotateLeft);
+    connect(m_panel, &QFullSrnPanel::sigRotateRight, this, &QFullSrcnImageView::doRotateRight);
+    connect(m_panel, &QFullSrnPanel::sigSave, this, &QFullSrcnImageView::doSave);
+    connect(m_panel, &QFullSrnPanel::sigUndo, this, &QFullSrcnImageView::doUndo);
+    connect(m_panel, &QFullSrnPanel::sigRedo, this, &QFullSrcnImageView::doRedo);
+    connect(m_splitPanel, &QSplitPicWidget::pastBtnClick, this, &QFullSrcnImageView::OnSplitWdBtnClick);
+}
+
+QFullSrcnImageView::~QFullSrcnImageView()
+{
+    clearHistory();
+    delete m_toast.data();
+    delete m_splitPanel.data();
+}
+
+void QFullSrcnImageView::layoutChildren(int w, int h)
+{
+    const int s = w / 10;
+    m_leftHand->resize(s, s);
+    m_leftHand->move(0, h / 2 - s / 2);
+    m_rightHand->resize(s, s);
+    m_rightHand->move(w - s, h / 2 - s / 2);
+    m_panel->resize(415, 120);
+    m_panel->move((w - 415) / 2, h - 120);
+}
+
+void QFullSrcnImageView::setImage(const QString &path)
+{
+    if (QDir::cleanPath(path) != QDir::cleanPath(m_path)) {
+        clearHistory();
+        if (OvInterface *ov = GetOvInterface())
+            ov->ReleaseStillImage();
+    }
+    loadPicture(path);
+}
+
+void QFullSrcnImageView::loadPicture(const QString &path)
+{
+    m_path = path;
+    m_viewBox = rect();
+    m_panX = 0;
+    m_panY = 0;
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    QImage loaded;
+    if (reader.read(&loaded)) {
+        m_picture = std::move(loaded);
+        m_loaded = true;
+    } else {
+        qCWarning(lcBrowser, "viewer: cannot load %s: %s", qPrintable(path), qPrintable(reader.errorString()));
+    }
+}
+
+void QFullSrcnImageView::setViewRect(QRect r)
+{
+    resize(r.size());
+    m_viewBox = rect();
+    layoutChildren(r.width(), r.height());
+    update();
+    for (QWidget *w : {static_cast<QWidget *>(m_splitPanel.data()), static_cast<QWidget *>(m_toast.data())})
+        if (w)
+            w->move((r.width() - w->width()) / 2, (r.height() - w->height()) / 2);
+}
+
+QString QFullSrcnImageView::SaveNameWithFilter(const QString &name, const QString &selectedFilter)
+{
+    const QString ext = selectedFilter.right(5).left(4);
+    if (name.isEmpty())
+        return name;
+    if (name.size() > 4 ? name.right(4) != ext : name.size() < 4)
+        return name + ext;
+    return name;
+}
+
+// ---- painting and the magnifier
+
+void QFullSrcnImageView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(200, 200, 200, 255));
+    if (m_viewBox.width() < rect().width())
+        m_viewBox = rect();
+    int l = 0, t = 0, r = 0, b = 0;
+    FitRectKeepAspect(m_viewBox.left(), m_viewBox.top(), m_viewBox.left() + m_viewBox.width(),
+                      m_viewBox.top() + m_viewBox.height(), m_picture.width(), m_picture.height(), &l, &t, &r, &b);
+    l -= m_panX;
+    r -= m_panX;
+    t -= m_panY;
+    b -= m_panY;
+    m_drawnRect = QRect(l, t, r - l, b - t);
+    if (!m_picture.isNull() && !m_drawnRect.isEmpty())
+        p.drawImage(m_drawnRect, m_picture);
+
+    if (m_splitMode && m_selection.width() >= 1) {
+        p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(m_selection);
+        if (m_rows > 0 && m_columns > 0) {
+            const double cw = double(m_selection.width()) / m_columns;
+            const double rh = double(m_selection.height()) / m_rows;
+            for (int i = 0; i < m_columns; ++i)
+                p.drawLine(QPointF(m_selection.left() + i * cw, m_selection.top()),
+                           QPointF(m_selection.left() + i * cw, m_selection.bottom()));
+            for (int j = 0; j < m_rows; ++j)
+                p.drawLine(QPointF(m_selection.left(), m_selection.top() + j * rh),
+                           QPointF(m_selection.right(), m_selection.top() + j * rh));
+        }
+    }
+}
+
+void QFullSrcnImageView::magnifyAt(QPoint pos)
+{
+    m_panX = int((pos.x() - width() / 2) * m_magnification);
+    m_panY = int((pos.y() - height() / 2) * m_magnification);
+}
+
+void QFullSrcnImageView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    m_pressPoint = pos;
+    m_pressed = true;
+    if (m_splitMode)
+        return;
+    m_viewBox = rect();
+    const int dx = int(width() * m_magnification / 2);
+    const int dy = int(height() * m_magnification / 2);
+    m_viewBox.adjust(-dx, -dy, dx, dy);
+    magnifyAt(pos);
+    update();
+}
+
+void QFullSrcnImageView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed)
+        return;
+    const QPoint pos = event->position().toPoint();
+    if (!m_splitMode) {
+        magnifyAt(pos);
+        update();
+        return;
+    }
+    if (!m_selectionFixed) {
+        m_endPoint = pos;
+        m_selection = QRect(m_pressPoint, m_endPoint);
+        repaint();
+    } else if (m_selection.contains(pos)) {
+        moveSelection(pos);
+    }
+}
+
+void QFullSrcnImageView::moveSelection(QPoint pos)
+{
+    const QPoint d = pos - m_pressPoint;
+    int left = m_selection.left() + d.x();
+    int top = m_selection.top() + d.y();
+    left = qMax(left, m_drawnRect.left());
+    top = qMax(top, m_drawnRect.top());
+    left = qMin(left, m_drawnRect.right() - m_selection.width());
+    top = qMin(top, m_drawnRect.bottom() - m_selection.height());
+    m_selection.moveTo(left, top);
+    m_pressPoint = pos;
+    repaint();
+}
+
+void QFullSrcnImageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pressed)
+        return;
+    m_pressed = false;
+    const QPoint pos = event->position().toPoint();
+    if (!m_splitMode) {
+        m_viewBox = rect();
+        m_panX = 0;
+        m_panY = 0;
+        update();
+        return;
+    }
+    if (!m_selectionFixed) {
+        m_endPoint = pos;
+        m_selection = QRect(m_pressPoint, m_endPoint);
+        if (m_selection.width() < 2 || m_selection.height() < 2)
+            return;
+        m_selectionFixed = true;
+        repaint();
+    } else if (m_selection.contains(pos)) {
+        moveSelection(pos);
+    } else {
+        resetSplit();
+        repaint();
+    }
+}
+
+void QFullSrcnImageView::mouseDoubleClickEvent(QMouseEvent *)
+{
+    hide();
+    resetSplit();
+}
+
+void QFullSrcnImageView::showEvent(QShowEvent *)
+{
+    m_leftHand->show();
+    m_rightHand->show();
+    m_panel->show();
+    // The next edit reads the file afresh.
+    if (OvInterface *ov = GetOvInterface())
+        ov->ReleaseStillImage();
+}
+
+// ---- previous and next picture
+
+QString QFullSrcnImageView::neighbourPath(int direction)
+{
+    const QString current = QDir::cleanPath(m_path);
+    const QString folder = current.left(current.lastIndexOf(QLatin1Char('/')) + 1);
+    QStringList names;
+    const QStringList all =
+        QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+            .entryList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    for (const QString &n : all)
+        if (IsImageFileName(n))
+            names << n;
+    const int n = int(names.size());
+    if (n < 2)
+        return QString();
+    QString result;
+    if (direction < 0) {
+        for (int j = 0; j <= n - 2 && result.isEmpty(); ++j)
+            if (folder + names[j + 1] == current)
+                result = folder + names[j];
+        if (result.isEmpty())
+            showToast("STRING_FistPicture");
+    } else {
+        for (int k = n - 1; k >= 1 && result.isEmpty(); --k)
+            if (folder + names[k - 1] == current)
+                result = folder + names[k];
+        if (result.isEmpty())
+            showToast("STRING_IsLastPicture");
+    }
+    if (!result.isEmpty() && IsImageFileName(result))
+        if (OvInterface *ov = GetOvInterface())
+            ov->ReleaseStillImage();
+    return result;
+}
+
+QString QFullSrcnImageView::prevImagePath() { return neighbourPath(-1); }
+QString QFullSrcnImageView::nextImagePath() { return neighbourPath(1); }
+
+void QFullSrcnImageView::prevImage()
+{
+    const QString p = prevImagePath();
+    if (p.isEmpty())
+        return;
+    clearHistory();
+    setImage(p);
+    update();
+}
+
+void QFullSrcnImageView::nextImage()
+{
+    const QString p = nextImagePath();
+    if (p.isEmpty())
+        return;
+    clearHistory();
+    setImage(p);
+    update();
+}
+
+void QFullSrcnImageView::showToast(const QString &textId)
+{
+    if (!m_toast)
+        return;
+    m_toast->setText(GetLangString(textId));
+    m_toast->show();
+}
+
+void QFullSrcnImageView::warn(const QString &textId, QWidget *parent)
+{
+    UiServices::instance().warning(parent, Text("STRING_TITLE"), GetLangString(textId), QMessageBox::Ok);
+}
+
+// ---- edits and history
+
+void QFullSrcnImageView::edit(EditOp op)
+{
+    OvInterface *ov = GetOvInterface();
+    if (!ov)
+        return;
+    pushHistory();
+    (ov->*op)(m_path, &m_picture);
+    update();
+}
+
+void QFullSrcnImageView::doAutoCrop() { edit(&OvInterface::AutoCropStillImage); }
+void QFullSrcnImageView::doEmboss() { edit(&OvInterface::EmbossStillImage); }
+void QFullSrcnImageView::doThresh() { edit(&OvInterface::ThreshStillImage); }
+void QFullSrcnImageView::doFilter() { edit(&OvInterface::FilterStillImage); }
+void QFullSrcnImageView::doDelBack() { edit(&OvInterface::DelBackStillImage); }
+void QFullSrcnImageView::doRotateLeft() { edit(&OvInterface::RotateLeftStillImage); }
+void QFullSrcnImageView::doRotateRight() { edit(&OvInterface::RotateRightStillImage); }
+void QFullSrcnImageView::doSharpen() { edit(&OvInterface::SharpenStillImage); }
+void QFullSrcnImageView::doSoften() { edit(&OvInterface::SoftenStillImage); }
+
+void QFullSrcnImageView::pushHistory()
+{
+    if (m_cursor >= kHistorySize) {
+        for (int i = 0; i + 1 < kHistorySize; ++i)
+            m_history[i] = std::move(m_history[i + 1]);
+        m_history[kHistorySize - 1].reset();
+        m_cursor = kHistorySize - 1;
+    }
+    for (int i = m_cursor; i < kHistorySize; ++i)
+        m_history[i].reset();
+    if (m_picture.isNull())
+        return;
+    m_history[m_cursor] = std::make_unique<QImage>(m_picture);
+    ++m_cursor;
+}
+
+void QFullSrcnImageView::clearHistory()
+{
+    for (auto &slot : m_history)
+        slot.reset();
+    m_cursor = 0;
+}
+
+void QFullSrcnImageView::doUndo()
+{
+    if (m_cursor <= 0)
+        return;
+    --m_cursor;
+    std::swap(m_picture, *m_history[m_cursor]);
+    // The restored picture belongs to the path shown now (after a recombination, the
+    // new file), so the next edit works on it and not on a file from disk.
+    if (OvInterface *ov = GetOvInterface())
+        ov->SetStillImage(m_picture, m_path);
+    update();
+}
+
+void QFullSrcnImageView::doRedo()
+{
+    if (m_cursor > kHistorySize - 1 || !m_history[m_cursor])
+        return;
+    std::swap(m_picture, *m_history[m_cursor]);
+    ++m_cursor;
+    if (OvInterface *ov = GetOvInterface())
+        ov->SetStillImage(m_picture, m_path);
+    update();
+}
+
+void QFullSrcnImageView::doSave()
+{
+    OvInterface *ov = GetOvInterface();
+    if (!ov || !ov->HasStillImage()) {
+        if (Quorvel *w = GetMainWnd())
+            w->ResetMarkTool();
+        warn(QStringLiteral("STRING_ImageNoNeedSave"), this);
+        return;
+    }
+    QString filter;
+    const QString chosen = UiServices::instance().getSaveFileName(
+        this, Text("STRING_SAVE_AS"), QString(), tr("(*.png);;(*.bmp);;(*.jpg)"), &filter);
+    const QString name = SaveNameWithFilter(chosen, filter);
+    if (name.isEmpty())
+        return;
+    if (ov->SaveStillImage(name, m_path) != 0) {
+        qCWarning(lcBrowser, "viewer: cannot save %s", qPrintable(name));
+        warn(QStringLiteral("STRING_SaveImageFailed"), this);
+    }
+}
+
+// ---- split mode
+
+bool QFullSrcnImageView::countsAccepted() const
+{
+    return m_rows >= 1 && m_columns >= 1 && m_rows <= kMaxSplit && m_columns <= kMaxSplit;
+}
+
+void QFullSrcnImageView::resetSplit()
+{
+    m_splitMode = false;
+    m_selectionFixed = false;
+    m_rows = 0;
+    m_columns = 0;
+    if (m_splitPanel)
+        m_splitPanel->ClearBoxes();
+    m_selection = QRect(0, 0, 0, 0);
+}
+
+void QFullSrcnImageView::OnSplitWdBtnClick(int uID)
+{
+    if (!m_splitPanel)
+        return;
+    if (uID == QSplitPicWidget::kCloseId) {
+        if (m_splitPanel->isVisible()) {
+            m_splitPanel->hide();
+            resetSplit();
+        }
+        return;
+    }
+    if (uID != QSplitPicWidget::kOkId)
+        return;
+    const QString colText = m_splitPanel->columnsText();
+    const QString rowText = m_splitPanel->rowsText();
+    const int columns = colText.toInt(nullptr, 10);
+    const int rows = rowText.toInt(nullptr, 10);
+    // A count of 0 would cut nothing: refused like a missing one.
+    if (colText.isEmpty() || rowText.isEmpty() || columns < 1 || rows < 1) {
+        UiServices::instance().information(m_splitPanel, Text("STRING_TITLE"), Text("STRING_InputIncomplete"),
+                                           QMessageBox::Ok);
+        return;
+    }
+    m_columns = columns;
+    m_rows = rows;
+    if (m_columns > kMaxSplit) {
+        UiServices::instance().information(m_splitPanel, Text("STRING_TITLE"), Text("STRING_ColumnLess5"),
+                                           QMessageBox::Ok);
+        resetSplit();
+    }
+    if (m_rows > kMaxSplit) {
+        UiServices::instance().information(m_splitPanel, Text("STRING_TITLE"), Text("STRING_LineLess5"),
+                                           QMessageBox::Ok);
+        resetSplit();
+    }
+    if (m_splitPanel->isVisible())
+        m_splitPanel->hide();
+    update();
+}
+
+void QFullSrcnImageView::doSplit()
+{
+    if (!m_splitMode && !(m_splitPanel && m_splitPanel->isVisible())) {
+        if (m_splitPanel)
+            m_splitPanel->show();
+        m_splitMode = true;
+        return;
+    }
+    if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
+        return;
+    Quorvel *mainWnd = GetMainWnd();
+    OvInterface *ov = GetOvInterface();
+    if (!mainWnd || !ov)
+        return;
+    m_splitMode = false;
+    update();
+
+    const QRectF area = MapRectToImage(m_drawnRect, m_picture, QRectF(m_selection));
+    const QRectF bounds(0, 0, m_picture.width(), m_picture.height());
+    const double cw = area.width() / m_columns;
+    const double rh = area.height() / m_rows;
+    bool allWritten = true;
+    for (int i = 0; i < m_rows; ++i) {
+        for (int j = 0; j < m_columns; ++j) {
+            // Parts of a tile beyond the picture are cut off; a tile wholly outside is
+            // not written.
+            const QRectF tile = QRectF(area.left() + j * cw, area.top() + i * rh, cw, rh).intersected(bounds);
+            if (tile.width() < 1 || tile.height() < 1) {
+                allWritten = false;
+                continue;
+            }
+            const QString name = mainWnd->NewSaveFileName();
+            if (ov->SaveImageRegion(name, m_picture, tile) != 0) {
+                qCWarning(lcBrowser, "viewer: tile %s not written", qPrintable(name));
+                allWritten = false;
+            }
+        }
+    }
+    if (allWritten)
+        showToast(QStringLiteral("STRING_SegmentFinshed"));
+    else
+        warn(QStringLiteral("STRING_SaveImageFailed"), this);
+    resetSplit();
+    repaint();
+}
+
+void QFullSrcnImageView::docompass()
+{
+    if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
+        return;
+    Quorvel *mainWnd = GetMainWnd();
+    OvInterface *ov = GetOvInterface();
+    if (!mainWnd || !ov)
+        return;
+    const QRectF area = MapRectToImage(m_drawnRect, m_picture, QRectF(m_selection))
+                            .intersected(QRectF(0, 0, m_picture.width(), m_picture.height()));
+    const bool cellsFit = area.width() / m_columns >= 1 && area.height() / m_rows >= 1;
+    const QString name = cellsFit ? mainWnd->NewSaveFileName() : QString();
+    if (!cellsFit || ov->ComposeImageCells(name, m_picture, area, m_rows, m_columns) != 0) {
+        // Picture, path and history stay as they were.
+        qCWarning(lcBrowser, "viewer: recombined picture %s not written", qPrintable(name));
+        warn(QStringLiteral("STRING_SaveImageFailed"), this);
+        return;
+    }
+    pushHistory();
+    resetSplit();
+    // The history stays: an undo brings back the picture before the recombination.
+    if (OvInterface *editor = GetOvInterface())
+        editor->ReleaseStillImage();
+    loadPicture(name);
+    repaint();
+}

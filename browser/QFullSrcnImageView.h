@@ -1,0 +1,131 @@
+#pragma once
+
+#include "QAutoCloseMsgBox.h"
+#include "QSplitPicWidget.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class OvInterface;
+class QFullSrnPanel;
+class QLeftHand;
+class QRightHand;
+
+// The full-screen picture viewer: magnifier, previous/next picture of the folder, nine
+// edits through the device interface's still-image editor with a ten-step history, save
+// as, and the split mode that cuts a selection into tiles or recombines its cells.
+class QFullSrcnImageView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHistorySize = 10;
+    static constexpr int kMaxSplit = 5;
+
+    // The one viewer of the program, made on first use as a child of the main window.
+    static QFullSrcnImageView *instance();
+
+    explicit QFullSrcnImageView(QWidget *parent);
+    ~QFullSrcnImageView() override;
+
+    // Shows the file at `path` from the next paint. Another picture than the one shown
+    // drops the history and the editor's image, so neither undo nor save can reach the
+    // previous picture. A file that does not load keeps the previous picture on screen.
+    void setImage(const QString &path);
+    void setViewRect(QRect r);
+    void resetSplit();
+
+    // "x" + "(*.bmp)" gives "x.bmp"; a name that already ends in the filter's
+    // extension stays.
+    static QString SaveNameWithFilter(const QString &name, const QString &selectedFilter);
+
+    QString path() const { return m_path; }
+    const QImage &picture() const { return m_picture; }
+    bool isLoaded() const { return m_loaded; }
+    int historyCursor() const { return m_cursor; }
+    bool inSplitMode() const { return m_splitMode; }
+    bool selectionFixed() const { return m_selectionFixed; }
+    QRect selection() const { return m_selection; }
+    QRect drawnRect() const { return m_drawnRect; }
+    int splitRows() const { return m_rows; }
+    int splitColumns() const { return m_columns; }
+    QSplitPicWidget *splitPanel() const { return m_splitPanel; }
+    QAutoCloseMsgBox *toast() const { return m_toast; }
+    QFullSrnPanel *panel() const { return m_panel; }
+    QLeftHand *leftHand() const { return m_leftHand; }
+    QRightHand *rightHand() const { return m_rightHand; }
+
+public slots:
+    void prevImage();
+    void nextImage();
+    void doSplit();
+    void docompass();
+    void doAutoCrop();
+    void doEmboss();
+    void doThresh();
+    void doFilter();
+    void doDelBack();
+    void doRotateLeft();
+    void doRotateRight();
+    void doSharpen();
+    void doSoften();
+    void doSave();
+    void doUndo();
+    void doRedo();
+    void OnSplitWdBtnClick(int uID);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    using EditOp = void (OvInterface::*)(const QString &, QImage *);
+    void edit(EditOp op);
+    void loadPicture(const QString &path);
+    void layoutChildren(int w, int h);
+    QString prevImagePath();
+    QString nextImagePath();
+    QString neighbourPath(int direction);
+    void showToast(const QString &textId);
+    void warn(const QString &textId, QWidget *parent);
+    void pushHistory();
+    void clearHistory();
+    void magnifyAt(QPoint pos);
+    void moveSelection(QPoint pos);
+    bool countsAccepted() const;
+
+    QString m_path;
+    QRect m_viewBox;
+    QLeftHand *m_leftHand = nullptr;
+    QRightHand *m_rightHand = nullptr;
+    QFullSrnPanel *m_panel = nullptr;
+    QImage m_picture;
+    std::array<std::unique_ptr<QImage>, kHistorySize> m_history;
+    int m_cursor = 0;
+    // Children of the main window, so they float over it; deleted with the viewer.
+    QPointer<QSplitPicWidget> m_splitPanel;
+    bool m_loaded = false;
+    int m_panX = 0;
+    int m_panY = 0;
+    bool m_pressed = false;
+    float m_magnification = 3.0f;
+    QPointer<QAutoCloseMsgBox> m_toast;
+    bool m_splitMode = false;
+    bool m_selectionFixed = false;
+    QPoint m_pressPoint;
+    QPoint m_endPoint;
+    int m_rows = 0;
+    int m_columns = 0;
+    QRect m_selection;
+    QRect m_drawnRect;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+// The directory page's preview: one picture fitted into the pane, magnified four times
+// under the cursor while a button is held.
+class QImageWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QImageWidget(QWidget *parent = nullptr);
+
+    void setPath(const QString &path);
+    QString path() const { return m_path; }
+    // How often the file was decoded (a new path, a changed file or a larger pane).
+    int decodeCount() const { return m_decodes; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refreshPicture();
+    void magnifyAt(QPoint pos);
+
+    QString m_path;
+    QRect m_viewBox;
+    int m_panX = 0;
+    int m_panY = 0;
+    float m_magnification = 3.0f;
+
+    // The decoded picture and what it was decoded from.
+    QImage m_picture;
+    QSize m_fullSize;
+    QString m_decodedPath;
+    QDateTime m_decodedModified;
+    qint64 m_decodedBytes = -1;
+    QSize m_decodedFor;
+    int m_decodes = 0;
+};

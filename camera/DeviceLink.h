@@ -1,0 +1,35 @@
+#pragma once
+// Where the main camera's frames and commands come from. The USB link drives a camera
+// of the camera library; another link can feed the same facade from elsewhere. Frames
+// reach OvInterface::ProcessFrame on the link's frame thread.
+#include <QString>
+
+class DeviceLink
+{
+public:
+    virtual ~DeviceLink() = default;
+
+    virtual bool HasCamera() const = 0;
+    // 0 started, -1 failed.
+    virtual int StartPreview(int sizeIndex, int outputType) = 0;
+    virtual int StopPreview() = 0;
+    virtual int PausePreview() = 0;
+    virtual int ResumePreview() = 0;
+    virtual int GetState() const = 0;
+    virtual int GetSubtype() const = 0;
+    virtual int GetFrameRate() const = 0;
+    virtual QString DisplayName() const = 0;
+    virtual QString FriendlyName() const = 0;
+
+    virtual int ResolutionCount(int outputType) const = 0;
+    virtual int ResolutionWidth(int outputType, int index) const = 0;
+    virtual int ResolutionHeight(int outputType, int index) const = 0;
+    // False when the camera has no enlarged still size.
+    virtual bool ResizeResolution(int *width, int *height) const = 0;
+
+    virtual int GetProcAmp(int id, int query) const = 0;
+    virtual int SetProcAmp(int id, int value) = 0;
+    virtual int GetCameraControl(int id, int query) const = 0;
+    virtual int SetCameraControl(int id, int value, bool automatic) = 0;
+    virtual int FocusOnce() = 0;
+};

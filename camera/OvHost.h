@@ -1,0 +1,60 @@
+#pragma once
+// What the device interface needs from the main window. The window implements it and
+// attaches itself; the camera threads reach it only while it is attached.
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QCamaraDevice;
+class QReadWriteLock;
+
+class OvHost
+{
+public:
+    virtual ~OvHost() = default;
+
+    // Frames of the main camera and of the other cameras (library threads).
+    virtual void DispatchVideoFrame(const QImage &image, const QString &modelId) = 0;
+    virtual void DispatchDeviceFrame(const QImage &image, const QString &modelId) = 0;
+
+    // A new snapshot file name. Called on library threads: must be thread-safe and must
+    // never answer a file that already exists.
+    virtual QString NewSaveFileName() = 0;
+
+    // Live values read for every frame or capture (library threads).
+    struct CaptureValues {
+        bool rectSelect = false; // the live view is in rectangle-select mode
+        QRect selection;         // the live view's selection, image pixels
+        bool autoCrop = false;
+        double viewAngle = 0;
+    };
+    virtual CaptureValues LiveCaptureValues() const = 0;
+    virtual bool noBackground() const = 0;
+    virtual bool paused() const = 0;
+    virtual int m_CurViewType() const = 0;
+    virtual int ocrLanguageMask() const = 0;
+
+    // Held for writing while a snapshot file is written.
+    virtual QReadWriteLock &captureLock() = 0;
+
+    // Cameras arriving and leaving (GUI thread), by model id.
+    virtual void HandleAddDev(const QString &modelId) = 0;
+    virtual void HandleDeleteDve(const QString &modelId) = 0;
+
+    // The settings fields of the size index and output type.
+    virtual void SetVideoSizeField(int sizeIndex) = 0;
+    virtual void SetVideoOutPicField(int outputType) = 0;
+
+    // A hardware button's command; the host posts it to the GUI thread's toolbar handler.
+    virtual void PostBtClick(int commandId) = 0;
+
+    // The assistant window's camera (GUI thread): the camera it shows, or null.
+    virtual QCamaraDevice *AssistCamera() const = 0;
+    virtual void SetAssistCamera(QCamaraDevice *device) = 0;
+
+    // The assistant window's snapshot request (library threads). True when the window
+    // shows a camera of modelId and has a snapshot pending; angle and path are filled.
+    virtual bool AssistSnapshotRequest(const QString &modelId, float *angle, QString *path) = 0;
+    // The pending snapshot was saved: the mark clears and the window is told.
+    virtual void AssistSnapshotSaved() = 0;
+};

@@ -1,0 +1,345 @@
+// Frame processing, captures and recognition requests of OvInterface.
+#include "OvInterface.h"
+
+#include "CamImageConvert.h"
+#include "HostUse.h"
+#include "ovr.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+
+constexpr auto kCaptureToFileBound = std::chrono::seconds(3);
+constexpr int kAutoFocusDelayMs = 2000;
+
+QByteArray pathBytes(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+CamImage OvInterface::ApplyColorMode(CamImage frame) const
+{
+    CamImage out = 0;
+    switch (m_colorMode.load()) {
+    case 1:
+        ovReverseImage(frame, &out);
+        break;
+    case 2:
+        ovCvtImageColor(frame, 6, &out);
+        break;
+    case 3:
+        if (ovCvtImageColor(frame, 6, &out) == 0 && ovAdaptiveThresholdImage(out, 0, nullptr) != 0) {
+            ovReleaseImage(out);
+            out = 0;
+        }
+        break;
+    default:
+        out = ovCloneImage(frame);
+        break;
+    }
+    return out;
+}
+
+void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
+{
+    ovWriteInfo(4, "VideoFrame");
+    if (n == 1)
+        QMetaObject::invokeMethod(
+            this, [this] { QTimer::singleShot(kAutoFocusDelayMs, this, &OvInterface::slot_autoFocus); },
+            Qt::QueuedConnection);
+    if (!m_frameSwitch.load())
+        return;
+
+    CamImageHolder work(ApplyColorMode(frame));
+    if (m_thresholdOn.load()) {
+        CamImage grey = 0;
+        ovCvtImageColor(frame, 6, &grey);
+        work.reset(grey);
+        ovThresholdImage(work.get(), m_threshold.load(), nullptr);
+    }
+    if (!work)
+        return;
+
+    HostUse host(*this);
+    if (m_pendingSnapshot.load()) {
+        CaptureRequest request;
+        bool due = false;
+        {
+            std::lock_guard lock(m_requestMutex);
+            due = m_pendingSnapshot.exchange(false);
+            if (due)
+                request = m_pendingRequest;
+        }
+        if (due)
+            SavePendingCapture(ovCloneImage(work.get()), request);
+    }
+    if (m_cloneRequest.load()) {
+        std::lock_guard lock(m_requestMutex);
+        if (m_cloneRequest.exchange(false)) {
+            m_syncClone.reset(ovCloneImage(work.get()));
+            m_syncFilled = true;
+            m_cloneReady.notify_all();
+        }
+    }
+    if (m_frameOcrRequest.exchange(false))
+        RecognizeFrame(ovCloneImage(work.get()));
+    if (m_cornerDetection.load())
+        DetectDocumentCorners(ovCloneImage(work.get()));
+
+    if (host) {
+        if (host->noBackground() && host->paused())
+            ovDelImageBkColor(work.get(), nullptr);
+        if (host->m_CurViewType() == 1)
+            ovRotateImage(work.get(), float(-host->LiveCaptureValues().viewAngle), 1, nullptr, 0);
+        QImage image;
+        if (CamImageToQImage(work.get(), image)) {
+            host->DispatchVideoFrame(image, modelId);
+            ovWriteInfo(4, "SaveFrame22");
+        }
+    }
+    if (m_autoScan.load())
+        RunAutoScan(frame, work.get());
+}
+
+void OvInterface::RunAutoScan(CamImage frame, CamImage work)
+{
+    if (m_prevFrame && m_scanCounter.Feed(ovCompareImage(frame, m_prevFrame.get()))) {
+        HostUse host(*this);
+        if (host) {
+            // Served here and now, so the capture is saved once.
+            const OvHost::CaptureValues v = host->LiveCaptureValues();
+            CaptureRequest request{host->NewSaveFileName(), v.rectSelect, v.selection, v.autoCrop, -int(v.viewAngle)};
+            SavePendingCapture(ovCloneImage(work), request);
+        }
+    }
+    m_prevFrame.reset(ovCloneImage(frame));
+}
+
+void OvInterface::RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
+{
+    std::lock_guard lock(m_requestMutex);
+    m_pendingRequest = {path, crop, rect, deskew, -angle};
+    m_pendingSnapshot.store(true);
+}
+
+void OvInterface::ShapeCapture(CamImage clone, const CaptureRequest &request)
+{
+    if (request.crop && request.rect.width() > 15 && request.rect.height() > 15) {
+        const int rect[4] = {request.rect.left(), request.rect.top(), request.rect.width(), request.rect.height()};
+        if (ovCropImage(clone, rect, nullptr) != 0)
+            ovWriteInfo(2, "capture crop %d,%d %dx%d outside the frame: whole frame kept", rect[0], rect[1], rect[2],
+                        rect[3]);
+    }
+    if (request.rotation != 0)
+        ovRotateImage(clone, float(request.rotation), 1, nullptr, 0);
+    if (request.deskew)
+        ovDeskewImage(clone, 0, nullptr, nullptr);
+}
+
+void OvInterface::SavePendingCapture(CamImage cloneImage, const CaptureRequest &request)
+{
+    CamImageHolder clone(cloneImage);
+    if (!clone || !m_link->HasCamera() || IsDeviceRemoved())
+        return;
+    if (request.path.isEmpty()) {
+        ovWriteInfo(2, "capture without a file name not saved");
+        return;
+    }
+    ShapeCapture(clone.get(), request);
+    const QByteArray path = pathBytes(request.path);
+    int r = -1;
+    {
+        HostUse host(*this);
+        std::unique_ptr<QWriteLocker> locker;
+        if (host)
+            locker = std::make_unique<QWriteLocker>(&host->captureLock());
+        int w = 0, h = 0;
+        if (m_link->ResizeResolution(&w, &h) && m_sizeIndex.load() == 0 && !m_portrait.load())
+            ovResizeImage(clone.get(), w, h, nullptr);
+        r = ovSaveImage(clone.get(), path.constData(), 0);
+    }
+    if (r == 0)
+        emit ScanFinished();
+    else
+        ovWriteInfo(2, "capture not saved: %s", path.constData());
+}
+
+void OvInterface::CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
+{
+    if (!m_link->HasCamera() || IsDeviceRemoved())
+        return;
+    if (path.isEmpty()) {
+        ovWriteInfo(2, "capture without a file name not made");
+        return;
+    }
+    std::lock_guard serial(m_captureToFileMutex);
+    CamImageHolder clone;
+    CaptureRequest request{path, crop, rect, deskew, -angle};
+    {
+        std::unique_lock lock(m_requestMutex);
+        m_syncClone.reset();
+        m_syncFilled = false;
+        m_cloneRequest.store(true);
+        if (!m_cloneReady.wait_for(lock, kCaptureToFileBound, [this] { return m_syncFilled; })) {
+            m_cloneRequest.store(false); // withdrawn under the lock the frame thread serves it under
+            ovWriteInfo(2, "no frame for a capture: %s not saved", pathBytes(path).constData());
+            return;
+        }
+        m_syncFilled = false;
+        clone.reset(m_syncClone.release());
+    }
+    if (!clone)
+        return;
+    int r = -1;
+    {
+        QReadLocker locker(&m_lock);
+        ShapeCapture(clone.get(), request);
+        r = ovSaveImage(clone.get(), pathBytes(path).constData(), 0);
+    }
+    if (r == 0)
+        emit ScanTempFinished(tag);
+    else
+        ovWriteInfo(2, "capture not saved: %s", pathBytes(path).constData());
+}
+
+void OvInterface::DetectDocumentCorners(CamImage cloneImage)
+{
+    CamImageHolder clone(cloneImage);
+    if (!clone || !m_link->HasCamera() || IsDeviceRemoved())
+        return;
+    int points[8] = {};
+    ovDeskewImage(clone.get(), 0, points, nullptr);
+    std::lock_guard lock(m_cornerMutex);
+    for (int i = 0; i < 4; ++i)
+        m_corners[i] = QPoint(points[2 * i], points[2 * i + 1]);
+}
+
+std::array<QPoint, 4> OvInterface::GetDocumentCorners() const
+{
+    std::lock_guard lock(m_cornerMutex);
+    return m_corners;
+}
+
+void OvInterface::RecognizeFile(const QString &outPath, const QString &imagePath, bool crop, QRect rect)
+{
+    {
+        std::lock_guard lock(m_requestMutex);
+        m_ocrPath = outPath;
+        m_ocrCrop = crop;
+        m_ocrRect = rect;
+    }
+    if (imagePath.isEmpty()) {
+        m_frameOcrRequest.store(true);
+        return;
+    }
+    if (m_ocrRunning.exchange(true)) {
+        ovWriteInfo(2, "recognition already running: %s not started", pathBytes(imagePath).constData());
+        return;
+    }
+    CamImageHolder image(ovLoadImage(pathBytes(imagePath).constData(), 0));
+    int mask = 0;
+    {
+        HostUse host(*this);
+        if (host)
+            mask = host->ocrLanguageMask();
+    }
+    ovrSetOcrLanguage(mask);
+    const int r[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
+    if (ovrDiscernOcr(1, image.get(), crop ? r : nullptr, &OvInterface::OcrProgressCallback, this) != 0) {
+        // Nothing will report back: the run ends here as a failure.
+        m_ocrRunning.store(false);
+        emit OnSaveOcrFished(-1);
+    }
+}
+
+void OvInterface::RecognizeFrame(CamImage cloneImage)
+{
+    CamImageHolder clone(cloneImage);
+    if (m_ocrRunning.exchange(true)) {
+        ovWriteInfo(2, "recognition already running: frame not recognised");
+        return;
+    }
+    bool crop = false;
+    QRect rect;
+    {
+        std::lock_guard lock(m_requestMutex);
+        crop = m_ocrCrop;
+        rect = m_ocrRect;
+    }
+    int mask = 0;
+    {
+        HostUse host(*this);
+        if (host)
+            mask = host->ocrLanguageMask();
+    }
+    ovrSetOcrLanguage(mask);
+    const int r[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
+    // The library copies the picture, so the frame thread goes on at once.
+    if (ovrDiscernOcr(1, clone.get(), crop ? r : nullptr, &OvInterface::OcrProgressCallback, this) != 0) {
+        m_ocrRunning.store(false);
+        emit OnSaveOcrFished(-1);
+    }
+}
+
+void OvInterface::OcrProgressCallback(int type, int value, void *)
+{
+    if (OvInterface *ov = GetOvInterface())
+        ov->HandleOcrProgress(type, value);
+}
+
+void OvInterface::HandleOcrProgress(int type, int value)
+{
+    if (type == 2) {
+        if (m_lastOcrPercent.exchange(value) != value)
+            emit SetOcrValueTimer(2, value);
+    } else if (type == 1) {
+        m_ocrRunning.store(false);
+        emit OnSaveOcrFished(value);
+    }
+}
+
+QString OvInterface::GetOcrOutputPath() const
+{
+    std::lock_guard lock(m_requestMutex);
+    return m_ocrPath;
+}
+
+int OvInterface::SaveOcrResult()
+{
+    const int length = ovrGetOcrPlainText(0, nullptr, 0);
+    if (length > 0) {
+        std::u16string text(size_t(length) + 1, u'\0');
+        ovrGetOcrPlainText(0, text.data(), length + 1);
+    }
+    const QString path = GetOcrOutputPath();
+    if (path.isEmpty()) {
+        ovWriteInfo(2, "recognised document without a file name not saved");
+        return -1;
+    }
+    return ovrSaveOcr(pathBytes(path).constData(), 0);
+}
+
+void OvInterface::ProcessAssistFrame(CamDevice device, CamImage frame)
+{
+    const QString model = UsbDeviceLink::PidOf(UsbDeviceLink::DisplayNameOf(device));
+    HostUse host(*this);
+    if (!host)
+        return;
+    float angle = 0;
+    QString path;
+    if (host->AssistSnapshotRequest(model, &angle, &path)) {
+        ovRotateImage(frame, angle, 1, nullptr, 0);
+        if (!path.isEmpty() && ovSaveImage(frame, pathBytes(path).constData(), 0) == 0)
+            host->AssistSnapshotSaved();
+        else
+            ovWriteInfo(2, "assistant snapshot not saved, next frame tries again: %s", pathBytes(path).constData());
+    }
+    QImage image;
+    if (CamImageToQImage(frame, image))
+        host->DispatchDeviceFrame(image, model);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "FakeUiServices.h"
+#include "LangPackage.h"
+#include "LumaroMain.h"
+#include "OvInterface.h"
+#include "ProgramPaths.h"
+#include "QFullSrcnImageView.h"
+#include "Quorvel.h"
+#include "ScreenMetrics.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A main window with its work folder in a temporary folder, the device interface, fake
+// UI services and a viewer of 1024 x 768.
+class BrowserFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.isValid() && files.isValid());
+        ProgramPaths::SetProgramFolderOverride(program.path());
+        // The full language package, so every message is told apart by its text.
+        ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/res/lang/lang.xml"),
+                                program.filePath(QStringLiteral("lang.xml"))));
+        ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
+        window = std::make_unique<Quorvel>(MainWndSlot());
+        InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+        window->resize(1024, 768);
+        window->picturePath = files.filePath(QStringLiteral("work"));
+        window->imageFormat = 2; // PNG: tiles compare pixel for pixel
+        window->SetNameClock([] { return QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)); });
+        viewer = new QFullSrcnImageView(window.get());
+    }
+
+    void TearDown() override
+    {
+        delete viewer;
+        window.reset();
+        ProgramPaths::SetProgramFolderOverride(QString());
+    }
+
+    QString save(const QString &name, const QImage &image)
+    {
+        const QString path = files.filePath(name);
+        EXPECT_TRUE(image.save(path)) << qPrintable(path);
+        return path;
+    }
+
+    QString textOf(const char *id) { return GetLangString(QString::fromLatin1(id)); }
+
+    // The texts of the message boxes shown so far.
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto &c : ui.callsOf(FakeUiServices::Kind::Message))
+            out << c.text;
+        return out;
+    }
+
+    static void mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+        QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), type == QEvent::MouseMove ? Qt::NoButton : button,
+                      held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+
+    // A drag from a to b in steps of at most 10 pixels.
+    static void drag(QWidget *w, QPoint a, QPoint b)
+    {
+        mouse(w, QEvent::MouseButtonPress, a);
+        const int steps = qMax(1, qMax(qAbs(b.x() - a.x()), qAbs(b.y() - a.y())) / 10);
+        for (int i = 1; i <= steps; ++i)
+            mouse(w, QEvent::MouseMove, a + (b - a) * i / steps);
+        mouse(w, QEvent::MouseButtonRelease, b);
+    }
+
+    QTemporaryDir program;
+    QTemporaryDir files;
+    FakeUiServices ui;
+    OvInterface ov;
+    std::unique_ptr<Quorvel> window;
+    QFullSrcnImageView *viewer = nullptr;
+};
+
+// Four quadrants of different colours: turns and cell order show.
+inline QImage Quadrants(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB888);
+    QPainter p(&img);
+    p.fillRect(0, 0, w / 2, h / 2, QColor(255, 0, 0));
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(0, 255, 0));
+    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(0, 0, 255));
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(255, 255, 0));
+    return img;
+}

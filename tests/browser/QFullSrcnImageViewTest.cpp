@@ -1,0 +1,278 @@
+// The full-screen viewer: edits and their history, save as, previous/next, magnifier.
+#include "BrowserFixture.h"
+
+#include "QFullSrnPanel.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QSignalSpy>
+
+namespace {
+
+// A tilted light page with dark bars on a darker, coloured desk: every edit changes it.
+QImage Document(int w = 160, int h = 120)
+{
+    QImage img(w, h, QImage::Format_RGB888);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int y = 0; y < h; ++y)
+        p.fillRect(0, y, w, 1, QColor(60 + y / 2, 50, 90 - y / 3));
+    p.translate(w / 2, h / 2);
+    p.rotate(8);
+    p.fillRect(-w / 3, -h / 3, 2 * w / 3, 2 * h / 3, QColor(235, 232, 225));
+    for (int i = 0; i < 5; ++i)
+        p.fillRect(-w / 4, -h / 4 + i * h / 10, w / 2 - i * 4, 3, QColor(20, 20, 20));
+    return img;
+}
+
+QImage Rgb(const QImage &i) { return i.convertToFormat(QImage::Format_RGB888); }
+
+using Edit = void (QFullSrcnImageView::*)();
+
+struct EditCase
+{
+    const char *name;
+    Edit edit;
+    int turn; // 0 none, 1 left (counter-clockwise), -1 right
+};
+
+const EditCase kEdits[] = {
+    {"autocrop", &QFullSrcnImageView::doAutoCrop, 0}, {"emboss", &QFullSrcnImageView::doEmboss, 0},
+    {"thresh", &QFullSrcnImageView::doThresh, 0},     {"filter", &QFullSrcnImageView::doFilter, 0},
+    {"delback", &QFullSrcnImageView::doDelBack, 0},   {"rotleft", &QFullSrcnImageView::doRotateLeft, 1},
+    {"rotright", &QFullSrcnImageView::doRotateRight, -1}, {"sharpen", &QFullSrcnImageView::doSharpen, 0},
+    {"soften", &QFullSrcnImageView::doSoften, 0},
+};
+
+using Viewer = BrowserFixture;
+
+TEST_F(Viewer, EachEditAddsOneStateAndChangesThePicture)
+{
+    const QString doc = save(QStringLiteral("doc.png"), Document());
+    const QString quad = save(QStringLiteral("quad.png"), Quadrants(40, 30));
+    for (const EditCase &c : kEdits) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.turn ? quad : doc;
+        viewer->setImage(files.filePath(QStringLiteral("none.png"))); // another path: fresh history
+        viewer->setImage(file);
+        const QImage before = Rgb(viewer->picture());
+        (viewer->*c.edit)();
+        EXPECT_EQ(viewer->historyCursor(), 1);
+        const QImage after = Rgb(viewer->picture());
+        EXPECT_NE(after, before);
+        if (c.turn) {
+            ASSERT_EQ(after.size(), QSize(30, 40));
+            // Red starts top-left: a left turn takes it to the bottom-left, a right turn to the top-right.
+            const QPoint red = c.turn > 0 ? QPoint(0, 39) : QPoint(29, 0);
+            EXPECT_EQ(after.pixel(red), qRgb(255, 0, 0));
+        }
+    }
+}
+
+TEST_F(Viewer, ElevenEditsKeepTenStatesAndANewEditDropsRedo)
+{
+    viewer->setImage(save(QStringLiteral("q.png"), Quadrants(40, 30)));
+    viewer->doRotateLeft();
+    const QImage afterFirst = Rgb(viewer->picture());
+    for (int i = 0; i < 10; ++i)
+        viewer->doRotateLeft();
+    EXPECT_EQ(viewer->historyCursor(), 10);
+    for (int i = 0; i < 12; ++i)
+        viewer->doUndo();
+    EXPECT_EQ(viewer->historyCursor(), 0);
+    EXPECT_EQ(Rgb(viewer->picture()), afterFirst) << "the unedited state was dropped";
+
+    viewer->doRedo();
+    viewer->doEmboss();
+    const QImage edited = Rgb(viewer->picture());
+    viewer->doRedo();
+    EXPECT_EQ(Rgb(viewer->picture()), edited) << "no redo after a new edit";
+}
+
+TEST_F(Viewer, UndoTwiceRedoTwiceThenSaveAsWritesThatPicture)
+{
+    const QString file = save(QStringLiteral("q.png"), Quadrants(40, 30));
+    viewer->show();
+    viewer->setImage(file);
+    ui.messageAnswers.clear();
+    viewer->doSave();
+    EXPECT_EQ(messages(), QStringList{textOf("STRING_ImageNoNeedSave")}) << "nothing edited yet";
+    EXPECT_TRUE(ui.callsOf(FakeUiServices::Kind::SaveFile).empty());
+
+    viewer->doRotateLeft();
+    viewer->doEmboss();
+    const QImage twice = Rgb(viewer->picture());
+    viewer->doUndo();
+    viewer->doUndo();
+    EXPECT_EQ(Rgb(viewer->picture()), Rgb(QImage(file)));
+    viewer->doRedo();
+    viewer->doRedo();
+    EXPECT_EQ(Rgb(viewer->picture()), twice);
+
+    const QString out = files.filePath(QStringLiteral("out"));
+    ui.pathAnswers.push_back(out);
+    ui.filterAnswers.push_back(QStringLiteral("(*.png)"));
+    viewer->doSave();
+    EXPECT_EQ(Rgb(QImage(out + QStringLiteral(".png"))), twice);
+    EXPECT_EQ(Rgb(QImage(file)), Quadrants(40, 30)) << "the shown file is never written";
+    EXPECT_EQ(messages().size(), 1);
+}
+
+TEST_F(Viewer, SaveAfterUndoToTheOpenedStateWritesIt)
+{
+    const QString file = save(QStringLiteral("q.png"), Quadrants(40, 30));
+    viewer->show();
+    viewer->setImage(file);
+    viewer->doRotateRight();
+    viewer->doUndo();
+    ui.pathAnswers.push_back(files.filePath(QStringLiteral("back.png")));
+    ui.filterAnswers.push_back(QStringLiteral("(*.png)"));
+    viewer->doSave();
+    EXPECT_EQ(Rgb(QImage(files.filePath(QStringLiteral("back.png")))), Quadrants(40, 30));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(Viewer, HistoryDoesNotCrossToAnotherPicture)
+{
+    const QString a = save(QStringLiteral("a.png"), Quadrants(40, 30));
+    const QString b = save(QStringLiteral("b.png"), Quadrants(20, 10));
+    viewer->show();
+    viewer->setImage(a);
+    viewer->doRotateLeft();
+    viewer->setImage(b);
+    viewer->doUndo();
+    EXPECT_EQ(Rgb(viewer->picture()), Quadrants(20, 10));
+    viewer->doSave();
+    EXPECT_EQ(messages(), QStringList{textOf("STRING_ImageNoNeedSave")});
+}
+
+TEST_F(Viewer, FailedSaveAsWarns)
+{
+    viewer->show();
+    viewer->setImage(save(QStringLiteral("q.png"), Quadrants(40, 30)));
+    viewer->doRotateLeft();
+    const QString plain = save(QStringLiteral("plain.png"), Quadrants(4, 4));
+    ui.pathAnswers.push_back(plain + QStringLiteral("/below.png")); // a folder below a plain file
+    ui.filterAnswers.push_back(QStringLiteral("(*.png)"));
+    viewer->doSave();
+    EXPECT_EQ(messages(), QStringList{textOf("STRING_SaveImageFailed")});
+}
+
+TEST(ViewerSaveName, ExtensionFromTheChosenFilter)
+{
+    const struct { const char *name, *filter, *expected; } cases[] = {
+        {"x", "(*.bmp)", "x.bmp"},
+        {"/p/photo.png", "(*.jpg)", "/p/photo.png.jpg"},
+        {"/p/photo.jpg", "(*.jpg)", "/p/photo.jpg"},
+        {"", "(*.png)", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QFullSrcnImageView::SaveNameWithFilter(QString::fromUtf8(c.name), QString::fromUtf8(c.filter)),
+                  QString::fromUtf8(c.expected))
+            << c.name;
+}
+
+TEST_F(Viewer, PrevNextWalkThePicturesOfTheFolderOnly)
+{
+    QDir(files.path()).mkdir(QStringLiteral("walk"));
+    QStringList names = {"a.JPG", "b.jpeg", "c.png", "d.Jpg", "e.BMP"};
+    for (const QString &n : names)
+        ASSERT_TRUE(Quadrants(8, 6).save(files.filePath(QStringLiteral("walk/") + n),
+                                          QFileInfo(n).suffix().toLower() == QLatin1String("png") ? "PNG"
+                                          : QFileInfo(n).suffix().toLower() == QLatin1String("bmp") ? "BMP" : "JPG"));
+    const auto at = [&](const char *n) { return files.filePath(QStringLiteral("walk/") + QLatin1String(n)); };
+    viewer->setImage(at("a.JPG"));
+    QStringList walk;
+    for (int i = 0; i < 3; ++i) {
+        viewer->nextImage();
+        walk << QFileInfo(viewer->path()).fileName();
+    }
+    EXPECT_EQ(walk, QStringList({"c.png", "e.BMP", "e.BMP"}));
+    EXPECT_EQ(viewer->toast()->text(), textOf("STRING_IsLastPicture"));
+    walk.clear();
+    for (int i = 0; i < 3; ++i) {
+        viewer->prevImage();
+        walk << QFileInfo(viewer->path()).fileName();
+    }
+    EXPECT_EQ(walk, QStringList({"c.png", "a.JPG", "a.JPG"}));
+    EXPECT_EQ(viewer->toast()->text(), textOf("STRING_FistPicture"));
+}
+
+TEST_F(Viewer, MagnifierKeepsThePixelUnderTheCursorAndReleaseRestores)
+{
+    // Blocks of 64 x 48 in distinct colours over the whole fitted picture.
+    QImage blocks(1024, 768, QImage::Format_RGB32);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            blocks.setPixel(x, y, qRgb((x / 64) * 16, (y / 48) * 16, 128));
+    viewer->setImage(save(QStringLiteral("blocks.png"), blocks));
+    viewer->show();
+    const QImage fitted = viewer->grab().toImage();
+    for (const QPoint p : {QPoint(200, 150), QPoint(800, 600), QPoint(33, 700)}) {
+        SCOPED_TRACE(p.x());
+        mouse(viewer, QEvent::MouseButtonPress, p);
+        const QImage magnified = viewer->grab().toImage();
+        EXPECT_EQ(magnified.pixel(p), fitted.pixel(p));
+        EXPECT_NE(magnified, fitted);
+        const QPoint q = p + QPoint(20, -10);
+        mouse(viewer, QEvent::MouseMove, q);
+        EXPECT_EQ(viewer->grab().toImage().pixel(q), fitted.pixel(q)) << "follows the mouse";
+        mouse(viewer, QEvent::MouseButtonRelease, q);
+        EXPECT_EQ(viewer->grab().toImage(), fitted);
+    }
+}
+
+TEST_F(Viewer, UnreadableFileKeepsThePreviousPicture)
+{
+    viewer->setImage(save(QStringLiteral("q.png"), Quadrants(40, 30)));
+    QFile broken(files.filePath(QStringLiteral("broken.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    QFile good(files.filePath(QStringLiteral("q.png")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    broken.write(good.read(good.size() / 2)); // truncated
+    broken.close();
+    viewer->setImage(broken.fileName());
+    EXPECT_EQ(Rgb(viewer->picture()), Quadrants(40, 30));
+    EXPECT_EQ(viewer->path(), broken.fileName());
+    viewer->show();
+    viewer->grab(); // paints without a fault
+}
+
+TEST_F(Viewer, PanelIconsSendTheirSignals)
+{
+    viewer->setImage(save(QStringLiteral("q.png"), Quadrants(40, 30)));
+    QFullSrnPanel *panel = viewer->panel();
+    // Lower row, first icon: a left turn.
+    mouse(panel, QEvent::MouseButtonPress, QFullSrnPanel::IconRect(1, 0).center());
+    EXPECT_EQ(viewer->picture().size(), QSize(30, 40));
+    // Upper row, first icon: split mode.
+    mouse(panel, QEvent::MouseButtonPress, QFullSrnPanel::IconRect(0, 0).center());
+    EXPECT_TRUE(viewer->inSplitMode());
+    EXPECT_TRUE(viewer->splitPanel()->isVisibleTo(window.get()));
+}
+
+TEST_F(Viewer, EachPanelPlaceSendsItsOwnSignalWithIconAndTip)
+{
+    const char *signalsByPlace[2][7] = {
+        {"sigSplit", "sigCompass", "sigThresh", "sigDelBack", "sigEmboss", "sigFilter", "sigAutoCrop"},
+        {"sigRotateLeft", "sigRotateRight", "sigSharpen", "sigSoften", "sigUndo", "sigRedo", "sigSave"},
+    };
+    QFullSrnPanel panel(nullptr);
+    panel.resize(415, 120);
+    const QString unknown = GetLangString(QStringLiteral("STRING_NoSuchText"));
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 7; ++col) {
+            SCOPED_TRACE(signalsByPlace[row][col]);
+            const QString word = QFullSrnPanel::KeyWord(row, col);
+            EXPECT_FALSE(QPixmap(QFullSrnPanel::IconPath(word)).isNull());
+            EXPECT_NE(GetLangString(QFullSrnPanel::TipId(word)), unknown);
+            QSignalSpy spy(&panel, (QByteArray("2") + signalsByPlace[row][col] + "()").constData());
+            ASSERT_TRUE(spy.isValid());
+            mouse(&panel, QEvent::MouseButtonPress, QFullSrnPanel::IconRect(row, col).center());
+            EXPECT_EQ(spy.count(), 1);
+        }
+    for (const char *hand : {"prev", "next"})
+        EXPECT_FALSE(QPixmap(QStringLiteral(":/res/img/resource/static/%1.png").arg(QLatin1String(hand))).isNull());
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#pragma once
+// Shared pieces of the device-interface tests: demo cameras from the environment, a
+// facade with a fake host, synthetic frames and bounded waits that keep events flowing.
+#include "FakeOvHost.h"
+#include "OvInterface.h"
+#include "ovtest.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+// Runs queued events until cond holds or the bound passes.
+inline bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Lets queued events run for a while (to show that something does not happen).
+inline void settle(int ms = 150)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+inline std::string callLog()
+{
+    const int n = ovTestGetCallLog(nullptr, 0);
+    std::string s(size_t(std::max(n, 1)), '\0');
+    ovTestGetCallLog(s.data(), n);
+    s.resize(std::strlen(s.c_str()));
+    return s;
+}
+
+inline bool logHas(const std::string &call)
+{
+    return callLog().find(call) != std::string::npos;
+}
+
+// A BGR frame of one colour; the caller releases it.
+inline CamImage solidFrame(int w, int h, unsigned char b, unsigned char g, unsigned char r)
+{
+    const int size[2] = {w, h};
+    CamImage img = ovCreateImage(size, 3, nullptr, -1, 0);
+    unsigned char *data = ovGetImageData(img);
+    const int stride = ovGetImageProperty(img, 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            data[y * stride + 3 * x] = b;
+            data[y * stride + 3 * x + 1] = g;
+            data[y * stride + 3 * x + 2] = r;
+        }
+    return img;
+}
+
+inline QSize savedSize(const QString &path)
+{
+    const CamImage img = ovLoadImage(QFile::encodeName(path).constData(), 0);
+    if (!img)
+        return {};
+    const QSize size(ovGetImageProperty(img, 1), ovGetImageProperty(img, 2));
+    ovReleaseImage(img);
+    return size;
+}
+
+// OV_DEMO_CAMERAS set while a facade over those cameras lives, with a fake host attached.
+class FacadeFixture : public ::testing::Test
+{
+protected:
+    void open(const char *cameras)
+    {
+        setenv("OV_DEMO_CAMERAS", cameras, 1);
+        ovTestForceResult(nullptr, 0);
+        host = std::make_unique<FakeOvHost>(dir.path());
+        ov = std::make_unique<OvInterface>();
+        ov->AttachHost(host.get());
+        ovTestClearCallLog();
+    }
+    void TearDown() override
+    {
+        ovTestForceResult(nullptr, 0);
+        ov.reset();
+        host.reset();
+        unsetenv("OV_DEMO_CAMERAS");
+    }
+    QString file(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    int fileCount() const { return int(QDir(dir.path()).entryList(QDir::Files).size()); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakeOvHost> host;
+    std::unique_ptr<OvInterface> ov;
+};

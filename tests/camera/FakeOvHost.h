@@ -1,0 +1,156 @@
+#pragma once
+// The main window as the device interface sees it: records what reaches it and answers
+// with values the test sets. Safe to call from the library's threads.
+#include "OvHost.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QReadWriteLock>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class FakeOvHost : public OvHost
+{
+public:
+    explicit FakeOvHost(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
+
+    void DispatchVideoFrame(const QImage &image, const QString &modelId) override
+    {
+        std::lock_guard lock(m_mutex);
+        lastFrame = image;
+        frameModelIds.append(modelId);
+        ++frames;
+    }
+    void DispatchDeviceFrame(const QImage &image, const QString &modelId) override
+    {
+        std::lock_guard lock(m_mutex);
+        lastDeviceFrame = image;
+        deviceFrameModelIds.append(modelId);
+    }
+    QString NewSaveFileName() override
+    {
+        for (;;) {
+            const QString name = QDir(m_folder).filePath(QStringLiteral("snap%1.bmp").arg(m_next.fetch_add(1)));
+            if (!QFile::exists(name))
+                return name;
+        }
+    }
+    CaptureValues LiveCaptureValues() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return values;
+    }
+    bool noBackground() const override { return noBg.load(); }
+    bool paused() const override { return isPaused.load(); }
+    int m_CurViewType() const override { return viewType.load(); }
+    int ocrLanguageMask() const override { return ocrMask.load(); }
+    QReadWriteLock &captureLock() override { return lock; }
+    void HandleAddDev(const QString &modelId) override
+    {
+        added.append(modelId);
+        if (onAdd)
+            onAdd(modelId);
+    }
+    void HandleDeleteDve(const QString &modelId) override { deleted.append(modelId); }
+    void SetVideoSizeField(int sizeIndex) override { videoSize = sizeIndex; }
+    void SetVideoOutPicField(int outputType) override { videoOutPic = outputType; }
+    void PostBtClick(int commandId) override
+    {
+        std::lock_guard lock(m_mutex);
+        clicks.push_back(commandId);
+    }
+    QCamaraDevice *AssistCamera() const override { return assist; }
+    void SetAssistCamera(QCamaraDevice *device) override { assist = device; }
+    bool AssistSnapshotRequest(const QString &modelId, float *angle, QString *path) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (!assistPending || modelId.compare(assistModel, Qt::CaseInsensitive) != 0)
+            return false;
+        *angle = assistAngle;
+        *path = assistPath;
+        return true;
+    }
+    void AssistSnapshotSaved() override
+    {
+        std::lock_guard lock(m_mutex);
+        assistPending = false;
+        ++assistSaved;
+    }
+
+    int frameCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return frames;
+    }
+    QImage frame() const
+    {
+        std::lock_guard lock(m_mutex);
+        return lastFrame;
+    }
+    QStringList modelIds() const
+    {
+        std::lock_guard lock(m_mutex);
+        return frameModelIds;
+    }
+    std::vector<int> clickList() const
+    {
+        std::lock_guard lock(m_mutex);
+        return clicks;
+    }
+    void setValues(const CaptureValues &v)
+    {
+        std::lock_guard lock(m_mutex);
+        values = v;
+    }
+    void requestAssistSnapshot(const QString &model, float angle, const QString &path)
+    {
+        std::lock_guard lock(m_mutex);
+        assistModel = model;
+        assistAngle = angle;
+        assistPath = path;
+        assistPending = true;
+    }
+    int assistSavedCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return assistSaved;
+    }
+    bool assistStillPending() const
+    {
+        std::lock_guard lock(m_mutex);
+        return assistPending;
+    }
+
+    std::atomic<bool> noBg{false};
+    std::atomic<bool> isPaused{false};
+    std::atomic<int> viewType{0};
+    std::atomic<int> ocrMask{1};
+    QReadWriteLock lock;
+    // GUI-thread records.
+    QStringList added, deleted;
+    std::function<void(const QString &)> onAdd;
+    int videoSize = -1, videoOutPic = -1;
+    QCamaraDevice *assist = nullptr;
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_folder;
+    std::atomic<int> m_next{0};
+    CaptureValues values;
+    QImage lastFrame, lastDeviceFrame;
+    QStringList frameModelIds, deviceFrameModelIds;
+    int frames = 0;
+    std::vector<int> clicks;
+    QString assistModel, assistPath;
+    float assistAngle = 0;
+    bool assistPending = false;
+    int assistSaved = 0;
+};

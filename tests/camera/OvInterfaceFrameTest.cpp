@@ -1,0 +1,312 @@
+// Every frame's processing and routing, captures, corners and recognition requests.
+#include "AutoScanCounter.h"
+#include "CameraTestSupport.h"
+
+#include <QSignalSpy>
+
+#include <atomic>
+
+namespace {
+
+class OvInterfaceFrames : public FacadeFixture
+{
+protected:
+    void SetUp() override { open("1234:2"); }
+    // One frame through the library's frame callback on this thread.
+    void feed(CamImage frame, int n = 2) { OvInterface::VideoFrameCallback(ov->GetMainDevice(), frame, n); }
+};
+
+QRgb pixel(const QImage &image)
+{
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+TEST_F(OvInterfaceFrames, ColourModesAndThreshold)
+{
+    // BGR 10, 100, 200: grey by BT.601 weights is 120.
+    const CamImage frame = solidFrame(16, 8, 10, 100, 200);
+    const struct {
+        int mode;
+        int threshold; // -1: off
+        QRgb expected;
+    } cases[] = {
+        {0, -1, qRgb(200, 100, 10)}, {1, -1, qRgb(55, 155, 245)}, {2, -1, qRgb(120, 120, 120)},
+        {3, -1, qRgb(255, 255, 255)}, // an even page is all background
+        {1, 100, qRgb(255, 255, 255)}, {1, 128, qRgb(0, 0, 0)}, {3, 119, qRgb(255, 255, 255)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " threshold " << c.threshold);
+        switch (c.mode) {
+        case 0: ov->SetColorModeColor(); break;
+        case 1: ov->SetColorModeInverse(); break;
+        case 2: ov->SetColorModeGray(); break;
+        default: ov->SetColorModeBinary(); break;
+        }
+        ov->SetThresholdOn(c.threshold >= 0);
+        if (c.threshold >= 0)
+            ov->SetThreshold(c.threshold);
+        feed(frame);
+        const QImage shown = host->frame();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.size(), QSize(16, 8));
+        const QRgb p = pixel(shown);
+        EXPECT_NEAR(qRed(p), qRed(c.expected), 1);
+        EXPECT_NEAR(qGreen(p), qGreen(c.expected), 1);
+        EXPECT_NEAR(qBlue(p), qBlue(c.expected), 1);
+    }
+    ovReleaseImage(frame);
+}
+
+TEST_F(OvInterfaceFrames, BinaryModeKeepsStrokesBlack)
+{
+    CamImage frame = solidFrame(64, 64, 230, 230, 230);
+    const int rect[4] = {28, 8, 6, 48};
+    const CamImage stroke = solidFrame(6, 48, 20, 20, 20);
+    ovBlendImage(frame, rect, stroke, nullptr, 0, 0);
+    ov->SetColorModeBinary();
+    feed(frame);
+    const QImage shown = host->frame();
+    EXPECT_EQ(qGray(shown.pixel(30, 30)), 0);
+    EXPECT_EQ(qGray(shown.pixel(5, 30)), 255);
+    ovReleaseImage(stroke);
+    ovReleaseImage(frame);
+}
+
+TEST_F(OvInterfaceFrames, ThresholdStartsAt128)
+{
+    EXPECT_EQ(ov->GetThreshold(), 128);
+    EXPECT_FALSE(ov->IsThresholdOn());
+}
+
+TEST_F(OvInterfaceFrames, SwitchOffServesAndRoutesNothing)
+{
+    const CamImage frame = solidFrame(16, 16, 0, 0, 0);
+    QSignalSpy saved(ov.get(), &OvInterface::ScanFinished);
+    ov->RequestCapture(file("held.bmp"), false, {}, false, 0);
+    ov->SetFrameProcessingOn(false);
+    feed(frame);
+    EXPECT_EQ(host->frameCount(), 0);
+    EXPECT_FALSE(QFile::exists(file("held.bmp")));
+    // The request waits for the next processed frame.
+    ov->SetFrameProcessingOn(true);
+    feed(frame);
+    EXPECT_EQ(host->frameCount(), 1);
+    EXPECT_TRUE(QFile::exists(file("held.bmp")));
+    EXPECT_EQ(saved.count(), 1);
+    ovReleaseImage(frame);
+}
+
+TEST_F(OvInterfaceFrames, OnlyTheFirstFrameCarriesTheModelId)
+{
+    const CamImage frame = solidFrame(16, 16, 0, 0, 0);
+    feed(frame, 1);
+    feed(frame, 2);
+    feed(frame, 3);
+    EXPECT_EQ(host->modelIds(), (QStringList{QStringLiteral("1234"), QString(), QString()}));
+    ovReleaseImage(frame);
+}
+
+TEST_F(OvInterfaceFrames, FirstFrameFocusesTwoSecondsLater)
+{
+    TearDown();
+    open("10a4:1"); // a camera that focuses
+    const std::string main = std::to_string(ov->GetMainDevice());
+    const CamImage frame = solidFrame(16, 16, 0, 0, 0);
+    feed(frame, 1);
+    settle(1500);
+    EXPECT_FALSE(logHas("ovSetCameraControl(" + main + ", 7, 0, 1)"));
+    EXPECT_TRUE(waitUntil([&] { return logHas("ovSetCameraControl(" + main + ", 7, 0, 1)"); }, 3000)) << callLog();
+    ovReleaseImage(frame);
+}
+
+TEST(AutoScanCounter, CapturesOnTheThirdStillFrameAfterMotion)
+{
+    const struct {
+        std::vector<int> diffs;
+        std::vector<bool> due;
+    } cases[] = {
+        {{25, 5, 5, 5}, {false, false, false, true}},
+        {{25, 5, 15, 5, 5, 5}, {false, false, false, false, false, true}},
+        {{25, 5, -1, 5, 5}, {false, false, false, false, true}},
+        {{25, -1, -1, 5, 5, 5, 5}, {false, false, false, false, false, true, false}},
+        {{5, 5, 5, 5}, {false, false, false, false}},
+        {{25, 5, 5, 5, 5, 5, 5}, {false, false, false, true, false, false, false}},
+        {{19, 5, 5, 5}, {false, false, false, false}},
+        {{20, 9, 9, 9}, {false, false, false, true}},
+    };
+    for (const auto &c : cases) {
+        AutoScanCounter counter;
+        std::vector<bool> due;
+        for (int d : c.diffs)
+            due.push_back(counter.Feed(d));
+        EXPECT_EQ(due, c.due) << testing::PrintToString(c.diffs);
+    }
+}
+
+TEST_F(OvInterfaceFrames, AutoScanSavesATurnedPageOnce)
+{
+    const CamImage black = solidFrame(32, 32, 0, 0, 0);
+    const CamImage white = solidFrame(32, 32, 255, 255, 255);
+    QSignalSpy saved(ov.get(), &OvInterface::ScanFinished);
+    ov->SetAutoScan(true);
+    for (CamImage f : {black, white, white, white, white, white})
+        feed(f);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(fileCount(), 1);
+    ovReleaseImage(black);
+    ovReleaseImage(white);
+}
+
+TEST_F(OvInterfaceFrames, SnapshotAndOcrInOneFrameAreBothServed)
+{
+    QSignalSpy saved(ov.get(), &OvInterface::ScanFinished);
+    std::atomic<int> finished{0};
+    QObject::connect(ov.get(), &OvInterface::OnSaveOcrFished, ov.get(), [&](int) { ++finished; }, Qt::DirectConnection);
+    const CamImage frame = solidFrame(64, 32, 255, 255, 255);
+    ov->RequestCapture(file("snap.bmp"), false, {}, false, 0);
+    ov->RecognizeFile(file("out.txt"), QString(), false, {});
+    EXPECT_EQ(finished.load(), 0); // nothing before the frame
+    feed(frame);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_TRUE(waitUntil([&] { return finished.load() == 1; }));
+    EXPECT_FALSE(ov->IsOcrRunning());
+    ovReleaseImage(frame);
+}
+
+TEST_F(OvInterfaceFrames, CaptureShapes)
+{
+    const CamImage frame = solidFrame(64, 40, 50, 60, 70);
+    const struct {
+        bool crop;
+        QRect rect;
+        int angle;
+        QSize saved;
+    } cases[] = {
+        {true, QRect(4, 4, 16, 16), 0, QSize(16, 16)},
+        {true, QRect(4, 4, 15, 40), 0, QSize(64, 40)},
+        {false, QRect(4, 4, 16, 16), 0, QSize(64, 40)},
+        {false, {}, 90, QSize(40, 64)},
+        {true, QRect(4, 4, 30, 20), -90, QSize(20, 30)},
+        {true, QRect(500, 500, 30, 20), 0, QSize(64, 40)}, // outside the frame: the whole frame
+    };
+    int i = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(i);
+        const QString path = file(qPrintable(QStringLiteral("cap%1.bmp").arg(i++)));
+        ov->RequestCapture(path, c.crop, c.rect, false, c.angle);
+        feed(frame);
+        EXPECT_EQ(savedSize(path), c.saved);
+    }
+    ovReleaseImage(frame);
+}
+
+TEST_F(OvInterfaceFrames, EnlargedStillOnlyAtSizeZeroAndNotForPortraitModels)
+{
+    const CamImage frame = solidFrame(64, 40, 50, 60, 70);
+    const struct {
+        const char *cameras;
+        int sizeIndex;
+        QSize saved;
+    } cases[] = {
+        {"1234:2", 0, QSize(100, 80)},
+        {"1234:2", 1, QSize(64, 40)},
+        {"10a4:1", 0, QSize(64, 40)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cameras);
+        TearDown();
+        open(c.cameras);
+        ASSERT_EQ(ovTestSetResizeResolution(ov->GetMainDevice(), 100, 80), 0);
+        ov->SetSizeIndex(c.sizeIndex);
+        ov->RequestCapture(file("still.bmp"), false, {}, false, 0);
+        feed(frame);
+        EXPECT_EQ(savedSize(file("still.bmp")), c.saved);
+        QFile::remove(file("still.bmp"));
+    }
+    ovReleaseImage(frame);
+}
+
+TEST_F(OvInterfaceFrames, FailedOrNamelessSavesEmitNothing)
+{
+    QSignalSpy saved(ov.get(), &OvInterface::ScanFinished);
+    const CamImage frame = solidFrame(16, 16, 0, 0, 0);
+    for (const QString &path : {file("missing/x.bmp"), QString(), file("x.unknown")}) {
+        ov->RequestCapture(path, false, {}, false, 0);
+        feed(frame);
+    }
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(fileCount(), 0);
+    ovReleaseImage(frame);
+}
+
+TEST_F(OvInterfaceFrames, CaptureToFileFromTheRunningPreview)
+{
+    QSignalSpy saved(ov.get(), &OvInterface::ScanTempFinished);
+    ov->SetSizeIndex(2);
+    ASSERT_EQ(ov->StartPreview(), 0);
+    ov->CaptureToFile(file("sync.bmp"), true, QRect(0, 0, 32, 32), false, 0, 7);
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.at(0).at(0).toInt(), 7);
+    EXPECT_EQ(savedSize(file("sync.bmp")), QSize(32, 32));
+}
+
+TEST_F(OvInterfaceFrames, CaptureToFileWithoutFramesGivesUp)
+{
+    QSignalSpy saved(ov.get(), &OvInterface::ScanTempFinished);
+    const auto start = std::chrono::steady_clock::now();
+    ov->CaptureToFile(file("never.bmp"), false, {}, false, 0, 1);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(2900));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_EQ(saved.count(), 0);
+    // The withdrawn request takes no later frame.
+    const CamImage frame = solidFrame(16, 16, 0, 0, 0);
+    feed(frame);
+    EXPECT_FALSE(QFile::exists(file("never.bmp")));
+    ovReleaseImage(frame);
+}
+
+TEST_F(OvInterfaceFrames, CornersEveryFrameWhileDetectionIsOn)
+{
+    const CamImage wide = solidFrame(64, 40, 90, 90, 90);
+    const CamImage small = solidFrame(30, 20, 90, 90, 90);
+    auto expectedCorners = [](CamImage img) {
+        int p[8] = {};
+        ovDeskewImage(img, 0, p, nullptr);
+        return std::array<QPoint, 4>{QPoint(p[0], p[1]), QPoint(p[2], p[3]), QPoint(p[4], p[5]), QPoint(p[6], p[7])};
+    };
+    feed(wide);
+    EXPECT_EQ(ov->GetDocumentCorners(), (std::array<QPoint, 4>{}));
+    ov->SetCornerDetection(true);
+    feed(wide);
+    EXPECT_EQ(ov->GetDocumentCorners(), expectedCorners(wide));
+    feed(small);
+    EXPECT_EQ(ov->GetDocumentCorners(), expectedCorners(small));
+    ovReleaseImage(wide);
+    ovReleaseImage(small);
+}
+
+TEST_F(OvInterfaceFrames, OcrProgressAndFileRequests)
+{
+    QSignalSpy progress(ov.get(), &OvInterface::SetOcrValueTimer);
+    QSignalSpy finished(ov.get(), &OvInterface::OnSaveOcrFished);
+    for (int v : {10, 10, 40, 40, 40, 90})
+        ov->HandleOcrProgress(2, v);
+    ov->HandleOcrProgress(5, 1);
+    ASSERT_EQ(progress.count(), 3);
+    EXPECT_EQ(progress.at(1).at(1).toInt(), 40);
+    ov->HandleOcrProgress(1, -1);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), -1);
+
+    // A file that cannot be loaded ends as a failure, and the next request may start.
+    ov->RecognizeFile(file("out.txt"), file("no-such.png"), true, QRect(0, 0, 5, 5));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_EQ(finished.at(1).at(0).toInt(), -1);
+    EXPECT_FALSE(ov->IsOcrRunning());
+    EXPECT_EQ(ov->GetOcrOutputPath(), file("out.txt"));
+    EXPECT_EQ(ov->SaveOcrResult(), -1);
+    EXPECT_FALSE(QFile::exists(file("out.txt")));
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+#pragma once
+#include "liverecorder.h"
+
+// The recorder of a sink whose recordings are not kept.
+class EmptyLiveRecorder : public LiveRecorder {
+public:
+    int Start(const char*, int) override { return 0; }
+    int WriteFrame(const uint8_t*, uint32_t, uint32_t, uint32_t, int, int) override { return 0; }
+    int CloseNode() override { return 0; }
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+struct _XDisplay;
+
+// The X11 connection of the calling thread, shared by the presenters that thread owns and closed
+// with the last of them. X errors on the library's own connections are counted here; errors on any
+// other connection go to the handler that was installed before ours, so the host's handling stays.
+class X11Connection {
+public:
+    // Null when no display can be opened (DISPLAY unset or unreachable).
+    static std::shared_ptr<X11Connection> ForCurrentThread();
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    _XDisplay* Get() const { return display_; }
+    bool HasShm() const { return hasShm_; }
+    // Errors the server reported for requests on this connection so far.
+    uint64_t ErrorCount() const { return errors_.load(); }
+    // The server went away; nothing is drawn over this connection any more.
+    bool Lost() const { return lost_.load(); }
+
+private:
+    explicit X11Connection(_XDisplay* display);
+    static void InstallErrorHandler();
+
+    _XDisplay* display_;
+    bool hasShm_ = false;
+    std::atomic<uint64_t> errors_{0};
+    std::atomic<bool> lost_{false};
+};
