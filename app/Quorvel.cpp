@@ -22,6 +22,7 @@
 #include "QWinMarkToolBar.h"
 #include "QWindDnToolbar.h"
 #include "QuorvelHost.h"
+#include "QuorvelVideoHost.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 #include "qerrorWidget.h"
@@ -57,6 +58,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     : QMainWindow(parent, flags)
     , m_mainWndSlot(mainWnd)
     , m_host(std::make_unique<QuorvelHost>(*this))
+    , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))
     , m_isProgramRunning([](const QString &name) { return ProcessList::IsProgramRunning(name); })
     , m_startDetached([](const QString &program, const QStringList &args) {
         return QProcess::startDetached(program, args);
@@ -780,6 +782,11 @@ void Quorvel::switchToRec()
     if (zoomPicture) zoomPicture->hide();
     if (mainWidget)
         mainWidget->switchToRec();
+}
+
+VideoHost *Quorvel::GetVideoHost() const
+{
+    return m_videoHost.get();
 }
 
 void Quorvel::switchAutoCrop()

@@ -24,6 +24,8 @@ class QMainWidget;
 class QNavigationWidget;
 class QProgressDialog;
 class QuorvelHost;
+class QuorvelVideoHost;
+class VideoHost;
 class qerrorWidget;
 
 // The main window. Its settings record is loaded before any of its widgets exist and is
@@ -82,6 +84,8 @@ public:
     // Held shared by the routers; taken exclusively (GUI thread) to change what they read:
     // the pages, the comparison panes, the assistant window.
     std::shared_mutex &RoutingLock() { return m_routeLock; }
+    // What the video page asks of this window.
+    VideoHost *GetVideoHost() const;
 
     // ---- pens and palette ----
     void InitPalette();
@@ -177,6 +181,7 @@ private:
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     std::unique_ptr<QuorvelHost> m_host;
+    std::unique_ptr<QuorvelVideoHost> m_videoHost;
     std::shared_mutex m_routeLock;
     int m_curToolType = 0;
     mutable std::mutex m_nameMutex;
