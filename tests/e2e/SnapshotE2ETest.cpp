@@ -99,10 +99,6 @@ TEST(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
 
     const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
     ASSERT_TRUE(bin.isExecutable());
-    QFile binary(bin.filePath());
-    ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
-    if (!binary.readAll().contains("QVideoWidget"))
-        GTEST_SKIP() << "the program has no video page yet";
 
     QTemporaryDir root;
     const QString home = root.filePath(QStringLiteral("home"));
@@ -139,8 +135,25 @@ TEST(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
     QProcess *lumaro = procs.start(program.filePath(QStringLiteral("Lumaro")), {}, env);
     ASSERT_NE(lumaro, nullptr);
 
-    // The main window, found by the program's pid, and its geometry.
-    QString window;
+    // The main window: the largest visible window of the program's pid (the navigation
+    // bar is a small top-level window of its own).
+    auto geometryOf = [&](const QString &id) {
+        QRect g;
+        for (const QString &line : RunTool(QStringLiteral("xdotool"),
+                                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, env)
+                                       .split(QLatin1Char('\n'))) {
+            const QStringList kv = line.split(QLatin1Char('='));
+            if (kv.size() != 2)
+                continue;
+            const int v = kv[1].toInt();
+            if (kv[0] == QLatin1String("X")) g.moveLeft(v);
+            if (kv[0] == QLatin1String("Y")) g.moveTop(v);
+            if (kv[0] == QLatin1String("WIDTH")) g.setWidth(v);
+            if (kv[0] == QLatin1String("HEIGHT")) g.setHeight(v);
+        }
+        return g;
+    };
+    QRect geometry;
     ASSERT_TRUE(Poll(
         [&] {
             const QStringList ids = RunTool(QStringLiteral("xdotool"),
@@ -148,25 +161,15 @@ TEST(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
                                          QStringLiteral("--pid"), QString::number(lumaro->processId())},
                                         env)
                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (!ids.isEmpty())
-                window = ids.first();
-            return !window.isEmpty();
+            for (const QString &id : ids) {
+                const QRect g = geometryOf(id);
+                if (g.width() * g.height() > geometry.width() * geometry.height())
+                    geometry = g;
+            }
+            return geometry.width() >= 500;
         },
         20s));
     QThread::msleep(1500); // the first frames lay the view out
-    QRect geometry;
-    for (const QString &line : RunTool(QStringLiteral("xdotool"),
-                                   {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, env)
-                                   .split(QLatin1Char('\n'))) {
-        const QStringList kv = line.split(QLatin1Char('='));
-        if (kv.size() != 2)
-            continue;
-        const int v = kv[1].toInt();
-        if (kv[0] == QLatin1String("X")) geometry.moveLeft(v);
-        if (kv[0] == QLatin1String("Y")) geometry.moveTop(v);
-        if (kv[0] == QLatin1String("WIDTH")) geometry.setWidth(v);
-        if (kv[0] == QLatin1String("HEIGHT")) geometry.setHeight(v);
-    }
     ASSERT_FALSE(geometry.isEmpty());
 
     // The snapshot button where the bottom bar places it at scale 1.
