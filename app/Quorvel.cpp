@@ -203,7 +203,7 @@ void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
         return;
     switch (m_CurViewType.load()) {
     case 0:
-        mainWidget->videoPage->GetVideoShow()->setImage(image);
+        PostFrame(mainWidget->videoPage->GetVideoShow(), image);
         break;
     case 1:
         if (mainWidget->snapPage->IsActive())
@@ -219,7 +219,7 @@ void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
                 continue;
             const QString paneName = view->DevName();
             if (paneName == devName) {
-                view->setImage(image);
+                PostFrame(view, image);
                 break;
             }
             if (live->TakePrevDevName(paneName))
@@ -232,6 +232,14 @@ void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
     }
 }
 
+void Quorvel::PostFrame(QVideoShowWidget *view, const QImage &image)
+{
+    // Each view posts its repaint to the GUI thread's one event queue; Qt's lock there is
+    // invisible to the thread checker, so the routers' posts are serialised by one it sees.
+    std::lock_guard lock(m_postLock);
+    view->setImage(image);
+}
+
 void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
 {
     if (exiting.load())
@@ -242,7 +250,7 @@ void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
     if (pagesReady.load() && mainWidget && mainWidget->presentPage) {
         for (QConstrastSigWidget *pane : mainWidget->presentPage->Panes()) {
             if (pane->GetVideoShow()->DevName() == devName) {
-                pane->GetVideoShow()->setImage(image);
+                PostFrame(pane->GetVideoShow(), image);
                 return;
             }
         }

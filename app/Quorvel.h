@@ -25,6 +25,7 @@ class QNavigationWidget;
 class QProgressDialog;
 class QuorvelHost;
 class QuorvelVideoHost;
+class QVideoShowWidget;
 class VideoHost;
 class qerrorWidget;
 
@@ -178,11 +179,13 @@ private:
     void SetScreenLayers(int buttonId);
     QString UniqueName(const QString &folder, const QString &prefix);
     void TraceExit(const char *step);
+    void PostFrame(QVideoShowWidget *view, const QImage &image);
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     std::unique_ptr<QuorvelHost> m_host;
     std::unique_ptr<QuorvelVideoHost> m_videoHost;
     std::shared_mutex m_routeLock;
+    std::mutex m_postLock;
     int m_curToolType = 0;
     mutable std::mutex m_nameMutex;
     QString m_lastStem;
