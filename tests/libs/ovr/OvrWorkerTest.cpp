@@ -98,7 +98,8 @@ TEST_F(OvrWorkerTest, ReportsEndWithOneFinalForSuccessAndEveryFailure)
             ovReleaseImage(handle); // now stale
         }
         Recorder rec;
-        ovrDiscernOcr(1, handle, c.rect.empty() ? nullptr : c.rect.data(), &Recorder::callback, &rec);
+        // Taken, even when bad: the failure comes through the callback, once.
+        EXPECT_EQ(ovrDiscernOcr(1, handle, c.rect.empty() ? nullptr : c.rect.data(), &Recorder::callback, &rec), 0);
         // The picture was copied: releasing it at once must not matter.
         ovReleaseImage(img.release());
         ASSERT_TRUE(rec.waitFinal());
