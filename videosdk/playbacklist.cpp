@@ -193,6 +193,16 @@ int PlaybackList::Loop(PlaybackContext& context, const std::vector<RecordNodeRow
     size_t current = 0;
     if (engine.OpenNode(rows[current]) != 0)
         return 6;
+    // Each node's span in seconds, parsed once: a seek looks through every node.
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    spans.reserve(rows.size());
+    for (const auto& row : rows) {
+        SYSTEMTIME s{}, e{};
+        if (RecordTime::Parse(row.startTime.c_str(), s) && RecordTime::Parse(row.endTime.c_str(), e))
+            spans.emplace_back(RecordTime::ToTime64(s), RecordTime::ToTime64(e));
+        else
+            spans.emplace_back(0, 0);  // holds no time
+    }
     int state = 1;
     int64_t lastSecond = -1;
     auto report = [&](const SYSTEMTIME& t) {
@@ -229,10 +239,7 @@ int PlaybackList::Loop(PlaybackContext& context, const std::vector<RecordNodeRow
         case 5: {
             const int64_t t = RecordTime::ToTime64(seek);
             for (size_t i = 0; i < rows.size(); ++i) {
-                SYSTEMTIME s{}, e{};
-                if (!RecordTime::Parse(rows[i].startTime.c_str(), s) || !RecordTime::Parse(rows[i].endTime.c_str(), e))
-                    continue;
-                if (RecordTime::ToTime64(s) <= t && t < RecordTime::ToTime64(e)) {
+                if (spans[i].first <= t && t < spans[i].second) {
                     if (engine.OpenNode(rows[i]) != 0)
                         return 6;
                     current = i;
