@@ -7,7 +7,6 @@
 #include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
 #include "QVideoWidget.h"
-#include "QWinMarkToolBar.h"
 #include "QWindDnToolbar.h"
 #include "Quorvel.h"
 
@@ -76,12 +75,6 @@ void QuorvelNavigationHost::RepaintBottomBar()
 {
     if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
         page->GetDnToolbar()->update();
-}
-
-void QuorvelNavigationHost::PostMarkCommand(int id)
-{
-    if (m_window.markToolBar)
-        emit m_window.markToolBar->PostMarkVBtCmd(id);
 }
 
 bool QuorvelNavigationHost::IsDeviceRemoved() const
@@ -159,12 +152,6 @@ void QuorvelNavigationHost::SetBottomBarVisible(bool on)
 {
     if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
         page->GetDnToolbar()->setVisible(on);
-}
-
-void QuorvelNavigationHost::SetMarkBarVisible(bool on)
-{
-    if (m_window.markToolBar)
-        m_window.markToolBar->setVisible(on);
 }
 
 // The camera chooser and the assistant-camera window are not part of this program yet.
