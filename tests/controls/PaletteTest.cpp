@@ -320,7 +320,7 @@ TEST_P(PaletteTest, HandleCollapsesAndExpandsAndSlidesTheWheel)
     EXPECT_EQ(host.wheelSlides, (QList<bool>{true, false, true}));
 }
 
-TEST_P(PaletteTest, PaintShowsTheCurrentPenColourAndPenSamples)
+TEST_P(PaletteTest, ColourButtonShowsTheCurrentPenColour)
 {
     const QRect colourBtn = bar->FindBtton(129)->GetRect();
     auto sampleAt = [&] { return bar->grab().toImage().pixelColor(colourBtn.center()); };
