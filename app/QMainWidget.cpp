@@ -4,6 +4,8 @@
 #include "QFullSrcnImageView.h"
 #include "QFullSrnMark.h"
 #include "QNavigationWidget.h"
+#include "OvInterface.h"
+#include "OvVideoDevice.h"
 #include "QScreenRecRect.h"
 #include "QSnapWidget.h"
 #include "QVideoWidget.h"
@@ -17,7 +19,10 @@ QMainWidget::QMainWidget(QWidget *parent)
     : QWidget(parent)
     , m_wnd(qobject_cast<Quorvel *>(parent))
 {
-    videoPage = new QVideoWidget(this);
+    // The page's device seam is a child of the switcher, so it outlives the page deleted below.
+    OvInterface *ov = GetOvInterface();
+    VideoDevice *device = ov ? new OvVideoDevice(ov, this) : nullptr;
+    videoPage = new QVideoWidget(this, device, m_wnd ? m_wnd->GetVideoHost() : nullptr, m_wnd);
     videoPage->show();
     presentPage = new QVisualizer(this);
     presentPage->hide();

@@ -24,6 +24,7 @@
 #include "QWindDnToolbar.h"
 #include "QuorvelHost.h"
 #include "QuorvelMarkHost.h"
+#include "QuorvelVideoHost.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 #include "qerrorWidget.h"
@@ -59,6 +60,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     : QMainWindow(parent, flags)
     , m_mainWndSlot(mainWnd)
     , m_host(std::make_unique<QuorvelHost>(*this))
+    , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))
     , m_isProgramRunning([](const QString &name) { return ProcessList::IsProgramRunning(name); })
     , m_startDetached([](const QString &program, const QStringList &args) {
         return QProcess::startDetached(program, args);
@@ -207,7 +209,7 @@ void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
         return;
     switch (m_CurViewType.load()) {
     case 0:
-        mainWidget->videoPage->GetVideoShow()->setImage(image);
+        PostFrame(mainWidget->videoPage->GetVideoShow(), image);
         break;
     case 1:
         if (mainWidget->snapPage->IsActive())
@@ -223,7 +225,7 @@ void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
                 continue;
             const QString paneName = view->DevName();
             if (paneName == devName) {
-                view->setImage(image);
+                PostFrame(view, image);
                 break;
             }
             if (live->TakePrevDevName(paneName))
@@ -236,6 +238,14 @@ void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
     }
 }
 
+void Quorvel::PostFrame(QVideoShowWidget *view, const QImage &image)
+{
+    // Each view posts its repaint to the GUI thread's one event queue; Qt's lock there is
+    // invisible to the thread checker, so the routers' posts are serialised by one it sees.
+    std::lock_guard lock(m_postLock);
+    view->setImage(image);
+}
+
 void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
 {
     if (exiting.load())
@@ -246,7 +256,7 @@ void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
     if (pagesReady.load() && mainWidget && mainWidget->presentPage) {
         for (QConstrastSigWidget *pane : mainWidget->presentPage->Panes()) {
             if (pane->GetVideoShow()->DevName() == devName) {
-                pane->GetVideoShow()->setImage(image);
+                PostFrame(pane->GetVideoShow(), image);
                 return;
             }
         }
@@ -784,6 +794,11 @@ void Quorvel::switchToRec()
     if (zoomPicture) zoomPicture->hide();
     if (mainWidget)
         mainWidget->switchToRec();
+}
+
+VideoHost *Quorvel::GetVideoHost() const
+{
+    return m_videoHost.get();
 }
 
 void Quorvel::switchAutoCrop()

@@ -2,6 +2,7 @@
 
 #include "QInitFileSetting.h"
 #include "QToolPen.h"
+#include "RouteLock.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 
 class QAboutDialog;
 class QExitTipWidget;
@@ -28,6 +28,9 @@ class QuorvelMarkHost;
 class QuorvelNavigationHost;
 class QAssisDevWidget;
 class QWinMarkToolBar;
+class QuorvelVideoHost;
+class QVideoShowWidget;
+class VideoHost;
 class qerrorWidget;
 
 // The main window. Its settings record is loaded before any of its widgets exist and is
@@ -89,7 +92,9 @@ public:
     void DispatchDeviceFrame(const QImage &image, const QString &devName);
     // Held shared by the routers; taken exclusively (GUI thread) to change what they read:
     // the pages, the comparison panes, the assistant window.
-    std::shared_mutex &RoutingLock() { return m_routeLock; }
+    RouteLock &RoutingLock() { return m_routeLock; }
+    // What the video page asks of this window.
+    VideoHost *GetVideoHost() const;
 
     // ---- pens and palette ----
     void InitPalette();
@@ -184,10 +189,13 @@ private:
     void SetScreenLayers(int buttonId);
     QString UniqueName(const QString &folder, const QString &prefix);
     void TraceExit(const char *step);
+    void PostFrame(QVideoShowWidget *view, const QImage &image);
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     std::unique_ptr<QuorvelHost> m_host;
-    std::shared_mutex m_routeLock;
+    std::unique_ptr<QuorvelVideoHost> m_videoHost;
+    RouteLock m_routeLock;
+    std::mutex m_postLock;
     int m_curToolType = 0;
     int m_curMarkButton = 121;
     std::unique_ptr<QuorvelMarkHost> m_markHost;

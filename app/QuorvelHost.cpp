@@ -1,5 +1,6 @@
 #include "QuorvelHost.h"
 
+#include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QMainWidget.h"
 #include "Quorvel.h"
@@ -26,6 +27,13 @@ OvHost::CaptureValues QuorvelHost::LiveCaptureValues() const
     CaptureValues values;
     values.autoCrop = m_window.autoCrop.load();
     values.viewAngle = m_window.viewAngle.load();
+    // The pages outlive the attached host; the view's fields are the GUI thread's, so its
+    // locked copy is read here.
+    if (m_window.mainWidget && m_window.mainWidget->videoPage) {
+        const CaptureRegion region = m_window.mainWidget->videoPage->GetVideoShow()->GetCaptureRegion();
+        values.rectSelect = region.mode == 2;
+        values.selection = region.selection;
+    }
     return values;
 }
 

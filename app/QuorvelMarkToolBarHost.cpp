@@ -1,6 +1,9 @@
 #include "QuorvelMarkToolBarHost.h"
 
+#include "QMainWidget.h"
 #include "QNavigationWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
 #include "Quorvel.h"
 
 const QColor *QuorvelMarkToolBarHost::GetPalette() const { return m_window.palette.data(); }
@@ -35,8 +38,11 @@ int QuorvelMarkToolBarHost::ToolButtonId(int toolType) const { return Quorvel::T
 
 void QuorvelMarkToolBarHost::UpdateScreenMarkLayers() { m_window.UpdateScreenMarkLayers(); }
 
-// The live view of this video page has no annotate mode to switch to yet.
-void QuorvelMarkToolBarHost::SetLiveViewMode(int) {}
+void QuorvelMarkToolBarHost::SetLiveViewMode(int mode)
+{
+    if (m_window.mainWidget && m_window.mainWidget->videoPage)
+        m_window.mainWidget->videoPage->GetVideoShow()->SetMode(mode);
+}
 
 QRect QuorvelMarkToolBarHost::GetMainGeometry() const { return m_window.geometry(); }
 

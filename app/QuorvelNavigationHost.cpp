@@ -6,6 +6,7 @@
 #include "QMainWidget.h"
 #include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
+#include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QWindDnToolbar.h"
 #include "Quorvel.h"
@@ -41,8 +42,11 @@ QVideoWidget *QuorvelNavigationHost::VideoPage() const
     return m_window.mainWidget ? m_window.mainWidget->videoPage : nullptr;
 }
 
-// The live view has no selection mode on this video page yet.
-int QuorvelNavigationHost::GetLiveViewMode() const { return 0; }
+int QuorvelNavigationHost::GetLiveViewMode() const
+{
+    QVideoWidget *page = VideoPage();
+    return page ? page->GetVideoShow()->GetMode() : 0;
+}
 
 void QuorvelNavigationHost::PostVideoCommand(int id)
 {
@@ -50,8 +54,11 @@ void QuorvelNavigationHost::PostVideoCommand(int id)
         page->HandleBtnInd(id);
 }
 
-// The bottom toolbar keeps no per-button state on this video page yet.
-void QuorvelNavigationHost::ResetBottomBarState() {}
+void QuorvelNavigationHost::ResetBottomBarState()
+{
+    if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
+        page->GetDnToolbar()->OnBtState(0);
+}
 
 void QuorvelNavigationHost::SetCameraBtnsEnable(bool on)
 {

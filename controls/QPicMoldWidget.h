@@ -1,15 +1,13 @@
 #pragma once
-// The picture-mode pop-up, for now: whether it is enabled.
-#include <QWidget>
 
-class QPicMoldWidget : public QWidget
+#include "QPopupBar.h"
+
+// The picture-mode pop-up: video (101), text (102), video and text (103).
+class QPicMoldWidget : public QPopupBar
 {
     Q_OBJECT
 public:
-    explicit QPicMoldWidget(QWidget *parent);
-    void SetEnable(bool enable) { m_enabled = enable; }
-    bool IsEnabled() const { return m_enabled; }
-
-private:
-    bool m_enabled = false;
+    QPicMoldWidget(QWidget *parent, ICommandSink *sink);
+    void SetEnable(bool on);
+    void OnBtState(int uID) override;
 };

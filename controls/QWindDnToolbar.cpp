@@ -1,17 +1,347 @@
 #include "QWindDnToolbar.h"
 
-QWindDnToolbar::QWindDnToolbar(QWidget *parent)
-    : QWidget(parent)
+#include "LangPackage.h"
+#include "QTitleTip.h"
+#include "QVirBtton.h"
+#include "QVirSlider.h"
+#include "ScreenMetrics.h"
+#include "SkinPainter.h"
+#include "ToolbarLayout.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+enum Frame { Mid, LeftUp, LeftDn, Up, Down, RightUp, RightDn, Left, Right, Arrow, Separator };
+
+const char *const kFrameNames[] = {"bar_Mid",  "barDn_leftUp", "barDn_LeftDn", "barDn_Up",
+                                   "bar_Down", "barDn_rightUp", "barDn_RightDn", "barDn_Left",
+                                   "bar_Right", "barDn_UpOutMax", "toolbarframe"};
+
+bool IsCameraButton(int id)
 {
+    return id == 115 || id == 90 || id == 10 || id == 92 || id == 93 || id == 100;
 }
 
-void QWindDnToolbar::SetScreenRect(const QRect &rect)
+} // namespace
+
+QWindDnToolbar::QWindDnToolbar(QWidget *parent, int outputType, bool presetHeld)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow), m_outputType(outputType),
+      m_presetHeld(presetHeld)
 {
-    calls << QStringLiteral("SetScreenRect(%1,%2,%3,%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    Init(this, this);
+    const QString dir = ToolbarLayout::kImageDir;
+    m_hoverPic = LoadPixmap(dir + QStringLiteral("mouseOver.png"));
+    m_normalPic = LoadPixmap(dir + QStringLiteral("mouseNotOver.png"));
+    m_downPic = LoadPixmap(dir + QStringLiteral("mouseDown.png"));
+    m_handlePic = LoadPixmap(dir + QStringLiteral("Slider.png"));
+    m_trackPic = LoadPixmap(dir + QStringLiteral("SliderAll.png"));
+    for (int i = 0; i < int(m_frame.size()); ++i)
+        m_frame[i] = LoadPixmap(dir + QLatin1String(kFrameNames[i]) + QStringLiteral(".png"));
+
+    const double s = GetScaleFactor();
+    const QRect r = GetAvailableRect();
+    const int leftUp = PicH(LeftUp);
+    m_barRect = QRect(0, int(r.height() - leftUp - 54 * s), r.width(), int(leftUp + 54 * s));
+    resize(m_barRect.size());
+    move(m_barRect.topLeft());
+    SetRect(QRect(0, int(10 * s), m_barRect.width(), int(m_barRect.height() - 10 * s)));
+    LoadXml(ToolbarLayout::kToolBarsPath);
+
+    const QRect area = GetRect();
+    m_trackRect = QRect(int(area.width() - 576 * s), int(area.top() + leftUp + 15 * s), int(90 * s), int(5 * s));
+    m_handleRect = QRect(m_trackRect.left(), int(m_trackRect.top() - (14 * s - m_trackRect.height()) / 2),
+                         int(14 * s), int(14 * s));
+    m_slider = std::make_unique<QVirSlider>(
+        this, QRect(m_trackRect.left(), m_handleRect.top(), m_trackRect.width(), m_handleRect.height()), 10, 600);
+    m_slider->SetValue(m_nZoom);
+    setMouseTracking(true);
 }
 
-void QWindDnToolbar::SetEnable(bool enable)
+QWindDnToolbar::~QWindDnToolbar() = default;
+
+int QWindDnToolbar::PicH(int i) const
 {
-    picModeEnabled = enable;
-    calls << QStringLiteral("SetEnable(%1)").arg(enable);
+    return m_frame[i] ? m_frame[i]->height() : 0;
+}
+
+int QWindDnToolbar::PicW(int i) const
+{
+    return m_frame[i] ? m_frame[i]->width() : 0;
+}
+
+void QWindDnToolbar::SetStateSources(std::function<int()> viewMode, std::function<bool()> autoCrop)
+{
+    m_viewMode = std::move(viewMode);
+    m_autoCrop = std::move(autoCrop);
+}
+
+bool QWindDnToolbar::LoadXml(QString path)
+{
+    const double s = GetScaleFactor();
+    auto entries = ToolbarLayout::ReadSection(path, QStringLiteral("ToolBars"), 1,
+                                              ToolbarLayout::Nesting::InWindows);
+    if (entries)
+        entries = ToolbarLayout::FilterBottomBar(*entries, m_outputType, m_presetHeld);
+    return AddSectionBttons(
+        entries,
+        [&](const ToolbarLayout::Entry &e) {
+            const QRect area = GetRect();
+            if (!m_buttonTopSet) {
+                m_buttonTop = PicH(LeftUp) + (area.height() - PicH(LeftUp) - PicH(Down) - int(s * e.h)) / 2;
+                m_buttonTopSet = true;
+            }
+            return ToolbarLayout::BottomBarRect(area, s, e, m_buttonTop);
+        },
+        true);
+}
+
+void QWindDnToolbar::SetScreenRect(QRect r)
+{
+    const double s = GetScaleFactor();
+    const int leftUp = PicH(LeftUp);
+    m_barRect = QRect(r.width() - m_barRect.width(), int(r.height() - leftUp - 54 * s), m_barRect.width(),
+                      int(54 * s + leftUp));
+    move(m_barRect.topLeft());
+    if (height() < m_barRect.height()) {
+        resize(m_barRect.size());
+        m_collapsed = false;
+    }
+    SetRect(QRect(0, int(10 * s), width(), int(height() - 10 * s)));
+}
+
+void QWindDnToolbar::SetZoomValue(int percent)
+{
+    m_nZoom = percent;
+    m_slider->SetValue(percent);
+    update(m_handleRect);
+}
+
+void QWindDnToolbar::ChangZoomSlider(int val)
+{
+    val = std::clamp(val, 10, 600);
+    m_slider->SetValue(val);
+    m_nZoom = val;
+    const double s = GetScaleFactor();
+    repaint(QRect(m_trackRect.left(), int(m_trackRect.top() - 7 * s), m_trackRect.width(),
+                  int(m_trackRect.height() + 14 * s)));
+}
+
+void QWindDnToolbar::SetPlayState(bool playing)
+{
+    QVirBtton *b = FindBtton(90);
+    if (!b)
+        return;
+    const QString dir = ToolbarLayout::kImageDir;
+    auto pic = LoadPixmap(dir + (playing ? QStringLiteral("Player_Pause.png") : QStringLiteral("Palyer_Play.png")));
+    b->SetNormalPixmap(pic.release());
+    b->SetCaption(playing ? QStringLiteral("STRING_PausePreView") : QStringLiteral("STRING_RePlayPreView"));
+}
+
+void QWindDnToolbar::SetCameraBtnsEnable(bool on)
+{
+    m_cameraOn = on;
+    for (QVirBtton *b : Bttons())
+        if (IsCameraButton(b->GetID()))
+            b->SetEnable(on);
+    update();
+}
+
+void QWindDnToolbar::SetEnable(bool on)
+{
+    m_picModeOn = on;
+    if (QVirBtton *b = FindBtton(100))
+        b->SetEnable(on);
+    update();
+}
+
+void QWindDnToolbar::HideVideoProperty()
+{
+    if (m_property && m_property->isVisible())
+        m_property->hide();
+}
+
+void QWindDnToolbar::HidePropertyPanel(bool force)
+{
+    if (m_property && m_property->isVisible() && (force || m_lastClicked != 10))
+        m_property->hide();
+}
+
+void QWindDnToolbar::OnRepaint()
+{
+    update();
+}
+
+void QWindDnToolbar::OnBtState(int)
+{
+    const QList<QVirBtton *> &list = Bttons();
+    const int n = int(list.size());
+    for (int i = 0; i < n; ++i) {
+        const int id = list[i]->GetID();
+        if (id == 70) {
+            const bool on = m_autoCrop && m_autoCrop();
+            list[n - 1]->SetState(on ? 2 : 0);
+            list[n - 1]->SetCaption(on ? QStringLiteral("STRING_DisAtuoCorrecAndCut")
+                                       : QStringLiteral("STRING_AUTO_CROP"));
+        } else if (id == 50) {
+            const bool on = m_viewMode && m_viewMode() == 2;
+            if (n >= 2) {
+                list[n - 2]->SetState(on ? 2 : 0);
+                list[n - 2]->SetCaption(on ? QStringLiteral("STRING_DisRTSelected")
+                                           : QStringLiteral("STRING_RECT_SELECT"));
+            }
+        } else if (IsCameraButton(id)) {
+            list[i]->SetState(m_cameraOn ? 0 : 4);
+        } else if (id != m_lastClicked) {
+            list[i]->SetState(0);
+        }
+    }
+}
+
+void QWindDnToolbar::OnBtClick(int uID)
+{
+    // The camera's hardware buttons call in from the camera thread: the click is
+    // carried out on the GUI thread, where the bar's state lives.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, uID] { OnBtClick(uID); }, Qt::QueuedConnection);
+        return;
+    }
+    emit PostVBtCmd(uID);
+    m_lastClicked = uID;
+}
+
+void QWindDnToolbar::OnBtTip(int, QString caption, QPoint pos, QRect rect)
+{
+    if (GetTip())
+        GetTip()->ShowTip(rect, pos, GetLangString(caption), 5, 10);
+}
+
+void QWindDnToolbar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRect area = GetRect();
+    const int W = area.width(), T = area.top(), B = area.bottom();
+    const auto pic = [&](int i) -> const QPixmap & {
+        static const QPixmap none;
+        return m_frame[i] ? *m_frame[i] : none;
+    };
+    const int leftUpW = PicW(LeftUp), leftUp = PicH(LeftUp), rightUpW = PicW(RightUp), down = PicH(Down);
+    p.drawPixmap(0, T, pic(LeftUp));
+    p.drawPixmap(W - rightUpW, T, pic(RightUp));
+    const int X = int(float(width()) * 0.8f);
+    p.drawPixmap(X, T, pic(Arrow));
+    if (!m_arrowRectSet) {
+        m_arrowRect = QRect(X + 5, T + 5, PicW(Arrow) - 12, PicH(Arrow) - 5);
+        m_arrowRectSet = true;
+    }
+    const int afterArrow = X + PicW(Arrow);
+    if (W - afterArrow - leftUpW > 0)
+        p.drawPixmap(QRect(afterArrow, T, W - afterArrow - leftUpW, PicH(Up)), pic(Up));
+    p.drawPixmap(QRect(leftUpW, T, X - leftUpW, PicH(Up)), pic(Up));
+    const int r = B - (T + leftUp + down);
+    if (r > 0) {
+        p.drawPixmap(QRect(0, T + leftUp, PicW(Left), r), pic(Left));
+        p.drawPixmap(QRect(W - rightUpW, T + leftUp, PicW(Right), r), pic(Right));
+        p.drawPixmap(QRect(leftUpW, T + leftUp, W - leftUpW - rightUpW, r), pic(Mid));
+    }
+    p.drawPixmap(QRect(leftUpW, B - down, W - leftUpW - rightUpW, down), pic(Down));
+    p.drawPixmap(0, B - down, pic(LeftDn));
+    p.drawPixmap(W - PicW(RightDn), B - down, pic(RightDn));
+    DrawBttons(&p);
+}
+
+void QWindDnToolbar::DrawBttons(QPainter *painter)
+{
+    const double s = GetScaleFactor();
+    const QRect area = GetRect();
+    if (m_frame[Separator])
+        for (int x : {260, 400, 585, 680, 820, 915})
+            painter->drawPixmap(QRect(int(area.width() - s * (1024 - x)), area.top() + m_buttonTop, int(2 * s),
+                                      int(30 * s)),
+                                *m_frame[Separator]);
+    QVirToolBar::DrawBttons(painter);
+    const QString text = QString::number(m_nZoom) + QStringLiteral("%");
+    const QFontMetrics fm(painter->font());
+    painter->drawText(m_trackRect.center().x() - fm.horizontalAdvance(text) / 2, m_trackRect.center().y() - 10, text);
+    if (m_trackPic)
+        painter->drawPixmap(m_trackRect, *m_trackPic);
+    DrawSlider(painter, m_handlePic.get(), m_slider.get(), m_trackRect, m_handleRect);
+}
+
+void QWindDnToolbar::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->buttons() & Qt::LeftButton && GetRect().contains(pos)) {
+        m_mouseDownBar = true;
+        m_pressPoint = pos;
+        if (!MousePress(pos) && m_slider->MousePress(pos)) {
+            m_zoomDragging = true;
+            m_nZoom = std::clamp(m_slider->GetValue(), 10, 600);
+            emit ZoomDragged(m_nZoom);
+        }
+    } else {
+        HidePropertyPanel(false);
+        emit PopupsToHide();
+    }
+    if (m_arrowRect.contains(pos)) {
+        const QString dir = ToolbarLayout::kImageDir;
+        if (!m_collapsed) {
+            m_frame[Arrow] = LoadPixmap(dir + QStringLiteral("barDn_UpOutMin.png"));
+            const QSize g = window() == this ? size() : window()->size();
+            const int h = PicH(Arrow) + 1;
+            move(g.width() - width(), g.height() - h);
+            resize(width(), h);
+        } else {
+            m_frame[Arrow] = LoadPixmap(dir + QStringLiteral("barDn_UpOutMax.png"));
+            move(m_barRect.topLeft());
+            resize(m_barRect.size());
+        }
+        update(m_arrowRect);
+        m_collapsed = !m_collapsed;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void QWindDnToolbar::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    setCursor(Qt::ArrowCursor);
+    if (!MouseMove(pos) && m_mouseDownBar && m_zoomDragging && m_slider->MouseMove(pos)) {
+        m_nZoom = std::clamp(m_slider->GetValue(), 10, 600);
+        emit ZoomDragged(m_nZoom);
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void QWindDnToolbar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_mouseDownBar) {
+        MouseRelease(event->position().toPoint());
+        m_mouseDownBar = false;
+        m_zoomDragging = false;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void QWindDnToolbar::leaveEvent(QEvent *event)
+{
+    OnBtState(m_lastClicked);
+    for (QVirBtton *b : Bttons()) {
+        const int id = b->GetID();
+        if (id != 113 && id != 114 && id != 70 && id != 50 && id != 100 && id == m_lastClicked)
+            b->SetState(0);
+    }
+    QWidget::leaveEvent(event);
+}
+
+void QWindDnToolbar::showEvent(QShowEvent *event)
+{
+    activateWindow();
+    setFocus();
+    QWidget::showEvent(event);
 }

@@ -1,56 +1,95 @@
 #include "QVideoShowWidget.h"
 
-#include <QPainter>
-#include <QTimer>
+#include "GeometryHelpers.h"
+#include "QMsgWnd.h"
+#include "ScreenMetrics.h"
+#include "VideoDevice.h"
+#include "VideoHost.h"
+#include "VideoMarkLayer.h"
 
-#include <cstring>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QTransform AboutPoint(QPoint c, float sx, float sy, qreal degrees = 0)
+{
+    QTransform t;
+    t.translate(c.x(), c.y());
+    if (degrees != 0)
+        t.rotate(degrees);
+    else
+        t.scale(sx, sy);
+    t.translate(-c.x(), -c.y());
+    return t;
+}
+
+QPoint Trunc(QPointF p)
+{
+    return QPoint(int(p.x()), int(p.y()));
+}
+
+} // namespace
+
+QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane, VideoDevice *device,
+                                   VideoHost *host)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint),
+      m_devName(std::move(devName)), m_isPane(isPane), m_device(device), m_host(host)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    const QRect avail = GetAvailableRect();
+    resize(avail.size());
+    move(0, 0);
+    m_viewRect = rect();
+    if (m_device && m_device->IsPortraitModel() && m_host && m_host->CurViewType() == 0)
+        m_rotate = 90;
+    connect(this, &QVideoShowWidget::VideoFramePlay, this, &QVideoShowWidget::ChangeVideoImageUpdate,
+            Qt::QueuedConnection);
+    connect(this, &QVideoShowWidget::VideoNewsizeFramePlay, this,
+            &QVideoShowWidget::ChangeNewSizeVideoImageUpdate, Qt::QueuedConnection);
+    m_zoomTip = std::make_unique<QMsgWnd>(nullptr);
+    m_tipTimer = new QTimer(this);
+    connect(m_tipTimer, &QTimer::timeout, this, &QVideoShowWidget::timeOutFunc, Qt::QueuedConnection);
+}
 
 QVideoShowWidget::QVideoShowWidget(const QString &devName, QWidget *parent)
-    : QWidget(parent)
-    , m_devName(devName)
+    : QVideoShowWidget(parent, devName, false)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    // The camera threads only mark a new frame; the GUI thread looks for one and repaints.
-    // Nothing is posted from the camera threads.
-    auto *repaint = new QTimer(this);
-    connect(repaint, &QTimer::timeout, this, [this] {
-        if (m_newFrame.exchange(false)) {
-            emit VideoFramePlay();
-            update();
-        }
-    });
-    repaint->start(15);
 }
+
+QVideoShowWidget::~QVideoShowWidget() = default;
 
 void QVideoShowWidget::setImage(const QImage &image)
 {
     {
         std::unique_lock lock(m_imageLock);
-        // One copy of the pixels; the buffer is reused while the frame size stays.
-        if (m_image.size() == image.size() && m_image.format() == image.format() &&
-            m_image.bytesPerLine() == image.bytesPerLine() && !image.isNull()) {
-            if (image.colorCount())
-                m_image.setColorTable(image.colorTable());
-            std::memcpy(m_image.bits(), image.constBits(), size_t(image.sizeInBytes()));
-        } else {
-            m_image = image.copy();
-        }
+        m_image = image;
     }
     m_frames.fetch_add(1);
-    m_newFrame.store(true);
+    if (!m_laidOut)
+        emit VideoNewsizeFramePlay();
+    else
+        emit VideoFramePlay();
 }
 
-QImage QVideoShowWidget::LastImage() const
+QImage QVideoShowWidget::CurrentImage() const
 {
     std::shared_lock lock(m_imageLock);
-    return m_image.copy();
+    return m_image;
 }
 
-void QVideoShowWidget::SetDeviceName(const QString &name)
+void QVideoShowWidget::SetDeviceName(QString name)
 {
     std::lock_guard lock(m_nameLock);
     m_prevDevName = m_devName;
-    m_devName = name;
+    m_devName = std::move(name);
 }
 
 QString QVideoShowWidget::DevName() const
@@ -74,15 +113,528 @@ bool QVideoShowWidget::TakePrevDevName(const QString &name)
     return true;
 }
 
+// A burst of frames asks for one paint: update() coalesces, so a busy GUI
+// thread paints the newest frame, never a backlog.
+void QVideoShowWidget::ChangeVideoImageUpdate()
+{
+    update(m_viewRect);
+}
+
+void QVideoShowWidget::ChangeNewSizeVideoImageUpdate()
+{
+    if (m_laidOut) // an earlier queued call of the same burst already laid it out
+        return update(m_viewRect);
+    FitToWindow();
+    update(m_viewRect);
+    ShowZoomTip();
+}
+
+void QVideoShowWidget::timeOutFunc()
+{
+    m_zoomTip->hide();
+}
+
+int QVideoShowWidget::StepPercent(int step)
+{
+    float x = 1.0f;
+    for (int i = 50; i < step; ++i)
+        x *= 1.2f;
+    for (int i = step; i < 50; ++i)
+        x *= 0.8333333f;
+    return int(100.0f * x);
+}
+
+void QVideoShowWidget::SetZoomStep(int step)
+{
+    m_zoom = StepPercent(step);
+    while (m_zoom < 10) {
+        ++step;
+        m_zoom = StepPercent(step);
+        if (m_zoom > 10)
+            m_zoom = 10;
+    }
+    while (m_zoom > 600) {
+        --step;
+        m_zoom = StepPercent(step);
+        if (m_zoom < 600)
+            m_zoom = 600;
+    }
+    m_zoomStep = step;
+    SetZoom(m_zoom);
+}
+
+void QVideoShowWidget::ZoomIn()
+{
+    SetZoomStep(m_zoomStep + 1);
+}
+
+void QVideoShowWidget::ZoomOut()
+{
+    SetZoomStep(m_zoomStep - 1);
+}
+
+void QVideoShowWidget::SetZoom(int percent)
+{
+    m_zoom = percent;
+    ZoomAtPoint(percent, m_viewRect.center(), false);
+}
+
+int QVideoShowWidget::SnapZoomToStep(int percent, int *step)
+{
+    // The scale spans about 12 steps each way inside 10..600; the bound only
+    // keeps an out-of-range percentage from looping.
+    constexpr int kMaxSteps = 64;
+    if (percent == 100) {
+        *step = 50;
+    } else if (percent < 100) {
+        float hi = 100.0f;
+        float lo = hi / 1.2f;
+        for (int i = 0; i < kMaxSteps && !(lo < percent && percent < hi); ++i) {
+            hi = hi * 0.8333333f;
+            lo = hi / 1.2f;
+            --*step;
+        }
+    } else {
+        float lo = 100.0f;
+        float hi = lo * 1.2f;
+        for (int i = 0; i < kMaxSteps && !(lo < percent && percent < hi); ++i) {
+            lo = lo * 1.2f;
+            hi = lo * 1.2f;
+            ++*step;
+        }
+    }
+    return StepPercent(*step);
+}
+
+void QVideoShowWidget::ZoomAtPoint(int percent, QPoint centre, bool fromFit)
+{
+    const int w0 = m_imageRect.width();
+    const QPoint c = m_viewRect.center();
+    if (m_laidOut && !fromFit) {
+        const float undo = 1.0f / (m_appliedZoom / 100.0f);
+        m_zoomMatrix = AboutPoint(m_zoomCentre, undo, undo);
+        m_imageRect = m_zoomMatrix.mapRect(m_imageRect);
+        SyncLayers();
+    }
+    m_appliedZoom = percent;
+    const float f = percent / 100.0f;
+    m_zoomMatrix = AboutPoint(centre, f, f);
+    m_imageRect = m_zoomMatrix.mapRect(m_imageRect);
+    m_origin = m_imageRect.topLeft();
+    SyncLayers();
+    if (m_markLayer && w0 > 0)
+        m_markLayer->ZoomMarks(float(m_imageRect.width()) / w0, c);
+    emit ChangePixZoom(m_zoom);
+    m_zoomCentre = centre;
+    RefreshCaptureRegion();
+    if (m_laidOut && !fromFit)
+        ShowZoomTip();
+    update();
+}
+
+void QVideoShowWidget::ActualSize()
+{
+    m_viewMatrix = QTransform();
+    int iw, ih;
+    {
+        std::shared_lock lock(m_imageLock);
+        iw = m_image.width();
+        ih = m_image.height();
+    }
+    // Before the first layout the image rectangle is empty: the marks stay unscaled.
+    const float r = m_imageRect.width() > 0 ? float(iw) / float(m_imageRect.width()) : 1.0f;
+    const QPoint c = m_viewRect.center();
+    const QPoint q = AboutPoint(c, r, r).map(m_imageRect.topLeft());
+    m_imageRect = QRect((width() - iw) / 2, (height() - ih) / 2, iw, ih);
+    SyncLayers();
+    m_origin = m_imageRect.topLeft();
+    m_angle = 0;
+    m_zoom = 100;
+    m_zoomStep = 50;
+    m_appliedZoom = 100;
+    if (m_markLayer) {
+        m_markLayer->RotateMarks(0, c);
+        m_markLayer->ZoomMarks(r, c);
+        m_markLayer->MoveMarks(m_imageRect.topLeft() - q);
+    }
+    RefreshCaptureRegion();
+    update();
+}
+
+void QVideoShowWidget::FitToWindow()
+{
+    int w, h;
+    {
+        std::shared_lock lock(m_imageLock);
+        w = m_image.width();
+        h = m_image.height();
+    }
+    if (w <= 0 || h <= 0)
+        return;
+    if (m_rotate == 90 || m_rotate == -90 || m_rotate == 270 || m_rotate == -270)
+        std::swap(w, h);
+    const float zw = float(width()) / float(w);
+    const float zh = float(height()) / float(h);
+    const float z = zw < zh ? zw : zh;
+    ActualSize();
+    m_zoom = std::clamp(int(z * 100.0f), 10, 600);
+    m_zoom = SnapZoomToStep(m_zoom, &m_zoomStep);
+    m_zoomCentre = rect().center();
+    ZoomAtPoint(m_zoom, m_zoomCentre, true);
+    m_laidOut = true;
+    m_angle = 0;
+    if (m_device && m_host && m_device->IsPortraitModel() && m_host->CurViewType() == 3)
+        m_rotate = m_active ? 90 : 0;
+    RotateView(m_rotate);
+}
+
+void QVideoShowWidget::RotateView(int degrees)
+{
+    m_angle = degrees;
+    const QPoint c = m_viewRect.center();
+    m_viewMatrix = AboutPoint(c, 1, 1, degrees);
+    if (m_markLayer) {
+        m_markLayer->SetViewMatrix(m_viewMatrix, m_imageRect);
+        m_markLayer->RotateMarks(degrees, c);
+    }
+    if (!m_isPane && m_host)
+        m_host->SetViewAngle(float(degrees));
+    update();
+}
+
+void QVideoShowWidget::MoveImage(QPoint delta)
+{
+    m_origin += delta;
+    {
+        std::unique_lock lock(m_viewLock);
+        m_imageRect = QRect(m_origin, m_imageRect.size());
+    }
+    if (m_markLayer)
+        m_markLayer->SetViewMatrix(m_viewMatrix, m_imageRect);
+    RefreshCaptureRegion();
+    repaint();
+}
+
+void QVideoShowWidget::SyncLayers()
+{
+    if (m_selShown) {
+        const QRect r = m_zoomMatrix.mapRect(m_selRect);
+        SetSelectRect(r.topLeft(), r.bottomRight());
+    }
+    std::shared_lock lock(m_viewLock);
+    if (m_markLayer)
+        m_markLayer->SetViewMatrix(m_viewMatrix, m_imageRect);
+}
+
+void QVideoShowWidget::DrawImage(QPainter *painter)
+{
+    painter->setTransform(m_viewMatrix);
+    {
+        std::shared_lock imageLock(m_imageLock);
+        std::shared_lock viewLock(m_viewLock);
+        painter->drawImage(m_imageRect, m_image);
+    }
+    painter->resetTransform();
+}
+
+int QVideoShowWidget::SetResolution(int index)
+{
+    ClearSelection();
+    const bool ok = m_device && m_device->SetResolution(index);
+    if (ok) {
+        m_laidOut = false;
+        if (m_markLayer)
+            m_markLayer->ClearMarks();
+    }
+    return ok ? 1 : 0;
+}
+
 void QVideoShowWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    std::shared_lock lock(m_imageLock);
-    if (m_image.isNull())
-        return;
-    QSize s = m_image.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_image);
+    painter.fillRect(m_viewRect, Qt::white);
+    bool hasImage;
+    {
+        std::shared_lock lock(m_imageLock);
+        hasImage = !m_image.isNull();
+    }
+    if (hasImage)
+        DrawImage(&painter);
+    if (m_selShown) {
+        painter.setTransform(m_viewMatrix);
+        painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_selRect);
+        for (int i = 4; i < 8; ++i)
+            painter.fillRect(m_handles[i], QColor(0, 255, 0));
+        painter.resetTransform();
+    }
+    if (m_showQuad && m_device) {
+        const QPolygon corners = m_device->GetDocumentCorners();
+        m_quad.clear();
+        for (const QPoint &p : corners)
+            m_quad << QPoint(int(p.x() * m_zoom / 100.0), int(p.y() * m_zoom / 100.0)) + m_origin;
+        painter.setTransform(m_viewMatrix);
+        painter.setPen(QPen(QColor(255, 0, 0), 2, Qt::SolidLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolygon(m_quad, Qt::OddEvenFill);
+        painter.resetTransform();
+    }
+}
+
+void QVideoShowWidget::resizeEvent(QResizeEvent *event)
+{
+    m_viewRect = rect();
+    QWidget::resizeEvent(event);
+}
+
+QPoint QVideoShowWidget::Inverse(QPointF p) const
+{
+    return Trunc(MapPointInverse(p, m_viewMatrix));
+}
+
+void QVideoShowWidget::SetMode(int mode)
+{
+    m_mode = mode;
+    m_selShown = (mode == 2);
+    if (m_markLayer)
+        m_markLayer->SetInputVisible(mode == 1);
+    RefreshCaptureRegion();
+}
+
+void QVideoShowWidget::SetSelectRect(QPoint topLeft, QPoint bottomRight)
+{
+    m_selRect = QRect(topLeft, bottomRight);
+    const int l = m_selRect.left(), t = m_selRect.top(), r = m_selRect.right(), b = m_selRect.bottom();
+    const int w = m_selRect.width(), h = m_selRect.height();
+    if (w > 6 && h > 6) {
+        m_handles[4] = QRect(l - 4, t - 4, 9, 9);
+        m_handles[5] = QRect(r - 4, t - 4, 9, 9);
+        m_handles[6] = QRect(l - 4, b - 4, 9, 9);
+        m_handles[7] = QRect(r - 4, b - 4, 9, 9);
+        m_handles[0] = QRect(l + 3, t, w - 6, 3);
+        m_handles[3] = QRect(l + 3, b - 3, w - 6, 3);
+        m_handles[1] = QRect(l, t + 3, 3, h - 6);
+        m_handles[2] = QRect(r - 3, t + 3, 3, h - 6);
+    } else {
+        m_handles.fill(QRect());
+    }
+    RefreshCaptureRegion();
+}
+
+void QVideoShowWidget::ClearSelection()
+{
+    m_selShown = false;
+    SetSelectRect(QPoint(0, 0), QPoint(0, 0));
+    update();
+}
+
+QRect QVideoShowWidget::GetSelectRect() const
+{
+    std::shared_lock lock(m_imageLock);
+    const QRectF r = MapRectToImage(m_imageRect, m_image, QRectF(m_selRect));
+    return QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height()));
+}
+
+CaptureRegion QVideoShowWidget::GetCaptureRegion() const
+{
+    std::lock_guard lock(m_regionLock);
+    return m_region;
+}
+
+void QVideoShowWidget::RefreshCaptureRegion()
+{
+    const CaptureRegion region{m_mode, GetSelectRect()};
+    std::lock_guard lock(m_regionLock);
+    m_region = region;
+}
+
+void QVideoShowWidget::SetCursorShape(Qt::CursorShape shape)
+{
+    if (m_host)
+        m_host->SetMainCursor(shape);
+    else
+        setCursor(shape);
+}
+
+void QVideoShowWidget::UpdateHoverHandle(QPoint p, int angle)
+{
+    const int l = std::min(m_selRect.left(), m_selRect.right()), r = std::max(m_selRect.left(), m_selRect.right());
+    const int t = std::min(m_selRect.top(), m_selRect.bottom()), b = std::max(m_selRect.top(), m_selRect.bottom());
+    SetSelectRect(QPoint(l, t), QPoint(r, b)); // the zones follow the normalised corners
+    if (m_selRect.width() < 6 || m_selRect.height() < 6) {
+        m_handle = 0;
+        SetCursorShape(Qt::ArrowCursor);
+        return;
+    }
+    const bool turned = (angle == 90 || angle == -90);
+    const Qt::CursorShape fdiag = turned ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor;
+    const Qt::CursorShape bdiag = turned ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    const Qt::CursorShape hor = turned ? Qt::SizeVerCursor : Qt::SizeHorCursor;
+    const Qt::CursorShape ver = turned ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+    struct Zone { int index; int handle; Qt::CursorShape cursor; };
+    for (const Zone &z : {Zone{4, 6, fdiag}, Zone{5, 8, bdiag}, Zone{7, 9, fdiag}, Zone{6, 7, bdiag}}) {
+        if (m_handles[z.index].contains(p)) {
+            m_handle = z.handle;
+            return SetCursorShape(z.cursor);
+        }
+    }
+    if (!m_selRect.contains(p)) {
+        m_handle = 0;
+        return SetCursorShape(Qt::ArrowCursor);
+    }
+    for (const Zone &z : {Zone{1, 4, hor}, Zone{2, 5, hor}, Zone{0, 2, ver}, Zone{3, 3, ver}}) {
+        if (m_handles[z.index].contains(p)) {
+            m_handle = z.handle;
+            return SetCursorShape(z.cursor);
+        }
+    }
+    m_handle = 1;
+    SetCursorShape(Qt::SizeAllCursor);
+}
+
+namespace {
+
+int Limit(int v, int lo, int hi)
+{
+    if (v < lo)
+        return lo;
+    return v > hi ? hi : v;
+}
+
+} // namespace
+
+void QVideoShowWidget::DragSelectRect(QRect bounds, QPoint from, QPoint to)
+{
+    const int dx = to.x() - from.x(), dy = to.y() - from.y();
+    QRect sel = m_selRect;
+    const auto top = [&] { sel.setTop(Limit(m_selRect.top() + dy, bounds.top(), m_selRect.bottom())); };
+    const auto bottom = [&] {
+        sel.setBottom(Limit(m_selRect.bottom() + dy, m_selRect.top(), bounds.bottom()));
+    };
+    const auto left = [&] {
+        sel.setLeft(Limit(m_selRect.left() + dx, bounds.left(), m_selRect.right() - 3));
+    };
+    const auto right = [&] {
+        sel.setRight(Limit(m_selRect.right() + dx, m_selRect.left(), bounds.right()));
+    };
+    switch (m_handle) {
+    case 0: sel.setBottomRight(to); break;
+    case 1:
+        sel.moveTo(Limit(m_selRect.left() + dx, bounds.left(), bounds.right() - m_selRect.width()),
+                   Limit(m_selRect.top() + dy, bounds.top(), bounds.bottom() - m_selRect.height()));
+        break;
+    case 2: top(); break;
+    case 3: bottom(); break;
+    case 4: left(); break;
+    case 5: right(); break;
+    case 6: left(); top(); break;
+    case 7: left(); bottom(); break;
+    case 8: right(); top(); break;
+    case 9: right(); bottom(); break;
+    default: break;
+    }
+    SetSelectRect(sel.topLeft(), sel.bottomRight());
+    update();
+}
+
+void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    QRegion region;
+    {
+        std::shared_lock lock(m_viewLock);
+        region = QRegion(m_viewMatrix.map(QPolygon(m_imageRect)), Qt::OddEvenFill);
+    }
+    if (!region.contains(pos))
+        return;
+    m_pressed = true;
+    m_lastPos = m_pressPos = pos;
+    emit PressedInImage();
+    if (m_mode == 0) {
+        if (m_device)
+            m_device->SetFrameProcessing(false);
+    } else if (m_mode == 2 && m_handle == 0) {
+        const QPoint p = Inverse(pos);
+        m_selRect = QRect(p, p);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void QVideoShowWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF pos = event->position();
+    if (!m_pressed) {
+        if (m_mode == 2)
+            UpdateHoverHandle(Inverse(pos), m_angle);
+    } else if (m_mode == 0) {
+        const QPointF a = MapPointInverse(pos, m_viewMatrix);
+        const QPointF b = MapPointInverse(QPointF(m_lastPos), m_viewMatrix);
+        MoveImage(Trunc(a - b));
+        if (m_markLayer)
+            m_markLayer->MoveMarks(pos.toPoint() - m_lastPos);
+        m_lastPos = pos.toPoint();
+    } else if (m_mode == 2) {
+        {
+            std::shared_lock lock(m_viewLock);
+            const QRect bounds = m_imageRect;
+            lock.unlock();
+            DragSelectRect(bounds, Inverse(QPointF(m_lastPos)), Inverse(pos));
+        }
+        m_lastPos = pos.toPoint();
+        if (m_selRect.width() > 0 && m_selRect.height() > 0)
+            m_selShown = true;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void QVideoShowWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressed && m_mode == 0) {
+        const QPointF a = MapPointInverse(event->position(), m_viewMatrix);
+        const QPointF b = MapPointInverse(QPointF(m_lastPos), m_viewMatrix);
+        MoveImage(Trunc(a - b));
+        if (m_device)
+            m_device->SetFrameProcessing(true);
+    }
+    m_pressed = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void QVideoShowWidget::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    const QPoint pos = event->position().toPoint();
+    if (m_isPane) {
+        emit WheelMedieaZoom(delta, pos);
+        return;
+    }
+    WheelZoom(delta, pos);
+}
+
+void QVideoShowWidget::WheelZoom(int delta, QPoint pos)
+{
+    if (!m_imageRect.contains(pos))
+        return;
+    if ((m_zoom >= 600 && delta > 0) || (m_zoom < 10 && delta < 0))
+        return;
+    SetZoomStep(delta > 0 ? m_zoomStep + 1 : m_zoomStep - 1);
+    update();
+}
+
+void QVideoShowWidget::ShowZoomTip()
+{
+    int shown = m_zoom;
+    if (shown > 599)
+        shown = 600;
+    if (shown <= 10)
+        shown = 10;
+    m_zoomTip->setText(QString::asprintf(" %d%%", shown));
+    const QPoint g = mapToGlobal(QPoint(0, 0));
+    m_zoomTip->moveTo(g.x() + (width() - m_zoomTip->width()) / 2, g.y() + (height() - m_zoomTip->height()) / 2);
+    m_zoomTip->show();
+    if (m_tipTimer->isActive())
+        m_tipTimer->stop();
+    m_tipTimer->start(m_tipInterval);
 }

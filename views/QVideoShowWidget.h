@@ -1,49 +1,167 @@
 #pragma once
-// The live image view, for now: it keeps the last frame and paints it. The full view
-// (zoom, rotation, annotation) replaces it.
+
 #include <QImage>
+#include <QPoint>
+#include <QPolygon>
+#include <QRect>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 
+class QMsgWnd;
+class QTimer;
+class VideoDevice;
+class VideoHost;
+class VideoMarkLayer;
+
+// Mode and selection as the camera thread reads them for a capture.
+struct CaptureRegion
+{
+    int mode = 0;
+    QRect selection; // image pixels
+};
+
+// One camera image (live frames or a still) with its zoom, 1:1, fit, rotation, pan
+// and rectangle selection. Frames may arrive on any thread; all else is GUI-thread.
 class QVideoShowWidget : public QWidget
 {
     Q_OBJECT
 public:
+    QVideoShowWidget(QWidget *parent, QString devName, bool isPane, VideoDevice *device = nullptr,
+                     VideoHost *host = nullptr);
+    // The video page's view without seams (the frame router's form).
     QVideoShowWidget(const QString &devName, QWidget *parent);
+    ~QVideoShowWidget() override;
 
-    // Any thread: the frame is copied under the view's lock; the GUI thread repaints.
     void setImage(const QImage &image);
-    QImage LastImage() const;
+    QImage CurrentImage() const;
+    QImage LastImage() const { return CurrentImage(); }
     int FrameCount() const { return m_frames.load(); }
-
-    void SetDeviceName(const QString &name);
+    // The names are read by the frame router on camera threads.
+    void SetDeviceName(QString name);
+    QString GetDeviceName() const { return DevName(); }
     QString DevName() const;
     QString PrevDevName() const;
     // Clears the previous name when it is `name`; true when it did. One caller wins.
     bool TakePrevDevName(const QString &name);
+    void SetActive(bool on) { m_active = on; }
+    bool IsActive() const { return m_active; }
+    void SetMode(int mode);
+    int GetMode() const { return m_mode; }
+    void ZoomIn();
+    void ZoomOut();
+    void SetZoomStep(int step);
+    void SetZoom(int percent);
+    void ZoomAtPoint(int percent, QPoint centre, bool fromFit);
+    void FitToWindow();
+    void ActualSize();
+    void RotateView(int degrees);
+    int SnapZoomToStep(int percent, int *step);
+    static int StepPercent(int step);
+    void MoveImage(QPoint delta);
+    void SyncLayers();
+    void DrawImage(QPainter *painter);
+    int SetResolution(int index);
+    void ToggleCropFrame() { m_showQuad = !m_showQuad; }
+    void ResetLayout() { m_laidOut = false; }
+    bool IsLaidOut() const { return m_laidOut; }
+    QRect GetSelectRect() const;
+    void ClearSelection();
+    void SetSelectRect(QPoint topLeft, QPoint bottomRight);
+    void DragSelectRect(QRect bounds, QPoint from, QPoint to);
+    void UpdateHoverHandle(QPoint p, int angle);
+    void WheelZoom(int delta, QPoint pos);
+    void ShowZoomTip();
+    // Safe from the camera thread: a copy the GUI thread keeps current.
+    CaptureRegion GetCaptureRegion() const;
 
-    void SetActive(bool active) { m_active.store(active); }
-    bool IsActive() const { return m_active.load(); }
+    void SetMarkLayer(VideoMarkLayer *layer) { m_markLayer = layer; }
+    VideoMarkLayer *GetMarkLayer() const { return m_markLayer; }
+    void SetTipInterval(int ms) { m_tipInterval = ms; }
+
+    int GetZoom() const { return m_zoom; }
+    int GetZoomStep() const { return m_zoomStep; }
+    int GetAngle() const { return m_angle; }
+    int GetRotate() const { return m_rotate; }
+    void SetRotate(int degrees) { m_rotate = degrees; }
+    QRect GetImageRect() const { return m_imageRect; }
+    QRect GetSelRect() const { return m_selRect; }
+    bool IsSelShown() const { return m_selShown; }
+    int GetHandle() const { return m_handle; }
+    QTransform GetViewMatrix() const { return m_viewMatrix; }
+    QMsgWnd *GetZoomTip() const { return m_zoomTip.get(); }
 
 signals:
-    // GUI thread: a new frame has been painted.
+    void ChangePixZoom(int zoom);
     void VideoFramePlay();
+    void VideoNewsizeFramePlay();
+    void WheelMedieaZoom(int delta, QPoint pos);
+    // A press inside the image: the page closes its pop-ups.
+    void PressedInImage();
+
+private slots:
+    void ChangeVideoImageUpdate();
+    void ChangeNewSizeVideoImageUpdate();
+    void timeOutFunc();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
-    // Standard locks: the thread checkers see them.
-    mutable std::mutex m_nameLock;
+    QPoint Inverse(QPointF p) const;
+    void RefreshCaptureRegion();
+    void SetCursorShape(Qt::CursorShape shape);
+
     QString m_devName;
     QString m_prevDevName;
-    mutable std::shared_mutex m_imageLock;
-    QImage m_image;
+    bool m_isPane;
     std::atomic<bool> m_active{false};
     std::atomic<int> m_frames{0};
-    std::atomic<bool> m_newFrame{false};
+    mutable std::mutex m_nameLock; // guards the two names
+    std::atomic<bool> m_laidOut{false};
+    int m_mode = 0;
+    int m_zoom = 100;
+    int m_angle = 0;
+    int m_rotate = 0;
+    VideoMarkLayer *m_markLayer = nullptr; // not owned
+    int m_zoomStep = 50;
+    QImage m_image;
+    QRect m_viewRect;
+    QTransform m_viewMatrix;
+    QRect m_imageRect;
+    int m_appliedZoom = 100;
+    QTransform m_zoomMatrix;
+    QTimer *m_tipTimer; // child
+    // Standard locks rather than Qt's: the thread sanitizer sees these.
+    mutable std::shared_mutex m_imageLock;
+    mutable std::shared_mutex m_viewLock;
+    QPoint m_origin;
+    QPoint m_zoomCentre;
+    bool m_pressed = false;
+    QPoint m_lastPos;
+    QPoint m_pressPos;
+    std::unique_ptr<QMsgWnd> m_zoomTip;
+    QRect m_selRect;
+    bool m_selShown = false;
+    int m_handle = 0;
+    std::array<QRect, 8> m_handles;
+    bool m_showQuad = false;
+    QPolygon m_quad;
+
+    VideoDevice *m_device;
+    VideoHost *m_host;
+    int m_tipInterval = 2000;
+    mutable std::mutex m_regionLock;
+    CaptureRegion m_region;
 };

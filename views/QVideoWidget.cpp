@@ -1,42 +1,666 @@
 #include "QVideoWidget.h"
 
+#include "LangPackage.h"
+#include "MoreSnapPopup.h"
 #include "QPicMoldWidget.h"
 #include "QResolutionWidget.h"
+#include "QScanBttonWidget.h"
+#include "QSnapTipWidget.h"
+#include "QTureColorWidget.h"
 #include "QVideoShowWidget.h"
 #include "QWindDnToolbar.h"
+#include "ScreenMetrics.h"
+#include "TempFolder.h"
+#include "UiServices.h"
+#include "VideoDevice.h"
+#include "VideoHost.h"
+#include "VideoMarkLayer.h"
 
-QVideoWidget::QVideoWidget(QWidget *parent)
-    : QWidget(parent)
-    , m_videoShow(new QVideoShowWidget(QString(), this))
-    , m_toolbar(new QWindDnToolbar(this))
-    , m_resolution(new QResolutionWidget(this))
-    , m_picMode(new QPicMoldWidget(this))
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kOcrFilter = QStringLiteral(
+    "Word file (*.doc);;Word file (*.docx);;Text file (*.txt);;Excel file (*.xls);;Excel file (*.xlsx);;"
+    "PDF file (*.pdf);;RTF file (*.rtf)");
+
+// The extension a filter names, dot included: "Word file (*.docx)" gives ".docx".
+QString FilterExtension(const QString &filter)
 {
-    m_videoShow->SetActive(true);
-    m_resolution->hide();
-    m_picMode->hide();
+    const int start = filter.indexOf(QStringLiteral("(*"));
+    const int end = filter.indexOf(QLatin1Char(')'), start);
+    if (start < 0 || end < 0)
+        return QString();
+    return filter.mid(start + 2, end - start - 2);
 }
 
-void QVideoWidget::LayoutPopups(const QRect &geometry)
+} // namespace
+
+QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host, QWidget *popupParent)
+    : QWidget(parent), m_device(device), m_host(host)
 {
-    calls << QStringLiteral("LayoutPopups(%1,%2,%3,%4)")
-                 .arg(geometry.x()).arg(geometry.y()).arg(geometry.width()).arg(geometry.height());
+    QWidget *popups = popupParent ? popupParent : this;
+    setMouseTracking(true);
+    m_view = new QVideoShowWidget(this, m_device ? m_device->GetModelPid() : QString(), false, m_device, m_host);
+    m_view->SetActive(true);
+    m_view->show();
+    m_bottomBar = new QWindDnToolbar(this);
+    m_bottomBar->show();
+    m_bottomBar->SetStateSources([this] { return m_view->GetMode(); },
+                                 [this] { return m_host && m_host->AutoCrop(); });
+    setCursor(Qt::OpenHandCursor);
+
+    connect(m_bottomBar, &QWindDnToolbar::PostVBtCmd, this, &QVideoWidget::HandleBtnInd);
+    connect(m_view, &QVideoShowWidget::ChangePixZoom, m_bottomBar, &QWindDnToolbar::ChangZoomSlider);
+    connect(m_bottomBar, &QWindDnToolbar::ZoomDragged, m_view, &QVideoShowWidget::SetZoom);
+    connect(m_bottomBar, &QWindDnToolbar::PopupsToHide, this, [this] {
+        HideScanPopup();
+        HideColorPopup();
+        HidePicModePopup();
+        HideResolutionPopup();
+    });
+    connect(m_view, &QVideoShowWidget::PressedInImage, this, [this] {
+        HideResolutionPopup();
+        HideScanPopup();
+        HideColorPopup();
+        HidePicModePopup();
+        m_bottomBar->HideVideoProperty();
+    });
+
+    m_colorPopup = new QTureColorWidget(popups, this);
+    m_colorPopup->hide();
+    m_resPopup = new QResolutionWidget(popups, this, m_device ? m_device->QueryResolutionCount() : 0,
+                                       [this](int i) {
+                                           return m_device && m_device->HasMainCamera()
+                                                      ? m_device->GetResolutionSize(i)
+                                                      : QSize();
+                                       });
+    m_resPopup->hide();
+    connect(m_resPopup, &QResolutionWidget::ResolutionChosen, this, &QVideoWidget::SelectResolution);
+    m_picModePopup = new QPicMoldWidget(popups, this);
+    m_picModePopup->hide();
+    if (m_device) {
+        connect(m_device, &VideoDevice::ScanFinished, this, &QVideoWidget::HandleScanFinished);
+        connect(m_device, &VideoDevice::ChangeRusoluSpliteOnDraw, m_resPopup, &QResolutionWidget::ChangPixCount);
+        if (m_device->SelectModelPreset(2))
+            m_device->ApplyModelPreset();
+    }
 }
 
-void QVideoWidget::StepResolution(int steps)
+QVideoWidget::~QVideoWidget()
 {
-    m_resolutionIndex += steps;
-    calls << QStringLiteral("StepResolution(%1)").arg(steps);
+    delete m_view;
+    m_view = nullptr;
+    delete m_bottomBar;
+    m_bottomBar = nullptr;
+    delete m_snapTip;
+    m_snapTip = nullptr;
+    delete m_resPopup.data();
+    delete m_scanPopup.data();
+    delete m_colorPopup.data();
+    delete m_picModePopup.data();
 }
 
-void QVideoWidget::HideResolutionPopup() { calls << QStringLiteral("HideResolutionPopup"); }
-void QVideoWidget::HideScanPopup() { calls << QStringLiteral("HideScanPopup"); }
-void QVideoWidget::HideColorPopup() { calls << QStringLiteral("HideColorPopup"); }
-void QVideoWidget::HidePicModePopup() { calls << QStringLiteral("HidePicModePopup"); }
-void QVideoWidget::HandleBtnInd(int nBtnID) { calls << QStringLiteral("HandleBtnInd(%1)").arg(nBtnID); }
-void QVideoWidget::HandleScanFinished() { calls << QStringLiteral("HandleScanFinished"); }
-
-void QVideoWidget::resizeEvent(QResizeEvent *)
+void QVideoWidget::LayoutPopups(int x, int y, int w, int h)
 {
-    m_videoShow->setGeometry(rect());
+    const QRect r(x, y, w, h);
+    m_bottomBar->SetScreenRect(r);
+    m_colorPopup->SetScreenRect(r);
+    m_picModePopup->SetScreenRect(r);
+    m_resPopup->SetScreenRect(r);
+    if (m_snapTip)
+        m_snapTip->CenterIn(x, y, w, h);
+    if (m_moreSnap) {
+        const QSize s = m_moreSnap->Size();
+        m_moreSnap->MoveTo(QPoint((w - s.width()) / 2, (h - s.height()) / 2));
+    }
+}
+
+void QVideoWidget::HideScanPopup()
+{
+    if (m_scanPopup && m_scanPopup->isVisible())
+        m_scanPopup->hide();
+}
+
+void QVideoWidget::HideResolutionPopup()
+{
+    if (m_resPopup && m_resPopup->isVisible())
+        m_resPopup->hide();
+}
+
+void QVideoWidget::HideColorPopup()
+{
+    if (m_colorPopup && m_colorPopup->isVisible())
+        m_colorPopup->hide();
+}
+
+void QVideoWidget::HidePicModePopup()
+{
+    if (m_picModePopup && m_picModePopup->isVisible())
+        m_picModePopup->hide();
+}
+
+void QVideoWidget::ShowPropertyPanel()
+{
+    QWidget *panel = m_bottomBar->GetPropertyPanel();
+    if (panel && panel->isHidden())
+        panel->show();
+    else if (!panel && m_host)
+        m_host->ShowPropertyPanel();
+}
+
+void QVideoWidget::StepResolution(int delta)
+{
+    m_resIndex = std::min(m_resIndex + delta, 4);
+    if (m_resIndex >= 0)
+        m_view->SetResolution(m_resIndex);
+}
+
+void QVideoWidget::SelectResolution(int index)
+{
+    if (index < 0)
+        return;
+    m_view->SetResolution(index);
+    m_resIndex = index;
+    if (m_host)
+        m_host->SetVideoSizeSetting(index);
+}
+
+void QVideoWidget::resizeEvent(QResizeEvent *event)
+{
+    const QRect r = rect();
+    m_view->setGeometry(0, 0, r.right(), r.bottom());
+    QWidget::resizeEvent(event);
+}
+
+void QVideoWidget::showEvent(QShowEvent *event)
+{
+    m_bottomBar->show();
+    m_view->show();
+    QWidget::showEvent(event);
+}
+
+void QVideoWidget::hideEvent(QHideEvent *event)
+{
+    m_bottomBar->hide();
+    m_bottomBar->HideVideoProperty();
+    m_view->hide();
+    QWidget::hideEvent(event);
+}
+
+void QVideoWidget::HandleBtnInd(int nBtID)
+{
+    if (!m_host || m_host->CurViewType() != 0) {
+        // Another page is up: only the repeated-snapshot pop-up still answers.
+        if (nBtID == 621) {
+            if (m_moreSnap && m_moreSnap->IsShown())
+                m_moreSnap->Hide();
+        } else if (nBtID == 622) {
+            StartRepeatedRun();
+        }
+        return;
+    }
+    Dispatch(nBtID);
+    m_view->update();
+    m_bottomBar->update();
+}
+
+void QVideoWidget::Dispatch(int id)
+{
+    VideoMarkLayer *layer = m_view->GetMarkLayer();
+    switch (id) {
+    case 10: ShowPropertyPanel(); break;
+    case 20:
+        if (m_colorPopup->isHidden())
+            m_colorPopup->show();
+        break;
+    case 21: case 22: case 23: case 24: {
+        const int mode = id - 21;
+        m_colorPopup->SetColorMode(mode);
+        if (m_device) {
+            switch (mode) {
+            case 0: m_device->SetColorModeColor(); break;
+            case 1: m_device->SetColorModeInverse(); break;
+            case 2: m_device->SetColorModeGray(); break;
+            default: m_device->SetColorModeBinary(); break;
+            }
+            m_device->SetThresholdOn(mode == 3);
+        }
+        m_colorPopup->update();
+        break;
+    }
+    case 30:
+        m_view->FitToWindow();
+        m_bottomBar->SetZoomValue(m_view->GetZoom());
+        break;
+    case 31:
+        m_view->ActualSize();
+        m_view->ShowZoomTip();
+        m_bottomBar->SetZoomValue(100);
+        break;
+    case 40: case 41:
+        m_host->SetViewAngle(m_host->ViewAngle() + (id == 40 ? -90.0f : 90.0f));
+        m_view->RotateView(int(m_host->ViewAngle()));
+        break;
+    case 42: m_host->ShowProtractor(); break;
+    case 50:
+        m_selectOn = !m_selectOn;
+        if (m_selectOn) {
+            m_view->SetMode(2);
+            setCursor(Qt::CrossCursor);
+        } else {
+            if (m_host->MarkToolbarCurBtnID() == 121) {
+                m_view->SetMode(0);
+                setCursor(Qt::OpenHandCursor);
+            } else {
+                m_view->SetMode(1);
+                setCursor(Qt::CrossCursor);
+            }
+            m_view->ClearSelection();
+        }
+        break;
+    case 60: Snapshot(); break;
+    case 62:
+        if (m_repeatRunning) {
+            m_repeatTimer->stop();
+            m_repeatRunning = false;
+            m_host->SetMoreScanText(QStringLiteral("STRING_MoreScan"));
+        } else if (m_moreSnap && !m_moreSnap->IsShown()) {
+            m_moreSnap->Show();
+        }
+        break;
+    case 63:
+        m_autoScan = !m_autoScan;
+        if (m_device)
+            m_device->SetAutoScan(m_autoScan);
+        break;
+    case 70:
+        m_host->SwitchAutoCrop();
+        m_view->ToggleCropFrame();
+        break;
+    case 80: Recognize(); break;
+    case 90: FreezeOrResume(); break;
+    case 92: FrameSizePreset(true); break;
+    case 93: FrameSizePreset(false); break;
+    case 99: m_host->SlotBarcode(); break;
+    case 100:
+        if (m_picModePopup->isHidden())
+            m_picModePopup->show();
+        break;
+    case 101: ApplyPicMode(2); break;
+    case 102: ApplyPicMode(1); break;
+    case 103: ApplyPicMode(0); break;
+    case 110: m_view->ZoomIn(); break;
+    case 112: m_view->ZoomOut(); break;
+    case 113:
+        m_resIndex = std::max(m_resIndex - 1, 2);
+        m_view->SetResolution(m_resIndex - 2);
+        m_resPopup->SetCurIndex(m_resIndex - 2);
+        break;
+    case 114: {
+        const int next = std::min(m_resIndex + 1, m_resPopup->GetCount() - 1);
+        if (next < 0) // no sizes known: nothing to step to
+            break;
+        m_resIndex = next;
+        m_view->SetResolution(m_resIndex);
+        m_resPopup->SetCurIndex(m_resIndex);
+        break;
+    }
+    case 115:
+        if (m_resPopup->isHidden())
+            m_resPopup->show();
+        break;
+    case 121:
+        FinishText();
+        m_view->SetMode(0);
+        setCursor(Qt::OpenHandCursor);
+        break;
+    case 122: case 123: case 124:
+        FinishText();
+        m_view->SetMode(1);
+        SetMarkType(m_host->GetToolMarkType(m_host->GetCurToolType()));
+        setCursor(PenCursor());
+        break;
+    case 125:
+        FinishText();
+        m_view->SetMode(1);
+        m_host->SetCurToolType(4);
+        SetMarkType(8);
+        setCursor(Qt::CrossCursor);
+        break;
+    case 126:
+        FinishText();
+        m_view->SetMode(1);
+        m_host->SetCurToolType(6);
+        SetMarkType(1);
+        setCursor(EraserCursor());
+        break;
+    case 127:
+        FinishText();
+        m_host->SetCurToolType(5);
+        m_view->SetMode(1);
+        setCursor(Qt::CrossCursor);
+        break;
+    case 128:
+        m_view->SetMode(1);
+        m_host->SetCurToolType(7);
+        SetMarkType(10);
+        setCursor(Qt::IBeamCursor);
+        break;
+    case 134: if (layer) layer->ClearMarks(); break;
+    case 135: if (layer) layer->Undo(); break;
+    case 136: if (layer) layer->Redo(); break;
+    case 137: m_host->OpenZoomViewer(); break;
+    case 138: m_host->SlotDesktopScan(); break;
+    case 201: case 202: case 203: case 204: case 205: {
+        static const int kTypes[] = {3, 2, 4, 11, 9};
+        FinishText();
+        m_view->SetMode(1);
+        SetMarkType(kTypes[id - 201]);
+        setCursor(Qt::CrossCursor);
+        break;
+    }
+    case 621:
+        if (m_moreSnap && m_moreSnap->IsShown())
+            m_moreSnap->Hide();
+        break;
+    case 622: StartRepeatedRun(); break;
+    default: break;
+    }
+}
+
+void QVideoWidget::FinishText()
+{
+    if (VideoMarkLayer *layer = m_view->GetMarkLayer())
+        layer->FinishTextEdit();
+}
+
+void QVideoWidget::SetMarkType(int type)
+{
+    if (VideoMarkLayer *layer = m_view->GetMarkLayer())
+        layer->SetMarkType(type);
+}
+
+void QVideoWidget::TakeLiveSnapshot(const QString &name)
+{
+    if (!m_device)
+        return;
+    m_device->RequestCapture(name, m_view->GetMode() == 2, m_view->GetSelectRect(), m_host->AutoCrop(),
+                             int(m_host->ViewAngle()));
+}
+
+void QVideoWidget::Snapshot()
+{
+    const QString name = m_host->NewSaveFileName();
+    if (!m_host->IsPaused())
+        return TakeLiveSnapshot(name); // the tip follows ScanFinished
+    const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+    if (!QFileInfo::exists(frozen))
+        return;
+    const QImage image(frozen);
+    if (image.isNull() || !image.save(name)) {
+        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")), name);
+        return;
+    }
+    HandleScanFinished();
+}
+
+void QVideoWidget::Recognize()
+{
+    const QString picture = TempFolder::File(QStringLiteral("xxx.bmp"));
+    if (m_device)
+        m_device->CaptureToFile(picture, m_view->GetMode() == 2, m_view->GetSelectRect(), m_host->AutoCrop(),
+                                int(m_host->ViewAngle()), 0);
+    QString filter;
+    QString name = UiServices::instance().getSaveFileName(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
+                                                          QString(), tr(kOcrFilter.toUtf8().constData()),
+                                                          &filter);
+    if (name.isEmpty())
+        return;
+    const QString ext = FilterExtension(filter);
+    bool appended = false;
+    if (!ext.isEmpty() && !name.endsWith(ext)) {
+        name += ext;
+        appended = true;
+    }
+    const QString title = GetLangString(QStringLiteral("STRING_TITLE"));
+    // The dialog asked about the name as typed; the appended name may be another existing file.
+    if (appended && QFileInfo::exists(name)
+        && UiServices::instance().question(this, title, name) != QMessageBox::Yes)
+        return;
+    // Writable without truncating: the OCR writer makes the file, so a failed OCR leaves
+    // no emptied document behind.
+    bool writable;
+    if (QFileInfo::exists(name)) {
+        QFile probe(name);
+        writable = probe.open(QIODevice::ReadWrite);
+    } else {
+        writable = QFileInfo(QFileInfo(name).absolutePath()).isWritable();
+    }
+    if (!writable) {
+        UiServices::instance().information(nullptr, title, GetLangString(QStringLiteral("STRING_FileISRUNING")));
+        return;
+    }
+    if (m_device)
+        m_device->RecognizeFile(name, picture, false, m_view->GetSelectRect());
+    m_view->ClearSelection();
+}
+
+void QVideoWidget::FreezeOrResume()
+{
+    const bool wasPaused = m_host->IsPaused();
+    m_bottomBar->SetPlayState(wasPaused);
+    m_host->SetPaused(!wasPaused);
+    if (!wasPaused) {
+        if (!m_view->GetDeviceName().isEmpty())
+            m_view->SetActive(false);
+        const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+        QFile::remove(frozen);
+        if (m_device)
+            m_device->CaptureToFile(frozen, false, QRect(), false, 0, 0);
+        UiServices::instance().sleep(m_freezeWait);
+        if (m_device)
+            m_device->StopPreview();
+    } else {
+        m_view->SetActive(true);
+        if (m_device) {
+            m_device->ReopenDevice();
+            m_device->StartPreview();
+        }
+    }
+}
+
+void QVideoWidget::FrameSizePreset(bool highDefinition)
+{
+    const QString pid = m_device ? m_device->GetModelPid() : QString();
+    const int count = m_resPopup->GetCount();
+    const auto apply = [&](int index) {
+        if (m_device)
+            m_device->SetResolution(index);
+        m_resPopup->SetCurIndex(index);
+        m_resPopup->SetCurrent(index + 1);
+    };
+    if (pid == QLatin1String("1050") || pid == QLatin1String("1051")) {
+        if (highDefinition) {
+            if (count >= 1)
+                apply(0);
+        } else {
+            apply(count > 4 ? 3 : 0);
+        }
+        return;
+    }
+    if (pid == QLatin1String("1510") || pid == QLatin1String("1511")) {
+        if (highDefinition) {
+            if (count >= 1)
+                apply(0);
+        } else {
+            apply(count > 3 ? 2 : 0);
+        }
+        return;
+    }
+    if (m_device) {
+        m_device->StopPreview();
+        m_device->SetOutputType(2);
+    }
+    m_view->ResetLayout();
+    if (m_device) {
+        m_device->ReopenDevice();
+        m_device->StartPreviewSize1();
+    }
+    m_resPopup->SetCurIndex(0);
+    if (highDefinition) {
+        m_bottomBar->SetEnable(false);
+        HidePicModePopup();
+        m_picModePopup->SetEnable(false);
+    } else {
+        m_bottomBar->SetEnable(true);
+        m_picModePopup->SetEnable(true);
+    }
+    m_resPopup->SetCurrent(1);
+    m_resIndex = 2;
+    m_host->SetVideoSizeSetting(0);
+    if (m_host->IsPaused()) {
+        // The preview runs again, so the page is no longer frozen.
+        m_bottomBar->SetPlayState(true);
+        m_view->SetActive(true);
+        m_host->SetPaused(false);
+        m_view->update();
+        m_bottomBar->update();
+    }
+}
+
+void QVideoWidget::ApplyPicMode(int mode)
+{
+    if (m_device && m_device->SelectModelPreset(mode))
+        m_device->ApplyModelPreset();
+}
+
+void QVideoWidget::StartRepeatedRun()
+{
+    if (!m_repeatTimer) {
+        m_repeatTimer = new QTimer(this);
+        connect(m_repeatTimer, &QTimer::timeout, this, &QVideoWidget::timerScannerDone);
+    }
+    bool countOk = false, intervalOk = false;
+    const qlonglong count = m_moreSnap ? m_moreSnap->CountText().trimmed().toLongLong(&countOk, 10) : 0;
+    const qlonglong interval = m_moreSnap ? m_moreSnap->IntervalText().trimmed().toLongLong(&intervalOk, 10) : 0;
+    if (!countOk || !intervalOk || count < 1 || count > std::numeric_limits<int>::max() || interval < 1
+        || interval > 86400) {
+        UiServices::instance().warning(this, GetLangString(QStringLiteral("STRING_TITLE")),
+                                       GetLangString(QStringLiteral("STRING_SetTimeSplitOrNo")));
+        return;
+    }
+    if (m_moreSnap->IsShown())
+        m_moreSnap->Hide();
+    m_repeatRunning = true;
+    m_repeatCount = int(count);
+    m_repeatInterval = int(interval);
+    m_repeatTimer->start(std::chrono::milliseconds(m_repeatInterval * m_secondLength.count()));
+    m_host->SetMoreScanText(QStringLiteral("STRING_StopMoreScan"));
+    m_repeatDone = 0;
+}
+
+void QVideoWidget::timerScannerDone()
+{
+    if (m_repeatDone < m_repeatCount) {
+        ++m_repeatDone;
+        TakeLiveSnapshot(m_host->NewSaveFileName());
+        return;
+    }
+    m_repeatTimer->stop();
+    m_host->SetMoreScanText(QStringLiteral("STRING_MoreScan"));
+    m_repeatRunning = false;
+}
+
+void QVideoWidget::HandleScanFinished()
+{
+    if (!m_host)
+        return;
+    const QString file = m_host->LastImageName();
+    const QString folder = m_host->PictureFolder();
+    if (!m_snapTip) {
+        m_snapTip = new QSnapTipWidget(this, file, folder);
+        m_snapTip->SetOpenHandler(
+            [this](const QString &dir, const QString &path) { m_host->OpenInDirectoryPage(dir, path); });
+        const QRect g = m_host->MainGeometry();
+        m_snapTip->move((g.width() - m_snapTip->width()) / 2, (g.height() - m_snapTip->height()) / 2);
+        m_snapTip->setModal(true);
+    } else {
+        m_snapTip->SetFilePath(file);
+        m_snapTip->SetFolderPath(folder);
+    }
+    if (m_host->ScanTip()) {
+        m_snapTip->show();
+        m_snapTip->raise(); // over the view and the bar
+    }
+    else
+        m_snapTip->hide();
+}
+
+void QVideoWidget::HandleVideoViewRotator(float angle)
+{
+    if (!m_host)
+        return;
+    m_host->SetViewAngle(m_host->ViewAngle() + angle);
+    const int v = int(m_host->ViewAngle());
+    const int a = std::abs(v);
+    int rotate = m_view->GetRotate();
+    if (a <= 44 || a >= 316)
+        rotate = 0;
+    else if ((v >= 46 && v <= 134) || (v >= -314 && v <= -226))
+        rotate = -90;
+    else if (a >= 136 && a <= 224)
+        rotate = 180;
+    else if ((v >= 226 && v <= 314) || (v >= -134 && v <= -46))
+        rotate = 90;
+    m_view->SetRotate(rotate);
+    m_view->RotateView(v);
+    update();
+}
+
+QCursor QVideoWidget::PenCursor() const
+{
+    const QPixmap pic(QStringLiteral(":/res/img/resource/static/CurHalftranspasent.cur"));
+    if (pic.isNull())
+        return QCursor(Qt::CrossCursor);
+    const int w = pic.width(), h = pic.height();
+    QPixmap canvas(2 * w, 2 * h);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawPixmap(w - 2, 2, pic);
+    p.end();
+    return QCursor(canvas, w, h);
+}
+
+QCursor QVideoWidget::EraserCursor() const
+{
+    const int d = int(6 * m_host->GetToolPenWidth(6) * m_view->GetZoom() / 100.0);
+    const QPixmap pic(QStringLiteral(":/res/img/resource/static/EraserCursor.png"));
+    const int m = std::max(pic.width(), pic.height());
+    const int side = std::max(d > m ? d : 2 * m - d, 1);
+    QPixmap canvas(side, side);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 200, 200));
+    if (d > m) {
+        p.drawEllipse(QRect(0, 0, d, d));
+        p.drawPixmap((d - pic.width()) / 2, (d - pic.height()) / 2, pic);
+    } else {
+        p.drawEllipse(QRect(side - m, side - m, d, d));
+        p.drawPixmap(side - m, side - m, pic);
+    }
+    p.end();
+    return QCursor(canvas, side / 2, side / 2);
 }

@@ -1,48 +1,118 @@
 #pragma once
-// The video page, for now: its live view, its bottom toolbar and pop-ups, and a record
-// of the calls the main window makes. The full page replaces it.
+
+#include "ICommandSink.h"
+#include "QPicMoldWidget.h"
+#include "QResolutionWidget.h"
+#include "QScanBttonWidget.h"
+#include "QTureColorWidget.h"
+
+#include <QCursor>
+#include <QPointer>
 #include <QRect>
-#include <QStringList>
 #include <QWidget>
 
-class QPicMoldWidget;
-class QResolutionWidget;
+#include <chrono>
+
+class MoreSnapPopup;
+class QSnapTipWidget;
+class QTimer;
 class QVideoShowWidget;
 class QWindDnToolbar;
+class VideoDevice;
+class VideoHost;
 
-class QVideoWidget : public QWidget
+// The video page: the live view over the whole page, the bottom toolbar and its
+// pop-ups, the snapshot tip and the repeated snapshots. Every command of its bars
+// goes through HandleBtnInd.
+class QVideoWidget : public QWidget, public ICommandSink
 {
     Q_OBJECT
 public:
-    explicit QVideoWidget(QWidget *parent);
+    // popupParent: the main window, parent of the pop-ups (the page itself when null).
+    // Without a host the page takes no command (as when another page is up).
+    explicit QVideoWidget(QWidget *parent, VideoDevice *device = nullptr, VideoHost *host = nullptr,
+                          QWidget *popupParent = nullptr);
+    ~QVideoWidget() override;
 
-    QVideoShowWidget *GetVideoShow() const { return m_videoShow; }
-    QWindDnToolbar *GetDnToolbar() const { return m_toolbar; }
-    QResolutionWidget *GetResolutionPopup() const { return m_resolution; }
-    QPicMoldWidget *GetPicModePopup() const { return m_picMode; }
-
-    void LayoutPopups(const QRect &geometry);
-    void StepResolution(int steps);
-    int ResolutionIndex() const { return m_resolutionIndex; }
-    void HideResolutionPopup();
+    void LayoutPopups(int x, int y, int w, int h);
+    void LayoutPopups(const QRect &geometry) { LayoutPopups(geometry.x(), geometry.y(), geometry.width(), geometry.height()); }
     void HideScanPopup();
+    void HideResolutionPopup();
     void HideColorPopup();
     void HidePicModePopup();
+    void ShowPropertyPanel();
+    void StepResolution(int delta);
 
-    // GUI thread.
-    QStringList calls;
+    // The repeated-snapshot pop-up lives elsewhere until it is built (not owned).
+    void SetMoreSnap(MoreSnapPopup *popup) { m_moreSnap = popup; }
+    // Milliseconds per second of the repeat interval (tests shorten it).
+    void SetSecondLength(std::chrono::milliseconds ms) { m_secondLength = ms; }
+    void SetFreezeWait(std::chrono::milliseconds ms) { m_freezeWait = ms; }
+
+    QVideoShowWidget *GetView() const { return m_view; }
+    QVideoShowWidget *GetVideoShow() const { return m_view; }
+    QWindDnToolbar *GetBottomBar() const { return m_bottomBar; }
+    QWindDnToolbar *GetDnToolbar() const { return m_bottomBar; }
+    QResolutionWidget *GetResolutionPopup() const { return m_resPopup; }
+    int ResolutionIndex() const { return m_resIndex; }
+    QTureColorWidget *GetColorPopup() const { return m_colorPopup; }
+    QResolutionWidget *GetResPopup() const { return m_resPopup; }
+    QPicMoldWidget *GetPicModePopup() const { return m_picModePopup; }
+    QSnapTipWidget *GetSnapTip() const { return m_snapTip; }
+    QTimer *GetRepeatTimer() const { return m_repeatTimer; }
+    bool IsSelectOn() const { return m_selectOn; }
+    bool IsAutoScan() const { return m_autoScan; }
+    bool IsRepeatRunning() const { return m_repeatRunning; }
+    int GetResIndex() const { return m_resIndex; }
+    void SetResIndex(int index) { m_resIndex = index; }
+    int GetRepeatDone() const { return m_repeatDone; }
 
 public slots:
-    void HandleBtnInd(int nBtnID);
+    void HandleBtnInd(int nBtID) override;
     void HandleScanFinished();
+    void timerScannerDone();
+    void HandleVideoViewRotator(float angle);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    QVideoShowWidget *m_videoShow;
-    QWindDnToolbar *m_toolbar;
-    QResolutionWidget *m_resolution;
-    QPicMoldWidget *m_picMode;
-    int m_resolutionIndex = 0;
+    void Dispatch(int id);
+    void Snapshot();
+    void TakeLiveSnapshot(const QString &name);
+    void Recognize();
+    void FreezeOrResume();
+    void FrameSizePreset(bool highDefinition);
+    void StartRepeatedRun();
+    void ApplyPicMode(int mode);
+    void SelectResolution(int index);
+    void FinishText();
+    void SetMarkType(int type);
+    QCursor PenCursor() const;
+    QCursor EraserCursor() const;
+
+    QVideoShowWidget *m_view = nullptr;
+    QWindDnToolbar *m_bottomBar = nullptr;
+    MoreSnapPopup *m_moreSnap = nullptr;
+    // The pop-ups belong to the main window: guarded, in case it goes first.
+    QPointer<QScanBttonWidget> m_scanPopup;
+    QPointer<QTureColorWidget> m_colorPopup;
+    QPointer<QResolutionWidget> m_resPopup;
+    QPointer<QPicMoldWidget> m_picModePopup;
+    QSnapTipWidget *m_snapTip = nullptr;
+    bool m_selectOn = false;
+    bool m_autoScan = false;
+    bool m_repeatRunning = false;
+    int m_resIndex = 0;
+    int m_repeatCount = 0;
+    int m_repeatDone = 0;
+    int m_repeatInterval = 0;
+    QTimer *m_repeatTimer = nullptr;
+
+    VideoDevice *m_device;
+    VideoHost *m_host;
+    std::chrono::milliseconds m_secondLength{1000};
+    std::chrono::milliseconds m_freezeWait{500};
 };

@@ -5,6 +5,7 @@
 #include "QNavigationWidget.h"
 #include "QScreenRecRect.h"
 #include "QSnapWidget.h"
+#include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
 #include "QVirBtton.h"
@@ -191,6 +192,19 @@ TEST_F(PageSwitch, PaletteCollapseSlidesTheWheelAndPenChoicesReachThePenStore)
     EXPECT_EQ(w.toolPens[1].pen.width(), 10);
     EXPECT_EQ(w.toolPens[1].paletteIndex, 6);
     EXPECT_EQ(w.toolPens[1].pen.color().rgb(), w.palette[6].rgb());
+
+    // The shape tool turns the live view to annotation; a page switch out of rectangle
+    // selection sends 50 before the select tool.
+    QVideoShowWidget *live = w.mainWidget->videoPage->GetVideoShow();
+    bar->OnBtClick(127);
+    EXPECT_EQ(live->GetMode(), 1);
+    live->SetMode(2);
+    QSignalSpy marks(bar, &QWinMarkToolBar::PostMarkVBtCmd);
+    w.navigation->OnBtClick(400);
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks.at(0).at(0).toInt(), 50);
+    EXPECT_EQ(marks.at(1).at(0).toInt(), 121);
+    EXPECT_EQ(bar->GetCurToolID(), 121);
 }
 
 TEST_F(PageSwitch, MinimisingHidesTheWheelAndRestoringShowsIt)

@@ -1,0 +1,65 @@
+#include "QuorvelVideoHost.h"
+
+#include "QNavigationWidget.h"
+#include "QWinMarkToolBar.h"
+#include "Quorvel.h"
+
+#include <QPen>
+
+int QuorvelVideoHost::CurViewType() const { return m_window.m_CurViewType.load(); }
+bool QuorvelVideoHost::IsPaused() const { return m_window.paused.load(); }
+void QuorvelVideoHost::SetPaused(bool on) { m_window.paused = on; }
+bool QuorvelVideoHost::AutoCrop() const { return m_window.autoCrop.load(); }
+void QuorvelVideoHost::SwitchAutoCrop() { m_window.switchAutoCrop(); }
+float QuorvelVideoHost::ViewAngle() const { return m_window.viewAngle.load(); }
+
+void QuorvelVideoHost::SetViewAngle(float degrees)
+{
+    m_window.viewAngle = degrees;
+    m_window.NormalizeRotateAngle();
+}
+
+bool QuorvelVideoHost::ScanTip() const { return m_window.scanTip; }
+QRect QuorvelVideoHost::MainGeometry() const { return m_window.geometry(); }
+QString QuorvelVideoHost::NewSaveFileName() { return m_window.NewSaveFileName(); }
+QString QuorvelVideoHost::PictureFolder() const { return m_window.WorkFolder(); }
+QString QuorvelVideoHost::LastImageName() const { return m_window.LastSavedFileName(); }
+void QuorvelVideoHost::SetVideoSizeSetting(int index) { m_window.videoSize = index; }
+
+void QuorvelVideoHost::SetMoreScanText(const QString &textId)
+{
+    // Kept for the repeated-snapshot menu, which reads it when it opens.
+    m_moreScanText = textId;
+}
+
+void QuorvelVideoHost::SetMainCursor(Qt::CursorShape shape) { m_window.setCursor(shape); }
+
+int QuorvelVideoHost::MarkToolbarCurBtnID() const
+{
+    return m_window.markToolBar ? m_window.markToolBar->GetCurBtnID() : 121;
+}
+
+int QuorvelVideoHost::GetCurToolType() const { return m_window.GetCurToolType(); }
+void QuorvelVideoHost::SetCurToolType(int type) { m_window.SetCurToolType(type); }
+int QuorvelVideoHost::GetToolMarkType(int toolType) const { return m_window.GetToolMarkType(toolType); }
+
+int QuorvelVideoHost::GetToolPenWidth(int toolType) const
+{
+    const QPen *pen = m_window.GetToolPen(toolType);
+    return pen ? pen->width() : 1;
+}
+
+void QuorvelVideoHost::SlotBarcode() { m_window.slot_barcode(); }
+void QuorvelVideoHost::SlotDesktopScan() { m_window.slot_scan2(); }
+
+// The zoom viewer, the camera property panel and the protractor are windows of their own
+// that the main window does not hold yet: their commands do nothing until they do.
+void QuorvelVideoHost::OpenZoomViewer() {}
+void QuorvelVideoHost::ShowPropertyPanel() {}
+void QuorvelVideoHost::ShowProtractor() {}
+
+void QuorvelVideoHost::OpenInDirectoryPage(const QString &, const QString &)
+{
+    // The directory page shows the work folder; opening one picture in it comes with its viewer.
+    m_window.switchToDirectory();
+}

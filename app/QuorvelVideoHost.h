@@ -1,0 +1,48 @@
+#pragma once
+// The main window as the video page's host.
+#include "VideoHost.h"
+
+class Quorvel;
+
+class QuorvelVideoHost : public VideoHost
+{
+public:
+    explicit QuorvelVideoHost(Quorvel &window)
+        : m_window(window)
+    {
+    }
+
+    int CurViewType() const override;
+    bool IsPaused() const override;
+    void SetPaused(bool on) override;
+    bool AutoCrop() const override;
+    void SwitchAutoCrop() override;
+    float ViewAngle() const override;
+    void SetViewAngle(float degrees) override;
+    bool ScanTip() const override;
+    QRect MainGeometry() const override;
+    QString NewSaveFileName() override;
+    QString PictureFolder() const override;
+    QString LastImageName() const override;
+    void SetVideoSizeSetting(int index) override;
+    void SetMoreScanText(const QString &textId) override;
+    void SetMainCursor(Qt::CursorShape shape) override;
+    int MarkToolbarCurBtnID() const override;
+    int GetCurToolType() const override;
+    void SetCurToolType(int type) override;
+    int GetToolMarkType(int toolType) const override;
+    int GetToolPenWidth(int toolType) const override;
+    void SlotBarcode() override;
+    void SlotDesktopScan() override;
+    void OpenZoomViewer() override;
+    void ShowPropertyPanel() override;
+    void ShowProtractor() override;
+    void OpenInDirectoryPage(const QString &folder, const QString &file) override;
+
+    // The text id the repeated-snapshot menu entry shows.
+    QString MoreScanText() const { return m_moreScanText; }
+
+private:
+    Quorvel &m_window;
+    QString m_moreScanText;
+};

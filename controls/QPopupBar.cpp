@@ -1,0 +1,119 @@
+#include "QPopupBar.h"
+
+#include "ICommandSink.h"
+#include "LangPackage.h"
+#include "QTitleTip.h"
+#include "ScreenMetrics.h"
+#include "SkinPainter.h"
+#include "ToolbarLayout.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+QPopupBar::QPopupBar(QWidget *parent, ICommandSink *sink, QRect panel, QPoint offset)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint), m_sink(sink),
+      m_panelRect(panel), m_offset(offset)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    SetScreenRect(GetScreenRect());
+    SetRect(m_panelRect);
+    m_overPic = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseOver.png"));
+    m_downPic = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseDown.png"));
+    Init(this, this);
+    setMouseTracking(true);
+}
+
+QPopupBar::~QPopupBar() = default;
+
+void QPopupBar::SetScreenRect(QRect r)
+{
+    move(r.width() - m_offset.x(), r.height() - m_offset.y());
+}
+
+bool QPopupBar::LoadSection(int position, bool areaRelative)
+{
+    const double s = GetScaleFactor();
+    bool first = true;
+    return AddSectionBttons(
+        ToolbarLayout::ReadSection(ToolbarLayout::kToolBarsPath, QStringLiteral("ToolBars"), position,
+                                   ToolbarLayout::Nesting::Direct),
+        [&](const ToolbarLayout::Entry &e) {
+            const QRect r = areaRelative ? ToolbarLayout::AreaPopupRect(GetRect(), s, e)
+                                         : ToolbarLayout::PopupRect(GetRect(), s, e);
+            if (first)
+                m_rowTop = r.top() - GetRect().top();
+            first = false;
+            return r;
+        },
+        false);
+}
+
+void QPopupBar::OnRepaint()
+{
+    update();
+}
+
+void QPopupBar::OnBtClick(int uID)
+{
+    m_curUID = uID;
+    if (m_sink)
+        m_sink->HandleBtnInd(uID);
+}
+
+void QPopupBar::OnBtTip(int, QString caption, QPoint pos, QRect rect)
+{
+    if (GetTip())
+        GetTip()->ShowTip(rect, pos, GetLangString(caption), 5, 10);
+}
+
+void QPopupBar::PaintPanel(QPainter *painter)
+{
+    const double s = GetScaleFactor();
+    DrawBarFrame(painter, QRect(0, int(50 * s), m_panelRect.width(), int(m_panelRect.height() - 50 * s)));
+    DrawBttons(painter);
+}
+
+void QPopupBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    PaintPanel(&painter);
+}
+
+void QPopupBar::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && GetRect().contains(pos)) {
+        m_pressed = true;
+        m_pressPoint = pos;
+        MousePress(pos);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void QPopupBar::mouseMoveEvent(QMouseEvent *event)
+{
+    MouseMove(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+void QPopupBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressed) {
+        MouseRelease(event->position().toPoint());
+        m_pressed = false;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void QPopupBar::leaveEvent(QEvent *event)
+{
+    OnBtState(m_curUID);
+    QWidget::leaveEvent(event);
+}
+
+void QPopupBar::showEvent(QShowEvent *event)
+{
+    setFocus();
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,45 @@
+#include "QTureColorWidget.h"
+
+#include "QVirBtton.h"
+#include "ScreenMetrics.h"
+
+#include <QPainter>
+
+namespace {
+
+double Scale()
+{
+    return GetScaleFactor();
+}
+
+} // namespace
+
+QTureColorWidget::QTureColorWidget(QWidget *parent, ICommandSink *sink)
+    : QPopupBar(parent, sink, QRect(0, 0, int(185 * Scale() + 10), int(100 * Scale() + 10)),
+                QPoint(int(1024 * Scale()), int(160 * Scale())))
+{
+    resize(m_panelRect.width() + 12, m_panelRect.height() + 5);
+    LoadSection(6, true);
+}
+
+int QTureColorWidget::MarkLeft() const
+{
+    static const int k[] = {5, 50, 95, 140};
+    const int mode = (m_colorMode >= 0 && m_colorMode <= 3) ? m_colorMode : 0;
+    return int(GetRect().left() + k[mode] * Scale() + 5);
+}
+
+void QTureColorWidget::OnBtState(int)
+{
+    for (QVirBtton *b : Bttons())
+        b->SetState(b->GetID() == m_curUID ? 2 : 0);
+}
+
+void QTureColorWidget::DrawBttons(QPainter *painter)
+{
+    if (m_downPic) {
+        const int side = int(40 * Scale());
+        painter->drawPixmap(QRect(MarkLeft(), GetRect().top() + m_rowTop, side, side), *m_downPic);
+    }
+    QVirToolBar::DrawBttons(painter);
+}

@@ -1,0 +1,62 @@
+// The video page inside the main window: its commands reach the window's state through
+// the window's host, and captures on camera threads see the live view's mode and selection.
+#include "MainWindowFixture.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "QuorvelHost.h"
+
+#include <QApplication>
+#include <QImage>
+
+namespace {
+
+using VideoHostWiring = MainWindowFixture;
+
+TEST_F(VideoHostWiring, RotateCommandsTurnTheWindowsAngleWithinOneTurn)
+{
+    Quorvel &w = Make();
+    QVideoWidget *page = w.mainWidget->videoPage;
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        float start;
+        int id;
+        float expected;
+    };
+    for (const Case c : {Case{0, 41, 90}, Case{90, 40, 0}, Case{0, 40, -90}, Case{270, 41, 360},
+                         Case{360, 41, 90}, Case{-360, 40, -90}}) {
+        w.viewAngle = c.start;
+        page->HandleBtnInd(c.id);
+        EXPECT_FLOAT_EQ(w.viewAngle.load(), c.expected) << c.start << " + " << c.id;
+    }
+}
+
+TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
+{
+    Quorvel &w = Make();
+    w.resize(1000, 700);
+    w.show();
+    QVideoWidget *page = w.mainWidget->videoPage;
+    QVideoShowWidget *view = page->GetVideoShow();
+    QImage frame(800, 600, QImage::Format_RGB32);
+    frame.fill(Qt::gray);
+    view->setImage(frame);
+    for (int i = 0; i < 20 && !view->IsLaidOut(); ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(view->IsLaidOut());
+
+    QuorvelHost host(w);
+    EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
+
+    page->HandleBtnInd(50);
+    const QPoint origin = view->GetImageRect().topLeft();
+    view->SetSelectRect(origin + QPoint(20, 20), origin + QPoint(220, 120));
+    const OvHost::CaptureValues on = host.LiveCaptureValues();
+    EXPECT_TRUE(on.rectSelect);
+    EXPECT_FALSE(on.selection.isEmpty());
+    EXPECT_EQ(on.selection, view->GetSelectRect());
+
+    page->HandleBtnInd(50);
+    EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
+}
+
+} // namespace

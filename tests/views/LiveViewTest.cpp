@@ -1,0 +1,303 @@
+// Geometry, painting and pointer handling of the live view.
+#include "QMsgWnd.h"
+#include "QVideoShowWidget.h"
+#include "ScreenMetrics.h"
+#include "VideoFakes.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage Solid(int w, int h, QColor c = Qt::blue)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+void Mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void Drag(QWidget *w, QPoint from, QPoint to)
+{
+    Mouse(w, QEvent::MouseMove, from, Qt::NoButton);
+    Mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    Mouse(w, QEvent::MouseMove, to, Qt::LeftButton);
+    Mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+class LiveView : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)); }
+
+    // A view showing a w x h image at 1:1, centred in 1024 x 768.
+    std::unique_ptr<QVideoShowWidget> OneToOne(int w = 400, int h = 300)
+    {
+        auto view = std::make_unique<QVideoShowWidget>(nullptr, QStringLiteral("cam"), false, &device, &host);
+        view->setImage(Solid(w, h));
+        view->ActualSize();
+        return view;
+    }
+
+    FakeVideoDevice device;
+    FakeVideoHost host;
+};
+
+TEST_F(LiveView, StepScaleFollowsSinglePrecisionProducts)
+{
+    const std::pair<int, int> table[] = {{38, 11}, {44, 33}, {47, 57}, {48, 69},  {49, 83},  {50, 100}, {51, 120},
+                                         {52, 144}, {53, 172}, {56, 298}, {58, 429}, {59, 515}, {60, 619}};
+    for (auto [step, percent] : table)
+        EXPECT_EQ(QVideoShowWidget::StepPercent(step), percent) << step;
+}
+
+TEST_F(LiveView, SnapRaisesBelowHundredAndLowersAbove)
+{
+    QVideoShowWidget view(nullptr, QString(), false);
+    struct Case { int percent; int shown; int step; };
+    const Case table[] = {{95, 100, 50}, {70, 83, 49}, {64, 69, 48}, {100, 100, 50},
+                          {130, 120, 51}, {120, 100, 50}, {121, 120, 51}, {600, 515, 59}, {10, 11, 38}};
+    for (const Case &c : table) {
+        int step = 50;
+        EXPECT_EQ(view.SnapZoomToStep(c.percent, &step), c.shown) << c.percent;
+        EXPECT_EQ(step, c.step) << c.percent;
+    }
+}
+
+TEST_F(LiveView, ZoomStepsStayWithinTenAndSixHundred)
+{
+    auto view = OneToOne();
+    struct Case { int start; int delta; int zoom; int step; };
+    const Case table[] = {{37, 0, 10, 38}, {60, 0, 600, 59}, {59, 1, 600, 59}, {38, -1, 10, 38}, {50, 1, 120, 51}};
+    for (const Case &c : table) {
+        view->SetZoomStep(c.start);
+        if (c.delta > 0)
+            view->ZoomIn();
+        else if (c.delta < 0)
+            view->ZoomOut();
+        EXPECT_EQ(view->GetZoom(), c.zoom) << c.start << " " << c.delta;
+        EXPECT_EQ(view->GetZoomStep(), c.step) << c.start << " " << c.delta;
+    }
+}
+
+TEST_F(LiveView, FitTakesTheSmallerRatioAndSnapsIt)
+{
+    struct Case { QSize widget; QSize image; int rotate; int zoom; };
+    const Case table[] = {
+        {{950, 760}, {1000, 600}, 0, 100},   // 0.95
+        {{1300, 1000}, {1000, 500}, 0, 120}, // 1.3
+        {{1200, 1000}, {1000, 500}, 0, 100}, // exactly 1.2
+        {{1000, 1300}, {1000, 500}, 0, 100}, // width decides
+        {{1000, 1300}, {1000, 500}, 90, 120}, // turned: the image height meets the widget width
+    };
+    for (const Case &c : table) {
+        QVideoShowWidget view(nullptr, QString(), false, &device, &host);
+        view.resize(c.widget);
+        view.SetRotate(c.rotate);
+        view.setImage(Solid(c.image.width(), c.image.height()));
+        view.FitToWindow();
+        EXPECT_EQ(view.GetZoom(), c.zoom) << c.widget.width() << "x" << c.widget.height() << " " << c.rotate;
+        EXPECT_EQ(view.GetAngle(), c.rotate);
+        EXPECT_TRUE(view.IsLaidOut());
+    }
+}
+
+TEST_F(LiveView, FirstFrameFitsAndShowsTheTipLaterFramesOnlyRepaint)
+{
+    QVideoShowWidget view(nullptr, QString(), false, &device, &host);
+    view.setImage(Solid(512, 384));
+    EXPECT_FALSE(view.IsLaidOut()); // the fit runs queued, on the GUI thread
+    QApplication::processEvents();
+    EXPECT_TRUE(view.IsLaidOut());
+    EXPECT_EQ(view.GetZoom(), 172); // 2.0 snaps down to 172
+    EXPECT_TRUE(view.GetZoomTip()->isVisible());
+    view.ZoomIn();
+    const int zoomed = view.GetZoom();
+    view.setImage(Solid(512, 384));
+    QApplication::processEvents();
+    EXPECT_EQ(view.GetZoom(), zoomed);
+    view.ResetLayout();
+    view.setImage(Solid(512, 384));
+    QApplication::processEvents();
+    EXPECT_EQ(view.GetZoom(), 172);
+}
+
+TEST_F(LiveView, SetResolutionRelaysOutOnlyWhenTheCameraSwitched)
+{
+    for (bool ok : {true, false}) {
+        FakeMarkLayer layer;
+        auto view = OneToOne();
+        view->SetMarkLayer(&layer);
+        device.resolutionOk = ok;
+        view->FitToWindow();
+        EXPECT_EQ(view->SetResolution(2), ok ? 1 : 0);
+        EXPECT_EQ(view->IsLaidOut(), !ok);
+        EXPECT_EQ(layer.calls.contains(QStringLiteral("ClearMarks")), ok);
+    }
+}
+
+TEST_F(LiveView, RenderShowsWhiteOutsideImageInsideSelectionAndQuad)
+{
+    QVideoShowWidget view(nullptr, QString(), false, &device, &host);
+    view.resize(400, 300);
+    view.setImage(Solid(200, 100));
+    view.FitToWindow(); // 2.0 -> 172 %: 344 x 172 about the centre
+    device.corners = QPolygon({QPoint(20, 20), QPoint(80, 20), QPoint(80, 60), QPoint(20, 60)});
+    view.ToggleCropFrame();
+    view.SetMode(2);
+    view.SetSelectRect(QPoint(150, 130), QPoint(250, 180));
+    QImage out(400, 300, QImage::Format_ARGB32);
+    out.fill(Qt::black);
+    view.render(&out);
+    const QRect img = view.GetImageRect();
+    EXPECT_EQ(img.size(), QSize(344, 172));
+    EXPECT_EQ(out.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_EQ(out.pixelColor(img.left() + 10, img.top() + 10), QColor(Qt::blue));
+    EXPECT_EQ(out.pixelColor(150, 130), QColor(0, 255, 0));   // corner handle
+    EXPECT_EQ(out.pixelColor(200, 130), QColor(Qt::white));   // selection edge
+    const QPoint quadEdge = view.GetImageRect().topLeft() + QPoint(int(50 * 1.72), int(20 * 1.72));
+    EXPECT_EQ(out.pixelColor(quadEdge), QColor(255, 0, 0));
+}
+
+TEST_F(LiveView, SelectionDragsByGrabZoneWithEveryClamp)
+{
+    // Image at (312, 234) 400 x 300: right 711, bottom 533.
+    const QRect start(QPoint(400, 300), QPoint(500, 380));
+    struct Case { const char *zone; QPoint grab; QPoint delta; int handle; QRect expected; };
+    const Case table[] = {
+        {"move", {450, 340}, {1000, 0}, 1, QRect(610, 300, 101, 81)},
+        {"move up", {450, 340}, {0, -1000}, 1, QRect(400, 234, 101, 81)},
+        {"left edge", {401, 340}, {500, 0}, 4, QRect(QPoint(497, 300), QPoint(500, 380))},
+        {"right edge", {498, 340}, {-500, 0}, 5, QRect(QPoint(400, 300), QPoint(400, 380))},
+        {"top edge", {450, 301}, {0, -1000}, 2, QRect(QPoint(400, 234), QPoint(500, 380))},
+        {"top edge down", {450, 301}, {0, 1000}, 2, QRect(QPoint(400, 380), QPoint(500, 380))},
+        {"bottom edge", {450, 378}, {0, 1000}, 3, QRect(QPoint(400, 300), QPoint(500, 533))},
+        {"bottom-right", {500, 380}, {1000, 1000}, 9, QRect(QPoint(400, 300), QPoint(711, 533))},
+        {"top-left", {400, 300}, {-1000, -1000}, 6, QRect(QPoint(312, 234), QPoint(500, 380))},
+        {"top-right", {500, 300}, {-1000, 20}, 8, QRect(QPoint(400, 320), QPoint(400, 380))},
+        {"bottom-left", {400, 380}, {-20, -1000}, 7, QRect(QPoint(380, 300), QPoint(500, 300))},
+        {"new", {350, 260}, {30, 30}, 0, QRect(QPoint(350, 260), QPoint(380, 290))},
+    };
+    for (const Case &c : table) {
+        auto view = OneToOne();
+        view->SetMode(2);
+        view->SetSelectRect(start.topLeft(), start.bottomRight());
+        Mouse(view.get(), QEvent::MouseMove, c.grab, Qt::NoButton);
+        EXPECT_EQ(view->GetHandle(), c.handle) << c.zone;
+        Drag(view.get(), c.grab, c.grab + c.delta);
+        EXPECT_EQ(view->GetSelRect(), c.expected) << c.zone;
+    }
+}
+
+TEST_F(LiveView, HoverCursorsFollowTheZoneAndTheQuarterTurn)
+{
+    struct Case { QPoint p; int angle; Qt::CursorShape cursor; };
+    const Case table[] = {
+        {{400, 300}, 0, Qt::SizeFDiagCursor},  {{400, 300}, 90, Qt::SizeBDiagCursor},
+        {{500, 300}, 0, Qt::SizeBDiagCursor},  {{500, 300}, -90, Qt::SizeFDiagCursor},
+        {{401, 340}, 0, Qt::SizeHorCursor},    {{401, 340}, 90, Qt::SizeVerCursor},
+        {{450, 301}, 0, Qt::SizeVerCursor},    {{450, 301}, 90, Qt::SizeHorCursor},
+        {{450, 301}, 180, Qt::SizeVerCursor},  {{450, 340}, 90, Qt::SizeAllCursor},
+        {{300, 200}, 0, Qt::ArrowCursor},
+    };
+    for (const Case &c : table) {
+        auto view = OneToOne();
+        view->SetSelectRect(QPoint(400, 300), QPoint(500, 380));
+        view->UpdateHoverHandle(c.p, c.angle);
+        EXPECT_EQ(host.mainCursor, c.cursor) << c.p.x() << "," << c.p.y() << " @" << c.angle;
+    }
+    // A selection dragged up-left is normalised; one under 6 px has no zones.
+    auto view = OneToOne();
+    view->SetSelectRect(QPoint(500, 380), QPoint(400, 300));
+    view->UpdateHoverHandle(QPoint(450, 340), 0);
+    EXPECT_EQ(view->GetSelRect(), QRect(QPoint(400, 300), QPoint(500, 380)));
+    view->SetSelectRect(QPoint(400, 300), QPoint(404, 380));
+    view->UpdateHoverHandle(QPoint(402, 340), 0);
+    EXPECT_EQ(view->GetHandle(), 0);
+    EXPECT_EQ(host.mainCursor, Qt::ArrowCursor);
+}
+
+TEST_F(LiveView, PressOutsideTheRotatedImageChangesNothing)
+{
+    auto view = OneToOne(); // 400 x 300 about (511, 383)
+    view->RotateView(90);   // now 300 wide, 400 high
+    int pressed = 0;
+    QObject::connect(view.get(), &QVideoShowWidget::PressedInImage, [&] { ++pressed; });
+    const QRect before = view->GetImageRect();
+    Mouse(view.get(), QEvent::MouseButtonPress, QPoint(330, 383), Qt::LeftButton); // inside unturned only
+    Mouse(view.get(), QEvent::MouseMove, QPoint(300, 300), Qt::LeftButton);
+    Mouse(view.get(), QEvent::MouseButtonRelease, QPoint(300, 300), Qt::NoButton);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_TRUE(device.CallsNamed(QStringLiteral("SetFrameProcessing")).isEmpty());
+    EXPECT_EQ(view->GetImageRect(), before);
+    Mouse(view.get(), QEvent::MouseButtonPress, QPoint(511, 200), Qt::LeftButton); // inside turned only
+    EXPECT_EQ(pressed, 1);
+    Mouse(view.get(), QEvent::MouseButtonRelease, QPoint(511, 200), Qt::NoButton);
+}
+
+TEST_F(LiveView, PanHoldsFramesFromPressToReleaseAndMovesTheImage)
+{
+    auto view = OneToOne();
+    Mouse(view.get(), QEvent::MouseButtonPress, QPoint(500, 400), Qt::LeftButton);
+    EXPECT_EQ(device.Calls(), QStringList{QStringLiteral("SetFrameProcessing(0)")});
+    Mouse(view.get(), QEvent::MouseMove, QPoint(520, 410), Qt::LeftButton);
+    Mouse(view.get(), QEvent::MouseButtonRelease, QPoint(530, 415), Qt::NoButton);
+    EXPECT_EQ(device.Calls(), (QStringList{QStringLiteral("SetFrameProcessing(0)"),
+                                           QStringLiteral("SetFrameProcessing(1)")}));
+    EXPECT_EQ(view->GetImageRect(), QRect(342, 249, 400, 300));
+}
+
+TEST_F(LiveView, WheelZoomsOnlyOverTheImage)
+{
+    struct Case { QPoint pos; int delta; int zoom; };
+    const Case table[] = {{{500, 400}, 120, 120}, {{500, 400}, -120, 83}, {{20, 20}, 120, 100}};
+    for (const Case &c : table) {
+        auto view = OneToOne();
+        QWheelEvent e(QPointF(c.pos), view->mapToGlobal(QPointF(c.pos)), QPoint(), QPoint(0, c.delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.get(), &e);
+        EXPECT_EQ(view->GetZoom(), c.zoom) << c.pos.x() << " " << c.delta;
+    }
+    auto view = OneToOne();
+    view->SetZoomStep(59);
+    view->WheelZoom(120, QPoint(511, 383));
+    EXPECT_EQ(view->GetZoomStep(), 59);
+}
+
+TEST_F(LiveView, CaptureRegionFollowsModeSelectionAndGeometry)
+{
+    auto view = OneToOne();
+    view->SetMode(2);
+    view->SetSelectRect(QPoint(412, 334), QPoint(511, 433));
+    CaptureRegion r = view->GetCaptureRegion();
+    EXPECT_EQ(r.mode, 2);
+    EXPECT_EQ(r.selection, QRect(100, 100, 100, 100));
+    view->MoveImage(QPoint(-100, 0)); // the selection stays, the image moves under it
+    EXPECT_EQ(view->GetCaptureRegion().selection, QRect(200, 100, 100, 100));
+    view->SetMode(0);
+    EXPECT_EQ(view->GetCaptureRegion().mode, 0);
+}
+
+TEST_F(LiveView, PreviousDeviceNameIsTakenOnceByItsOwnName)
+{
+    QVideoShowWidget view(QStringLiteral("a"), nullptr);
+    EXPECT_FALSE(view.TakePrevDevName(QString())); // nothing held yet
+    view.SetDeviceName(QStringLiteral("b"));
+    EXPECT_EQ(view.DevName(), QStringLiteral("b"));
+    EXPECT_FALSE(view.TakePrevDevName(QStringLiteral("b")));
+    EXPECT_TRUE(view.TakePrevDevName(QStringLiteral("a")));
+    EXPECT_FALSE(view.TakePrevDevName(QStringLiteral("a")));
+    EXPECT_TRUE(view.PrevDevName().isEmpty());
+}
+
+} // namespace

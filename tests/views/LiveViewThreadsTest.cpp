@@ -1,0 +1,98 @@
+// Frames entering the live view from a camera thread while the GUI thread zooms,
+// pans, selects and paints; run under the thread and address sanitizers.
+#include "QVideoShowWidget.h"
+#include "QWindDnToolbar.h"
+#include "ScreenMetrics.h"
+#include "VideoFakes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
+{
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+    FakeVideoDevice device;
+    FakeVideoHost host;
+    QVideoShowWidget view(nullptr, QStringLiteral("cam"), false, &device, &host);
+    view.resize(640, 480);
+    int painted = 0;
+    QObject::connect(&view, &QVideoShowWidget::VideoFramePlay, [&] { ++painted; });
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::atomic<int> regionsRead{0};
+    std::thread camera([&] {
+        QImage a(320, 240, QImage::Format_RGB32), b(320, 240, QImage::Format_RGB32);
+        a.fill(Qt::red);
+        b.fill(Qt::blue);
+        while (!stop.load() && sent.load() < 20000) {
+            view.setImage((sent.load() & 1) ? a : b);
+            const CaptureRegion r = view.GetCaptureRegion(); // what a capture request reads
+            if (r.mode >= 0)
+                regionsRead.fetch_add(1);
+            sent.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+
+    QImage canvas(640, 480, QImage::Format_ARGB32);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; t.elapsed() < 1500; ++i) {
+        QApplication::processEvents();
+        switch (i % 6) {
+        case 0: view.ZoomIn(); break;
+        case 1: view.MoveImage(QPoint(3, -2)); break;
+        case 2: view.ZoomOut(); break;
+        case 3:
+            view.SetMode(2);
+            view.SetSelectRect(QPoint(100, 100), QPoint(200 + i % 50, 180));
+            break;
+        case 4: view.render(&canvas); break;
+        case 5:
+            if (i % 60 == 5)
+                view.ResetLayout(); // the next frame lays the view out again
+            view.SetMode(0);
+            break;
+        }
+    }
+    stop = true;
+    camera.join();
+    QApplication::processEvents();
+    EXPECT_GT(sent.load(), 100);
+    EXPECT_EQ(regionsRead.load(), sent.load());
+    EXPECT_TRUE(view.IsLaidOut());
+    EXPECT_FALSE(view.CurrentImage().isNull());
+}
+
+TEST(LiveViewThreads, HardwareButtonClicksArriveOnTheGuiThread)
+{
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+    QWindDnToolbar bar(nullptr);
+    std::vector<std::pair<int, bool>> received; // id, on the GUI thread
+    QObject::connect(&bar, &QWindDnToolbar::PostVBtCmd, [&](int id) {
+        received.emplace_back(id, QThread::currentThread() == qApp->thread());
+    });
+    std::thread camera([&] {
+        bar.OnBtClick(60);
+        bar.OnBtClick(90);
+    });
+    camera.join();
+    EXPECT_TRUE(received.empty()); // nothing ran on the camera thread
+    QElapsedTimer t;
+    t.start();
+    while (received.size() < 2 && t.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(received, (std::vector<std::pair<int, bool>>{{60, true}, {90, true}}));
+    EXPECT_EQ(bar.GetLastBtnID(), 90);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "MoreSnapPopup.h"
+#include "VideoDevice.h"
+#include "VideoHost.h"
+#include "VideoMarkLayer.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <atomic>
+
+// Records every request as one line ("Name(args)"); thread-safe, as the camera
+// thread calls some of them.
+class FakeVideoDevice : public VideoDevice
+{
+public:
+    QString pid = QStringLiteral("1234");
+    bool portrait = false;
+    bool resolutionOk = true;
+    int resolutionCount = 4;
+    bool presetHeld = false;
+    // What CaptureToFile writes (a null image writes nothing).
+    QImage captureImage;
+
+    QStringList Calls() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_calls;
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&m_lock);
+        m_calls.clear();
+    }
+    QStringList CallsNamed(const QString &prefix) const
+    {
+        QStringList out;
+        for (const QString &c : Calls())
+            if (c.startsWith(prefix))
+                out << c;
+        return out;
+    }
+
+    QString GetModelPid() override { return pid; }
+    bool IsPortraitModel() override { return portrait; }
+    void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle) override
+    {
+        Add(QStringLiteral("RequestCapture(%1,%2,%3,%4,%5)").arg(path).arg(crop).arg(R(rect)).arg(deskew).arg(angle));
+    }
+    void CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag) override
+    {
+        if (!captureImage.isNull())
+            captureImage.save(path);
+        Add(QStringLiteral("CaptureToFile(%1,%2,%3,%4,%5,%6)")
+                .arg(path).arg(crop).arg(R(rect)).arg(deskew).arg(angle).arg(tag));
+    }
+    void SetFrameProcessing(bool on) override { Add(QStringLiteral("SetFrameProcessing(%1)").arg(on)); }
+    void SetColorModeColor() override { Add(QStringLiteral("SetColorModeColor")); }
+    void SetColorModeInverse() override { Add(QStringLiteral("SetColorModeInverse")); }
+    void SetColorModeGray() override { Add(QStringLiteral("SetColorModeGray")); }
+    void SetColorModeBinary() override { Add(QStringLiteral("SetColorModeBinary")); }
+    void SetThresholdOn(bool on) override { Add(QStringLiteral("SetThresholdOn(%1)").arg(on)); }
+    void SetAutoScan(bool on) override { Add(QStringLiteral("SetAutoScan(%1)").arg(on)); }
+    void StopPreview() override { Add(QStringLiteral("StopPreview")); }
+    void StartPreview() override { Add(QStringLiteral("StartPreview")); }
+    void StartPreviewSize1() override { Add(QStringLiteral("StartPreviewSize1")); }
+    void ReopenDevice() override { Add(QStringLiteral("ReopenDevice")); }
+    void SetOutputType(int type) override { Add(QStringLiteral("SetOutputType(%1)").arg(type)); }
+    bool SetResolution(int index) override
+    {
+        Add(QStringLiteral("SetResolution(%1)").arg(index));
+        return resolutionOk;
+    }
+    int QueryResolutionCount() override { return resolutionCount; }
+    QSize GetResolutionSize(int index) override { return QSize(640 * (index + 1), 480 * (index + 1)); }
+    bool HasMainCamera() override { return true; }
+    bool SelectModelPreset(int mode) override
+    {
+        Add(QStringLiteral("SelectModelPreset(%1)").arg(mode));
+        return presetHeld;
+    }
+    void ApplyModelPreset() override { Add(QStringLiteral("ApplyModelPreset")); }
+    void RecognizeFile(const QString &output, const QString &picture, bool crop, QRect rect) override
+    {
+        Add(QStringLiteral("RecognizeFile(%1,%2,%3,%4)").arg(output, picture).arg(crop).arg(R(rect)));
+    }
+    QPolygon GetDocumentCorners() override { return corners; }
+    QPolygon corners;
+
+    static QString R(QRect r)
+    {
+        return QStringLiteral("%1 %2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+
+private:
+    void Add(const QString &call)
+    {
+        QMutexLocker lock(&m_lock);
+        m_calls << call;
+    }
+    mutable QMutex m_lock;
+    QStringList m_calls;
+};
+
+class FakeVideoHost : public VideoHost
+{
+public:
+    int viewType = 0;
+    bool paused = false;
+    bool autoCrop = false;
+    float viewAngle = 0;
+    bool scanTip = true;
+    QRect geometry{0, 0, 1024, 768};
+    QString folder = QStringLiteral("/tmp");
+    QString lastName;
+    int videoSize = -1;
+    int videoSizeWrites = 0;
+    QString moreScanText;
+    Qt::CursorShape mainCursor = Qt::ArrowCursor;
+    int markCurBtn = 121;
+    int curTool = 1;
+    int switchAutoCrop = 0;
+    QStringList events;
+    int nameCounter = 0;
+
+    int CurViewType() const override { return viewType; }
+    bool IsPaused() const override { return paused; }
+    void SetPaused(bool on) override { paused = on; }
+    bool AutoCrop() const override { return autoCrop; }
+    void SwitchAutoCrop() override { autoCrop = !autoCrop; ++switchAutoCrop; }
+    float ViewAngle() const override { return viewAngle; }
+    void SetViewAngle(float degrees) override
+    {
+        while (degrees >= 360) degrees -= 360;
+        while (degrees <= -360) degrees += 360;
+        viewAngle = degrees;
+    }
+    bool ScanTip() const override { return scanTip; }
+    QRect MainGeometry() const override { return geometry; }
+    QString NewSaveFileName() override
+    {
+        lastName = folder + QStringLiteral("/snap%1.jpg").arg(++nameCounter);
+        return lastName;
+    }
+    QString PictureFolder() const override { return folder; }
+    QString LastImageName() const override { return lastName; }
+    void SetVideoSizeSetting(int index) override { videoSize = index; ++videoSizeWrites; }
+    void SetMoreScanText(const QString &textId) override { moreScanText = textId; }
+    void SetMainCursor(Qt::CursorShape shape) override { mainCursor = shape; }
+    int MarkToolbarCurBtnID() const override { return markCurBtn; }
+    int GetCurToolType() const override { return curTool; }
+    void SetCurToolType(int type) override { curTool = type; }
+    int GetToolMarkType(int toolType) const override { return toolType == 1 ? 8 : 100 + toolType; }
+    int GetToolPenWidth(int) const override { return 5; }
+    void SlotBarcode() override { events << QStringLiteral("barcode"); }
+    void SlotDesktopScan() override { events << QStringLiteral("desktop"); }
+    void OpenZoomViewer() override { events << QStringLiteral("zoomviewer"); }
+    void ShowPropertyPanel() override { events << QStringLiteral("property"); }
+    void ShowProtractor() override { events << QStringLiteral("protractor"); }
+    void OpenInDirectoryPage(const QString &dir, const QString &file) override
+    {
+        events << QStringLiteral("open(%1,%2)").arg(dir, file);
+    }
+};
+
+class FakeMarkLayer : public VideoMarkLayer
+{
+public:
+    QStringList calls;
+    int markType = 0;
+    void SetViewMatrix(const QTransform &, QRect) override {}
+    void ZoomMarks(float, QPoint) override {}
+    void RotateMarks(int, QPoint) override {}
+    void MoveMarks(QPoint) override {}
+    void ClearMarks() override { calls << QStringLiteral("ClearMarks"); }
+    void FinishTextEdit() override { calls << QStringLiteral("FinishTextEdit"); }
+    void SetMarkType(int type) override { markType = type; }
+    void Undo() override { calls << QStringLiteral("Undo"); }
+    void Redo() override { calls << QStringLiteral("Redo"); }
+    void SetInputVisible(bool) override {}
+};
+
+class FakeMoreSnap : public MoreSnapPopup
+{
+public:
+    bool shown = false;
+    QString count, interval;
+    bool IsShown() const override { return shown; }
+    void Show() override { shown = true; }
+    void Hide() override { shown = false; }
+    QString CountText() const override { return count; }
+    QString IntervalText() const override { return interval; }
+    QSize Size() const override { return QSize(200, 100); }
+    void MoveTo(QPoint) override {}
+};
+
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}

@@ -1,0 +1,525 @@
+// The video page: its command handler, repeated snapshots and the snapshot tip.
+#include "FakeUiServices.h"
+#include "LangPackage.h"
+#include "QPicMoldWidget.h"
+#include "QResolutionWidget.h"
+#include "QSnapTipWidget.h"
+#include "QTureColorWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "QVirBtton.h"
+#include "QWindDnToolbar.h"
+#include "ScreenMetrics.h"
+#include "TempFolder.h"
+#include "VideoFakes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+namespace {
+
+// Runs events until done() or the bound passes.
+bool WaitFor(const std::function<bool()> &done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class VideoPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+        ASSERT_TRUE(work.isValid());
+        host.folder = work.path();
+        mainWnd.resize(1024, 768);
+        Make();
+    }
+    void TearDown() override { QFile::remove(TempFolder::File(QStringLiteral("tempvrex.bmp"))); }
+
+    void Make()
+    {
+        page = std::make_unique<QVideoWidget>(&mainWnd, &device, &host, &mainWnd);
+        page->resize(1024, 768);
+        page->SetMoreSnap(&more);
+        page->SetFreezeWait(std::chrono::milliseconds(500));
+        page->GetView()->SetMarkLayer(&layer);
+        QImage frame(640, 480, QImage::Format_RGB32);
+        frame.fill(Qt::darkGreen);
+        page->GetView()->setImage(frame);
+        QApplication::processEvents();
+        device.Clear();
+    }
+
+    QTemporaryDir work;
+    FakeUiServices ui;
+    FakeVideoDevice device;
+    FakeVideoHost host;
+    FakeMoreSnap more;
+    FakeMarkLayer layer;
+    QWidget mainWnd;
+    std::unique_ptr<QVideoWidget> page;
+};
+
+TEST_F(VideoPage, ColourModesReachTheCameraAndMarkThePopup)
+{
+    struct Case { int id; const char *call; bool threshold; };
+    const Case table[] = {{21, "SetColorModeColor", false}, {22, "SetColorModeInverse", false},
+                          {23, "SetColorModeGray", false}, {24, "SetColorModeBinary", true}};
+    for (const Case &c : table) {
+        device.Clear();
+        page->HandleBtnInd(c.id);
+        EXPECT_EQ(device.Calls(), (QStringList{QLatin1String(c.call),
+                                               QStringLiteral("SetThresholdOn(%1)").arg(c.threshold)}));
+        EXPECT_EQ(page->GetColorPopup()->GetColorMode(), c.id - 21);
+    }
+}
+
+TEST_F(VideoPage, OtherPagesLeaveOnlyTheRepeatPopupActive)
+{
+    host.viewType = 3;
+    for (int id : {10, 20, 21, 30, 40, 50, 60, 63, 70, 80, 90, 92, 110, 113, 121, 134, 137})
+        page->HandleBtnInd(id);
+    EXPECT_TRUE(device.Calls().isEmpty());
+    EXPECT_TRUE(host.events.isEmpty());
+    EXPECT_FALSE(page->IsSelectOn());
+    EXPECT_TRUE(ui.calls.empty());
+    more.shown = true;
+    page->HandleBtnInd(621);
+    EXPECT_FALSE(more.shown);
+    more.count = QStringLiteral("2");
+    more.interval = QStringLiteral("5");
+    page->HandleBtnInd(622);
+    EXPECT_TRUE(page->IsRepeatRunning());
+}
+
+TEST_F(VideoPage, ViewCommandsChangeZoomAngleAndSelection)
+{
+    QVideoShowWidget *view = page->GetView();
+    const int fitted = view->GetZoomStep();
+    page->HandleBtnInd(110);
+    EXPECT_EQ(view->GetZoomStep(), fitted + 1);
+    page->HandleBtnInd(31);
+    EXPECT_EQ(view->GetZoom(), 100);
+    EXPECT_EQ(page->GetBottomBar()->GetZoom(), 100);
+    page->HandleBtnInd(30);
+    EXPECT_EQ(page->GetBottomBar()->GetZoom(), view->GetZoom());
+    page->HandleBtnInd(41);
+    EXPECT_EQ(host.viewAngle, 90.0f);
+    EXPECT_EQ(view->GetAngle(), 90);
+    page->HandleBtnInd(40);
+    page->HandleBtnInd(40);
+    EXPECT_EQ(view->GetAngle(), -90);
+
+    struct Case { int markBtn; int mode; Qt::CursorShape cursor; };
+    const Case table[] = {{0, 2, Qt::CrossCursor}, {121, 0, Qt::OpenHandCursor}, {0, 2, Qt::CrossCursor},
+                          {122, 1, Qt::CrossCursor}};
+    for (const Case &c : table) {
+        host.markCurBtn = c.markBtn;
+        page->HandleBtnInd(50);
+        EXPECT_EQ(view->GetMode(), c.mode);
+        EXPECT_EQ(page->cursor().shape(), c.cursor);
+    }
+}
+
+TEST_F(VideoPage, ToolCommandsSetModeMarkTypeAndCursor)
+{
+    struct Case { int id; int mode; int markType; int toolType; Qt::CursorShape cursor; bool finishes; };
+    const Case table[] = {
+        {121, 0, 0, 1, Qt::OpenHandCursor, true}, {122, 1, 8, 1, Qt::BitmapCursor, true},
+        {125, 1, 8, 4, Qt::CrossCursor, true},    {126, 1, 1, 6, Qt::BitmapCursor, true},
+        {127, 1, 0, 5, Qt::CrossCursor, true},    {128, 1, 10, 7, Qt::IBeamCursor, false},
+        {201, 1, 3, 1, Qt::CrossCursor, true},    {202, 1, 2, 1, Qt::CrossCursor, true},
+        {203, 1, 4, 1, Qt::CrossCursor, true},    {204, 1, 11, 1, Qt::CrossCursor, true},
+        {205, 1, 9, 1, Qt::CrossCursor, true},
+    };
+    for (const Case &c : table) {
+        layer.calls.clear();
+        layer.markType = 0;
+        host.curTool = 1;
+        page->GetView()->SetMode(2);
+        page->HandleBtnInd(c.id);
+        EXPECT_EQ(page->GetView()->GetMode(), c.mode) << c.id;
+        EXPECT_EQ(layer.markType, c.markType) << c.id;
+        EXPECT_EQ(host.curTool, c.toolType) << c.id;
+        EXPECT_EQ(page->cursor().shape(), c.cursor) << c.id;
+        EXPECT_EQ(layer.calls.contains(QStringLiteral("FinishTextEdit")), c.finishes) << c.id;
+    }
+    for (auto [id, call] : {std::pair{134, "ClearMarks"}, {135, "Undo"}, {136, "Redo"}}) {
+        layer.calls.clear();
+        page->HandleBtnInd(id);
+        EXPECT_EQ(layer.calls, QStringList{QLatin1String(call)});
+    }
+}
+
+TEST_F(VideoPage, LiveSnapshotRequestsACaptureWithTheLiveValues)
+{
+    host.autoCrop = true;
+    host.viewAngle = 90.7f;
+    page->HandleBtnInd(60);
+    EXPECT_EQ(device.Calls(), QStringList{QStringLiteral("RequestCapture(%1,0,%2,1,90)")
+                                              .arg(host.lastName, FakeVideoDevice::R(page->GetView()->GetSelectRect()))});
+    page->HandleBtnInd(50); // selecting: the crop flag and rectangle go along
+    QVideoShowWidget *view = page->GetView();
+    const QRect img = view->GetImageRect();
+    view->SetSelectRect(img.topLeft(), img.topLeft() + QPoint(99, 49));
+    device.Clear();
+    page->HandleBtnInd(60);
+    const QString expected = QStringLiteral("RequestCapture(%1,1,%2,1,90)")
+                                 .arg(host.lastName, FakeVideoDevice::R(view->GetSelectRect()));
+    EXPECT_EQ(device.Calls(), QStringList{expected});
+    EXPECT_EQ(view->GetSelectRect().topLeft(), QPoint(0, 0));
+}
+
+TEST_F(VideoPage, FrozenSnapshotCopiesTheFrozenPictureOrReportsTheFailure)
+{
+    host.paused = true;
+    page->HandleBtnInd(60); // no frozen picture: nothing, no tip
+    EXPECT_EQ(page->GetSnapTip(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(host.lastName));
+
+    QImage frozen(320, 200, QImage::Format_RGB32);
+    frozen.fill(Qt::red);
+    ASSERT_TRUE(frozen.save(TempFolder::File(QStringLiteral("tempvrex.bmp"))));
+    page->HandleBtnInd(60);
+    ASSERT_TRUE(QFileInfo::exists(host.lastName));
+    EXPECT_EQ(QImage(host.lastName).size(), QSize(320, 200));
+    ASSERT_NE(page->GetSnapTip(), nullptr);
+    EXPECT_EQ(page->GetSnapTip()->GetFilePath(), host.lastName);
+    EXPECT_FALSE(page->GetSnapTip()->isHidden());
+    EXPECT_TRUE(device.Calls().isEmpty());
+
+    page->GetSnapTip()->hide();
+    host.folder = work.path() + QStringLiteral("/missing/folder");
+    page->HandleBtnInd(60);
+    ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
+    EXPECT_EQ(ui.calls.back().icon, QMessageBox::Critical);
+    EXPECT_TRUE(page->GetSnapTip()->isHidden());
+}
+
+TEST_F(VideoPage, RecognitionAsksForTheFileAndNeverEmptiesOne)
+{
+    const QString xxx = TempFolder::File(QStringLiteral("xxx.bmp"));
+    struct Case {
+        const char *what;
+        QString answer, filter;
+        bool existing; // report.docx exists beforehand
+        std::deque<QMessageBox::StandardButton> boxes;
+        QString recognised; // empty: no recognition
+        int messages;
+    };
+    const QString base = work.path() + QStringLiteral("/report");
+    const Case table[] = {
+        {"appended", base, QStringLiteral("Word file (*.docx)"), false, {}, base + ".docx", 0},
+        {"kept", base + ".pdf", QStringLiteral("PDF file (*.pdf)"), false, {}, base + ".pdf", 0},
+        {"cancelled", QString(), QString(), false, {}, QString(), 0},
+        {"overwrite refused", base, QStringLiteral("Word file (*.docx)"), true, {QMessageBox::No}, QString(), 1},
+        {"overwrite accepted", base, QStringLiteral("Word file (*.docx)"), true, {QMessageBox::Yes},
+         base + ".docx", 1},
+        {"unwritable", work.path() + QStringLiteral("/none/x"), QStringLiteral("Text file (*.txt)"), false, {},
+         QString(), 1},
+    };
+    for (const Case &c : table) {
+        QFile::remove(base + ".docx");
+        if (c.existing) {
+            QFile f(base + ".docx");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        device.Clear();
+        ui.calls.clear();
+        ui.pathAnswers = {c.answer};
+        ui.filterAnswers = {c.filter};
+        ui.messageAnswers = c.boxes;
+        page->HandleBtnInd(80);
+        const QStringList calls = device.Calls();
+        ASSERT_FALSE(calls.isEmpty()) << c.what;
+        EXPECT_TRUE(calls.first().startsWith(QStringLiteral("CaptureToFile(%1,0,").arg(xxx))) << c.what;
+        const QStringList ocr = device.CallsNamed(QStringLiteral("RecognizeFile"));
+        if (c.recognised.isEmpty())
+            EXPECT_TRUE(ocr.isEmpty()) << c.what;
+        else
+            EXPECT_EQ(ocr, QStringList{QStringLiteral("RecognizeFile(%1,%2,0,%3)")
+                                           .arg(c.recognised, xxx, FakeVideoDevice::R(page->GetView()->GetSelectRect()))})
+                << c.what;
+        EXPECT_EQ(int(ui.callsOf(FakeUiServices::Kind::Message).size()), c.messages) << c.what;
+        if (c.existing) { // never truncated by the check
+            QFile f(base + ".docx");
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("old")) << c.what;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(work.path() + QStringLiteral("/report.txt")));
+}
+
+TEST_F(VideoPage, FreezeStoresThePictureAndResumeRestartsThePreview)
+{
+    const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+    page->HandleBtnInd(90);
+    EXPECT_TRUE(host.paused);
+    EXPECT_FALSE(page->GetView()->IsActive());
+    EXPECT_EQ(device.Calls(), (QStringList{QStringLiteral("CaptureToFile(%1,0,0 0 0x0,0,0,0)").arg(frozen),
+                                           QStringLiteral("StopPreview")}));
+    EXPECT_EQ(ui.totalSlept(), std::chrono::milliseconds(500));
+    EXPECT_EQ(page->GetBottomBar()->FindBtton(90) ? page->GetBottomBar()->FindBtton(90)->GetCaption()
+                                                  : QStringLiteral("STRING_RePlayPreView"),
+              QStringLiteral("STRING_RePlayPreView"));
+    device.Clear();
+    page->HandleBtnInd(90);
+    EXPECT_FALSE(host.paused);
+    EXPECT_TRUE(page->GetView()->IsActive());
+    EXPECT_EQ(device.Calls(), (QStringList{QStringLiteral("ReopenDevice"), QStringLiteral("StartPreview")}));
+}
+
+TEST_F(VideoPage, FrameSizePresetsFollowTheModelId)
+{
+    struct Case { QString pid; int count; int id; QStringList calls; };
+    const QStringList restart = {QStringLiteral("StopPreview"), QStringLiteral("SetOutputType(2)"),
+                                 QStringLiteral("ReopenDevice"), QStringLiteral("StartPreviewSize1")};
+    const Case table[] = {
+        {"1050", 5, 92, {"SetResolution(0)"}}, {"1051", 5, 93, {"SetResolution(3)"}},
+        {"1050", 4, 93, {"SetResolution(0)"}}, {"1050", 0, 92, {}},
+        {"1510", 4, 93, {"SetResolution(2)"}}, {"1511", 3, 93, {"SetResolution(0)"}},
+        {"0001", 4, 92, restart},              {"0001", 4, 93, restart},
+    };
+    for (const Case &c : table) {
+        device.pid = c.pid;
+        page->GetResPopup()->ChangPixCount(c.count);
+        device.Clear();
+        page->HandleBtnInd(c.id);
+        EXPECT_EQ(device.Calls(), c.calls) << c.pid.toStdString() << " " << c.id;
+    }
+    // The restart of other models: 92 turns picture modes off, 93 back on; the page stepper restarts.
+    device.pid = QStringLiteral("0001");
+    page->HandleBtnInd(92);
+    EXPECT_FALSE(page->GetView()->IsLaidOut());
+    EXPECT_EQ(page->GetResIndex(), 2);
+    EXPECT_EQ(host.videoSize, 0);
+    for (QVirBtton *b : page->GetPicModePopup()->Bttons())
+        EXPECT_FALSE(b->IsEnabled());
+    page->HandleBtnInd(93);
+    for (QVirBtton *b : page->GetPicModePopup()->Bttons())
+        EXPECT_TRUE(b->IsEnabled());
+}
+
+TEST_F(VideoPage, RestartWhileFrozenLeavesTheFrozenState)
+{
+    device.pid = QStringLiteral("0001");
+    host.paused = true;
+    page->HandleBtnInd(92);
+    EXPECT_FALSE(host.paused);
+    EXPECT_TRUE(page->GetView()->IsActive());
+    device.Clear();
+    page->HandleBtnInd(60); // live again: a capture request, not the frozen copy
+    EXPECT_EQ(device.CallsNamed(QStringLiteral("RequestCapture")).size(), 1);
+    device.Clear();
+    page->HandleBtnInd(90); // and the next 90 freezes
+    EXPECT_TRUE(host.paused);
+    EXPECT_TRUE(device.Calls().contains(QStringLiteral("StopPreview")));
+}
+
+TEST_F(VideoPage, ResolutionStepsKeepTheirIndexArithmetic)
+{
+    struct Case { int start; int count; int id; int after; QStringList calls; };
+    const Case table[] = {
+        {5, 6, 113, 4, {"SetResolution(2)"}}, {3, 6, 113, 2, {"SetResolution(0)"}},
+        {2, 6, 113, 2, {"SetResolution(0)"}}, {2, 4, 114, 3, {"SetResolution(3)"}},
+        {3, 4, 114, 3, {"SetResolution(3)"}}, {0, 0, 114, 0, {}},
+    };
+    for (const Case &c : table) {
+        page->GetResPopup()->ChangPixCount(c.count);
+        page->SetResIndex(c.start);
+        device.Clear();
+        page->HandleBtnInd(c.id);
+        EXPECT_EQ(page->GetResIndex(), c.after) << c.start << " " << c.id;
+        EXPECT_EQ(device.Calls(), c.calls) << c.start << " " << c.id;
+    }
+}
+
+TEST_F(VideoPage, RepeatedRunTakesExactlyItsCountThenRestoresTheMenu)
+{
+    page->SetSecondLength(std::chrono::milliseconds(5));
+    host.autoCrop = true;
+    more.shown = true;
+    more.count = QStringLiteral("3");
+    more.interval = QStringLiteral("2");
+    page->HandleBtnInd(622);
+    EXPECT_FALSE(more.shown);
+    EXPECT_EQ(host.moreScanText, QStringLiteral("STRING_StopMoreScan"));
+    EXPECT_EQ(page->GetRepeatTimer()->interval(), 10);
+    ASSERT_TRUE(WaitFor([&] { return !page->IsRepeatRunning(); }));
+    const QStringList captures = device.CallsNamed(QStringLiteral("RequestCapture"));
+    ASSERT_EQ(captures.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(captures[i], QStringLiteral("RequestCapture(%1/snap%2.jpg,0,%3,1,0)")
+                                   .arg(work.path())
+                                   .arg(i + 1)
+                                   .arg(FakeVideoDevice::R(page->GetView()->GetSelectRect())));
+    EXPECT_EQ(host.moreScanText, QStringLiteral("STRING_MoreScan"));
+
+    // 62 during a run stops it.
+    page->SetSecondLength(std::chrono::milliseconds(1000));
+    page->HandleBtnInd(622);
+    page->HandleBtnInd(62);
+    EXPECT_FALSE(page->IsRepeatRunning());
+    EXPECT_FALSE(page->GetRepeatTimer()->isActive());
+}
+
+TEST_F(VideoPage, RepeatedRunRejectsCountsAndIntervalsOutOfRange)
+{
+    const std::pair<const char *, const char *> table[] = {
+        {"", "2"}, {"3", ""}, {"0", "2"}, {"-1", "2"}, {"3", "0"}, {"3", "86401"},
+        {"4294967297", "2"}, {"3", "4294967297"}, {"x", "2"}};
+    for (auto [count, interval] : table) {
+        ui.calls.clear();
+        more.count = QLatin1String(count);
+        more.interval = QLatin1String(interval);
+        page->HandleBtnInd(622);
+        EXPECT_FALSE(page->IsRepeatRunning()) << count << " " << interval;
+        ASSERT_EQ(ui.calls.size(), 1u);
+        EXPECT_EQ(ui.calls[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(ui.calls[0].text, GetLangString(QStringLiteral("STRING_SetTimeSplitOrNo")));
+    }
+}
+
+TEST_F(VideoPage, ScanFinishedShowsOneTipAndFollowsTheOption)
+{
+    host.lastName = work.path() + QStringLiteral("/first.jpg");
+    emit device.ScanFinished(); // queued when it comes from the camera thread; direct here
+    QSnapTipWidget *tip = page->GetSnapTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->isHidden());
+    EXPECT_EQ(tip->GetFilePath(), host.lastName);
+    EXPECT_EQ(tip->GetFolderPath(), host.folder);
+    host.lastName = work.path() + QStringLiteral("/second.jpg");
+    page->HandleScanFinished();
+    EXPECT_EQ(page->GetSnapTip(), tip);
+    EXPECT_EQ(tip->GetFilePath(), host.lastName);
+    host.scanTip = false;
+    page->HandleScanFinished();
+    EXPECT_TRUE(tip->isHidden());
+}
+
+TEST_F(VideoPage, TipSizeHitTestLinksAndAutoHide)
+{
+    const QString path = QStringLiteral("/home/teacher/ovard files/20261214150000.jpg");
+    QSnapTipWidget tip(nullptr, path, QStringLiteral("/home/teacher/ovard files"));
+    const int tw = QFontMetrics(tip.font()).horizontalAdvance(path);
+    EXPECT_NEAR(tip.width(), tw + 20, 1);
+    EXPECT_EQ(tip.height(), 100);
+    QImage sink(tip.size(), QImage::Format_ARGB32);
+    tip.render(&sink); // the links are placed by the first paint
+    const QRect file = tip.GetOpenFileRect(), folder = tip.GetOpenFolderRect();
+    EXPECT_EQ(file.right() + 1 + 5, tip.width() / 2);
+    EXPECT_EQ(folder.left(), tip.width() / 2 + 5);
+    struct Case { QPoint p; int hit; };
+    const Case table[] = {{tip.GetCloseRect().center(), 1}, {file.center(), 2}, {folder.center(), 3},
+                          {QPoint(2, 2), 0}, {QPoint(tip.width() / 2, file.center().y()), 0}};
+    for (const Case &c : table)
+        EXPECT_EQ(tip.HitTest(c.p), c.hit) << c.p.x() << "," << c.p.y();
+
+    QStringList opened;
+    tip.SetOpenHandler([&](const QString &d, const QString &f) { opened << d + "|" + f; });
+    for (QPoint p : {file.center(), folder.center(), tip.GetCloseRect().center()}) {
+        tip.show();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), tip.mapToGlobal(QPointF(p)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&tip, &press);
+        EXPECT_FALSE(tip.isVisible());
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("/home/teacher/ovard files|") + path,
+                                   QStringLiteral("/home/teacher/ovard files|")}));
+    tip.SetHideInterval(30);
+    tip.show();
+    EXPECT_TRUE(tip.isVisible());
+    EXPECT_TRUE(WaitFor([&] { return !tip.isVisible(); }, 2000));
+}
+
+TEST_F(VideoPage, ProtractorTurnsTheViewExactlyAndSnapsTheNextFit)
+{
+    struct Case { float start; float turn; int angle; int rotate; };
+    const Case table[] = {{0, 60, 60, -90}, {0, 44, 44, 0}, {0, 45, 45, 7}, {0, -60, -60, 90},
+                          {100, 80, 180, 180}, {0, 300, 300, 90}, {0, 330, 330, 0}, {0, -200, -200, 180}};
+    for (const Case &c : table) {
+        host.viewAngle = c.start;
+        page->GetView()->SetRotate(7); // "unchanged" shows as 7
+        page->HandleVideoViewRotator(c.turn);
+        EXPECT_EQ(page->GetView()->GetAngle(), c.angle) << c.start << "+" << c.turn;
+        EXPECT_EQ(page->GetView()->GetRotate(), c.rotate) << c.start << "+" << c.turn;
+    }
+}
+
+TEST_F(VideoPage, ResolutionReleaseSwitchesAndStoresTheSizeOnce)
+{
+    QResolutionWidget *res = page->GetResPopup();
+    const QRect track = res->GetTrackRect();
+    const auto drag = [&](int fromX, int toX) {
+        for (auto [type, x, buttons] : {std::tuple{QEvent::MouseButtonPress, fromX, Qt::LeftButton},
+                                        std::tuple{QEvent::MouseButtonRelease, toX, Qt::NoButton}}) {
+            const QPointF p(x, track.center().y());
+            QMouseEvent e(type, p, res->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(res, &e);
+        }
+    };
+    drag(track.left() + 1, track.right() - 1);
+    EXPECT_EQ(device.Calls(), QStringList{QStringLiteral("SetResolution(3)")});
+    EXPECT_EQ(host.videoSize, 3);
+    EXPECT_EQ(host.videoSizeWrites, 1);
+    EXPECT_EQ(page->GetResIndex(), 3);
+    EXPECT_FALSE(page->GetView()->IsLaidOut());
+    drag(track.right() - 2, track.right() - 2);
+    EXPECT_EQ(host.videoSizeWrites, 1);
+}
+
+TEST_F(VideoPage, TipComesUpOverTheViewAndTheBar)
+{
+    LoadLanguage(QStringLiteral("1")); // the installed package beside the test, when built
+    // A document on a desk, as the camera shows it.
+    QImage frame(1280, 720, QImage::Format_RGB888);
+    frame.fill(QColor(120, 90, 60));
+    {
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(640, 360);
+        p.rotate(-4);
+        p.fillRect(QRect(-300, -330, 600, 660), QColor(250, 250, 245));
+        p.setPen(QColor(40, 40, 40));
+        for (int y = -280; y < 300; y += 28)
+            p.drawLine(-250, y, 180 + (y * 7) % 70, y);
+    }
+    page->GetView()->ResetLayout();
+    page->GetView()->setImage(frame);
+    QApplication::processEvents();
+    host.lastName = work.path() + QStringLiteral("/20261214151530.jpg");
+    page->HandleScanFinished();
+    QSnapTipWidget *tip = page->GetSnapTip();
+    ASSERT_NE(tip, nullptr);
+    tip->move((page->width() - tip->width()) / 2, (page->height() - tip->height()) / 2);
+    const QImage shot = page->grab().toImage();
+    // The tip's frame covers the picture under its middle.
+    const QRect r = tip->geometry();
+    const QImage under = page->GetView()->grab().toImage();
+    int differing = 0;
+    for (int x = r.left() + 4; x < r.right() - 4; x += 7)
+        differing += shot.pixelColor(x, r.top() + 4) != under.pixelColor(x, r.top() + 4);
+    EXPECT_GT(differing, (r.width() - 8) / 7 / 2);
+    if (qEnvironmentVariableIsSet("LUMARO_SHOT"))
+        shot.save(qEnvironmentVariable("LUMARO_SHOT"));
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#include "OvVideoDevice.h"
+
+#include "OvInterface.h"
+
+OvVideoDevice::OvVideoDevice(OvInterface *ov, QObject *parent) : VideoDevice(parent), m_ov(ov)
+{
+    // Both come from camera threads; the page's slots run queued on the GUI thread.
+    connect(m_ov, &OvInterface::ScanFinished, this, &VideoDevice::ScanFinished);
+    connect(m_ov, &OvInterface::ChangeRusoluSpliteOnDraw, this, &VideoDevice::ChangeRusoluSpliteOnDraw);
+}
+
+QString OvVideoDevice::GetModelPid() { return m_ov->GetModelPid(); }
+bool OvVideoDevice::IsPortraitModel() { return m_ov->IsPortraitModel(); }
+void OvVideoDevice::RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
+{
+    m_ov->RequestCapture(path, crop, rect, deskew, angle);
+}
+void OvVideoDevice::CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
+{
+    m_ov->CaptureToFile(path, crop, rect, deskew, angle, tag);
+}
+void OvVideoDevice::SetFrameProcessing(bool on) { m_ov->SetFrameProcessingOn(on); }
+void OvVideoDevice::SetColorModeColor() { m_ov->SetColorModeColor(); }
+void OvVideoDevice::SetColorModeInverse() { m_ov->SetColorModeInverse(); }
+void OvVideoDevice::SetColorModeGray() { m_ov->SetColorModeGray(); }
+void OvVideoDevice::SetColorModeBinary() { m_ov->SetColorModeBinary(); }
+void OvVideoDevice::SetThresholdOn(bool on) { m_ov->SetThresholdOn(on); }
+void OvVideoDevice::SetAutoScan(bool on) { m_ov->SetAutoScan(on); }
+void OvVideoDevice::StopPreview() { m_ov->StopPreview(); }
+void OvVideoDevice::StartPreview() { m_ov->StartPreview(); }
+void OvVideoDevice::StartPreviewSize1() { m_ov->StartPreviewSize1(0); } // the restart begins at the first size
+void OvVideoDevice::ReopenDevice() { m_ov->ReopenDevice(); }
+void OvVideoDevice::SetOutputType(int type) { m_ov->SetOutputType(type); }
+bool OvVideoDevice::SetResolution(int index) { return m_ov->SetResolution(index); }
+int OvVideoDevice::QueryResolutionCount() { return m_ov->QueryResolutionCount(); }
+QSize OvVideoDevice::GetResolutionSize(int index) { return m_ov->GetResolutionSize(index); }
+bool OvVideoDevice::HasMainCamera() { return m_ov->IsMainCameraOpen(); }
+bool OvVideoDevice::SelectModelPreset(int mode) { return m_ov->SelectModelPreset(mode); }
+void OvVideoDevice::ApplyModelPreset() { m_ov->ApplyModelPreset(); }
+void OvVideoDevice::RecognizeFile(const QString &output, const QString &picture, bool crop, QRect rect)
+{
+    m_ov->RecognizeFile(output, picture, crop, rect);
+}
+QPolygon OvVideoDevice::GetDocumentCorners()
+{
+    QPolygon out;
+    for (const QPoint &p : m_ov->GetDocumentCorners())
+        out << p;
+    return out;
+}

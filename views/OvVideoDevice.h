@@ -1,0 +1,41 @@
+#pragma once
+
+#include "VideoDevice.h"
+
+class OvInterface;
+
+// The video page's device seam over the program's device interface.
+class OvVideoDevice : public VideoDevice
+{
+    Q_OBJECT
+public:
+    explicit OvVideoDevice(OvInterface *ov, QObject *parent = nullptr);
+
+    QString GetModelPid() override;
+    bool IsPortraitModel() override;
+    void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle) override;
+    void CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag) override;
+    void SetFrameProcessing(bool on) override;
+    void SetColorModeColor() override;
+    void SetColorModeInverse() override;
+    void SetColorModeGray() override;
+    void SetColorModeBinary() override;
+    void SetThresholdOn(bool on) override;
+    void SetAutoScan(bool on) override;
+    void StopPreview() override;
+    void StartPreview() override;
+    void StartPreviewSize1() override;
+    void ReopenDevice() override;
+    void SetOutputType(int type) override;
+    bool SetResolution(int index) override;
+    int QueryResolutionCount() override;
+    QSize GetResolutionSize(int index) override;
+    bool HasMainCamera() override;
+    bool SelectModelPreset(int mode) override;
+    void ApplyModelPreset() override;
+    void RecognizeFile(const QString &output, const QString &picture, bool crop, QRect rect) override;
+    QPolygon GetDocumentCorners() override;
+
+private:
+    OvInterface *m_ov; // not owned; outlives the page
+};

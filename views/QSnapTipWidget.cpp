@@ -1,0 +1,125 @@
+#include "QSnapTipWidget.h"
+
+#include "LangPackage.h"
+#include "ScreenMetrics.h"
+#include "SkinPainter.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+QSnapTipWidget::QSnapTipWidget(QWidget *parent, QString filePath, QString folderPath)
+    : QDialog(parent), m_filePath(std::move(filePath)), m_folderPath(std::move(folderPath))
+{
+    const double s = GetScaleFactor();
+    const int tw = GetTextSize(m_filePath, font()).width();
+    m_frameRect = QRect(0, 0, int(tw + 10 * s + 10), int(90 * s + 10));
+    resize(m_frameRect.size());
+    m_openFileRect = m_openFolderRect = QRect(5, int(60 * s + 5), 5, 5);
+    m_closeRect = QRect(int(m_frameRect.width() - 25 * s - 5), int(5 * s + 5), int(20 * s), int(20 * s));
+    m_titlePos = QPoint(int(5 * s + 5), int(10 * s + 5));
+    m_savedToPos = QPoint(int(5 * s + 5), int(30 * s + 5));
+    m_pathPos = QPoint(int(5 * s + 5), int(45 * s + 5));
+    const QString dir = QStringLiteral(":res/UI/resource/UI/image/");
+    m_closeHoverPix = LoadPixmap(dir + QStringLiteral("mainnav_logobtnhover.png"));
+    m_closePressPix = LoadPixmap(dir + QStringLiteral("mainnav_logobtnpress.png"));
+    m_closePix = LoadPixmap(dir + QStringLiteral("mainnav_logobtn.png"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setMouseTracking(true);
+    setCursor(Qt::ArrowCursor);
+}
+
+QSnapTipWidget::~QSnapTipWidget() = default;
+
+void QSnapTipWidget::CenterIn(int, int, int w, int h)
+{
+    move((w - width()) / 2, (h - height()) / 2);
+}
+
+int QSnapTipWidget::HitTest(QPoint p)
+{
+    m_overOpenFile = m_overOpenFolder = m_overClose = false;
+    if (m_closeRect.contains(p)) {
+        m_overClose = true;
+        return 1;
+    }
+    if (m_openFileRect.contains(p)) {
+        m_overOpenFile = true;
+        return 2;
+    }
+    if (m_openFolderRect.contains(p)) {
+        m_overOpenFolder = true;
+        return 3;
+    }
+    return 0;
+}
+
+void QSnapTipWidget::animateTimeout()
+{
+    hide();
+}
+
+void QSnapTipWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    DrawBarFrame(&painter, m_frameRect);
+    const QFontMetrics fm(painter.font());
+    const auto text = [&](const QString &t, QPoint pos, const QColor &color, int width) {
+        painter.setPen(QPen(color, width));
+        painter.drawText(pos.x(), pos.y() + fm.height() / 2, t);
+    };
+    text(GetLangString(QStringLiteral("STRING_TITLE")), m_titlePos, Qt::white, 2);
+    text(GetLangString(QStringLiteral("STRING_FileSaveTo")), m_savedToPos, Qt::white, 1);
+    text(m_filePath, m_pathPos, Qt::red, 1);
+    const auto link = [&](const QString &id, QRect *r, bool leftOfMiddle, bool over) {
+        const QString t = GetLangString(id);
+        const int lw = fm.horizontalAdvance(t), lh = fm.height();
+        const int x = leftOfMiddle ? m_frameRect.width() / 2 - lw - 5 : m_frameRect.width() / 2 + 5;
+        *r = QRect(x, m_openFileRect.top(), lw, lh);
+        painter.setPen(over ? m_hoverColor : m_linkColor);
+        if (over)
+            painter.drawLine(r->left(), r->bottom() + 2, r->right(), r->bottom() + 2);
+        painter.drawText(r->left(), r->bottom(), t);
+    };
+    link(QStringLiteral("STRING_Openfiles"), &m_openFileRect, true, m_overOpenFile);
+    link(QStringLiteral("STRING_OpenFolder"), &m_openFolderRect, false, m_overOpenFolder);
+    if (QPixmap *under = m_overClose ? m_closeHoverPix.get() : m_closePressPix.get())
+        painter.drawPixmap(m_closeRect, *under);
+    if (m_closePix)
+        painter.drawPixmap(m_closeRect, *m_closePix);
+}
+
+void QSnapTipWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const int hit = HitTest(event->position().toPoint());
+    if (hit != m_lastHit) {
+        m_lastHit = hit;
+        repaint();
+    }
+}
+
+void QSnapTipWidget::mousePressEvent(QMouseEvent *event)
+{
+    switch (HitTest(event->position().toPoint())) {
+    case 1: hide(); break;
+    case 2:
+        if (m_open)
+            m_open(m_folderPath, m_filePath);
+        hide();
+        break;
+    case 3:
+        if (m_open)
+            m_open(m_folderPath, QString());
+        hide();
+        break;
+    default: break;
+    }
+}
+
+void QSnapTipWidget::showEvent(QShowEvent *event)
+{
+    m_overOpenFile = m_overOpenFolder = m_overClose = false;
+    QTimer::singleShot(m_hideInterval, this, &QSnapTipWidget::animateTimeout);
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The small dialog that confirms a saved snapshot, with links to the picture and its folder.
+class QSnapTipWidget : public QDialog
+{
+    Q_OBJECT
+public:
+    QSnapTipWidget(QWidget *parent, QString filePath, QString folderPath);
+    ~QSnapTipWidget() override;
+
+    void SetFilePath(QString path) { m_filePath = std::move(path); }
+    void SetFolderPath(QString path) { m_folderPath = std::move(path); }
+    QString GetFilePath() const { return m_filePath; }
+    QString GetFolderPath() const { return m_folderPath; }
+    void CenterIn(int x, int y, int w, int h);
+    int HitTest(QPoint p);
+    QRect GetCloseRect() const { return m_closeRect; }
+    QRect GetOpenFileRect() const { return m_openFileRect; }
+    QRect GetOpenFolderRect() const { return m_openFolderRect; }
+    void SetHideInterval(int ms) { m_hideInterval = ms; }
+    // The links: (folder, file) for the picture, (folder, empty) for the folder.
+    void SetOpenHandler(std::function<void(const QString &, const QString &)> handler)
+    {
+        m_open = std::move(handler);
+    }
+
+public slots:
+    void animateTimeout();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString m_filePath;
+    QString m_folderPath;
+    QRect m_frameRect;
+    QRect m_openFileRect;
+    QRect m_openFolderRect;
+    QRect m_closeRect;
+    QColor m_linkColor{0, 0, 255};
+    QColor m_hoverColor{255, 0, 0};
+    std::unique_ptr<QPixmap> m_closeHoverPix;
+    std::unique_ptr<QPixmap> m_closePressPix;
+    std::unique_ptr<QPixmap> m_closePix;
+    QPoint m_titlePos, m_savedToPos, m_pathPos;
+    bool m_overOpenFile = false, m_overOpenFolder = false, m_overClose = false;
+    int m_lastHit = 0;
+    int m_hideInterval = 5000;
+    std::function<void(const QString &, const QString &)> m_open;
+};

@@ -1,0 +1,3 @@
+#include "VideoDevice.h"
+
+VideoDevice::~VideoDevice() = default;

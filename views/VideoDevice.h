@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPolygon>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// What the video page and its live view ask of the device interface. The program
+// adapts the device interface to it; tests give a recording fake.
+class VideoDevice : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~VideoDevice() override;
+
+    virtual QString GetModelPid() = 0;
+    virtual bool IsPortraitModel() = 0;
+
+    // Snapshot of the live picture, written by the camera thread; ScanFinished follows.
+    virtual void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle) = 0;
+    // The current picture written to path before the call returns.
+    virtual void CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle,
+                               int tag) = 0;
+    // The frame-processing switch: off holds the picture still.
+    virtual void SetFrameProcessing(bool on) = 0;
+
+    virtual void SetColorModeColor() = 0;
+    virtual void SetColorModeInverse() = 0;
+    virtual void SetColorModeGray() = 0;
+    virtual void SetColorModeBinary() = 0;
+    virtual void SetThresholdOn(bool on) = 0;
+    virtual void SetAutoScan(bool on) = 0;
+
+    virtual void StopPreview() = 0;
+    virtual void StartPreview() = 0;
+    virtual void StartPreviewSize1() = 0;
+    virtual void ReopenDevice() = 0;
+    virtual void SetOutputType(int type) = 0;
+    // True when the main camera switched to frame size index.
+    virtual bool SetResolution(int index) = 0;
+    virtual int QueryResolutionCount() = 0;
+    virtual QSize GetResolutionSize(int index) = 0;
+    virtual bool HasMainCamera() = 0;
+
+    virtual bool SelectModelPreset(int mode) = 0;
+    virtual void ApplyModelPreset() = 0;
+
+    virtual void RecognizeFile(const QString &output, const QString &picture, bool crop, QRect rect) = 0;
+    // The document's detected corners in image pixels.
+    virtual QPolygon GetDocumentCorners() = 0;
+
+signals:
+    // Emitted on the camera thread when a requested snapshot is on disk.
+    void ScanFinished();
+    void ChangeRusoluSpliteOnDraw(int count);
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+// The main-window state and services the video page and its view use.
+class VideoHost
+{
+public:
+    virtual ~VideoHost() = default;
+
+    virtual int CurViewType() const = 0;
+    virtual bool IsPaused() const = 0;
+    virtual void SetPaused(bool on) = 0;
+    virtual bool AutoCrop() const = 0;
+    virtual void SwitchAutoCrop() = 0;
+    virtual float ViewAngle() const = 0;
+    // Stored, then brought into the main window's range.
+    virtual void SetViewAngle(float degrees) = 0;
+    virtual bool ScanTip() const = 0;
+    virtual QRect MainGeometry() const = 0;
+    // A fresh file name in the work folder; the settings' last image name follows it.
+    virtual QString NewSaveFileName() = 0;
+    virtual QString PictureFolder() const = 0;
+    virtual QString LastImageName() const = 0;
+    virtual void SetVideoSizeSetting(int index) = 0;
+    // The menu entry of repeated snapshots shows this text id.
+    virtual void SetMoreScanText(const QString &textId) = 0;
+    virtual void SetMainCursor(Qt::CursorShape shape) = 0;
+    virtual int MarkToolbarCurBtnID() const = 0;
+    virtual int GetCurToolType() const = 0;
+    virtual void SetCurToolType(int type) = 0;
+    virtual int GetToolMarkType(int toolType) const = 0;
+    virtual int GetToolPenWidth(int toolType) const = 0;
+    virtual void SlotBarcode() = 0;
+    virtual void SlotDesktopScan() = 0;
+    virtual void OpenZoomViewer() = 0;
+    virtual void ShowPropertyPanel() = 0;
+    virtual void ShowProtractor() = 0;
+    // The tip's links: the directory page on folder, and the picture in the viewer when given.
+    virtual void OpenInDirectoryPage(const QString &folder, const QString &file) = 0;
+};
