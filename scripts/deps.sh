@@ -13,7 +13,7 @@ PACKAGES=(
   libtinyxml-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb x11-utils xcompmgr
+  xvfb x11-utils xcompmgr xdotool
   fonts-liberation2 fonts-wqy-microhei
   # video: FFmpeg, SQLite, audio, X11, JPEG
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev
