@@ -1,11 +1,11 @@
 // The directory page opening a folder of large JPEGs through the thumbnail library, as a
 // click in its folder tree does, against decoding the same files one after another with
-// QImageReader::setScaledSize at the library's thumbnail size, in the same run.
+// QImageReader::setScaledSize at the library's thumbnail size, measured before each page run.
 // Environment: LUMARO_BENCH_COUNT (default 500) JPEGs of 1 to 12 megapixels, made once
 // under the cache folder; ZELCOR_LIB overrides the built library.
 // Counters: page_ms (folder change until every item shows its decoded thumbnail),
-// sequential_ms, ratio (goal below 1), longest_stall_ms of a 5 ms GUI timer (goal <= 50)
-// and cores.
+// sequential_ms, ratio (goal below 1), longest_stall_ms of a 5 ms GUI timer (goal <= 50),
+// cores and cores_used (process CPU time over wall time while the page worked).
 
 #include "LangPackage.h"
 #include "LargeJpegs.h"
@@ -31,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <functional>
@@ -48,6 +49,14 @@ int Cores()
 {
     cpu_set_t set;
     return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : QThread::idealThreadCount();
+}
+
+// CPU time of the whole process, every thread, in ms.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // Runs the event loop until done holds; false after limitMs.
@@ -134,11 +143,6 @@ void PageOpensFolderOfLargeJpegs(benchmark::State &state)
     const QString folder = QStringLiteral("%1/%2").arg(root).arg(count);
     const QStringList files = LargeJpegs::make(folder, count);
     LargeJpegs::warm(files);
-    const double sequential = SequentialMs(files);
-    if (sequential < 0) {
-        state.SkipWithError("a JPEG does not decode");
-        return;
-    }
 
     const QByteArray library = qgetenv("ZELCOR_LIB");
     PageRig rig(root, library.isEmpty() ? QStringLiteral(ZELCOR_LIB_PATH) : QString::fromLocal8Bit(library));
@@ -163,7 +167,16 @@ void PageOpensFolderOfLargeJpegs(benchmark::State &state)
     });
 
     double total = 0;
+    double sequential = 0;
+    double cpu = 0;
     for (auto _ : state) {
+        // Measured next to each page run, so both see the same machine load.
+        const double one = SequentialMs(files);
+        if (one < 0) {
+            state.SkipWithError("a JPEG does not decode");
+            break;
+        }
+        sequential += one;
         // From the work folder, holding only folders, into the folder of JPEGs.
         emit rig.page().tree()->CurFolderChangedSignal(root);
         if (!RunUntil([&] { return rig.allDecoded(rootEntries); }, 60000)) {
@@ -177,6 +190,7 @@ void PageOpensFolderOfLargeJpegs(benchmark::State &state)
 
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = ProcessCpuMs();
         emit rig.page().tree()->CurFolderChangedSignal(folder);
         // Polled off a timer, like the probe, so the check is part of the event loop's work.
         bool done = false;
@@ -198,13 +212,17 @@ void PageOpensFolderOfLargeJpegs(benchmark::State &state)
         }
         state.SetIterationTime(ms / 1000);
         total += ms;
+        cpu += ProcessCpuMs() - cpuBefore;
     }
-    const double page = state.iterations() ? total / double(state.iterations()) : 0;
-    state.counters["page_ms"] = page;
-    state.counters["sequential_ms"] = sequential;
-    state.counters["ratio"] = page / sequential;
+    const double runs = state.iterations() ? double(state.iterations()) : 1;
+    state.counters["page_ms"] = total / runs;
+    state.counters["sequential_ms"] = sequential / runs;
+    state.counters["ratio"] = sequential > 0 ? total / sequential : 0;
     state.counters["longest_stall_ms"] = longestGap / 1e6;
     state.counters["cores"] = Cores();
+    // Cores the process got while the page worked: on a shared machine the scheduler may
+    // give it less than its threads could use, and the ratio tells little then.
+    state.counters["cores_used"] = total > 0 ? cpu / total : 0;
     state.counters["jpegs"] = count;
 }
 BENCHMARK(PageOpensFolderOfLargeJpegs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
