@@ -103,11 +103,11 @@ void QDirectoryWidget::loadLibrary()
     // Kept mapped after the page goes: the library's view may still have queued work
     // the event loop delivers later.
     auto library = std::make_unique<ZelcorLibrary>(LibraryPath(), QLibrary::PreventUnloadHint);
-    if (!library->isComplete()) {
+    if (!library->isComplete())
         qCInfo(lcBrowser, "directory page: %s", qPrintable(library->errorString()));
-        return;
-    }
-    m_zelcor = std::move(library);
+    // A library short of some functions is still used; each missing one is skipped.
+    if (library->isLoaded())
+        m_zelcor = std::move(library);
 }
 
 bool QDirectoryWidget::hasLibrary() const
@@ -140,17 +140,23 @@ QDirectoryWidget::QDirectoryWidget(QWidget *parent)
     m_host->show();
     m_origin = QPoint(310, 23);
 
-    if (m_zelcor) {
+    if (m_zelcor && m_zelcor->createThumbnail) {
         const int handle = m_zelcor->createThumbnail();
         m_control = handle > 0 ? handle : 0;
     }
     if (m_control > 0) {
-        m_zelcor->initLib(m_control, uintptr_t(m_host->winId()), 0, m_origin.x(), m_origin.y());
-        m_zelcor->setDbClick(m_control, &dbClickCallback, this);
-        m_zelcor->setLclk(m_control, &clickCallback, this);
-        m_zelcor->setUpdate(m_control, &updateCallback, this);
-        m_zelcor->setEdit(m_control, &editCallback, this);
-        m_zelcor->setOcr(m_control, &ocrCallback, this);
+        if (m_zelcor->initLib)
+            m_zelcor->initLib(m_control, uintptr_t(m_host->winId()), 0, m_origin.x(), m_origin.y());
+        if (m_zelcor->setDbClick)
+            m_zelcor->setDbClick(m_control, &dbClickCallback, this);
+        if (m_zelcor->setLclk)
+            m_zelcor->setLclk(m_control, &clickCallback, this);
+        if (m_zelcor->setUpdate)
+            m_zelcor->setUpdate(m_control, &updateCallback, this);
+        if (m_zelcor->setEdit)
+            m_zelcor->setEdit(m_control, &editCallback, this);
+        if (m_zelcor->setOcr)
+            m_zelcor->setOcr(m_control, &ocrCallback, this);
     }
 
     m_folderText = workFolder();
@@ -181,7 +187,7 @@ void QDirectoryWidget::layoutChildren()
 {
     m_host->resize(width() - 300, height() - 23);
     m_host->move(301, 24);
-    if (m_control > 0)
+    if (m_control > 0 && m_zelcor->reSizes)
         m_zelcor->reSizes(m_control, m_origin.x(), m_origin.y());
     m_tree->resize(300, height() - 260);
     m_tree->move(0, 0);
@@ -210,7 +216,7 @@ void QDirectoryWidget::setViewRect(QRect r)
     }
     m_host->resize(r.width() - 300, r.height() - 23);
     m_host->move(301, 24);
-    if (m_control > 0)
+    if (m_control > 0 && m_zelcor->reSizes)
         m_zelcor->reSizes(m_control, m_origin.x(), m_origin.y());
 }
 
@@ -241,7 +247,7 @@ void QDirectoryWidget::showWorkFolder()
 
 void QDirectoryWidget::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton && m_control > 0) {
+    if (event->button() == Qt::RightButton && m_control > 0 && m_zelcor->rclk) {
         const QPoint at = event->position().toPoint();
         m_zelcor->rclk(m_control, at.x(), at.y());
     }
@@ -252,7 +258,7 @@ void QDirectoryWidget::setLanguage(int index)
     m_tree->setHeaderLabel(lang("STRING_ContentsPath"));
     if (m_root)
         m_root->setText(0, lang("STRING_WorkContent"));
-    if (m_control > 0)
+    if (m_control > 0 && m_zelcor->setLanguage)
         m_zelcor->setLanguage(m_control, LanguageCode(index));
 }
 
@@ -324,9 +330,12 @@ void QDirectoryWidget::onThumbDbClick(const QString &path, int mode)
         m_folderText = folder;
         update();
         if (m_control > 0) {
-            m_zelcor->stopAddimage(m_control);
-            m_zelcor->removeAll(m_control, 0);
-            m_zelcor->restartThread(m_control);
+            if (m_zelcor->stopAddimage)
+                m_zelcor->stopAddimage(m_control);
+            if (m_zelcor->removeAll)
+                m_zelcor->removeAll(m_control, 0);
+            if (m_zelcor->restartThread)
+                m_zelcor->restartThread(m_control);
         }
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             return;
@@ -334,7 +343,7 @@ void QDirectoryWidget::onThumbDbClick(const QString &path, int mode)
         const QStringList names =
             QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
                                    QDir::Name | QDir::DirsFirst);
-        if (m_control <= 0)
+        if (m_control <= 0 || !m_zelcor->addImages)
             return;
         for (const QString &name : names)
             m_zelcor->addImages(m_control, (folder + QLatin1Char('/') + name).toUtf8().constData());

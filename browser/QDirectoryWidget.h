@@ -81,6 +81,6 @@ private:
     int m_control = 0;
     QString m_folderText;
     QTreeWidgetItem *m_root = nullptr;
-    // Null without a usable library; every export is bound when set.
+    // Null without the library; an export it lacks is a null function.
     std::unique_ptr<ZelcorLibrary> m_zelcor;
 };
