@@ -5,7 +5,8 @@
 // under the cache folder; ZELCOR_LIB overrides the built library.
 // Counters: page_ms (folder change until every item shows its decoded thumbnail),
 // sequential_ms, ratio (goal below 1), longest_stall_ms of a 5 ms GUI timer (goal <= 50),
-// cores and cores_used (process CPU time over wall time while the page worked).
+// idle_stall_ms (the same probe over 2 s with the page idle), cores and cores_used (process
+// CPU time over wall time while the page worked).
 
 #include "LangPackage.h"
 #include "LargeJpegs.h"
@@ -166,6 +167,15 @@ void PageOpensFolderOfLargeJpegs(benchmark::State &state)
         lastTick = now;
     });
 
+    // The same probe with the page idle: what the machine's scheduling alone costs.
+    probeClock.restart();
+    lastTick = -1;
+    probe.start(5);
+    RunUntil([&] { return probeClock.elapsed() >= 2000; }, 3000);
+    probe.stop();
+    const double idleStall = longestGap / 1e6;
+    longestGap = 0;
+
     double total = 0;
     double sequential = 0;
     double cpu = 0;
@@ -219,6 +229,7 @@ void PageOpensFolderOfLargeJpegs(benchmark::State &state)
     state.counters["sequential_ms"] = sequential / runs;
     state.counters["ratio"] = sequential > 0 ? total / sequential : 0;
     state.counters["longest_stall_ms"] = longestGap / 1e6;
+    state.counters["idle_stall_ms"] = idleStall;
     state.counters["cores"] = Cores();
     // Cores the process got while the page worked: on a shared machine the scheduler may
     // give it less than its threads could use, and the ratio tells little then.
