@@ -28,11 +28,13 @@
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 #include "qerrorWidget.h"
+#include "qimagePrintWidget.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPainter>
@@ -761,6 +763,39 @@ void Quorvel::switchToDesktop()
 {
     if (zoomBackdrop) zoomBackdrop->hide();
     if (zoomPicture) zoomPicture->hide();
+    EnterDesktopView();
+}
+
+void Quorvel::ToggleZoomViewer()
+{
+    if (!zoomBackdrop) {
+        zoomBackdrop = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::SubWindow);
+        zoomBackdrop->setGeometry(GetScreenRect());
+    }
+    if (!zoomPicture) {
+        auto *viewer = new qimagePrintWidget();
+        viewer->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
+        zoomPicture = viewer;
+        const QString path = ProgramPaths::DataFolder() + QStringLiteral("/1111.jpg");
+        // A picture left from an earlier run must not pass for this capture if it comes late.
+        QFile::remove(path);
+        if (mainWidget && mainWidget->videoPage)
+            mainWidget->videoPage->TakeLiveSnapshot(path);
+        UiServices::instance().sleep(std::chrono::milliseconds(500));
+        viewer->loadImage(path);
+    }
+    if (zoomBackdrop->isHidden()) {
+        zoomBackdrop->show();
+        zoomPicture->hide();
+    } else {
+        zoomBackdrop->hide();
+        zoomPicture->show();
+    }
+    EnterDesktopView();
+}
+
+void Quorvel::EnterDesktopView()
+{
     PlaceToolBars();
     if (!mainWidget)
         return;

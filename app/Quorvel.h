@@ -151,6 +151,10 @@ public slots:
     void switchToPresent();
     void switchToSnap();
     void switchToDesktop();
+    // Command 137 of the video page, a comparison pane and the screen annotation: the first
+    // call shows a plain backdrop over the desktop, later ones toggle between it and a
+    // zoomable picture of the camera taken when the viewer was made.
+    void ToggleZoomViewer();
     void switchToDirectory();
     void switchToRec();
     void switchAutoCrop();
@@ -184,6 +188,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Placing the bars and switching to view type 6, shared by the desktop page and the zoom viewer.
+    void EnterDesktopView();
     bool AcceptGeometry(const QRect &g) const;
     void ApplyEraserCursor(const QCursor &cursor);
     void SetScreenLayers(int buttonId);

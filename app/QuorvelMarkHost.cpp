@@ -84,6 +84,7 @@ void QuorvelMarkHost::UpdateScreenMarkLayersByTool()
 
 void QuorvelMarkHost::ToggleZoomViewer()
 {
+    m_window->ToggleZoomViewer();
 }
 
 void QuorvelMarkHost::CaptureDesktop()

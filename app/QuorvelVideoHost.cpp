@@ -52,11 +52,10 @@ int QuorvelVideoHost::GetToolPenWidth(int toolType) const
 void QuorvelVideoHost::SlotBarcode() { m_window.slot_barcode(); }
 void QuorvelVideoHost::SlotDesktopScan() { m_window.slot_scan2(); }
 
-// The zoom viewer, the camera property panel and the protractor are windows of their own
-// that the main window does not hold yet: their commands do nothing until they do.
-void QuorvelVideoHost::OpenZoomViewer() {}
+void QuorvelVideoHost::OpenZoomViewer() { m_window.ToggleZoomViewer(); }
+
+// The camera property panel is a window of its own that the main window does not hold yet.
 void QuorvelVideoHost::ShowPropertyPanel() {}
-void QuorvelVideoHost::ShowProtractor() {}
 
 void QuorvelVideoHost::OpenInDirectoryPage(const QString &, const QString &)
 {

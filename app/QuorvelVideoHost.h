@@ -36,7 +36,6 @@ public:
     void SlotDesktopScan() override;
     void OpenZoomViewer() override;
     void ShowPropertyPanel() override;
-    void ShowProtractor() override;
     void OpenInDirectoryPage(const QString &folder, const QString &file) override;
 
     // The text id the repeated-snapshot menu entry shows.

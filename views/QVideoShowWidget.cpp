@@ -297,8 +297,11 @@ void QVideoShowWidget::RotateView(int degrees)
         m_markLayer->SetViewMatrix(m_viewMatrix, m_imageRect);
         m_markLayer->RotateMarks(degrees, c);
     }
-    if (!m_isPane && m_host)
-        m_host->SetViewAngle(float(degrees));
+    if (!m_isPane) {
+        if (m_host)
+            m_host->SetViewAngle(float(degrees));
+        emit ViewTurned(degrees);
+    }
     update();
 }
 

@@ -104,6 +104,8 @@ signals:
     void WheelMedieaZoom(int delta, QPoint pos);
     // A press inside the image: the page closes its pop-ups.
     void PressedInImage();
+    // The live view (never a pane) now shows this whole-degree angle; the protractor reads it.
+    void ViewTurned(int degrees);
 
 private slots:
     void ChangeVideoImageUpdate();

@@ -8,6 +8,7 @@
 #include "QSnapTipWidget.h"
 #include "QTureColorWidget.h"
 #include "QVideoShowWidget.h"
+#include "VideoRotateTarget.h"
 #include "QWindDnToolbar.h"
 #include "ScreenMetrics.h"
 #include "TempFolder.h"
@@ -89,6 +90,15 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
     connect(m_resPopup, &QResolutionWidget::ResolutionChosen, this, &QVideoWidget::SelectResolution);
     m_picModePopup = new QPicMoldWidget(popups, this);
     m_picModePopup->hide();
+    if (m_host) {
+        m_rotateTarget = std::make_unique<VideoRotateTarget>(*m_host, *m_view);
+        m_protractor = new QProtractorWidget(m_rotateTarget.get(), popups);
+        m_protractor->hide();
+        connect(m_protractor, &QProtractorWidget::VideoViewRoator, this, &QVideoWidget::HandleVideoViewRotator);
+        connect(m_view, &QVideoShowWidget::ViewTurned, m_protractor, [this](int degrees) {
+            m_protractor->SetAngle(float(degrees));
+        });
+    }
     if (m_device) {
         connect(m_device, &VideoDevice::ScanFinished, this, &QVideoWidget::HandleScanFinished);
         connect(m_device, &VideoDevice::ChangeRusoluSpliteOnDraw, m_resPopup, &QResolutionWidget::ChangPixCount);
@@ -109,6 +119,7 @@ QVideoWidget::~QVideoWidget()
     delete m_scanPopup.data();
     delete m_colorPopup.data();
     delete m_picModePopup.data();
+    delete m_protractor.data();
 }
 
 void QVideoWidget::LayoutPopups(int x, int y, int w, int h)
@@ -116,6 +127,8 @@ void QVideoWidget::LayoutPopups(int x, int y, int w, int h)
     const QRect r(x, y, w, h);
     m_bottomBar->SetScreenRect(r);
     m_colorPopup->SetScreenRect(r);
+    if (m_protractor)
+        m_protractor->SetScreenRect(r);
     m_picModePopup->SetScreenRect(r);
     m_resPopup->SetScreenRect(r);
     if (m_snapTip)
@@ -252,7 +265,12 @@ void QVideoWidget::Dispatch(int id)
         m_host->SetViewAngle(m_host->ViewAngle() + (id == 40 ? -90.0f : 90.0f));
         m_view->RotateView(int(m_host->ViewAngle()));
         break;
-    case 42: m_host->ShowProtractor(); break;
+    case 42:
+        if (m_protractor) {
+            m_protractor->show();
+            m_protractor->raise();
+        }
+        break;
     case 50:
         m_selectOn = !m_selectOn;
         if (m_selectOn) {

@@ -2,6 +2,7 @@
 
 #include "ICommandSink.h"
 #include "QPicMoldWidget.h"
+#include "QProtractorWidget.h"
 #include "QResolutionWidget.h"
 #include "QScanBttonWidget.h"
 #include "QTureColorWidget.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <memory>
 
 class MoreSnapPopup;
 class QSnapTipWidget;
@@ -20,6 +22,7 @@ class QVideoShowWidget;
 class QWindDnToolbar;
 class VideoDevice;
 class VideoHost;
+class VideoRotateTarget;
 
 // The video page: the live view over the whole page, the bottom toolbar and its
 // pop-ups, the snapshot tip and the repeated snapshots. Every command of its bars
@@ -42,6 +45,8 @@ public:
     void HidePicModePopup();
     void ShowPropertyPanel();
     void StepResolution(int delta);
+    // Asks the camera for its next frame in path, with the live view's crop, deskew and angle.
+    void TakeLiveSnapshot(const QString &name);
 
     // The repeated-snapshot pop-up lives elsewhere until it is built (not owned).
     void SetMoreSnap(MoreSnapPopup *popup) { m_moreSnap = popup; }
@@ -81,7 +86,6 @@ protected:
 private:
     void Dispatch(int id);
     void Snapshot();
-    void TakeLiveSnapshot(const QString &name);
     void Recognize();
     void FreezeOrResume();
     void FrameSizePreset(bool highDefinition);
@@ -101,6 +105,8 @@ private:
     QPointer<QTureColorWidget> m_colorPopup;
     QPointer<QResolutionWidget> m_resPopup;
     QPointer<QPicMoldWidget> m_picModePopup;
+    std::unique_ptr<VideoRotateTarget> m_rotateTarget;
+    QPointer<QProtractorWidget> m_protractor;
     QSnapTipWidget *m_snapTip = nullptr;
     bool m_selectOn = false;
     bool m_autoScan = false;

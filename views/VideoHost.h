@@ -36,7 +36,6 @@ public:
     virtual void SlotDesktopScan() = 0;
     virtual void OpenZoomViewer() = 0;
     virtual void ShowPropertyPanel() = 0;
-    virtual void ShowProtractor() = 0;
     // The tip's links: the directory page on folder, and the picture in the viewer when given.
     virtual void OpenInDirectoryPage(const QString &folder, const QString &file) = 0;
 };

@@ -10,10 +10,12 @@
 #include "QVisualizer.h"
 #include "QVirBtton.h"
 #include "QWinMarkToolBar.h"
+#include "qimagePrintWidget.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -229,6 +231,48 @@ TEST_F(PageSwitch, NormalizeRotateAngleTakesOneStep)
         w.NormalizeRotateAngle();
         EXPECT_EQ(w.viewAngle.load(), out) << in;
     }
+}
+
+TEST_F(PageSwitch, ZoomViewerShowsTheBackdropFirstThenTogglesWithThePicture)
+{
+    QTemporaryDir data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    // A picture left by an earlier run must not be shown as this one's capture.
+    const QString stale = ProgramPaths::DataFolder() + QStringLiteral("/1111.jpg");
+    QImage old(40, 30, QImage::Format_RGB32);
+    old.fill(Qt::red);
+    ASSERT_TRUE(old.save(stale));
+
+    Quorvel &w = Make();
+    w.show();
+    w.switchToVideo();
+    w.ToggleZoomViewer();
+    ASSERT_NE(w.zoomBackdrop, nullptr);
+    ASSERT_NE(w.zoomPicture, nullptr);
+    EXPECT_TRUE(w.zoomBackdrop->isVisible());
+    EXPECT_FALSE(w.zoomPicture->isVisible());
+    EXPECT_EQ(w.zoomBackdrop->geometry(), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(w.m_CurViewType.load(), 6);
+    EXPECT_FALSE(w.mainWidget->videoPage->isVisible());
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(static_cast<qimagePrintWidget *>(w.zoomPicture)->naturalSize().isEmpty());
+
+    QWidget *const picture = w.zoomPicture;
+    w.ToggleZoomViewer();
+    EXPECT_FALSE(w.zoomBackdrop->isVisible());
+    EXPECT_TRUE(w.zoomPicture->isVisible());
+    EXPECT_EQ(w.zoomPicture, picture);  // made once
+    w.ToggleZoomViewer();
+    EXPECT_TRUE(w.zoomBackdrop->isVisible());
+    EXPECT_FALSE(w.zoomPicture->isVisible());
+
+    // Any page switch puts both away.
+    w.switchToVideo();
+    EXPECT_FALSE(w.zoomBackdrop->isVisible());
+    EXPECT_FALSE(w.zoomPicture->isVisible());
+    EXPECT_EQ(w.m_CurViewType.load(), 0);
+    qputenv("XDG_DATA_HOME", oldData);
 }
 
 } // namespace

@@ -159,7 +159,6 @@ public:
     void SlotDesktopScan() override { events << QStringLiteral("desktop"); }
     void OpenZoomViewer() override { events << QStringLiteral("zoomviewer"); }
     void ShowPropertyPanel() override { events << QStringLiteral("property"); }
-    void ShowProtractor() override { events << QStringLiteral("protractor"); }
     void OpenInDirectoryPage(const QString &dir, const QString &file) override
     {
         events << QStringLiteral("open(%1,%2)").arg(dir, file);

@@ -2,6 +2,7 @@
 #include "FakeUiServices.h"
 #include "LangPackage.h"
 #include "QPicMoldWidget.h"
+#include "QProtractorWidget.h"
 #include "QResolutionWidget.h"
 #include "QSnapTipWidget.h"
 #include "QTureColorWidget.h"
@@ -21,9 +22,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <tuple>
 
@@ -462,6 +465,38 @@ TEST_F(VideoPage, ProtractorTurnsTheViewExactlyAndSnapsTheNextFit)
         EXPECT_EQ(page->GetView()->GetAngle(), c.angle) << c.start << "+" << c.turn;
         EXPECT_EQ(page->GetView()->GetRotate(), c.rotate) << c.start << "+" << c.turn;
     }
+}
+
+TEST_F(VideoPage, ProtractorFromCommand42TurnsTheLiveViewAndFollowsItsTurns)
+{
+    QProtractorWidget *protractor = mainWnd.findChild<QProtractorWidget *>();
+    ASSERT_NE(protractor, nullptr);
+    EXPECT_FALSE(protractor->isVisible());
+    mainWnd.show();
+    page->LayoutPopups(0, 0, 1024, 768);
+    page->HandleBtnInd(42);
+    ASSERT_TRUE(protractor->isVisible());
+
+    const auto onCircle = [&](double degrees) {
+        const double a = degrees * M_PI / 180;
+        return protractor->GetCentre() + QPoint(int(std::lround(std::sin(a) * 100)), int(std::lround(-std::cos(a) * 100)));
+    };
+    QTest::mousePress(protractor, Qt::LeftButton, {}, onCircle(0));
+    for (int d = 10; d <= 90; d += 10)
+        QTest::mouseMove(protractor, onCircle(d));
+    QTest::mouseRelease(protractor, Qt::LeftButton, {}, onCircle(90));
+    EXPECT_FALSE(protractor->isVisible());
+    EXPECT_EQ(page->GetView()->GetRotate(), 90);
+    EXPECT_GT(host.viewAngle, 81);
+    EXPECT_LE(host.viewAngle, 90);
+    EXPECT_EQ(page->GetView()->GetAngle(), int(host.viewAngle));
+    EXPECT_FLOAT_EQ(protractor->GetAngle(), host.viewAngle);
+
+    // A quarter turn from the bar reaches the protractor's reading too.
+    const float before = host.viewAngle;
+    page->HandleBtnInd(41);
+    EXPECT_FLOAT_EQ(protractor->GetAngle(), float(page->GetView()->GetAngle()));
+    EXPECT_NE(protractor->GetAngle(), before);
 }
 
 TEST_F(VideoPage, ResolutionReleaseSwitchesAndStoresTheSizeOnce)
