@@ -1,4 +1,5 @@
 // Page switches, window geometry and the rotation angle.
+#include "FakeScreenRecBackend.h"
 #include "MainWindowFixture.h"
 #include "QDirectoryWidget.h"
 #include "QFullSrnMark.h"
@@ -73,14 +74,15 @@ TEST_F(PageSwitch, ScreenRecordingKeepsTheDeviceEntryDisabledAndRecShowsTheFrame
 {
     Quorvel &w = Make();
     w.show();
-    w.mainWidget->recorderFrame->m_recording = true;
+    auto lib = std::make_shared<FakeScreenRecBackend::State>();
+    w.mainWidget->recorderFrame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
+    ASSERT_TRUE(w.mainWidget->recorderFrame->StartRecord(QStringLiteral("/tmp/r.mp4"), 0, 0, 99, 99));
     QAction *changeDev = w.navigation->GetAction(QNavigationWidget::ChageDev);
     changeDev->setEnabled(false);
     w.switchToDirectory();
     EXPECT_FALSE(changeDev->isEnabled());
     w.switchToRec();
     EXPECT_TRUE(w.mainWidget->recorderFrame->isVisible());
-    w.mainWidget->recorderFrame->m_recording = false;
 }
 
 TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
