@@ -157,6 +157,7 @@ Quorvel::~Quorvel()
         delete p;
         p = nullptr;
     };
+    drop(settingsDialog);
     drop(ocrProgress);
     drop(exitTip);
     drop(screenMark);
@@ -702,17 +703,8 @@ void Quorvel::timerDown()
                                        QStringLiteral("timer test"));
 }
 
-// The settings dialog and the OCR, barcode and desktop-capture commands come with their
-// own work; their slots exist so that the menus can be wired.
-void Quorvel::setBtnColorSlot(int) {}
-void Quorvel::SetPath() {}
-void Quorvel::setSnapFolder() {}
-void Quorvel::setImageFormat() {}
-void Quorvel::AudioRadioChange() {}
-void Quorvel::CompressModeChange() {}
-void Quorvel::OCRLanguageSupport() {}
-void Quorvel::videoNobackground() {}
-void Quorvel::scantipyesorno() {}
+// The OCR, barcode and desktop-capture commands come with their own work; their slots
+// exist so that the menus can be wired.
 void Quorvel::slot_scan2() {}
 void Quorvel::slot_barcode() {}
 void Quorvel::HanleOcrValue(int, int) {}
