@@ -114,6 +114,11 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     // first progress report instead.
     ocrProgress->reset();
     ocrProgress->hide();
+    if (ov) {
+        // Both from the recognition worker, queued: they arrive in the order it sent them.
+        connect(ov, &OvInterface::SetOcrValueTimer, this, &Quorvel::HanleOcrValue, Qt::QueuedConnection);
+        connect(ov, &OvInterface::OnSaveOcrFished, this, &Quorvel::HandleSaveOcr, Qt::QueuedConnection);
+    }
 
     viewAngle = (ov && ov->IsPortraitModel()) ? 90.0f : 0.0f;
 
@@ -703,12 +708,6 @@ void Quorvel::timerDown()
                                        QStringLiteral("timer test"));
 }
 
-// The OCR, barcode and desktop-capture commands come with their own work; their slots
-// exist so that the menus can be wired.
-void Quorvel::slot_scan2() {}
-void Quorvel::slot_barcode() {}
-void Quorvel::HanleOcrValue(int, int) {}
-void Quorvel::HandleSaveOcr(int) {}
 
 // ---------------------------------------------------------------- page switches
 

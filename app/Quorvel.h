@@ -208,6 +208,7 @@ private:
     QString UniqueName(const QString &folder, const QString &prefix);
     void TraceExit(const char *step);
     void PostFrame(QVideoShowWidget *view, const QImage &image);
+    void ShowDeviceMessage(const QString &text);
     void BuildSettingsDialog(int audioCount);
     void RefreshSettingsDialog();
 
@@ -227,6 +228,10 @@ private:
     bool m_companionChecked = false;
     std::function<bool(const QString &)> m_isProgramRunning;
     std::function<bool(const QString &, const QStringList &)> m_startDetached;
+    // The OCR progress shown for the current run (mirrored into the device interface), and
+    // whether the last run has finished: reports after that are late and dropped.
+    int m_ocrShown = 0;
+    bool m_ocrFinished = false;
     // Settings dialog controls (children of the dialog) and the captions set at each opening.
     QComboBox *m_formatCombo = nullptr;
     QLineEdit *m_folderEdit = nullptr;
