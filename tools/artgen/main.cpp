@@ -726,8 +726,20 @@ std::vector<Picture> AllPictures()
         {"onearelpre", 68, 28}, {"onearelon", 68, 28}, {"twoarelpre", 68, 28}, {"twoarelon", 68, 28},
         {"threearelpre", 68, 28}, {"threearelon", 68, 28},
         {"closescreenpre", 26, 28}, {"closescreenon", 26, 28}};
-    for (const RecPic &r : recPics)
-        stat(QLatin1String(r.stem) + QStringLiteral(".png"), r.w, r.h, Button(QLatin1String(r.stem)));
+    for (const RecPic &r : recPics) {
+        const QString stem = QLatin1String(r.stem);
+        stat(stem + QStringLiteral(".png"), r.w, r.h, [stem](QPainter &p, QRectF rect) {
+            // The preset and cancel buttons sit on a plate in every state: their masks are
+            // their pictures, and a bare glyph would leave holes a click falls through.
+            const bool plate = !stem.startsWith(QLatin1String("startscreen")) && stem != QLatin1String("triangle");
+            if (plate && VariantOf(stem) == Variant::Normal) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(38, 52, 70, 200));
+                p.drawRoundedRect(rect.adjusted(1, 1, -1, -1), rect.height() / 6, rect.height() / 6);
+            }
+            Button(stem)(p, rect);
+        });
+    }
     // The viewer's tool panel (on a translucent grey strip) and its two hands.
     for (const char *stem : {"split", "relayout", "thresh", "delback", "emboss", "denoising", "autocrop", "rotleft",
                              "rotright", "sharpen", "softern", "undo", "redo", "save2"}) {
