@@ -11,8 +11,7 @@ cmake --build build -j "$JOBS"
 
 status=0
 step "tests"
-# A test that crashes once is run again; the crash still shows in the output.
-ctest --test-dir build --output-on-failure -j "$JOBS" --repeat until-pass:2 || status=$?
+ctest --test-dir build --output-on-failure -j "$JOBS" || status=$?
 
 step "ThreadSanitizer pass"
 configure_tree build-tsan -DLUMARO_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo

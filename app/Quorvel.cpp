@@ -85,7 +85,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
 
     m_navHost = std::make_unique<QuorvelNavigationHost>(*this);
     navigation = new QNavigationWidget(m_navHost.get(), nullptr);
-    markToolBar = new QWinMarkToolBar(navigation);
+    markToolBar = navigation->GetMarkToolBar();
     navigation->show();
 
     mainWidget = new QMainWidget(this);
@@ -169,7 +169,7 @@ Quorvel::~Quorvel()
     drop(mainWidget);
     drop(aboutBox);
     drop(deviceMessageBox);
-    markToolBar = nullptr; // a child of the wheel
+    markToolBar = nullptr; // owned by the wheel
     drop(navigation);
     drop(zoomBackdrop);
     drop(zoomPicture);

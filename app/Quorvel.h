@@ -71,7 +71,7 @@ public:
     bool scanTip = true;
     QMainWidget *mainWidget = nullptr;
     QNavigationWidget *navigation = nullptr;
-    // The annotation toolbar; a child of the wheel's window.
+    // The annotation toolbar; the wheel owns it.
     QWinMarkToolBar *markToolBar = nullptr;
     // The assistant-camera window, null until opened.
     QAssisDevWidget *m_assisWidget = nullptr;

@@ -1,6 +1,7 @@
 #include "QuorvelMarkHost.h"
 
 #include "QNavigationWidget.h"
+#include "QWinMarkToolBar.h"
 #include "Quorvel.h"
 
 int QuorvelMarkHost::GetCurBtnID() const
@@ -52,12 +53,23 @@ QPoint QuorvelMarkHost::MainWindowOrigin() const
 
 void QuorvelMarkHost::HidePalettePopups()
 {
+    if (QWinMarkToolBar *bar = m_window->markToolBar) {
+        bar->HideColorSet(true);
+        bar->HideOpcitySet(true);
+        bar->HideLineStyle(true);
+        bar->HideGeometry(true);
+        bar->HideLineThick(true);
+    }
 }
 
-void QuorvelMarkHost::KeepToolbarsOnTop(QPoint)
+void QuorvelMarkHost::KeepToolbarsOnTop(QPoint p)
 {
+    // The wheel is only raised: activating it here would take the keyboard from a text
+    // mark being typed on the surface that called.
     if (m_window->navigation)
         m_window->navigation->raise();
+    if (m_window->markToolBar)
+        m_window->markToolBar->KeepOnTop(p);
 }
 
 void QuorvelMarkHost::ShowMainMaximized()

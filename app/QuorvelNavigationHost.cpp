@@ -6,8 +6,8 @@
 #include "QMainWidget.h"
 #include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
+#include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
-#include "QWinMarkToolBar.h"
 #include "QWindDnToolbar.h"
 #include "Quorvel.h"
 
@@ -42,8 +42,11 @@ QVideoWidget *QuorvelNavigationHost::VideoPage() const
     return m_window.mainWidget ? m_window.mainWidget->videoPage : nullptr;
 }
 
-// The live view has no selection mode on this video page yet.
-int QuorvelNavigationHost::GetLiveViewMode() const { return 0; }
+int QuorvelNavigationHost::GetLiveViewMode() const
+{
+    QVideoWidget *page = VideoPage();
+    return page ? page->GetVideoShow()->GetMode() : 0;
+}
 
 void QuorvelNavigationHost::PostVideoCommand(int id)
 {
@@ -51,8 +54,11 @@ void QuorvelNavigationHost::PostVideoCommand(int id)
         page->HandleBtnInd(id);
 }
 
-// The bottom toolbar keeps no per-button state on this video page yet.
-void QuorvelNavigationHost::ResetBottomBarState() {}
+void QuorvelNavigationHost::ResetBottomBarState()
+{
+    if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
+        page->GetDnToolbar()->OnBtState(0);
+}
 
 void QuorvelNavigationHost::SetCameraBtnsEnable(bool on)
 {
@@ -76,12 +82,6 @@ void QuorvelNavigationHost::RepaintBottomBar()
 {
     if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
         page->GetDnToolbar()->update();
-}
-
-void QuorvelNavigationHost::PostMarkCommand(int id)
-{
-    if (m_window.markToolBar)
-        emit m_window.markToolBar->PostMarkVBtCmd(id);
 }
 
 bool QuorvelNavigationHost::IsDeviceRemoved() const
@@ -158,12 +158,6 @@ void QuorvelNavigationHost::SetBottomBarVisible(bool on)
 {
     if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
         page->GetDnToolbar()->setVisible(on);
-}
-
-void QuorvelNavigationHost::SetMarkBarVisible(bool on)
-{
-    if (m_window.markToolBar)
-        m_window.markToolBar->setVisible(on);
 }
 
 // The camera chooser and the assistant-camera window are not part of this program yet.

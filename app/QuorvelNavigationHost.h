@@ -1,6 +1,7 @@
 #pragma once
 
 #include "INavigationHost.h"
+#include "QuorvelMarkToolBarHost.h"
 
 class Quorvel;
 class QVideoWidget;
@@ -10,7 +11,7 @@ class QVideoWidget;
 class QuorvelNavigationHost : public INavigationHost
 {
 public:
-    explicit QuorvelNavigationHost(Quorvel &window) : m_window(window) {}
+    explicit QuorvelNavigationHost(Quorvel &window) : m_window(window), m_markToolBarHost(window) {}
 
     void switchToVideo() override;
     void switchToPresent() override;
@@ -37,7 +38,7 @@ public:
     int GetResolutionCount() const override;
     void RepaintBottomBar() override;
 
-    void PostMarkCommand(int id) override;
+    IMarkToolBarHost *GetMarkToolBarHost() override { return &m_markToolBarHost; }
 
     bool IsDeviceRemoved() const override;
     int GetAssistDeviceCount() const override;
@@ -54,7 +55,6 @@ public:
     bool StopScreenRecord() override;
 
     void SetBottomBarVisible(bool on) override;
-    void SetMarkBarVisible(bool on) override;
     void ShowCameraChooser() override;
     void ShowAssistantWindow() override;
     void ResetVideoProperty() override;
@@ -67,4 +67,5 @@ private:
     QVideoWidget *VideoPage() const;
 
     Quorvel &m_window;
+    QuorvelMarkToolBarHost m_markToolBarHost;
 };

@@ -9,35 +9,16 @@
 #include "QThumbItemWidget.h"
 #include "Quorvel.h"
 #include "UiServices.h"
-#include "zelcor.h"
+#include "ZelcorLibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLibrary>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTreeWidgetItemIterator>
-
-struct QDirectoryWidget::Functions
-{
-    decltype(&zqcCreateThumbnail) createThumbnail = nullptr;
-    decltype(&zqcInitLib) initLib = nullptr;
-    decltype(&zqcSetDbClick) setDbClick = nullptr;
-    decltype(&zqcSetLclk) setLclk = nullptr;
-    decltype(&zqcSetUpdate) setUpdate = nullptr;
-    decltype(&zqcSetEdit) setEdit = nullptr;
-    decltype(&zqcSetOcr) setOcr = nullptr;
-    decltype(&zqcReSizes) reSizes = nullptr;
-    decltype(&zqcSetLanguage) setLanguage = nullptr;
-    decltype(&zqcRclk) rclk = nullptr;
-    decltype(&zqcStopAddimage) stopAddimage = nullptr;
-    decltype(&zqcRemoveAll) removeAll = nullptr;
-    decltype(&zqcRestartThread) restartThread = nullptr;
-    decltype(&zqcAddImages) addImages = nullptr;
-};
 
 namespace {
 
@@ -119,44 +100,19 @@ int QDirectoryWidget::LanguageCode(int index)
 
 void QDirectoryWidget::loadLibrary()
 {
-    m_fn = std::make_unique<Functions>();
-    const QString path = LibraryPath();
-    // A relative name would let the loader search the current directory and the library
-    // paths; only a file at the absolute path is taken.
-    if (QFileInfo(path).isRelative() || !QFileInfo(path).isFile()) {
-        qCInfo(lcBrowser, "directory page: no thumbnail library at %s", qPrintable(path));
-        return;
-    }
-    m_library = new QLibrary(path, this);
-    m_library->setLoadHints(QLibrary::PreventUnloadHint);
-    if (!m_library->load()) {
-        qCWarning(lcBrowser, "directory page: %s", qPrintable(m_library->errorString()));
-        delete m_library;
-        m_library = nullptr;
-        return;
-    }
-    auto bind = [this](auto &slot, const char *name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(m_library->resolve(name));
-    };
-    bind(m_fn->createThumbnail, "zqcCreateThumbnail");
-    bind(m_fn->initLib, "zqcInitLib");
-    bind(m_fn->setDbClick, "zqcSetDbClick");
-    bind(m_fn->setLclk, "zqcSetLclk");
-    bind(m_fn->setUpdate, "zqcSetUpdate");
-    bind(m_fn->setEdit, "zqcSetEdit");
-    bind(m_fn->setOcr, "zqcSetOcr");
-    bind(m_fn->reSizes, "zqcReSizes");
-    bind(m_fn->setLanguage, "zqcSetLanguage");
-    bind(m_fn->rclk, "zqcRclk");
-    bind(m_fn->stopAddimage, "zqcStopAddimage");
-    bind(m_fn->removeAll, "zqcRemoveAll");
-    bind(m_fn->restartThread, "zqcRestartThread");
-    bind(m_fn->addImages, "zqcAddImages");
+    // Kept mapped after the page goes: the library's view may still have queued work
+    // the event loop delivers later.
+    auto library = std::make_unique<ZelcorLibrary>(LibraryPath(), QLibrary::PreventUnloadHint);
+    if (!library->isComplete())
+        qCInfo(lcBrowser, "directory page: %s", qPrintable(library->errorString()));
+    // A library short of some functions is still used; each missing one is skipped.
+    if (library->isLoaded())
+        m_zelcor = std::move(library);
 }
 
 bool QDirectoryWidget::hasLibrary() const
 {
-    return m_library && m_control > 0;
+    return m_zelcor && m_control > 0;
 }
 
 // ---- construction
@@ -184,23 +140,23 @@ QDirectoryWidget::QDirectoryWidget(QWidget *parent)
     m_host->show();
     m_origin = QPoint(310, 23);
 
-    if (m_library && m_fn->createThumbnail) {
-        const int handle = m_fn->createThumbnail();
+    if (m_zelcor && m_zelcor->createThumbnail) {
+        const int handle = m_zelcor->createThumbnail();
         m_control = handle > 0 ? handle : 0;
     }
     if (m_control > 0) {
-        if (m_fn->initLib)
-            m_fn->initLib(m_control, uintptr_t(m_host->winId()), 0, m_origin.x(), m_origin.y());
-        if (m_fn->setDbClick)
-            m_fn->setDbClick(m_control, &dbClickCallback, this);
-        if (m_fn->setLclk)
-            m_fn->setLclk(m_control, &clickCallback, this);
-        if (m_fn->setUpdate)
-            m_fn->setUpdate(m_control, &updateCallback, this);
-        if (m_fn->setEdit)
-            m_fn->setEdit(m_control, &editCallback, this);
-        if (m_fn->setOcr)
-            m_fn->setOcr(m_control, &ocrCallback, this);
+        if (m_zelcor->initLib)
+            m_zelcor->initLib(m_control, uintptr_t(m_host->winId()), 0, m_origin.x(), m_origin.y());
+        if (m_zelcor->setDbClick)
+            m_zelcor->setDbClick(m_control, &dbClickCallback, this);
+        if (m_zelcor->setLclk)
+            m_zelcor->setLclk(m_control, &clickCallback, this);
+        if (m_zelcor->setUpdate)
+            m_zelcor->setUpdate(m_control, &updateCallback, this);
+        if (m_zelcor->setEdit)
+            m_zelcor->setEdit(m_control, &editCallback, this);
+        if (m_zelcor->setOcr)
+            m_zelcor->setOcr(m_control, &ocrCallback, this);
     }
 
     m_folderText = workFolder();
@@ -223,8 +179,6 @@ QDirectoryWidget::~QDirectoryWidget()
     m_tree = nullptr;
     m_preview = nullptr;
     m_host = nullptr;
-    if (m_library)
-        m_library->unload(); // kept mapped: the library asked not to be unloaded
 }
 
 // ---- layout and painting
@@ -233,8 +187,8 @@ void QDirectoryWidget::layoutChildren()
 {
     m_host->resize(width() - 300, height() - 23);
     m_host->move(301, 24);
-    if (m_control > 0 && m_fn->reSizes)
-        m_fn->reSizes(m_control, m_origin.x(), m_origin.y());
+    if (m_control > 0 && m_zelcor->reSizes)
+        m_zelcor->reSizes(m_control, m_origin.x(), m_origin.y());
     m_tree->resize(300, height() - 260);
     m_tree->move(0, 0);
     m_preview->resize(300, 260);
@@ -262,8 +216,8 @@ void QDirectoryWidget::setViewRect(QRect r)
     }
     m_host->resize(r.width() - 300, r.height() - 23);
     m_host->move(301, 24);
-    if (m_control > 0 && m_fn->reSizes)
-        m_fn->reSizes(m_control, m_origin.x(), m_origin.y());
+    if (m_control > 0 && m_zelcor->reSizes)
+        m_zelcor->reSizes(m_control, m_origin.x(), m_origin.y());
 }
 
 void QDirectoryWidget::paintEvent(QPaintEvent *)
@@ -293,9 +247,9 @@ void QDirectoryWidget::showWorkFolder()
 
 void QDirectoryWidget::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton && m_control > 0 && m_fn->rclk) {
+    if (event->button() == Qt::RightButton && m_control > 0 && m_zelcor->rclk) {
         const QPoint at = event->position().toPoint();
-        m_fn->rclk(m_control, at.x(), at.y());
+        m_zelcor->rclk(m_control, at.x(), at.y());
     }
 }
 
@@ -304,8 +258,8 @@ void QDirectoryWidget::setLanguage(int index)
     m_tree->setHeaderLabel(lang("STRING_ContentsPath"));
     if (m_root)
         m_root->setText(0, lang("STRING_WorkContent"));
-    if (m_control > 0 && m_fn->setLanguage)
-        m_fn->setLanguage(m_control, LanguageCode(index));
+    if (m_control > 0 && m_zelcor->setLanguage)
+        m_zelcor->setLanguage(m_control, LanguageCode(index));
 }
 
 // ---- the tree
@@ -376,12 +330,12 @@ void QDirectoryWidget::onThumbDbClick(const QString &path, int mode)
         m_folderText = folder;
         update();
         if (m_control > 0) {
-            if (m_fn->stopAddimage)
-                m_fn->stopAddimage(m_control);
-            if (m_fn->removeAll)
-                m_fn->removeAll(m_control, 0);
-            if (m_fn->restartThread)
-                m_fn->restartThread(m_control);
+            if (m_zelcor->stopAddimage)
+                m_zelcor->stopAddimage(m_control);
+            if (m_zelcor->removeAll)
+                m_zelcor->removeAll(m_control, 0);
+            if (m_zelcor->restartThread)
+                m_zelcor->restartThread(m_control);
         }
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             return;
@@ -389,10 +343,10 @@ void QDirectoryWidget::onThumbDbClick(const QString &path, int mode)
         const QStringList names =
             QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
                                    QDir::Name | QDir::DirsFirst);
-        if (m_control <= 0 || !m_fn->addImages)
+        if (m_control <= 0 || !m_zelcor->addImages)
             return;
         for (const QString &name : names)
-            m_fn->addImages(m_control, (folder + QLatin1Char('/') + name).toUtf8().constData());
+            m_zelcor->addImages(m_control, (folder + QLatin1Char('/') + name).toUtf8().constData());
     } else if (mode == 1) {
         m_preview->setPath(path);
         m_preview->update();

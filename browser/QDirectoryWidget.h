@@ -9,10 +9,10 @@
 
 class QDirTreeWidget;
 class QImageWidget;
-class QLibrary;
 class QListWidgetItem;
 class QThumbItemWidget;
 class QTreeWidgetItem;
+class ZelcorLibrary;
 
 // The page that browses the saved files: the work folder as a tree, a preview under it,
 // and the current folder's thumbnails drawn by the thumbnail library loaded at run time.
@@ -65,8 +65,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    struct Functions;
-
     void loadLibrary();
     void layoutChildren();
     void addRootItem();
@@ -83,6 +81,6 @@ private:
     int m_control = 0;
     QString m_folderText;
     QTreeWidgetItem *m_root = nullptr;
-    QLibrary *m_library = nullptr;
-    std::unique_ptr<Functions> m_fn;
+    // Null without the library; an export it lacks is a null function.
+    std::unique_ptr<ZelcorLibrary> m_zelcor;
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class IMarkToolBarHost;
+
 // What the navigation wheel and its menu reach in the rest of the program:
 // the main window's slots and flags, the video page, the device interface
 // and the screen-recording frame. The main window implements it; tests use
@@ -42,8 +44,8 @@ public:
     virtual int GetResolutionCount() const = 0;
     virtual void RepaintBottomBar() = 0;
 
-    // Annotation toolbar command path (the mark toolbar's click handler).
-    virtual void PostMarkCommand(int id) = 0;
+    // What the wheel's annotation palette reaches.
+    virtual IMarkToolBarHost *GetMarkToolBarHost() = 0;
 
     // Device interface.
     virtual bool IsDeviceRemoved() const = 0;
@@ -64,7 +66,6 @@ public:
 
     // Actions kept out of the menu.
     virtual void SetBottomBarVisible(bool on) = 0;
-    virtual void SetMarkBarVisible(bool on) = 0;
     virtual void ShowCameraChooser() = 0;
     virtual void ShowAssistantWindow() = 0;
     virtual void ResetVideoProperty() = 0;

@@ -8,6 +8,7 @@
 #include "ProgramPaths.h"
 #include "QTitleTip.h"
 #include "QVirBtton.h"
+#include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
 #include "ShellOpen.h"
 #include "UiServices.h"
@@ -73,6 +74,8 @@ QNavigationWidget::QNavigationWidget(INavigationHost *host, QWidget *parent)
 
     m_curPage = 400;
     OnBtState(m_curPage);
+    m_markToolBar = std::make_unique<QWinMarkToolBar>(m_host->GetMarkToolBarHost());
+    m_markToolBar->show();
     Init(this, this);
     LoadXml(ToolbarLayout::kToolBarsPath);
     m_lastHit = 400;
@@ -303,10 +306,10 @@ void QNavigationWidget::OnBtClick(int uID)
 void QNavigationWidget::ResetToolsAfterSwitch()
 {
     if (m_host->GetLiveViewMode() == 2) {
-        m_host->PostMarkCommand(50);
+        m_markToolBar->OnBtClick(50);
         m_host->ResetBottomBarState();
     }
-    m_host->PostMarkCommand(121);
+    m_markToolBar->OnBtClick(121);
 }
 
 void QNavigationWidget::OnBtTip(int, QString caption, QPoint pos, QRect rect)
@@ -355,13 +358,28 @@ void QNavigationWidget::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void QNavigationWidget::SetScreenRect(QRect screen, QPoint)
+void QNavigationWidget::showEvent(QShowEvent *event)
+{
+    m_markToolBar->show();
+    KeepOnTop(QPoint(0, 0));
+    m_markToolBar->KeepOnTop(QPoint(0, 0));
+    QWidget::showEvent(event);
+}
+
+void QNavigationWidget::hideEvent(QHideEvent *event)
+{
+    m_markToolBar->hide();
+    QWidget::hideEvent(event);
+}
+
+void QNavigationWidget::SetScreenRect(QRect screen, QPoint delta)
 {
     const double s = GetScaleFactor();
     m_x = T(screen.right() - 157 * s);
     m_y = T(screen.bottom() - 217 * s);
     move(m_x, m_y);
     m_screenRect = screen;
+    m_markToolBar->SetScreenRect(screen, delta);
 }
 
 void QNavigationWidget::HideNavigationeWdget(bool bhide)
@@ -515,7 +533,7 @@ void QNavigationWidget::onShowMarkBar()
 {
     m_markBarHidden = !m_markBarHidden;
     SetCaption(HideMarkBar, m_markBarHidden ? "STRING_DisplayMarkBar" : "STRING_HideMarkBar");
-    m_host->SetMarkBarVisible(!m_markBarHidden);
+    m_markToolBar->setVisible(!m_markBarHidden);
 }
 
 void QNavigationWidget::onShowToolBar()

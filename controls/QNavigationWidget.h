@@ -13,6 +13,7 @@
 class INavigationHost;
 class QAction;
 class QMenu;
+class QWinMarkToolBar;
 
 // The floating wheel: six sector buttons around an exit button, hit-tested by
 // distance and angle from the centre, plus the program menu behind sector 403.
@@ -51,6 +52,8 @@ public:
     int GetLastHit() const { return m_lastHit; }
     QRect GetWheelRect() const { return m_wheelRect; }
     void ResetToolsAfterSwitch();
+    // The annotation palette, shown, hidden and placed with the wheel.
+    QWinMarkToolBar *GetMarkToolBar() const { return m_markToolBar.get(); }
 
     void UpdateMenuState();
     void UpdateMenuText();
@@ -94,6 +97,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void BuildMenu();
@@ -101,6 +106,7 @@ private:
     void ChangeOutputType(int type);
 
     INavigationHost *m_host;
+    std::unique_ptr<QWinMarkToolBar> m_markToolBar; // a parentless window
     bool m_pressed = false;
     QRect m_wheelRect;
     QRect m_screenRect;

@@ -299,8 +299,16 @@ int RecordStore::ReadFrame(const uint8_t** data, uint32_t* size, uint32_t* nalTy
     if (rate > 0.0f)
         nominal = static_cast<uint64_t>(std::min(1000.0 / rate * 1000.0, 4294967295.0));
     uint64_t diff = static_cast<uint32_t>(entry.timestamp - previousTimestamp_);
-    if (diff > 2 * nominal)
-        diff = nominal;
+    if (pictureUnits_ > 0 && entry.timestamp == previousTimestamp_) {
+        ++pictureUnits_;  // another slice of the same picture
+    } else {
+        // The rate counts entries: a gap is judged against the interval of a picture of as many entries
+        // as the one before, or a picture of several slices would be cut to the interval of one.
+        const uint64_t nominalPicture = nominal * std::max<uint32_t>(pictureUnits_, 1);
+        if (diff > 2 * nominalPicture)
+            diff = nominalPicture;
+        pictureUnits_ = 1;
+    }
     if (delayMs)
         *delayMs = static_cast<uint32_t>(diff / 1000);
     previousTimestamp_ = entry.timestamp;

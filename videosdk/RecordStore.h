@@ -104,5 +104,6 @@ private:
     bool firstWrite_ = true;
     bool full_ = false;
     uint32_t previousTimestamp_ = 0;
+    uint32_t pictureUnits_ = 0;  // entries read so far with previousTimestamp_
     int64_t firstFrameMs_ = 0;
 };

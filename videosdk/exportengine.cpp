@@ -46,7 +46,7 @@ int ExportEngine::BeginExport(const std::string& path)
 {
     writer_.SetParams(store_.Width(), store_.Height(), store_.FrameRate());
     keyFrameSeen_ = false;
-    pictures_ = 0;
+    unitsRead_ = 0;
     lastPercent_ = 0;
     havePicture_ = false;
     const int opened = writer_.Open(path);
@@ -67,10 +67,10 @@ int ExportEngine::FlushPicture(int64_t total)
         return -6;
     }
     // Reported once the picture is in the file: a stop at this message keeps it.
-    ++pictures_;
+    unitsRead_ += pictureUnits_;
     if (total > 0) {
         // 100 is kept for the end: it tells the host the file is complete.
-        const int percent = static_cast<int>(std::min<int64_t>(pictures_ * 100 / total, 99));
+        const int percent = static_cast<int>(std::min<int64_t>(unitsRead_ * 100 / total, 99));
         if (percent != lastPercent_) {
             lastPercent_ = percent;
             vtrace("%d\n", percent);
@@ -123,11 +123,13 @@ int ExportEngine::ExportNode(const std::optional<SYSTEMTIME>& start, const std::
             picture_.clear();
             pictureTimestamp_ = timestamp;
             pictureDelay_ = 0;
+            pictureUnits_ = 0;
             pictureKey_ = false;
             havePicture_ = true;
         }
         picture_.insert(picture_.end(), data, data + size);
         pictureDelay_ += delay;
+        ++pictureUnits_;
         pictureKey_ = pictureKey_ || type == 5;
     }
 }

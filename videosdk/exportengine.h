@@ -15,7 +15,7 @@
 // Units that share a timestamp are the slices of one picture and become one sample.
 class ExportEngine {
 public:
-    // Progress callback: percent of the counted pictures read.
+    // Progress callback: percent of the counted entries read (a picture of several slices has several).
     using Progress = std::function<void(int percent)>;
 
     ExportEngine(const std::atomic<bool>& stop, Progress progress);
@@ -43,13 +43,14 @@ private:
     Mp4Writer writer_;
     bool keyFrameSeen_ = false;
     bool writerFailed_ = false;
-    int64_t pictures_ = 0;
+    int64_t unitsRead_ = 0;
     int lastPercent_ = 0;
 
     // The picture being gathered.
     std::vector<uint8_t> picture_;
     uint32_t pictureTimestamp_ = 0;
     uint32_t pictureDelay_ = 0;
+    uint32_t pictureUnits_ = 0;
     bool pictureKey_ = false;
     bool havePicture_ = false;
 };

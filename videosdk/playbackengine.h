@@ -14,7 +14,7 @@ class PlaybackEngine {
 public:
     PlaybackEngine(HWND window, PlaybackClock& clock);
     // False when the decoder cannot be opened.
-    bool Open() { return renderer_.Open(); }
+    bool Open(int codecId = PlaybackRenderer::DefaultCodec()) { return renderer_.Open(codecId); }
     // 0, or -1 when the node cannot be opened.
     int OpenNode(const RecordNodeRow& row);
     // 0 shown; 2 the node is done; negative: a frame could not be read. time: the picture's time.

@@ -34,12 +34,21 @@ PlaybackList& PlaybackList::Instance()
     return list;
 }
 
-PlaybackList::PlaybackList() : clock_(std::make_shared<MonotonicPlaybackClock>()) {}
+PlaybackList::PlaybackList()
+    : clock_(std::make_shared<MonotonicPlaybackClock>()), codecId_(PlaybackRenderer::DefaultCodec())
+{
+}
 
 void PlaybackList::SetClock(std::shared_ptr<PlaybackClock> clock)
 {
     std::lock_guard lock(mutex_);
     clock_ = clock ? std::move(clock) : std::make_shared<MonotonicPlaybackClock>();
+}
+
+void PlaybackList::SetDecoderCodec(int codecId)
+{
+    std::lock_guard lock(mutex_);
+    codecId_ = codecId < 0 ? PlaybackRenderer::DefaultCodec() : codecId;
 }
 
 int PlaybackList::SmallestFreeHandle() const
@@ -69,7 +78,7 @@ int PlaybackList::PlayBack(int devId, const char* start, const char* end, HWND h
     running_.push_back(context->handle);
     listed_.push_back(context);
     try {
-        std::thread(&PlaybackList::Thread, this, context, clock_).detach();
+        std::thread(&PlaybackList::Thread, this, context, clock_, codecId_).detach();
     } catch (const std::system_error&) {
         running_.erase(std::find(running_.begin(), running_.end(), context->handle));
         listed_.pop_back();
@@ -142,7 +151,7 @@ void PlaybackList::StopAll()
 }
 
 void PlaybackList::Thread(PlaybackList* list, std::shared_ptr<PlaybackContext> context,
-                          std::shared_ptr<PlaybackClock> clock)
+                          std::shared_ptr<PlaybackClock> clock, int codecId)
 {
     std::vector<RecordNodeRow> rows;
     const bool found = context->index->Search(context->start.c_str(), context->end.c_str(), context->devId, rows) &&
@@ -151,7 +160,7 @@ void PlaybackList::Thread(PlaybackList* list, std::shared_ptr<PlaybackContext> c
     if (found) {
         int endCode = 6;
         try {
-            endCode = Loop(*context, rows, *clock);
+            endCode = Loop(*context, rows, *clock, codecId);
         } catch (...) {
             vtrace("playback failed.\n");
         }
@@ -173,16 +182,27 @@ void PlaybackList::Thread(PlaybackList* list, std::shared_ptr<PlaybackContext> c
     [[maybe_unused]] ssize_t n = ::write(context->doneFd.Get(), &one, sizeof one);
 }
 
-int PlaybackList::Loop(PlaybackContext& context, const std::vector<RecordNodeRow>& rows, PlaybackClock& clock)
+int PlaybackList::Loop(PlaybackContext& context, const std::vector<RecordNodeRow>& rows, PlaybackClock& clock,
+                       int codecId)
 {
     PlaybackEngine engine(context.window, clock);
-    if (!engine.Open()) {
+    if (!engine.Open(codecId)) {
         vtrace("could not open codec\n");
         return 6;  // nothing could be shown
     }
     size_t current = 0;
     if (engine.OpenNode(rows[current]) != 0)
         return 6;
+    // Each node's span in seconds, parsed once: a seek looks through every node.
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    spans.reserve(rows.size());
+    for (const auto& row : rows) {
+        SYSTEMTIME s{}, e{};
+        if (RecordTime::Parse(row.startTime.c_str(), s) && RecordTime::Parse(row.endTime.c_str(), e))
+            spans.emplace_back(RecordTime::ToTime64(s), RecordTime::ToTime64(e));
+        else
+            spans.emplace_back(0, 0);  // holds no time
+    }
     int state = 1;
     int64_t lastSecond = -1;
     auto report = [&](const SYSTEMTIME& t) {
@@ -219,10 +239,7 @@ int PlaybackList::Loop(PlaybackContext& context, const std::vector<RecordNodeRow
         case 5: {
             const int64_t t = RecordTime::ToTime64(seek);
             for (size_t i = 0; i < rows.size(); ++i) {
-                SYSTEMTIME s{}, e{};
-                if (!RecordTime::Parse(rows[i].startTime.c_str(), s) || !RecordTime::Parse(rows[i].endTime.c_str(), e))
-                    continue;
-                if (RecordTime::ToTime64(s) <= t && t < RecordTime::ToTime64(e)) {
+                if (spans[i].first <= t && t < spans[i].second) {
                     if (engine.OpenNode(rows[i]) != 0)
                         return 6;
                     current = i;

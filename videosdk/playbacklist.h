@@ -21,17 +21,22 @@ public:
     void StopAll();
     // Test seam: the clock later playbacks pace by.
     void SetClock(std::shared_ptr<PlaybackClock> clock);
+    // Test seam: the codec later playbacks decode with (one without a decoder cannot be opened); a
+    // negative id restores the default.
+    void SetDecoderCodec(int codecId);
 
 private:
     PlaybackList();
     ~PlaybackList() = delete;
     static void Thread(PlaybackList* list, std::shared_ptr<PlaybackContext> context,
-                       std::shared_ptr<PlaybackClock> clock);
-    static int Loop(PlaybackContext& context, const std::vector<RecordNodeRow>& rows, PlaybackClock& clock);
+                       std::shared_ptr<PlaybackClock> clock, int codecId);
+    static int Loop(PlaybackContext& context, const std::vector<RecordNodeRow>& rows, PlaybackClock& clock,
+                    int codecId);
     int SmallestFreeHandle() const;
 
     std::mutex mutex_;                                      // the playback lock
     std::vector<std::shared_ptr<PlaybackContext>> listed_;  // reachable by the host's commands
     std::vector<int> running_;                              // handles of threads not yet ended
     std::shared_ptr<PlaybackClock> clock_;
+    int codecId_;
 };

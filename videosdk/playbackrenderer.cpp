@@ -14,9 +14,14 @@ PlaybackRenderer::~PlaybackRenderer()
     avcodec_free_context(&context_);
 }
 
-bool PlaybackRenderer::Open()
+int PlaybackRenderer::DefaultCodec()
 {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    return AV_CODEC_ID_H264;
+}
+
+bool PlaybackRenderer::Open(int codecId)
+{
+    const AVCodec* codec = avcodec_find_decoder(static_cast<AVCodecID>(codecId));
     if (!codec)
         return false;
     context_ = avcodec_alloc_context3(codec);

@@ -18,8 +18,10 @@ public:
     PlaybackRenderer(const PlaybackRenderer&) = delete;
     PlaybackRenderer& operator=(const PlaybackRenderer&) = delete;
 
-    // False when no decoder can be opened.
-    bool Open();
+    // The codec recordings are decoded with.
+    static int DefaultCodec();
+    // False when no decoder for codecId can be opened.
+    bool Open(int codecId);
     // 0, or -1 on a decoding error (the picture is skipped).
     int DecodeAndShow(const uint8_t* data, size_t length);
     // Shows the last picture again.

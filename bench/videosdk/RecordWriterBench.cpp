@@ -4,6 +4,7 @@
 // Flat out: N MiB per writer as fast as possible, against one plain sequential write() of the same bytes.
 
 #include "AnnexBReader.h"
+#include "BenchClip.h"
 #include "RecordIndex.h"
 #include "RecordStore.h"
 #include "RecordWriter.h"
@@ -18,14 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -36,28 +33,6 @@ struct Unit {
     std::vector<uint8_t> data;
     uint32_t type;
 };
-
-int Run(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    const auto deadline = Clock::now() + std::chrono::minutes(5);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::vector<Unit> LoadClip(const std::string& path)
 {
@@ -77,7 +52,7 @@ std::string MakeIndex(const std::string& dir, const std::string& name, int nodes
                                   std::to_string(RecordStore::kIndexSize + dataBytes)};
     for (int i = 0; i < kWriters; ++i)
         args.push_back(dir + "/" + name + "-" + std::to_string(i) + ".bin");
-    if (Run(args) != 0) {
+    if (benchclip::Run(args) != 0) {
         std::fprintf(stderr, "vistrel-mkstore create failed\n");
         std::exit(1);
     }
@@ -184,10 +159,9 @@ int main(int argc, char** argv)
     if (clip.empty()) {
         clip = dir + "/clip.h264";
         // Constant 8 Mbit/s with filler, so the units have the sizes such a camera sends.
-        if (Run({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t",
-                 "10", "-c:v", "libx264", "-preset", "veryfast", "-b:v", "8M", "-minrate", "8M", "-maxrate", "8M",
-                 "-bufsize", "4M", "-x264-params", "nal-hrd=cbr", "-g", "50", "-bsf:v", "h264_mp4toannexb", "-f",
-                 "h264", clip}) != 0) {
+        if (!benchclip::MakeClip(clip, "1920x1080", 25, 10,
+                                 {"-preset", "veryfast", "-b:v", "8M", "-minrate", "8M", "-maxrate", "8M", "-bufsize",
+                                  "4M", "-x264-params", "nal-hrd=cbr", "-g", "50", "-bsf:v", "h264_mp4toannexb"})) {
             std::fprintf(stderr, "ffmpeg failed\n");
             return 1;
         }

@@ -4,6 +4,7 @@
 // VISTREL_EXPORT_BENCH_SECONDS: recorded length (600 by default, whole minutes are made from one minute).
 // TMPDIR: where the store, the clip and the outputs go (about 32 MB per recorded minute, three times).
 
+#include "BenchClip.h"
 #include "vistrel.h"
 
 #include <benchmark/benchmark.h>
@@ -14,40 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int Run(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    const auto deadline = Clock::now() + std::chrono::minutes(10);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Store {
     std::string dir, clip, db;
@@ -65,9 +39,8 @@ struct Store {
         dir = pattern;
         const int piece = std::min(seconds, 60);
         const std::string one = dir + "/one.h264";
-        if (Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t",
-                 std::to_string(piece), "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "4M", "-g", "50", "-bf",
-                 "0", "-f", "h264", one}) != 0)
+        if (!benchclip::MakeClip(one, "1920x1080", 25, piece,
+                                 {"-preset", "ultrafast", "-b:v", "4M", "-g", "50", "-bf", "0"}))
             return;
         // Each copy starts with its parameter sets and a key frame: the joined file is one valid stream.
         clip = dir + "/clip.h264";
@@ -81,9 +54,9 @@ struct Store {
         const uint64_t clipBytes = std::filesystem::file_size(clip);
         db = dir + "/index.db";
         const uint64_t nodeLength = 1769472ull + (clipBytes + (64ull << 20)) / 65536 * 65536;
-        ok = Run({VISTREL_MKSTORE, "create", db, "--nodes", "1", "--node-length", std::to_string(nodeLength),
+        ok = benchclip::Run({VISTREL_MKSTORE, "create", db, "--nodes", "1", "--node-length", std::to_string(nodeLength),
                   dir + "/store.bin"}) == 0 &&
-             Run({VISTREL_MKSTORE, "add-clip", db, clip, "--dev", "1", "--size", "1920x1080", "--fps", "25",
+             benchclip::Run({VISTREL_MKSTORE, "add-clip", db, clip, "--dev", "1", "--size", "1920x1080", "--fps", "25",
                   "--start", "2026-01-01 00:00:00"}) == 0;
         std::filesystem::remove(one);
     }
@@ -153,7 +126,7 @@ void BM_FfmpegCopy(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
-        if (Run({"ffmpeg", "-v", "error", "-y", "-framerate", "25", "-f", "h264", "-i", store.clip, "-c", "copy",
+        if (benchclip::Run({"ffmpeg", "-v", "error", "-y", "-framerate", "25", "-f", "h264", "-i", store.clip, "-c", "copy",
                  out}) != 0) {
             state.SkipWithError("ffmpeg failed");
             break;

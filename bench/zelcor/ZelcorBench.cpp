@@ -5,8 +5,9 @@
 // the time from the folder change until every item shows its thumbnail, the
 // sequential time, their ratio and the longest gap a 5 ms GUI timer saw.
 
+#include "LargeJpegs.h"
+#include "ZelcorLibrary.h"
 #include "ZelcorThumbItem.h"
-#include "zelcor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,8 +21,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -33,61 +32,6 @@ namespace {
 
 constexpr int kThumb = 128;
 
-QString fileFor(const QString& dir, int index, int count)
-{
-    // 1 to 12 megapixels, spread evenly, 4:3.
-    const double megapixels = count > 1 ? 1.0 + 11.0 * index / (count - 1) : 12.0;
-    const int width = int(std::sqrt(megapixels * 1e6 * 4 / 3)) & ~7;
-    const int height = width * 3 / 4;
-    return QString("%1/img_%2_%3x%4.jpg").arg(dir).arg(index, 4, 10, QChar('0')).arg(width).arg(height);
-}
-
-void makeMissing(const QString& dir, int count)
-{
-    QDir().mkpath(dir);
-    std::atomic<int> next{0};
-    std::atomic<int> made{0};
-    auto work = [&] {
-        for (int i = next++; i < count; i = next++) {
-            const QString file = fileFor(dir, i, count);
-            if (QFileInfo::exists(file))
-                continue;
-            const QString dims = file.section('_', -1).section('.', 0, 0);
-            const QSize size(dims.section('x', 0, 0).toInt(), dims.section('x', 1, 1).toInt());
-            QImage image(size, QImage::Format_RGB32);
-            QPainter p(&image);
-            QLinearGradient g(0, 0, size.width(), size.height());
-            g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 120, 230));
-            g.setColorAt(1, QColor::fromHsv((i * 37 + 120) % 360, 200, 90));
-            p.fillRect(image.rect(), g);
-            p.setPen(QPen(Qt::white, size.width() / 200));
-            for (int k = 0; k < 40; ++k)
-                p.drawLine(0, k * size.height() / 40, size.width(), size.height() - k * size.height() / 40);
-            p.end();
-            image.save(file + ".part", "JPG", 88);
-            QFile::rename(file + ".part", file);
-            ++made;
-        }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
-        threads.emplace_back(work);
-    for (auto& t : threads)
-        t.join();
-    if (made)
-        std::printf("made %d JPEGs in %s\n", made.load(), qPrintable(dir));
-}
-
-template <typename F>
-void bind(void* module, F& fn, const char* name)
-{
-    fn = reinterpret_cast<F>(dlsym(module, name));
-    if (!fn) {
-        std::fprintf(stderr, "missing %s\n", name);
-        std::exit(1);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,9 +39,9 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/lumaro-bench/zelcor";
+    QString dir = LargeJpegs::cacheRoot();
     int count = 500;
-    QByteArray libPath = ZELCOR_LIB_PATH;
+    QString libPath = QStringLiteral(ZELCOR_LIB_PATH);
     QString shot;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -106,24 +50,13 @@ int main(int argc, char** argv)
         else if (args[i] == "--count")
             count = std::max(1, args[i + 1].toInt());
         else if (args[i] == "--lib")
-            libPath = args[i + 1].toUtf8();
+            libPath = QFileInfo(args[i + 1]).absoluteFilePath();
         else if (args[i] == "--shot")
             shot = args[i + 1];
     }
     dir += QString("/%1").arg(count);
-    makeMissing(dir, count);
-
-    QStringList files;
-    for (int i = 0; i < count; ++i)
-        files << fileFor(dir, i, count);
-
-    // Warm the page cache so both runs read from memory.
-    for (const QString& f : files) {
-        QFile file(f);
-        if (file.open(QIODevice::ReadOnly))
-            while (!file.read(1 << 20).isEmpty()) {
-            }
-    }
+    const QStringList files = LargeJpegs::make(dir, count);
+    LargeJpegs::warm(files);
 
     QElapsedTimer clock;
     clock.start();
@@ -136,23 +69,17 @@ int main(int argc, char** argv)
     }
     const double sequentialMs = clock.nsecsElapsed() / 1e6;
 
-    void* module = dlopen(libPath.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        std::fprintf(stderr, "dlopen: %s\n", dlerror());
+    ZelcorLibrary lib(libPath);
+    if (!lib.isComplete()) {
+        std::fprintf(stderr, "%s\n", qPrintable(lib.errorString()));
         return 1;
     }
-    decltype(&zqcCreateThumbnail) create;
-    decltype(&zqcInitLib) init;
-    decltype(&zqcStopAddimage) stop;
-    decltype(&zqcRemoveAll) removeAll;
-    decltype(&zqcRestartThread) restart;
-    decltype(&zqcAddImages) addImages;
-    bind(module, create, "zqcCreateThumbnail");
-    bind(module, init, "zqcInitLib");
-    bind(module, stop, "zqcStopAddimage");
-    bind(module, removeAll, "zqcRemoveAll");
-    bind(module, restart, "zqcRestartThread");
-    bind(module, addImages, "zqcAddImages");
+    auto create = lib.createThumbnail;
+    auto init = lib.initLib;
+    auto stop = lib.stopAddimage;
+    auto removeAll = lib.removeAll;
+    auto restart = lib.restartThread;
+    auto addImages = lib.addImages;
 
     auto host = std::make_unique<QWidget>();
     host->resize(1024, 700);
@@ -232,6 +159,6 @@ int main(int argc, char** argv)
         host->grab().save(shot);
     }
     host.reset();
-    dlclose(module);
+    lib.unload();
     return 0;
 }

@@ -127,14 +127,15 @@ int OcrWorker::discern(CamImage img, const int rect[4], int languageMask, OvrOcr
             return -2;
         m_busy = true;
     }
-    // A bad picture still gets its failure report from the worker.
-    const bool copied = copyRegion(img, rect, job);
-    if (!copied)
+    // A bad picture still gets its failure report from the worker, so the call counts as
+    // started: a caller that reads a non-zero result as "no report follows" must not
+    // end the run a second time.
+    if (!copyRegion(img, rect, job))
         job.pixels.clear();
     std::lock_guard lock(m_mutex);
     m_job = std::move(job);
     m_cv.notify_all();
-    return copied ? 0 : -1;
+    return 0;
 }
 
 void OcrWorker::loop()

@@ -44,11 +44,11 @@ int ovrSetOcrLanguage(int mask);
 /* Recognises img, only within rect {x, y, width, height} (clipped) when rect
  * is not null. mode: 1. The picture is copied before the call returns, so
  * the caller may release it at once. A bad handle, an empty region or no
- * usable language are reported through the callback (type 1, -1) as well.
- * Returns 0 when started, -1 on bad input or when the worker is not started
- * (with no worker there is no callback), -2 while another recognition runs
- * (no callback for this call). The result of a previous run is discarded
- * when a new one starts. */
+ * usable language end the run through the callback (type 1, -1).
+ * Returns 0 when the run was taken (its end, success or failure, always comes
+ * through the callback), -1 when the worker is not started and -2 while
+ * another recognition runs; neither of these calls back. The result of a
+ * previous run is discarded when a new one starts. */
 int ovrDiscernOcr(int mode, CamImage img, const int rect[4], OvrOcrCallback cb, void *user);
 
 /* Text of the last recognition (lines end with '\n'). page: 0.

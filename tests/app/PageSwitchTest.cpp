@@ -9,8 +9,10 @@
 #include "QNavigationWidget.h"
 #include "QScreenRecRect.h"
 #include "QSnapWidget.h"
+#include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
+#include "QVirBtton.h"
 #include "QWinMarkToolBar.h"
 
 #include <QAction>
@@ -154,12 +156,14 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
         EXPECT_EQ(draw->isVisible(), c.draw) << "button " << c.button << " view " << w.m_CurViewType;
         EXPECT_EQ(input->isVisible(), c.input) << "button " << c.button << " view " << w.m_CurViewType;
     }
-    // ResetMarkTool goes back to the select tool and hides the input layer.
-    bar->SetCurToolID(124);
+    // ResetMarkTool goes back to the select tool, drawn down, and hides the input layer.
+    bar->OnBtClick(124);
+    ASSERT_EQ(bar->FindBtton(124)->GetState(), 2);
     w.ResetMarkTool();
     EXPECT_EQ(bar->GetCurBtnID(), 121);
     EXPECT_EQ(bar->GetCurToolID(), 121);
-    EXPECT_EQ(bar->calls.last(), QStringLiteral("OnBtState(121)"));
+    EXPECT_EQ(bar->FindBtton(121)->GetState(), 2);
+    EXPECT_EQ(bar->FindBtton(124)->GetState(), 0);
     EXPECT_FALSE(input->isVisible());
 }
 
@@ -205,6 +209,50 @@ TEST_F(PageSwitch, WheelSectorsSwitchThePageAndSendTheSelectTool)
         ASSERT_EQ(marks.size(), 1) << sector;
         EXPECT_EQ(marks.at(0).at(0).toInt(), 121) << sector;
     }
+}
+
+TEST_F(PageSwitch, PaletteCollapseSlidesTheWheelAndPenChoicesReachThePenStore)
+{
+    Quorvel &w = Make();
+    w.setWindowFlag(Qt::FramelessWindowHint);
+    w.show();
+    w.setGeometry(50, 60, 700, 650);
+    QApplication::processEvents();
+    QWinMarkToolBar *bar = w.markToolBar;
+    ASSERT_EQ(bar, w.navigation->GetMarkToolBar());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    bar->repaint(); // places the handle
+    const QRect handle = bar->GetHandleRect();
+    const QPoint onHandle(handle.left() + 2, handle.center().y());
+    const QPoint wheel = w.navigation->pos();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, onHandle);
+    ASSERT_TRUE(bar->IsCollapsed());
+    EXPECT_GT(w.navigation->x(), wheel.x()) << "the wheel slides towards the screen edge";
+    EXPECT_EQ(bar->geometry().right(), w.geometry().right() - 1);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, onHandle);
+    EXPECT_FALSE(bar->IsCollapsed());
+    EXPECT_EQ(w.navigation->pos(), wheel);
+
+    bar->OnBtClick(123);
+    EXPECT_EQ(w.GetCurToolType(), 2);
+    bar->setCurPenWidth(10);
+    bar->setCurPenColor(6);
+    EXPECT_EQ(w.toolPens[1].pen.width(), 10);
+    EXPECT_EQ(w.toolPens[1].paletteIndex, 6);
+    EXPECT_EQ(w.toolPens[1].pen.color().rgb(), w.palette[6].rgb());
+
+    // The shape tool turns the live view to annotation; a page switch out of rectangle
+    // selection sends 50 before the select tool.
+    QVideoShowWidget *live = w.mainWidget->videoPage->GetVideoShow();
+    bar->OnBtClick(127);
+    EXPECT_EQ(live->GetMode(), 1);
+    live->SetMode(2);
+    QSignalSpy marks(bar, &QWinMarkToolBar::PostMarkVBtCmd);
+    w.navigation->OnBtClick(400);
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks.at(0).at(0).toInt(), 50);
+    EXPECT_EQ(marks.at(1).at(0).toInt(), 121);
+    EXPECT_EQ(bar->GetCurToolID(), 121);
 }
 
 TEST_F(PageSwitch, MinimisingHidesTheWheelAndRestoringShowsIt)

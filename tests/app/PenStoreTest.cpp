@@ -3,6 +3,7 @@
 #include "QFullSrnMark.h"
 #include "QNavigationWidget.h"
 #include "QVideoWidget.h"
+#include "QGeometryWidget.h"
 #include "QWinMarkToolBar.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST_F(PenStore, DefaultsAndMarkTypes)
     const Row rows[] = {
         {1, QColor(255, 0, 0), 5, Qt::SolidLine, 1, 4, 122, 8},    {2, QColor(0, 255, 0), 5, Qt::SolidLine, 4, 5, 123, 7},
         {3, QColor(0, 0, 255), 5, Qt::DashLine, 3, 6, 124, 5},     {4, QColor(0, 155, 0), 20, Qt::SolidLine, 1, -1, 125, 8},
-        {5, QColor(0, 0, 255), 5, Qt::SolidLine, 0, -1, 127, 3},   {6, QColor(0, 0, 0), 20, Qt::SolidLine, 0, -1, 126, 1},
+        {5, QColor(0, 0, 255), 5, Qt::SolidLine, 0, -1, 127, 2},   {6, QColor(0, 0, 0), 20, Qt::SolidLine, 0, -1, 126, 1},
         {7, QColor(255, 0, 0), 5, Qt::SolidLine, 0, -1, 128, 10},
     };
     for (const Row &r : rows) {
@@ -54,7 +55,7 @@ TEST_F(PenStore, ShapeToolMarkTypeFollowsTheShapeButton)
     Quorvel &w = Make();
     const std::pair<int, int> shapes[] = {{201, 3}, {202, 2}, {203, 4}, {204, 11}, {205, 9}, {206, 0}};
     for (auto [shape, mark] : shapes) {
-        w.markToolBar->SetCurShapeID(shape);
+        w.markToolBar->GetGeometry()->OnBtClick(shape);
         EXPECT_EQ(w.GetToolMarkType(5), mark) << shape;
     }
 }

@@ -101,11 +101,14 @@ __attribute__((visibility("default"))) int zqcReSizes(int, int x, int y)
     record("resize " + std::to_string(x) + " " + std::to_string(y));
     return 0;
 }
+// The partial build stands for a library short of one function.
+#ifndef FAKE_ZELCOR_WITHOUT_LANGUAGE
 __attribute__((visibility("default"))) int zqcSetLanguage(int, int code)
 {
     record("language " + std::to_string(code));
     return 0;
 }
+#endif
 __attribute__((visibility("default"))) int zqcRclk(int, int x, int y)
 {
     record("rclk " + std::to_string(x) + " " + std::to_string(y));

@@ -111,6 +111,25 @@ TEST_F(DirectoryPageTest, LanguageIndexBecomesTheLibrarysCode)
     }
 }
 
+TEST_F(DirectoryPageTest, ALibraryWithoutTheLanguageFunctionIsStillUsed)
+{
+    const QString a = save(QStringLiteral("work/a.png"), Quadrants(8, 8));
+    FakeLibrary partial;
+    partial.path = QString::fromLocal8Bit(qgetenv("FAKE_ZELCOR_PARTIAL_LIB"));
+    ASSERT_TRUE(partial.load()) << dlerror();
+    makePage(partial.path);
+    EXPECT_TRUE(page->hasLibrary());
+    partial.clear();
+    page->setLanguage(1);
+    EXPECT_TRUE(partial.lines().isEmpty());
+    page->onDirectoryChange(work());
+    EXPECT_EQ(partial.lines(), (QStringList{QStringLiteral("stop"), QStringLiteral("remove 0"), QStringLiteral("restart"),
+                                            "add " + a}));
+    EXPECT_TRUE(messages().isEmpty());
+    page.reset();
+    partial.unload();
+}
+
 TEST_F(DirectoryPageTest, CallbacksReachPreviewViewerAndTree)
 {
     const QString a = save(QStringLiteral("work/a.png"), Quadrants(40, 30));

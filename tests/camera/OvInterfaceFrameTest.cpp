@@ -5,6 +5,10 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -286,27 +290,67 @@ TEST_F(OvInterfaceFrames, CornersEveryFrameWhileDetectionIsOn)
     ovReleaseImage(small);
 }
 
+// Recognition reports, written by whichever thread emits them. The connections share
+// ownership, so a report that comes late never finds the record gone.
+struct OcrReports {
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> progress;
+    std::vector<int> finished;
+
+    static std::shared_ptr<OcrReports> attach(OvInterface *ov)
+    {
+        auto r = std::make_shared<OcrReports>();
+        QObject::connect(
+            ov, &OvInterface::SetOcrValueTimer, ov,
+            [r](int flag, int value) {
+                std::lock_guard lock(r->mutex);
+                r->progress.emplace_back(flag, value);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            ov, &OvInterface::OnSaveOcrFished, ov,
+            [r](int ret) {
+                std::lock_guard lock(r->mutex);
+                r->finished.push_back(ret);
+            },
+            Qt::DirectConnection);
+        return r;
+    }
+    std::vector<std::pair<int, int>> progressNow()
+    {
+        std::lock_guard lock(mutex);
+        return progress;
+    }
+    std::vector<int> finishedNow()
+    {
+        std::lock_guard lock(mutex);
+        return finished;
+    }
+};
+
 TEST_F(OvInterfaceFrames, OcrProgressAndFileRequests)
 {
-    QSignalSpy progress(ov.get(), &OvInterface::SetOcrValueTimer);
-    QSignalSpy finished(ov.get(), &OvInterface::OnSaveOcrFished);
+    const auto reports = OcrReports::attach(ov.get());
     for (int v : {10, 10, 40, 40, 40, 90})
         ov->HandleOcrProgress(2, v);
     ov->HandleOcrProgress(5, 1);
-    ASSERT_EQ(progress.count(), 3);
-    EXPECT_EQ(progress.at(1).at(1).toInt(), 40);
+    const auto progress = reports->progressNow();
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_EQ(progress.at(1), std::make_pair(2, 40));
     ov->HandleOcrProgress(1, -1);
-    ASSERT_EQ(finished.count(), 1);
-    EXPECT_EQ(finished.at(0).at(0).toInt(), -1);
+    ASSERT_EQ(reports->finishedNow(), std::vector<int>{-1});
 
     // A file that cannot be loaded ends as a failure, and the next request may start.
     ov->RecognizeFile(file("out.txt"), file("no-such.png"), true, QRect(0, 0, 5, 5));
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }));
-    EXPECT_EQ(finished.at(1).at(0).toInt(), -1);
+    ASSERT_TRUE(waitUntil([&] { return reports->finishedNow().size() == 2; }));
+    EXPECT_EQ(reports->finishedNow().at(1), -1);
     EXPECT_FALSE(ov->IsOcrRunning());
     EXPECT_EQ(ov->GetOcrOutputPath(), file("out.txt"));
     EXPECT_EQ(ov->SaveOcrResult(), -1);
     EXPECT_FALSE(QFile::exists(file("out.txt")));
+    // The run ends once: the recognition thread is stopped, so its every report is in.
+    ov.reset();
+    EXPECT_EQ(reports->finishedNow(), (std::vector<int>{-1, -1}));
 }
 
 } // namespace

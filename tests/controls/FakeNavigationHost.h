@@ -2,6 +2,7 @@
 
 // Records every call the wheel and its menu make and answers with settable state.
 
+#include "FakeMarkToolBarHost.h"
 #include "INavigationHost.h"
 
 #include <QStringList>
@@ -10,6 +11,7 @@ class FakeNavigationHost : public INavigationHost
 {
 public:
     QStringList calls;
+    FakeMarkToolBarHost mark; // the wheel's palette reaches this one
     int viewType = 0; // what the page slots set, as the main window's m_CurViewType
     bool exposure[2] = {true, true};
     int languageIndex = -1;
@@ -46,7 +48,7 @@ public:
     void SetResolutionPopupEnable(bool on) override { calls << QString("resolution %1").arg(on); }
     int GetResolutionCount() const override { return resolutionCount; }
     void RepaintBottomBar() override { calls << "repaint bottom"; }
-    void PostMarkCommand(int id) override { calls << QString("mark %1").arg(id); }
+    IMarkToolBarHost *GetMarkToolBarHost() override { return &mark; }
     bool IsDeviceRemoved() const override { return deviceRemoved; }
     int GetAssistDeviceCount() const override { return assistCount; }
     bool IsFocusSupported() const override { return focusSupported; }
@@ -60,7 +62,6 @@ public:
     void ShowScreenRecorder() override { calls << "ShowScreenRecorder"; }
     bool StopScreenRecord() override { calls << "StopScreenRecord"; return true; }
     void SetBottomBarVisible(bool on) override { calls << QString("bottom visible %1").arg(on); }
-    void SetMarkBarVisible(bool on) override { calls << QString("mark visible %1").arg(on); }
     void ShowCameraChooser() override { calls << "ShowCameraChooser"; }
     void ShowAssistantWindow() override { calls << "ShowAssistantWindow"; }
     void ResetVideoProperty() override { calls << "ResetVideoProperty"; }

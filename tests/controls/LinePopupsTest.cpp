@@ -40,6 +40,9 @@ TEST_F(LinePopupsTest, ShowingTakesTheCurrentToolOrTheDefault)
 {
     QLinesStyleWidget style([this] { return current; });
     QLineThickWidget width([this] { return current; });
+    // Before the first showing the style panel has its straight line, the width panel nothing.
+    EXPECT_EQ(style.GetCurItem(), 2);
+    EXPECT_EQ(width.GetCurItem(), 0);
     style.show();
     width.show();
     EXPECT_EQ(style.GetCurItem(), 2);

@@ -1,10 +1,12 @@
-// Shows the wheel, the curtain and the protractor over a stand-in picture, for screenshots
+// Shows the wheel with its annotation palette and shape pop-up, the curtain and the
+// protractor over a stand-in picture, for screenshots
 // under a virtual screen (tools/xvfb-shot -w NavDemo). Quits by itself after a bounded time.
 #include "FakeNavigationHost.h"
 #include "IRotateTarget.h"
 #include "QCurtain.h"
 #include "QNavigationWidget.h"
 #include "QProtractorWidget.h"
+#include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
 
 #include <QApplication>
@@ -51,6 +53,7 @@ int main(int argc, char **argv)
     QNavigationWidget wheel(&host);
     wheel.SetScreenRect(a, QPoint());
     wheel.show();
+    wheel.GetMarkToolBar()->OnBtClick(127); // the shape tool with its pop-up open
     QCurtain curtain([a] { return a; });
     curtain.setGeometry(QRect(40, 40, 300, 200));
     curtain.ResetRects();

@@ -5,6 +5,7 @@
 #include "LangPackage.h"
 #include "ProgramPaths.h"
 #include "QNavigationWidget.h"
+#include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
 
 #include <QAction>
@@ -145,14 +146,42 @@ TEST_F(NavigationMenuTest, SizesOfTheWheel)
 TEST_F(NavigationMenuTest, ResetToolsAfterSwitch)
 {
     Make();
+    QWinMarkToolBar *bar = wheel->GetMarkToolBar();
+    QObject::connect(bar, &QWinMarkToolBar::PostMarkVBtCmd, [this](int id) { host.calls << QString("mark %1").arg(id); });
     for (int mode : {0, 1, 2}) {
+        bar->OnBtClick(123);
         host.calls.clear();
         host.liveViewMode = mode;
         wheel->ResetToolsAfterSwitch();
         const QStringList expected = mode == 2 ? QStringList{"mark 50", "bottom state 0", "mark 121"}
                                                : QStringList{"mark 121"};
         EXPECT_EQ(host.calls, expected) << mode;
+        EXPECT_EQ(bar->GetCurToolID(), 121) << "the select tool is current again";
     }
+}
+
+TEST_F(NavigationMenuTest, PaletteShowsHidesAndMovesWithTheWheel)
+{
+    Make();
+    QWinMarkToolBar *bar = wheel->GetMarkToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parentWidget(), nullptr);
+    wheel->show();
+    EXPECT_TRUE(bar->isVisible());
+    wheel->hide();
+    EXPECT_FALSE(bar->isVisible());
+    wheel->show();
+    const QRect r(10, 20, 900, 700);
+    wheel->SetScreenRect(r, QPoint(3, 4));
+    EXPECT_EQ(bar->pos(), QPoint(r.right() - bar->GetBarRect().width(),
+                                 r.bottom() - bar->GetBarRect().height() - int(240 * GetScaleFactor())));
+    // The menu's hide entry hides the palette, its second use shows it again.
+    wheel->GetAction(QNavigationWidget::HideMarkBar)->trigger();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(wheel->GetAction(QNavigationWidget::HideMarkBar)->text(), Text("STRING_DisplayMarkBar"));
+    wheel->GetAction(QNavigationWidget::HideMarkBar)->trigger();
+    EXPECT_TRUE(bar->isVisible());
+    wheel->hide();
 }
 
 TEST_F(NavigationMenuTest, EntriesInOrderWithOrWithoutAssistantCamera)

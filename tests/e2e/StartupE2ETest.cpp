@@ -34,7 +34,7 @@ public:
         QDir().mkpath(runtime());
         QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const QString &name : {QStringLiteral("Lumaro"), QStringLiteral("Lumaro_wifi"), QStringLiteral("lang.xml"),
-                                    QStringLiteral("tql.png"), QStringLiteral("tql.ico")}) {
+                                    QStringLiteral("tql.png"), QStringLiteral("tql.ico"), QStringLiteral("libZelcor.so")}) {
             const QString from = bin.dir().filePath(name);
             if (QFile::exists(from))
                 QFile::copy(from, program.filePath(name));
@@ -226,6 +226,69 @@ TEST_F(StartupE2E, OpensMaximisedOnAnXScreen)
     EXPECT_EQ(QImage(shot).size(), QSize(1024, 768));
     // xvfb-shot ends the program politely, so it saved its settings.
     EXPECT_TRUE(QFile::exists(box.ini()));
+}
+
+TEST_F(StartupE2E, TheWheelOpensTheDirectoryPageWithTheWorkFolderThumbnails)
+{
+    Sandbox box;
+    ASSERT_TRUE(QFile::exists(box.program.filePath(QStringLiteral("libZelcor.so"))));
+    const QDir work(box.root.filePath(QStringLiteral("work")));
+    ASSERT_TRUE(QDir().mkpath(work.filePath(QStringLiteral("lesson one"))));
+    // Flat colours seen nowhere else on the screen: their thumbnails show in the shot.
+    const QColor colours[] = {QColor(17, 201, 143), QColor(201, 47, 160)};
+    const QString names[] = {QStringLiteral("green board.png"), QStringLiteral("notes.png")};
+    for (int i = 0; i < 2; ++i) {
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(colours[i]);
+        ASSERT_TRUE(picture.save(work.filePath(names[i])));
+    }
+    {
+        QSettings ini(box.ini(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("/system/lanuage"), 1);
+        ini.setValue(QStringLiteral("/Picture/Path"), work.path());
+    }
+
+    const QString shot = box.root.filePath(QStringLiteral("shot.png"));
+    const QString tools = QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/tools");
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), box.root.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.runtime());
+    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    run.setProcessEnvironment(env);
+    // Started from the sandbox, so the current directory holds no library of ours.
+    run.setWorkingDirectory(box.root.path());
+    run.start(tools + QStringLiteral("/xvfb-shot"),
+              {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-s"),
+               QStringLiteral("2"), QStringLiteral("-a"), tools + QStringLiteral("/wheel-click directory"),
+               QStringLiteral("--"), box.program.filePath(QStringLiteral("Lumaro"))});
+    ASSERT_TRUE(run.waitForStarted(5000));
+    if (!run.waitForFinished(90000)) {
+        ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
+        run.waitForFinished(10000);
+        FAIL() << "xvfb-shot did not finish";
+    }
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardOutput().toStdString() << run.readAllStandardError().toStdString();
+
+    // Kept for the documentation when asked for.
+    if (const QString keep = QString::fromLocal8Bit(qgetenv("LUMARO_E2E_KEEP_SHOT")); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(shot, keep);
+    }
+    const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), QSize(1024, 768));
+    for (const QColor &c : colours) {
+        int near = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
+            for (int x = 0; x < screen.width(); ++x)
+                near += qAbs(qRed(line[x]) - c.red()) < 8 && qAbs(qGreen(line[x]) - c.green()) < 8
+                        && qAbs(qBlue(line[x]) - c.blue()) < 8;
+        }
+        // A thumbnail of a 4:3 picture at 128 pixels is 128 x 96; most of it must show.
+        EXPECT_GT(near, 128 * 96 / 2) << qPrintable(c.name());
+    }
 }
 
 } // namespace

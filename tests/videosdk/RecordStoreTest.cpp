@@ -146,6 +146,18 @@ TEST(RecordStore, EdgeCases)
              for (uint32_t expected : {0u, 40u, 40u, 40u, 40u})
                  EXPECT_EQ(ReadOne(r).delay, expected);
          }},
+        {"four slices a picture at 100 entries a second: 0 within a picture, 40 ms between, a gap 40 ms", 1 * MiB,
+         [](const NodeFile& node) {
+             std::vector<uint32_t> timestamps;
+             for (uint32_t t : {0u, 40000u, 400000u})
+                 timestamps.insert(timestamps.end(), 4, t);
+             WriteFrames(node, timestamps, {0});
+             SetClock(node, 100.0f, "2026-03-01 10:00:00", "2026-03-01 10:00:01");
+             RecordStore r;
+             ASSERT_EQ(r.OpenReadOnly(node.file.c_str(), node.length, node.offset), 0);
+             for (uint32_t expected : {0u, 0u, 0u, 0u, 40u, 0u, 0u, 0u, 40u, 0u, 0u, 0u})
+                 EXPECT_EQ(ReadOne(r).delay, expected);
+         }},
         {"a new store's first frame at 10 s waits the nominal interval", 1 * MiB,
          [](const NodeFile& node) {
              WriteFrames(node, {10000000, 10040000}, {0});

@@ -1,7 +1,12 @@
 // Playback of recorded nodes made with vistrel-mkstore add-clip, paced by a fake clock.
 #include "ExportFixture.h"
+#include "frametap.h"
 #include "playbackengine.h"
 #include "playbacklist.h"
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
 
 #include <gtest/gtest.h>
 
@@ -296,4 +301,134 @@ TEST_F(Playback, ANodeThatCannotBeOpenedEndsWith6AndARangeWithoutNodesEndsSilent
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(SDK_RedrawPlayBack(empty, 0), -1);
     EXPECT_FALSE(window.PumpUntil([&] { return !window.messages.empty(); }, 200ms));
+}
+
+TEST_F(Playback, ADecoderThatCannotBeOpenedEndsWith6AtOnce)
+{
+    PlaybackList::Instance().SetDecoderCodec(AV_CODEC_ID_NONE);
+    const int handle = Play();
+    PlaybackList::Instance().SetDecoderCodec(-1);
+    ASSERT_GE(handle, 0);
+    // Idle, never started: the end comes by itself, with nothing shown before it.
+    ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }, 5s));
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].w, handle);
+    EXPECT_EQ(window.messages[0].l, 6);
+    // The thread ends by itself: the handle becomes unknown.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (SDK_RedrawPlayBack(handle, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(SDK_StopPlayBack(handle), -1);
+    const int next = Play();  // the decoder opens again for later playbacks
+    ASSERT_GE(next, 0);
+    EXPECT_EQ(SDK_StopPlayBack(next), 0);
+}
+
+namespace {
+
+// Pictures that tell their own number: eight columns of black or white bits, in four slices each.
+class SlicedPlayback : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 160, kHeight = 120, kPerNode = 75;
+
+    void SetUp() override
+    {
+        SDK_VIDEO_Init();
+        PlaybackList::Instance().SetClock(clock);
+        ASSERT_EQ(VistrelHost_SetWindowSize(window.hwnd, kWidth, kHeight), 0);
+        ASSERT_EQ(VistrelHost_SetFrameTap(window.hwnd, &FrameTap::Tap, &tap), 0);
+        // Three nodes of 3 s at 25 fps, key frames each second: pictures 0-74, 75-149, 150-224.
+        const char* starts[] = {"2026-01-01 10:00:00", "2026-01-01 10:00:03", "2026-01-01 10:00:06"};
+        for (int node = 0; node < 3; ++node) {
+            const std::string clip = f.dir / ("node" + std::to_string(node) + ".h264");
+            const std::string bits = "if(mod(floor((N+" + std::to_string(node * kPerNode) +
+                                     ")/pow(2\\,floor(X/20)))\\,2)\\,235\\,16)";
+            ASSERT_EQ(ChildProcess::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "nullsrc=s=160x120:r=25,format=yuv420p,geq=lum='" + bits + "':cb=128:cr=128",
+                                         "-t", "3", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-bf", "0",
+                                         "-x264-params", "slices=4", "-f", "h264", clip}),
+                      0);
+            f.AddClip(clip, "160x120", 25, starts[node]);
+        }
+    }
+    void TearDown() override
+    {
+        SDK_VIDEO_Cleanup();
+        VistrelHost_SetFrameTap(window.hwnd, nullptr, nullptr);
+        PlaybackList::Instance().SetClock(nullptr);
+    }
+    // The numbers of the pictures shown; -1 for one whose slices disagree (a part concealed or missing).
+    std::vector<int> Shown() const
+    {
+        std::vector<int> numbers;
+        for (const auto& frame : tap.Frames()) {
+            int number = -2;
+            for (int band = 0; band < 4; ++band) {
+                int bits = 0;
+                for (int k = 0; k < 8; ++k)
+                    bits |= (frame.At(10 + 20 * k, 15 + 30 * band)[0] > 128 ? 1 : 0) << k;
+                number = number == -2 || number == bits ? bits : -1;
+            }
+            numbers.push_back(number);
+        }
+        return numbers;
+    }
+    static std::vector<int> Range(int first, int last)
+    {
+        std::vector<int> out;
+        for (int n = first; n <= last; ++n)
+            out.push_back(n);
+        return out;
+    }
+    int Play()
+    {
+        return SDK_PlayBack(ExportFixture::kDev, "2026-01-01 09:00:00", "2026-01-01 11:00:00", window.hwnd,
+                            f.index.path().c_str());
+    }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    ExportFixture f{3};
+    PlaybackWindow window;
+    FrameTap tap{300};
+};
+
+}  // namespace
+
+TEST_F(SlicedPlayback, WholePicturesPlayAcrossNodesInOrderAndSeekLandsOnTheKeyPictureOfTheRightNode)
+{
+    {
+        SCOPED_TRACE("whole run");
+        const int handle = Play();
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+        ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+        EXPECT_EQ(Shown(), Range(0, 3 * kPerNode - 1));  // no picture lost, repeated or partly shown
+        std::vector<std::string> seconds;
+        for (int second = 0; second <= 8; ++second)
+            seconds.push_back("2026-01-01 10:00:0" + std::to_string(second));
+        EXPECT_EQ(window.Times(), seconds);  // a picture of four slices is one picture of time
+        EXPECT_EQ(clock->Waits(), std::vector<int64_t>(3 * kPerNode - 1, 40));
+        EXPECT_EQ(window.messages.back().l, 5);
+    }
+    {
+        SCOPED_TRACE("seek into the third node while paused");
+        window.messages.clear();
+        const size_t before = tap.Count();
+        const int handle = Play();
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(SDK_PausePlayBack(handle), 0);
+        ASSERT_EQ(SDK_SetPlayBackPos(handle, "2026-01-01 10:00:07"), 0);
+        ASSERT_TRUE(window.PumpUntil([&] { return !window.Times().empty(); }));
+        std::vector<int> shown = Shown();
+        shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(before));
+        EXPECT_EQ(shown, std::vector<int>{175});  // the key picture one second into the third node
+        EXPECT_EQ(window.Times(), std::vector<std::string>{"2026-01-01 10:00:07"});
+
+        ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+        ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+        shown = Shown();
+        shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(before) + 1);
+        EXPECT_EQ(shown, Range(175, 3 * kPerNode - 1));  // played on from the picture the seek showed
+        EXPECT_EQ(window.messages.back().l, 5);
+    }
 }

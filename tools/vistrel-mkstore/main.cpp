@@ -464,7 +464,7 @@ int AddClip(int argc, char** argv)
     store.Flush();
     store.Close();
 
-    // The header gets the clip's own clock: start as given, one frame interval apart, the clip's rate.
+    // The header gets the clip's own clock: start as given, one picture interval apart, the clip's rate.
     const int64_t startMs = RecordTimeToTime64(start) * 1000;
     const int64_t endMs = startMs + (frames > 0 ? std::llround(pictures * 1000.0 / fps) : 0);
     SYSTEMTIME end = RecordTime::FromTime64(endMs / 1000);
@@ -478,7 +478,8 @@ int AddClip(int argc, char** argv)
         }
         header.startTime = start;
         header.endTime = end;
-        header.frameRate = static_cast<float>(fps);
+        // Entries per second, as the recorder counts them: a picture of several slices has several entries.
+        header.frameRate = static_cast<float>(frames > 0 ? fps * frames / (pictures + 1.0) : fps);
         if (pwrite(fd.get(), &header, sizeof header, row.offset) != sizeof header || fsync(fd.get()) != 0) {
             std::fprintf(stderr, "cannot write the node header\n");
             return 1;

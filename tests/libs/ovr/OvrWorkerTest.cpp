@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,10 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(ovrDeinitOcr(), 0); }
 
+    // Recorders outlive TearDown's stop: a test that ends early with its run still going
+    // must not leave the worker a dead recorder to report into.
+    Recorder &recorder() { return m_recorders.emplace_back(); }
+
     static QImage line()
     {
         return renderLines({QStringLiteral("Quiet harbour lights")}, 36, QSize(640, 110));
@@ -56,6 +61,7 @@ protected:
     }
 
     EnglishOnlyData m_data;
+    std::deque<Recorder> m_recorders;
 };
 
 std::u16string plainText()
@@ -97,8 +103,9 @@ TEST_F(OvrWorkerTest, ReportsEndWithOneFinalForSuccessAndEveryFailure)
             handle = img.release();
             ovReleaseImage(handle); // now stale
         }
-        Recorder rec;
-        ovrDiscernOcr(1, handle, c.rect.empty() ? nullptr : c.rect.data(), &Recorder::callback, &rec);
+        Recorder &rec = recorder();
+        // Taken, even when bad: the failure comes through the callback, once.
+        EXPECT_EQ(ovrDiscernOcr(1, handle, c.rect.empty() ? nullptr : c.rect.data(), &Recorder::callback, &rec), 0);
         // The picture was copied: releasing it at once must not matter.
         ovReleaseImage(img.release());
         ASSERT_TRUE(rec.waitFinal());
@@ -119,7 +126,8 @@ TEST_F(OvrWorkerTest, ReportsEndWithOneFinalForSuccessAndEveryFailure)
 TEST_F(OvrWorkerTest, SecondCallWhileRunningIsRefusedWithoutReports)
 {
     HeldImage img(toCamImage(page()));
-    Recorder first, second;
+    Recorder &first = recorder();
+    Recorder &second = recorder();
     ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &first), 0);
     EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &second), -2);
     EXPECT_EQ(ovrGetOcrPlainText(0, nullptr, 0), -1); // the running page has no text yet
@@ -131,7 +139,7 @@ TEST_F(OvrWorkerTest, SecondCallWhileRunningIsRefusedWithoutReports)
 TEST_F(OvrWorkerTest, DeinitCancelsAndNothingFollowsItsReturn)
 {
     HeldImage img(toCamImage(page()));
-    Recorder rec;
+    Recorder &rec = recorder();
     ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ovrDeinitOcr(), 0);
@@ -142,7 +150,7 @@ TEST_F(OvrWorkerTest, DeinitCancelsAndNothingFollowsItsReturn)
     EXPECT_EQ(checkSequence(atReturn, std::this_thread::get_id()), -1);
     EXPECT_LT(stopped, 20s);
     // Without a worker there is no run and no report.
-    Recorder none;
+    Recorder &none = recorder();
     EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &none), -1);
     EXPECT_EQ(ovrSaveOcr("/tmp/never-written.txt", 0), -1);
     ASSERT_EQ(ovrInitOcr(), 0); // and it starts again, with no result yet

@@ -4,20 +4,42 @@
 #include "ZelcorThumbItem.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Runs the event loop until pred holds or ms pass; the final answer of pred.
+inline bool waitUntil(const std::function<bool()>& pred, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Runs the event loop for ms, for checks that something does not happen.
+inline void pumpEvents(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
 
 // What the library called back, in order.
 struct ZelcorCall {
@@ -83,7 +105,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        lib = std::make_unique<ZelcorLibrary>();
+        // The built library by the absolute path in ZELCOR_LIB, free to unload.
+        lib = std::make_unique<ZelcorLibrary>(QString::fromLocal8Bit(qgetenv("ZELCOR_LIB")));
+        ASSERT_TRUE(lib->isComplete()) << qPrintable(lib->errorString());
         host = std::make_unique<QWidget>();
         host->resize(700, 500);
         if (showHost())

@@ -67,10 +67,10 @@ TEST_F(ZelcorSanitizeTest, HostDeletedWithDecodesPendingThenUnloaded)
     EXPECT_EQ(lib->removeAll(handle, 0), -1);
     pumpEvents(100);
 
-    const std::string file = lib->path();
-    ASSERT_EQ(lib->close(), 0);
+    const QByteArray file = QFile::encodeName(lib->path());
+    ASSERT_TRUE(lib->unload());
     // Gone from the process, and nothing it posted is left to run.
-    EXPECT_EQ(dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_EQ(dlopen(file.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
     pumpEvents(100);
 }
 

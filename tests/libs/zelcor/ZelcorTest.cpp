@@ -51,7 +51,7 @@ protected:
 TEST_F(ZelcorTest, ExportsExactlyTheFourteenFunctions)
 {
     QProcess nm;
-    nm.start("nm", {"-D", "--defined-only", QString::fromStdString(lib->path())});
+    nm.start("nm", {"-D", "--defined-only", lib->path()});
     ASSERT_TRUE(nm.waitForFinished(20000));
     QSet<QString> names;
     for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {

@@ -1,0 +1,53 @@
+#include "QuorvelMarkToolBarHost.h"
+
+#include "QMainWidget.h"
+#include "QNavigationWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "Quorvel.h"
+
+const QColor *QuorvelMarkToolBarHost::GetPalette() const { return m_window.palette.data(); }
+
+std::optional<int> QuorvelMarkToolBarHost::GetCurToolPaletteIndex() const
+{
+    const QToolPen *pen = m_window.GetCurToolPen();
+    return pen ? std::optional<int>(pen->paletteIndex) : std::nullopt;
+}
+
+int QuorvelMarkToolBarHost::GetCurToolType() const { return m_window.GetCurToolType(); }
+void QuorvelMarkToolBarHost::SetCurToolType(int toolType) { m_window.SetCurToolType(toolType); }
+
+void QuorvelMarkToolBarHost::SetToolPenColor(int toolType, int paletteIndex)
+{
+    m_window.SetToolPenColor(toolType, paletteIndex);
+}
+
+void QuorvelMarkToolBarHost::SetToolPenAlpha(int toolType, int alpha) { m_window.SetToolPenAlpha(toolType, alpha); }
+void QuorvelMarkToolBarHost::SetToolPenWidth(int toolType, int width) { m_window.SetToolPenWidth(toolType, width); }
+void QuorvelMarkToolBarHost::SetToolLineStyle(int toolType, int style) { m_window.SetToolLineStyle(toolType, style); }
+
+std::optional<QToolPen> QuorvelMarkToolBarHost::GetToolPen(int toolType) const
+{
+    const int i = Quorvel::ToolIndex(toolType);
+    if (i < 0)
+        return std::nullopt;
+    return m_window.toolPens[static_cast<size_t>(i)];
+}
+
+int QuorvelMarkToolBarHost::ToolButtonId(int toolType) const { return Quorvel::ToolButtonId(toolType); }
+
+void QuorvelMarkToolBarHost::UpdateScreenMarkLayers() { m_window.UpdateScreenMarkLayers(); }
+
+void QuorvelMarkToolBarHost::SetLiveViewMode(int mode)
+{
+    if (m_window.mainWidget && m_window.mainWidget->videoPage)
+        m_window.mainWidget->videoPage->GetVideoShow()->SetMode(mode);
+}
+
+QRect QuorvelMarkToolBarHost::GetMainGeometry() const { return m_window.geometry(); }
+
+void QuorvelMarkToolBarHost::HideNavigationeWdget(bool hide)
+{
+    if (m_window.navigation)
+        m_window.navigation->HideNavigationeWdget(hide);
+}

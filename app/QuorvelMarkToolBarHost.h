@@ -1,0 +1,33 @@
+#pragma once
+
+#include "IMarkToolBarHost.h"
+
+class Quorvel;
+
+// The main window as the annotation palette sees it: its pen store and palette, its
+// geometry, its screen annotation layers, the video page's live view and the wheel.
+class QuorvelMarkToolBarHost : public IMarkToolBarHost
+{
+public:
+    explicit QuorvelMarkToolBarHost(Quorvel &window) : m_window(window) {}
+
+    const QColor *GetPalette() const override;
+    std::optional<int> GetCurToolPaletteIndex() const override;
+
+    int GetCurToolType() const override;
+    void SetCurToolType(int toolType) override;
+    void SetToolPenColor(int toolType, int paletteIndex) override;
+    void SetToolPenAlpha(int toolType, int alpha) override;
+    void SetToolPenWidth(int toolType, int width) override;
+    void SetToolLineStyle(int toolType, int style) override;
+    std::optional<QToolPen> GetToolPen(int toolType) const override;
+    int ToolButtonId(int toolType) const override;
+
+    void UpdateScreenMarkLayers() override;
+    void SetLiveViewMode(int mode) override;
+    QRect GetMainGeometry() const override;
+    void HideNavigationeWdget(bool hide) override;
+
+private:
+    Quorvel &m_window;
+};

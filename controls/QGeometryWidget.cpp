@@ -1,0 +1,122 @@
+#include "QGeometryWidget.h"
+
+#include "LangPackage.h"
+#include "QTitleTip.h"
+#include "QVirBtton.h"
+#include "ScreenMetrics.h"
+#include "SkinPainter.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+int T(double v) { return int(v); }
+// Position of the shape button among the palette layout's children; its children are
+// the shapes.
+constexpr int kShapeButtonPosition = 6;
+}
+
+QGeometryWidget::QGeometryWidget(IBtEvent *palette, QWidget *parent)
+    : QWidget(parent)
+    , m_palette(palette)
+{
+    const double s = GetScaleFactor();
+    m_curShape = 202;
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
+    m_panelRect = QRect(0, 0, T(230 * s + 10), T(100 * s + 10));
+    resize(m_panelRect.width() + 12, m_panelRect.height() + 5);
+    SetRect(m_panelRect);
+    m_pressed = false;
+    m_overBk = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseOver.png"));
+    m_downBk = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseDown.png"));
+    Init(this, this);
+    LoadXml(ToolbarLayout::kMarkToolBarPath);
+    setMouseTracking(true);
+}
+
+QGeometryWidget::~QGeometryWidget() = default;
+
+bool QGeometryWidget::LoadXml(QString path)
+{
+    const double s = GetScaleFactor();
+    const auto entries = ToolbarLayout::ReadWindowChild(path, kShapeButtonPosition);
+    AddSectionBttons(entries, [this, s](const ToolbarLayout::Entry &e) {
+        return ToolbarLayout::AreaPopupRect(m_rect, s, e);
+    }, false);
+    // A file that opens but does not parse gives no button and still counts as read.
+    return entries.has_value() || QFile(path).open(QIODevice::ReadOnly);
+}
+
+void QGeometryWidget::OnRepaint()
+{
+    repaint();
+}
+
+void QGeometryWidget::OnBtState(int)
+{
+    for (QVirBtton *b : std::as_const(m_buttons))
+        b->SetState(b->GetID() == m_curShape ? 2 : 0);
+}
+
+void QGeometryWidget::OnBtClick(int uID)
+{
+    m_curShape = uID;
+    if (m_palette)
+        m_palette->OnBtClick(uID);
+}
+
+void QGeometryWidget::OnBtTip(int, QString caption, QPoint pos, QRect rect)
+{
+    if (m_tip)
+        m_tip->ShowTip(rect, pos, GetLangString(caption), 5, 10);
+}
+
+void QGeometryWidget::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    if ((event->buttons() & Qt::LeftButton) && m_rect.contains(p)) {
+        m_pressed = true;
+        m_pressPos = p;
+        MousePress(p);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void QGeometryWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressed) {
+        MouseRelease(event->position().toPoint());
+        m_pressed = false;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void QGeometryWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    MouseMove(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+void QGeometryWidget::leaveEvent(QEvent *event)
+{
+    OnBtState(0);
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void QGeometryWidget::showEvent(QShowEvent *event)
+{
+    setFocus();
+    QWidget::showEvent(event);
+}
+
+void QGeometryWidget::paintEvent(QPaintEvent *)
+{
+    const double s = GetScaleFactor();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    DrawBarFrame(&painter, QRect(0, T(50 * s), m_panelRect.width(), T(m_panelRect.height() - 50 * s)));
+    DrawBttons(&painter);
+}

@@ -1,0 +1,420 @@
+// The annotation palette and its shape pop-up: click tables, pop-ups opening and
+// closing, pen choices reaching the pen store, placement and collapse geometry.
+#include "FakeMarkToolBarHost.h"
+
+#include "IBtEvent.h"
+#include "QColorSet.h"
+#include "QCurtain.h"
+#include "QGeometryWidget.h"
+#include "QLineThickWidget.h"
+#include "QLinesStyleWidget.h"
+#include "QSetOpcity.h"
+#include "QVirBtton.h"
+#include "QWinMarkToolBar.h"
+#include "ScreenMetrics.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+int T(double v) { return int(v); }
+
+struct Scale
+{
+    double s;
+    QRect screen;
+};
+
+class PaletteTest : public ::testing::TestWithParam<Scale>
+{
+protected:
+    void SetUp() override
+    {
+        InitScreenMetrics(GetParam().screen, GetParam().screen);
+        ASSERT_DOUBLE_EQ(GetScaleFactor(), GetParam().s);
+        Make();
+    }
+    void Make()
+    {
+        bar = std::make_unique<QWinMarkToolBar>(&host);
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+        spy = std::make_unique<QSignalSpy>(bar.get(), &QWinMarkToolBar::PostMarkVBtCmd);
+    }
+    void Press(QWidget *w, QPoint p)
+    {
+        QTest::mousePress(w, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+    }
+    void Click(int uID) { Press(bar.get(), bar->FindBtton(uID)->GetRect().center()); }
+    // Inside the bar's frame, on no button and off the handle.
+    QPoint Gap() const { return QPoint(bar->GetBarRect().width() - 3, 2); }
+    QStringList OpenPopups() const
+    {
+        QStringList open;
+        const std::pair<const char *, QWidget *> popups[] = {
+            {"colour", bar->GetColorSet()}, {"opacity", bar->GetOpcitySet()}, {"style", bar->GetLineStyle()},
+            {"width", bar->GetLineThick()}, {"shape", bar->GetGeometry()},   {"curtain", bar->GetCurtain()}};
+        for (auto [name, w] : popups)
+            if (w->isVisible())
+                open << name;
+        return open;
+    }
+    QList<int> Emitted() const
+    {
+        QList<int> ids;
+        for (const QList<QVariant> &args : *spy)
+            ids << args.at(0).toInt();
+        return ids;
+    }
+
+    FakeMarkToolBarHost host;
+    std::unique_ptr<QWinMarkToolBar> bar;
+    std::unique_ptr<QSignalSpy> spy;
+};
+
+TEST_P(PaletteTest, ClickTable)
+{
+    struct Case
+    {
+        int u;
+        int tool;        // current tool afterwards
+        QString popup;   // the one pop-up open afterwards, or none
+        int emitted;
+        int toolType;    // the pen store's tool type afterwards (0 untouched)
+        int liveMode;    // the live view's mode afterwards (0 untouched)
+    };
+    const Case cases[] = {
+        {121, 121, "", 121, 0, 0},        {122, 122, "", 122, 1, 0},        {123, 123, "", 123, 2, 0},
+        {124, 124, "", 124, 3, 0},        {125, 125, "", 125, 0, 0},        {126, 126, "", 126, 0, 0},
+        {127, 127, "shape", 202, 5, 1},   {128, 128, "", 128, 0, 0},        {129, 121, "colour", 129, 0, 0},
+        {130, 121, "opacity", 130, 0, 0}, {131, 121, "style", 131, 0, 0},   {132, 121, "width", 132, 0, 0},
+        {133, 121, "curtain", 133, 0, 0}, {134, 121, "", 134, 0, 0},        {135, 121, "", 135, 0, 0},
+        {136, 121, "", 136, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.u);
+        host = FakeMarkToolBarHost();
+        Make();
+        Click(c.u);
+        EXPECT_EQ(bar->GetCurToolID(), c.tool);
+        EXPECT_EQ(bar->GetCurBtnID(), c.u);
+        EXPECT_EQ(OpenPopups(), c.popup.isEmpty() ? QStringList() : QStringList{c.popup});
+        EXPECT_EQ(Emitted(), QList<int>{c.emitted});
+        EXPECT_EQ(host.toolType, c.toolType);
+        EXPECT_EQ(host.liveViewMode, c.liveMode);
+        EXPECT_EQ(host.calls.value(0), "layers") << "the screen layers follow every click first";
+        // The current tool alone is drawn down.
+        for (QVirBtton *b : bar->Bttons())
+            EXPECT_EQ(b->GetState(), b->GetID() == c.tool ? 2 : 0) << b->GetID();
+    }
+}
+
+TEST_P(PaletteTest, APressClosesEveryPopupButTheLastClickedOnes)
+{
+    Click(129);
+    EXPECT_EQ(OpenPopups(), QStringList{"colour"});
+    Click(131);
+    EXPECT_EQ(OpenPopups(), QStringList{"style"});
+    // A pop-up left open elsewhere closes at a press on no button; the last clicked
+    // button's own pop-up stays.
+    bar->GetOpcitySet()->show();
+    Press(bar.get(), Gap());
+    EXPECT_EQ(OpenPopups(), QStringList{"style"});
+    EXPECT_EQ(Emitted(), (QList<int>{129, 131}));
+    Click(134);
+    EXPECT_TRUE(OpenPopups().isEmpty());
+    // The drawing surfaces close them by force.
+    Click(132);
+    bar->HideLineThick(false);
+    EXPECT_EQ(OpenPopups(), QStringList{"width"});
+    bar->HideLineThick(true);
+    EXPECT_TRUE(OpenPopups().isEmpty());
+    // Other buttons leave the curtain alone: it closes by its own box only.
+    Click(133);
+    Click(121);
+    EXPECT_EQ(OpenPopups(), QStringList{"curtain"});
+}
+
+TEST_P(PaletteTest, ShapesPassThroughThePaletteAndThePopupClosesAfterAChoice)
+{
+    Click(127);
+    EXPECT_EQ(Emitted(), QList<int>{202});
+    QGeometryWidget *shapes = bar->GetGeometry();
+    ASSERT_TRUE(shapes->isVisible());
+    for (int shape : {204, 204, 201}) { // the current shape again is passed on again
+        spy->clear();
+        Press(shapes, shapes->FindBtton(shape)->GetRect().center());
+        EXPECT_EQ(Emitted(), QList<int>{shape});
+        EXPECT_EQ(bar->GetCurBtnID(), shape);
+        EXPECT_EQ(bar->GetCurToolID(), 127);
+        EXPECT_EQ(bar->GetCurShapeID(), shape);
+        EXPECT_TRUE(shapes->isVisible()) << "a choice leaves the pop-up open";
+    }
+    Press(bar.get(), Gap());
+    EXPECT_FALSE(shapes->isVisible());
+    spy->clear();
+    Click(127);
+    EXPECT_EQ(Emitted(), QList<int>{201});
+}
+
+TEST_P(PaletteTest, WheelCommandsAreRecordedAndEmittedOnly)
+{
+    Click(123);
+    host.calls.clear();
+    spy->clear();
+    bar->OnBtClick(50);
+    EXPECT_EQ(bar->GetCurBtnID(), 50);
+    EXPECT_EQ(bar->GetCurToolID(), 123);
+    EXPECT_EQ(Emitted(), QList<int>{50});
+    EXPECT_EQ(host.calls, QStringList{"layers"});
+    EXPECT_TRUE(OpenPopups().isEmpty());
+}
+
+TEST_P(PaletteTest, PenSettersReachThePenStore)
+{
+    struct Case { int toolType; int percent; QString call; int tool; int liveMode; };
+    const Case cases[] = {
+        {2, 50, "alpha 2 127", 123, 1}, {2, 100, "alpha 2 255", 123, 1}, {2, 0, "alpha 2 0", 123, 1},
+        {6, 33, "alpha 6 84", 126, 1},  {0, 50, "alpha 0 127", 121, 0},
+    };
+    for (const Case &c : cases) {
+        host = FakeMarkToolBarHost();
+        host.toolType = c.toolType;
+        Make();
+        bar->setCurPenOpcity(c.percent);
+        EXPECT_EQ(host.calls, QStringList{c.call});
+        EXPECT_EQ(bar->GetCurToolID(), c.tool) << c.call.toStdString();
+        EXPECT_EQ(host.liveViewMode, c.liveMode) << c.call.toStdString();
+        EXPECT_EQ(bar->FindBtton(c.tool)->GetState(), 2);
+    }
+}
+
+TEST_P(PaletteTest, PopupChoicesReachThePenStoreOfTheCurrentTool)
+{
+    Click(124); // pen 3
+    host.calls.clear();
+
+    Click(129);
+    QColorSet *colours = bar->GetColorSet();
+    Press(colours, colours->CellRect(2, 1).center());
+    Click(132);
+    QLineThickWidget *widths = bar->GetLineThick();
+    EXPECT_EQ(widths->GetCurItem(), 3) << "opens on the pen's width";
+    Press(widths, widths->GetItemRect(20).center());
+    Click(131);
+    QLinesStyleWidget *styles = bar->GetLineStyle();
+    EXPECT_EQ(styles->GetCurItem(), 2) << "opens on the pen's style";
+    Press(styles, styles->GetItemRect(LineWave).center());
+    Click(130);
+    QSetOpcity *opacity = bar->GetOpcitySet();
+    const QRect track = opacity->TrackRect();
+    Press(opacity, QPoint(track.left() + track.width() / 2, track.center().y()));
+
+    QStringList pens;
+    for (const QString &c : std::as_const(host.calls))
+        if (!c.startsWith("layers"))
+            pens << c;
+    EXPECT_EQ(pens, (QStringList{"color 3 6", "width 3 20", "style 3 5", "alpha 3 127"}));
+    EXPECT_EQ(host.pens[2].pen.width(), 20);
+    EXPECT_EQ(bar->GetCurToolID(), 124);
+}
+
+TEST_P(PaletteTest, SizeAndPlacementAgainstTheScreen)
+{
+    const double s = GetParam().s;
+    const QRect sr = GetParam().screen;
+    const QRect barRect = bar->GetBarRect();
+    EXPECT_EQ(barRect.height(), T(356 * s) + 10);
+    EXPECT_EQ(bar->size(), QSize(barRect.width(), barRect.height() + 2));
+    const QPoint start(sr.width() - barRect.width(), sr.height() - barRect.height() - T(240 * s));
+    EXPECT_EQ(bar->pos(), start);
+    // Buttons: sixteen plus the layout's comment, in two columns.
+    ASSERT_EQ(bar->Bttons().size(), 17);
+    EXPECT_EQ(bar->Bttons().at(12)->GetID(), 0);
+    const QRect select = bar->FindBtton(121)->GetRect();
+    const QRect pen1 = bar->FindBtton(122)->GetRect();
+    EXPECT_EQ(select.size(), QSize(T(38 * s), T(38 * s)));
+    EXPECT_EQ(pen1.left() - select.left(), T(47 * s) - T(8 * s));
+    EXPECT_EQ(select.top(), T(12 * s) + 5);
+    EXPECT_GE(select.left(), 100) << "the 100 px margin left of the frame holds no button";
+    EXPECT_LE(pen1.right(), barRect.right());
+
+    struct Popup { QWidget *w; double dx, dy; };
+    const Popup popups[] = {
+        {bar->GetColorSet(), -200, 190}, {bar->GetOpcitySet(), -200, 210}, {bar->GetLineThick(), -200, 150},
+        {bar->GetLineStyle(), -200, 150}, {bar->GetGeometry(), -238, 100},
+    };
+    for (const Popup &p : popups)
+        EXPECT_EQ(p.w->pos(), QPoint(T(start.x() + p.dx * s), T(start.y() + p.dy * s)));
+    EXPECT_EQ(bar->GetCurtain()->pos(), QPoint(0, 0));
+
+    const QRect r(sr.left() + 30, sr.top() + 20, sr.width() - 100, sr.height() - 60);
+    bar->SetScreenRect(r, QPoint(0, 0));
+    const QPoint placed(r.right() - barRect.width(), r.bottom() - barRect.height() - T(240 * s));
+    EXPECT_EQ(bar->pos(), placed);
+    for (const Popup &p : popups)
+        EXPECT_EQ(p.w->pos(), QPoint(T(placed.x() + p.dx * s + 100), T(placed.y() + p.dy * s)))
+            << "placed pop-ups stand 100 px right of their first position";
+    EXPECT_EQ(bar->GetCurtain()->geometry(), r) << "a hidden curtain covers the main window";
+}
+
+TEST_P(PaletteTest, CurtainFollowsTheMainWindow)
+{
+    const QRect sr = GetParam().screen;
+    const QRect r(sr.left() + 30, sr.top() + 20, sr.width() - 100, sr.height() - 60);
+    bar->SetScreenRect(r, QPoint(0, 0));
+    Click(133);
+    QCurtain *curtain = bar->GetCurtain();
+    ASSERT_TRUE(curtain->isVisible());
+    // A curtain as wide as the window covers it again after a move.
+    const QRect moved = r.translated(12, 7);
+    bar->SetScreenRect(moved, QPoint(12, 7));
+    EXPECT_EQ(curtain->geometry(), moved);
+    // A narrowed one keeps its size and moves with the window.
+    curtain->setGeometry(moved.left() + 50, moved.top() + 40, 300, 200);
+    bar->SetScreenRect(moved.translated(-5, 9), QPoint(-5, 9));
+    EXPECT_EQ(curtain->geometry(), QRect(moved.left() + 45, moved.top() + 49, 300, 200));
+    EXPECT_EQ(curtain->CloseRect().bottomRight(), QPoint(300 - 3, 200 - 3)) << "handles recomputed";
+}
+
+TEST_P(PaletteTest, HandleCollapsesAndExpandsAndSlidesTheWheel)
+{
+    bar->repaint(); // the first paint places the handle
+    const QRect handle = bar->GetHandleRect();
+    ASSERT_FALSE(handle.isEmpty());
+    const int hw = handle.width() + 5;
+    const QRect barRect = bar->GetBarRect();
+    EXPECT_EQ(handle.left(), 105);
+    EXPECT_EQ(handle.top(), barRect.height() / 2 - (handle.height() + 12) / 2 + 5) << "centred on the frame";
+    const QPoint start = bar->pos();
+    host.mainGeometry = QRect(GetParam().screen.left() + 40, 30, GetParam().screen.width() - 80, 600);
+    // Left part of the handle, clear of the buttons next to it.
+    const QPoint onHandle(handle.left() + 2, handle.center().y());
+
+    Press(bar.get(), onHandle);
+    EXPECT_TRUE(bar->IsCollapsed());
+    EXPECT_EQ(bar->pos(), QPoint(host.mainGeometry.right() - hw - 90, start.y()));
+    EXPECT_EQ(bar->size(), QSize(hw + 90, barRect.height()));
+    EXPECT_TRUE(Emitted().isEmpty()) << "the handle clicks no button";
+
+    Press(bar.get(), onHandle);
+    EXPECT_FALSE(bar->IsCollapsed());
+    EXPECT_EQ(bar->pos(), start);
+    EXPECT_EQ(bar->size(), barRect.size());
+    EXPECT_EQ(host.wheelSlides, (QList<bool>{true, false}));
+
+    // Re-placing always expands the palette; the wheel is not told.
+    Press(bar.get(), onHandle);
+    bar->SetScreenRect(GetParam().screen, QPoint(0, 0));
+    EXPECT_FALSE(bar->IsCollapsed());
+    EXPECT_EQ(bar->size(), barRect.size());
+    EXPECT_EQ(host.wheelSlides, (QList<bool>{true, false, true}));
+}
+
+TEST_P(PaletteTest, ColourButtonShowsTheCurrentPenColour)
+{
+    const QRect colourBtn = bar->FindBtton(129)->GetRect();
+    auto sampleAt = [&] { return bar->grab().toImage().pixelColor(colourBtn.center()); };
+    EXPECT_EQ(sampleAt(), QColor(Qt::red)) << "no current tool";
+    host.toolType = 2;
+    host.pens[1].pen.setColor(QColor(0, 0, 255));
+    EXPECT_EQ(sampleAt(), QColor(0, 0, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PaletteTest,
+                         ::testing::Values(Scale{1.0, QRect(0, 0, 1024, 768)},
+                                           Scale{1.40625, QRect(0, 0, 1920, 1080)}));
+
+// Pen samples drawn on a button rectangle: each code draws in its own colour below the
+// picture's middle, any other code draws nothing.
+TEST(PenSample, CodesDrawInsideTheSampleStrip)
+{
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+    const QRect r(0, 0, 57, 57);
+    for (int code : {0, 1, 2, 3, 4, 5, 6}) {
+        QImage img(r.size(), QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        QWinMarkToolBar::DrawPenSample(&p, r, code, QColor(0, 200, 0));
+        p.end();
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y).alpha() != 0)
+                    ++(y >= 35 && y <= 55 && x >= 15 && x <= 50 ? inside : outside);
+        EXPECT_EQ(outside, 0) << code;
+        EXPECT_EQ(inside > 0, code >= 1 && code <= 5) << code;
+    }
+}
+
+class RecordingPalette : public IBtEvent
+{
+public:
+    void OnBtClick(int uID) override { clicks << uID; }
+    QList<int> clicks;
+};
+
+class GeometryPopupTest : public ::testing::TestWithParam<Scale>
+{
+protected:
+    void SetUp() override { InitScreenMetrics(GetParam().screen, GetParam().screen); }
+    RecordingPalette palette;
+};
+
+TEST_P(GeometryPopupTest, ButtonsAndClickTable)
+{
+    const double s = GetParam().s;
+    QGeometryWidget shapes(&palette);
+    shapes.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shapes));
+    EXPECT_EQ(shapes.GetPanelRect(), QRect(0, 0, T(230 * s + 10), T(100 * s + 10)));
+    EXPECT_EQ(shapes.size(), QSize(T(230 * s + 10) + 12, T(100 * s + 10) + 5));
+    EXPECT_EQ(shapes.GetCurShapeID(), 202);
+    const int ids[5] = {201, 202, 203, 204, 205};
+    const int xs[5] = {5, 50, 95, 140, 185};
+    ASSERT_EQ(shapes.Bttons().size(), 5);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(shapes.Bttons().at(k)->GetRect(), QRect(T(s * xs[k]) + 5, T(s * 55) + 5, T(40 * s), T(40 * s)))
+            << ids[k];
+
+    // A press on the transparent top, on a gap or with the right button clicks nothing.
+    QTest::mouseClick(&shapes, Qt::LeftButton, {}, QPoint(20, 5));
+    QTest::mouseClick(&shapes, Qt::LeftButton, {}, QPoint(shapes.Bttons().at(0)->GetRect().right() + 2, T(80 * s)));
+    QTest::mouseClick(&shapes, Qt::RightButton, {}, shapes.FindBtton(203)->GetRect().center());
+    EXPECT_TRUE(palette.clicks.isEmpty());
+    for (int id : {203, 205, 205, 201}) {
+        QTest::mouseClick(&shapes, Qt::LeftButton, {}, shapes.FindBtton(id)->GetRect().center());
+        EXPECT_EQ(shapes.GetCurShapeID(), id);
+    }
+    EXPECT_EQ(palette.clicks, (QList<int>{203, 205, 205, 201}));
+    // Leaving shows the current shape down and ends the hover looks.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&shapes, &leave);
+    for (QVirBtton *b : shapes.Bttons())
+        EXPECT_EQ(b->GetState(), b->GetID() == 201 ? 2 : 0);
+    EXPECT_TRUE(shapes.isVisible()) << "the pop-up never hides itself";
+}
+
+TEST_P(GeometryPopupTest, UnreadableLayoutGivesNoButtons)
+{
+    QGeometryWidget shapes(&palette);
+    shapes.ClearBttons();
+    EXPECT_FALSE(shapes.LoadXml(QStringLiteral(":/no/such/layout.xml")));
+    EXPECT_TRUE(shapes.Bttons().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, GeometryPopupTest,
+                         ::testing::Values(Scale{1.0, QRect(0, 0, 1024, 768)},
+                                           Scale{1.40625, QRect(0, 0, 1920, 1080)}));
+
+} // namespace
