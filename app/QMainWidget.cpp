@@ -12,6 +12,7 @@
 #include "QVisualizer.h"
 #include "Quorvel.h"
 
+#include <QAction>
 #include <QPainter>
 
 
@@ -30,6 +31,23 @@ QMainWidget::QMainWidget(QWidget *parent)
     directoryPage->hide();
     recorderFrame = new QScreenRecRect(nullptr);
     recorderFrame->hide();
+    if (Quorvel *w = m_wnd) {
+        recorderFrame->SetSettingsSource([w] {
+            return QScreenRecRect::RecordSettings{w->audioSel, w->compression, quint32(w->winId())};
+        });
+        // The menu's recording entry follows the frame; cancelling gives back what showing
+        // the frame took away.
+        connect(recorderFrame, &QScreenRecRect::RecordStarted, this, [w] {
+            if (w->navigation)
+                w->navigation->UpdateMenuText();
+        });
+        connect(recorderFrame, &QScreenRecRect::Cancelled, this, [w] {
+            if (!w->navigation)
+                return;
+            w->navigation->GetAction(QNavigationWidget::Setting)->setEnabled(true);
+            w->navigation->EnableChangeDev(w->navigation->m_recording == 0);
+        });
+    }
     snapPage = new QSnapWidget(nullptr);
     snapPage->hide();
     if (m_wnd)

@@ -116,6 +116,11 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     // first progress report instead.
     ocrProgress->reset();
     ocrProgress->hide();
+    if (ov) {
+        // Both from the recognition worker, queued: they arrive in the order it sent them.
+        connect(ov, &OvInterface::SetOcrValueTimer, this, &Quorvel::HanleOcrValue, Qt::QueuedConnection);
+        connect(ov, &OvInterface::OnSaveOcrFished, this, &Quorvel::HandleSaveOcr, Qt::QueuedConnection);
+    }
 
     viewAngle = (ov && ov->IsPortraitModel()) ? 90.0f : 0.0f;
 
@@ -159,6 +164,7 @@ Quorvel::~Quorvel()
         delete p;
         p = nullptr;
     };
+    drop(settingsDialog);
     drop(ocrProgress);
     drop(exitTip);
     drop(screenMark);
@@ -704,21 +710,6 @@ void Quorvel::timerDown()
                                        QStringLiteral("timer test"));
 }
 
-// The settings dialog and the OCR, barcode and desktop-capture commands come with their
-// own work; their slots exist so that the menus can be wired.
-void Quorvel::setBtnColorSlot(int) {}
-void Quorvel::SetPath() {}
-void Quorvel::setSnapFolder() {}
-void Quorvel::setImageFormat() {}
-void Quorvel::AudioRadioChange() {}
-void Quorvel::CompressModeChange() {}
-void Quorvel::OCRLanguageSupport() {}
-void Quorvel::videoNobackground() {}
-void Quorvel::scantipyesorno() {}
-void Quorvel::slot_scan2() {}
-void Quorvel::slot_barcode() {}
-void Quorvel::HanleOcrValue(int, int) {}
-void Quorvel::HandleSaveOcr(int) {}
 
 // ---------------------------------------------------------------- page switches
 

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QReadWriteLock>
+#include <QList>
 #include <QRect>
 
 #include <array>
@@ -16,8 +17,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class QAboutDialog;
+class QCheckBox;
+class QColorBtn;
+class QComboBox;
+class QDialog;
+class QLineEdit;
+class QRadioButton;
 class QExitTipWidget;
 class QFullSrnMark;
 class QMainWidget;
@@ -81,6 +90,15 @@ public:
     QAboutDialog *aboutBox = nullptr;
     // Set by ExitSoft(1); both routers drop frames from then on.
     std::atomic<bool> exiting{false};
+
+    // The settings dialog, null until first opened, and its buttons in creation order
+    // (the audio radios end with "STRING_None").
+    QDialog *settingsDialog = nullptr;
+    QList<QRadioButton *> audioRadios;
+    QList<QRadioButton *> compressionRadios;
+    QList<QCheckBox *> ocrLanguageChecks;
+    QList<QCheckBox *> noBackgroundChecks;
+    std::array<QColorBtn *, 8> colorButtons{};
 
     // ---- helpers ----
     void NormalizeRotateAngle();
@@ -196,6 +214,9 @@ private:
     QString UniqueName(const QString &folder, const QString &prefix);
     void TraceExit(const char *step);
     void PostFrame(QVideoShowWidget *view, const QImage &image);
+    void ShowDeviceMessage(const QString &text);
+    void BuildSettingsDialog(int audioCount);
+    void RefreshSettingsDialog();
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     std::unique_ptr<QuorvelHost> m_host;
@@ -213,6 +234,15 @@ private:
     bool m_companionChecked = false;
     std::function<bool(const QString &)> m_isProgramRunning;
     std::function<bool(const QString &, const QStringList &)> m_startDetached;
+    // The OCR progress shown for the current run (mirrored into the device interface), and
+    // whether the last run has finished: reports after that are late and dropped.
+    int m_ocrShown = 0;
+    bool m_ocrFinished = false;
+    // Settings dialog controls (children of the dialog) and the captions set at each opening.
+    QComboBox *m_formatCombo = nullptr;
+    QLineEdit *m_folderEdit = nullptr;
+    QCheckBox *m_scanTipCheck = nullptr;
+    std::vector<std::pair<QWidget *, QString>> m_settingsCaptions;
 };
 
 // The one main window; null until its constructor has run and again after its destructor.

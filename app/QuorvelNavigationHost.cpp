@@ -151,8 +151,7 @@ bool QuorvelNavigationHost::StopScreenRecord()
 {
     if (!IsScreenRecording())
         return false;
-    m_window.mainWidget->recorderFrame->StopRecord();
-    return !m_window.mainWidget->recorderFrame->IsRecording();
+    return m_window.mainWidget->recorderFrame->StopRecord();
 }
 
 void QuorvelNavigationHost::SetBottomBarVisible(bool on)

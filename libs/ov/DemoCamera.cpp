@@ -151,6 +151,7 @@ DemoScene::State DemoCamera::nextState()
     s.page = m_page;
     s.brightness = m_values[Control::Brightness];
     s.contrast = m_values[Control::Contrast];
+    s.picture = DemoScene::testPictureNumber();
     return s;
 }
 
@@ -162,6 +163,7 @@ DemoScene::State DemoCamera::peekState() const
     s.page = m_motionLeft == 1 ? (m_page + 1) % 2 : m_page;
     s.brightness = m_values.at(Control::Brightness);
     s.contrast = m_values.at(Control::Contrast);
+    s.picture = DemoScene::testPictureNumber();
     return s;
 }
 

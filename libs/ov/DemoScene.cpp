@@ -57,8 +57,47 @@ std::array<cv::Point2f, 4> DemoScene::pageCorners(int width, int height, int mot
     return out;
 }
 
+namespace {
+struct TestPicture {
+    std::mutex mutex;
+    cv::Mat bgr;
+    int number = 0;
+    int next = 1;
+};
+TestPicture &testPicture()
+{
+    static TestPicture t;
+    return t;
+}
+} // namespace
+
+int DemoScene::setTestPicture(const cv::Mat &bgr)
+{
+    TestPicture &t = testPicture();
+    std::lock_guard lock(t.mutex);
+    t.bgr = bgr.clone();
+    t.number = bgr.empty() ? 0 : t.next++;
+    return t.number;
+}
+
+int DemoScene::testPictureNumber()
+{
+    TestPicture &t = testPicture();
+    std::lock_guard lock(t.mutex);
+    return t.number;
+}
+
 cv::Mat DemoScene::render(int width, int height, const State &state)
 {
+    if (state.picture != 0) {
+        TestPicture &t = testPicture();
+        std::lock_guard lock(t.mutex);
+        if (!t.bgr.empty()) {
+            cv::Mat out;
+            cv::resize(t.bgr, out, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+            return out;
+        }
+    }
     // The desk: wood grain computed small and enlarged (it is smooth anyway).
     const int sw = std::max(16, width / 4), sh = std::max(16, height / 4);
     cv::Mat smallDesk(sh, sw, CV_32FC3);

@@ -13,6 +13,7 @@ public:
         int motion = 0;     // 0 still; otherwise a step of the page being moved
         int brightness = 0; // -64..64
         int contrast = 32;  // 0..100, 32 neutral
+        int picture = 0;    // which test picture replaces the scene (0: the scene itself)
         bool operator==(const State &) const = default;
     };
 
@@ -27,6 +28,11 @@ public:
     static void drawClock(cv::Mat &lumaBox, long long secondsOfDay);
     // Light sensor noise: dst[i * step] = src[i * step] + noise, for n samples.
     static void addNoise(const uint8_t *src, uint8_t *dst, size_t n, size_t step, unsigned frameNumber);
+
+    // Tests: a BGR picture filmed in place of the scene (empty brings the scene back).
+    // Returns the picture's number for State::picture.
+    static int setTestPicture(const cv::Mat &bgr);
+    static int testPictureNumber();
 
 private:
     static const cv::Mat &pageArt(int page);

@@ -1,9 +1,14 @@
 // Test control of the demo cameras and the device calls (ovtest.h).
 #include "DemoBackend.h"
 #include "DemoCamera.h"
+#include "DemoScene.h"
+#include "HandleTable.h"
+#include "Image.h"
 #include "DeviceManager.h"
 #include "TestControl.h"
 #include "ovtest.h"
+
+#include <opencv2/imgproc.hpp>
 
 #include <cstring>
 
@@ -70,6 +75,29 @@ int ovTestSetResizeResolution(CamDevice dev, int width, int height)
     if (!demo || width < 0 || height < 0)
         return -1;
     demo->setResizeResolution(width, height);
+    return 0;
+}
+
+int ovTestSetDemoPicture(const char *path)
+{
+    if (!path || !*path) {
+        DemoScene::setTestPicture(cv::Mat());
+        return 0;
+    }
+    const CamImage handle = ovLoadImage(path, 0);
+    auto img = handle ? HandleTable::instance().get<Image>(uint32_t(handle)) : nullptr;
+    if (!img) {
+        if (handle)
+            ovReleaseImage(handle);
+        return -1;
+    }
+    cv::Mat bgr;
+    if (img->channels() == 1)
+        cv::cvtColor(img->mat(), bgr, cv::COLOR_GRAY2BGR);
+    else
+        bgr = img->mat().clone();
+    ovReleaseImage(handle);
+    DemoScene::setTestPicture(bgr);
     return 0;
 }
 

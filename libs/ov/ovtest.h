@@ -27,6 +27,11 @@ int ovTestTurnPage(CamDevice dev);
 /* The enlarged still size ovHasResizeResolution reports; 0, 0 for none. */
 int ovTestSetResizeResolution(CamDevice dev, int width, int height);
 
+/* From now on every demo camera films the picture at path (any file
+ * ovLoadImage reads), stretched to its frame size, in place of the scene.
+ * Null or "" brings the scene back. -1 when the file cannot be read. */
+int ovTestSetDemoPicture(const char *path);
+
 /* In manual delivery a demo camera sends frames only when asked. */
 int ovTestSetManualDelivery(CamDevice dev, int on);
 /* Sends k frames and waits up to timeoutMs for their callbacks to end. Returns

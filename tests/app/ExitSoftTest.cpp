@@ -1,4 +1,5 @@
 // The one way out: its order, the confirmation box and the settings written at the end.
+#include "FakeScreenRecBackend.h"
 #include "MainWindowFixture.h"
 #include "QExitTipWidget.h"
 #include "QNavigationWidget.h"
@@ -35,12 +36,15 @@ TEST_F(ExitSoft, CloseBoxStopsRecordingsThenPreviewThenEnds)
                 EXPECT_TRUE(w.exiting.load());
             steps << step;
         };
-        w.mainWidget->recorderFrame->m_recording = c.screenRecording;
+        auto lib = std::make_shared<FakeScreenRecBackend::State>();
+        w.mainWidget->recorderFrame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
+        if (c.screenRecording)
+            ASSERT_TRUE(w.mainWidget->recorderFrame->StartRecord(QStringLiteral("/tmp/r.mp4"), 0, 0, 99, 99));
         w.navigation->m_recording = c.cameraRecording;
         w.show();
         w.close();
         EXPECT_EQ(steps, c.steps);
-        EXPECT_EQ(w.mainWidget->recorderFrame->calls.contains(QStringLiteral("StopRecord")), c.screenRecording);
+        EXPECT_EQ(lib->calls.contains(QStringLiteral("Stop")), c.screenRecording);
         window.reset();
     }
 }

@@ -1,4 +1,8 @@
 // Page switches, window geometry and the rotation angle.
+#include "FakeScreenRecBackend.h"
+#include "FakeUiServices.h"
+#include "LangPackage.h"
+#include "OvInterface.h"
 #include "MainWindowFixture.h"
 #include "QDirectoryWidget.h"
 #include "QFullSrnMark.h"
@@ -77,14 +81,58 @@ TEST_F(PageSwitch, ScreenRecordingKeepsTheDeviceEntryDisabledAndRecShowsTheFrame
 {
     Quorvel &w = Make();
     w.show();
-    w.mainWidget->recorderFrame->m_recording = true;
+    auto lib = std::make_shared<FakeScreenRecBackend::State>();
+    w.mainWidget->recorderFrame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
+    ASSERT_TRUE(w.mainWidget->recorderFrame->StartRecord(QStringLiteral("/tmp/r.mp4"), 0, 0, 99, 99));
     QAction *changeDev = w.navigation->GetAction(QNavigationWidget::ChageDev);
     changeDev->setEnabled(false);
     w.switchToDirectory();
     EXPECT_FALSE(changeDev->isEnabled());
     w.switchToRec();
     EXPECT_TRUE(w.mainWidget->recorderFrame->isVisible());
-    w.mainWidget->recorderFrame->m_recording = false;
+}
+
+TEST_F(PageSwitch, TheMenuFollowsTheFrameThroughCancelStartAndStop)
+{
+    // The menu's recording entry asks the device interface first.
+    auto ov = std::make_unique<OvInterface>();
+    Quorvel &w = Make();
+    w.show();
+    auto lib = std::make_shared<FakeScreenRecBackend::State>();
+    QScreenRecRect *frame = w.mainWidget->recorderFrame;
+    frame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
+    QAction *record = w.navigation->GetAction(QNavigationWidget::RecordScreen);
+    QAction *settings = w.navigation->GetAction(QNavigationWidget::Setting);
+    QAction *changeDev = w.navigation->GetAction(QNavigationWidget::ChageDev);
+    const QString begin = GetLangString(QStringLiteral("STRING_RecordScreen"));
+    const QString end = GetLangString(QStringLiteral("STRING_EndRecordScreen"));
+
+    // Showing the frame takes the settings and camera entries away; cancelling gives them back.
+    w.navigation->onScreenRec();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(settings->isEnabled());
+    frame->CanceScreen();
+    EXPECT_TRUE(settings->isEnabled());
+    EXPECT_TRUE(changeDev->isEnabled());
+
+    // A recording started from the frame renames the entry, which then stops it.
+    w.navigation->onScreenRec();
+    FakeUiServices ui;
+    ui.pathAnswers.push_back(QStringLiteral("/tmp/menu.mp4"));
+    frame->StartScreenRecord();
+    ASSERT_TRUE(frame->IsRecording());
+    EXPECT_EQ(record->text(), end);
+    lib->stopResult = -1;
+    w.navigation->onScreenRec();
+    EXPECT_TRUE(frame->IsRecording()) << "a failed stop keeps recording";
+    EXPECT_EQ(record->text(), end);
+    EXPECT_FALSE(settings->isEnabled());
+    lib->stopResult = 0;
+    w.navigation->onScreenRec();
+    EXPECT_FALSE(frame->IsRecording());
+    EXPECT_EQ(record->text(), begin);
+    EXPECT_TRUE(settings->isEnabled());
+    window.reset();
 }
 
 TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)

@@ -267,10 +267,8 @@ const char *const kCodePictures[] = {
     "SliderInDefaut.png", "SliderDefaut.png", "Slider.png", "mouseNotOver.png", "mouseOver1.png",
     "mouseOver.png", "mouseDown.png", "Player_Pause.png", "Palyer_Play.png", "mainnav.png",
     "RBar_menuadd.png", "LineStyleDlg.png", "LineWidthDlg.png", "lineMouseOver.png", "LineMouseDown.png",
-    "SelectedSign.png", "VideoPropertyDlg.png", "bar_Recoding.png", "Bar_Record.png", "startscreenpre.png",
-    "startscreenon.png", "triangle.png", "fullscreenarelpress.png", "fullscreenarelon.png",
-    "onearelpre.png", "onearelon.png", "twoarelpre.png", "twoarelon.png", "threearelpre.png",
-    "threearelon.png", "closescreenpre.png", "closescreenon.png", "Camera_over.png",
+    "SelectedSign.png", "VideoPropertyDlg.png", "bar_Recoding.png", "Bar_Record.png",
+    "closescreenpre.png", "closescreenon.png", "Camera_over.png",
     "DnBar_truecolor.png", "DnBar_scan.png", "DnBar_ScanMoreOV.png", "DnBar_left90.png",
 };
 
@@ -291,7 +289,12 @@ TEST(Resources, EveryNamedPictureLoadsExceptTheCaptionOnes)
         ASSERT_NE(pm, nullptr);
         EXPECT_FALSE(pm->isNull());
     }
-    for (const char *name : {"close.png", "config.png", "EraserCursor.png", "CurHalftranspasent.cur"}) {
+    for (const char *name : {"close.png", "config.png", "EraserCursor.png", "CurHalftranspasent.cur",
+                             // the screen-recording frame's buttons
+                             "startscreenpre.png", "startscreenon.png", "triangle.png", "fullscreenarelpress.png",
+                             "fullscreenarelon.png", "onearelpre.png", "onearelon.png", "twoarelpre.png",
+                             "twoarelon.png", "threearelpre.png", "threearelon.png", "closescreenpre.png",
+                             "closescreenon.png"}) {
         SCOPED_TRACE(name);
         const auto pm = LoadPixmap(QStringLiteral(":/res/img/resource/static/") + QLatin1String(name));
         ASSERT_NE(pm, nullptr);

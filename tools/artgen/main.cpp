@@ -657,13 +657,6 @@ std::vector<Picture> AllPictures()
     btn(QStringLiteral("bar_Recoding"));
     btn(QStringLiteral("Bar_Recorddb"));
     family(QStringLiteral("Bar_set"), {"Dn"});
-    for (const char *stem : {"startscreen", "fullscreenarel", "onearel", "twoarel", "threearel"}) {
-        btn(QLatin1String(stem) + QStringLiteral("pre"));
-        btn(QLatin1String(stem) + QStringLiteral("on"));
-        if (QLatin1String(stem) == QLatin1String("fullscreenarel"))
-            btn(QStringLiteral("fullscreenarelpress"));
-    }
-    btn(QStringLiteral("triangle"));
     img(QStringLiteral("VideoPropertyDlg.png"), 260, 310, [](QPainter &p, QRectF r) {
         p.setPen(QPen(kSkinEdge, 2));
         p.setBrush(kSkin);
@@ -724,6 +717,29 @@ std::vector<Picture> AllPictures()
         pics.push_back({QStringLiteral("static"), name, w, h, std::move(draw)});
     };
     stat(QStringLiteral("close.png"), 20, 20, Button(QStringLiteral("close")));
+    // The screen-recording frame's buttons, at the sizes its layout gives them; their
+    // transparent corners are cut out of the buttons through masks.
+    struct RecPic { const char *stem; int w, h; };
+    const RecPic recPics[] = {
+        {"startscreenpre", 200, 200}, {"startscreenon", 200, 200}, {"triangle", 200, 200},
+        {"fullscreenarelpre", 70, 28}, {"fullscreenarelon", 70, 28}, {"fullscreenarelpress", 70, 28},
+        {"onearelpre", 68, 28}, {"onearelon", 68, 28}, {"twoarelpre", 68, 28}, {"twoarelon", 68, 28},
+        {"threearelpre", 68, 28}, {"threearelon", 68, 28},
+        {"closescreenpre", 26, 28}, {"closescreenon", 26, 28}};
+    for (const RecPic &r : recPics) {
+        const QString stem = QLatin1String(r.stem);
+        stat(stem + QStringLiteral(".png"), r.w, r.h, [stem](QPainter &p, QRectF rect) {
+            // The preset and cancel buttons sit on a plate in every state: their masks are
+            // their pictures, and a bare glyph would leave holes a click falls through.
+            const bool plate = !stem.startsWith(QLatin1String("startscreen")) && stem != QLatin1String("triangle");
+            if (plate && VariantOf(stem) == Variant::Normal) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(38, 52, 70, 200));
+                p.drawRoundedRect(rect.adjusted(1, 1, -1, -1), rect.height() / 6, rect.height() / 6);
+            }
+            Button(stem)(p, rect);
+        });
+    }
     // The viewer's tool panel (on a translucent grey strip) and its two hands.
     for (const char *stem : {"split", "relayout", "thresh", "delback", "emboss", "denoising", "autocrop", "rotleft",
                              "rotright", "sharpen", "softern", "undo", "redo", "save2"}) {

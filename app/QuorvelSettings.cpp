@@ -1,0 +1,260 @@
+// The main window's settings dialog: every control writes its value at once.
+#include "Quorvel.h"
+
+#include "LangPackage.h"
+#include "OvInterface.h"
+#include "QColorBtn.h"
+#include "QDirectoryWidget.h"
+#include "QMainWidget.h"
+#include "ScreenMetrics.h"
+#include "UiServices.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const char *const kOcrLanguages[12] = {
+    "STRING_English", "STRING_Simplified", "STRING_Traditional", "STRING_Thai",    "STRING_German",     "STRING_Russian",
+    "STRING_Greek",   "STRING_Korean",     "STRING_Spanish",     "STRING_Portuguese", "STRING_Italian", "STRING_Swedish"};
+const char *const kCompressions[5] = {"STRING_High", "STRING_Higher", "STRING_Medium", "STRING_lower", "STRING_low"};
+
+template <class List>
+int IndexOfSender(const List &list, QObject *sender)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i] == sender)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void Quorvel::BuildSettingsDialog(int audioCount)
+{
+    auto *dialog = new QDialog(nullptr);
+    settingsDialog = dialog;
+    auto caption = [this](QWidget *w, const char *key) { m_settingsCaptions.emplace_back(w, QLatin1String(key)); };
+
+    auto *formatGroup = new QGroupBox(dialog);
+    formatGroup->setGeometry(30, 10, 340, 60);
+    caption(formatGroup, "STRING_FileFormatSet");
+    auto *formatLabel = new QLabel(dialog);
+    formatLabel->setGeometry(35, 25, 95, 35);
+    caption(formatLabel, "STRING_FileFormat");
+    auto *folderGroup = new QGroupBox(dialog);
+    folderGroup->setGeometry(30, 75, 340, 65);
+    caption(folderGroup, "STRING_SavePathSet");
+    auto *stopGroup = new QGroupBox(dialog);
+    stopGroup->setGeometry(30, 140, 150, 50);
+    caption(stopGroup, "STRING_StopPreiveLable");
+    auto *tipGroup = new QGroupBox(dialog);
+    tipGroup->setGeometry(200, 140, 150, 50);
+    caption(tipGroup, "STRING_ScanTip");
+    m_scanTipCheck = new QCheckBox(tipGroup);
+    m_scanTipCheck->setGeometry(10, 25, 80, 20);
+    caption(m_scanTipCheck, "STRING_Yes");
+    connect(m_scanTipCheck, &QCheckBox::clicked, this, &Quorvel::scantipyesorno);
+    auto *noBackground = new QCheckBox(stopGroup);
+    noBackground->setGeometry(10, 25, 100, 20);
+    caption(noBackground, "STRING_NoBackground");
+    noBackgroundChecks << noBackground;
+    connect(noBackground, &QCheckBox::clicked, this, &Quorvel::videoNobackground);
+
+    auto *colourGroup = new QGroupBox(dialog);
+    colourGroup->setGeometry(30, 195, 340, 55);
+    caption(colourGroup, "STRING_ColorSet");
+    for (int j = 0; j < 8; ++j) {
+        auto *b = new QColorBtn(palette[size_t(j)], j, colourGroup);
+        b->setGeometry(10 + 40 * j, 25, 30, 20);
+        connect(b, &QColorBtn::clicked, this, &Quorvel::setBtnColorSlot);
+        colorButtons[size_t(j)] = b;
+    }
+
+    auto *ocrGroup = new QGroupBox(dialog);
+    ocrGroup->setGeometry(30, 260, 340, 135);
+    caption(ocrGroup, "STRING_LanguageSupport");
+    for (int i = 0; i < 12; ++i) {
+        auto *c = new QCheckBox(ocrGroup);
+        c->setGeometry(10 + 110 * (i % 3), 25 + 25 * (i / 3), 100, 20);
+        caption(c, kOcrLanguages[i]);
+        connect(c, &QCheckBox::clicked, this, &Quorvel::OCRLanguageSupport);
+        ocrLanguageChecks << c;
+    }
+
+    auto *compressionGroup = new QGroupBox(dialog);
+    compressionGroup->setGeometry(30, 405, 340, 55);
+    caption(compressionGroup, "STRING_VideoRatio");
+    for (int i = 0; i < 5; ++i) {
+        auto *r = new QRadioButton(compressionGroup);
+        r->setGeometry(10 + 68 * i, 25, 68, 20);
+        caption(r, kCompressions[i]);
+        connect(r, &QRadioButton::clicked, this, &Quorvel::CompressModeChange);
+        compressionRadios << r;
+    }
+
+    if (audioCount > 0) {
+        OvInterface *ov = GetOvInterface();
+        auto *audioGroup = new QGroupBox(dialog);
+        audioGroup->setGeometry(30, 470, 340, 20 * audioCount + 55);
+        caption(audioGroup, "STRING_SelectAudioDev");
+        for (int i = 0; i < audioCount; ++i) {
+            auto *r = new QRadioButton(ov ? ov->GetAudioDevName(i) : QString(), audioGroup);
+            r->setGeometry(10, 25 + 20 * i, 320, 20);
+            connect(r, &QRadioButton::clicked, this, &Quorvel::AudioRadioChange);
+            audioRadios << r;
+        }
+        auto *none = new QRadioButton(audioGroup);
+        none->setGeometry(10, 25 + 20 * audioCount, 320, 20);
+        caption(none, "STRING_None");
+        connect(none, &QRadioButton::clicked, this, &Quorvel::AudioRadioChange);
+        audioRadios << none;
+    }
+
+    m_formatCombo = new QComboBox(formatGroup);
+    m_formatCombo->setGeometry(115, 20, 190, 28);
+    for (int i = 0; i < 8; ++i)
+        m_formatCombo->addItem(GetFormatName(i));
+    m_folderEdit = new QLineEdit(folderGroup);
+    m_folderEdit->setGeometry(10, 30, 278, 30);
+    auto *browse = new QPushButton(folderGroup);
+    browse->setGeometry(288, 30, 50, 30);
+    caption(browse, "STRING_Brown");
+    connect(m_formatCombo, &QComboBox::currentIndexChanged, this, &Quorvel::setImageFormat);
+    connect(browse, &QPushButton::clicked, this, &Quorvel::setSnapFolder);
+
+    dialog->setFixedSize(400, audioCount > 0 ? 535 + 20 * audioCount : 515);
+    dialog->setWindowFlags(Qt::WindowStaysOnTopHint);
+    const QRect screen = GetScreenRect();
+    dialog->move(screen.width() / 2, screen.height() / 2 - 200);
+}
+
+void Quorvel::RefreshSettingsDialog()
+{
+    settingsDialog->setWindowTitle(GetLangString(QStringLiteral("STRING_Setting")));
+    for (const auto &[widget, key] : m_settingsCaptions) {
+        const QString text = GetLangString(key);
+        if (auto *group = qobject_cast<QGroupBox *>(widget))
+            group->setTitle(text);
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            button->setText(text);
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            label->setText(text);
+    }
+    m_formatCombo->setCurrentIndex(imageFormat);
+    m_folderEdit->setText(picturePath);
+    for (size_t j = 0; j < colorButtons.size(); ++j) {
+        colorButtons[j]->SetColor(palette[j]);
+        colorButtons[j]->update();
+    }
+    // The buttons show what is stored, whatever was clicked before.
+    for (int i = 0; i < compressionRadios.size(); ++i)
+        compressionRadios[i]->setChecked(i == compression);
+    if (!audioRadios.isEmpty()) {
+        const int devices = int(audioRadios.size()) - 1;
+        const int chosen = audioSel >= 0 && audioSel < devices ? audioSel : devices;
+        audioRadios[chosen]->setChecked(true);
+    }
+    const int mask = ocrLanguageMask.load();
+    for (int i = 0; i < ocrLanguageChecks.size(); ++i)
+        ocrLanguageChecks[i]->setChecked((mask >> i) & 1);
+    for (QCheckBox *c : noBackgroundChecks)
+        c->setChecked(noBackground.load());
+    m_scanTipCheck->setChecked(scanTip);
+}
+
+void Quorvel::SetPath()
+{
+    OvInterface *ov = GetOvInterface();
+    const int audioCount = ov ? ov->GetAudioDevCount() : 0;
+    if (!settingsDialog)
+        BuildSettingsDialog(audioCount);
+    RefreshSettingsDialog();
+    settingsDialog->setWindowModality(Qt::ApplicationModal);
+    settingsDialog->show();
+    ResetMarkTool();
+}
+
+void Quorvel::setImageFormat()
+{
+    if (m_formatCombo && m_formatCombo->currentIndex() >= 0)
+        imageFormat = m_formatCombo->currentIndex();
+}
+
+void Quorvel::setSnapFolder()
+{
+    const QString old = picturePath;
+    const QString chosen = UiServices::instance().getExistingDirectory(this, old, QDir::currentPath(),
+                                                                       QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty()) {
+        if (m_folderEdit)
+            m_folderEdit->setText(old);
+        return;
+    }
+    picturePath = chosen;
+    if (m_folderEdit)
+        m_folderEdit->setText(chosen);
+    saveFolderMirror = picturePath;
+    if (!QDir(saveFolderMirror).exists())
+        QDir().mkdir(saveFolderMirror);
+    saveFolder = picturePath;
+    if (mainWidget && mainWidget->directoryPage)
+        mainWidget->directoryPage->refreshWorkFolder();
+}
+
+void Quorvel::setBtnColorSlot(int index)
+{
+    if (index < 0 || index >= int(palette.size()))
+        return;
+    const QColor c = UiServices::instance().getColor(palette[size_t(index)], settingsDialog, QString(), {});
+    if (!c.isValid())
+        return;
+    palette[size_t(index)] = c;
+    if (QColorBtn *b = colorButtons[size_t(index)]) {
+        b->SetColor(c);
+        b->update();
+    }
+}
+
+void Quorvel::videoNobackground()
+{
+    if (auto *c = qobject_cast<QCheckBox *>(sender()))
+        noBackground = c->isChecked();
+}
+
+void Quorvel::scantipyesorno()
+{
+    if (m_scanTipCheck)
+        scanTip = m_scanTipCheck->isChecked();
+}
+
+void Quorvel::OCRLanguageSupport()
+{
+    const int i = IndexOfSender(ocrLanguageChecks, sender());
+    if (i < 0)
+        return;
+    const int bit = 1 << i;
+    const int mask = ocrLanguageMask.load();
+    ocrLanguageMask = ocrLanguageChecks[i]->isChecked() ? (mask | bit) : (mask & ~bit);
+}
+
+void Quorvel::CompressModeChange()
+{
+    compression = std::max(0, IndexOfSender(compressionRadios, sender()));
+}
+
+void Quorvel::AudioRadioChange()
+{
+    const int i = IndexOfSender(audioRadios, sender());
+    if (i < 0)
+        audioSel = 0;
+    else
+        audioSel = i == audioRadios.size() - 1 ? -1 : i;
+}

@@ -1,0 +1,241 @@
+// The OCR progress and result, barcodes read from the live picture of a demo camera, and
+// the desktop capture.
+#include "FakeUiServices.h"
+#include "LangPackage.h"
+#include "MainWindowFixture.h"
+#include "OvInterface.h"
+#include "QAboutDialog.h"
+#include "QSnapTipWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "ShellOpen.h"
+#include "ovtest.h"
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/CharacterSet.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QScreen>
+
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class RecognitionCommands : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ov = std::make_unique<OvInterface>();
+        ShellOpen::SetHandler([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        ShellOpen::SetHandler(nullptr);
+        ovTestSetDemoPicture(nullptr);
+        MainWindowFixture::TearDown();
+        ov.reset();
+    }
+    Quorvel &MakeShown()
+    {
+        Quorvel &w = Make();
+        w.setGeometry(0, 0, 1024, 768);
+        w.show();
+        return w;
+    }
+    QVideoShowWidget *live() { return window->mainWidget->videoPage->GetVideoShow(); }
+    // Waits until the live view has shown a few frames of what the camera films now.
+    bool freshFrames()
+    {
+        const int before = live()->FrameCount();
+        return waitFor([&] { return live()->FrameCount() > before + 3; });
+    }
+    // A 16:9 picture with the QR code of text in its middle, as a file for the demo camera.
+    QString codePicture(const QString &text)
+    {
+        QImage img(1600, 900, QImage::Format_RGB888);
+        img.fill(Qt::white);
+        if (!text.isEmpty()) {
+            const auto m = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                               .setEncoding(ZXing::CharacterSet::UTF8)
+                               .setMargin(4)
+                               .encode(text.toStdWString(), 0, 0);
+            const int scale = 600 / m.width();
+            QPainter p(&img);
+            const QPoint o((1600 - m.width() * scale) / 2, (900 - m.height() * scale) / 2);
+            for (int y = 0; y < m.height(); ++y)
+                for (int x = 0; x < m.width(); ++x)
+                    if (m.get(x, y))
+                        p.fillRect(o.x() + x * scale, o.y() + y * scale, scale, scale, Qt::black);
+        }
+        const QString path = program.filePath(QStringLiteral("code%1.png").arg(++m_pictures));
+        img.save(path);
+        return path;
+    }
+    QString boxText() const { return window->deviceMessageBox ? window->deviceMessageBox->GetText() : QString(); }
+
+    FakeUiServices ui;
+    std::unique_ptr<OvInterface> ov;
+    QList<QUrl> opened;
+    int m_pictures = 0;
+};
+
+const QString kNotALink = QString::fromUtf8("打开条码失败，条码不是网页链接！");
+
+TEST_F(RecognitionCommands, AWebLinkIsOpenedOnceAndCopied)
+{
+    MakeShown();
+    ASSERT_EQ(ovTestSetDemoPicture(codePicture(QStringLiteral("https://example.org/lesson?id=7")).toUtf8()), 0);
+    ASSERT_TRUE(freshFrames());
+    window->slot_barcode();
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/lesson?id=7"))}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/lesson?id=7"));
+    EXPECT_EQ(window->deviceMessageBox, nullptr);
+    EXPECT_TRUE(QFile::exists(QDir(ProgramPaths::DataFolder()).filePath(QStringLiteral("2222.jpg"))));
+}
+
+TEST_F(RecognitionCommands, AnythingButAWebLinkIsCopiedAndReportedNotOpened)
+{
+    MakeShown();
+    // The demo page's own code holds plain text.
+    ASSERT_TRUE(freshFrames());
+    window->slot_barcode();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("LUMARO DEMO PAGE")))
+        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(boxText(), kNotALink);
+
+    for (const char *text : {"file:///etc/passwd", "javascript:alert(1)"}) {
+        ASSERT_EQ(ovTestSetDemoPicture(codePicture(QString::fromLatin1(text)).toUtf8()), 0);
+        ASSERT_TRUE(freshFrames());
+        QAboutDialog *before = window->deviceMessageBox;
+        window->slot_barcode();
+        EXPECT_TRUE(opened.isEmpty()) << text;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(text));
+        EXPECT_NE(window->deviceMessageBox, before) << "a new box replaces the old";
+        EXPECT_EQ(boxText(), kNotALink);
+    }
+}
+
+TEST_F(RecognitionCommands, ALongCodeIsCopiedWhole)
+{
+    MakeShown();
+    const QString longText = QStringLiteral("https://example.org/") + QString(150, QLatin1Char('a'));
+    ASSERT_EQ(ovTestSetDemoPicture(codePicture(longText).toUtf8()), 0);
+    ASSERT_TRUE(freshFrames());
+    window->slot_barcode();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), longText);
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(longText)}));
+}
+
+TEST_F(RecognitionCommands, NoCodeIsReportedAfterTwoAttempts)
+{
+    MakeShown();
+    ASSERT_EQ(ovTestSetDemoPicture(codePicture(QString()).toUtf8()), 0);
+    ASSERT_TRUE(freshFrames());
+    window->slot_barcode();
+    EXPECT_EQ(boxText(), QString::fromUtf8("识别条码失败，请重试！"));
+    EXPECT_EQ(ui.totalSlept(), std::chrono::milliseconds(600)) << "200 + 100 ms per attempt";
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(RecognitionCommands, ProgressShowsFromZeroAndLateReportsStayHidden)
+{
+    Quorvel &w = Make();
+    QProgressDialog *dlg = w.ocrProgress;
+    emit ov->SetOcrValueTimer(2, 40);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->value(), 0) << "the first report of a run shows 0";
+    EXPECT_EQ(ov->GetOcrDialogShown(), 1);
+    emit ov->SetOcrValueTimer(2, 55);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->value(), 55);
+
+    emit ov->OnSaveOcrFished(-1);
+    QApplication::processEvents();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(ov->GetOcrDialogShown(), 0);
+    const QString failed = GetLangString(QStringLiteral("STRING_OCR")) + GetLangString(QStringLiteral("STRING_Error"));
+    ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
+    EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message)[0].text, failed);
+
+    emit ov->SetOcrValueTimer(2, 60);
+    QApplication::processEvents();
+    waitFor([] { return false; }, 100);
+    EXPECT_FALSE(dlg->isVisible()) << "a report after the finish";
+
+    // A finish whose result cannot be saved is an error, not the path message.
+    emit ov->OnSaveOcrFished(0);
+    QApplication::processEvents();
+    ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 2u);
+    EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message)[1].text, failed);
+}
+
+TEST_F(RecognitionCommands, ARealRunEndsWithThePathOfItsDocument)
+{
+    Quorvel &w = Make();
+    QImage page(900, 300, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(64);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(page.rect(), Qt::AlignCenter, QStringLiteral("HELLO CLASS"));
+    }
+    const QString image = program.filePath(QStringLiteral("page.png"));
+    ASSERT_TRUE(page.save(image));
+    const QString out = program.filePath(QStringLiteral("page.txt"));
+    w.ocrLanguageMask = 1;
+    ov->RecognizeFile(out, image, false, QRect());
+    ASSERT_TRUE(waitFor([&] { return !ui.callsOf(FakeUiServices::Kind::Message).empty(); }, 60000));
+    EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message)[0].text,
+              GetLangString(QStringLiteral("STRING_OCRPath")) + out);
+    EXPECT_FALSE(w.ocrProgress->isVisible());
+    QFile text(out);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().contains("HELLO"));
+}
+
+TEST_F(RecognitionCommands, DesktopCaptureSavesTheGrabAndShowsTheTip)
+{
+    Quorvel &w = MakeShown();
+    w.imageFormat = 2; // PNG: the file's format follows its name
+    w.slot_scan2();
+    const QString saved = w.LastSavedFileName();
+    ASSERT_TRUE(saved.endsWith(QStringLiteral(".PNG"))) << saved.toStdString();
+    QImage picture;
+    ASSERT_TRUE(picture.load(saved, "PNG"));
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    EXPECT_EQ(picture.size(), screen - QSize(188, 103));
+    ASSERT_NE(w.mainWidget->videoPage->GetSnapTip(), nullptr);
+    EXPECT_TRUE(w.mainWidget->videoPage->GetSnapTip()->isVisible());
+}
+
+} // namespace

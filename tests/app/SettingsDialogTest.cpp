@@ -1,0 +1,179 @@
+// The settings dialog: its size by audio devices, the stored choices it shows at every
+// opening, the controls built once, the save folder and what reaches Lumaro.ini.
+#include "FakeUiServices.h"
+#include "MainWindowFixture.h"
+#include "OvInterface.h"
+#include "QColorBtn.h"
+#include "QDirectoryWidget.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+
+#include <cstdlib>
+
+namespace {
+
+class SettingsDialog : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        setenv("OV_AUDIO_DEVICES", "", 1);
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        ov.reset();
+        unsetenv("OV_AUDIO_DEVICES");
+    }
+    // The device interface the dialog asks for the audio devices.
+    Quorvel &MakeWithAudio(const char *devices)
+    {
+        setenv("OV_AUDIO_DEVICES", devices, 1);
+        if (!ov)
+            ov = std::make_unique<OvInterface>();
+        return Make();
+    }
+
+    FakeUiServices ui;
+    std::unique_ptr<OvInterface> ov;
+};
+
+TEST_F(SettingsDialog, HeightAndAudioRadiosFollowTheDeviceCount)
+{
+    struct Case {
+        const char *devices;
+        int height;
+        QStringList names;
+    } cases[] = {{"", 515, {}}, {"Mic A;Mic B", 575, {"Mic A", "Mic B"}}};
+    for (const Case &c : cases) {
+        Quorvel &w = MakeWithAudio(c.devices);
+        w.SetPath();
+        ASSERT_NE(w.settingsDialog, nullptr);
+        EXPECT_EQ(w.settingsDialog->height(), c.height) << c.devices;
+        EXPECT_EQ(w.settingsDialog->width(), 400);
+        EXPECT_EQ(w.audioRadios.size(), c.names.isEmpty() ? 0 : c.names.size() + 1);
+        for (int i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(w.audioRadios[i]->text(), c.names[i]);
+        window.reset();
+    }
+}
+
+TEST_F(SettingsDialog, EveryOpeningShowsTheStoredChoices)
+{
+    Quorvel &w = MakeWithAudio("Mic A;Mic B");
+    w.compression = 3;
+    w.audioSel = -1;
+    w.SetPath();
+    EXPECT_TRUE(w.compressionRadios[3]->isChecked()) << "STRING_lower";
+    EXPECT_TRUE(w.audioRadios.last()->isChecked()) << "STRING_None";
+    EXPECT_TRUE(w.ocrLanguageChecks[0]->isChecked());
+    EXPECT_TRUE(w.ocrLanguageChecks[1]->isChecked());
+    EXPECT_FALSE(w.ocrLanguageChecks[2]->isChecked());
+
+    // Clicks write at once.
+    w.ocrLanguageChecks[0]->click();
+    EXPECT_EQ(w.ocrLanguageMask.load(), 2);
+    w.ocrLanguageChecks[11]->click();
+    EXPECT_EQ(w.ocrLanguageMask.load(), 2050);
+    w.compressionRadios[0]->click();
+    EXPECT_EQ(w.compression, 0);
+    w.audioRadios[1]->click();
+    EXPECT_EQ(w.audioSel, 1);
+    w.audioRadios[2]->click();
+    EXPECT_EQ(w.audioSel, -1);
+    w.noBackgroundChecks[0]->click();
+    EXPECT_FALSE(w.noBackground.load());
+
+    // Values changed elsewhere show at the next opening, not what was clicked last.
+    w.settingsDialog->hide();
+    w.compression = 4;
+    w.audioSel = 7; // a device that is gone
+    w.ocrLanguageMask = 5;
+    w.noBackground = true;
+    w.imageFormat = 2;
+    w.SetPath();
+    EXPECT_TRUE(w.compressionRadios[4]->isChecked());
+    EXPECT_TRUE(w.audioRadios.last()->isChecked());
+    EXPECT_EQ(w.audioSel, 7) << "showing does not change the stored value";
+    const bool expected[12] = {true, false, true};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(w.ocrLanguageChecks[i]->isChecked(), expected[i]) << i;
+    EXPECT_TRUE(w.noBackgroundChecks[0]->isChecked());
+    EXPECT_EQ(w.imageFormat, 2);
+}
+
+TEST_F(SettingsDialog, ColourButtonsAreBuiltOnceAndFollowThePalette)
+{
+    Quorvel &w = Make();
+    for (int i = 0; i < 3; ++i)
+        w.SetPath();
+    EXPECT_EQ(w.settingsDialog->findChildren<QColorBtn *>().size(), 8);
+
+    ui.colorAnswers.push_back(QColor(10, 20, 30));
+    emit w.colorButtons[5]->clicked(5);
+    EXPECT_EQ(w.palette[5], QColor(10, 20, 30));
+    EXPECT_EQ(w.colorButtons[5]->GetColor(), QColor(10, 20, 30));
+    // A cancelled colour dialog keeps the entry.
+    emit w.colorButtons[5]->clicked(5);
+    EXPECT_EQ(w.palette[5], QColor(10, 20, 30));
+    // A palette change made elsewhere shows at the next opening.
+    w.palette[0] = QColor(1, 2, 3);
+    w.SetPath();
+    EXPECT_EQ(w.colorButtons[0]->GetColor(), QColor(1, 2, 3));
+}
+
+TEST_F(SettingsDialog, AChosenFolderIsMadeAndShownACancelledOneChangesNothing)
+{
+    // Registered as the program's window: the directory page asks it for the work folder.
+    window = std::make_unique<Quorvel>(MainWndSlot());
+    Quorvel &w = *window;
+    w.picturePath = program.filePath(QStringLiteral("pictures"));
+    w.SetPath();
+    const QString before = w.picturePath;
+    w.saveFolder = before;
+    QPushButton *browse = nullptr;
+    for (QPushButton *b : w.settingsDialog->findChildren<QPushButton *>())
+        browse = b; // the only push button
+    ASSERT_NE(browse, nullptr);
+
+    browse->click(); // cancelled
+    EXPECT_EQ(w.picturePath, before);
+    EXPECT_EQ(w.saveFolder, before);
+    EXPECT_TRUE(w.saveFolderMirror.isEmpty());
+
+    const QString chosen = program.filePath(QStringLiteral("lessons"));
+    ui.pathAnswers.push_back(chosen);
+    browse->click();
+    EXPECT_TRUE(QDir(chosen).exists());
+    EXPECT_EQ(w.picturePath, chosen);
+    EXPECT_EQ(w.saveFolder, chosen);
+    EXPECT_EQ(w.saveFolderMirror, chosen);
+    EXPECT_EQ(w.mainWidget->directoryPage->currentFolderText(), chosen) << "the directory page shows the new folder";
+    const auto dialogs = ui.callsOf(FakeUiServices::Kind::Directory);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].title, before) << "the old folder is the dialog's caption";
+}
+
+TEST_F(SettingsDialog, FolderAndAudioChoiceReachTheSettingsFileAtExit)
+{
+    Quorvel &w = MakeWithAudio("Mic A;Mic B");
+    const QString ini = w.IniPath();
+    w.SetPath();
+    const QString chosen = program.filePath(QStringLiteral("kept"));
+    ui.pathAnswers.push_back(chosen);
+    QMetaObject::invokeMethod(&w, "setSnapFolder");
+    w.audioRadios[1]->click();
+    w.compressionRadios[0]->click();
+    window.reset();
+    QSettings stored(ini, QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("/Picture/Path")).toString(), chosen);
+    EXPECT_EQ(stored.value(QStringLiteral("/Capture/AudioSel")).toInt(), 1);
+}
+
+} // namespace

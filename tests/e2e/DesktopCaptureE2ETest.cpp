@@ -1,0 +1,60 @@
+// The desktop capture on a real 1920 x 1080 X screen: the picture is the screen's top-left
+// 1732 x 977 pixels, saved in the work folder, and the video page's tip names it.
+#include "PrivateDisplay.h"
+#include "ProgramPaths.h"
+#include "QSnapTipWidget.h"
+#include "QMainWidget.h"
+#include "QVideoWidget.h"
+#include "Quorvel.h"
+
+#include <QApplication>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+TEST(DesktopCaptureE2E, TheGrabLeavesOutTheRightAndBottomStrips)
+{
+    QTemporaryDir program;
+    ProgramPaths::SetProgramFolderOverride(program.path());
+    std::atomic<Quorvel *> slot{nullptr};
+    {
+        Quorvel w(&slot);
+        w.picturePath = program.filePath(QStringLiteral("pictures"));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.slot_scan2();
+        const QString saved = w.LastSavedFileName();
+        ASSERT_FALSE(saved.isEmpty());
+        EXPECT_TRUE(saved.startsWith(w.picturePath));
+        EXPECT_EQ(QImageReader(saved).size(), QSize(1732, 977)) << saved.toStdString();
+        ASSERT_NE(w.mainWidget->videoPage->GetSnapTip(), nullptr);
+        EXPECT_TRUE(w.mainWidget->videoPage->GetSnapTip()->isVisible());
+    }
+    ProgramPaths::SetProgramFolderOverride(QString());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    PrivateDisplay display("1920x1080", false);
+    if (!display.Ready()) {
+        std::fprintf(stderr, "no private X display\n");
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    return rc;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// A private Xvfb of a given size on a display number it picks itself (-displayfd),
+// optionally with xcompmgr for translucent windows; both stopped by their pids.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+class PrivateDisplay
+{
+public:
+    PrivateDisplay(const std::string &size, bool compositor)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        m_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp"},
+                       &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (m_xvfb > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            return;
+        m_display = ":" + number;
+        setenv("DISPLAY", m_display.c_str(), 1);
+        if (compositor) {
+            m_compositor = spawn({"xcompmgr"}, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }
+    ~PrivateDisplay()
+    {
+        stop(m_compositor);
+        stop(m_xvfb);
+    }
+    PrivateDisplay(const PrivateDisplay &) = delete;
+    PrivateDisplay &operator=(const PrivateDisplay &) = delete;
+
+    bool Ready() const { return !m_display.empty() && m_compositor != -1; }
+    const std::string &Display() const { return m_display; }
+
+private:
+    static pid_t spawn(const std::vector<std::string> &argv, posix_spawn_file_actions_t *actions)
+    {
+        std::vector<char *> args;
+        for (const auto &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        pid_t pid = -1;
+        return posix_spawnp(&pid, args[0], actions, nullptr, args.data(), environ) == 0 ? pid : -1;
+    }
+    static void stop(pid_t pid)
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+
+    pid_t m_xvfb = -1;
+    pid_t m_compositor = -2; // -2: none asked for
+    std::string m_display;
+};
