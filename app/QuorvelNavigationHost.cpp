@@ -169,14 +169,8 @@ void QuorvelNavigationHost::ResetVideoProperty() {}
 
 void QuorvelNavigationHost::ChangeOutputType(int type)
 {
-    OvInterface *ov = GetOvInterface();
-    if (!ov)
-        return;
-    ov->StopPreview();
-    ov->SetOutputType(type);
-    ov->SetSizeIndex(0);
-    m_window.videoSize = 0;
-    ov->StartPreview();
+    if (QVideoWidget *page = VideoPage())
+        page->ChangeOutputType(type);
 }
 
 void QuorvelNavigationHost::DirectorySetLanguage(int index)

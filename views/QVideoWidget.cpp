@@ -547,14 +547,43 @@ void QVideoWidget::FrameSizePreset(bool highDefinition)
     m_resPopup->SetCurrent(1);
     m_resIndex = 2;
     m_host->SetVideoSizeSetting(0);
-    if (m_host->IsPaused()) {
-        // The preview runs again, so the page is no longer frozen.
-        m_bottomBar->SetPlayState(true);
-        m_view->SetActive(true);
-        m_host->SetPaused(false);
-        m_view->update();
-        m_bottomBar->update();
+    ShowRestartedPreview();
+}
+
+void QVideoWidget::ChangeOutputType(int type)
+{
+    if (m_device) {
+        m_device->StopPreview();
+        m_device->SetOutputType(type);
     }
+    m_view->ResetLayout();
+    if (m_device) {
+        m_device->ReopenDevice();
+        m_device->StartPreviewSize1();
+    }
+    m_resPopup->SetCurIndex(0);
+    const bool mjpg = type == 2;
+    m_bottomBar->SetEnable(mjpg);
+    m_picModePopup->SetEnable(mjpg);
+    if (!mjpg)
+        HidePicModePopup();
+    m_resPopup->SetCurrent(1);
+    m_resIndex = 0;
+    if (m_host)
+        m_host->SetVideoSizeSetting(0);
+    ShowRestartedPreview();
+}
+
+void QVideoWidget::ShowRestartedPreview()
+{
+    if (!m_host || !m_host->IsPaused())
+        return;
+    // The preview runs again, so the page is no longer frozen.
+    m_bottomBar->SetPlayState(true);
+    m_view->SetActive(true);
+    m_host->SetPaused(false);
+    m_view->update();
+    m_bottomBar->update();
 }
 
 void QVideoWidget::ApplyPicMode(int mode)

@@ -45,6 +45,8 @@ public:
     void HidePicModePopup();
     void ShowPropertyPanel();
     void StepResolution(int delta);
+    // The menu's change of the camera's output type (2 MJPG, 1 YUY2): restart at the first size.
+    void ChangeOutputType(int type);
     // Asks the camera for its next frame in path, with the live view's crop, deskew and angle.
     void TakeLiveSnapshot(const QString &name);
 
@@ -89,6 +91,7 @@ private:
     void Recognize();
     void FreezeOrResume();
     void FrameSizePreset(bool highDefinition);
+    void ShowRestartedPreview();
     void StartRepeatedRun();
     void ApplyPicMode(int mode);
     void SelectResolution(int index);

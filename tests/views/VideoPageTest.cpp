@@ -320,6 +320,50 @@ TEST_F(VideoPage, FrameSizePresetsFollowTheModelId)
         EXPECT_TRUE(b->IsEnabled());
 }
 
+TEST_F(VideoPage, MenuOutputTypeChangeRestartsAtTheFirstSizeAndNoNegativeIndexFollows)
+{
+    QResolutionWidget *res = page->GetResPopup();
+    const auto release = [&](int x) {
+        const QRect track = res->GetTrackRect();
+        for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                     std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            const QPointF p(x < 0 ? track.left() - x : track.right() - x, track.center().y());
+            QMouseEvent e(type, p, res->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(res, &e);
+        }
+    };
+    for (int type : {1, 2}) {
+        for (int count : {0, 1, 4}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << count << " sizes");
+            res->ChangPixCount(count);
+            host.videoSize = 3;
+            host.paused = true;
+            device.Clear();
+            page->ChangeOutputType(type);
+            EXPECT_EQ(device.Calls(), (QStringList{"StopPreview", QStringLiteral("SetOutputType(%1)").arg(type),
+                                                   "ReopenDevice", "StartPreviewSize1"}));
+            EXPECT_FALSE(page->GetView()->IsLaidOut());
+            EXPECT_EQ(host.videoSize, 0);
+            EXPECT_EQ(page->GetResIndex(), 0);
+            EXPECT_FALSE(host.paused);
+            EXPECT_TRUE(page->GetView()->IsActive());
+            for (QVirBtton *b : page->GetPicModePopup()->Bttons())
+                EXPECT_EQ(b->IsEnabled(), type == 2);
+            // Releases at either end of the track afterwards.
+            for (int x : {-1, 1}) {
+                device.Clear();
+                release(x);
+                for (const QString &call : device.CallsNamed(QStringLiteral("SetResolution")))
+                    EXPECT_FALSE(call.contains('-')) << call.toStdString();
+                if (count == 0)
+                    EXPECT_TRUE(device.CallsNamed(QStringLiteral("SetResolution")).isEmpty());
+                EXPECT_GE(host.videoSize, 0);
+                EXPECT_LT(host.videoSize, std::max(count, 1));
+            }
+        }
+    }
+}
+
 TEST_F(VideoPage, RestartWhileFrozenLeavesTheFrozenState)
 {
     device.pid = QStringLiteral("0001");
