@@ -88,11 +88,12 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     markToolBar = new QWinMarkToolBar(navigation);
     navigation->show();
 
+    // The live view's annotation layers reach the pens and the tool through it.
+    m_markHost = std::make_unique<QuorvelMarkHost>(this);
     mainWidget = new QMainWidget(this);
     mainWidget->show();
     setCentralWidget(mainWidget);
 
-    m_markHost = std::make_unique<QuorvelMarkHost>(this);
     screenMark = new QFullSrnMark(this, m_markHost.get());
     UpdateScreenMarkLayers();
 
@@ -799,6 +800,11 @@ void Quorvel::switchToRec()
 VideoHost *Quorvel::GetVideoHost() const
 {
     return m_videoHost.get();
+}
+
+IMarkHost *Quorvel::GetMarkHost() const
+{
+    return m_markHost.get();
 }
 
 void Quorvel::switchAutoCrop()

@@ -63,3 +63,8 @@ void QuorvelVideoHost::OpenInDirectoryPage(const QString &, const QString &)
     // The directory page shows the work folder; opening one picture in it comes with its viewer.
     m_window.switchToDirectory();
 }
+
+IMarkHost *QuorvelVideoHost::GetMarkHost() const
+{
+    return m_window.GetMarkHost();
+}

@@ -38,6 +38,7 @@ public:
     void ShowPropertyPanel() override;
     void ShowProtractor() override;
     void OpenInDirectoryPage(const QString &folder, const QString &file) override;
+    IMarkHost *GetMarkHost() const override;
 
     // The text id the repeated-snapshot menu entry shows.
     QString MoreScanText() const { return m_moreScanText; }
