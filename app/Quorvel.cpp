@@ -101,6 +101,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
             &QVideoWidget::HandleBtnInd);
     connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->presentPage,
             &QVisualizer::HandleBtnInd);
+    // Outside the video and comparison pages the toolbar serves the screen layers.
+    connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, screenMark, &QFullSrnMark::HandleToolBarId);
     connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
     paneCameraCounts = {0, 0};

@@ -41,3 +41,10 @@ void QFullScrnLabelLayerBt::OnRelease(QMouseEvent *e)
     m_core.OnRelease(e->position().toPoint());
     e->accept();
 }
+
+void QFullScrnLabelLayerBt::showEvent(QShowEvent *event)
+{
+    MarkDrawLayer::showEvent(event);
+    // Over the windows opened since it was made (mapping alone does not restack).
+    raise();
+}

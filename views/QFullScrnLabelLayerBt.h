@@ -21,4 +21,7 @@ public:
 public slots:
     void onUndo() { m_core.Undo(); }
     void onRedo() { m_core.Redo(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };

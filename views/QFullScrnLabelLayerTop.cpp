@@ -38,7 +38,9 @@ void QFullScrnLabelLayerTop::keyPressEvent(QKeyEvent *e)
 void QFullScrnLabelLayerTop::showEvent(QShowEvent *e)
 {
     MarkInputLayer::showEvent(e);
-    // Ctrl+F must reach this layer whenever it is up, however it was shown.
+    // Mapping a window does not restack it: the programs opened since it was made would
+    // stay above it and keep the pointer. Ctrl+F must reach it too, however it was shown.
+    raise();
     activateWindow();
     setFocus();
 }
