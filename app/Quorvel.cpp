@@ -503,12 +503,10 @@ void Quorvel::SetScreenLayers(int buttonId)
         return;
     const int view = m_CurViewType.load();
     if (view == 0 || view == 3) {
-        screenMark->DrawLayer().hide();
-        screenMark->InputLayer().hide();
+        screenMark->SetLayersVisible(false, false);
         return;
     }
-    screenMark->DrawLayer().show();
-    screenMark->InputLayer().setVisible(buttonId != 121);
+    screenMark->SetLayersVisible(true, buttonId != 121);
 }
 
 void Quorvel::UpdateScreenMarkLayers()

@@ -3,7 +3,10 @@
 #include "QFullScrnLabelLayerBt.h"
 #include "ScreenMetrics.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
 
 QPoint QFullScrnLabelLayerTop::s_lastTouch(65535, 65535);
 
@@ -35,12 +38,50 @@ void QFullScrnLabelLayerTop::keyPressEvent(QKeyEvent *e)
     QWidget::keyPressEvent(e);
 }
 
+void QFullScrnLabelLayerTop::SetDesktopUnder(bool on)
+{
+    m_desktopUnder = on;
+    setWindowOpacity(on ? 1.0 : 0.01);
+    if (on && !m_grab) {
+        m_grab = [] {
+            QScreen *screen = QGuiApplication::primaryScreen();
+            return screen ? screen->grabWindow(0) : QPixmap();
+        };
+    }
+}
+
 void QFullScrnLabelLayerTop::showEvent(QShowEvent *e)
 {
+    if (m_desktopUnder) {
+        // Taken before this window is mapped: the desktop as the teacher left it.
+        m_desktop = m_grab ? m_grab() : QPixmap();
+        m_drawLayer->Core().ShowTextBox(true);
+    }
     MarkInputLayer::showEvent(e);
     // Mapping a window does not restack it: the programs opened since it was made would
     // stay above it and keep the pointer. Ctrl+F must reach it too, however it was shown.
     raise();
     activateWindow();
     setFocus();
+}
+
+void QFullScrnLabelLayerTop::hideEvent(QHideEvent *e)
+{
+    if (m_desktopUnder) {
+        m_drawLayer->Core().ShowTextBox(false);
+        m_desktop = QPixmap();
+    }
+    MarkInputLayer::hideEvent(e);
+}
+
+void QFullScrnLabelLayerTop::paintEvent(QPaintEvent *)
+{
+    if (!m_desktopUnder)
+        return; // almost transparent: it only takes the pointer
+    QPainter painter(this);
+    if (!m_desktop.isNull())
+        painter.drawPixmap(0, 0, m_desktop);
+    else
+        painter.fillRect(rect(), Qt::white);
+    m_drawLayer->Core().PaintMarks(&painter);
 }

@@ -4,6 +4,8 @@
 
 #include "MarkInputLayer.h"
 
+#include <QPixmap>
+
 #include <functional>
 
 class QFullScrnLabelLayerBt;
@@ -18,13 +20,24 @@ public:
     void SetRect(int x, int y, int width, int height);
     // Called for exactly Ctrl+F.
     void SetExitHandler(std::function<void()> exit) { m_exit = std::move(exit); }
+    // Without a compositing manager nothing shows through this layer: it becomes opaque
+    // and shows a picture of the desktop taken as it comes up, with the marks over it.
+    void SetDesktopUnder(bool on);
+    bool IsDesktopUnder() const { return m_desktopUnder; }
+    // Takes the picture of the desktop (tests give their own).
+    void SetDesktopGrabber(std::function<QPixmap()> grab) { m_grab = std::move(grab); }
 
 protected:
     QPoint &LastTouch() override { return s_lastTouch; }
     void keyPressEvent(QKeyEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     static QPoint s_lastTouch;
     std::function<void()> m_exit;
+    bool m_desktopUnder = false;
+    std::function<QPixmap()> m_grab;
+    QPixmap m_desktop;
 };

@@ -4,6 +4,7 @@
 // screen annotation. The toolbar's clicks are sent as the annotation toolbar sends them.
 // Screenshots go to LUMARO_SHOT_DIR when set. Every process started here is stopped by pid.
 
+#include "Compositor.h"
 #include "LiveMarkLayers.h"
 #include "OvInterface.h"
 #include "ProgramPaths.h"
@@ -317,6 +318,47 @@ TEST_F(AnnotationE2E, ScreenMarksOverAnotherWindowClickThroughAndCtrlF)
     EXPECT_TRUE(WaitFor([&] { return window->isVisible() && window->isMaximized(); }, 3000));
 }
 
+std::unique_ptr<Child> g_compositor;
+
+// Last: the compositing manager goes, and the screen layers carry a desktop picture.
+TEST_F(AnnotationE2E, WithoutCompositorTheMarksLieOverAPictureOfTheDesktop)
+{
+    window.reset();
+    g_compositor.reset();
+    ASSERT_TRUE(WaitFor([] { return !Compositor::IsRunning(); }, 5000));
+    window = std::make_unique<Quorvel>(&slot);
+    window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    window->show();
+    ClickTarget target;
+    target.setGeometry(560, 420, 260, 160);
+    target.show();
+    ASSERT_TRUE(WaitFor([&] { return target.isVisible(); }, 5000));
+    window->switchToDesktop();
+    Settle(500);
+    Choose(kTools[0]);
+    QFullScrnLabelLayerTop &input = window->screenMark->InputLayer();
+    ASSERT_TRUE(input.IsDesktopUnder());
+    EXPECT_TRUE(window->screenMark->DrawLayer().isHidden());
+    ASSERT_TRUE(WaitFor([&] { return input.isVisible(); }, 3000));
+    Settle(300);
+    ASSERT_TRUE(Drag(QPoint(500, 300), QPoint(700, 500))); // across the target window's picture
+    ASSERT_EQ(screenCore().Marks().size(), 1u);
+    EXPECT_EQ(target.clicks, 0);
+    Settle(300);
+    Shot(QStringLiteral("annotation-screen-no-compositor.png"));
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // The target window's colour shows (from the picture), with the red stroke over it.
+    EXPECT_EQ(screen.pixelColor(790, 570), QColor(250, 240, 200));
+    const QPointF onStroke = screenCore().Marks().back()->m_points.at(2);
+    EXPECT_EQ(screen.pixelColor(onStroke.toPoint()), QColor(255, 0, 0));
+    // The select tool takes the sheet away and the window below answers again.
+    Send(121);
+    EXPECT_TRUE(input.isHidden());
+    ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QStringLiteral("690"), QStringLiteral("440"),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(WaitFor([&] { return target.clicks == 1; }, 3000));
+}
+
 } // namespace
 
 // Starts a private X server and a compositing manager for the whole run.
@@ -335,7 +377,7 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     setenv("DISPLAY", name.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    Child compositor({"xcompmgr"});
+    g_compositor = std::make_unique<Child>(std::vector<std::string>{"xcompmgr"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int result;
     {
@@ -343,5 +385,6 @@ int main(int argc, char **argv)
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
+    g_compositor.reset();
     return result;
 }
