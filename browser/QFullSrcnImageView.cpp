@@ -8,6 +8,7 @@
 #include "QAutoCloseMsgBox.h"
 #include "QFullSrnPanel.h"
 #include "QLeftHand.h"
+#include "QNavigationWidget.h"
 #include "QRightHand.h"
 #include "QSplitPicWidget.h"
 #include "Quorvel.h"
@@ -284,6 +285,9 @@ void QFullSrcnImageView::showEvent(QShowEvent *)
     // The next edit reads the file afresh.
     if (OvInterface *ov = GetOvInterface())
         ov->ReleaseStillImage();
+    // The navigation bar (and the annotation toolbar, its child) stays over the viewer.
+    if (Quorvel *w = GetMainWnd(); w && w->navigation)
+        w->navigation->KeepOnTop(QPoint(0, 0));
 }
 
 // ---- previous and next picture

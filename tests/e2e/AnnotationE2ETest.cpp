@@ -5,10 +5,15 @@
 // Screenshots go to LUMARO_SHOT_DIR when set. Every process started here is stopped by pid.
 
 #include "Compositor.h"
+#include "QFullSrcnImageView.h"
+#include "QSnapTipWidget.h"
+#include "LangPackage.h"
 #include "LiveMarkLayers.h"
 #include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "QFullSrnMark.h"
+#include "QMsgWnd.h"
+#include "QNavigationWidget.h"
 #include "QMainWidget.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
@@ -20,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -174,6 +180,10 @@ protected:
     {
         ASSERT_TRUE(program.isValid());
         ProgramPaths::SetProgramFolderOverride(program.path());
+        // The language package next to the program, as installed.
+        QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lang.xml")),
+                    program.filePath(QStringLiteral("lang.xml")));
+        LoadLanguage(QStringLiteral("1"));
         ov = std::make_unique<OvInterface>();
         window = std::make_unique<Quorvel>(&slot);
         window->picturePath = program.filePath(QStringLiteral("pictures"));
@@ -316,6 +326,40 @@ TEST_F(AnnotationE2E, ScreenMarksOverAnotherWindowClickThroughAndCtrlF)
     EXPECT_TRUE(WaitFor([&] { return window->screenMark->InputLayer().isHidden(); }, 3000));
     EXPECT_TRUE(window->screenMark->DrawLayer().isHidden());
     EXPECT_TRUE(WaitFor([&] { return window->isVisible() && window->isMaximized(); }, 3000));
+}
+
+// A new user's walk: a snapshot (the bottom bar's snapshot command), the tip's link to the
+// picture, the viewer showing it over the directory page.
+TEST_F(AnnotationE2E, SnapshotTipLinkOpensThePictureInTheViewer)
+{
+    QVideoWidget *page = window->mainWidget->videoPage;
+    page->HandleBtnInd(60);
+    ASSERT_TRUE(WaitFor([&] { return page->GetSnapTip() && page->GetSnapTip()->isVisible(); }, 20000))
+        << "no snapshot tip";
+    const QString saved = window->LastSavedFileName();
+    ASSERT_TRUE(QImageReader(saved).canRead()) << saved.toStdString();
+    Settle(300); // the tip lays its links out as it paints
+    QSnapTipWidget *tip = page->GetSnapTip();
+    // The new frame size re-fits the view, whose zoom tip comes up over the middle for 2 s.
+    ASSERT_TRUE(WaitFor([&] { return !page->GetView()->GetZoomTip()->isVisible(); }, 3000));
+    ASSERT_TRUE(tip->isVisible());
+    ASSERT_FALSE(tip->GetOpenFileRect().isEmpty());
+    Shot(QStringLiteral("new-user-snapshot-tip.png"));
+    const QPoint link = tip->mapToGlobal(tip->GetOpenFileRect().center());
+    ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(link.x()), QString::number(link.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(WaitFor([] { return QFullSrcnImageView::exists() && QFullSrcnImageView::instance()->isVisible(); },
+                        5000))
+        << "the viewer did not open; tip shown " << tip->isVisible() << " view type "
+        << window->m_CurViewType.load() << " link " << link.x() << "," << link.y() << " viewer made "
+        << QFullSrcnImageView::exists();
+    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    EXPECT_TRUE(viewer->isLoaded());
+    EXPECT_EQ(QDir::cleanPath(viewer->path()), QDir::cleanPath(saved));
+    EXPECT_EQ(window->m_CurViewType.load(), 2);
+    EXPECT_FALSE(tip->isVisible());
+    Settle(500);
+    Shot(QStringLiteral("new-user-viewer.png"));
 }
 
 std::unique_ptr<Child> g_compositor;
