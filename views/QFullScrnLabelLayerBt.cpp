@@ -44,7 +44,8 @@ void QFullScrnLabelLayerBt::OnRelease(QMouseEvent *e)
 
 void QFullScrnLabelLayerBt::showEvent(QShowEvent *event)
 {
-    MarkDrawLayer::showEvent(event);
-    // Over the windows opened since it was made (mapping alone does not restack).
+    // Over the windows opened since it was made (mapping alone does not restack), under
+    // the toolbars, which the base class puts on top.
     raise();
+    MarkDrawLayer::showEvent(event);
 }

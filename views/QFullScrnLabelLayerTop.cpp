@@ -57,10 +57,11 @@ void QFullScrnLabelLayerTop::showEvent(QShowEvent *e)
         m_desktop = m_grab ? m_grab() : QPixmap();
         m_drawLayer->Core().ShowTextBox(true);
     }
-    MarkInputLayer::showEvent(e);
     // Mapping a window does not restack it: the programs opened since it was made would
-    // stay above it and keep the pointer. Ctrl+F must reach it too, however it was shown.
+    // stay above it and keep the pointer. The toolbars then go over it (base class), and
+    // Ctrl+F must reach it, however it was shown.
     raise();
+    MarkInputLayer::showEvent(e);
     activateWindow();
     setFocus();
 }

@@ -131,6 +131,25 @@ bool Drag(QPoint from, QPoint to)
     return Xdotool(args);
 }
 
+// Where a top-level window lies in the screen's stacking order (higher is nearer the top).
+int StackIndex(WId id)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    if (!p.waitForFinished(5000))
+        return -1;
+    // The children are listed from the top of the stack down.
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QStringList ids;
+    for (const QString &line : lines) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("0x")))
+            ids << t.section(QLatin1Char(' '), 0, 0);
+    }
+    const int fromTop = int(ids.indexOf(QStringLiteral("0x%1").arg(quint64(id), 0, 16)));
+    return fromTop < 0 ? -1 : int(ids.size()) - fromTop;
+}
+
 void Shot(const QString &name)
 {
     const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR");
@@ -385,6 +404,10 @@ TEST_F(AnnotationE2E, WithoutCompositorTheMarksLieOverAPictureOfTheDesktop)
     EXPECT_TRUE(window->screenMark->DrawLayer().isHidden());
     ASSERT_TRUE(WaitFor([&] { return input.isVisible(); }, 3000));
     Settle(300);
+    // The opaque sheet lies under the navigation wheel, which stays reachable.
+    const int sheet = StackIndex(input.winId());
+    ASSERT_GT(sheet, 0);
+    EXPECT_LT(sheet, StackIndex(window->navigation->winId()));
     ASSERT_TRUE(Drag(QPoint(500, 300), QPoint(700, 500))); // across the target window's picture
     ASSERT_EQ(screenCore().Marks().size(), 1u);
     EXPECT_EQ(target.clicks, 0);
