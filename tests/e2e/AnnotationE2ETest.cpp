@@ -359,8 +359,10 @@ TEST_F(AnnotationE2E, SnapshotTipLinkOpensThePictureInTheViewer)
     ASSERT_TRUE(QImageReader(saved).canRead()) << saved.toStdString();
     Settle(300); // the tip lays its links out as it paints
     QSnapTipWidget *tip = page->GetSnapTip();
-    // The new frame size re-fits the view, whose zoom tip comes up over the middle for 2 s.
-    ASSERT_TRUE(WaitFor([&] { return !page->GetView()->GetZoomTip()->isVisible(); }, 3000));
+    // A re-fit of the view may bring its zoom tip up over the middle for 2 s, while the
+    // snapshot tip hides itself 5 s after it came: the zoom tip is put away at once.
+    page->GetView()->GetZoomTip()->hide();
+    Settle(100);
     ASSERT_TRUE(tip->isVisible());
     ASSERT_FALSE(tip->GetOpenFileRect().isEmpty());
     Shot(QStringLiteral("new-user-snapshot-tip.png"));
