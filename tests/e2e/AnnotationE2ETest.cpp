@@ -5,6 +5,8 @@
 // Screenshots go to LUMARO_SHOT_DIR when set. Every process started here is stopped by pid.
 
 #include "Compositor.h"
+#include "FakeUiServices.h"
+#include "QFullSrnPanel.h"
 #include "QFullSrcnImageView.h"
 #include "QSnapTipWidget.h"
 #include "LangPackage.h"
@@ -348,8 +350,8 @@ TEST_F(AnnotationE2E, ScreenMarksOverAnotherWindowClickThroughAndCtrlF)
 }
 
 // A new user's walk: a snapshot (the bottom bar's snapshot command), the tip's link to the
-// picture, the viewer showing it over the directory page.
-TEST_F(AnnotationE2E, SnapshotTipLinkOpensThePictureInTheViewer)
+// picture, the viewer showing it over the directory page, edits, undo and save as.
+TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
 {
     QVideoWidget *page = window->mainWidget->videoPage;
     page->HandleBtnInd(60);
@@ -381,6 +383,46 @@ TEST_F(AnnotationE2E, SnapshotTipLinkOpensThePictureInTheViewer)
     EXPECT_FALSE(tip->isVisible());
     Settle(500);
     Shot(QStringLiteral("new-user-viewer.png"));
+
+    // Edits from the panel: turn right, threshold, undo the threshold, save as.
+    FakeUiServices ui;
+    const QString saveAs = program.filePath(QStringLiteral("walk"));
+    ui.pathAnswers.push_back(saveAs);
+    const QSize shot = QImageReader(saved).size();
+    auto press = [&](int row, int column) {
+        const QPoint p = viewer->panel()->mapToGlobal(QFullSrnPanel::IconRect(row, column).center());
+        return Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                        QStringLiteral("click"), QStringLiteral("1")});
+    };
+    const int start = viewer->historyCursor();
+    ASSERT_TRUE(press(1, 1)); // turn right
+    ASSERT_TRUE(WaitFor([&] { return viewer->historyCursor() == start + 1; }, 20000)) << "the turn did not land";
+    ASSERT_TRUE(press(0, 2)); // threshold
+    ASSERT_TRUE(WaitFor([&] { return viewer->historyCursor() == start + 2; }, 20000)) << "the threshold did not land";
+    ASSERT_TRUE(press(1, 4)); // undo
+    ASSERT_TRUE(WaitFor([&] { return viewer->historyCursor() == start + 1; }, 5000)) << "undo did not land";
+    ASSERT_TRUE(press(1, 6)); // save as
+    QString written;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const QString &n : QDir(program.path()).entryList({QStringLiteral("walk*")}, QDir::Files))
+                if (QImageReader(program.filePath(n)).canRead())
+                    written = program.filePath(n);
+            return !written.isEmpty();
+        },
+        20000))
+        << "nothing saved";
+    // The turned picture without the threshold: width and height swapped, colours kept.
+    EXPECT_EQ(QImageReader(written).size(), shot.transposed());
+    const QImage out(written);
+    int grey = 0, samples = 0;
+    for (int y = 0; y < out.height(); y += out.height() / 16)
+        for (int x = 0; x < out.width(); x += out.width() / 16, ++samples) {
+            const QColor c = out.pixelColor(x, y);
+            grey += (c.red() == c.green() && c.green() == c.blue() && (c.red() == 0 || c.red() == 255));
+        }
+    EXPECT_LT(grey, samples / 2) << "the threshold came back";
+    Shot(QStringLiteral("new-user-viewer-saved.png"));
 }
 
 std::unique_ptr<Child> g_compositor;
