@@ -90,11 +90,12 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     markToolBar = navigation->GetMarkToolBar();
     navigation->show();
 
+    // The live view's annotation layers reach the pens and the tool through it.
+    m_markHost = std::make_unique<QuorvelMarkHost>(this);
     mainWidget = new QMainWidget(this);
     mainWidget->show();
     setCentralWidget(mainWidget);
 
-    m_markHost = std::make_unique<QuorvelMarkHost>(this);
     screenMark = new QFullSrnMark(this, m_markHost.get());
     UpdateScreenMarkLayers();
 
@@ -102,6 +103,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
             &QVideoWidget::HandleBtnInd);
     connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->presentPage,
             &QVisualizer::HandleBtnInd);
+    // Outside the video and comparison pages the toolbar serves the screen layers.
+    connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, screenMark, &QFullSrnMark::HandleToolBarId);
     connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
     paneCameraCounts = {0, 0};
@@ -508,12 +511,10 @@ void Quorvel::SetScreenLayers(int buttonId)
         return;
     const int view = m_CurViewType.load();
     if (view == 0 || view == 3) {
-        screenMark->DrawLayer().hide();
-        screenMark->InputLayer().hide();
+        screenMark->SetLayersVisible(false, false);
         return;
     }
-    screenMark->DrawLayer().show();
-    screenMark->InputLayer().setVisible(buttonId != 121);
+    screenMark->SetLayersVisible(true, buttonId != 121);
 }
 
 void Quorvel::UpdateScreenMarkLayers()
@@ -825,6 +826,11 @@ void Quorvel::switchToRec()
 VideoHost *Quorvel::GetVideoHost() const
 {
     return m_videoHost.get();
+}
+
+IMarkHost *Quorvel::GetMarkHost() const
+{
+    return m_markHost.get();
 }
 
 void Quorvel::switchAutoCrop()

@@ -28,6 +28,7 @@ class QDialog;
 class QLineEdit;
 class QRadioButton;
 class QExitTipWidget;
+class IMarkHost;
 class QFullSrnMark;
 class QMainWidget;
 class QNavigationWidget;
@@ -113,6 +114,8 @@ public:
     RouteLock &RoutingLock() { return m_routeLock; }
     // What the video page asks of this window.
     VideoHost *GetVideoHost() const;
+    // What the annotation layers (live view and screen) ask of this window.
+    IMarkHost *GetMarkHost() const;
 
     // ---- pens and palette ----
     void InitPalette();

@@ -1,12 +1,15 @@
 #include "QuorvelMarkHost.h"
 
+#include "QMainWidget.h"
 #include "QNavigationWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
 #include "QWinMarkToolBar.h"
 #include "Quorvel.h"
 
 int QuorvelMarkHost::GetCurBtnID() const
 {
-    return m_window->CurMarkButton();
+    return m_window->markToolBar ? m_window->markToolBar->GetCurBtnID() : 121;
 }
 
 int QuorvelMarkHost::GetCurToolType() const
@@ -37,8 +40,11 @@ QPen QuorvelMarkHost::GetToolPen(int toolType) const
 
 int QuorvelMarkHost::LiveZoomPercent() const
 {
-    // The screen layers draw at the desktop's own scale.
-    return 100;
+    // The eraser's width follows the video page's live view (the screen layers draw at 100).
+    const QMainWidget *pages = m_window->mainWidget;
+    if (!pages || !pages->videoPage || !pages->videoPage->GetView())
+        return 100;
+    return pages->videoPage->GetView()->GetZoom();
 }
 
 int QuorvelMarkHost::CurViewType() const
@@ -89,4 +95,5 @@ void QuorvelMarkHost::ToggleZoomViewer()
 
 void QuorvelMarkHost::CaptureDesktop()
 {
+    m_window->slot_scan2();
 }

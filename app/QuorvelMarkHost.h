@@ -4,7 +4,7 @@
 
 class Quorvel;
 
-// The main window as the screen annotation layers see it.
+// The main window as the annotation layers (live view and screen) see it.
 class QuorvelMarkHost : public IMarkHost
 {
 public:

@@ -1,10 +1,14 @@
 #include "QuorvelVideoHost.h"
 
+#include "QDirectoryWidget.h"
+#include "QFullSrcnImageView.h"
+#include "QMainWidget.h"
 #include "QNavigationWidget.h"
 #include "QWinMarkToolBar.h"
 #include "Quorvel.h"
 
 #include <QPen>
+#include <QReadLocker>
 
 int QuorvelVideoHost::CurViewType() const { return m_window.m_CurViewType.load(); }
 bool QuorvelVideoHost::IsPaused() const { return m_window.paused.load(); }
@@ -57,8 +61,27 @@ void QuorvelVideoHost::OpenZoomViewer() { m_window.ToggleZoomViewer(); }
 // The camera property panel is a window of its own that the main window does not hold yet.
 void QuorvelVideoHost::ShowPropertyPanel() {}
 
-void QuorvelVideoHost::OpenInDirectoryPage(const QString &, const QString &)
+void QuorvelVideoHost::OpenInDirectoryPage(const QString &folder, const QString &file)
 {
-    // The directory page shows the work folder; opening one picture in it comes with its viewer.
+    m_window.ResetMarkTool();
     m_window.switchToDirectory();
+    if (m_window.mainWidget && m_window.mainWidget->directoryPage)
+        m_window.mainWidget->directoryPage->onDirectoryChange(folder);
+    if (file.isEmpty())
+        return;
+    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    if (!viewer)
+        return;
+    {
+        // A capture being written holds the lock: the viewer reads the whole file.
+        QReadLocker lock(&m_window.captureLock);
+        viewer->setImage(file);
+    }
+    viewer->update();
+    viewer->show();
+}
+
+IMarkHost *QuorvelVideoHost::GetMarkHost() const
+{
+    return m_window.GetMarkHost();
 }

@@ -37,6 +37,7 @@ public:
     void OpenZoomViewer() override;
     void ShowPropertyPanel() override;
     void OpenInDirectoryPage(const QString &folder, const QString &file) override;
+    IMarkHost *GetMarkHost() const override;
 
     // The text id the repeated-snapshot menu entry shows.
     QString MoreScanText() const { return m_moreScanText; }

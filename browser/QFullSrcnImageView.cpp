@@ -8,8 +8,10 @@
 #include "QAutoCloseMsgBox.h"
 #include "QFullSrnPanel.h"
 #include "QLeftHand.h"
+#include "QNavigationWidget.h"
 #include "QRightHand.h"
 #include "QSplitPicWidget.h"
+#include "QWinMarkToolBar.h"
 #include "Quorvel.h"
 #include "RasterHelpers.h"
 #include "ScreenMetrics.h"
@@ -284,6 +286,12 @@ void QFullSrcnImageView::showEvent(QShowEvent *)
     // The next edit reads the file afresh.
     if (OvInterface *ov = GetOvInterface())
         ov->ReleaseStillImage();
+    // The navigation bar and its annotation toolbar stay over the viewer.
+    if (Quorvel *w = GetMainWnd(); w && w->navigation) {
+        w->navigation->KeepOnTop(QPoint(0, 0));
+        if (QWinMarkToolBar *bar = w->navigation->GetMarkToolBar())
+            bar->KeepOnTop(QPoint(0, 0));
+    }
 }
 
 // ---- previous and next picture

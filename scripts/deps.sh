@@ -17,7 +17,7 @@ PACKAGES=(
   fonts-liberation2 fonts-wqy-microhei
   # video: FFmpeg, SQLite, audio, X11, JPEG
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev
-  ffmpeg libsqlite3-dev sqlite3 libasound2-dev libx11-dev libxext-dev libturbojpeg0-dev libjpeg62-turbo-dev
+  ffmpeg libsqlite3-dev sqlite3 libasound2-dev libx11-dev libxext-dev libxcb1-dev libturbojpeg0-dev libjpeg62-turbo-dev
   libgif-dev
   # imaging and recognition
   libopencv-core-dev libopencv-imgproc-dev

@@ -116,6 +116,8 @@ void MarkLayerCore::OnPress(QPoint p)
     m_textBox->move(p + TextBoxOffset());
     m_textBox->setTextColor(m_host->GetToolPen(7).color());
     m_textBox->show();
+    // The box is a window of its own: typing reaches it only once it is the active one.
+    m_textBox->activateWindow();
     m_textBox->setFocus();
 }
 

@@ -70,6 +70,9 @@ public:
     const QPolygon &Mask() const { return m_mask; }
     const MarkSurface &Surface() const { return m_surface; }
     void ShowTextBox(bool show);
+    // The widget the marks are painted on and repainted through (the same place and size
+    // as the drawing layer), when that is not the drawing layer itself.
+    void SetPaintTarget(QWidget *widget) { m_layer = widget; }
 
 private:
     void RequestFullRedraw();

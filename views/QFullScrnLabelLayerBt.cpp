@@ -1,13 +1,11 @@
 #include "QFullScrnLabelLayerBt.h"
 
-#include "IMarkHost.h"
 #include "ScreenMetrics.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 
 QFullScrnLabelLayerBt::QFullScrnLabelLayerBt(QWidget *, IMarkHost *host)
-    : QWidget(nullptr), m_host(host), m_core(this, MarkSurface::Screen(), host, nullptr, nullptr)
+    : MarkDrawLayer(nullptr, MarkSurface::Screen(), host, nullptr, nullptr)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // Clicks go through to the programs below; the input layer takes the pointer.
@@ -44,22 +42,10 @@ void QFullScrnLabelLayerBt::OnRelease(QMouseEvent *e)
     e->accept();
 }
 
-void QFullScrnLabelLayerBt::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    m_core.PaintMarks(&painter);
-}
-
 void QFullScrnLabelLayerBt::showEvent(QShowEvent *event)
 {
-    m_core.ShowTextBox(true);
-    m_host->KeepToolbarsOnTop(QPoint(0, 0));
-    QWidget::showEvent(event);
-}
-
-void QFullScrnLabelLayerBt::hideEvent(QHideEvent *event)
-{
-    m_core.ShowTextBox(false);
-    m_core.AbortPress();
-    QWidget::hideEvent(event);
+    // Over the windows opened since it was made (mapping alone does not restack), under
+    // the toolbars, which the base class puts on top.
+    raise();
+    MarkDrawLayer::showEvent(event);
 }

@@ -1,27 +1,23 @@
 #include "QFullScrnLabelLayerTop.h"
 
-#include "IMarkHost.h"
-#include "MarkTouch.h"
 #include "QFullScrnLabelLayerBt.h"
 #include "ScreenMetrics.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
 
 QPoint QFullScrnLabelLayerTop::s_lastTouch(65535, 65535);
 
 QFullScrnLabelLayerTop::QFullScrnLabelLayerTop(QWidget *, QFullScrnLabelLayerBt *drawLayer, IMarkHost *host)
-    : QWidget(nullptr), m_drawLayer(drawLayer), m_host(host)
+    : MarkInputLayer(nullptr, drawLayer, host, true)
 {
     setWindowOpacity(0.01);
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
-    setAttribute(Qt::WA_AcceptTouchEvents, drawLayer->Core().Surface().inputTouch);
-    connect(this, &QFullScrnLabelLayerTop::sigTouch, this, &QFullScrnLabelLayerTop::slotTouch,
-            Qt::DirectConnection);
     const QRect r = GetAvailableRect();
     resize(r.size());
     move(0, 0);
-    setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -33,51 +29,6 @@ void QFullScrnLabelLayerTop::SetRect(int x, int y, int width, int height)
     move(x, y);
 }
 
-bool QFullScrnLabelLayerTop::event(QEvent *e)
-{
-    if (MarkTouch::Filter(e, m_touching, [this](QEvent::Type t, int x, int y) { emit sigTouch(t, x, y); },
-                          true))
-        return true;
-    return QWidget::event(e);
-}
-
-void QFullScrnLabelLayerTop::slotTouch(QEvent::Type type, int x, int y)
-{
-    MarkTouch::Replay(this, type, x, y, s_lastTouch,
-                      [this](QMouseEvent *e) { mousePressEvent(e); },
-                      [this](QMouseEvent *e) { mouseMoveEvent(e); },
-                      [this](QMouseEvent *e) { mouseReleaseEvent(e); });
-}
-
-void QFullScrnLabelLayerTop::mousePressEvent(QMouseEvent *e)
-{
-    if (m_host->GetCurBtnID() == 121)
-        return;
-    m_pressed = true;
-    m_pressPos = e->position().toPoint();
-    m_drawLayer->OnPress(e);
-    if (e->button() == Qt::RightButton)
-        m_drawLayer->FinishTextEdit();
-    m_host->KeepToolbarsOnTop(m_pressPos);
-}
-
-void QFullScrnLabelLayerTop::mouseMoveEvent(QMouseEvent *e)
-{
-    if (m_host->GetCurBtnID() == 121)
-        return;
-    if (m_pressed)
-        m_lastPos = e->position().toPoint();
-    m_drawLayer->OnMove(e);
-}
-
-void QFullScrnLabelLayerTop::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (m_host->GetCurBtnID() == 121)
-        return;
-    m_pressed = false;
-    m_drawLayer->OnRelease(e);
-}
-
 void QFullScrnLabelLayerTop::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_F && e->modifiers() == Qt::ControlModifier && m_exit) {
@@ -87,18 +38,51 @@ void QFullScrnLabelLayerTop::keyPressEvent(QKeyEvent *e)
     QWidget::keyPressEvent(e);
 }
 
+void QFullScrnLabelLayerTop::SetDesktopUnder(bool on)
+{
+    m_desktopUnder = on;
+    setWindowOpacity(on ? 1.0 : 0.01);
+    if (on && !m_grab) {
+        m_grab = [] {
+            QScreen *screen = QGuiApplication::primaryScreen();
+            return screen ? screen->grabWindow(0) : QPixmap();
+        };
+    }
+}
+
 void QFullScrnLabelLayerTop::showEvent(QShowEvent *e)
 {
-    m_host->KeepToolbarsOnTop(QPoint(0, 0));
-    QWidget::showEvent(e);
+    if (m_desktopUnder) {
+        // Taken before this window is mapped: the desktop as the teacher left it.
+        m_desktop = m_grab ? m_grab() : QPixmap();
+        m_drawLayer->Core().ShowTextBox(true);
+    }
+    // Mapping a window does not restack it: the programs opened since it was made would
+    // stay above it and keep the pointer. The toolbars then go over it (base class), and
+    // Ctrl+F must reach it, however it was shown.
+    raise();
+    MarkInputLayer::showEvent(e);
+    activateWindow();
+    setFocus();
 }
 
 void QFullScrnLabelLayerTop::hideEvent(QHideEvent *e)
 {
-    if (m_pressed) {
-        m_pressed = false;
-        m_drawLayer->AbortPress();
+    if (m_desktopUnder) {
+        m_drawLayer->Core().ShowTextBox(false);
+        m_desktop = QPixmap();
     }
-    m_touching = false;
-    QWidget::hideEvent(e);
+    MarkInputLayer::hideEvent(e);
+}
+
+void QFullScrnLabelLayerTop::paintEvent(QPaintEvent *)
+{
+    if (!m_desktopUnder)
+        return; // almost transparent: it only takes the pointer
+    QPainter painter(this);
+    if (!m_desktop.isNull())
+        painter.drawPixmap(0, 0, m_desktop);
+    else
+        painter.fillRect(rect(), Qt::white);
+    m_drawLayer->Core().PaintMarks(&painter);
 }

@@ -2,15 +2,15 @@
 // screen drawing layer and keeps the keyboard focus for Ctrl+F.
 #pragma once
 
-#include <QEvent>
-#include <QWidget>
+#include "MarkInputLayer.h"
+
+#include <QPixmap>
 
 #include <functional>
 
-class IMarkHost;
 class QFullScrnLabelLayerBt;
 
-class QFullScrnLabelLayerTop : public QWidget
+class QFullScrnLabelLayerTop : public MarkInputLayer
 {
     Q_OBJECT
 public:
@@ -20,29 +20,24 @@ public:
     void SetRect(int x, int y, int width, int height);
     // Called for exactly Ctrl+F.
     void SetExitHandler(std::function<void()> exit) { m_exit = std::move(exit); }
-
-signals:
-    void sigTouch(QEvent::Type type, int x, int y);
-
-public slots:
-    void slotTouch(QEvent::Type type, int x, int y);
+    // Without a compositing manager nothing shows through this layer: it becomes opaque
+    // and shows a picture of the desktop taken as it comes up, with the marks over it.
+    void SetDesktopUnder(bool on);
+    bool IsDesktopUnder() const { return m_desktopUnder; }
+    // Takes the picture of the desktop (tests give their own).
+    void SetDesktopGrabber(std::function<QPixmap()> grab) { m_grab = std::move(grab); }
 
 protected:
-    bool event(QEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
+    QPoint &LastTouch() override { return s_lastTouch; }
     void keyPressEvent(QKeyEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     static QPoint s_lastTouch;
-    bool m_touching = false;
-    bool m_pressed = false;
-    QPoint m_pressPos;
-    QPoint m_lastPos;
-    QFullScrnLabelLayerBt *m_drawLayer;
-    IMarkHost *m_host;
     std::function<void()> m_exit;
+    bool m_desktopUnder = false;
+    std::function<QPixmap()> m_grab;
+    QPixmap m_desktop;
 };

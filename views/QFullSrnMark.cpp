@@ -1,5 +1,6 @@
 #include "QFullSrnMark.h"
 
+#include "Compositor.h"
 #include "IMarkHost.h"
 #include "QMarkItem.h"
 #include "ScreenMetrics.h"
@@ -23,6 +24,12 @@ QFullSrnMark::QFullSrnMark(QWidget *, IMarkHost *host)
 {
     g_screenMark = this;
     m_inputLayer.SetExitHandler([this] { ExitMark(); });
+    if (!Compositor::IsRunning()) {
+        // Translucent windows would hide the desktop: the input layer paints it and the marks.
+        m_desktopUnder = true;
+        m_drawLayer.Core().SetPaintTarget(&m_inputLayer);
+        m_inputLayer.SetDesktopUnder(true);
+    }
     setAttribute(Qt::WA_TranslucentBackground);
     // The window itself paints nothing and must not catch clicks meant for other programs.
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowTransparentForInput);
@@ -63,14 +70,24 @@ void QFullSrnMark::showEvent(QShowEvent *e)
 {
     const QRect r = GetAvailableRect();
     m_inputLayer.SetRect(0, 0, r.width(), r.height());
-    m_inputLayer.show();
     m_drawLayer.SetRect(0, 0, r.width(), r.height());
-    m_drawLayer.show();
+    SetLayersVisible(true, true);
     m_inputLayer.raise();
     m_inputLayer.activateWindow();
     m_inputLayer.setFocus();
     m_host->KeepToolbarsOnTop(QPoint(0, 0));
     QWidget::showEvent(e);
+}
+
+void QFullSrnMark::SetLayersVisible(bool drawing, bool input)
+{
+    if (m_desktopUnder) {
+        m_drawLayer.hide();
+        m_inputLayer.setVisible(drawing && input);
+        return;
+    }
+    m_drawLayer.setVisible(drawing);
+    m_inputLayer.setVisible(input);
 }
 
 void QFullSrnMark::hideEvent(QHideEvent *e)

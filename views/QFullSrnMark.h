@@ -21,6 +21,10 @@ public:
     static QFullSrnMark *Instance();
 
     void ExitMark();
+    // Shows or hides the two layers (the main window does so by page and tool). Without a
+    // compositing manager the input layer alone carries the marks over a desktop picture,
+    // so there are marks to see only while it is up.
+    void SetLayersVisible(bool drawing, bool input);
     QFullScrnLabelLayerBt &DrawLayer() { return m_drawLayer; }
     QFullScrnLabelLayerTop &InputLayer() { return m_inputLayer; }
 
@@ -38,6 +42,7 @@ private:
     QCursor EraserCursor() const;
 
     IMarkHost *m_host;
+    bool m_desktopUnder = false;
     QFullScrnLabelLayerBt m_drawLayer;
     QFullScrnLabelLayerTop m_inputLayer;
 };

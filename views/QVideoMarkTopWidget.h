@@ -1,15 +1,15 @@
-// The input layer over a live view: takes pointer and touch input for the drawing layer.
+// The input layer over a live view: takes pointer and touch input for the drawing layer
+// and lays an almost invisible veil over the image so that all of it takes the pointer.
 #pragma once
 
-#include <QEvent>
+#include "MarkInputLayer.h"
+
 #include <QPolygon>
 #include <QTransform>
-#include <QWidget>
 
-class IMarkHost;
 class QvideoMarkWidget;
 
-class QVideoMarkTopWidget : public QWidget
+class QVideoMarkTopWidget : public MarkInputLayer
 {
     Q_OBJECT
 public:
@@ -18,29 +18,12 @@ public:
 
     void SetViewMatrix(const QTransform &m, QRect imageRect);
 
-signals:
-    void sigTouch(QEvent::Type type, int x, int y);
-
-public slots:
-    void slotTouch(QEvent::Type type, int x, int y);
-
 protected:
-    bool event(QEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
+    QPoint &LastTouch() override { return s_lastTouch; }
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
-    void showEvent(QShowEvent *e) override;
-    void hideEvent(QHideEvent *e) override;
 
 private:
     static QPoint s_lastTouch;
-    bool m_touching = false;
-    bool m_pressed = false;
-    QPoint m_pressPos;
-    QPoint m_lastPos;
-    QvideoMarkWidget *m_markLayer;
-    IMarkHost *m_host;
     QPolygon m_mask;
 };

@@ -1,6 +1,7 @@
 #include "QVideoShowWidget.h"
 
 #include "GeometryHelpers.h"
+#include "LiveMarkLayers.h"
 #include "QMsgWnd.h"
 #include "ScreenMetrics.h"
 #include "VideoDevice.h"
@@ -57,6 +58,10 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     m_zoomTip = std::make_unique<QMsgWnd>(nullptr);
     m_tipTimer = new QTimer(this);
     connect(m_tipTimer, &QTimer::timeout, this, &QVideoShowWidget::timeOutFunc, Qt::QueuedConnection);
+    if (m_host && m_host->GetMarkHost()) {
+        m_liveLayers = std::make_unique<LiveMarkLayers>(this, this, m_host->GetMarkHost(), m_device);
+        m_markLayer = m_liveLayers.get();
+    }
 }
 
 QVideoShowWidget::QVideoShowWidget(const QString &devName, QWidget *parent)
@@ -64,7 +69,13 @@ QVideoShowWidget::QVideoShowWidget(const QString &devName, QWidget *parent)
 {
 }
 
-QVideoShowWidget::~QVideoShowWidget() = default;
+QVideoShowWidget::~QVideoShowWidget()
+{
+    // The layers go first, while the view and its device are whole.
+    if (m_markLayer == m_liveLayers.get())
+        m_markLayer = nullptr;
+    m_liveLayers.reset();
+}
 
 void QVideoShowWidget::setImage(const QImage &image)
 {

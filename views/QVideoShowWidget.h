@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IViewGeometry.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QPolygon>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+class LiveMarkLayers;
 class QMsgWnd;
 class QTimer;
 class VideoDevice;
@@ -29,7 +32,7 @@ struct CaptureRegion
 
 // One camera image (live frames or a still) with its zoom, 1:1, fit, rotation, pan
 // and rectangle selection. Frames may arrive on any thread; all else is GUI-thread.
-class QVideoShowWidget : public QWidget
+class QVideoShowWidget : public QWidget, public IViewGeometry
 {
     Q_OBJECT
 public:
@@ -81,8 +84,18 @@ public:
     // Safe from the camera thread: a copy the GUI thread keeps current.
     CaptureRegion GetCaptureRegion() const;
 
+    // The layers the view drives; its own (made when the host has a mark host) unless replaced.
     void SetMarkLayer(VideoMarkLayer *layer) { m_markLayer = layer; }
     VideoMarkLayer *GetMarkLayer() const { return m_markLayer; }
+    // The view's own annotation layers, or null.
+    LiveMarkLayers *GetLiveMarkLayers() const { return m_liveLayers.get(); }
+
+    // The geometry the annotation layers follow (GUI thread).
+    int ZoomPercent() const override { return m_zoom; }
+    int RotationDegrees() const override { return m_angle; }
+    QPoint PanOffset() const override { return m_origin; }
+    QRect ImageRect() const override { return m_imageRect; }
+    QTransform ViewMatrix() const override { return m_viewMatrix; }
     void SetTipInterval(int ms) { m_tipInterval = ms; }
 
     int GetZoom() const { return m_zoom; }
@@ -137,6 +150,7 @@ private:
     int m_angle = 0;
     int m_rotate = 0;
     VideoMarkLayer *m_markLayer = nullptr; // not owned
+    std::unique_ptr<LiveMarkLayers> m_liveLayers;
     int m_zoomStep = 50;
     QImage m_image;
     QRect m_viewRect;

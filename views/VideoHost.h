@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QString>
 
+class IMarkHost;
+
 // The main-window state and services the video page and its view use.
 class VideoHost
 {
@@ -38,4 +40,6 @@ public:
     virtual void ShowPropertyPanel() = 0;
     // The tip's links: the directory page on folder, and the picture in the viewer when given.
     virtual void OpenInDirectoryPage(const QString &folder, const QString &file) = 0;
+    // Tool, pens and toolbars for the view's annotation layers; without it the view has none.
+    virtual IMarkHost *GetMarkHost() const { return nullptr; }
 };

@@ -1,5 +1,9 @@
 // The pen table, the palette and the eraser cursor.
+#include "IMarkHost.h"
+#include "LiveMarkLayers.h"
 #include "MainWindowFixture.h"
+#include "QVideoShowWidget.h"
+#include "QvideoMarkWidget.h"
 #include "QFullSrnMark.h"
 #include "QNavigationWidget.h"
 #include "QVideoWidget.h"
@@ -142,6 +146,45 @@ TEST_F(PenStore, EraserWidthSetsTheCursorOfTheCurrentSurface)
     w.SetToolPenWidth(2, 9);
     EXPECT_EQ(w.toolPens[1].pen.width(), 9);
     EXPECT_EQ(w.screenMark->InputLayer().cursor().pixmap().size(), QSize(60, 60));
+}
+
+TEST_F(PenStore, LiveLayersDrawWithTheWindowsPensToolAndZoom)
+{
+    Quorvel &w = Make();
+    QVideoShowWidget *view = w.mainWidget->videoPage->GetView();
+    ASSERT_NE(view->GetLiveMarkLayers(), nullptr);
+    QImage frame(640, 480, QImage::Format_RGB32);
+    frame.fill(Qt::gray);
+    view->setImage(frame);
+    view->FitToWindow();
+    MarkLayerCore &core = view->GetLiveMarkLayers()->DrawLayer()->Core();
+    IMarkHost *host = w.GetMarkHost();
+    ASSERT_NE(host, nullptr);
+    const QPoint c = view->ViewMatrix().map(view->ImageRect().center());
+    auto drag = [&] {
+        core.OnPress(c);
+        core.OnMove(c + QPoint(60, 40));
+        core.OnRelease(c + QPoint(60, 40));
+    };
+    // The toolbar still on the select tool: nothing is drawn whatever the tool type.
+    w.SetCurToolType(2);
+    drag();
+    EXPECT_TRUE(core.Marks().empty());
+    // The toolbar's button, the window's tool, pen and line style make the mark.
+    w.markToolBar->SetCurBtnID(123);
+    w.SetToolPenColor(2, 6);
+    w.SetToolPenWidth(2, 9);
+    w.SetToolLineStyle(2, 4); // arrow
+    drag();
+    ASSERT_EQ(core.Marks().size(), 1u);
+    EXPECT_EQ(core.Marks().back()->m_type, 7);
+    EXPECT_EQ(core.Marks().back()->m_color, w.palette[6]);
+    EXPECT_EQ(core.Marks().back()->m_penWidth, 9);
+    // The eraser follows the video page's zoom.
+    view->SetZoom(200);
+    EXPECT_EQ(host->LiveZoomPercent(), 200);
+    w.markToolBar->SetCurBtnID(121);
+    EXPECT_EQ(host->GetCurBtnID(), 121);
 }
 
 } // namespace

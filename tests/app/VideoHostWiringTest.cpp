@@ -1,11 +1,16 @@
 // The video page inside the main window: its commands reach the window's state through
 // the window's host, and captures on camera threads see the live view's mode and selection.
 #include "MainWindowFixture.h"
+#include "QFullSrcnImageView.h"
+#include "QFullSrnMark.h"
+#include "QWinMarkToolBar.h"
+#include "VideoHost.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QuorvelHost.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 
 namespace {
@@ -57,6 +62,32 @@ TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
 
     page->HandleBtnInd(50);
     EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
+}
+
+TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTheSelectTool)
+{
+    Quorvel &w = Make();
+    QDir().mkpath(w.picturePath);
+    const QString file = QDir(w.picturePath).filePath(QStringLiteral("snap.png"));
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(file));
+    // Drawing on the desktop when the link is taken.
+    w.markToolBar->SetCurBtnID(122);
+    w.markToolBar->SetCurToolID(122);
+    w.switchToDesktop();
+    w.GetVideoHost()->OpenInDirectoryPage(w.picturePath, QString()); // the folder link
+    EXPECT_EQ(w.m_CurViewType.load(), 2);
+    EXPECT_EQ(w.markToolBar->GetCurToolID(), 121);
+    EXPECT_TRUE(w.screenMark->InputLayer().isHidden());
+    EXPECT_FALSE(QFullSrcnImageView::exists() && QFullSrcnImageView::instance()->isVisible());
+    w.show();
+    w.GetVideoHost()->OpenInDirectoryPage(w.picturePath, file); // the picture link
+    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->isLoaded());
+    EXPECT_EQ(viewer->path(), file);
 }
 
 } // namespace

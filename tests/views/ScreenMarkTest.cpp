@@ -1,6 +1,7 @@
 // The screen annotation window: the toolbar's id table, Ctrl+F, click-through, and the
 // screen drawing layer's own rules.
 #include "AnnotationFakes.h"
+#include "Compositor.h"
 #include "QFullSrnMark.h"
 
 #include <QTest>
@@ -126,6 +127,61 @@ TEST_F(ScreenFixture, PressOnTheOpenTextBoxUsesItsScreenPlace)
     EXPECT_EQ(box->pos(), QPoint(300, 300)); // ignored
     core.OnPress({5, 5});                     // the box's own (0, 0, w, h) does not count
     EXPECT_EQ(box->pos(), QPoint(5, 5));
+}
+
+TEST(ScreenWithoutCompositor, InputLayerShowsTheDesktopPictureUnderTheMarks)
+{
+    Compositor::SetOverride(false);
+    FakeHost host;
+    QFullSrnMark screen{nullptr, &host};
+    Compositor::SetOverride(std::nullopt);
+    QFullScrnLabelLayerTop &input = screen.InputLayer();
+    ASSERT_TRUE(input.IsDesktopUnder());
+    EXPECT_EQ(input.windowOpacity(), 1.0); // 0.01 would be an opaque grey sheet without a compositor
+    screen.SetLayersVisible(false, false);
+    input.SetRect(0, 0, 320, 240);
+    screen.DrawLayer().SetRect(0, 0, 320, 240);
+    int grabs = 0;
+    input.SetDesktopGrabber([&] {
+        ++grabs;
+        QPixmap desktop(input.size());
+        desktop.fill(QColor(0, 200, 0));
+        return desktop;
+    });
+    screen.SetLayersVisible(true, true);
+    EXPECT_EQ(grabs, 1);
+    EXPECT_TRUE(screen.DrawLayer().isHidden());
+    EXPECT_FALSE(input.isHidden());
+    host.toolType = 1;
+    host.pens[1] = QPen(QColor(255, 0, 0), 6);
+    auto &core = screen.DrawLayer().Core();
+    core.OnPress({100, 100});
+    core.OnMove({160, 100});
+    core.OnMove({220, 100});
+    core.OnRelease({220, 100});
+    const QImage shown = Shown(input);
+    EXPECT_EQ(shown.pixelColor(150, 100), QColor(255, 0, 0)); // the mark
+    EXPECT_EQ(shown.pixelColor(150, 200), QColor(0, 200, 0)); // the desktop below it
+    // The select tool: nothing covers the desktop, the marks wait for the next tool.
+    screen.SetLayersVisible(true, false);
+    EXPECT_TRUE(input.isHidden());
+    EXPECT_TRUE(screen.DrawLayer().isHidden());
+    EXPECT_EQ(core.Marks().size(), 1u);
+    screen.SetLayersVisible(true, true);
+    EXPECT_EQ(grabs, 2); // a fresh picture each time it comes up
+}
+
+TEST(ScreenWithCompositor, LayersAreShownAsAskedOverTheLiveDesktop)
+{
+    Compositor::SetOverride(true);
+    FakeHost host;
+    QFullSrnMark screen{nullptr, &host};
+    Compositor::SetOverride(std::nullopt);
+    EXPECT_FALSE(screen.InputLayer().IsDesktopUnder());
+    EXPECT_NEAR(screen.InputLayer().windowOpacity(), 0.01, 0.005);
+    screen.SetLayersVisible(true, false);
+    EXPECT_FALSE(screen.DrawLayer().isHidden());
+    EXPECT_TRUE(screen.InputLayer().isHidden());
 }
 
 } // namespace

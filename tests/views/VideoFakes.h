@@ -163,6 +163,9 @@ public:
     {
         events << QStringLiteral("open(%1,%2)").arg(dir, file);
     }
+    // Views made with a mark host get their own annotation layers.
+    IMarkHost *markHost = nullptr;
+    IMarkHost *GetMarkHost() const override { return markHost; }
 };
 
 class FakeMarkLayer : public VideoMarkLayer
