@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompareHost.h"
 #include "QInitFileSetting.h"
 #include "QToolPen.h"
 #include "RouteLock.h"
@@ -29,6 +30,7 @@ class QuorvelNavigationHost;
 class QAssisDevWidget;
 class QWinMarkToolBar;
 class QuorvelVideoHost;
+class QuorvelCompareHost;
 class QVideoShowWidget;
 class VideoHost;
 class qerrorWidget;
@@ -36,7 +38,7 @@ class qerrorWidget;
 // The main window. Its settings record is loaded before any of its widgets exist and is
 // written when the window is destroyed. Frames reach it on camera threads (the routers);
 // everything else runs on the GUI thread.
-class Quorvel : public QMainWindow, public QInitFileSetting
+class Quorvel : public QMainWindow, public QInitFileSetting, private PaneFrameSink
 {
     Q_OBJECT
 public:
@@ -95,6 +97,8 @@ public:
     RouteLock &RoutingLock() { return m_routeLock; }
     // What the video page asks of this window.
     VideoHost *GetVideoHost() const;
+    // What the comparison page asks of this window.
+    CompareHost *GetCompareHost() const;
 
     // ---- pens and palette ----
     void InitPalette();
@@ -190,10 +194,13 @@ private:
     QString UniqueName(const QString &folder, const QString &prefix);
     void TraceExit(const char *step);
     void PostFrame(QVideoShowWidget *view, const QImage &image);
+    void PostPaneFrame(QVideoShowWidget *view, const QImage &image) override { PostFrame(view, image); }
+    void PaneCameraStopped(int i) override { emit ConsigWndDevStoped(i); }
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     std::unique_ptr<QuorvelHost> m_host;
     std::unique_ptr<QuorvelVideoHost> m_videoHost;
+    std::unique_ptr<QuorvelCompareHost> m_compareHost;
     RouteLock m_routeLock;
     std::mutex m_postLock;
     int m_curToolType = 0;
