@@ -187,6 +187,9 @@ void QConstrastSigWidget::HandleOpenVideo(int n)
         if (shown != mainName)
             StopCameraNamed(shown);
     }
+    // The camera bound so far reports to this pane no more.
+    if (m_camera && m_camera != d)
+        disconnect(m_camera, &QCamaraDevice::OpenFinished, this, &QConstrastSigWidget::HandleOpenFished);
     if (!d) {
         // The row's camera has gone since the chooser was built: as if it failed to start.
         HideChooser();
@@ -219,9 +222,6 @@ void QConstrastSigWidget::HandleOpenVideo(int n)
             return;
         }
     }
-    // A camera bound before reports to this pane no more.
-    if (m_camera && m_camera != d)
-        disconnect(m_camera, &QCamaraDevice::OpenFinished, this, &QConstrastSigWidget::HandleOpenFished);
     connect(d, &QCamaraDevice::OpenFinished, this, &QConstrastSigWidget::HandleOpenFished, Qt::UniqueConnection);
     m_camera = d;
     if (m_toolbar)

@@ -213,10 +213,13 @@ void QVisualizer::ResetPane(int i)
 
 void QVisualizer::ResetAndOpen(QConstrastSigWidget *asker)
 {
+    // A pane already replaced (or gone) asked twice: its replacement has been offered.
+    if (!asker || !m_panes.contains(asker))
+        return;
     if (m_current >= 0 && m_current < m_panes.size()) {
         ResetPane(m_current);
         m_panes[m_current]->HandleBtnInd(302);
-    } else if (asker) {
+    } else {
         asker->HandleBtnInd(302);
     }
 }
