@@ -36,10 +36,8 @@ QConstrastSigWidget::QConstrastSigWidget(QVisualizer *page, bool toolbarAllowed,
     m_view = new QVideoShowWidget(this, QString(), true);
     if (page)
         m_view->setGeometry(page->rect());
-    m_view->installEventFilter(this);
     m_toolbar = new QConstrastSigToolbar(this);
     m_toolbar->setVisible(toolbarAllowed);
-    m_toolbar->installEventFilter(this);
     if (m_host)
         m_toolbar->SetKeepOnTop([host] { host->KeepToolbarsOnTop(); });
     connect(m_toolbar, &QConstrastSigToolbar::PostVBtCmd, this, &QConstrastSigWidget::HandleBtnInd);
@@ -49,7 +47,12 @@ QConstrastSigWidget::QConstrastSigWidget(QVisualizer *page, bool toolbarAllowed,
 QConstrastSigWidget::~QConstrastSigWidget()
 {
     // Out of the page's list by now: no frame reaches the view any more.
-    if (m_camera)
+    StopCamera();
+}
+
+void QConstrastSigWidget::StopCamera()
+{
+    if (m_camera && m_camera->GetState() != 0)
         m_camera->StopPreview();
 }
 
@@ -100,7 +103,11 @@ bool QConstrastSigWidget::LoadPicture(const QString &path)
                                            GetLangString(QStringLiteral("STRING_ImageEmpty")));
         return false;
     }
-    m_view->setImage(image);
+    {
+        // The view posts its repaint; under the write lock, never together with the routers.
+        std::unique_lock lock(m_owner->PaneListLock());
+        m_view->setImage(image);
+    }
     if (m_toolbar)
         m_toolbar->hide();
     return true;
@@ -431,19 +438,12 @@ void QConstrastSigWidget::ChooseCamera()
     m_chooser->show();
 }
 
+// Presses on the view and on the toolbar come here too: both leave them unaccepted.
 void QConstrastSigWidget::mousePressEvent(QMouseEvent *event)
 {
     if (m_owner)
         m_owner->MakeCurrent(this);
     QWidget::mousePressEvent(event);
-}
-
-bool QConstrastSigWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    // Presses on the view and the toolbar make the pane current too.
-    if (event->type() == QEvent::MouseButtonPress && m_owner)
-        m_owner->MakeCurrent(this);
-    return QWidget::eventFilter(watched, event);
 }
 
 void QConstrastSigWidget::resizeEvent(QResizeEvent *event)

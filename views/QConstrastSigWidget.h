@@ -42,6 +42,9 @@ public:
     // Right before the page lets the pane go: gives up the main camera's name and count.
     void ReleasePane();
     void HideTextEdit();
+    // Stops the camera this pane reopened, if it runs (the page does it before deleting
+    // the pane outside the pane-list lock; the destructor does it otherwise).
+    void StopCamera();
     // The toolbar shows over an empty pane only, and only when allowed.
     void ApplyToolbarRule();
 
@@ -58,7 +61,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ScanToCompare();

@@ -61,15 +61,13 @@ void QVisualizer::CreatePanes()
 {
     ClearPanes();
     const bool allowed = m_paneCount <= kToolbarPanes;
-    QList<QConstrastSigWidget *> fresh;
+    // Widget changes post events to the GUI thread's queue, as the routers' frames do:
+    // they are made under the write lock, so the two never post at once.
+    std::unique_lock lock(m_listLock);
     for (int i = 0; i < m_paneCount; ++i) {
         QConstrastSigWidget *pane = NewPane(allowed);
         pane->lower();
-        fresh.append(pane);
-    }
-    {
-        std::unique_lock lock(m_listLock);
-        m_panes = fresh;
+        m_panes.append(pane);
     }
     Layout(true);
 }
@@ -83,8 +81,18 @@ void QVisualizer::ClearPanes()
             pane->ReleasePane();
         gone.swap(m_panes);
     }
-    // Out of the list first; deleting stops their cameras, whose callbacks take the lock.
-    qDeleteAll(gone);
+    // Out of the list first; their cameras stop outside the lock, whose callbacks take it.
+    DeletePanes(gone);
+}
+
+void QVisualizer::DeletePanes(const QList<QConstrastSigWidget *> &panes)
+{
+    for (QConstrastSigWidget *pane : panes)
+        pane->StopCamera();
+    // Deleting widgets drops their posted events: done under the lock, like every other
+    // change of the panes, so it never meets a router's post.
+    std::unique_lock lock(m_listLock);
+    qDeleteAll(panes);
 }
 
 QList<QRect> QVisualizer::LayoutRects(QRect r, int n, int mb)
@@ -146,25 +154,31 @@ void QVisualizer::ChangePaneCount()
     if (N > kToolbarPanes)
         for (QConstrastSigWidget *pane : m_panes)
             pane->SetToolbarAllowed(false);
-    if (n < N) {
-        QList<QConstrastSigWidget *> added;
-        for (int i = n; i < N; ++i)
-            added.append(NewPane(N <= kToolbarPanes));
-        {
-            std::unique_lock lock(m_listLock);
-            m_panes.append(added);
+    QList<QConstrastSigWidget *> removed;
+    {
+        std::unique_lock lock(m_listLock);
+        if (n < N) {
+            for (int i = n; i < N; ++i) {
+                QConstrastSigWidget *pane = NewPane(N <= kToolbarPanes);
+                m_panes.append(pane);
+                pane->show();
+            }
+        } else {
+            if (n > kToolbarPanes && N <= kToolbarPanes)
+                for (int i = 0; i < N; ++i)
+                    m_panes[i]->SetToolbarAllowed(true);
+            while (m_panes.size() > N) {
+                QConstrastSigWidget *pane = m_panes.takeLast();
+                pane->ReleasePane();
+                pane->hide();
+                removed.append(pane);
+            }
         }
-        for (QConstrastSigWidget *pane : added)
-            pane->show();
-    } else {
-        if (n > kToolbarPanes && N <= kToolbarPanes)
-            for (int i = 0; i < N; ++i)
-                m_panes[i]->SetToolbarAllowed(true);
-        for (int k = 0; k < n - N; ++k)
-            RemovePane(N);
+        Layout(false);
+        raise();
     }
-    Layout(false);
-    raise();
+    DeletePanes(removed);
+    update();
 }
 
 void QVisualizer::ApplyCount(int n)
@@ -183,8 +197,9 @@ void QVisualizer::RemovePane(int i)
         std::unique_lock lock(m_listLock);
         pane = m_panes.takeAt(i);
         pane->ReleasePane();
+        pane->hide();
     }
-    delete pane;
+    DeletePanes({pane});
     update();
 }
 
@@ -192,22 +207,21 @@ void QVisualizer::ResetPane(int i)
 {
     if (i < 0 || i >= m_panes.size())
         return;
-    QConstrastSigWidget *fresh = NewPane(m_panes.size() <= kToolbarPanes);
-    QConstrastSigWidget *old = nullptr;
     {
         std::unique_lock lock(m_listLock);
-        old = m_panes[i];
+        QConstrastSigWidget *fresh = NewPane(m_panes.size() <= kToolbarPanes);
+        QConstrastSigWidget *old = m_panes[i];
         old->ReleasePane();
         m_panes[i] = fresh;
+        fresh->lower();
+        fresh->setGeometry(old->geometry());
+        fresh->SetHome(old->geometry().topLeft());
+        fresh->show();
+        // The old pane may be the one whose slot is running (or its chooser's): it goes
+        // when control is back in the event loop, and stops its camera then.
+        old->hide();
+        old->deleteLater();
     }
-    fresh->lower();
-    fresh->setGeometry(old->geometry());
-    fresh->SetHome(old->geometry().topLeft());
-    fresh->show();
-    // The old pane may be the one whose slot is running (or its chooser's): it goes
-    // when control is back in the event loop.
-    old->hide();
-    old->deleteLater();
     update();
 }
 
@@ -395,13 +409,12 @@ void QVisualizer::HandleBtnInd(int id)
         return;
     case 304: m_locked = !m_locked; return;
     case 901:
-        m_marginBottom = 2;
+    case 902: {
+        m_marginBottom = id == 901 ? 2 : int(52 * GetScaleFactor());
+        std::unique_lock lock(m_listLock);
         Layout(false);
         return;
-    case 902:
-        m_marginBottom = int(52 * GetScaleFactor());
-        Layout(false);
-        return;
+    }
     default: break;
     }
     SetCursors(id);
@@ -463,6 +476,7 @@ void QVisualizer::paintEvent(QPaintEvent *)
 
 void QVisualizer::resizeEvent(QResizeEvent *event)
 {
+    std::unique_lock lock(m_listLock);
     Layout(true);
     QWidget::resizeEvent(event);
 }

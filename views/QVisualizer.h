@@ -83,6 +83,7 @@ private:
     void Layout(bool full);
     void ApplyCount(int n);
     void PageSnapshot();
+    void DeletePanes(const QList<QConstrastSigWidget *> &panes);
     void SetCursors(int id);
 
     QList<QConstrastSigWidget *> m_panes;

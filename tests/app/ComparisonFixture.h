@@ -4,6 +4,7 @@
 #include "FakeUiServices.h"
 #include "MainWindowFixture.h"
 #include "QConstrastSigToolbar.h"
+#include "QNavigationWidget.h"
 #include "QConstrastSigWidget.h"
 #include "QVideoShowWidget.h"
 #include "QVisualizer.h"
@@ -34,13 +35,23 @@ inline void pumpEvents(int ms = 50)
 class ComparisonFixture : public MainWindowFixture
 {
 protected:
-    void Open()
+    // shown: the main window on screen. Painting it (and the wheel) starts Qt's own
+    // raster worker threads, which the thread checker cannot follow: the thread tests
+    // leave both hidden.
+    void Open(bool shown = true)
     {
         Make();
         window->resize(1024, 768);
-        window->show();
+        if (shown)
+            window->show();
         window->switchToPresent();
         page()->resize(1024, 768);
+        if (!shown) {
+            // The page switch shows the main window: hidden again.
+            window->hide();
+            if (window->navigation)
+                window->navigation->hide();
+        }
         pumpEvents();
     }
     QVisualizer *page() { return window->mainWidget->presentPage; }
