@@ -1,6 +1,7 @@
 // The comparison page with the demo cameras: the chooser binds the main and another
 // camera, and the panes that ask to be replaced are replaced safely.
 #include "ComparisonCameraFixture.h"
+#include "QNavigationWidget.h"
 #include "ScreenMetrics.h"
 
 #include <QTest>
@@ -83,6 +84,30 @@ TEST_F(RunningCameras, ACameraGivenUpNoLongerReportsToItsOldPane)
     EXPECT_EQ(pane(0), a);
     EXPECT_EQ(view(0)->DevName(), mainName);
     EXPECT_EQ(fileDialogs(), 1u);
+}
+
+TEST_F(RunningCameras, MenuChooserLeavesACameraThatAPaneShows)
+{
+    QChangeVideoWidget *c1 = openChooser(1);
+    const int other = rowOf(c1, false);
+    pick(c1, other);
+    ASSERT_EQ(view(1)->DevName(), c1->DeviceAt(other)->GetPid());
+
+    window->navigation->ChangeVideoDev();
+    QChangeVideoWidget *chooser = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *c = qobject_cast<QChangeVideoWidget *>(w); c && c != c1 && c->isVisible())
+            chooser = c;
+    ASSERT_NE(chooser, nullptr);
+    const int mainIndex = ov->GetCurDevIndex();
+    pick(chooser, rowOf(chooser, false));
+    EXPECT_EQ(ov->GetCurDevIndex(), mainIndex) << "the camera a pane shows stays with the pane";
+    // Once the pane lets it go, the same row becomes the main camera.
+    page()->MakeCurrent(pane(1));
+    page()->HandleBtnInd(507);
+    pumpEvents();
+    pick(chooser, rowOf(chooser, false));
+    EXPECT_NE(ov->GetCurDevIndex(), mainIndex);
 }
 
 } // namespace
