@@ -142,8 +142,8 @@ void QConstrastSigWidget::ReleasePane()
 
 void QConstrastSigWidget::HideTextEdit()
 {
-    // The drawing layer's open text entry closes without committing.
-    Q_UNUSED(this);
+    if (VideoMarkLayer *layer = m_view->GetMarkLayer())
+        layer->HideTextEdit();
 }
 
 void QConstrastSigWidget::HandleWheelZoom(int a, QPoint pt)

@@ -7,6 +7,7 @@
 #include "QSnapTipWidget.h"
 #include "QVirBtton.h"
 #include "QVirEdit.h"
+#include "VideoMarkLayer.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,25 @@
 #include <QTest>
 
 namespace {
+
+// The drawing layer of a pane's view, as the pane drives it.
+class RecordingMarkLayer : public VideoMarkLayer
+{
+public:
+    QStringList calls;
+    int markType = 0;
+    void SetViewMatrix(const QTransform &, QRect) override {}
+    void ZoomMarks(float, QPoint) override {}
+    void RotateMarks(int, QPoint) override {}
+    void MoveMarks(QPoint) override {}
+    void ClearMarks() override { calls << QStringLiteral("ClearMarks"); }
+    void FinishTextEdit() override { calls << QStringLiteral("FinishTextEdit"); }
+    void HideTextEdit() override { calls << QStringLiteral("HideTextEdit"); }
+    void SetMarkType(int type) override { markType = type; }
+    void Undo() override { calls << QStringLiteral("Undo"); }
+    void Redo() override { calls << QStringLiteral("Redo"); }
+    void SetInputVisible(bool) override {}
+};
 
 QString lang(const char *id) { return GetLangString(QLatin1String(id)); }
 
@@ -348,6 +368,48 @@ TEST_F(ComparisonPage, ComparisonToolbarButtonsMarkerAndFold)
     page()->SetViewRect(0, 0, 1024, 768);
     EXPECT_FALSE(bar->IsCollapsed());
     EXPECT_EQ(told.size(), toldBefore);
+}
+
+TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLocked)
+{
+    RecordingMarkLayer layers[4];
+    for (int i = 0; i < 4; ++i)
+        view(i)->SetMarkLayer(&layers[i]);
+    page()->MakeCurrent(pane(2));
+    struct Case {
+        int id;
+        QString call;
+        int markType;
+    };
+    const Case cases[] = {{134, QStringLiteral("ClearMarks"), 0}, {135, QStringLiteral("Undo"), 0},
+                          {136, QStringLiteral("Redo"), 0},       {202, QStringLiteral("FinishTextEdit"), 2},
+                          {205, QStringLiteral("FinishTextEdit"), 9}, {125, QStringLiteral("FinishTextEdit"), 8}};
+    for (bool locked : {false, true}) {
+        if (locked)
+            page()->HandleBtnInd(304);
+        for (const Case &c : cases) {
+            for (RecordingMarkLayer &l : layers) {
+                l.calls.clear();
+                l.markType = 0;
+            }
+            page()->HandleBtnInd(c.id);
+            for (int i = 0; i < 4; ++i) {
+                const bool reached = locked || i == 2;
+                EXPECT_EQ(layers[i].calls.contains(c.call), reached) << c.id << " pane " << i << " locked " << locked;
+                if (c.markType)
+                    EXPECT_EQ(layers[i].markType, reached ? c.markType : 0) << c.id << " pane " << i;
+            }
+        }
+    }
+    EXPECT_EQ(view(2)->GetMode(), 1);
+    // A relayout closes every pane's open text entry.
+    for (RecordingMarkLayer &l : layers)
+        l.calls.clear();
+    page()->HandleBtnInd(901);
+    for (RecordingMarkLayer &l : layers)
+        EXPECT_TRUE(l.calls.contains(QStringLiteral("HideTextEdit")));
+    for (int i = 0; i < 4; ++i)
+        view(i)->SetMarkLayer(nullptr);
 }
 
 } // namespace
