@@ -2,6 +2,7 @@
 
 #include "OvInterface.h"
 #include "QChangeVideoWidget.h"
+#include "QNavigationWidget.h"
 #include "QVisualizer.h"
 #include "ScreenMetrics.h"
 #include "QDirTreeWidget.h"
@@ -184,6 +185,10 @@ void QuorvelNavigationHost::ShowCameraChooser()
         m_devChooser = std::make_unique<QChangeVideoWidget>(nullptr, 0, ov ? ov->GetDeviceList() : nullptr);
         QObject::connect(m_devChooser.get(), &QChangeVideoWidget::OpenningVideo,
                          [this](int n) { ChangVideoDevVBegin(n); });
+        m_devChooser->SetKeepOnTop([this] {
+            if (m_window.navigation)
+                m_window.navigation->KeepOnTop(QPoint(0, 0));
+        });
         const QRect screen = GetScreenRect();
         m_devChooser->move((screen.width() - m_devChooser->width()) / 2,
                            (screen.height() - m_devChooser->height()) / 2);

@@ -291,10 +291,16 @@ bool QVisualizer::IsDeviceShown(int index) const
     const QList<QCamaraDevice *> *list = m_host ? m_host->DeviceList() : nullptr;
     if (!list || index < 0 || index >= list->size() || !(*list)[index])
         return false;
-    const QString id = (*list)[index]->GetPid();
+    return IsDeviceShown((*list)[index]->GetPid());
+}
+
+bool QVisualizer::IsDeviceShown(const QString &modelId) const
+{
+    if (modelId.isEmpty())
+        return false;
     for (QConstrastSigWidget *pane : m_panes) {
         const QVideoShowWidget *view = pane->GetVideoShow();
-        if (view->IsActive() && view->DevName() == id)
+        if (view->IsActive() && view->DevName() == modelId)
             return true;
     }
     return false;

@@ -42,7 +42,10 @@ public:
     int PaneCount() const { return m_paneCount; }
     // Adds or removes panes at the end until there are PaneCount() of them.
     void ChangePaneCount();
+    // An active pane shows the camera at this position of the device list (the menu asks).
     bool IsDeviceShown(int index) const;
+    // An active pane shows the camera of this model id (the assistant window asks).
+    bool IsDeviceShown(const QString &modelId) const;
     bool IsLocked() const { return m_locked; }
     int MarginBottom() const { return m_marginBottom; }
     QContrastToolBar *GetToolbar() const { return m_toolbar; }

@@ -44,6 +44,8 @@ TEST_F(RunningCameras, ChooserBindsTheMainAndTheSecondCameraAndRefusesTheMainOne
     EXPECT_TRUE(framesChange(0)) << "main camera pane";
     EXPECT_TRUE(framesChange(1)) << "second camera pane";
     EXPECT_TRUE(page()->IsDeviceShown(int(ov->GetDeviceList()->indexOf(c1->DeviceAt(other)))));
+    EXPECT_TRUE(page()->IsDeviceShown(c1->DeviceAt(other)->GetPid()));
+    EXPECT_FALSE(page()->IsDeviceShown(QStringLiteral("FFFF")));
 
     ui.pathAnswers.push_back(picture(QStringLiteral("still.png")));
     page()->MakeCurrent(pane(2));
