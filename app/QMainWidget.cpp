@@ -25,7 +25,7 @@ QMainWidget::QMainWidget(QWidget *parent)
     VideoDevice *device = ov ? new OvVideoDevice(ov, this) : nullptr;
     videoPage = new QVideoWidget(this, device, m_wnd ? m_wnd->GetVideoHost() : nullptr, m_wnd);
     videoPage->show();
-    presentPage = new QVisualizer(this);
+    presentPage = new QVisualizer(this, m_wnd ? m_wnd->GetCompareHost() : nullptr, m_wnd);
     presentPage->hide();
     directoryPage = new QDirectoryWidget(this);
     directoryPage->hide();

@@ -25,6 +25,7 @@
 #include "QuorvelHost.h"
 #include "QuorvelMarkHost.h"
 #include "QuorvelVideoHost.h"
+#include "QuorvelCompareHost.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 #include "qerrorWidget.h"
@@ -63,6 +64,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     , m_mainWndSlot(mainWnd)
     , m_host(std::make_unique<QuorvelHost>(*this))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))
+    , m_compareHost(std::make_unique<QuorvelCompareHost>(*this))
     , m_isProgramRunning([](const QString &name) { return ProcessList::IsProgramRunning(name); })
     , m_startDetached([](const QString &program, const QStringList &args) {
         return QProcess::startDetached(program, args);
@@ -226,24 +228,9 @@ void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
         if (mainWidget->snapPage->IsActive())
             mainWidget->snapPage->setImage(image);
         break;
-    case 3: {
-        QVideoShowWidget *live = mainWidget->videoPage->GetVideoShow();
-        const QString devName = live->DevName();
-        const QList<QConstrastSigWidget *> &panes = mainWidget->presentPage->Panes();
-        for (int i = 0; i < panes.size(); ++i) {
-            QVideoShowWidget *view = panes[i]->GetVideoShow();
-            if (!view->IsActive())
-                continue;
-            const QString paneName = view->DevName();
-            if (paneName == devName) {
-                PostFrame(view, image);
-                break;
-            }
-            if (live->TakePrevDevName(paneName))
-                emit ConsigWndDevStoped(i);
-        }
+    case 3:
+        mainWidget->presentPage->DeliverMainFrame(image, mainWidget->videoPage->GetVideoShow(), *this);
         break;
-    }
     default:
         break;
     }
@@ -264,14 +251,9 @@ void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
     std::shared_lock routes(m_routeLock);
     if (exiting.load())
         return;
-    if (pagesReady.load() && mainWidget && mainWidget->presentPage) {
-        for (QConstrastSigWidget *pane : mainWidget->presentPage->Panes()) {
-            if (pane->GetVideoShow()->DevName() == devName) {
-                PostFrame(pane->GetVideoShow(), image);
-                return;
-            }
-        }
-    }
+    if (pagesReady.load() && mainWidget && mainWidget->presentPage
+        && mainWidget->presentPage->DeliverDeviceFrame(image, devName, *this))
+        return;
     if (m_assisWidget && m_assisWidget->GetDevPid() == devName)
         m_assisWidget->SetImage(image);
 }
@@ -831,6 +813,11 @@ VideoHost *Quorvel::GetVideoHost() const
 IMarkHost *Quorvel::GetMarkHost() const
 {
     return m_markHost.get();
+}
+
+CompareHost *Quorvel::GetCompareHost() const
+{
+    return m_compareHost.get();
 }
 
 void Quorvel::switchAutoCrop()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompareHost.h"
 #include "QInitFileSetting.h"
 #include "QToolPen.h"
 #include "RouteLock.h"
@@ -39,6 +40,7 @@ class QuorvelNavigationHost;
 class QAssisDevWidget;
 class QWinMarkToolBar;
 class QuorvelVideoHost;
+class QuorvelCompareHost;
 class QVideoShowWidget;
 class VideoHost;
 class qerrorWidget;
@@ -46,7 +48,7 @@ class qerrorWidget;
 // The main window. Its settings record is loaded before any of its widgets exist and is
 // written when the window is destroyed. Frames reach it on camera threads (the routers);
 // everything else runs on the GUI thread.
-class Quorvel : public QMainWindow, public QInitFileSetting
+class Quorvel : public QMainWindow, public QInitFileSetting, private PaneFrameSink
 {
     Q_OBJECT
 public:
@@ -116,6 +118,8 @@ public:
     VideoHost *GetVideoHost() const;
     // What the annotation layers (live view and screen) ask of this window.
     IMarkHost *GetMarkHost() const;
+    // What the comparison page asks of this window.
+    CompareHost *GetCompareHost() const;
 
     // ---- pens and palette ----
     void InitPalette();
@@ -220,10 +224,13 @@ private:
     void ShowDeviceMessage(const QString &text);
     void BuildSettingsDialog(int audioCount);
     void RefreshSettingsDialog();
+    void PostPaneFrame(QVideoShowWidget *view, const QImage &image) override { PostFrame(view, image); }
+    void PaneCameraStopped(int i) override { emit ConsigWndDevStoped(i); }
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     std::unique_ptr<QuorvelHost> m_host;
     std::unique_ptr<QuorvelVideoHost> m_videoHost;
+    std::unique_ptr<QuorvelCompareHost> m_compareHost;
     RouteLock m_routeLock;
     std::mutex m_postLock;
     int m_curToolType = 0;

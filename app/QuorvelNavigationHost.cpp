@@ -1,6 +1,10 @@
 #include "QuorvelNavigationHost.h"
 
 #include "OvInterface.h"
+#include "QChangeVideoWidget.h"
+#include "QNavigationWidget.h"
+#include "QVisualizer.h"
+#include "ScreenMetrics.h"
 #include "QDirTreeWidget.h"
 #include "QDirectoryWidget.h"
 #include "QMainWidget.h"
@@ -160,8 +164,50 @@ void QuorvelNavigationHost::SetBottomBarVisible(bool on)
         page->GetDnToolbar()->setVisible(on);
 }
 
-// The camera chooser and the assistant-camera window are not part of this program yet.
-void QuorvelNavigationHost::ShowCameraChooser() {}
+QuorvelNavigationHost::QuorvelNavigationHost(Quorvel &window)
+    : m_window(window), m_markToolBarHost(window)
+{
+}
+
+QuorvelNavigationHost::~QuorvelNavigationHost() = default;
+
+void QuorvelNavigationHost::ShowCameraChooser()
+{
+    if (!m_devChooser) {
+        OvInterface *ov = GetOvInterface();
+        m_devChooser = std::make_unique<QChangeVideoWidget>(nullptr, 0, ov ? ov->GetDeviceList() : nullptr);
+        QObject::connect(m_devChooser.get(), &QChangeVideoWidget::OpenningVideo,
+                         [this](int n) { ChangVideoDevVBegin(n); });
+        m_devChooser->SetKeepOnTop([this] {
+            if (m_window.navigation)
+                m_window.navigation->KeepOnTop(QPoint(0, 0));
+        });
+        const QRect screen = GetScreenRect();
+        m_devChooser->move((screen.width() - m_devChooser->width()) / 2,
+                           (screen.height() - m_devChooser->height()) / 2);
+        m_devChooser->setModal(true);
+    }
+    m_devChooser->show();
+}
+
+void QuorvelNavigationHost::ChangVideoDevVBegin(int nDevId)
+{
+    OvInterface *ov = GetOvInterface();
+    if (nDevId < 0 || !ov || !m_devChooser)
+        return;
+    // The row's camera as the chooser knew it, wherever it stands in the list now.
+    QCamaraDevice *d = m_devChooser->DeviceAt(nDevId);
+    const QList<QCamaraDevice *> *list = ov->GetDeviceList();
+    const int index = d && list ? int(list->indexOf(d)) : -1;
+    if (index < 0)
+        return;
+    QVisualizer *present = m_window.mainWidget ? m_window.mainWidget->presentPage : nullptr;
+    if (present && present->IsDeviceShown(index))
+        return;
+    ov->ChangeDevice(index);
+}
+
+// The assistant-camera window is not part of this program yet.
 void QuorvelNavigationHost::ShowAssistantWindow() {}
 
 // No camera property panel yet to restore the defaults through.

@@ -3,6 +3,9 @@
 #include "INavigationHost.h"
 #include "QuorvelMarkToolBarHost.h"
 
+#include <memory>
+
+class QChangeVideoWidget;
 class Quorvel;
 class QVideoWidget;
 
@@ -11,7 +14,8 @@ class QVideoWidget;
 class QuorvelNavigationHost : public INavigationHost
 {
 public:
-    explicit QuorvelNavigationHost(Quorvel &window) : m_window(window), m_markToolBarHost(window) {}
+    explicit QuorvelNavigationHost(Quorvel &window);
+    ~QuorvelNavigationHost() override;
 
     void switchToVideo() override;
     void switchToPresent() override;
@@ -63,9 +67,16 @@ public:
     void DirectorySetLanguage(int index) override;
     void DirectoryRetranslateMenu() override;
 
+    // The menu's camera chooser, null until first shown.
+    QChangeVideoWidget *CameraChooser() const { return m_devChooser.get(); }
+    // A chooser row becomes the main camera unless a comparison pane shows it; -2 (closed)
+    // does nothing.
+    void ChangVideoDevVBegin(int nDevId);
+
 private:
     QVideoWidget *VideoPage() const;
 
     Quorvel &m_window;
     QuorvelMarkToolBarHost m_markToolBarHost;
+    std::unique_ptr<QChangeVideoWidget> m_devChooser;
 };

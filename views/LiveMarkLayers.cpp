@@ -51,6 +51,11 @@ void LiveMarkLayers::FinishTextEdit()
     m_draw->FinishTextEdit();
 }
 
+void LiveMarkLayers::HideTextEdit()
+{
+    m_draw->Core().ShowTextBox(false);
+}
+
 void LiveMarkLayers::SetMarkType(int type)
 {
     m_draw->SetMarkType(type);

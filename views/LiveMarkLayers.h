@@ -31,6 +31,7 @@ public:
     void MoveMarks(QPoint delta) override;
     void ClearMarks() override;
     void FinishTextEdit() override;
+    void HideTextEdit() override;
     void SetMarkType(int type) override;
     void Undo() override;
     void Redo() override;

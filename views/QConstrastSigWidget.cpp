@@ -1,14 +1,468 @@
 #include "QConstrastSigWidget.h"
 
+#include "CompareHost.h"
+#include "LangPackage.h"
+#include "QCamaraDevice.h"
+#include "QChangeVideoWidget.h"
+#include "QConstrastSigToolbar.h"
 #include "QVideoShowWidget.h"
+#include "QVisualizer.h"
+#include "ScreenMetrics.h"
+#include "TempFolder.h"
+#include "UiServices.h"
+#include "VideoMarkLayer.h"
 
-QConstrastSigWidget::QConstrastSigWidget(QWidget *parent)
-    : QWidget(parent)
-    , m_videoShow(new QVideoShowWidget(QString(), this))
-{
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <mutex>
+
+namespace {
+// How long 301 waits after the capture before it reads the file.
+constexpr std::chrono::milliseconds kScanSettle{500};
 }
 
-void QConstrastSigWidget::HandleBtnInd(int nBtnID)
+QConstrastSigWidget::QConstrastSigWidget(QVisualizer *page, bool toolbarAllowed, CompareHost *host)
+    : QWidget(page, Qt::FramelessWindowHint | Qt::SubWindow)
+    , m_owner(page)
+    , m_toolbarAllowed(toolbarAllowed)
+    , m_host(host)
 {
-    calls << QStringLiteral("HandleBtnInd(%1)").arg(nBtnID);
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(1400, 900);
+    move(0, 0);
+    m_view = new QVideoShowWidget(this, QString(), true);
+    if (page)
+        m_view->setGeometry(page->rect());
+    m_toolbar = new QConstrastSigToolbar(this);
+    m_toolbar->setVisible(toolbarAllowed);
+    if (m_host)
+        m_toolbar->SetKeepOnTop([host] { host->KeepToolbarsOnTop(); });
+    connect(m_toolbar, &QConstrastSigToolbar::PostVBtCmd, this, &QConstrastSigWidget::HandleBtnInd);
+    connect(m_view, &QVideoShowWidget::WheelMedieaZoom, this, &QConstrastSigWidget::HandleWheelZoom);
+}
+
+QConstrastSigWidget::~QConstrastSigWidget()
+{
+    // Out of the page's list by now: no frame reaches the view any more.
+    StopCamera();
+}
+
+void QConstrastSigWidget::StopCamera()
+{
+    if (m_camera && m_camera->GetState() != 0)
+        m_camera->StopPreview();
+}
+
+void QConstrastSigWidget::ApplyToolbarRule()
+{
+    if (m_toolbar)
+        m_toolbar->setVisible(m_view->CurrentImage().isNull() && m_toolbarAllowed);
+}
+
+void QConstrastSigWidget::SetBinding(const QString &name, bool active)
+{
+    std::unique_lock lock(m_owner->PaneListLock());
+    m_view->SetDeviceName(name);
+    m_view->SetActive(active);
+}
+
+void QConstrastSigWidget::SetBindingName(const QString &name)
+{
+    std::unique_lock lock(m_owner->PaneListLock());
+    m_view->SetDeviceName(name);
+}
+
+void QConstrastSigWidget::HideChooser()
+{
+    if (m_chooser)
+        m_chooser->hide();
+}
+
+void QConstrastSigWidget::ResetAndOpen()
+{
+    QPointer<QVisualizer> page(m_owner);
+    QPointer<QConstrastSigWidget> self(this);
+    QMetaObject::invokeMethod(
+        m_owner,
+        [page, self] {
+            if (page)
+                page->ResetAndOpen(self.data());
+        },
+        Qt::QueuedConnection);
+}
+
+bool QConstrastSigWidget::LoadPicture(const QString &path)
+{
+    m_view->ResetLayout();
+    const QImage image(path);
+    if (image.isNull()) {
+        UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
+                                           GetLangString(QStringLiteral("STRING_ImageEmpty")));
+        return false;
+    }
+    {
+        // The view posts its repaint; under the write lock, never together with the routers.
+        std::unique_lock lock(m_owner->PaneListLock());
+        m_view->setImage(image);
+    }
+    if (m_toolbar)
+        m_toolbar->hide();
+    return true;
+}
+
+void QConstrastSigWidget::UnbindCamera()
+{
+    const QString name = m_view->DevName();
+    if (!name.isEmpty()) {
+        if (m_view->IsActive() && m_host && name == m_host->MainCameraName())
+            m_host->SetMainCameraPanes(0);
+        SetBinding(QString(), false);
+    }
+    // After the lock: stopping waits for the camera's callbacks, which take it.
+    if (m_camera && m_camera->GetState() != 0)
+        m_camera->StopPreview();
+}
+
+void QConstrastSigWidget::ReleasePane()
+{
+    const QString name = m_view->DevName();
+    if (name.isEmpty() || !m_host)
+        return;
+    if (name == m_host->MainCameraName()) {
+        m_view->SetDeviceName(QString());
+        m_host->SetMainCameraPanes(0);
+    }
+    const QString assist = m_host->AssistWindowModelId();
+    if (!assist.isEmpty() && name == assist)
+        m_view->SetDeviceName(QString());
+}
+
+void QConstrastSigWidget::HideTextEdit()
+{
+    if (VideoMarkLayer *layer = m_view->GetMarkLayer())
+        layer->HideTextEdit();
+}
+
+void QConstrastSigWidget::HandleWheelZoom(int a, QPoint pt)
+{
+    emit WheelZoom(a, pt);
+}
+
+void QConstrastSigWidget::StopCameraNamed(const QString &modelId)
+{
+    const QList<QCamaraDevice *> *list = m_host ? m_host->DeviceList() : nullptr;
+    if (!list)
+        return;
+    for (QCamaraDevice *d : *list)
+        if (d && d->GetPid() == modelId) {
+            d->StopPreview();
+            return;
+        }
+}
+
+void QConstrastSigWidget::HandleOpenVideo(int n)
+{
+    if (n == -2) {
+        if (m_toolbar && m_toolbarAllowed)
+            m_toolbar->show();
+        return;
+    }
+    if (n == -1) {
+        HideChooser();
+        ResetAndOpen();
+        return;
+    }
+    const QList<QCamaraDevice *> *list = m_host ? m_host->DeviceList() : nullptr;
+    if (!list || list->isEmpty()) {
+        if (m_toolbar)
+            m_toolbar->show();
+        return;
+    }
+    // The chosen row's camera as the chooser knew it; every step uses this object.
+    QCamaraDevice *d = m_chooser ? m_chooser->DeviceAt(n) : nullptr;
+    const QString rowId = d ? d->GetPid() : QString();
+    const QString mainName = m_host->MainCameraName();
+    const QString shown = m_view->DevName();
+    if (!shown.isEmpty()) {
+        if (!rowId.isEmpty() && shown == rowId) {
+            HideChooser();
+            return;
+        }
+        if (shown != mainName)
+            StopCameraNamed(shown);
+    }
+    // The camera bound so far reports to this pane no more.
+    if (m_camera && m_camera != d)
+        disconnect(m_camera, &QCamaraDevice::OpenFinished, this, &QConstrastSigWidget::HandleOpenFished);
+    if (!d) {
+        // The row's camera has gone since the chooser was built: as if it failed to start.
+        HideChooser();
+        SetBinding(QString(), false);
+        ResetAndOpen();
+        return;
+    }
+    SetBinding(rowId, true);
+    m_view->ResetLayout();
+
+    if (rowId == mainName) {
+        HideChooser();
+        if (m_host->MainCameraPanes() <= 0) {
+            m_host->SetMainCameraPanes(m_host->MainCameraPanes() + 1);
+            if (m_toolbar)
+                m_toolbar->hide();
+        } else {
+            // Another pane shows the main camera already.
+            SetBindingName(QString());
+            ResetAndOpen();
+        }
+        return;
+    }
+    const QString assist = m_host->AssistWindowModelId();
+    if (!assist.isEmpty() && assist == rowId) {
+        HideChooser();
+        if (m_host->AssistWindowOpened()) {
+            SetBinding(QString(), false);
+            ResetAndOpen();
+            return;
+        }
+    }
+    connect(d, &QCamaraDevice::OpenFinished, this, &QConstrastSigWidget::HandleOpenFished, Qt::UniqueConnection);
+    m_camera = d;
+    if (m_toolbar)
+        m_toolbar->hide();
+    // May report a failure at once; the reset it asks for is posted, so nothing runs here after it.
+    d->Reopen(2);
+}
+
+void QConstrastSigWidget::HandleOpenFished(int r)
+{
+    HideChooser();
+    if (r == -1)
+        ResetAndOpen();
+}
+
+void QConstrastSigWidget::FinishText()
+{
+    if (VideoMarkLayer *layer = m_view->GetMarkLayer())
+        layer->FinishTextEdit();
+}
+
+void QConstrastSigWidget::SetMarkType(int type)
+{
+    if (VideoMarkLayer *layer = m_view->GetMarkLayer())
+        layer->SetMarkType(type);
+}
+
+QCursor QConstrastSigWidget::EraserCursor() const
+{
+    const int width = m_host ? m_host->GetToolPenWidth(6) : 1;
+    const int d = int(6 * width * m_view->GetZoom() / 100.0);
+    const QPixmap pic(QStringLiteral(":/res/img/resource/static/EraserCursor.png"));
+    const int m = std::max(pic.width(), pic.height());
+    const int side = std::max(d > m ? d : 2 * m - d, 1);
+    QPixmap canvas(side, side);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 200, 200));
+    if (d > m) {
+        p.drawEllipse(QRect(0, 0, d, d));
+        p.drawPixmap((d - pic.width()) / 2, (d - pic.height()) / 2, pic);
+    } else {
+        const int o = side - m;
+        p.drawEllipse(QRect(o, o, d, d));
+        p.drawPixmap(o, o, pic);
+    }
+    p.end();
+    return QCursor(canvas, side / 2, side / 2);
+}
+
+void QConstrastSigWidget::HandleBtnInd(int id)
+{
+    VideoMarkLayer *layer = m_view->GetMarkLayer();
+    auto tool = [&](int toolType) {
+        if (m_host)
+            m_host->SetCurToolType(toolType);
+    };
+    switch (id) {
+    case 30:
+        m_view->FitToWindow();
+        m_view->update();
+        break;
+    case 31:
+        m_view->ActualSize();
+        m_view->update();
+        break;
+    case 40:
+        m_view->RotateView(m_view->GetAngle() - 90);
+        m_view->repaint();
+        break;
+    case 41:
+        m_view->RotateView(m_view->GetAngle() + 90);
+        m_view->repaint();
+        break;
+    case 110:
+        m_view->ZoomIn();
+        m_view->update();
+        break;
+    case 112:
+        m_view->ZoomOut();
+        m_view->update();
+        break;
+    case 121:
+        FinishText();
+        m_view->SetMode(0);
+        setCursor(Qt::OpenHandCursor);
+        break;
+    case 122:
+    case 123:
+    case 124:
+        FinishText();
+        m_view->SetMode(1);
+        if (m_host)
+            SetMarkType(m_host->GetToolMarkType(m_host->GetCurToolType()));
+        setCursor(Qt::CrossCursor);
+        break;
+    case 125:
+        FinishText();
+        m_view->SetMode(1);
+        tool(4);
+        SetMarkType(8);
+        setCursor(Qt::CrossCursor);
+        break;
+    case 126:
+        FinishText();
+        m_view->SetMode(1);
+        tool(6);
+        SetMarkType(1);
+        setCursor(EraserCursor());
+        break;
+    case 127:
+        FinishText();
+        tool(5);
+        m_view->SetMode(1);
+        setCursor(Qt::CrossCursor);
+        break;
+    case 128:
+        m_view->SetMode(1);
+        tool(7);
+        SetMarkType(10);
+        setCursor(Qt::IBeamCursor);
+        break;
+    case 134:
+        if (layer)
+            layer->ClearMarks();
+        break;
+    case 135:
+        if (layer)
+            layer->Undo();
+        break;
+    case 136:
+        if (layer)
+            layer->Redo();
+        break;
+    case 137:
+        if (m_host)
+            m_host->OpenZoomViewer();
+        break;
+    case 138:
+        if (m_host)
+            m_host->SlotDesktopScan();
+        break;
+    case 201:
+    case 202:
+    case 203:
+    case 204:
+    case 205: {
+        static constexpr int types[] = {3, 2, 4, 11, 9};
+        FinishText();
+        SetMarkType(types[id - 201]);
+        m_view->SetMode(1);
+        break;
+    }
+    case 301: ScanToCompare(); break;
+    case 302: OpenPicture(); break;
+    case 303: ChooseCamera(); break;
+    default: break;
+    }
+}
+
+void QConstrastSigWidget::ScanToCompare()
+{
+    UnbindCamera();
+    const QString p = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+    QFile::remove(p);
+    {
+        std::unique_lock lock(m_lock);
+        if (m_host)
+            m_host->CaptureToFile(p, int(m_host->ViewAngle()));
+    }
+    // Blocks the GUI thread; kept, as the capture's own pace expects it.
+    UiServices::instance().sleep(kScanSettle);
+    std::shared_lock lock(m_lock);
+    if (!LoadPicture(p))
+        ApplyToolbarRule();
+}
+
+void QConstrastSigWidget::OpenPicture()
+{
+    UnbindCamera();
+    const QString file = UiServices::instance().getOpenFileName(this, QString(), QString(),
+                                                                tr("Images (*.png *.bmp *.jpg)"));
+    if (file.isEmpty() || !LoadPicture(file))
+        ApplyToolbarRule();
+}
+
+void QConstrastSigWidget::ChooseCamera()
+{
+    if (m_chooser) {
+        m_chooser->show();
+        return;
+    }
+    const QList<QCamaraDevice *> *list = m_host ? m_host->DeviceList() : nullptr;
+    if (!list) {
+        if (m_toolbar)
+            m_toolbar->show();
+        return;
+    }
+    m_chooser = std::make_unique<QChangeVideoWidget>(nullptr, -1, list);
+    if (m_host)
+        m_chooser->SetKeepOnTop([host = m_host] { host->KeepToolbarsOnTop(); });
+    connect(m_chooser.get(), &QChangeVideoWidget::OpenningVideo, this, &QConstrastSigWidget::HandleOpenVideo);
+    const QRect screen = GetScreenRect();
+    m_chooser->move((screen.width() - m_chooser->width()) / 2, (screen.height() - m_chooser->height()) / 2);
+    m_chooser->setModal(true);
+    m_chooser->show();
+}
+
+// Presses on the view and on the toolbar come here too: both leave them unaccepted.
+void QConstrastSigWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (m_owner)
+        m_owner->MakeCurrent(this);
+    QWidget::mousePressEvent(event);
+}
+
+void QConstrastSigWidget::resizeEvent(QResizeEvent *event)
+{
+    const double s = GetScaleFactor();
+    const int w = rect().width(), h = rect().height();
+    m_view->resize(w, h);
+    if (m_toolbar)
+        m_toolbar->move(int(w / 2 - 85 * s), int(h / 2 - 50 * s));
+    ApplyToolbarRule();
+    m_view->FitToWindow();
+    m_view->update();
+    QWidget::resizeEvent(event);
+}
+
+void QConstrastSigWidget::showEvent(QShowEvent *event)
+{
+    ApplyToolbarRule();
+    if (m_host)
+        m_host->KeepToolbarsOnTop();
+    QWidget::showEvent(event);
 }

@@ -1,22 +1,90 @@
 #pragma once
-// One comparison pane, for now: its live view and a record of the commands it gets.
-#include <QStringList>
+// One pane of the comparison page: a live view that shows a still of the main camera,
+// a picture file or a camera chosen in the chooser, and the small toolbar offering
+// these three while the pane is empty. Its view's name and active flag are read by the
+// frame routers on camera threads, so the pane changes them under the page's pane-list
+// lock. A pane never empties itself: the page puts a new pane in its place.
+#include "QCamaraDevice.h"
+
+#include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
+#include <memory>
+#include <shared_mutex>
+
+class CompareHost;
+
+class QChangeVideoWidget;
+class QConstrastSigToolbar;
 class QVideoShowWidget;
+class QVisualizer;
 
 class QConstrastSigWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit QConstrastSigWidget(QWidget *parent);
+    QConstrastSigWidget(QVisualizer *page, bool toolbarAllowed, CompareHost *host);
+    ~QConstrastSigWidget() override;
 
-    QVideoShowWidget *GetVideoShow() const { return m_videoShow; }
-    QStringList calls;
+    QVideoShowWidget *GetVideoShow() const { return m_view; }
+    QConstrastSigToolbar *GetToolbar() const { return m_toolbar; }
+    QChangeVideoWidget *GetChooser() const { return m_chooser.get(); }
+    QCamaraDevice *GetCamera() const { return m_camera.data(); }
+    bool IsToolbarAllowed() const { return m_toolbarAllowed; }
+    void SetToolbarAllowed(bool on) { m_toolbarAllowed = on; }
+    // The pane's top-left on the page, kept by the page's layout.
+    QPoint Home() const { return m_home; }
+    void SetHome(QPoint p) { m_home = p; }
+
+    bool LoadPicture(const QString &path);
+    void UnbindCamera();
+    // Right before the page lets the pane go: gives up the main camera's name and count.
+    void ReleasePane();
+    void HideTextEdit();
+    // Stops the camera this pane reopened, if it runs (the page does it before deleting
+    // the pane outside the pane-list lock; the destructor does it otherwise).
+    void StopCamera();
+    // The toolbar shows over an empty pane only, and only when allowed.
+    void ApplyToolbarRule();
+
+signals:
+    void WheelZoom(int a, QPoint pt);
 
 public slots:
     void HandleBtnInd(int nBtnID);
+    void HandleOpenVideo(int nDevId);
+    void HandleOpenFished(int nresult);
+    void HandleWheelZoom(int a, QPoint pt);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    QVideoShowWidget *m_videoShow;
+    void ScanToCompare();
+    void OpenPicture();
+    void ChooseCamera();
+    // The page replaces the current pane by an empty one that offers a picture file.
+    // Posted: this pane may be deleted by it and must not run on afterwards.
+    void ResetAndOpen();
+    void SetBinding(const QString &name, bool active);
+    void SetBindingName(const QString &name);
+    void HideChooser();
+    void StopCameraNamed(const QString &modelId);
+    void FinishText();
+    void SetMarkType(int type);
+    QCursor EraserCursor() const;
+
+    QVideoShowWidget *m_view = nullptr; // child
+    QVisualizer *m_owner;
+    bool m_toolbarAllowed;
+    QPoint m_home;
+    QConstrastSigToolbar *m_toolbar = nullptr; // child
+    std::unique_ptr<QChangeVideoWidget> m_chooser;
+    // Not owned: the device interface deletes a camera's object when it is unplugged.
+    QPointer<QCamaraDevice> m_camera;
+    std::shared_mutex m_lock;
+    CompareHost *m_host;
 };

@@ -561,8 +561,10 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
         std::shared_lock lock(m_viewLock);
         region = QRegion(m_viewMatrix.map(QPolygon(m_imageRect)), Qt::OddEvenFill);
     }
-    if (!region.contains(pos))
+    if (!region.contains(pos)) {
+        event->ignore(); // a comparison pane makes itself current on it
         return;
+    }
     m_pressed = true;
     m_lastPos = m_pressPos = pos;
     emit PressedInImage();

@@ -1,32 +1,496 @@
 #include "QVisualizer.h"
 
+#include "CompareHost.h"
+#include "LangPackage.h"
+#include "QCamaraDevice.h"
 #include "QConstrastSigWidget.h"
+#include "QContrastToolBar.h"
+#include "QDefinedSplitWidget.h"
+#include "QSnapTipWidget.h"
+#include "QVideoShowWidget.h"
+#include "ScreenMetrics.h"
+#include "UiServices.h"
 
-QVisualizer::QVisualizer(QWidget *parent, int paneCount)
-    : QWidget(parent)
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include <mutex>
+#include <shared_mutex>
+
+namespace {
+constexpr int kMaxPanes = 18;
+// Panes get their own toolbar only up to this many.
+constexpr int kToolbarPanes = 10;
+}
+
+QVisualizer::QVisualizer(QWidget *parent, CompareHost *host, QWidget *dialogParent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow)
+    , m_host(host)
 {
-    for (int i = 0; i < paneCount; ++i)
-        m_panes.append(new QConstrastSigWidget(this));
+    const double s = GetScaleFactor();
+    const QRect screen = GetScreenRect();
+    resize(screen.size());
+    move(0, 0);
+    m_marginBottom = int(52 * s);
+    CreatePanes();
+    m_toolbar = new QContrastToolBar(this);
+    m_toolbar->raise();
+    m_toolbar->SetLockSource([this] { return m_locked; });
+    if (m_host)
+        m_toolbar->SetKeepOnTop([host] { host->KeepToolbarsOnTop(); });
+    connect(m_toolbar, &QContrastToolBar::PostVBtCmd, this, &QVisualizer::HandleBtnInd);
+    m_splitDialog = new QDefinedSplitWidget(dialogParent ? dialogParent : this, this);
+    m_splitDialog->hide();
+}
+
+QVisualizer::~QVisualizer()
+{
+    ClearPanes();
+    delete m_splitDialog.data();
+}
+
+QConstrastSigWidget *QVisualizer::NewPane(bool toolbarAllowed)
+{
+    auto *pane = new QConstrastSigWidget(this, toolbarAllowed, m_host);
+    connect(pane, &QConstrastSigWidget::WheelZoom, this, &QVisualizer::HandleWheelZoom);
+    return pane;
+}
+
+void QVisualizer::CreatePanes()
+{
+    ClearPanes();
+    const bool allowed = m_paneCount <= kToolbarPanes;
+    // Widget changes post events to the GUI thread's queue, as the routers' frames do:
+    // they are made under the write lock, so the two never post at once.
+    std::unique_lock lock(m_listLock);
+    for (int i = 0; i < m_paneCount; ++i) {
+        QConstrastSigWidget *pane = NewPane(allowed);
+        pane->lower();
+        m_panes.append(pane);
+    }
+    Layout(true);
+}
+
+void QVisualizer::ClearPanes()
+{
+    QList<QConstrastSigWidget *> gone;
+    {
+        std::unique_lock lock(m_listLock);
+        for (QConstrastSigWidget *pane : m_panes)
+            pane->ReleasePane();
+        gone.swap(m_panes);
+    }
+    // Out of the list first; their cameras stop outside the lock, whose callbacks take it.
+    DeletePanes(gone);
+}
+
+void QVisualizer::DeletePanes(const QList<QConstrastSigWidget *> &panes)
+{
+    for (QConstrastSigWidget *pane : panes)
+        pane->StopCamera();
+    // Deleting widgets drops their posted events: done under the lock, like every other
+    // change of the panes, so it never meets a router's post.
+    std::unique_lock lock(m_listLock);
+    qDeleteAll(panes);
+}
+
+QList<QRect> QVisualizer::LayoutRects(QRect r, int n, int mb)
+{
+    constexpr int ml = 2, mt = 2, mr = 2, sp = 2;
+    QList<QRect> rects;
+    if (n <= 0)
+        return rects;
+    const int L = r.left(), T = r.top(), R = r.right(), B = r.bottom();
+    const int W = R - L, H = B - T;
+    if (n == 1) {
+        rects.append(QRect(L + ml, T + mt, R - mr - ml, B - mb - mt));
+    } else if (n <= 3) {
+        const int w = (W - ml - mr - (n - 1) * sp) / n, h = H - mt - mb;
+        for (int i = 0; i < n; ++i)
+            rects.append(QRect(L + ml + i * (sp + w), T + mt, w, h));
+    } else {
+        const int c = (n + 1) / 2;
+        const int w = (W - ml - mr - (c - 1) * sp) / c, h = (H - mt - mb - sp) / 2;
+        for (int i = 0; i < n; ++i)
+            rects.append(QRect(L + ml + (i % c) * (sp + w), T + mt + (i / c) * (sp + h), w, h));
+    }
+    return rects;
+}
+
+void QVisualizer::Layout(bool full)
+{
+    const int n = int(m_panes.size());
+    if (m_paneCount == 0 || n == 0)
+        return;
+    const QList<QRect> rects = LayoutRects(rect(), n, m_marginBottom);
+    for (int i = 0; i < n; ++i) {
+        QConstrastSigWidget *pane = m_panes[i];
+        const QRect g = m_paneCount == 1 && !full ? LayoutRects(rect(), 1, m_marginBottom)[0] : rects[i];
+        pane->SetHome(g.topLeft());
+        if (full) {
+            pane->setGeometry(g);
+            pane->show();
+        } else {
+            pane->resize(g.size());
+            pane->move(g.topLeft());
+            pane->HideTextEdit();
+        }
+        pane->ApplyToolbarRule();
+    }
+}
+
+void QVisualizer::SetPaneCount(int n)
+{
+    m_paneCount = std::min(n, kMaxPanes);
+}
+
+void QVisualizer::ChangePaneCount()
+{
+    const int n = int(m_panes.size());
+    const int N = std::max(m_paneCount, 0);
+    if (n == N)
+        return;
+    if (N > kToolbarPanes)
+        for (QConstrastSigWidget *pane : m_panes)
+            pane->SetToolbarAllowed(false);
+    QList<QConstrastSigWidget *> removed;
+    {
+        std::unique_lock lock(m_listLock);
+        if (n < N) {
+            for (int i = n; i < N; ++i) {
+                QConstrastSigWidget *pane = NewPane(N <= kToolbarPanes);
+                m_panes.append(pane);
+                pane->show();
+            }
+        } else {
+            if (n > kToolbarPanes && N <= kToolbarPanes)
+                for (int i = 0; i < N; ++i)
+                    m_panes[i]->SetToolbarAllowed(true);
+            while (m_panes.size() > N) {
+                QConstrastSigWidget *pane = m_panes.takeLast();
+                pane->ReleasePane();
+                pane->hide();
+                removed.append(pane);
+            }
+        }
+        Layout(false);
+        raise();
+    }
+    DeletePanes(removed);
+    update();
+}
+
+void QVisualizer::ApplyCount(int n)
+{
+    SetPaneCount(n);
+    ChangePaneCount();
+    update();
+}
+
+void QVisualizer::RemovePane(int i)
+{
+    if (i < 0 || i >= m_panes.size())
+        return;
+    QConstrastSigWidget *pane = nullptr;
+    {
+        std::unique_lock lock(m_listLock);
+        pane = m_panes.takeAt(i);
+        pane->ReleasePane();
+        pane->hide();
+    }
+    DeletePanes({pane});
+    update();
+}
+
+void QVisualizer::ResetPane(int i)
+{
+    if (i < 0 || i >= m_panes.size())
+        return;
+    {
+        std::unique_lock lock(m_listLock);
+        QConstrastSigWidget *fresh = NewPane(m_panes.size() <= kToolbarPanes);
+        QConstrastSigWidget *old = m_panes[i];
+        old->ReleasePane();
+        m_panes[i] = fresh;
+        fresh->lower();
+        fresh->setGeometry(old->geometry());
+        fresh->SetHome(old->geometry().topLeft());
+        fresh->show();
+        // The old pane may be the one whose slot is running (or its chooser's): it goes
+        // when control is back in the event loop, and stops its camera then.
+        old->hide();
+        old->deleteLater();
+    }
+    update();
+}
+
+void QVisualizer::ResetAndOpen(QConstrastSigWidget *asker)
+{
+    // A pane already replaced (or gone) asked twice: its replacement has been offered.
+    if (!asker || !m_panes.contains(asker))
+        return;
+    if (m_current >= 0 && m_current < m_panes.size()) {
+        ResetPane(m_current);
+        m_panes[m_current]->HandleBtnInd(302);
+    } else {
+        asker->HandleBtnInd(302);
+    }
+}
+
+void QVisualizer::SigWndStop(int iDev)
+{
+    if (m_host)
+        m_host->SetMainCameraPanes(0);
+    ResetPane(iDev);
+}
+
+void QVisualizer::OpenImages()
+{
+    if (m_paneCount == 0)
+        return;
+    const QStringList files = UiServices::instance().getOpenFileNames(
+        nullptr, GetLangString(QStringLiteral("STRING_Open")), m_host ? m_host->SaveFolder() : QString(),
+        tr("Images (*.bmp *.png *.jpg)"));
+    const int n = std::min({int(files.size()), m_paneCount, int(m_panes.size())});
+    for (int i = 0; i < n; ++i) {
+        QConstrastSigWidget *pane = m_panes[i];
+        if (pane->GetVideoShow()->IsActive())
+            pane->UnbindCamera();
+        pane->LoadPicture(files[i]);
+    }
 }
 
 QConstrastSigWidget *QVisualizer::CurrentPane() const
 {
-    return m_current < m_panes.size() ? m_panes[m_current] : nullptr;
+    return m_current >= 0 && m_current < m_panes.size() ? m_panes[m_current] : nullptr;
 }
 
-void QVisualizer::SetViewRect(const QRect &rect)
+void QVisualizer::MakeCurrent(QConstrastSigWidget *pane)
 {
-    calls << QStringLiteral("SetViewRect(%1,%2,%3,%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    const int i = int(m_panes.indexOf(pane));
+    if (i >= 0 && i != m_current) {
+        m_current = i;
+        update();
+    }
 }
 
-QConstrastSigWidget *QVisualizer::ReplacePane(int i)
+void QVisualizer::SetCurrentPaneAt(QPoint p)
 {
-    if (i < 0 || i >= m_panes.size())
-        return nullptr;
-    delete m_panes[i];
-    m_panes[i] = new QConstrastSigWidget(this);
-    return m_panes[i];
+    for (int i = 0; i < m_panes.size(); ++i) {
+        if (m_panes[i]->geometry().contains(p)) {
+            m_current = i;
+            break;
+        }
+    }
+    update();
 }
 
-void QVisualizer::HandleBtnInd(int nBtnID) { calls << QStringLiteral("HandleBtnInd(%1)").arg(nBtnID); }
-void QVisualizer::SigWndStop(int iDev) { calls << QStringLiteral("SigWndStop(%1)").arg(iDev); }
+bool QVisualizer::IsDeviceShown(int index) const
+{
+    const QList<QCamaraDevice *> *list = m_host ? m_host->DeviceList() : nullptr;
+    if (!list || index < 0 || index >= list->size() || !(*list)[index])
+        return false;
+    return IsDeviceShown((*list)[index]->GetPid());
+}
+
+bool QVisualizer::IsDeviceShown(const QString &modelId) const
+{
+    if (modelId.isEmpty())
+        return false;
+    for (QConstrastSigWidget *pane : m_panes) {
+        const QVideoShowWidget *view = pane->GetVideoShow();
+        if (view->IsActive() && view->DevName() == modelId)
+            return true;
+    }
+    return false;
+}
+
+void QVisualizer::DeliverMainFrame(const QImage &image, QVideoShowWidget *live, PaneFrameSink &sink)
+{
+    std::shared_lock lock(m_listLock);
+    const QString devName = live->DevName();
+    for (int i = 0; i < m_panes.size(); ++i) {
+        QVideoShowWidget *view = m_panes[i]->GetVideoShow();
+        if (!view->IsActive())
+            continue;
+        const QString name = view->DevName();
+        if (name == devName) {
+            sink.PostPaneFrame(view, image);
+            return;
+        }
+        if (live->TakePrevDevName(name))
+            sink.PaneCameraStopped(i);
+    }
+}
+
+bool QVisualizer::DeliverDeviceFrame(const QImage &image, const QString &devName, PaneFrameSink &sink)
+{
+    std::shared_lock lock(m_listLock);
+    for (QConstrastSigWidget *pane : m_panes) {
+        QVideoShowWidget *view = pane->GetVideoShow();
+        if (view->DevName() == devName) {
+            sink.PostPaneFrame(view, image);
+            return true;
+        }
+    }
+    return false;
+}
+
+void QVisualizer::SetViewRect(int x, int y, int w, int h)
+{
+    resize(w, h);
+    m_toolbar->SetViewRect(QRect(x, y, w, h));
+    if (m_splitDialog)
+        m_splitDialog->move((w - m_splitDialog->width()) / 2, (h - m_splitDialog->height()) / 2);
+    if (m_snapTip)
+        m_snapTip->CenterIn(x, y, w, h);
+}
+
+void QVisualizer::HandleWheelZoom(int a, QPoint pt)
+{
+    if (m_locked) {
+        for (QConstrastSigWidget *pane : m_panes)
+            pane->GetVideoShow()->WheelZoom(a, pt);
+    } else if (QConstrastSigWidget *pane = CurrentPane()) {
+        pane->GetVideoShow()->WheelZoom(a, pt);
+    }
+}
+
+void QVisualizer::SetCursors(int id)
+{
+    int mode = -1;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (id == 121) {
+        mode = 0;
+        shape = Qt::OpenHandCursor;
+    } else if ((id >= 122 && id <= 125) || id == 127 || (id >= 201 && id <= 205)) {
+        mode = 1;
+        shape = Qt::CrossCursor;
+    } else if (id == 128) {
+        mode = 1;
+        shape = Qt::IBeamCursor;
+    }
+    if (mode < 0)
+        return;
+    for (QConstrastSigWidget *pane : m_panes)
+        if (pane->GetVideoShow()->GetMode() == mode)
+            pane->setCursor(shape);
+}
+
+void QVisualizer::HandleBtnInd(int id)
+{
+    const bool current = !m_host || m_host->CurViewType() == 3;
+    if (id == 5051 || id == 5052) {
+        if (id == 5052) {
+            const QString text = m_splitDialog ? m_splitDialog->CountText() : QString();
+            bool ok = false;
+            const int n = text.toInt(&ok, 10);
+            // Digits past an int's range ask for more panes than there can be.
+            ApplyCount(text.isEmpty() ? 0 : (ok ? n : kMaxPanes));
+        }
+        if (m_splitDialog && m_splitDialog->isVisible())
+            m_splitDialog->hide();
+        return;
+    }
+    if (!current)
+        return;
+    switch (id) {
+    case 501: ApplyCount(3); return;
+    case 502: ApplyCount(2); return;
+    case 504: ApplyCount(4); return;
+    case 505:
+        if (m_splitDialog && m_splitDialog->isHidden()) {
+            m_splitDialog->show();
+            m_splitDialog->raise();
+        }
+        return;
+    case 506: OpenImages(); return;
+    case 507: ResetPane(m_current); return;
+    case 60: PageSnapshot(); return;
+    case 302:
+    case 303:
+        if (QConstrastSigWidget *pane = CurrentPane())
+            pane->HandleBtnInd(id);
+        return;
+    case 304: m_locked = !m_locked; return;
+    case 901:
+    case 902: {
+        m_marginBottom = id == 901 ? 2 : int(52 * GetScaleFactor());
+        std::unique_lock lock(m_listLock);
+        Layout(false);
+        return;
+    }
+    default: break;
+    }
+    SetCursors(id);
+    if (m_locked) {
+        // A copy: a pane's command may not change the list, but the walk must not care.
+        const QList<QConstrastSigWidget *> panes = m_panes;
+        for (QConstrastSigWidget *pane : panes)
+            pane->HandleBtnInd(id);
+    } else if (QConstrastSigWidget *pane = CurrentPane()) {
+        pane->HandleBtnInd(id);
+    }
+}
+
+void QVisualizer::PageSnapshot()
+{
+    const double s = GetScaleFactor();
+    m_toolbar->lower();
+    const QPixmap shot = grab(QRect(0, 0, width(), int(height() - 50 * s)));
+    m_toolbar->raise();
+    const QString name = m_host ? m_host->NewSaveFileName() : QString();
+    if (name.isEmpty() || !shot.save(name)) {
+        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")), name);
+        return;
+    }
+    const QString folder = m_host ? m_host->PictureFolder() : QString();
+    if (!m_snapTip) {
+        m_snapTip = new QSnapTipWidget(this, name, folder);
+        if (m_host) {
+            const QRect g = m_host->MainGeometry();
+            m_snapTip->CenterIn(g.x(), g.y(), g.width(), g.height());
+            CompareHost *host = m_host;
+            m_snapTip->SetOpenHandler(
+                [host](const QString &dir, const QString &file) { host->OpenInDirectoryPage(dir, file); });
+        }
+        m_snapTip->setModal(true);
+    } else {
+        m_snapTip->SetFilePath(name);
+        m_snapTip->SetFolderPath(folder);
+    }
+    m_snapTip->show();
+}
+
+void QVisualizer::mousePressEvent(QMouseEvent *event)
+{
+    SetCurrentPaneAt(event->position().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+void QVisualizer::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(200, 200, 200));
+    if (QConstrastSigWidget *pane = CurrentPane()) {
+        const QRect g = pane->geometry();
+        p.setPen(QColor(255, 0, 0));
+        p.drawRect(g.left() - 1, g.top() - 1, g.width() + 1, g.height() + 1);
+    }
+}
+
+void QVisualizer::resizeEvent(QResizeEvent *event)
+{
+    std::unique_lock lock(m_listLock);
+    Layout(true);
+    QWidget::resizeEvent(event);
+}
+
+void QVisualizer::showEvent(QShowEvent *event)
+{
+    m_toolbar->show();
+    if (m_host)
+        m_host->KeepToolbarsOnTop();
+    QWidget::showEvent(event);
+}

@@ -15,6 +15,8 @@ public:
     virtual void MoveMarks(QPoint delta) = 0;
     virtual void ClearMarks() = 0;
     virtual void FinishTextEdit() = 0;
+    // Closes the open text entry without committing its text.
+    virtual void HideTextEdit() = 0;
     virtual void SetMarkType(int type) = 0;
     virtual void Undo() = 0;
     virtual void Redo() = 0;

@@ -152,8 +152,9 @@ TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
             }
         });
     for (int round = 0; round < 50; ++round) {
-        std::unique_lock routes(window->RoutingLock());
-        QConstrastSigWidget *fresh = present()->ReplacePane(round % 4);
+        present()->ResetPane(round % 4);
+        QConstrastSigWidget *fresh = present()->Panes()[round % 4];
+        std::unique_lock panes(present()->PaneListLock());
         fresh->GetVideoShow()->SetDeviceName(round % 2 ? QStringLiteral("MAIN") : QStringLiteral("0585"));
         fresh->GetVideoShow()->SetActive(true);
     }

@@ -179,6 +179,7 @@ public:
     void MoveMarks(QPoint) override {}
     void ClearMarks() override { calls << QStringLiteral("ClearMarks"); }
     void FinishTextEdit() override { calls << QStringLiteral("FinishTextEdit"); }
+    void HideTextEdit() override { calls << QStringLiteral("HideTextEdit"); }
     void SetMarkType(int type) override { markType = type; }
     void Undo() override { calls << QStringLiteral("Undo"); }
     void Redo() override { calls << QStringLiteral("Redo"); }

@@ -1,0 +1,74 @@
+#include "QuorvelCompareHost.h"
+
+#include "OvInterface.h"
+#include "QAssisDevWidget.h"
+#include "QMainWidget.h"
+#include "QNavigationWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "QWinMarkToolBar.h"
+#include "Quorvel.h"
+
+#include <QPen>
+
+int QuorvelCompareHost::CurViewType() const { return m_window.m_CurViewType.load(); }
+
+QString QuorvelCompareHost::MainCameraName() const
+{
+    const QMainWidget *pages = m_window.mainWidget;
+    return pages && pages->videoPage ? pages->videoPage->GetVideoShow()->DevName() : QString();
+}
+
+int QuorvelCompareHost::MainCameraPanes() const { return m_window.paneCameraCounts[0]; }
+void QuorvelCompareHost::SetMainCameraPanes(int n) { m_window.paneCameraCounts[0] = n; }
+
+QString QuorvelCompareHost::AssistWindowModelId() const
+{
+    return m_window.m_assisWidget ? m_window.m_assisWidget->GetDevPid() : QString();
+}
+
+// The assistant window opens its camera as it is made: while it exists it holds it.
+bool QuorvelCompareHost::AssistWindowOpened() const { return m_window.m_assisWidget != nullptr; }
+
+const QList<QCamaraDevice *> *QuorvelCompareHost::DeviceList() const
+{
+    OvInterface *ov = GetOvInterface();
+    return ov ? ov->GetDeviceList() : nullptr;
+}
+
+void QuorvelCompareHost::CaptureToFile(const QString &path, int angle)
+{
+    if (OvInterface *ov = GetOvInterface())
+        ov->CaptureToFile(path, false, QRect(0, 0, 0, 0), false, angle, 0);
+}
+
+float QuorvelCompareHost::ViewAngle() const { return m_window.viewAngle.load(); }
+QString QuorvelCompareHost::NewSaveFileName() { return m_window.NewSaveFileName(); }
+QString QuorvelCompareHost::PictureFolder() const { return m_window.WorkFolder(); }
+QString QuorvelCompareHost::SaveFolder() const { return m_window.saveFolder; }
+QRect QuorvelCompareHost::MainGeometry() const { return m_window.geometry(); }
+int QuorvelCompareHost::GetCurToolType() const { return m_window.GetCurToolType(); }
+void QuorvelCompareHost::SetCurToolType(int type) { m_window.SetCurToolType(type); }
+int QuorvelCompareHost::GetToolMarkType(int toolType) const { return m_window.GetToolMarkType(toolType); }
+
+int QuorvelCompareHost::GetToolPenWidth(int toolType) const
+{
+    const QPen *pen = m_window.GetToolPen(toolType);
+    return pen ? pen->width() : 1;
+}
+
+void QuorvelCompareHost::SlotDesktopScan() { m_window.slot_scan2(); }
+
+// The same viewer as the video page's: it captures the main camera, whatever the pane shows.
+void QuorvelCompareHost::OpenZoomViewer() { m_window.ToggleZoomViewer(); }
+
+void QuorvelCompareHost::KeepToolbarsOnTop()
+{
+    if (m_window.navigation)
+        m_window.navigation->KeepOnTop(QPoint(0, 0));
+}
+
+void QuorvelCompareHost::OpenInDirectoryPage(const QString &, const QString &)
+{
+    m_window.switchToDirectory();
+}

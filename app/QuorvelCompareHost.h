@@ -1,0 +1,39 @@
+#pragma once
+// The main window as the comparison page's host.
+#include "CompareHost.h"
+
+class Quorvel;
+
+class QuorvelCompareHost : public CompareHost
+{
+public:
+    explicit QuorvelCompareHost(Quorvel &window)
+        : m_window(window)
+    {
+    }
+
+    int CurViewType() const override;
+    QString MainCameraName() const override;
+    int MainCameraPanes() const override;
+    void SetMainCameraPanes(int n) override;
+    QString AssistWindowModelId() const override;
+    bool AssistWindowOpened() const override;
+    const QList<QCamaraDevice *> *DeviceList() const override;
+    void CaptureToFile(const QString &path, int angle) override;
+    float ViewAngle() const override;
+    QString NewSaveFileName() override;
+    QString PictureFolder() const override;
+    QString SaveFolder() const override;
+    QRect MainGeometry() const override;
+    int GetCurToolType() const override;
+    void SetCurToolType(int type) override;
+    int GetToolMarkType(int toolType) const override;
+    int GetToolPenWidth(int toolType) const override;
+    void SlotDesktopScan() override;
+    void OpenZoomViewer() override;
+    void KeepToolbarsOnTop() override;
+    void OpenInDirectoryPage(const QString &folder, const QString &file) override;
+
+private:
+    Quorvel &m_window;
+};

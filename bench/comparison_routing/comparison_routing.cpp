@@ -1,0 +1,111 @@
+// Delivering one camera frame from a worker thread through an 18-pane comparison page
+// with two active panes (the main camera's in the last place, another camera's before
+// it), against converting the same frame from a camera image in the same run. The GUI
+// thread runs its event loop meanwhile, so the repaint requests are consumed as in the
+// program. The ratio route / convert is the figure of interest.
+#include "CamImageConvert.h"
+#include "ProgramPaths.h"
+#include "QConstrastSigWidget.h"
+#include "QMainWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "QVisualizer.h"
+#include "Quorvel.h"
+#include "ScreenMetrics.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+Quorvel *window = nullptr;
+
+QImage makeFrame()
+{
+    QImage frame(1920, 1080, QImage::Format_RGB888);
+    for (int y = 0; y < frame.height(); ++y) {
+        uchar *row = frame.scanLine(y);
+        for (int x = 0; x < frame.bytesPerLine(); ++x)
+            row[x] = uchar((x * 7 + y * 3) & 0xff);
+    }
+    return frame;
+}
+
+void BM_MainFrameThrough18Panes(benchmark::State &state)
+{
+    const QImage frame = makeFrame();
+    for (auto _ : state)
+        window->DispatchVideoFrame(frame, QString());
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DeviceFrameThrough18Panes(benchmark::State &state)
+{
+    const QImage frame = makeFrame();
+    for (auto _ : state)
+        window->DispatchDeviceFrame(frame, QStringLiteral("0585"));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CamImageToQImage(benchmark::State &state)
+{
+    const QImage frame = makeFrame();
+    CamImage image = QImageToCamImage(frame);
+    QImage out;
+    for (auto _ : state) {
+        CamImageToQImage(image, out);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    ovReleaseImage(image);
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_MainFrameThrough18Panes)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeviceFrameThrough18Panes)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CamImageToQImage)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir program;
+    ProgramPaths::SetProgramFolderOverride(program.path());
+    ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
+    std::atomic<Quorvel *> slot{nullptr};
+    Quorvel w(&slot);
+    window = &w;
+    w.show();
+    w.switchToPresent();
+    QVisualizer *page = w.mainWidget->presentPage;
+    page->SetPaneCount(18);
+    page->ChangePaneCount();
+    w.mainWidget->videoPage->GetVideoShow()->SetDeviceName(QStringLiteral("MAIN"));
+    {
+        std::unique_lock lock(page->PaneListLock());
+        QVideoShowWidget *other = page->Panes()[16]->GetVideoShow();
+        other->SetDeviceName(QStringLiteral("0585"));
+        other->SetActive(true);
+        QVideoShowWidget *main = page->Panes()[17]->GetVideoShow();
+        main->SetDeviceName(QStringLiteral("MAIN"));
+        main->SetActive(true);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    std::thread worker([&] {
+        benchmark::RunSpecifiedBenchmarks();
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    app.exec();
+    worker.join();
+    benchmark::Shutdown();
+    return 0;
+}

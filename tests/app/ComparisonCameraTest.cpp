@@ -1,0 +1,115 @@
+// The comparison page with the demo cameras: the chooser binds the main and another
+// camera, and the panes that ask to be replaced are replaced safely.
+#include "ComparisonCameraFixture.h"
+#include "QNavigationWidget.h"
+#include "ScreenMetrics.h"
+
+#include <QTest>
+
+namespace {
+
+class RunningCameras : public ComparisonCameras
+{
+protected:
+    void SetUp() override
+    {
+        ComparisonCameras::SetUp();
+        OpenWithCameras(true);
+    }
+};
+
+TEST_F(RunningCameras, ChooserBindsTheMainAndTheSecondCameraAndRefusesTheMainOneTwice)
+{
+    QChangeVideoWidget *c0 = openChooser(0);
+    ASSERT_NE(c0, nullptr);
+    ASSERT_EQ(c0->RowCount(), 2);
+    EXPECT_TRUE(c0->isVisible());
+    const int rowH = GetTextSize(QStringLiteral("M"), c0->font()).height();
+    EXPECT_EQ(c0->height(), 2 * (rowH + 5) + 70 + 10);
+    ASSERT_FALSE(c0->ConnectRect().isEmpty());
+
+    pick(c0, rowOf(c0, true));
+    EXPECT_FALSE(c0->isVisible());
+    EXPECT_TRUE(view(0)->IsActive());
+    EXPECT_EQ(view(0)->DevName(), mainName);
+    EXPECT_EQ(window->paneCameraCounts[0], 1);
+    EXPECT_TRUE(pane(0)->GetToolbar()->isHidden());
+
+    QChangeVideoWidget *c1 = openChooser(1);
+    const int other = rowOf(c1, false);
+    ASSERT_GE(other, 0);
+    pick(c1, other);
+    EXPECT_EQ(pane(1)->GetCamera(), c1->DeviceAt(other));
+    EXPECT_EQ(view(1)->DevName(), c1->DeviceAt(other)->GetPid());
+    EXPECT_TRUE(framesChange(0)) << "main camera pane";
+    EXPECT_TRUE(framesChange(1)) << "second camera pane";
+    EXPECT_TRUE(page()->IsDeviceShown(int(ov->GetDeviceList()->indexOf(c1->DeviceAt(other)))));
+    EXPECT_TRUE(page()->IsDeviceShown(c1->DeviceAt(other)->GetPid()));
+    EXPECT_FALSE(page()->IsDeviceShown(QStringLiteral("FFFF")));
+
+    ui.pathAnswers.push_back(picture(QStringLiteral("still.png")));
+    page()->MakeCurrent(pane(2));
+    page()->HandleBtnInd(302);
+    EXPECT_FALSE(view(2)->CurrentImage().isNull());
+    EXPECT_FALSE(view(2)->IsActive());
+
+    // The main camera in a further pane: that pane is replaced and a picture offered once.
+    QConstrastSigWidget *third = pane(3);
+    QChangeVideoWidget *c3 = openChooser(3);
+    pick(c3, rowOf(c3, true));
+    ASSERT_TRUE(waitUntil([&] { return pane(3) != third; }));
+    pumpEvents();
+    EXPECT_EQ(fileDialogs(), 2u);
+    EXPECT_TRUE(view(3)->DevName().isEmpty());
+    EXPECT_EQ(view(0)->DevName(), mainName);
+    EXPECT_EQ(window->paneCameraCounts[0], 1);
+}
+
+TEST_F(RunningCameras, ACameraGivenUpNoLongerReportsToItsOldPane)
+{
+    QConstrastSigWidget *a = pane(0);
+    QChangeVideoWidget *ca = openChooser(0);
+    pick(ca, rowOf(ca, false));
+    ASSERT_NE(a->GetCamera(), nullptr);
+    // A moves on to the main camera.
+    ca->show();
+    pick(ca, rowOf(ca, true));
+    ASSERT_EQ(view(0)->DevName(), mainName);
+
+    // B takes the camera A left, and it fails to start: only B is replaced.
+    ovTestForceResult("ovStartPreview", -1);
+    QConstrastSigWidget *b = pane(1);
+    QChangeVideoWidget *cb = openChooser(1);
+    pick(cb, rowOf(cb, false));
+    ASSERT_TRUE(waitUntil([&] { return pane(1) != b; }));
+    pumpEvents();
+    EXPECT_EQ(pane(0), a);
+    EXPECT_EQ(view(0)->DevName(), mainName);
+    EXPECT_EQ(fileDialogs(), 1u);
+}
+
+TEST_F(RunningCameras, MenuChooserLeavesACameraThatAPaneShows)
+{
+    QChangeVideoWidget *c1 = openChooser(1);
+    const int other = rowOf(c1, false);
+    pick(c1, other);
+    ASSERT_EQ(view(1)->DevName(), c1->DeviceAt(other)->GetPid());
+
+    window->navigation->ChangeVideoDev();
+    QChangeVideoWidget *chooser = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *c = qobject_cast<QChangeVideoWidget *>(w); c && c != c1 && c->isVisible())
+            chooser = c;
+    ASSERT_NE(chooser, nullptr);
+    const int mainIndex = ov->GetCurDevIndex();
+    pick(chooser, rowOf(chooser, false));
+    EXPECT_EQ(ov->GetCurDevIndex(), mainIndex) << "the camera a pane shows stays with the pane";
+    // Once the pane lets it go, the same row becomes the main camera.
+    page()->MakeCurrent(pane(1));
+    page()->HandleBtnInd(507);
+    pumpEvents();
+    pick(chooser, rowOf(chooser, false));
+    EXPECT_NE(ov->GetCurDevIndex(), mainIndex);
+}
+
+} // namespace

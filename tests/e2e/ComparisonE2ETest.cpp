@@ -1,0 +1,222 @@
+// The real program on a virtual screen with two demo cameras, used as a new user would:
+// the wheel opens the comparison page, two panes get the cameras through their choosers,
+// a third a picture through the file dialog, the fourth stays empty with its toolbar.
+// The screenshot is kept for review. Every process the test starts is stopped by its pid.
+#include "E2EHelpers.h"
+#include "ToolbarLayout.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Pixel spread of a rectangle of the screenshot: 0 for a plain colour.
+int Spread(const QImage &shot, QRect r)
+{
+    int lo = 255, hi = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 4)
+        for (int x = r.left(); x <= r.right(); x += 4) {
+            const int v = qGray(shot.pixel(x, y));
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    return hi - lo;
+}
+
+TEST(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
+{
+    static int argc = 1;
+    static char name[] = "e2e_comparison_test";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+
+    const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
+    ASSERT_TRUE(bin.isExecutable());
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("home"));
+    const QString runtime = root.filePath(QStringLiteral("run"));
+    QDir().mkpath(home);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDir program(root.filePath(QStringLiteral("program")));
+    QDir().mkpath(program.path());
+    for (const QString &file : {QStringLiteral("Lumaro"), QStringLiteral("lang.xml"), QStringLiteral("tql.png")})
+        QFile::copy(bin.dir().filePath(file), program.filePath(file));
+
+    // The picture the user opens: a chequered board, easy to tell from the cameras.
+    const QString picturePath = root.filePath(QStringLiteral("board.png"));
+    {
+        QImage board(400, 300, QImage::Format_RGB32);
+        board.fill(Qt::white);
+        QPainter p(&board);
+        for (int y = 0; y < 300; y += 50)
+            for (int x = (y / 50 % 2) * 50; x < 400; x += 100)
+                p.fillRect(x, y, 50, 50, QColor(200, 30, 30));
+        p.end();
+        ASSERT_TRUE(board.save(picturePath));
+    }
+
+    int display = 120;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) && display < 220)
+        ++display;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("2"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+
+    Processes procs;
+    ASSERT_NE(procs.start(QStringLiteral("Xvfb"),
+                          {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                          env),
+              nullptr);
+    ASSERT_TRUE(Poll([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); }, 10s));
+    ASSERT_NE(procs.start(QStringLiteral("xcompmgr"), {}, env), nullptr);
+    QProcess *lumaro = procs.start(program.filePath(QStringLiteral("Lumaro")), {}, env);
+    ASSERT_NE(lumaro, nullptr);
+
+    auto geometryOf = [&](const QString &id) {
+        QRect g;
+        for (const QString &line : RunTool(QStringLiteral("xdotool"),
+                                           {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, env)
+                                       .split(QLatin1Char('\n'))) {
+            const QStringList kv = line.split(QLatin1Char('='));
+            if (kv.size() != 2)
+                continue;
+            const int v = kv[1].toInt();
+            if (kv[0] == QLatin1String("X")) g.moveLeft(v);
+            if (kv[0] == QLatin1String("Y")) g.moveTop(v);
+            if (kv[0] == QLatin1String("WIDTH")) g.setWidth(v);
+            if (kv[0] == QLatin1String("HEIGHT")) g.setHeight(v);
+        }
+        return g;
+    };
+    QString wheelId;
+    auto windows = [&] {
+        QList<QRect> out;
+        for (const QString &id : RunTool(QStringLiteral("xdotool"),
+                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--pid"), QString::number(lumaro->processId())},
+                                         env)
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            out << geometryOf(id);
+            if (out.last().width() > 100 && out.last().width() < 200 && std::abs(out.last().width() - out.last().height()) < 10)
+                wheelId = id;
+        }
+        return out;
+    };
+    auto click = [&](QPoint p) {
+        RunTool(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
+                 QStringLiteral("1")},
+                env);
+        QThread::msleep(400);
+    };
+
+    // The main window is the largest window of the program; the wheel a small square one.
+    QRect main, wheel;
+    ASSERT_TRUE(Poll(
+        [&] {
+            for (const QRect &g : windows()) {
+                if (g.width() * g.height() > main.width() * main.height())
+                    main = g;
+                if (g.width() > 100 && g.width() < 200 && std::abs(g.width() - g.height()) < 10)
+                    wheel = g;
+            }
+            return main.width() >= 500 && !wheel.isEmpty();
+        },
+        20s));
+    QThread::msleep(1500);
+
+    // The wheel's comparison sector.
+    const auto sectors = ToolbarLayout::ReadSection(ToolbarLayout::kToolBarsPath, QStringLiteral("ToolBars"), 0,
+                                                    ToolbarLayout::Nesting::Direct);
+    ASSERT_TRUE(sectors.has_value());
+    QRect present;
+    for (const auto &e : *sectors)
+        if (e.uID == 401)
+            present = ToolbarLayout::WheelRect(QRect(0, 0, 155, 155), 1.0, e);
+    ASSERT_FALSE(present.isEmpty());
+    // The wheel floats above the page; raised as its own show does under a window manager.
+    RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), wheelId}, env);
+    click(wheel.topLeft() + present.center());
+
+    // Four panes at the page's start; each empty pane shows its toolbar in its middle.
+    const int W = main.width() - 1, H = main.height() - 1;
+    const int w = (W - 4 - 2) / 2, h = (H - 2 - 52 - 2) / 2;
+    const QRect panes[4] = {{2, 2, w, h}, {4 + w, 2, w, h}, {2, 4 + h, w, h}, {4 + w, 4 + h, w, h}};
+    auto toolbarButton = [&](int pane, int id) {
+        const QPoint bar(panes[pane].x() + w / 2 - 85, panes[pane].y() + h / 2 - 50);
+        const int x = id == 301 ? 5 : id == 302 ? 60 : 115;
+        return main.topLeft() + bar + QPoint(x + 25, 25 + 25);
+    };
+    // The chooser stands in the middle of the screen.
+    auto chooser = [&] {
+        QRect found;
+        Poll(
+            [&] {
+                for (const QRect &g : windows())
+                    if (g != main && g != wheel && std::abs(g.center().x() - 512) <= 2
+                        && std::abs(g.center().y() - 384) <= 2)
+                        found = g;
+                return !found.isEmpty();
+            },
+            10s);
+        return found;
+    };
+    for (int pane = 0; pane < 2; ++pane) {
+        click(toolbarButton(pane, 303));
+        const QRect c = chooser();
+        if (c.isEmpty())
+            RunTool(QString::fromLocal8Bit(qgetenv("XGRAB")),
+                    {qEnvironmentVariable("LUMARO_SHOT", root.filePath(QStringLiteral("comparison.png")))}, env);
+        ASSERT_FALSE(c.isEmpty()) << "no chooser for pane " << pane;
+        const int rowH = (c.height() - 80) / 2 - 5;
+        click(c.topLeft() + QPoint(40, 40 + pane * (rowH + 5) + rowH / 2));
+        click(c.topLeft() + QPoint(c.width() / 2 + 8, c.height() - 25 + rowH / 2));
+    }
+    click(toolbarButton(2, 302));
+    QThread::msleep(800);
+    RunTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), picturePath},
+            env);
+    RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}, env);
+    QThread::msleep(2000);
+
+    const QString shot = qEnvironmentVariable("LUMARO_SHOT", root.filePath(QStringLiteral("comparison.png")));
+    RunTool(QString::fromLocal8Bit(qgetenv("XGRAB")), {shot}, env);
+    const QImage screen(shot);
+    ASSERT_EQ(screen.width(), 1024) << shot.toStdString();
+    auto inner = [&](int pane) { return panes[pane].translated(main.topLeft()).adjusted(20, 20, -20, -20); };
+    // Cameras: a scene, not a plain colour.
+    EXPECT_GT(Spread(screen, inner(0)), 40);
+    EXPECT_GT(Spread(screen, inner(1)), 40);
+    // The picture: its red squares are on screen.
+    int red = 0;
+    const QRect r = inner(2);
+    for (int y = r.top(); y <= r.bottom(); y += 4)
+        for (int x = r.left(); x <= r.right(); x += 4) {
+            const QColor c = screen.pixelColor(x, y);
+            red += c.red() > 170 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_GT(red, 100);
+    // The empty pane: the page's grey around, its toolbar in the middle.
+    const QPoint corner = inner(3).topLeft();
+    EXPECT_LT(Spread(screen, QRect(corner, QSize(60, 60))), 10);
+    const QPoint mid = toolbarButton(3, 302);
+    EXPECT_GT(Spread(screen, QRect(mid - QPoint(80, 25), QSize(160, 50))), 20);
+}
+
+} // namespace

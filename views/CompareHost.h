@@ -1,0 +1,56 @@
+#pragma once
+// The main-window state and services the comparison page and its panes use.
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class QCamaraDevice;
+class QVideoShowWidget;
+
+class CompareHost
+{
+public:
+    virtual ~CompareHost() = default;
+
+    virtual int CurViewType() const = 0;
+    // The model id of the main camera: the video page's live view's name.
+    virtual QString MainCameraName() const = 0;
+    // How many panes show the main camera (0 or 1).
+    virtual int MainCameraPanes() const = 0;
+    virtual void SetMainCameraPanes(int n) = 0;
+    // The assistant-camera window's model id, empty while no window exists.
+    virtual QString AssistWindowModelId() const = 0;
+    // The assistant window has opened its camera itself.
+    virtual bool AssistWindowOpened() const = 0;
+    // The device interface's camera list; null without a device interface.
+    virtual const QList<QCamaraDevice *> *DeviceList() const = 0;
+    // The next frame of the main camera written to path before the call returns.
+    virtual void CaptureToFile(const QString &path, int angle) = 0;
+    virtual float ViewAngle() const = 0;
+    virtual QString NewSaveFileName() = 0;
+    virtual QString PictureFolder() const = 0;
+    // The folder the import dialog starts in.
+    virtual QString SaveFolder() const = 0;
+    virtual QRect MainGeometry() const = 0;
+    virtual int GetCurToolType() const = 0;
+    virtual void SetCurToolType(int type) = 0;
+    virtual int GetToolMarkType(int toolType) const = 0;
+    virtual int GetToolPenWidth(int toolType) const = 0;
+    virtual void SlotDesktopScan() = 0;
+    virtual void OpenZoomViewer() = 0;
+    // The navigation wheel and the annotation toolbar stay above the page.
+    virtual void KeepToolbarsOnTop() = 0;
+    virtual void OpenInDirectoryPage(const QString &folder, const QString &file) = 0;
+};
+
+// Where the page's frame delivery hands frames on (camera threads).
+class PaneFrameSink
+{
+public:
+    virtual ~PaneFrameSink() = default;
+    virtual void PostPaneFrame(QVideoShowWidget *view, const QImage &image) = 0;
+    // Pane i showed the main camera's previous name: its camera has stopped.
+    virtual void PaneCameraStopped(int i) = 0;
+};
