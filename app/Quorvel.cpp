@@ -6,6 +6,9 @@
 #include "ProgramPaths.h"
 #include "QAboutDialog.h"
 #include "QAssisDevWidget.h"
+#include "QVideoPropertyChange.h"
+#include "QuorvelExtrasHost.h"
+#include "QuorvelRecordContext.h"
 #include "QCamaraDevice.h"
 #include "QConstrastSigWidget.h"
 #include "QExitTipWidget.h"
@@ -61,6 +64,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     , m_mainWndSlot(mainWnd)
     , m_host(std::make_unique<QuorvelHost>(*this))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))
+    , m_extrasHost(std::make_unique<QuorvelExtrasHost>(*this))
+    , m_recordContext(std::make_unique<QuorvelRecordContext>(*this))
     , m_isProgramRunning([](const QString &name) { return ProcessList::IsProgramRunning(name); })
     , m_startDetached([](const QString &program, const QStringList &args) {
         return QProcess::startDetached(program, args);
@@ -91,6 +96,10 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     mainWidget = new QMainWidget(this);
     mainWidget->show();
     setCentralWidget(mainWidget);
+
+    propertyPanel = new QVideoPropertyChange(this, ov, m_extrasHost.get());
+    propertyPanel->hide();
+    mainWidget->videoPage->GetDnToolbar()->SetPropertyPanel(propertyPanel);
 
     m_markHost = std::make_unique<QuorvelMarkHost>(this);
     screenMark = new QFullSrnMark(this, m_markHost.get());
@@ -135,8 +144,10 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
 
     QTimer::singleShot(5000, this, &Quorvel::HandleProgrameSet);
     // Frames reach the window once it is whole; until then the device interface drops them.
-    if (ov)
+    if (ov) {
+        ov->SetRecordContext(m_recordContext.get());
         ov->AttachHost(m_host.get());
+    }
 }
 
 Quorvel::~Quorvel()
@@ -149,14 +160,20 @@ Quorvel::~Quorvel()
         Quorvel *self = this;
         m_mainWndSlot->compare_exchange_strong(self, nullptr);
     }
-    if (OvInterface *ov = GetOvInterface())
+    if (OvInterface *ov = GetOvInterface()) {
         ov->DetachHost();
+        ov->SetRecordContext(nullptr);
+    }
     std::unique_lock routes(m_routeLock);
 
     auto drop = [](auto *&p) {
         delete p;
         p = nullptr;
     };
+    drop(m_assisWidget);
+    if (mainWidget && mainWidget->videoPage)
+        mainWidget->videoPage->GetDnToolbar()->SetPropertyPanel(nullptr);
+    drop(propertyPanel);
     drop(ocrProgress);
     drop(exitTip);
     drop(screenMark);
@@ -187,6 +204,8 @@ void Quorvel::PlaceToolBars()
         navigation->SetScreenRect(geometry(), QPoint(0, 0));
     if (mainWidget && mainWidget->videoPage)
         mainWidget->videoPage->GetDnToolbar()->SetScreenRect(geometry());
+    if (propertyPanel)
+        propertyPanel->SetScreenRect(geometry());
 }
 
 void Quorvel::RestoreNormalWindow()
@@ -799,6 +818,11 @@ void Quorvel::switchToRec()
 VideoHost *Quorvel::GetVideoHost() const
 {
     return m_videoHost.get();
+}
+
+AssistHost *Quorvel::GetAssistHost() const
+{
+    return m_extrasHost.get();
 }
 
 void Quorvel::switchAutoCrop()

@@ -29,6 +29,10 @@ class QuorvelNavigationHost;
 class QAssisDevWidget;
 class QWinMarkToolBar;
 class QuorvelVideoHost;
+class QuorvelExtrasHost;
+class QuorvelRecordContext;
+class QVideoPropertyChange;
+class AssistHost;
 class QVideoShowWidget;
 class VideoHost;
 class qerrorWidget;
@@ -66,6 +70,8 @@ public:
     QWinMarkToolBar *markToolBar = nullptr;
     // The assistant-camera window, null until opened.
     QAssisDevWidget *m_assisWidget = nullptr;
+    // The camera property panel, a child of this window; the bottom toolbar shows and hides it.
+    QVideoPropertyChange *propertyPanel = nullptr;
     QFullSrnMark *screenMark = nullptr;
     // Write-locked by the device interface while it saves a capture.
     QReadWriteLock captureLock;
@@ -95,6 +101,8 @@ public:
     RouteLock &RoutingLock() { return m_routeLock; }
     // What the video page asks of this window.
     VideoHost *GetVideoHost() const;
+    // What the assistant window asks of this window.
+    AssistHost *GetAssistHost() const;
 
     // ---- pens and palette ----
     void InitPalette();
@@ -194,6 +202,8 @@ private:
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     std::unique_ptr<QuorvelHost> m_host;
     std::unique_ptr<QuorvelVideoHost> m_videoHost;
+    std::unique_ptr<QuorvelExtrasHost> m_extrasHost;
+    std::unique_ptr<QuorvelRecordContext> m_recordContext;
     RouteLock m_routeLock;
     std::mutex m_postLock;
     int m_curToolType = 0;

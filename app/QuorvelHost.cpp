@@ -1,11 +1,14 @@
 #include "QuorvelHost.h"
 
+#include "QAssisDevWidget.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QMainWidget.h"
 #include "Quorvel.h"
 
 #include <QMetaObject>
+
+#include <shared_mutex>
 
 void QuorvelHost::DispatchVideoFrame(const QImage &image, const QString &modelId)
 {
@@ -61,10 +64,16 @@ void QuorvelHost::PostBtClick(int commandId)
 QCamaraDevice *QuorvelHost::AssistCamera() const { return m_assistCamera; }
 void QuorvelHost::SetAssistCamera(QCamaraDevice *device) { m_assistCamera = device; }
 
-bool QuorvelHost::AssistSnapshotRequest(const QString &, float *, QString *)
+bool QuorvelHost::AssistSnapshotRequest(const QString &modelId, float *angle, QString *path)
 {
-    // The assistant window's snapshots come with that window.
-    return false;
+    // The window is changed only under the exclusive routing lock.
+    std::shared_lock routes(m_window.RoutingLock());
+    return m_window.m_assisWidget && m_window.m_assisWidget->TakeSnapshotRequest(modelId, angle, path);
 }
 
-void QuorvelHost::AssistSnapshotSaved() {}
+void QuorvelHost::AssistSnapshotSaved()
+{
+    std::shared_lock routes(m_window.RoutingLock());
+    if (m_window.m_assisWidget)
+        m_window.m_assisWidget->SnapshotSaved();
+}

@@ -1,6 +1,8 @@
 #include "QuorvelNavigationHost.h"
 
 #include "OvInterface.h"
+#include "QAssisDevWidget.h"
+#include "QVideoPropertyChange.h"
 #include "QDirTreeWidget.h"
 #include "QDirectoryWidget.h"
 #include "QMainWidget.h"
@@ -10,6 +12,8 @@
 #include "QWinMarkToolBar.h"
 #include "QWindDnToolbar.h"
 #include "Quorvel.h"
+
+#include <mutex>
 
 void QuorvelNavigationHost::switchToVideo() { m_window.switchToVideo(); }
 void QuorvelNavigationHost::switchToPresent() { m_window.switchToPresent(); }
@@ -132,8 +136,11 @@ long QuorvelNavigationHost::GetExposureMax()
     return ov ? ov->GetVideoPropertyMax(3) : 0;
 }
 
-// The camera property panel does not exist yet; the main window's flag is all there is.
-void QuorvelNavigationHost::SetAutoExposure(bool) {}
+void QuorvelNavigationHost::SetAutoExposure(bool on)
+{
+    if (m_window.propertyPanel)
+        m_window.propertyPanel->SetAutoExposure(on);
+}
 
 bool QuorvelNavigationHost::IsScreenRecording() const
 {
@@ -167,12 +174,30 @@ void QuorvelNavigationHost::SetMarkBarVisible(bool on)
         m_window.markToolBar->setVisible(on);
 }
 
-// The camera chooser and the assistant-camera window are not part of this program yet.
+// The camera chooser is not part of this program yet.
 void QuorvelNavigationHost::ShowCameraChooser() {}
-void QuorvelNavigationHost::ShowAssistantWindow() {}
 
-// No camera property panel yet to restore the defaults through.
-void QuorvelNavigationHost::ResetVideoProperty() {}
+void QuorvelNavigationHost::ShowAssistantWindow()
+{
+    if (QAssisDevWidget *assist = m_window.m_assisWidget) {
+        if (assist->OpenDevice())
+            assist->show();
+        return;
+    }
+    OvInterface *ov = GetOvInterface();
+    if (!ov || !ov->IsMainCameraOpen())
+        return;
+    // Built aside, then published under the routing lock the frame routers read it under.
+    auto *assist = new QAssisDevWidget(nullptr, ov, m_window.GetAssistHost());
+    std::unique_lock routes(m_window.RoutingLock());
+    m_window.m_assisWidget = assist;
+}
+
+void QuorvelNavigationHost::ResetVideoProperty()
+{
+    if (m_window.propertyPanel)
+        m_window.propertyPanel->ResetProperty();
+}
 
 void QuorvelNavigationHost::ChangeOutputType(int type)
 {

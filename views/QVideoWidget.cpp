@@ -2,6 +2,8 @@
 
 #include "LangPackage.h"
 #include "MoreSnapPopup.h"
+#include "QMoreSnapWidget.h"
+#include "QVideoPropertyChange.h"
 #include "QPicMoldWidget.h"
 #include "QResolutionWidget.h"
 #include "QScanBttonWidget.h"
@@ -89,6 +91,9 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
     connect(m_resPopup, &QResolutionWidget::ResolutionChosen, this, &QVideoWidget::SelectResolution);
     m_picModePopup = new QPicMoldWidget(popups, this);
     m_picModePopup->hide();
+    m_moreSnapPanel = new QMoreSnapWidget(popups, this);
+    m_moreSnapPanel->hide();
+    m_moreSnap = m_moreSnapPanel;
     if (m_device) {
         connect(m_device, &VideoDevice::ScanFinished, this, &QVideoWidget::HandleScanFinished);
         connect(m_device, &VideoDevice::ChangeRusoluSpliteOnDraw, m_resPopup, &QResolutionWidget::ChangPixCount);
@@ -109,6 +114,7 @@ QVideoWidget::~QVideoWidget()
     delete m_scanPopup.data();
     delete m_colorPopup.data();
     delete m_picModePopup.data();
+    delete m_moreSnapPanel.data();
 }
 
 void QVideoWidget::LayoutPopups(int x, int y, int w, int h)
@@ -541,8 +547,11 @@ void QVideoWidget::FrameSizePreset(bool highDefinition)
 
 void QVideoWidget::ApplyPicMode(int mode)
 {
-    if (m_device && m_device->SelectModelPreset(mode))
+    if (m_device && m_device->SelectModelPreset(mode)) {
         m_device->ApplyModelPreset();
+        if (auto *panel = qobject_cast<QVideoPropertyChange *>(m_bottomBar->GetPropertyPanel()))
+            panel->LoadPresetValues();
+    }
 }
 
 void QVideoWidget::StartRepeatedRun()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ICommandSink.h"
+#include "QMoreSnapWidget.h"
 #include "QPicMoldWidget.h"
 #include "QResolutionWidget.h"
 #include "QScanBttonWidget.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 
 class MoreSnapPopup;
+
 class QSnapTipWidget;
 class QTimer;
 class QVideoShowWidget;
@@ -43,8 +45,10 @@ public:
     void ShowPropertyPanel();
     void StepResolution(int delta);
 
-    // The repeated-snapshot pop-up lives elsewhere until it is built (not owned).
+    // The repeated-snapshot pop-up the commands reach: the page's own unless a test gives
+    // another (not owned).
     void SetMoreSnap(MoreSnapPopup *popup) { m_moreSnap = popup; }
+    QMoreSnapWidget *GetMoreSnapWidget() const { return m_moreSnapPanel; }
     // Milliseconds per second of the repeat interval (tests shorten it).
     void SetSecondLength(std::chrono::milliseconds ms) { m_secondLength = ms; }
     void SetFreezeWait(std::chrono::milliseconds ms) { m_freezeWait = ms; }
@@ -101,6 +105,7 @@ private:
     QPointer<QTureColorWidget> m_colorPopup;
     QPointer<QResolutionWidget> m_resPopup;
     QPointer<QPicMoldWidget> m_picModePopup;
+    QPointer<QMoreSnapWidget> m_moreSnapPanel;
     QSnapTipWidget *m_snapTip = nullptr;
     bool m_selectOn = false;
     bool m_autoScan = false;
