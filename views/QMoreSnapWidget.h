@@ -36,7 +36,7 @@ public:
     void OnTextFocusUpdate(int id) override;
 
     // MoreSnapPopup
-    bool IsShown() const override { return isVisible(); }
+    bool IsShown() const override { return !isHidden(); }
     void Show() override { show(); }
     void Hide() override { hide(); }
     QString CountText() const override { return m_countText; }

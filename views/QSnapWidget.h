@@ -2,6 +2,7 @@
 // The snapshot page: a small floating picture of the live camera. A press captures a fresh
 // frame into the private temporary folder and drags that file out to other programs.
 #include <QImage>
+#include <QMimeData>
 #include <QPixmap>
 #include <QReadWriteLock>
 #include <QRect>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class QMimeData;
 class VideoDevice;
 
 class QSnapWidget : public QWidget

@@ -8,7 +8,12 @@
 #include "QAssisDevWidget.h"
 #include "QCamaraDevice.h"
 #include "QConstrastSigWidget.h"
+#include "QMoreSnapWidget.h"
 #include "QNavigationWidget.h"
+#include "QSnapWidget.h"
+#include "QVideoWidget.h"
+#include "QVirEdit.h"
+#include "TempFolder.h"
 #include "QSnapTipWidget.h"
 #include "QVideoPropertyChange.h"
 #include "QVideoShowWidget.h"
@@ -21,7 +26,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImageReader>
+#include <QAction>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -226,6 +234,60 @@ TEST_F(CaptureExtras, PanelWithoutACameraShowsAndTakesPresses)
     }
     EXPECT_EQ(bare.GetCurrentValue(0), -10000);
     EXPECT_EQ(bare.GetSlider(0)->GetHandlePos().x(), bare.GetTrackRect(0).left());
+}
+
+// ---------------------------------------------------------------- timed snapshots and the snapshot page
+
+TEST_F(CaptureExtras, TimedRunSavesItsCountAndTheMenuCaptionFollows)
+{
+    Quorvel &w = Start();
+    QVideoWidget *page = w.mainWidget->videoPage;
+    page->SetSecondLength(std::chrono::milliseconds(400));
+    QVideoShowWidget *view = page->GetVideoShow();
+    ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
+    QAction *entry = w.navigation->GetAction(QNavigationWidget::MoreScan);
+    page->HandleBtnInd(62);
+    QMoreSnapWidget *popup = page->GetMoreSnapWidget();
+    ASSERT_FALSE(popup->isHidden());
+    popup->GetEdits()[0]->SetText(QStringLiteral("1"));
+    popup->GetEdits()[1]->SetText(QStringLiteral("3"));
+    page->HandleBtnInd(622);
+    EXPECT_TRUE(popup->isHidden());
+    EXPECT_EQ(entry->text(), GetLangString(QStringLiteral("STRING_StopMoreScan")));
+    ASSERT_TRUE(waitFor([&] { return !page->IsRepeatRunning(); }, 10000));
+    EXPECT_EQ(entry->text(), GetLangString(QStringLiteral("STRING_MoreScan")));
+    const QDir folder(w.WorkFolder());
+    ASSERT_TRUE(waitFor([&] { return folder.entryList(QDir::Files).size() >= 3; }))
+        << w.WorkFolder().toStdString() << " last " << w.LastSavedFileName().toStdString();
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), 3) << folder.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(CaptureExtras, SnapshotPageDragsAFreshCaptureInTheChosenFormatCroppedToTheSelection)
+{
+    Quorvel &w = Start();
+    w.imageFormat = 2; // PNG
+    QVideoShowWidget *view = w.mainWidget->videoPage->GetVideoShow();
+    ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
+    view->SetMode(2);
+    const QRect widgetSel(QPoint(100, 100), QPoint(300, 250));
+    view->SetSelectRect(widgetSel.topLeft(), widgetSel.bottomRight());
+    const QRect selection = view->GetCaptureRegion().selection;
+    ASSERT_FALSE(selection.isEmpty());
+    auto data = w.mainWidget->snapPage->PrepareDrag();
+    ASSERT_TRUE(data.has_value());
+    EXPECT_TRUE(data->path.startsWith(TempFolder::Path()));
+    EXPECT_TRUE(data->path.endsWith(QStringLiteral(".PNG")));
+    QImageReader reader(data->path);
+    EXPECT_EQ(reader.format(), QByteArray("png"));
+    EXPECT_EQ(reader.size(), selection.size());
+    QFile::remove(data->path);
+
+    view->SetMode(0);
+    auto whole = w.mainWidget->snapPage->PrepareDrag();
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_GT(QImageReader(whole->path).size().width(), selection.width());
+    QFile::remove(whole->path);
 }
 
 // ---------------------------------------------------------------- assistant window
