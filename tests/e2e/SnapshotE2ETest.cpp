@@ -2,6 +2,7 @@
 // page puts a picture of the demo camera's frame size into the work folder and the tip
 // names it. Every process the test starts is stopped by its pid.
 
+#include "E2EHelpers.h"
 #include "ToolbarLayout.h"
 
 #include <QCoreApplication>
@@ -26,69 +27,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-class Processes
-{
-public:
-    ~Processes()
-    {
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            QProcess *p = it->get();
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-            if (!p->waitForFinished(5000)) {
-                ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
-                p->waitForFinished(5000);
-            }
-        }
-    }
-    QProcess *start(const QString &program, const QStringList &args, const QProcessEnvironment &env)
-    {
-        list.push_back(std::make_unique<QProcess>());
-        QProcess *p = list.back().get();
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(program, args);
-        return p->waitForStarted(10000) ? p : nullptr;
-    }
-    std::vector<std::unique_ptr<QProcess>> list;
-};
-
-// Runs a short command to its end (bounded) and returns its output.
-QString RunTool(const QString &program, const QStringList &args, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
-        p.waitForFinished(5000);
-        return QString();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool Poll(const std::function<bool()> &done, std::chrono::milliseconds bound)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
-QStringList Pictures(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, {QStringLiteral("*.jpg"), QStringLiteral("*.bmp"), QStringLiteral("*.png")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next();
-    return out;
-}
+using namespace e2e;
 
 TEST(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
 {
