@@ -206,7 +206,12 @@ bool QAssisDevWidget::OpenDeviceAt(int index)
 void QAssisDevWidget::SetImage(const QImage &image)
 {
     if (image.isNull()) {
-        QMetaObject::invokeMethod(this, [this] { ShowBox("STRING_ImageEmpty"); }, Qt::QueuedConnection);
+        // One box at a time, however many camera frames ask for it.
+        if (!m_emptyBoxPending.exchange(true))
+            QMetaObject::invokeMethod(this, [this] {
+                ShowBox("STRING_ImageEmpty");
+                m_emptyBoxPending.store(false);
+            }, Qt::QueuedConnection);
         return;
     }
     {

@@ -163,6 +163,7 @@ private:
     bool m_recording = false;
     std::atomic<int> m_frames{0};
     std::atomic<bool> m_repaintPending{false};
+    std::atomic<bool> m_emptyBoxPending{false};
     int m_reopenDelay = 500;
     OvInterface *m_ov = nullptr;
     AssistHost *m_host = nullptr;
