@@ -191,12 +191,39 @@ TEST_F(CaptureExtras, ResetRestoresTheReadValuesThenSwitchesAutomaticExposureOn)
     EXPECT_EQ(ov->GetThreshold(), 128);
     EXPECT_EQ(w.str_birght, QString::number(panel()->GetReadValue(0)));
     EXPECT_EQ(w.str_twovaual, QStringLiteral("128"));
-    const std::string log = callLog();
-    const size_t manual = log.find("ovSetCameraControl(");
-    const size_t automatic = log.rfind(", 1)");
-    ASSERT_NE(manual, std::string::npos) << log;
-    ASSERT_NE(automatic, std::string::npos) << log;
-    EXPECT_LT(manual, automatic) << "the exposure is written, then automatic exposure switched on";
+    // The exposure goes in as a manual value first, then automatic exposure is switched on.
+    std::vector<std::string> exposureCalls;
+    std::string log = callLog();
+    for (size_t at = log.find("ovSetCameraControl("); at != std::string::npos;
+         at = log.find("ovSetCameraControl(", at + 1))
+        exposureCalls.push_back(log.substr(at, log.find(')', at) - at + 1));
+    ASSERT_GE(exposureCalls.size(), 2u) << log;
+    EXPECT_EQ(exposureCalls.back().substr(exposureCalls.back().size() - 4), ", 1)") << exposureCalls.back();
+    EXPECT_EQ(exposureCalls.front().substr(exposureCalls.front().size() - 4), ", 0)") << exposureCalls.front();
+}
+
+TEST_F(CaptureExtras, APressOutsideOrWithAnotherButtonHidesThePanelAndReachesTheView)
+{
+    Quorvel &w = Start();
+    QVideoShowWidget *view = w.mainWidget->videoPage->GetVideoShow();
+    struct Spy : QObject {
+        int presses = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            presses += e->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } spy;
+    view->installEventFilter(&spy);
+    panel()->show();
+    send(panel(), QEvent::MouseButtonPress, onTrack(0, 0.5), Qt::RightButton, Qt::RightButton);
+    EXPECT_TRUE(panel()->isHidden());
+    EXPECT_EQ(spy.presses, 1);
+    panel()->show();
+    press(panel(), QPoint(panel()->GetPanelRect().right() + 2, 10));
+    EXPECT_TRUE(panel()->isHidden());
+    EXPECT_EQ(spy.presses, 2);
+    view->removeEventFilter(&spy);
 }
 
 TEST_F(CaptureExtras, ExposureIsInertWhenTheCameraLacksIt)
