@@ -61,8 +61,19 @@ void QuorvelHost::PostBtClick(int commandId)
         Qt::QueuedConnection);
 }
 
-QCamaraDevice *QuorvelHost::AssistCamera() const { return m_assistCamera; }
-void QuorvelHost::SetAssistCamera(QCamaraDevice *device) { m_assistCamera = device; }
+// The assistant window's camera when the window exists: the facade drops it on unplug
+// (before deleting it) and hands the window the new object when it comes back.
+QCamaraDevice *QuorvelHost::AssistCamera() const
+{
+    return m_window.m_assisWidget ? m_window.m_assisWidget->GetCamera() : m_assistCamera;
+}
+
+void QuorvelHost::SetAssistCamera(QCamaraDevice *device)
+{
+    m_assistCamera = device;
+    if (m_window.m_assisWidget)
+        m_window.m_assisWidget->SetCamera(device);
+}
 
 bool QuorvelHost::AssistSnapshotRequest(const QString &modelId, float *angle, QString *path)
 {

@@ -61,6 +61,15 @@ QAssisDevWidget::QAssisDevWidget(const QString &modelId, QWidget *parent)
     Build();
 }
 
+void QAssisDevWidget::SetCamera(QCamaraDevice *camera)
+{
+    if (m_camera)
+        disconnect(m_camera, &QCamaraDevice::OpenFinished, this, &QAssisDevWidget::HandleOpenFinished);
+    m_camera = camera;
+    if (m_camera)
+        connect(m_camera, &QCamaraDevice::OpenFinished, this, &QAssisDevWidget::HandleOpenFinished);
+}
+
 void QAssisDevWidget::Build()
 {
     const QString dir = ToolbarLayout::kImageDir;

@@ -48,7 +48,7 @@ public:
     bool HasCamera() const { return m_hasCamera; }
     QCamaraDevice *GetCamera() const { return m_camera; }
     // The facade drops and returns the camera when it is unplugged and comes back.
-    void SetCamera(QCamaraDevice *camera) { m_camera = camera; }
+    void SetCamera(QCamaraDevice *camera);
 
     // Camera thread: the frame is copied and the repaint posted.
     void SetImage(const QImage &image);

@@ -474,6 +474,22 @@ TEST_F(AssistWindow, ACameraShownInAPaneOrAFailedOpenIsRefused)
     EXPECT_EQ(ui.calls[0].text, GetLangString(QStringLiteral("STRING_ConnectFaild")));
 }
 
+TEST_F(AssistWindow, AnUnpluggedCameraIsDroppedAndTheReturningOneTakenUp)
+{
+    QAssisDevWidget *a = Open();
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(waitFor([&] { return a->FrameCount() > 0; }));
+    ASSERT_EQ(ovTestRemoveDemoCamera(1), 0);
+    ASSERT_TRUE(waitFor([&] { return a->GetCamera() == nullptr; }));
+    // Its commands find no camera and do nothing.
+    for (int id : {1003, 1005, 1000})
+        Click(a, id);
+    ASSERT_GE(ovTestAddDemoCamera("0585", 2), 0);
+    ASSERT_TRUE(waitFor([&] { return a->GetCamera() != nullptr; }));
+    const int before = a->FrameCount();
+    EXPECT_TRUE(waitFor([&] { return a->FrameCount() > before; })) << "the main window reopens it";
+}
+
 TEST(AssistNames, RecordingNameTakesTheFiltersExtension)
 {
     const struct { const char *name, *filter, *out; } table[] = {
