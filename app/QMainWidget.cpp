@@ -9,6 +9,7 @@
 #include "QScreenRecRect.h"
 #include "QSnapWidget.h"
 #include "QVideoWidget.h"
+#include "QVideoShowWidget.h"
 #include "QVisualizer.h"
 #include "Quorvel.h"
 
@@ -48,7 +49,20 @@ QMainWidget::QMainWidget(QWidget *parent)
             w->navigation->EnableChangeDev(w->navigation->m_recording == 0);
         });
     }
-    snapPage = new QSnapWidget(nullptr);
+    snapPage = new QSnapWidget(nullptr, device, [this] {
+        QSnapWidget::CaptureValues v;
+        if (videoPage) {
+            const CaptureRegion region = videoPage->GetVideoShow()->GetCaptureRegion();
+            v.crop = region.mode == 2;
+            v.selection = region.selection;
+        }
+        if (m_wnd) {
+            v.deskew = m_wnd->autoCrop.load();
+            v.angle = int(m_wnd->viewAngle.load());
+            v.format = Quorvel::GetFormatName(m_wnd->imageFormat);
+        }
+        return v;
+    });
     snapPage->hide();
     if (m_wnd)
         m_wnd->pagesReady = true;

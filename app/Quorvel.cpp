@@ -6,6 +6,9 @@
 #include "ProgramPaths.h"
 #include "QAboutDialog.h"
 #include "QAssisDevWidget.h"
+#include "QVideoPropertyChange.h"
+#include "QuorvelExtrasHost.h"
+#include "QuorvelRecordContext.h"
 #include "QCamaraDevice.h"
 #include "QConstrastSigWidget.h"
 #include "QExitTipWidget.h"
@@ -65,6 +68,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     , m_host(std::make_unique<QuorvelHost>(*this))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))
     , m_compareHost(std::make_unique<QuorvelCompareHost>(*this))
+    , m_extrasHost(std::make_unique<QuorvelExtrasHost>(*this))
+    , m_recordContext(std::make_unique<QuorvelRecordContext>(*this))
     , m_isProgramRunning([](const QString &name) { return ProcessList::IsProgramRunning(name); })
     , m_startDetached([](const QString &program, const QStringList &args) {
         return QProcess::startDetached(program, args);
@@ -97,6 +102,10 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     mainWidget = new QMainWidget(this);
     mainWidget->show();
     setCentralWidget(mainWidget);
+
+    propertyPanel = new QVideoPropertyChange(this, ov, m_extrasHost.get());
+    propertyPanel->hide();
+    mainWidget->videoPage->GetDnToolbar()->SetPropertyPanel(propertyPanel);
 
     screenMark = new QFullSrnMark(this, m_markHost.get());
     UpdateScreenMarkLayers();
@@ -147,8 +156,10 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
 
     QTimer::singleShot(5000, this, &Quorvel::HandleProgrameSet);
     // Frames reach the window once it is whole; until then the device interface drops them.
-    if (ov)
+    if (ov) {
+        ov->SetRecordContext(m_recordContext.get());
         ov->AttachHost(m_host.get());
+    }
 }
 
 Quorvel::~Quorvel()
@@ -161,8 +172,10 @@ Quorvel::~Quorvel()
         Quorvel *self = this;
         m_mainWndSlot->compare_exchange_strong(self, nullptr);
     }
-    if (OvInterface *ov = GetOvInterface())
+    if (OvInterface *ov = GetOvInterface()) {
         ov->DetachHost();
+        ov->SetRecordContext(nullptr);
+    }
     std::unique_lock routes(m_routeLock);
 
     auto drop = [](auto *&p) {
@@ -170,6 +183,10 @@ Quorvel::~Quorvel()
         p = nullptr;
     };
     drop(settingsDialog);
+    drop(m_assisWidget);
+    if (mainWidget && mainWidget->videoPage)
+        mainWidget->videoPage->GetDnToolbar()->SetPropertyPanel(nullptr);
+    drop(propertyPanel);
     drop(ocrProgress);
     drop(exitTip);
     drop(screenMark);
@@ -200,6 +217,8 @@ void Quorvel::PlaceToolBars()
         navigation->SetScreenRect(geometry(), QPoint(0, 0));
     if (mainWidget && mainWidget->videoPage)
         mainWidget->videoPage->GetDnToolbar()->SetScreenRect(geometry());
+    if (propertyPanel)
+        propertyPanel->SetScreenRect(geometry());
 }
 
 void Quorvel::RestoreNormalWindow()
@@ -818,6 +837,11 @@ IMarkHost *Quorvel::GetMarkHost() const
 CompareHost *Quorvel::GetCompareHost() const
 {
     return m_compareHost.get();
+}
+
+AssistHost *Quorvel::GetAssistHost() const
+{
+    return m_extrasHost.get();
 }
 
 void Quorvel::switchAutoCrop()

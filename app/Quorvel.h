@@ -41,6 +41,10 @@ class QAssisDevWidget;
 class QWinMarkToolBar;
 class QuorvelVideoHost;
 class QuorvelCompareHost;
+class QuorvelExtrasHost;
+class QuorvelRecordContext;
+class QVideoPropertyChange;
+class AssistHost;
 class QVideoShowWidget;
 class VideoHost;
 class qerrorWidget;
@@ -78,6 +82,8 @@ public:
     QWinMarkToolBar *markToolBar = nullptr;
     // The assistant-camera window, null until opened.
     QAssisDevWidget *m_assisWidget = nullptr;
+    // The camera property panel, a child of this window; the bottom toolbar shows and hides it.
+    QVideoPropertyChange *propertyPanel = nullptr;
     QFullSrnMark *screenMark = nullptr;
     // Write-locked by the device interface while it saves a capture.
     QReadWriteLock captureLock;
@@ -120,6 +126,8 @@ public:
     IMarkHost *GetMarkHost() const;
     // What the comparison page asks of this window.
     CompareHost *GetCompareHost() const;
+    // What the assistant window asks of this window.
+    AssistHost *GetAssistHost() const;
 
     // ---- pens and palette ----
     void InitPalette();
@@ -231,6 +239,8 @@ private:
     std::unique_ptr<QuorvelHost> m_host;
     std::unique_ptr<QuorvelVideoHost> m_videoHost;
     std::unique_ptr<QuorvelCompareHost> m_compareHost;
+    std::unique_ptr<QuorvelExtrasHost> m_extrasHost;
+    std::unique_ptr<QuorvelRecordContext> m_recordContext;
     RouteLock m_routeLock;
     std::mutex m_postLock;
     int m_curToolType = 0;

@@ -1,11 +1,14 @@
 #include "QuorvelHost.h"
 
+#include "QAssisDevWidget.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QMainWidget.h"
 #include "Quorvel.h"
 
 #include <QMetaObject>
+
+#include <shared_mutex>
 
 void QuorvelHost::DispatchVideoFrame(const QImage &image, const QString &modelId)
 {
@@ -58,13 +61,30 @@ void QuorvelHost::PostBtClick(int commandId)
         Qt::QueuedConnection);
 }
 
-QCamaraDevice *QuorvelHost::AssistCamera() const { return m_assistCamera; }
-void QuorvelHost::SetAssistCamera(QCamaraDevice *device) { m_assistCamera = device; }
-
-bool QuorvelHost::AssistSnapshotRequest(const QString &, float *, QString *)
+// The assistant window's camera when the window exists: the facade drops it on unplug
+// (before deleting it) and hands the window the new object when it comes back.
+QCamaraDevice *QuorvelHost::AssistCamera() const
 {
-    // The assistant window's snapshots come with that window.
-    return false;
+    return m_window.m_assisWidget ? m_window.m_assisWidget->GetCamera() : m_assistCamera;
 }
 
-void QuorvelHost::AssistSnapshotSaved() {}
+void QuorvelHost::SetAssistCamera(QCamaraDevice *device)
+{
+    m_assistCamera = device;
+    if (m_window.m_assisWidget)
+        m_window.m_assisWidget->SetCamera(device);
+}
+
+bool QuorvelHost::AssistSnapshotRequest(const QString &modelId, float *angle, QString *path)
+{
+    // The window is changed only under the exclusive routing lock.
+    std::shared_lock routes(m_window.RoutingLock());
+    return m_window.m_assisWidget && m_window.m_assisWidget->TakeSnapshotRequest(modelId, angle, path);
+}
+
+void QuorvelHost::AssistSnapshotSaved()
+{
+    std::shared_lock routes(m_window.RoutingLock());
+    if (m_window.m_assisWidget)
+        m_window.m_assisWidget->SnapshotSaved();
+}

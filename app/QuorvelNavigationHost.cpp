@@ -1,19 +1,23 @@
 #include "QuorvelNavigationHost.h"
 
 #include "OvInterface.h"
+#include "QAssisDevWidget.h"
 #include "QChangeVideoWidget.h"
-#include "QNavigationWidget.h"
-#include "QVisualizer.h"
-#include "ScreenMetrics.h"
 #include "QDirTreeWidget.h"
 #include "QDirectoryWidget.h"
 #include "QMainWidget.h"
+#include "QNavigationWidget.h"
 #include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
+#include "QVideoPropertyChange.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
+#include "QVisualizer.h"
 #include "QWindDnToolbar.h"
 #include "Quorvel.h"
+#include "ScreenMetrics.h"
+
+#include <mutex>
 
 void QuorvelNavigationHost::switchToVideo() { m_window.switchToVideo(); }
 void QuorvelNavigationHost::switchToPresent() { m_window.switchToPresent(); }
@@ -136,8 +140,11 @@ long QuorvelNavigationHost::GetExposureMax()
     return ov ? ov->GetVideoPropertyMax(3) : 0;
 }
 
-// The camera property panel does not exist yet; the main window's flag is all there is.
-void QuorvelNavigationHost::SetAutoExposure(bool) {}
+void QuorvelNavigationHost::SetAutoExposure(bool on)
+{
+    if (m_window.propertyPanel)
+        m_window.propertyPanel->SetAutoExposure(on);
+}
 
 bool QuorvelNavigationHost::IsScreenRecording() const
 {
@@ -207,11 +214,27 @@ void QuorvelNavigationHost::ChangVideoDevVBegin(int nDevId)
     ov->ChangeDevice(index);
 }
 
-// The assistant-camera window is not part of this program yet.
-void QuorvelNavigationHost::ShowAssistantWindow() {}
+void QuorvelNavigationHost::ShowAssistantWindow()
+{
+    if (QAssisDevWidget *assist = m_window.m_assisWidget) {
+        if (assist->OpenDevice())
+            assist->show();
+        return;
+    }
+    OvInterface *ov = GetOvInterface();
+    if (!ov || !ov->IsMainCameraOpen())
+        return;
+    // Built aside, then published under the routing lock the frame routers read it under.
+    auto *assist = new QAssisDevWidget(nullptr, ov, m_window.GetAssistHost());
+    std::unique_lock routes(m_window.RoutingLock());
+    m_window.m_assisWidget = assist;
+}
 
-// No camera property panel yet to restore the defaults through.
-void QuorvelNavigationHost::ResetVideoProperty() {}
+void QuorvelNavigationHost::ResetVideoProperty()
+{
+    if (m_window.propertyPanel)
+        m_window.propertyPanel->ResetProperty();
+}
 
 void QuorvelNavigationHost::ChangeOutputType(int type)
 {

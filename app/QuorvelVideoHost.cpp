@@ -7,6 +7,9 @@
 #include "QWinMarkToolBar.h"
 #include "Quorvel.h"
 
+#include "LangPackage.h"
+
+#include <QAction>
 #include <QPen>
 #include <QReadLocker>
 
@@ -32,8 +35,10 @@ void QuorvelVideoHost::SetVideoSizeSetting(int index) { m_window.videoSize = ind
 
 void QuorvelVideoHost::SetMoreScanText(const QString &textId)
 {
-    // Kept for the repeated-snapshot menu, which reads it when it opens.
     m_moreScanText = textId;
+    if (m_window.navigation)
+        if (QAction *entry = m_window.navigation->GetAction(QNavigationWidget::MoreScan))
+            entry->setText(GetLangString(textId));
 }
 
 void QuorvelVideoHost::SetMainCursor(Qt::CursorShape shape) { m_window.setCursor(shape); }

@@ -1,20 +1,589 @@
 #include "QAssisDevWidget.h"
 
-QAssisDevWidget::QAssisDevWidget(const QString &devPid, QWidget *parent)
+#include "AssistFileNames.h"
+#include "AssistHost.h"
+#include "LangPackage.h"
+#include "OvInterface.h"
+#include "QCamaraDevice.h"
+#include "QSnapTipWidget.h"
+#include "QTitleTip.h"
+#include "QVirBtton.h"
+#include "ScreenMetrics.h"
+#include "SkinPainter.h"
+#include "ToolbarLayout.h"
+#include "UiServices.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+constexpr int kAssistSection = 10;
+const char *const kRecordFilter = "(*.mp4);;(*.wmv);;(*.flv);;(*.avi)";
+} // namespace
+
+QAssisDevWidget::QAssisDevWidget(QWidget *parent, OvInterface *ov, AssistHost *host)
     : QWidget(parent)
-    , m_devPid(devPid)
+    , m_ov(ov)
+    , m_host(host)
 {
+    Build();
+    if (const QList<QCamaraDevice *> *devices = ov ? ov->GetDeviceList() : nullptr) {
+        for (QCamaraDevice *d : *devices) {
+            if (d->GetType() == 2 || d->GetType() == 3) {
+                m_camera = d;
+                break;
+            }
+        }
+    }
+    if (m_camera) {
+        m_hasCamera = true;
+        m_modelId = m_camera->GetModelId();
+        m_cameraType = m_camera->GetSubtype();
+        connect(m_camera, &QCamaraDevice::OpenFinished, this, &QAssisDevWidget::HandleOpenFinished);
+        m_outputType = m_cameraType == 3 ? 2 : m_cameraType;
+        m_prevOutputType = m_outputType;
+    }
+    if (m_hasCamera && OpenDevice())
+        show();
 }
 
-QString QAssisDevWidget::GetDevPid() const
+QAssisDevWidget::QAssisDevWidget(const QString &modelId, QWidget *parent)
+    : QWidget(parent)
+    , m_modelId(modelId)
 {
-    std::lock_guard lock(m_lock);
-    return m_devPid;
+    Build();
+}
+
+void QAssisDevWidget::SetCamera(QCamaraDevice *camera)
+{
+    if (m_camera)
+        disconnect(m_camera, &QCamaraDevice::OpenFinished, this, &QAssisDevWidget::HandleOpenFinished);
+    m_camera = camera;
+    if (m_camera)
+        connect(m_camera, &QCamaraDevice::OpenFinished, this, &QAssisDevWidget::HandleOpenFinished);
+}
+
+void QAssisDevWidget::Build()
+{
+    const QString dir = ToolbarLayout::kImageDir;
+    m_hoverPics[0] = LoadPixmap(dir + QStringLiteral("mouseOver.png"));
+    m_hoverPics[1] = LoadPixmap(dir + QStringLiteral("mouseNotOver.png"));
+    m_hoverPics[2] = LoadPixmap(dir + QStringLiteral("mouseDown.png"));
+    LoadButtons();
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    const double s = GetScaleFactor();
+    m_windowRect = QRect(0, 0, int(326 * s + 10), int(246 * s + 10));
+    m_savedRect = m_windowRect;
+    m_pictureRect = QRect(int(3 * s + 5), int(3 * s + 5), int(320 * s), int(240 * s));
+    m_innerRect = QRect(0, 0, m_windowRect.width() - 5, m_windowRect.height() - 5);
+    const QRect screen = GetScreenRect();
+    m_anchor = QPoint((screen.width() - m_windowRect.width()) / 2, (screen.height() - m_windowRect.height()) / 2);
+    resize(m_windowRect.size());
+    setMouseTracking(true);
+    move(int(20 * s), int(20 * s));
+    m_tip = new QTitleTip(this);
+    m_tip->hide();
+    connect(this, &QAssisDevWidget::AssistScanFinished, this, &QAssisDevWidget::HandleAssistSnap,
+            Qt::QueuedConnection);
+    connect(this, &QAssisDevWidget::FrameArrived, this, [this] {
+        m_repaintPending.store(false);
+        QReadLocker lock(&m_geometryLock);
+        update(m_pictureRect);
+    }, Qt::QueuedConnection);
+}
+
+QAssisDevWidget::~QAssisDevWidget()
+{
+    qDeleteAll(m_buttons);
+    delete m_snapTip;
+    delete m_dialog;
+}
+
+void QAssisDevWidget::LoadButtons()
+{
+    const auto entries = ToolbarLayout::ReadSection(ToolbarLayout::kToolBarsPath, QStringLiteral("ToolBars"),
+                                                    kAssistSection, ToolbarLayout::Nesting::Direct);
+    if (!entries)
+        return;
+    const double s = GetScaleFactor();
+    for (const ToolbarLayout::Entry &e : *entries) {
+        if (!e.isElement)
+            continue;
+        auto *b = new QVirBtton;
+        b->Create(e.caption, ToolbarLayout::PlainRect(QRect(), s, e), e.uID);
+        b->SetPicture(e.picN, e.picDn, e.picOver, QString());
+        b->SetEventHandler(this, true);
+        m_buttons.append(b);
+    }
+}
+
+QVirBtton *QAssisDevWidget::GetButton(int uID) const
+{
+    for (QVirBtton *b : m_buttons)
+        if (b->GetID() == uID)
+            return b;
+    return nullptr;
+}
+
+void QAssisDevWidget::LayoutButtons()
+{
+    const double s = GetScaleFactor();
+    const int w = m_windowRect.width();
+    const int h = m_windowRect.height() / 2;
+    static const int kOffsets[] = {-85, -50, -15, 20, 55};
+    for (QVirBtton *b : m_buttons) {
+        const int id = b->GetID();
+        if (id == 1000)
+            b->SetRect(QRect(int(w - 25 * s - 5), int(5 * s + 5), int(20 * s), int(20 * s)));
+        else if (id >= 1001 && id <= 1005)
+            b->SetRect(QRect(int(w - 30 * s - 5), int(h + kOffsets[id - 1001] * s), int(30 * s), int(30 * s)));
+    }
+}
+
+void QAssisDevWidget::UpdateRects()
+{
+    const double s = GetScaleFactor();
+    QWriteLocker lock(&m_geometryLock);
+    m_pictureRect = QRect(int(3 * s + 5), int(3 * s + 5), int(m_windowRect.width() - 6 * s - 10),
+                          int(m_windowRect.height() - 6 * s - 10));
+    m_innerRect = QRect(0, 0, m_windowRect.width() - 5, m_windowRect.height() - 5);
+}
+
+QRect QAssisDevWidget::GetPictureRect() const
+{
+    QReadLocker lock(&m_geometryLock);
+    return m_pictureRect;
+}
+
+void QAssisDevWidget::resizeEvent(QResizeEvent *event)
+{
+    m_windowRect = QRect(0, 0, width(), height());
+    LayoutButtons();
+    QWidget::resizeEvent(event);
+}
+
+void QAssisDevWidget::ShowBox(const char *textId)
+{
+    UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
+                                       GetLangString(QString::fromLatin1(textId)));
+}
+
+bool QAssisDevWidget::OpenDevice()
+{
+    if (m_host && m_host->PaneShowsModel(m_modelId)) {
+        ShowBox("STRING_ConnectFaild");
+        m_opened = false;
+        return false;
+    }
+    if (!m_camera)
+        return false;
+    if (m_camera->GetState() == 2)
+        m_camera->StopPreview();
+    m_sizeIndex = 0;
+    m_camera->ReopenWith(m_outputType, 0);
+    if (!m_camera->GetHandle())
+        return false;
+    m_frameSize = m_camera->GetResolutionSize(0, m_outputType);
+    m_opened = true;
+    return true;
+}
+
+bool QAssisDevWidget::OpenDeviceAt(int index)
+{
+    if (m_host && m_host->PaneShowsModel(m_modelId)) {
+        ShowBox("STRING_ConnectFaild");
+        m_opened = false;
+        return false;
+    }
+    if (!m_camera)
+        return false;
+    m_sizeIndex = index;
+    m_camera->ReopenWith(m_outputType, index);
+    m_frameSize = m_camera->GetResolutionSize(index, m_outputType);
+    m_opened = true;
+    return true;
 }
 
 void QAssisDevWidget::SetImage(const QImage &image)
 {
-    std::lock_guard lock(m_lock);
-    m_image = image.copy();
+    if (image.isNull()) {
+        // One box at a time, however many camera frames ask for it.
+        if (!m_emptyBoxPending.exchange(true))
+            QMetaObject::invokeMethod(this, [this] {
+                ShowBox("STRING_ImageEmpty");
+                m_emptyBoxPending.store(false);
+            }, Qt::QueuedConnection);
+        return;
+    }
+    {
+        QWriteLocker lock(&m_imageLock);
+        m_frame = image.copy();
+    }
     m_frames.fetch_add(1);
+    // One repaint waiting is enough, however fast the frames come.
+    if (!m_repaintPending.exchange(true))
+        emit FrameArrived();
+}
+
+QImage QAssisDevWidget::CurrentFrame() const
+{
+    QReadLocker lock(&m_imageLock);
+    return m_frame;
+}
+
+bool QAssisDevWidget::TakeSnapshotRequest(const QString &modelId, float *angle, QString *path) const
+{
+    if (modelId != m_modelId || !m_snapPending.load(std::memory_order_acquire))
+        return false;
+    std::lock_guard lock(m_snapLock);
+    if (angle)
+        *angle = m_snapAngle;
+    if (path)
+        *path = m_snapPath;
+    return true;
+}
+
+void QAssisDevWidget::SnapshotSaved()
+{
+    if (m_snapPending.exchange(false))
+        emit AssistScanFinished();
+}
+
+QString QAssisDevWidget::GetSnapshotPath() const
+{
+    std::lock_guard lock(m_snapLock);
+    return m_snapPath;
+}
+
+void QAssisDevWidget::HandleOpenFinished(int nState)
+{
+    if (nState == 0)
+        return;
+    ShowBox("STRING_ConnectFaild");
+    hide();
+}
+
+void QAssisDevWidget::HandleAssistSnap()
+{
+    const QString folder = m_host ? QDir(m_host->PictureFolder()).filePath(QStringLiteral("Assist Files")) : QString();
+    const QString path = GetSnapshotPath();
+    if (!m_snapTip) {
+        QWidget *main = m_host ? m_host->MainWindow() : nullptr;
+        m_snapTip = new QSnapTipWidget(main, path, folder);
+        if (main)
+            m_snapTip->move((main->width() - m_snapTip->width()) / 2, (main->height() - m_snapTip->height()) / 2);
+        m_snapTip->setModal(true);
+    } else {
+        m_snapTip->SetFilePath(path);
+        m_snapTip->SetFolderPath(folder);
+    }
+    m_snapTip->show();
+}
+
+void QAssisDevWidget::OnRepaint()
+{
+    repaint();
+}
+
+void QAssisDevWidget::OnBtState(int)
+{
+    for (QVirBtton *b : m_buttons)
+        b->SetState(0);
+}
+
+void QAssisDevWidget::OnBtTip(int, QString caption, QPoint pos, QRect rect)
+{
+    if (m_tip)
+        m_tip->ShowTip(rect, pos, GetLangString(caption), 5, 10);
+}
+
+void QAssisDevWidget::OnBtClick(int uID)
+{
+    switch (uID) {
+    case 1000:
+        if (m_camera)
+            m_camera->StopPreview();
+        m_opened = false;
+        hide();
+        break;
+    case 1001: Rotate(-90); break;
+    case 1002: Rotate(90); break;
+    case 1003: Snapshot(); break;
+    case 1004: Record(); break;
+    case 1005: ShowSettings(); break;
+    default: break;
+    }
+}
+
+void QAssisDevWidget::Rotate(int delta)
+{
+    m_angle += delta;
+    const QPointF c = QRectF(GetPictureRect()).center();
+    m_rotation = QTransform().translate(c.x(), c.y()).rotate(m_angle).translate(-c.x(), -c.y());
+    update(GetPictureRect());
+}
+
+void QAssisDevWidget::Snapshot()
+{
+    if (!m_host)
+        return;
+    const QString folder = QDir(m_host->PictureFolder()).filePath(QStringLiteral("Assist Files"));
+    if (!QDir().mkpath(folder)) {
+        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")), folder);
+        return;
+    }
+    {
+        std::lock_guard lock(m_snapLock);
+        // The last name may still be waiting for its frame: it counts as taken.
+        m_snapPath = AssistFileNames::UniqueSnapshotName(folder, QDateTime::currentDateTime(), m_host->FormatName(),
+                                                         m_snapPath);
+        m_snapAngle = float(m_angle);
+    }
+    m_snapPending.store(true, std::memory_order_release);
+}
+
+void QAssisDevWidget::Record()
+{
+    if (!m_ov)
+        return;
+    QVirBtton *button = GetButton(1004);
+    const QString dir = ToolbarLayout::kImageDir;
+    if (!m_recording) {
+        QString filter;
+        const QString name = UiServices::instance().getSaveFileName(
+            this, GetLangString(QStringLiteral("STRING_SAVE_AS")), QString(), tr(kRecordFilter), &filter);
+        if (name.isEmpty())
+            return;
+        if (!m_ov->StartAssistRecord(AssistFileNames::WithFilterExtension(name, filter)))
+            return;
+        m_recording = true;
+        if (button) {
+            button->SetCaption(QStringLiteral("STRING_EndRecordVideo"));
+            button->SetPicture(dir + QStringLiteral("bar_Recoding.png"), dir + QStringLiteral("bar_Recoding.png"),
+                               dir + QStringLiteral("Bar_Recorddb.png"), QString());
+        }
+    } else {
+        StopRecordingIfRunning();
+    }
+    update();
+}
+
+void QAssisDevWidget::StopRecordingIfRunning()
+{
+    if (!m_recording || !m_ov || !m_ov->StopAssistRecord())
+        return;
+    m_recording = false;
+    if (QVirBtton *button = GetButton(1004)) {
+        const QString dir = ToolbarLayout::kImageDir;
+        button->SetCaption(QStringLiteral("STRING_BeginRecordVideo"));
+        button->SetPicture(dir + QStringLiteral("Bar_Record.png"), dir + QStringLiteral("bar_Recoding.png"),
+                           dir + QStringLiteral("Bar_Recorddb.png"), QString());
+    }
+}
+
+void QAssisDevWidget::ShowSettings()
+{
+    if (!m_dialog) {
+        m_dialog = new QDialog(nullptr, Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        m_dialog->setFixedSize(280, 140);
+        const QRect screen = GetScreenRect();
+        m_dialog->move(screen.width() / 2, screen.height() / 2 - 200);
+        m_typeLabel = new QLabel(m_dialog);
+        m_typeLabel->setGeometry(25, 25, 95, 20);
+        m_typeBox = new QComboBox(m_dialog);
+        m_typeBox->setGeometry(100, 25, 95, 20);
+        if (m_cameraType == 3)
+            m_typeBox->addItems({QStringLiteral("MJPG"), QStringLiteral("YUY2")});
+        else
+            m_typeBox->addItem(m_cameraType == 1 ? QStringLiteral("YUY2") : QStringLiteral("MJPG"));
+        m_sizeLabel = new QLabel(m_dialog);
+        m_sizeLabel->setGeometry(25, 60, 95, 20);
+        m_sizeBox = new QComboBox(m_dialog);
+        m_sizeBox->setGeometry(100, 60, 95, 20);
+        m_prevOutputType = m_outputType;
+        FillSizes();
+        m_okButton = new QPushButton(m_dialog);
+        m_okButton->setGeometry(220, 100, 50, 30);
+        connect(m_typeBox, &QComboBox::currentTextChanged, this, &QAssisDevWidget::OnOutPicType);
+        connect(m_sizeBox, &QComboBox::currentTextChanged, this, &QAssisDevWidget::OnSizeIndex);
+        connect(m_okButton, &QPushButton::clicked, this, &QAssisDevWidget::setCamareOutPicAgr);
+    }
+    m_dialog->setWindowTitle(GetLangString(QStringLiteral("STRING_Setting")));
+    m_typeLabel->setText(GetLangString(QStringLiteral("STRING_Compress")));
+    m_sizeLabel->setText(GetLangString(QStringLiteral("STRING_Resolut")));
+    m_okButton->setText(GetLangString(QStringLiteral("STRING_MakeSure")));
+    m_dialog->setModal(true);
+    m_dialog->show();
+}
+
+void QAssisDevWidget::FillSizes()
+{
+    m_sizeBox->blockSignals(true);
+    m_sizeBox->clear();
+    if (m_camera) {
+        const int n = m_camera->GetResolutionCountFor(m_outputType);
+        for (int i = 0; i < n; ++i) {
+            const QSize size = m_camera->GetResolutionSize(i, m_outputType);
+            m_sizeBox->addItem(QStringLiteral("%1*%2").arg(size.width()).arg(size.height()));
+        }
+    }
+    m_sizeBox->blockSignals(false);
+}
+
+void QAssisDevWidget::OnOutPicType(QString str)
+{
+    if (str == QLatin1String("YUY2"))
+        m_outputType = 1;
+    else if (str == QLatin1String("MJPG"))
+        m_outputType = 2;
+    if (m_outputType != m_prevOutputType) {
+        FillSizes();
+        m_sizeIndex = 0;
+        m_prevOutputType = m_outputType;
+    }
+}
+
+void QAssisDevWidget::OnSizeIndex(QString str)
+{
+    if (m_sizeBox) {
+        const int i = m_sizeBox->findText(str);
+        if (i >= 0)
+            m_sizeIndex = i;
+    }
+}
+
+void QAssisDevWidget::setCamareOutPicAgr()
+{
+    if (!m_camera)
+        return;
+    // A recording of this camera is finished before the camera goes away under it.
+    StopRecordingIfRunning();
+    m_camera->StopPreview();
+    QPointer<QCamaraDevice> camera(m_camera);
+    QTimer::singleShot(m_reopenDelay, this, [this, camera] {
+        if (!camera || camera != m_camera)
+            return;
+        m_camera->SetSubtype(m_outputType);
+        m_camera->Reopen(m_sizeIndex);
+        m_frameSize = m_camera->GetResolutionSize(m_sizeIndex, m_outputType);
+        if (m_dialog)
+            m_dialog->hide();
+    });
+}
+
+int QAssisDevWidget::HitPart(QPoint pt) const
+{
+    if (m_innerRect.contains(pt))
+        return 2;
+    if (m_windowRect.contains(pt))
+        return 3;
+    return -1;
+}
+
+void QAssisDevWidget::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pt = event->position().toPoint();
+    for (int i = int(m_buttons.size()) - 1; i >= 0; --i) {
+        if (m_buttons[i]->MousePress(pt)) {
+            m_hitPart = 1;
+            return;
+        }
+    }
+    m_hitPart = HitPart(pt);
+    if (m_hitPart == 2 || m_hitPart == 3) {
+        m_dragging = true;
+        m_pressPoint = pt;
+        m_anchor = pos();
+    }
+}
+
+void QAssisDevWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pt = event->position().toPoint();
+    bool taken = false;
+    for (int i = int(m_buttons.size()) - 1; i >= 0 && !taken; --i)
+        taken = m_buttons[i]->MouseMove(pt);
+    if (!taken) {
+        for (QVirBtton *b : m_buttons)
+            b->SetState(0);
+    }
+    if (event->buttons() & Qt::LeftButton) {
+        if (m_dragging && m_hitPart == 2) {
+            m_anchor += pt - m_pressPoint;
+            move(m_anchor);
+        } else if (m_dragging && m_hitPart == 3) {
+            m_windowRect.setSize(m_windowRect.size() + QSize(pt.x() - m_pressPoint.x(), pt.y() - m_pressPoint.y()));
+            m_pressPoint = pt;
+            resize(m_windowRect.size());
+            UpdateRects();
+        }
+    } else {
+        const int part = HitPart(pt);
+        setCursor(part == 3 ? Qt::SizeFDiagCursor : Qt::SizeAllCursor);
+        if (part != m_hitPart) {
+            m_hitPart = part;
+            update();
+        }
+    }
+}
+
+void QAssisDevWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    const QPoint pt = event->position().toPoint();
+    for (int i = int(m_buttons.size()) - 1; i >= 0; --i)
+        if (m_buttons[i]->MouseRelease(pt))
+            return;
+}
+
+void QAssisDevWidget::mouseDoubleClickEvent(QMouseEvent *)
+{
+    m_fullScreen = !m_fullScreen;
+    if (m_fullScreen) {
+        m_savedRect = m_windowRect;
+        m_anchor = pos();
+        m_windowRect = QRect(QPoint(0, 0), GetScreenRect().size());
+        move(0, 0);
+    } else {
+        m_windowRect = m_savedRect;
+        move(m_anchor);
+    }
+    resize(m_windowRect.size());
+    UpdateRects();
+}
+
+void QAssisDevWidget::leaveEvent(QEvent *)
+{
+    for (QVirBtton *b : m_buttons)
+        b->SetState(0);
+    update();
+}
+
+void QAssisDevWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    DrawBarFrame(&painter, m_windowRect);
+    const QRect picture = GetPictureRect();
+    if (!m_hasCamera && m_modelId.isEmpty()) {
+        painter.drawText(picture, Qt::AlignCenter, GetLangString(QStringLiteral("STRING_NoAssiDev")));
+    } else {
+        QReadLocker geometry(&m_geometryLock);
+        QReadLocker image(&m_imageLock);
+        if (!m_frame.isNull()) {
+            painter.save();
+            painter.setTransform(m_rotation, true);
+            painter.drawImage(m_pictureRect, m_frame);
+            painter.restore();
+        }
+    }
+    for (QVirBtton *b : m_buttons)
+        b->Draw(&painter);
 }

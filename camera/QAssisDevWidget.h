@@ -1,26 +1,170 @@
 #pragma once
-// The assistant-camera window, for now: its camera's model id and the frames it gets.
+// The assistant-camera window: a second camera's picture in a small frameless window that
+// can be moved, resized and shown full screen, with buttons to close, turn the picture,
+// take a snapshot into "Assist Files", record, and choose the output type and frame size.
+#include "IBtEvent.h"
+
 #include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QReadWriteLock>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
-class QAssisDevWidget : public QWidget
+class AssistHost;
+class OvInterface;
+class QCamaraDevice;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QSnapTipWidget;
+class QTitleTip;
+class QVirBtton;
+
+class QAssisDevWidget : public QWidget, public IBtEvent
 {
     Q_OBJECT
 public:
-    QAssisDevWidget(const QString &devPid, QWidget *parent = nullptr);
+    // Takes the first camera of type 2 or 3 of ov, opens it and shows itself when that works.
+    // ov and host are not owned and outlive the window.
+    QAssisDevWidget(QWidget *parent, OvInterface *ov, AssistHost *host);
+    // A window for frames routed by model id, with no camera of its own to open.
+    explicit QAssisDevWidget(const QString &modelId, QWidget *parent = nullptr);
+    ~QAssisDevWidget() override;
 
-    QString GetDevPid() const;
-    // Any thread.
+    bool OpenDevice();
+    bool OpenDeviceAt(int index);
+    QString GetDevPid() const { return m_modelId; }
+    bool HasCamera() const { return m_hasCamera; }
+    QCamaraDevice *GetCamera() const { return m_camera; }
+    // The facade drops and returns the camera when it is unplugged and comes back.
+    void SetCamera(QCamaraDevice *camera);
+
+    // Camera thread: the frame is copied and the repaint posted.
     void SetImage(const QImage &image);
     int FrameCount() const { return m_frames.load(); }
+    QImage CurrentFrame() const;
+
+    // Camera thread: when a snapshot of modelId is pending, its angle and path.
+    bool TakeSnapshotRequest(const QString &modelId, float *angle, QString *path) const;
+    // Camera thread: the pending snapshot is on disk.
+    void SnapshotSaved();
+
+    int GetAngle() const { return m_angle; }
+    QTransform GetRotation() const { return m_rotation; }
+    QRect GetPictureRect() const;
+    bool IsRecording() const { return m_recording; }
+    QString GetSnapshotPath() const;
+    QSize GetFrameSize() const { return m_frameSize; }
+    int GetOutputType() const { return m_outputType; }
+    int GetSizeIndex() const { return m_sizeIndex; }
+    const QList<QVirBtton *> &GetButtons() const { return m_buttons; }
+    QVirBtton *GetButton(int uID) const;
+    QDialog *GetSettingsDialog() const { return m_dialog; }
+    QComboBox *GetTypeBox() const { return m_typeBox; }
+    QComboBox *GetSizeBox() const { return m_sizeBox; }
+    QSnapTipWidget *GetSnapTip() const { return m_snapTip; }
+    // The wait before the camera reopens at the new settings (tests shorten it).
+    void SetReopenDelay(int ms) { m_reopenDelay = ms; }
+
+    // IBtEvent
+    void OnRepaint() override;
+    void OnBtState(int uID) override;
+    void OnBtClick(int uID) override;
+    void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
+    QPixmap *GetNormalBkPic(int) override { return nullptr; }
+    QPixmap *GetOverBkPic(int) override { return m_hoverPics[0].get(); }
+    QPixmap *GetDownBkPic(int) override { return m_hoverPics[2].get(); }
+    QPixmap *GetDisBkPic(int) override { return nullptr; }
+
+signals:
+    void AssistScanFinished();
+    // The posted repaint of a frame.
+    void FrameArrived();
+
+public slots:
+    void HandleOpenFinished(int nState);
+    void HandleAssistSnap();
+    void setCamareOutPicAgr();
+    void OnOutPicType(QString str);
+    void OnSizeIndex(QString str);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
-    mutable std::mutex m_lock;
-    QString m_devPid;
-    QImage m_image;
+    void Build();
+    void LoadButtons();
+    void LayoutButtons();
+    void UpdateRects();
+    void Rotate(int delta);
+    void Snapshot();
+    void Record();
+    void ShowSettings();
+    void FillSizes();
+    void StopRecordingIfRunning();
+    int HitPart(QPoint pt) const;
+    void ShowBox(const char *textId);
+
+    QString m_modelId;
+    bool m_opened = false;
+    int m_angle = 0;
+    std::atomic<bool> m_snapPending{false};
+    QString m_snapPath;
+    QSize m_frameSize;
+    int m_outputType = 2;
+    int m_sizeIndex = 0;
+    int m_prevOutputType = 2;
+    int m_cameraType = 2;
+    QDialog *m_dialog = nullptr;
+    QLabel *m_typeLabel = nullptr;
+    QLabel *m_sizeLabel = nullptr;
+    QComboBox *m_typeBox = nullptr;
+    QComboBox *m_sizeBox = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QTransform m_rotation;
+    bool m_dragging = false;
+    bool m_hasCamera = false;
+    bool m_fullScreen = false;
+    QPoint m_pressPoint;
+    QPoint m_anchor;
+    QRect m_windowRect;
+    QRect m_pictureRect;
+    QRect m_savedRect;
+    QRect m_innerRect;
+    std::unique_ptr<QPixmap> m_hoverPics[3];
+    QImage m_frame;
+    int m_hitPart = -1;
+    QCamaraDevice *m_camera = nullptr;
+    QList<QVirBtton *> m_buttons;
+    mutable QReadWriteLock m_geometryLock;
+    mutable QReadWriteLock m_imageLock;
+    // Path and angle of the pending snapshot, read by the camera thread.
+    mutable std::mutex m_snapLock;
+    float m_snapAngle = 0;
+    QTitleTip *m_tip = nullptr;
+    QSnapTipWidget *m_snapTip = nullptr;
+    bool m_recording = false;
     std::atomic<int> m_frames{0};
+    std::atomic<bool> m_repaintPending{false};
+    std::atomic<bool> m_emptyBoxPending{false};
+    int m_reopenDelay = 500;
+    OvInterface *m_ov = nullptr;
+    AssistHost *m_host = nullptr;
 };

@@ -29,7 +29,8 @@ int QVirSlider::SetFromX(QPoint pt)
 
 bool QVirSlider::MousePress(QPoint pt)
 {
-    if (!m_rect.contains(pt))
+    // An empty range (no camera) has nothing to choose: the handle stays at the left.
+    if (!m_rect.contains(pt) || m_max <= m_min)
         return false;
     SetFromX(pt);
     m_dragging = true;

@@ -1,13 +1,142 @@
 #include "QSnapWidget.h"
 
-QSnapWidget::QSnapWidget(QWidget *parent)
-    : QWidget(parent)
+#include "LangPackage.h"
+#include "ScreenMetrics.h"
+#include "TempFolder.h"
+#include "UiServices.h"
+#include "VideoDevice.h"
+
+#include <QDateTime>
+#include <QDrag>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QUrl>
+
+QSnapWidget::QSnapWidget(QWidget *parent, VideoDevice *device, CaptureSource values)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint)
+    , m_device(device)
+    , m_values(std::move(values))
 {
+    const double s = GetScaleFactor();
+    resize(int(300 * s), int(260 * s));
+    const QRect avail = GetAvailableRect();
+    move(int(avail.width() - 450 * s), int(avail.height() - 320 * s));
+    setCursor(Qt::OpenHandCursor);
+    connect(this, &QSnapWidget::ImageChanged, this, &QSnapWidget::timerRepaint, Qt::QueuedConnection);
 }
+
+QSnapWidget::~QSnapWidget() = default;
 
 void QSnapWidget::setImage(const QImage &image)
 {
-    std::unique_lock lock(m_imageLock);
-    m_image = image.copy();
+    if (image.isNull()) {
+        // Camera thread: the box is the GUI thread's, and one is enough.
+        if (!m_emptyBoxPending.exchange(true))
+            QMetaObject::invokeMethod(this, [this] { ShowImageEmpty(this); }, Qt::QueuedConnection);
+        return;
+    }
+    {
+        QWriteLocker lock(&m_imageLock);
+        m_image = image;
+    }
     m_frames.fetch_add(1);
+    emit ImageChanged();
+}
+
+QImage QSnapWidget::CurrentImage() const
+{
+    QReadLocker lock(&m_imageLock);
+    return m_image;
+}
+
+void QSnapWidget::ShowImageEmpty(QWidget *parent)
+{
+    UiServices::instance().information(parent, GetLangString(QStringLiteral("STRING_TITLE")),
+                                       GetLangString(QStringLiteral("STRING_ImageEmpty")));
+    m_emptyBoxPending.store(false);
+}
+
+void QSnapWidget::timerRepaint()
+{
+    if (m_active.load())
+        repaint();
+}
+
+void QSnapWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QReadLocker lock(&m_imageLock);
+    if (!m_image.isNull())
+        painter.drawImage(rect(), m_image);
+}
+
+void QSnapWidget::hideEvent(QHideEvent *event)
+{
+    m_active.store(false);
+    QWidget::hideEvent(event);
+}
+
+void QSnapWidget::mousePressEvent(QMouseEvent *)
+{
+    setCursor(Qt::ClosedHandCursor);
+    StartDrag();
+}
+
+std::optional<QSnapWidget::DragData> QSnapWidget::PrepareDrag()
+{
+    if (!m_device || !m_values)
+        return std::nullopt;
+    const QString folder = TempFolder::Path();
+    if (folder.isEmpty())
+        return std::nullopt;
+    const CaptureValues v = m_values();
+    const int r = int(QRandomGenerator::global()->bounded(10000u));
+    DragData data;
+    data.path = TempFolder::File(QStringLiteral("image0000%1.%2").arg(r).arg(v.format));
+    QFile::remove(data.path);
+    {
+        QWriteLocker lock(&m_dragLock);
+        m_device->CaptureToFile(data.path, v.crop, v.selection, v.deskew, v.angle, 0);
+    }
+    QPixmap pixmap;
+    {
+        QReadLocker lock(&m_dragLock);
+        // An old file of the same name was removed above: what loads is this capture.
+        if (!QFile::exists(data.path) || !pixmap.load(data.path))
+            return std::nullopt;
+    }
+    data.mime = std::make_unique<QMimeData>();
+    {
+        QReadLocker dragLock(&m_dragLock);
+        QWriteLocker urlLock(&m_urlLock);
+        data.mime->setUrls({QUrl::fromLocalFile(data.path)});
+    }
+    const QPixmap scaled = pixmap.scaledToWidth(200, Qt::FastTransformation);
+    data.picture = QPixmap(scaled.size());
+    data.picture.fill(Qt::transparent);
+    QPainter painter(&data.picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(0, 0, scaled);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.fillRect(data.picture.rect(), QColor(0, 0, 0, 180));
+    painter.end();
+    return data;
+}
+
+void QSnapWidget::StartDrag()
+{
+    std::optional<DragData> data = PrepareDrag();
+    if (!data) {
+        UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
+                                           GetLangString(QStringLiteral("STRING_ImageEmpty")));
+        return;
+    }
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data->mime.release());
+    drag->setPixmap(data->picture);
+    UiServices::instance().execDrag(drag, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    drag->deleteLater();
 }

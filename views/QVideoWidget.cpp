@@ -2,6 +2,8 @@
 
 #include "LangPackage.h"
 #include "MoreSnapPopup.h"
+#include "QMoreSnapWidget.h"
+#include "QVideoPropertyChange.h"
 #include "QPicMoldWidget.h"
 #include "QResolutionWidget.h"
 #include "QScanBttonWidget.h"
@@ -99,6 +101,9 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
             m_protractor->SetAngle(float(degrees));
         });
     }
+    m_moreSnapPanel = new QMoreSnapWidget(popups, this);
+    m_moreSnapPanel->hide();
+    m_moreSnap = m_moreSnapPanel;
     if (m_device) {
         connect(m_device, &VideoDevice::ScanFinished, this, &QVideoWidget::HandleScanFinished);
         connect(m_device, &VideoDevice::ChangeRusoluSpliteOnDraw, m_resPopup, &QResolutionWidget::ChangPixCount);
@@ -120,6 +125,7 @@ QVideoWidget::~QVideoWidget()
     delete m_colorPopup.data();
     delete m_picModePopup.data();
     delete m_protractor.data();
+    delete m_moreSnapPanel.data();
 }
 
 void QVideoWidget::LayoutPopups(int x, int y, int w, int h)
@@ -588,8 +594,11 @@ void QVideoWidget::ShowRestartedPreview()
 
 void QVideoWidget::ApplyPicMode(int mode)
 {
-    if (m_device && m_device->SelectModelPreset(mode))
+    if (m_device && m_device->SelectModelPreset(mode)) {
         m_device->ApplyModelPreset();
+        if (auto *panel = qobject_cast<QVideoPropertyChange *>(m_bottomBar->GetPropertyPanel()))
+            panel->LoadPresetValues();
+    }
 }
 
 void QVideoWidget::StartRepeatedRun()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ICommandSink.h"
+#include "QMoreSnapWidget.h"
 #include "QPicMoldWidget.h"
 #include "QProtractorWidget.h"
 #include "QResolutionWidget.h"
@@ -16,6 +17,7 @@
 #include <memory>
 
 class MoreSnapPopup;
+
 class QSnapTipWidget;
 class QTimer;
 class QVideoShowWidget;
@@ -50,8 +52,10 @@ public:
     // Asks the camera for its next frame in path, with the live view's crop, deskew and angle.
     void TakeLiveSnapshot(const QString &name);
 
-    // The repeated-snapshot pop-up lives elsewhere until it is built (not owned).
+    // The repeated-snapshot pop-up the commands reach: the page's own unless a test gives
+    // another (not owned).
     void SetMoreSnap(MoreSnapPopup *popup) { m_moreSnap = popup; }
+    QMoreSnapWidget *GetMoreSnapWidget() const { return m_moreSnapPanel; }
     // Milliseconds per second of the repeat interval (tests shorten it).
     void SetSecondLength(std::chrono::milliseconds ms) { m_secondLength = ms; }
     void SetFreezeWait(std::chrono::milliseconds ms) { m_freezeWait = ms; }
@@ -110,6 +114,7 @@ private:
     QPointer<QPicMoldWidget> m_picModePopup;
     std::unique_ptr<VideoRotateTarget> m_rotateTarget;
     QPointer<QProtractorWidget> m_protractor;
+    QPointer<QMoreSnapWidget> m_moreSnapPanel;
     QSnapTipWidget *m_snapTip = nullptr;
     bool m_selectOn = false;
     bool m_autoScan = false;

@@ -350,8 +350,11 @@ TEST(SliderTest, HandlePositionAndDegenerateRanges)
     QVirSlider flat(nullptr, QRect(0, 0, 50, 10), 7, 7);
     flat.SetValue(9);
     EXPECT_EQ(flat.GetHandlePos().x(), 0);
-    EXPECT_TRUE(flat.MousePress(QPoint(25, 5)));
-    EXPECT_EQ(flat.GetValue(), 7);
+    // An empty range (the property panel without a camera) takes no drag at all.
+    EXPECT_FALSE(flat.MousePress(QPoint(25, 5)));
+    EXPECT_FALSE(flat.MouseMove(QPoint(40, 5)));
+    EXPECT_EQ(flat.GetValue(), 9);
+    EXPECT_EQ(flat.GetHandlePos().x(), 0);
     QVirSlider narrow(nullptr, QRect(0, 0, 0, 10), 0, 100);
     EXPECT_EQ(narrow.SetFromX(QPoint(30, 0)), 0);
 }

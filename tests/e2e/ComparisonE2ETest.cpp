@@ -17,6 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace e2e;
 
 // Pixel spread of a rectangle of the screenshot: 0 for a plain colour.
 int Spread(const QImage &shot, QRect r)

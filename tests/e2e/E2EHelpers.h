@@ -1,10 +1,11 @@
 #pragma once
-// What the end-to-end tests share: processes stopped by their pid, short tool runs and
-// bounded polls.
+// Helpers of the end-to-end tests: processes stopped by their pid, bounded polls and
+// short tool runs.
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
-#include <QString>
+#include <QProcessEnvironment>
+#include <QRect>
 #include <QStringList>
 #include <QThread>
 
@@ -13,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace e2e {
 
 class Processes
 {
@@ -77,3 +80,45 @@ inline QStringList Pictures(const QString &root)
     return out;
 }
 
+// The geometry xdotool reports for a window id.
+inline QRect WindowGeometry(const QString &id, const QProcessEnvironment &env)
+{
+    QRect g;
+    for (const QString &line :
+         RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, env)
+             .split(QLatin1Char('\n'))) {
+        const QStringList kv = line.split(QLatin1Char('='));
+        if (kv.size() != 2)
+            continue;
+        const int v = kv[1].toInt();
+        if (kv[0] == QLatin1String("X")) g.moveLeft(v);
+        if (kv[0] == QLatin1String("Y")) g.moveTop(v);
+        if (kv[0] == QLatin1String("WIDTH")) g.setWidth(v);
+        if (kv[0] == QLatin1String("HEIGHT")) g.setHeight(v);
+    }
+    return g;
+}
+
+// The visible windows of a process, by X window id.
+inline QList<std::pair<QString, QRect>> VisibleWindows(qint64 pid, const QProcessEnvironment &env)
+{
+    QList<std::pair<QString, QRect>> out;
+    const QStringList ids = RunTool(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(pid)},
+                                    env)
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids)
+        out.append({id, WindowGeometry(id, env)});
+    return out;
+}
+
+inline void Click(QPoint at, const QProcessEnvironment &env)
+{
+    RunTool(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")},
+            env);
+}
+
+} // namespace e2e

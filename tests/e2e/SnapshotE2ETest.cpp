@@ -27,6 +27,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace e2e;
 
 TEST(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
 {

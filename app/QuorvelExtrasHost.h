@@ -1,0 +1,31 @@
+#pragma once
+// The main window as host of the assistant-camera window and the camera property panel.
+#include "AssistHost.h"
+#include "PropertyPanelHost.h"
+
+class Quorvel;
+
+class QuorvelExtrasHost : public AssistHost, public PropertyPanelHost
+{
+public:
+    explicit QuorvelExtrasHost(Quorvel &window)
+        : m_window(window)
+    {
+    }
+
+    // AssistHost
+    QString PictureFolder() const override;
+    QString FormatName() const override;
+    bool PaneShowsModel(const QString &modelId) const override;
+    QWidget *MainWindow() const override;
+
+    // PropertyPanelHost
+    bool ExposureUsable() const override;
+    void SetExposureUsable(bool on) override;
+    void EnableAutoExposureEntry() override;
+    void StoreSetting(int index, const QString &value) override;
+    QWidget *LiveView() const override;
+
+private:
+    Quorvel &m_window;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The main window and device interface as the recordings' context: cameras, sizes,
+// rates, audio choice and compression, and the assistant window's camera.
+#include "IRecordContext.h"
+
+class Quorvel;
+
+class QuorvelRecordContext : public IRecordContext
+{
+public:
+    explicit QuorvelRecordContext(Quorvel &window)
+        : m_window(window)
+    {
+    }
+
+    CamDevice MainCamera() const override;
+    QSize MainFrameSize() const override;
+    int MainFrameRate() const override;
+    int AudioIndex() const override;
+    int Compression() const override;
+    QSize AssistFrameSize() const override;
+    QString AssistModelId() const override;
+    int CameraCount() const override;
+    QString CameraModelId(int index) const override;
+    CamDevice CameraHandle(int index) const override;
+
+private:
+    Quorvel &m_window;
+};
