@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -167,9 +168,19 @@ TEST(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
         RunTool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}, env);
     };
 
-    firstMenuEntry(); // the screen-recording entry shows the frame
+    // A loaded machine can open the menu after the keys were sent: the entry is tried again.
+    auto firstMenuEntryUntil = [&](const std::function<bool()> &done) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            firstMenuEntry();
+            if (Poll(done, 8s))
+                return true;
+        }
+        return false;
+    };
+
     QRect frame;
-    ASSERT_TRUE(Poll([&] { return !(frame = WindowOfSize(pid, QSize(800, 600), env)).isEmpty(); }, 10s));
+    // The screen-recording entry shows the frame.
+    ASSERT_TRUE(firstMenuEntryUntil([&] { return !(frame = WindowOfSize(pid, QSize(800, 600), env)).isEmpty(); }));
     // The 640 x 480 preset: x R - 98 .. R - 30, y B - 30 .. B - 2.
     Click(frame.topLeft() + QPoint(799 - 64, 599 - 16), env);
     ASSERT_TRUE(Poll([&] { return !(frame = WindowOfSize(pid, QSize(640, 480), env)).isEmpty(); }, 10s));
@@ -186,17 +197,22 @@ TEST(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     RunTool({QStringLiteral("key"), QStringLiteral("Return")}, env);
     ASSERT_TRUE(Poll([&] { return WindowOfSize(pid, QSize(640, 480), env).isEmpty(); }, 10s))
         << "the frame stays on the screen";
+    QElapsedTimer recording;
+    recording.start();
     QThread::msleep(2000);
     const int windowsRecording = int(Windows(pid, env).size());
-    firstMenuEntry(); // now "STRING_EndRecordScreen"
-    ASSERT_TRUE(Poll([&] { return Windows(pid, env).size() > windowsRecording; }, 10s)) << "no box with the file";
+    // Now "STRING_EndRecordScreen"; a box names the file.
+    ASSERT_TRUE(firstMenuEntryUntil([&] { return Windows(pid, env).size() > windowsRecording; })) << "no box with the file";
+    const double recordedAtMost = recording.elapsed() / 1000.0 + 1.0;
 
     ASSERT_TRUE(QFileInfo::exists(path));
     const VideoFacts f = probeVideo(path.toStdString());
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.width, 640);
     EXPECT_EQ(f.height, 480);
-    EXPECT_NEAR(f.duration, 2.5, 1.0);
+    // The file covers the recording: at least the 2 s waited, at most the time until the stop.
+    EXPECT_GE(f.duration, 1.5);
+    EXPECT_LE(f.duration, recordedAtMost);
     std::vector<VideoPicture> pictures;
     ASSERT_TRUE(decodePictures(path.toStdString(), pictures));
     ASSERT_GE(pictures.size(), 20u);
