@@ -118,11 +118,12 @@ TEST_F(Recording, EachContainerPlaysForItsWallTimeAndTheSavedMessageNamesTheFile
         EXPECT_EQ(f.width, 640);
         EXPECT_EQ(f.height, 480);
         EXPECT_NEAR(f.fps, 15, 0.01);
-        // The file spans the recording: all of the time between start and stop, nothing
-        // beyond the calls themselves (a picture's length of slack either way; opening and
-        // finishing the encoders takes long on a busy machine, so they are not counted).
+        // The file spans the recording: all of the time between start and stop (less a
+        // picture), nothing beyond the calls themselves (opening and finishing the encoders
+        // takes long on a busy machine, so the span does not count them) but the timestamp
+        // shift some containers give reordered pictures (up to 3 pictures).
         EXPECT_GE(f.duration, slept - 1.0 / 15 - 0.02) << c.name;
-        EXPECT_LE(f.duration, wall + 1.0 / 15 + 0.02) << c.name;
+        EXPECT_LE(f.duration, wall + 3.0 / 15 + 0.02) << c.name;
         EXPECT_TRUE(f.audioCodec.empty());
         // Pictures dropped under load keep their time; most are there all the same.
         std::vector<VideoPicture> pics;

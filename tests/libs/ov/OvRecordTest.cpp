@@ -113,10 +113,10 @@ TEST_P(CameraRecord, PlaysUprightInTheRightColoursForWallTime)
     EXPECT_EQ(f.width, 640);
     EXPECT_EQ(f.height, 480);
     EXPECT_NEAR(f.fps, 15, 0.01);
-    // From start to stop, a picture's length of slack either way; the encoders' opening
-    // and finishing are not part of it.
+    // From start to stop less a picture, at most the wall time around both calls plus the
+    // timestamp shift some containers give reordered pictures (up to 3 pictures).
     EXPECT_GE(f.duration, slept - 1.0 / 15 - 0.02);
-    EXPECT_LE(f.duration, wall + 1.0 / 15 + 0.02);
+    EXPECT_LE(f.duration, wall + 3.0 / 15 + 0.02);
     std::vector<VideoPicture> pics;
     ASSERT_TRUE(decodePictures(path, pics));
     const VideoPicture &last = pics.back();
@@ -340,10 +340,10 @@ TEST(AudioDevices, TheOverrideListsSilentDevicesThatGiveAnAudioTrack)
         ovDestroyVideoCap(cap);
         const VideoFacts f = probeVideo(path);
         EXPECT_EQ(f.audioCodec, c.audio) << c.file;
-        // The silent track keeps in step with the pictures: the file lasts from start to stop,
-        // with a picture's and an audio frame's length of slack.
+        // The silent track keeps in step with the pictures: the file lasts from start to stop
+        // less a picture, at most the wall time plus reordered pictures' shift and an audio frame.
         EXPECT_GE(f.duration, slept - 0.1 - 0.02) << c.file;
-        EXPECT_LE(f.duration, wall + 0.1 + 0.1) << c.file;
+        EXPECT_LE(f.duration, wall + 0.3 + 0.1) << c.file;
     }
     unsetenv("OV_AUDIO_DEVICES");
 }

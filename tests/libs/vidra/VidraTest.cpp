@@ -137,10 +137,10 @@ TEST_F(ScreenRecord, RecordsTheRectangleAtItsRateWithSoundFromTheSharedList)
     EXPECT_EQ(f.width, 300);
     EXPECT_EQ(f.height, 200);
     EXPECT_NEAR(f.fps, 20, 0.01);
-    // From start to stop, a picture's length of slack either way (the sound may end up to
-    // an audio frame later); opening and finishing the encoders is not part of it.
+    // From start to stop less a picture, at most the wall time around both calls plus the
+    // timestamp shift of reordered pictures (up to 3) and an audio frame.
     EXPECT_GE(f.duration, slept - 1.0 / 20 - 0.02);
-    EXPECT_LE(f.duration, wall + 1.0 / 20 + 0.05);
+    EXPECT_LE(f.duration, wall + 3.0 / 20 + 0.05);
     EXPECT_EQ(f.audioCodec, "aac");
     // A busy machine drops pictures and repeats the screen when the grab is late; still most
     // pictures are there, and many follow a change of the screen.
