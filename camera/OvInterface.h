@@ -189,6 +189,10 @@ public slots:
     void HandAddDev(int idx);
     void slot_autoFocus();
 
+private slots:
+    // Runs on the GUI thread for a preview's first frame: schedules slot_autoFocus.
+    void ScheduleAutoFocus();
+
 private:
     struct CaptureRequest {
         QString path;
@@ -267,6 +271,9 @@ private:
     QString m_friendlyName;
     QString m_modelId;
     mutable std::mutex m_cornerMutex;
+    // Held by the frame thread while it posts ScheduleAutoFocus and taken by that slot: Qt's
+    // event queue is not built for the thread checker, this lock shows it the order.
+    std::mutex m_autoFocusPostMutex;
     std::array<QPoint, 4> m_corners{};
     std::atomic<bool> m_cornerDetection{false};
     std::atomic<bool> m_portrait{false};

@@ -13,14 +13,23 @@
 namespace {
 
 constexpr auto kCaptureToFileBound = std::chrono::seconds(3);
-constexpr int kAutoFocusDelayMs = 2000;
 
 QByteArray pathBytes(const QString &path)
 {
     return QFile::encodeName(path);
 }
 
+constexpr int kAutoFocusDelayMs = 2000;
+
 } // namespace
+
+void OvInterface::ScheduleAutoFocus()
+{
+    {
+        std::lock_guard lock(m_autoFocusPostMutex);
+    }
+    QTimer::singleShot(kAutoFocusDelayMs, this, &OvInterface::slot_autoFocus);
+}
 
 CamImage OvInterface::ApplyColorMode(CamImage frame) const
 {
@@ -48,10 +57,12 @@ CamImage OvInterface::ApplyColorMode(CamImage frame) const
 void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
 {
     ovWriteInfo(4, "VideoFrame");
-    if (n == 1)
-        QMetaObject::invokeMethod(
-            this, [this] { QTimer::singleShot(kAutoFocusDelayMs, this, &OvInterface::slot_autoFocus); },
-            Qt::QueuedConnection);
+    if (n == 1) {
+        // By name, so no functor object is shared with the GUI thread; the event is made
+        // under the lock the slot takes before Qt frees it there.
+        std::lock_guard lock(m_autoFocusPostMutex);
+        QMetaObject::invokeMethod(this, "ScheduleAutoFocus", Qt::QueuedConnection);
+    }
     if (!m_frameSwitch.load())
         return;
 

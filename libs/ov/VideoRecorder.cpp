@@ -35,6 +35,8 @@ VideoRecorder::~VideoRecorder()
 {
     {
         std::lock_guard lock(m_mutex);
+        if (!m_stopRequested)
+            m_stopAt = std::chrono::steady_clock::now();
         m_stopRequested = true;
     }
     m_cv.notify_all();
@@ -157,6 +159,7 @@ int VideoRecorder::start()
     m_done = false;
     m_state = State::Running;
     m_running.store(true);
+    m_startAt = std::chrono::steady_clock::now();
     m_thread = std::thread(&VideoRecorder::run, this);
     return 0;
 }
@@ -168,6 +171,8 @@ int VideoRecorder::stop(int timeoutMs)
         return m_finishOk ? 0 : -1;
     if (m_state != State::Running)
         return -1;
+    if (!m_stopRequested)
+        m_stopAt = std::chrono::steady_clock::now();
     m_stopRequested = true;
     m_cv.notify_all();
     if (!m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_done; }))
@@ -288,7 +293,11 @@ void VideoRecorder::pumpAudio(double seconds, bool final)
 void VideoRecorder::run()
 {
     using clock = std::chrono::steady_clock;
-    const auto t0 = clock::now();
+    clock::time_point t0, stopAt;
+    {
+        std::lock_guard lock(m_mutex);
+        t0 = m_startAt;
+    }
     const auto seconds = [&] { return std::chrono::duration<double>(clock::now() - t0).count(); };
     int64_t tick = 0;
     for (;;) {
@@ -296,8 +305,10 @@ void VideoRecorder::run()
                                   double(tick) / m_fps));
         {
             std::unique_lock lock(m_mutex);
-            if (m_cv.wait_until(lock, due, [&] { return m_stopRequested; }))
+            if (m_cv.wait_until(lock, due, [&] { return m_stopRequested; })) {
+                stopAt = m_stopAt;
                 break;
+            }
         }
         // Behind by more than a tick (slow encoder): drop the missed ones.
         tick = std::max(tick, int64_t(seconds() * m_fps));
@@ -324,6 +335,18 @@ void VideoRecorder::run()
         m_writer.writeVideo(tick);
         ++tick;
         pumpAudio(seconds(), false);
+    }
+    // A thread starved before the stop (a loaded machine) still ends the file at the stop,
+    // with the picture it has then.
+    if (stopAt < t0)
+        stopAt = clock::now();
+    const int64_t stopTick = int64_t(std::chrono::duration<double>(stopAt - t0).count() * m_fps);
+    if (m_writer.begun() && stopTick >= tick) {
+        drawSources();
+        m_writer.writeVideo(stopTick);
+        tick = stopTick + 1;
+    } else if (!m_writer.begun()) {
+        tick = std::max(tick, stopTick + 1);
     }
     if (!m_writer.begun() && beginWriter(kFallbackWidth, kFallbackHeight))
         for (int64_t p = 0; p < tick; ++p)

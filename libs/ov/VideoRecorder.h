@@ -8,6 +8,7 @@
 #include "ov.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,10 @@ private:
     std::condition_variable m_cv;
     State m_state = State::Idle;
     bool m_stopRequested = false;
+    // The file's timeline runs from the start to the stop as the caller saw them, not as
+    // the recording thread was scheduled.
+    std::chrono::steady_clock::time_point m_startAt;
+    std::chrono::steady_clock::time_point m_stopAt;
     bool m_done = false;
     bool m_finishOk = false;
     std::atomic<bool> m_running{false};

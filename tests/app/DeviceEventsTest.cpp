@@ -18,8 +18,9 @@
 
 namespace {
 
-// Runs the event loop until `done` or the bound.
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
+// Runs the event loop until `done` or the bound. The bound only costs time on a failure; it
+// is generous because a camera restart on a busy two-core machine took several seconds.
+bool waitFor(const std::function<bool()> &done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();

@@ -18,7 +18,9 @@
 #include <thread>
 
 // Runs queued events until cond holds or the bound passes.
-inline bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 5000)
+// Generous: it costs time only on a failure, and frames under the thread checker on a
+// busy two-core machine come seconds apart.
+inline bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!cond()) {

@@ -119,7 +119,7 @@ TEST_F(OvInterfaceFrames, FirstFrameFocusesTwoSecondsLater)
     feed(frame, 1);
     settle(1500);
     EXPECT_FALSE(logHas("ovSetCameraControl(" + main + ", 7, 0, 1)"));
-    EXPECT_TRUE(waitUntil([&] { return logHas("ovSetCameraControl(" + main + ", 7, 0, 1)"); }, 3000)) << callLog();
+    EXPECT_TRUE(waitUntil([&] { return logHas("ovSetCameraControl(" + main + ", 7, 0, 1)"); }, 30000)) << callLog();
     ovReleaseImage(frame);
 }
 

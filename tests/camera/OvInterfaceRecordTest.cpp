@@ -104,7 +104,9 @@ TEST_F(Recording, EachContainerPlaysForItsWallTimeAndTheSavedMessageNamesTheFile
         const QString path = dir.filePath(c.name);
         const auto t0 = Clock::now();
         ASSERT_TRUE(dev.StartRecord(path)) << c.name;
+        const auto started = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(3));
+        const double slept = std::chrono::duration<double>(Clock::now() - started).count();
         ASSERT_TRUE(dev.StopRecord());
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         QAboutDialog *box = savedBox();
@@ -116,8 +118,17 @@ TEST_F(Recording, EachContainerPlaysForItsWallTimeAndTheSavedMessageNamesTheFile
         EXPECT_EQ(f.width, 640);
         EXPECT_EQ(f.height, 480);
         EXPECT_NEAR(f.fps, 15, 0.01);
-        EXPECT_NEAR(f.duration, wall, wall * 0.1) << c.name;
+        // The file spans the recording: all of the time between start and stop (less a
+        // picture), nothing beyond the calls themselves (opening and finishing the encoders
+        // takes long on a busy machine, so the span does not count them) but the timestamp
+        // shift some containers give reordered pictures (up to 3 pictures).
+        EXPECT_GE(f.duration, slept - 1.0 / 15 - 0.02) << c.name;
+        EXPECT_LE(f.duration, wall + 3.0 / 15 + 0.02) << c.name;
         EXPECT_TRUE(f.audioCodec.empty());
+        // Pictures dropped under load keep their time; most are there all the same.
+        std::vector<VideoPicture> pics;
+        ASSERT_TRUE(decodePictures(path.toStdString(), pics)) << c.name;
+        EXPECT_GE(double(pics.size()), slept * 15 / 3) << c.name;
     }
 }
 

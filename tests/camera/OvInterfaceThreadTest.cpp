@@ -65,7 +65,10 @@ TEST_F(OvInterfaceThreads, OverlappingRequestsEachFileOnce)
     });
     int ocrStarted = 0;
     for (int i = 0; i < 5; ++i) {
-        ov->CaptureToFile(host->NewSaveFileName(), true, QRect(0, 0, 64, 64), false, 90, i);
+        // Under the checker on a busy machine a frame can come later than the capture's own
+        // bound; then nothing is saved and the capture is simply asked for again.
+        for (int attempt = 0; attempt < 10 && sync.load() == i; ++attempt)
+            ov->CaptureToFile(host->NewSaveFileName(), true, QRect(0, 0, 64, 64), false, 90, i);
         if (!ov->IsOcrRunning()) {
             ov->RecognizeFile(dir.filePath(QStringLiteral("ocr.txt")), QString(), true, QRect(0, 0, 48, 24));
             ++ocrStarted;

@@ -22,6 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Bound of each wait for the program: starting and ending it on a loaded machine is slow.
+constexpr int kBoundMs = 60000;
+
 class Sandbox
 {
 public:
@@ -76,12 +79,12 @@ public:
         p->setWorkingDirectory(root.path());
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(this->program.filePath(program), {});
-        EXPECT_TRUE(p->waitForStarted(10000));
+        EXPECT_TRUE(p->waitForStarted(kBoundMs));
         return p;
     }
 
     // True once `p` holds the single-instance lock (its pid is in the lock file).
-    bool waitForLock(QProcess *p, std::chrono::milliseconds bound = 10s) const
+    bool waitForLock(QProcess *p, std::chrono::milliseconds bound = std::chrono::milliseconds(kBoundMs)) const
     {
         const auto deadline = std::chrono::steady_clock::now() + bound;
         const QByteArray pid = QByteArray::number(p->processId());
@@ -97,10 +100,12 @@ public:
     }
 
     // Sends `signal` to `p` and returns its exit code, or -1 when it did not end normally in time.
+    // A start still under way on a busy two-core machine took up to 20 s before the orderly
+    // exit; the generous bound only costs time on a failure.
     static int stop(QProcess *p, int signal)
     {
         ::kill(static_cast<pid_t>(p->processId()), signal);
-        if (!p->waitForFinished(10000) || p->exitStatus() != QProcess::NormalExit)
+        if (!p->waitForFinished(kBoundMs) || p->exitStatus() != QProcess::NormalExit)
             return -1;
         return p->exitCode();
     }
@@ -166,7 +171,7 @@ TEST_F(StartupE2E, OneInstanceAtATimeAndAKilledOneLeavesNoBlock)
 
     // The second start returns at once with 0 and writes nothing.
     QProcess *second = box.start();
-    ASSERT_TRUE(second->waitForFinished(10000));
+    ASSERT_TRUE(second->waitForFinished(kBoundMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -174,7 +179,7 @@ TEST_F(StartupE2E, OneInstanceAtATimeAndAKilledOneLeavesNoBlock)
 
     // A first instance killed outright leaves its lock behind; the next start takes it over.
     ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
-    ASSERT_TRUE(first->waitForFinished(10000));
+    ASSERT_TRUE(first->waitForFinished(kBoundMs));
     EXPECT_TRUE(QFile::exists(box.lockFile()));
     QProcess *third = box.start();
     ASSERT_TRUE(box.waitForLock(third));
@@ -189,7 +194,7 @@ TEST_F(StartupE2E, TheWifiProgramStartsWithoutACameraAndSharesTheLock)
     ASSERT_TRUE(box.waitForLock(wifi));
     // Both programs share one lock: the USB program does not start beside it.
     QProcess *usb = box.start();
-    ASSERT_TRUE(usb->waitForFinished(10000));
+    ASSERT_TRUE(usb->waitForFinished(kBoundMs));
     EXPECT_EQ(usb->exitCode(), 0);
     EXPECT_EQ(wifi->state(), QProcess::Running);
     EXPECT_EQ(Sandbox::stop(wifi, SIGINT), 0);
@@ -211,10 +216,10 @@ TEST_F(StartupE2E, OpensMaximisedOnAnXScreen)
     env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("1"));
     run.setProcessEnvironment(env);
     run.start(QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/tools/xvfb-shot"),
-              {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-s"),
+              {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-s"),
                QStringLiteral("0.5"), QStringLiteral("--"), box.program.filePath(QStringLiteral("Lumaro"))});
     ASSERT_TRUE(run.waitForStarted(5000));
-    if (!run.waitForFinished(60000)) {
+    if (!run.waitForFinished(180000)) {
         ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
         run.waitForFinished(10000);
         FAIL() << "xvfb-shot did not finish";
@@ -260,11 +265,11 @@ TEST_F(StartupE2E, TheWheelOpensTheDirectoryPageWithTheWorkFolderThumbnails)
     // Started from the sandbox, so the current directory holds no library of ours.
     run.setWorkingDirectory(box.root.path());
     run.start(tools + QStringLiteral("/xvfb-shot"),
-              {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-s"),
+              {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-s"),
                QStringLiteral("2"), QStringLiteral("-a"), tools + QStringLiteral("/wheel-click directory"),
                QStringLiteral("--"), box.program.filePath(QStringLiteral("Lumaro"))});
     ASSERT_TRUE(run.waitForStarted(5000));
-    if (!run.waitForFinished(90000)) {
+    if (!run.waitForFinished(180000)) {
         ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
         run.waitForFinished(10000);
         FAIL() << "xvfb-shot did not finish";

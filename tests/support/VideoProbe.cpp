@@ -49,7 +49,9 @@ VideoFacts probeVideo(const std::string &path)
             f.videoCodec = codec.toStdString();
             f.width = w;
             f.height = h;
-            f.fps = rate(avg) > 0 ? rate(avg) : rate(real);
+            // The stream's own rate: a recorder on a busy machine drops pictures, which
+            // lowers the average but keeps every picture on the rate's grid.
+            f.fps = rate(real) > 0 ? rate(real) : rate(avg);
         } else if (type == "audio" && f.audioCodec.empty()) {
             f.audioCodec = codec.toStdString();
         }

@@ -12,7 +12,7 @@ struct VideoFacts {
     std::string videoCodec; // e.g. "h264"
     int width = 0;
     int height = 0;
-    double fps = 0;
+    double fps = 0;         // the stream's rate, not pictures per second of the file
     double duration = 0; // seconds
     std::string audioCodec; // empty without an audio track
 };

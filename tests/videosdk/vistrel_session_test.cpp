@@ -63,7 +63,7 @@ size_t OpenFdCount()
 std::string RawExchange(int port, const void* data, size_t size)
 {
     UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    timeval tv{3, 0};
+    timeval tv{20, 0}; // only a failing server makes the test wait this long
     ::setsockopt(fd.Get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -107,7 +107,7 @@ protected:
     {
         SDK_VIDEO_Cleanup();
         Registry().SetThreadStarter(nullptr);
-        EXPECT_TRUE(Registry().WaitForThreads(5s));
+        EXPECT_TRUE(Registry().WaitForThreads(20s));
     }
     int Connecting(HWND hwnd = 0) { return SDK_RealPlay("127.0.0.1", silent.Port(), nullptr, nullptr, 0, hwnd, 1); }
 
@@ -155,6 +155,9 @@ TEST_F(LiveSessionFrame, BadInputAndFailedStartsReleaseTheirPortSlot)
     int handle = SDK_RealPlay(fits.c_str(), 1, nullptr, nullptr, 0, 0, 1);
     EXPECT_GT(handle, 0);
     SDK_StopRealPlay(handle);
+    // Its thread may still be resolving the name (the stop does not wait for that to end);
+    // the count below is about the failed start only.
+    ASSERT_TRUE(Registry().WaitForThreads(20s));
 
     // The thread cannot be started: -1, the slot is free again and its socket closed.
     const int next = Registry().NextFreePortSlot();
@@ -188,10 +191,19 @@ TEST_F(LiveSessionFrame, StopWhileConnectingReturnsPromptlyAndTheWindowHears105O
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(SDK_SetVideoPos(handle, 1, 2, 0, 0), 0);
     EXPECT_EQ(SDK_SetBMPCallBack(handle, 0, 0, nullptr, nullptr), 0);
-    auto start = std::chrono::steady_clock::now();
+    std::shared_ptr<LiveSession> session;
+    {
+        std::lock_guard lock(Registry().LiveLock());
+        session = Registry().FindLiveSession(handle);
+    }
+    ASSERT_TRUE(session);
     EXPECT_EQ(SDK_StopRealPlay(handle), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms); // the thread ended; no 2 s time-out
-    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 2s));
+    {
+        // The stop returned because the thread ended, not because its wait for it ran out.
+        std::lock_guard lock(session->doneMutex);
+        EXPECT_TRUE(session->done);
+    }
+    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 20s));
     EXPECT_EQ(window.Log().StatusCount(VISTREL_STATUS_ENDED), 1);
     EXPECT_EQ(window.Log().StatusCount(VISTREL_STATUS_FIRST_PICTURE), 0);
     for (int result : {SDK_StopRealPlay(handle), SDK_SetVideoPos(handle, 0, 0, 0, 0),

@@ -97,7 +97,9 @@ TEST_P(CameraRecord, PlaysUprightInTheRightColoursForWallTime)
     ASSERT_EQ(ovVideoCapPreCap(cap, &params), 0);
     const auto t0 = Clock::now();
     ASSERT_EQ(ovVideoCapStart(cap), 0);
+    const auto started = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double slept = std::chrono::duration<double>(Clock::now() - started).count();
     ASSERT_EQ(ovVideoCapStop(cap), 0);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const VideoPicture camera = lastCameraFrame();
@@ -111,7 +113,10 @@ TEST_P(CameraRecord, PlaysUprightInTheRightColoursForWallTime)
     EXPECT_EQ(f.width, 640);
     EXPECT_EQ(f.height, 480);
     EXPECT_NEAR(f.fps, 15, 0.01);
-    EXPECT_NEAR(f.duration, wall, wall * 0.1);
+    // From start to stop less a picture, at most the wall time around both calls plus the
+    // timestamp shift some containers give reordered pictures (up to 3 pictures).
+    EXPECT_GE(f.duration, slept - 1.0 / 15 - 0.02);
+    EXPECT_LE(f.duration, wall + 3.0 / 15 + 0.02);
     std::vector<VideoPicture> pics;
     ASSERT_TRUE(decodePictures(path, pics));
     const VideoPicture &last = pics.back();
@@ -325,13 +330,20 @@ TEST(AudioDevices, TheOverrideListsSilentDevicesThatGiveAnAudioTrack)
         ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, 64, 48, 1, 255), 0);
         const VideoCapParams p = recordParams(path, 10, 64, 48, 1);
         ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
+        const auto t0 = Clock::now();
         ASSERT_EQ(ovVideoCapStart(cap), 0);
+        const auto started = Clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        const double slept = std::chrono::duration<double>(Clock::now() - started).count();
         ASSERT_EQ(ovVideoCapStop(cap), 0);
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         ovDestroyVideoCap(cap);
         const VideoFacts f = probeVideo(path);
         EXPECT_EQ(f.audioCodec, c.audio) << c.file;
-        EXPECT_NEAR(f.duration, 1.0, 0.2) << c.file;
+        // The silent track keeps in step with the pictures: the file lasts from start to stop
+        // less a picture, at most the wall time plus reordered pictures' shift and an audio frame.
+        EXPECT_GE(f.duration, slept - 0.1 - 0.02) << c.file;
+        EXPECT_LE(f.duration, wall + 0.3 + 0.1) << c.file;
     }
     unsetenv("OV_AUDIO_DEVICES");
 }
