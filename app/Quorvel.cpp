@@ -1,6 +1,7 @@
 #include "Quorvel.h"
 
 #include "LangPackage.h"
+#include "MarkCursors.h"
 #include "OvInterface.h"
 #include "ProcessList.h"
 #include "ProgramPaths.h"
@@ -383,30 +384,6 @@ QToolPen *Quorvel::GetCurToolPen()
     return i < 0 ? nullptr : &toolPens[i];
 }
 
-QPixmap Quorvel::EraserCursorPixmap(int width)
-{
-    const int d = width * 6;
-    const QImage picture(QStringLiteral(":/res/img/resource/static/EraserCursor.png"));
-    const int pw = picture.width(), ph = picture.height();
-    const int s = std::max(pw, ph);
-    const int n = d >= s ? d : 2 * s - d;
-    QPixmap pixmap(std::max(n, 1), std::max(n, 1));
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(200, 200, 200));
-    if (d > s) {
-        painter.drawEllipse(0, 0, d, d);
-        painter.drawImage((d - pw) / 2, (d - ph) / 2, picture);
-    } else {
-        const int o = n - s;
-        painter.drawEllipse(o, o, d, d);
-        painter.drawImage(o, o, picture);
-    }
-    return pixmap;
-}
-
 void Quorvel::ApplyEraserCursor(const QCursor &cursor)
 {
     if (!mainWidget)
@@ -433,8 +410,7 @@ void Quorvel::SetToolPenWidth(int toolType, int width)
         return;
     toolPens[i].pen.setWidth(width);
     if (toolType == 6) {
-        const QPixmap pixmap = EraserCursorPixmap(width);
-        ApplyEraserCursor(QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2));
+        ApplyEraserCursor(EraserCursor(6 * width));
     }
 }
 

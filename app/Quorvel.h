@@ -149,7 +149,6 @@ public:
     void UpdateScreenMarkLayersByTool();
     void ResetMarkTool();
     // The eraser cursor for a pen width (disc of width x 6 with the eraser picture).
-    static QPixmap EraserCursorPixmap(int width);
 
     // ---- file names ----
     // The folder pictures are saved into ("/Picture/Path"), the one place every page asks.

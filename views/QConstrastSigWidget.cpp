@@ -2,6 +2,7 @@
 
 #include "CompareHost.h"
 #include "LangPackage.h"
+#include "MarkCursors.h"
 #include "QCamaraDevice.h"
 #include "QChangeVideoWidget.h"
 #include "QConstrastSigToolbar.h"
@@ -256,30 +257,6 @@ void QConstrastSigWidget::SetMarkType(int type)
         layer->SetMarkType(type);
 }
 
-QCursor QConstrastSigWidget::EraserCursor() const
-{
-    const int width = m_host ? m_host->GetToolPenWidth(6) : 1;
-    const int d = int(6 * width * m_view->GetZoom() / 100.0);
-    const QPixmap pic(QStringLiteral(":/res/img/resource/static/EraserCursor.png"));
-    const int m = std::max(pic.width(), pic.height());
-    const int side = std::max(d > m ? d : 2 * m - d, 1);
-    QPixmap canvas(side, side);
-    canvas.fill(Qt::transparent);
-    QPainter p(&canvas);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 200, 200));
-    if (d > m) {
-        p.drawEllipse(QRect(0, 0, d, d));
-        p.drawPixmap((d - pic.width()) / 2, (d - pic.height()) / 2, pic);
-    } else {
-        const int o = side - m;
-        p.drawEllipse(QRect(o, o, d, d));
-        p.drawPixmap(o, o, pic);
-    }
-    p.end();
-    return QCursor(canvas, side / 2, side / 2);
-}
-
 void QConstrastSigWidget::HandleBtnInd(int id)
 {
     VideoMarkLayer *layer = m_view->GetMarkLayer();
@@ -338,7 +315,7 @@ void QConstrastSigWidget::HandleBtnInd(int id)
         m_view->SetMode(1);
         tool(6);
         SetMarkType(1);
-        setCursor(EraserCursor());
+        setCursor(EraserCursor(int(6 * (m_host ? m_host->GetToolPenWidth(6) : 1) * m_view->GetZoom() / 100.0)));
         break;
     case 127:
         FinishText();

@@ -75,7 +75,6 @@ private:
     void StopCameraNamed(const QString &modelId);
     void FinishText();
     void SetMarkType(int type);
-    QCursor EraserCursor() const;
 
     QVideoShowWidget *m_view = nullptr; // child
     QVisualizer *m_owner;

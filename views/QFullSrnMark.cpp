@@ -2,6 +2,7 @@
 
 #include "Compositor.h"
 #include "IMarkHost.h"
+#include "MarkCursors.h"
 #include "QMarkItem.h"
 #include "ScreenMetrics.h"
 
@@ -97,46 +98,6 @@ void QFullSrnMark::hideEvent(QHideEvent *e)
     QWidget::hideEvent(e);
 }
 
-QCursor QFullSrnMark::PenCursor() const
-{
-    const QPixmap pic(QStringLiteral(":/res/img/resource/static/CurHalftranspasent.cur"));
-    if (pic.isNull())
-        return QCursor(Qt::CrossCursor);
-    const int w = pic.width(), h = pic.height();
-    QPixmap cur(2 * w, 2 * h);
-    cur.fill(Qt::transparent);
-    QPainter p(&cur);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.drawPixmap(QRect(w - 5, 3, w, h), pic);
-    p.end();
-    return QCursor(cur, w, h);
-}
-
-QCursor QFullSrnMark::EraserCursor() const
-{
-    const QPixmap pic(QStringLiteral(":/res/img/resource/static/EraserCursor.png"));
-    const int d = 6 * m_host->GetToolPen(6).width();
-    const int m = pic.isNull() ? 0 : std::max(pic.width(), pic.height());
-    const int side = std::max(1, d >= m ? d : 2 * m - d);
-    QPixmap cur(side, side);
-    cur.fill(Qt::transparent);
-    QPainter p(&cur);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 200, 200));
-    if (d > m) {
-        p.drawEllipse(QRect(0, 0, d, d));
-        if (!pic.isNull())
-            p.drawPixmap((side - pic.width()) / 2, (side - pic.height()) / 2, pic);
-    } else {
-        p.drawEllipse(QRect(side - m, side - m, d, d));
-        if (!pic.isNull())
-            p.drawPixmap(side - m, side - m, pic);
-    }
-    p.end();
-    return QCursor(cur, side / 2, side / 2);
-}
-
 void QFullSrnMark::HandleToolBarId(int nBtnID)
 {
     const int view = m_host->CurViewType();
@@ -153,13 +114,13 @@ void QFullSrnMark::HandleToolBarId(int nBtnID)
     case 122:
     case 123:
     case 124:
-        finishAndType(m_host->GetToolMarkType(m_host->GetCurToolType()), PenCursor());
+        finishAndType(m_host->GetToolMarkType(m_host->GetCurToolType()), PenCursor(QPoint(-5, 3)));
         break;
     case 125:
         finishAndType(QMarkItem::Stroke, QCursor(Qt::CrossCursor), 4);
         break;
     case 126:
-        finishAndType(QMarkItem::Eraser, EraserCursor(), 6);
+        finishAndType(QMarkItem::Eraser, EraserCursor(6 * m_host->GetToolPen(6).width()), 6);
         break;
     case 127:
         m_drawLayer.FinishTextEdit();

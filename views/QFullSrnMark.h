@@ -38,8 +38,6 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
-    QCursor PenCursor() const;
-    QCursor EraserCursor() const;
 
     IMarkHost *m_host;
     bool m_desktopUnder = false;

@@ -1,6 +1,7 @@
 #include "QVideoWidget.h"
 
 #include "LangPackage.h"
+#include "MarkCursors.h"
 #include "MoreSnapPopup.h"
 #include "QMoreSnapWidget.h"
 #include "QVideoPropertyChange.h"
@@ -353,7 +354,7 @@ void QVideoWidget::Dispatch(int id)
         FinishText();
         m_view->SetMode(1);
         SetMarkType(m_host->GetToolMarkType(m_host->GetCurToolType()));
-        setCursor(PenCursor());
+        setCursor(PenCursor(QPoint(-2, 2)));
         break;
     case 125:
         FinishText();
@@ -367,7 +368,7 @@ void QVideoWidget::Dispatch(int id)
         m_view->SetMode(1);
         m_host->SetCurToolType(6);
         SetMarkType(1);
-        setCursor(EraserCursor());
+        setCursor(EraserCursor(int(6 * m_host->GetToolPenWidth(6) * m_view->GetZoom() / 100.0)));
         break;
     case 127:
         FinishText();
@@ -684,39 +685,3 @@ void QVideoWidget::HandleVideoViewRotator(float angle)
     update();
 }
 
-QCursor QVideoWidget::PenCursor() const
-{
-    const QPixmap pic(QStringLiteral(":/res/img/resource/static/CurHalftranspasent.cur"));
-    if (pic.isNull())
-        return QCursor(Qt::CrossCursor);
-    const int w = pic.width(), h = pic.height();
-    QPixmap canvas(2 * w, 2 * h);
-    canvas.fill(Qt::transparent);
-    QPainter p(&canvas);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.drawPixmap(w - 2, 2, pic);
-    p.end();
-    return QCursor(canvas, w, h);
-}
-
-QCursor QVideoWidget::EraserCursor() const
-{
-    const int d = int(6 * m_host->GetToolPenWidth(6) * m_view->GetZoom() / 100.0);
-    const QPixmap pic(QStringLiteral(":/res/img/resource/static/EraserCursor.png"));
-    const int m = std::max(pic.width(), pic.height());
-    const int side = std::max(d > m ? d : 2 * m - d, 1);
-    QPixmap canvas(side, side);
-    canvas.fill(Qt::transparent);
-    QPainter p(&canvas);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 200, 200));
-    if (d > m) {
-        p.drawEllipse(QRect(0, 0, d, d));
-        p.drawPixmap((d - pic.width()) / 2, (d - pic.height()) / 2, pic);
-    } else {
-        p.drawEllipse(QRect(side - m, side - m, d, d));
-        p.drawPixmap(side - m, side - m, pic);
-    }
-    p.end();
-    return QCursor(canvas, side / 2, side / 2);
-}

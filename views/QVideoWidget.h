@@ -101,8 +101,6 @@ private:
     void SelectResolution(int index);
     void FinishText();
     void SetMarkType(int type);
-    QCursor PenCursor() const;
-    QCursor EraserCursor() const;
 
     QVideoShowWidget *m_view = nullptr;
     QWindDnToolbar *m_bottomBar = nullptr;

@@ -2,6 +2,7 @@
 #include "IMarkHost.h"
 #include "LiveMarkLayers.h"
 #include "MainWindowFixture.h"
+#include "MarkCursors.h"
 #include "QVideoShowWidget.h"
 #include "QvideoMarkWidget.h"
 #include "QFullSrnMark.h"
@@ -110,12 +111,12 @@ TEST_F(PenStore, ColourKeepsAlphaAndRecordsTheEntryAlphaStaysOpaque)
 TEST_F(PenStore, EraserCursorSizesAndPlaces)
 {
     // Width 3: an 18-pixel disc beside the 32-pixel picture; width 10: a 60-pixel disc around it.
-    const QImage small = Quorvel::EraserCursorPixmap(3).toImage();
+    const QImage small = EraserCursorPixmap(6 * 3).toImage();
     ASSERT_EQ(small.size(), QSize(46, 46));
     EXPECT_EQ(qAlpha(small.pixel(2, 2)), 0);
     EXPECT_EQ(qAlpha(small.pixel(45, 2)), 0);
     EXPECT_GT(qAlpha(small.pixel(14 + 9, 14 + 9)), 0);  // disc / picture at (14, 14)
-    const QImage large = Quorvel::EraserCursorPixmap(10).toImage();
+    const QImage large = EraserCursorPixmap(6 * 10).toImage();
     ASSERT_EQ(large.size(), QSize(60, 60));
     EXPECT_EQ(large.pixelColor(30, 3), QColor(200, 200, 200));  // the disc fills it
     EXPECT_EQ(qAlpha(large.pixel(1, 1)), 0);
