@@ -276,8 +276,8 @@ TEST_F(CaptureExtras, TimedRunSavesItsCountAndTheMenuCaptionFollows)
     page->HandleBtnInd(62);
     QMoreSnapWidget *popup = page->GetMoreSnapWidget();
     ASSERT_FALSE(popup->isHidden());
-    popup->GetEdits()[0]->SetText(QStringLiteral("1"));
-    popup->GetEdits()[1]->SetText(QStringLiteral("3"));
+    popup->Edit(0)->SetText(QStringLiteral("1"));
+    popup->Edit(1)->SetText(QStringLiteral("3"));
     page->HandleBtnInd(622);
     EXPECT_TRUE(popup->isHidden());
     EXPECT_EQ(entry->text(), GetLangString(QStringLiteral("STRING_StopMoreScan")));

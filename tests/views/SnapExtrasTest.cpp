@@ -198,12 +198,12 @@ protected:
     // Clicks the box and types into the field laid over it.
     static void Type(QMoreSnapWidget *panel, int box, const QString &text)
     {
-        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->GetEdits()[box]->GetRect().center());
-        QTest::keyClicks(panel->GetLineEdit(), text);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->Edit(box)->GetRect().center());
+        QTest::keyClicks(panel->LineEdit(), text);
     }
     static void Click(QMoreSnapWidget *panel, int uID)
     {
-        for (QVirBtton *b : panel->GetButtons())
+        for (QVirBtton *b : panel->Buttons())
             if (b->GetID() == uID)
                 QTest::mouseClick(panel, Qt::LeftButton, {}, b->GetRect().center());
     }
@@ -218,12 +218,13 @@ TEST_F(MoreSnap, GeometryAndButtonsAtScaleOne)
     QMoreSnapWidget panel(&parent, &sink);
     EXPECT_EQ(panel.size(), QSize(300, 150));
     EXPECT_EQ(panel.pos(), QPoint(362, 309));
-    ASSERT_EQ(panel.GetEdits().size(), 2);
-    EXPECT_EQ(panel.GetEdits()[0]->GetRect(), QRect(114, 40, 100, 20));
-    EXPECT_EQ(panel.GetEdits()[1]->GetRect(), QRect(114, 70, 100, 20));
-    ASSERT_EQ(panel.GetButtons().size(), 2);
-    EXPECT_EQ(panel.GetButtons()[0]->GetRect(), QRect(270, 10, 20, 20));
-    EXPECT_EQ(panel.GetButtons()[1]->GetRect(), QRect(155, 110, 60, 25));
+    ASSERT_TRUE(panel.Edit(0) && panel.Edit(1));
+    EXPECT_EQ(panel.Edit(2), nullptr);
+    EXPECT_EQ(panel.Edit(0)->GetRect(), QRect(114, 40, 100, 20));
+    EXPECT_EQ(panel.Edit(1)->GetRect(), QRect(114, 70, 100, 20));
+    ASSERT_EQ(panel.Buttons().size(), 2);
+    EXPECT_EQ(panel.Buttons()[0]->GetRect(), QRect(270, 10, 20, 20));
+    EXPECT_EQ(panel.Buttons()[1]->GetRect(), QRect(155, 110, 60, 25));
     panel.show();
     Click(&panel, 621);
     Click(&panel, 622);
@@ -239,8 +240,8 @@ TEST_F(MoreSnap, NonDigitsWarnEmptyTheFieldAndKeepTheBox)
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
     EXPECT_EQ(ui.calls[0].icon, QMessageBox::Warning);
     EXPECT_EQ(ui.calls[0].text, GetLangString(QStringLiteral("STRING_InputNumber")));
-    EXPECT_TRUE(panel.GetLineEdit()->text().isEmpty());
-    EXPECT_EQ(panel.GetEdits()[0]->GetText(), QStringLiteral("12"));
+    EXPECT_TRUE(panel.LineEdit()->text().isEmpty());
+    EXPECT_EQ(panel.Edit(0)->GetText(), QStringLiteral("12"));
     EXPECT_EQ(panel.IntervalText(), QStringLiteral("12"));
 
     // A sign is no digit either: refused, and only what follows it is taken.
@@ -250,12 +251,12 @@ TEST_F(MoreSnap, NonDigitsWarnEmptyTheFieldAndKeepTheBox)
     EXPECT_EQ(panel.CountText(), QStringLiteral("3"));
     // A new press opens an empty field; backspace to empty leaves the last value.
     Type(&panel, 1, QStringLiteral("7"));
-    QTest::keyClick(panel.GetLineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(panel.LineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(panel.CountText(), QStringLiteral("7"));
     // A press elsewhere hides the typing field.
     QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(5, 140));
-    EXPECT_TRUE(panel.GetLineEdit()->isHidden());
-    EXPECT_EQ(panel.GetFocusId(), -1);
+    EXPECT_TRUE(panel.LineEdit()->isHidden());
+    EXPECT_EQ(panel.FocusId(), -1);
 }
 
 // The page's own pop-up, typed into as a user would, drives the timed run.
@@ -284,12 +285,12 @@ protected:
     }
     void MoreSnap_Type(int box, const QString &text)
     {
-        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->GetEdits()[box]->GetRect().center());
-        QTest::keyClicks(panel->GetLineEdit(), text);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->Edit(box)->GetRect().center());
+        QTest::keyClicks(panel->LineEdit(), text);
     }
     void Confirm()
     {
-        for (QVirBtton *b : panel->GetButtons())
+        for (QVirBtton *b : panel->Buttons())
             if (b->GetID() == 622)
                 QTest::mouseClick(panel, Qt::LeftButton, {}, b->GetRect().center());
     }
