@@ -72,3 +72,8 @@ void QuorvelCompareHost::OpenInDirectoryPage(const QString &, const QString &)
 {
     m_window.switchToDirectory();
 }
+
+IMarkHost *QuorvelCompareHost::GetMarkHost() const
+{
+    return m_window.GetMarkHost();
+}

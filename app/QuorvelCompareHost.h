@@ -33,6 +33,7 @@ public:
     void OpenZoomViewer() override;
     void KeepToolbarsOnTop() override;
     void OpenInDirectoryPage(const QString &folder, const QString &file) override;
+    IMarkHost *GetMarkHost() const override;
 
 private:
     Quorvel &m_window;

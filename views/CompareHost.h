@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+class IMarkHost;
 class QCamaraDevice;
 class QVideoShowWidget;
 
@@ -43,6 +44,8 @@ public:
     // The navigation wheel and the annotation toolbar stay above the page.
     virtual void KeepToolbarsOnTop() = 0;
     virtual void OpenInDirectoryPage(const QString &folder, const QString &file) = 0;
+    // Tool, pens and toolbars for the panes' annotation layers; without it panes have none.
+    virtual IMarkHost *GetMarkHost() const { return nullptr; }
 };
 
 // Where the page's frame delivery hands frames on (camera threads).

@@ -83,6 +83,11 @@ void LiveMarkLayers::SetInputVisible(bool on)
     }
 }
 
+void LiveMarkLayers::SetPressListener(std::function<void(QPoint)> listener)
+{
+    m_top->SetPressListener(std::move(listener));
+}
+
 void LiveMarkLayers::SetFrameProcessingOn(bool on)
 {
     if (m_device)

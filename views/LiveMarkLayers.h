@@ -7,6 +7,10 @@
 #include "MarkSurface.h"
 #include "VideoMarkLayer.h"
 
+#include <QPoint>
+
+#include <functional>
+
 class IMarkHost;
 class IViewGeometry;
 class QVideoMarkTopWidget;
@@ -38,6 +42,9 @@ public:
     void SetInputVisible(bool on) override;
 
     void SetFrameProcessingOn(bool on) override;
+
+    // Hears every press on the input layer before the mark starts.
+    void SetPressListener(std::function<void(QPoint)> listener);
 
     QvideoMarkWidget *DrawLayer() const { return m_draw; }
     QVideoMarkTopWidget *InputLayer() const { return m_top; }

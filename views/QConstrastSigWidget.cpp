@@ -43,12 +43,22 @@ QConstrastSigWidget::QConstrastSigWidget(QVisualizer *page, bool toolbarAllowed,
         m_toolbar->SetKeepOnTop([host] { host->KeepToolbarsOnTop(); });
     connect(m_toolbar, &QConstrastSigToolbar::PostVBtCmd, this, &QConstrastSigWidget::HandleBtnInd);
     connect(m_view, &QVideoShowWidget::WheelMedieaZoom, this, &QConstrastSigWidget::HandleWheelZoom);
+    // The input layer takes its presses itself: the page learns of them through the link.
+    m_view->SetPaneLink([this] { return m_home; },
+                        [this](QPoint p) {
+                            if (m_owner)
+                                m_owner->SetCurrentPaneAt(pos() + m_view->pos() + p);
+                        });
+    if (m_host)
+        m_view->AttachMarkLayers(m_host->GetMarkHost());
 }
 
 QConstrastSigWidget::~QConstrastSigWidget()
 {
     // Out of the page's list by now: no frame reaches the view any more.
     StopCamera();
+    // The view and its layers outlive this part of the pane.
+    m_view->SetPaneLink({}, {});
 }
 
 void QConstrastSigWidget::StopCamera()

@@ -3,6 +3,7 @@
 #include "QvideoMarkWidget.h"
 #include "ScreenMetrics.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,6 +25,14 @@ void QVideoMarkTopWidget::SetViewMatrix(const QTransform &m, QRect imageRect)
 {
     m_mask = m.mapToPolygon(imageRect);
     setMask(QRegion(m_mask, Qt::OddEvenFill));
+}
+
+void QVideoMarkTopWidget::mousePressEvent(QMouseEvent *e)
+{
+    // Touch replays come through here too. The listener gets the point in the view.
+    if (m_pressListener)
+        m_pressListener(e->position().toPoint() + pos());
+    MarkInputLayer::mousePressEvent(e);
 }
 
 void QVideoMarkTopWidget::paintEvent(QPaintEvent *)

@@ -58,10 +58,26 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     m_zoomTip = std::make_unique<QMsgWnd>(nullptr);
     m_tipTimer = new QTimer(this);
     connect(m_tipTimer, &QTimer::timeout, this, &QVideoShowWidget::timeOutFunc, Qt::QueuedConnection);
-    if (m_host && m_host->GetMarkHost()) {
-        m_liveLayers = std::make_unique<LiveMarkLayers>(this, this, m_host->GetMarkHost(), m_device);
-        m_markLayer = m_liveLayers.get();
-    }
+    if (m_host)
+        AttachMarkLayers(m_host->GetMarkHost());
+}
+
+void QVideoShowWidget::AttachMarkLayers(IMarkHost *host)
+{
+    if (!host || m_liveLayers)
+        return;
+    // Without a device (a pane showing a picture file) the press holds no frames.
+    m_liveLayers = std::make_unique<LiveMarkLayers>(this, this, host, m_device);
+    m_liveLayers->SetPressListener(m_panePressed);
+    m_markLayer = m_liveLayers.get();
+}
+
+void QVideoShowWidget::SetPaneLink(std::function<QPoint()> home, std::function<void(QPoint)> pressed)
+{
+    m_paneHome = std::move(home);
+    m_panePressed = std::move(pressed);
+    if (m_liveLayers)
+        m_liveLayers->SetPressListener(m_panePressed);
 }
 
 QVideoShowWidget::QVideoShowWidget(const QString &devName, QWidget *parent)

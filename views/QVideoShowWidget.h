@@ -11,11 +11,13 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 
+class IMarkHost;
 class LiveMarkLayers;
 class QMsgWnd;
 class QTimer;
@@ -89,6 +91,11 @@ public:
     VideoMarkLayer *GetMarkLayer() const { return m_markLayer; }
     // The view's own annotation layers, or null.
     LiveMarkLayers *GetLiveMarkLayers() const { return m_liveLayers.get(); }
+    // Makes the view's own annotation layers once (a pane's view gets its mark host here).
+    void AttachMarkLayers(IMarkHost *host);
+    // A pane's view: home is the pane's place on the page; pressed hears a press on the
+    // input layer (view coordinates) before the mark starts.
+    void SetPaneLink(std::function<QPoint()> home, std::function<void(QPoint)> pressed);
 
     // The geometry the annotation layers follow (GUI thread).
     int ZoomPercent() const override { return m_zoom; }
@@ -96,6 +103,7 @@ public:
     QPoint PanOffset() const override { return m_origin; }
     QRect ImageRect() const override { return m_imageRect; }
     QTransform ViewMatrix() const override { return m_viewMatrix; }
+    QPoint PaneOffset() const override { return m_paneHome ? m_paneHome() : QPoint(); }
     void SetTipInterval(int ms) { m_tipInterval = ms; }
 
     int GetZoom() const { return m_zoom; }
@@ -151,6 +159,8 @@ private:
     int m_rotate = 0;
     VideoMarkLayer *m_markLayer = nullptr; // not owned
     std::unique_ptr<LiveMarkLayers> m_liveLayers;
+    std::function<QPoint()> m_paneHome;
+    std::function<void(QPoint)> m_panePressed;
     int m_zoomStep = 50;
     QImage m_image;
     QRect m_viewRect;

@@ -2,9 +2,14 @@
 // the toolbars and bad input.
 #include "ComparisonFixture.h"
 #include "LangPackage.h"
+#include "LiveMarkLayers.h"
+#include "MarkLayerCore.h"
 #include "QContrastToolBar.h"
 #include "QDefinedSplitWidget.h"
 #include "QSnapTipWidget.h"
+#include "QVideoMarkTopWidget.h"
+#include "QWinMarkToolBar.h"
+#include "QvideoMarkWidget.h"
 #include "QVirBtton.h"
 #include "QVirEdit.h"
 #include "VideoMarkLayer.h"
@@ -12,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,6 +44,13 @@ public:
 };
 
 QString lang(const char *id) { return GetLangString(QLatin1String(id)); }
+
+void Mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
 
 class ComparisonPage : public ComparisonFixture
 {
@@ -410,6 +424,99 @@ TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLocked)
         EXPECT_TRUE(l.calls.contains(QStringLiteral("HideTextEdit")));
     for (int i = 0; i < 4; ++i)
         view(i)->SetMarkLayer(nullptr);
+}
+
+// The panes' own annotation layers, drawn on through their input layers.
+class PaneMarks : public ComparisonPage
+{
+protected:
+    void SetUp() override
+    {
+        ComparisonPage::SetUp();
+        const QString path = picture(QStringLiteral("marks.png"));
+        for (int i = 0; i < 4; ++i) {
+            show(i, path);
+            ASSERT_NE(view(i)->GetLiveMarkLayers(), nullptr) << i;
+            EXPECT_EQ(view(i)->GetMarkLayer(), view(i)->GetLiveMarkLayers()) << i;
+        }
+    }
+    // Every pane in drawing mode with the tool of the annotation toolbar's button id.
+    void tool(int id, int toolType)
+    {
+        window->markToolBar->SetCurBtnID(id);
+        window->SetCurToolType(toolType);
+        page()->HandleBtnInd(304);
+        page()->HandleBtnInd(id);
+        page()->HandleBtnInd(304);
+        ASSERT_FALSE(page()->IsLocked());
+    }
+    QWidget *input(int i) { return view(i)->GetLiveMarkLayers()->InputLayer(); }
+    const MarkLayerCore &core(int i) { return view(i)->GetLiveMarkLayers()->DrawLayer()->Core(); }
+    QPoint centre(int i) { return view(i)->ViewMatrix().map(view(i)->ImageRect().center()); }
+    void drag(int i)
+    {
+        const QPoint c = centre(i);
+        Mouse(input(i), QEvent::MouseButtonPress, c - QPoint(20, 10), Qt::LeftButton);
+        Mouse(input(i), QEvent::MouseMove, c, Qt::LeftButton);
+        Mouse(input(i), QEvent::MouseMove, c + QPoint(30, 15), Qt::LeftButton);
+        Mouse(input(i), QEvent::MouseButtonRelease, c + QPoint(30, 15), Qt::NoButton);
+    }
+    size_t shown(int i)
+    {
+        size_t n = 0;
+        for (const auto &m : core(i).Marks())
+            n += m->m_hidden ? 0 : 1;
+        return n;
+    }
+};
+
+TEST_F(PaneMarks, DragOnAPaneMakesItCurrentAndMarksOnlyIt)
+{
+    // Picture files: the views have no device, the press holds no frames.
+    tool(122, 1);
+    page()->MakeCurrent(pane(0));
+    ASSERT_FALSE(input(2)->isHidden());
+    drag(2);
+    EXPECT_EQ(page()->CurrentPane(), pane(2));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(core(i).Marks().size(), i == 2 ? 1u : 0u) << "pane " << i;
+}
+
+TEST_F(PaneMarks, TextBoxOpensOverThePressedPointAndTheMarkStaysThere)
+{
+    tool(128, 7);
+    ASSERT_NE(pane(3)->Home(), QPoint());
+    const QPoint p = centre(3);
+    Mouse(input(3), QEvent::MouseButtonPress, p, Qt::LeftButton);
+    Mouse(input(3), QEvent::MouseButtonRelease, p, Qt::NoButton);
+    EXPECT_EQ(page()->CurrentPane(), pane(3));
+    QTextEdit *box = core(3).TextBox();
+    ASSERT_NE(box, nullptr);
+    // On the screen the box sits over the press, the pane's place on the page included.
+    EXPECT_EQ(box->geometry().topLeft(), view(3)->mapToGlobal(p));
+    box->setPlainText(QStringLiteral("x"));
+    page()->HandleBtnInd(121);
+    ASSERT_EQ(core(3).Marks().size(), 1u);
+    EXPECT_EQ(core(3).Marks()[0]->m_origin, QPointF(p));
+    EXPECT_EQ(core(3).Marks()[0]->m_text, QStringLiteral("x"));
+}
+
+TEST_F(PaneMarks, MarkCommandsReachTheCurrentPaneOrEveryPaneWhenLocked)
+{
+    tool(122, 1);
+    for (int i = 0; i < 4; ++i)
+        drag(i);
+    page()->MakeCurrent(pane(1));
+    page()->HandleBtnInd(135);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(shown(i), i == 1 ? 0u : 1u) << "undo, pane " << i;
+    page()->HandleBtnInd(136);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(shown(i), 1u) << "redo, pane " << i;
+    page()->HandleBtnInd(304);
+    page()->HandleBtnInd(134);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(core(i).Marks().empty()) << "clear, locked, pane " << i;
 }
 
 } // namespace
