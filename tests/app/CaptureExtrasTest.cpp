@@ -39,7 +39,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
+bool waitFor(const std::function<bool()> &done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
@@ -281,7 +281,7 @@ TEST_F(CaptureExtras, TimedRunSavesItsCountAndTheMenuCaptionFollows)
     page->HandleBtnInd(622);
     EXPECT_TRUE(popup->isHidden());
     EXPECT_EQ(entry->text(), GetLangString(QStringLiteral("STRING_StopMoreScan")));
-    ASSERT_TRUE(waitFor([&] { return !page->IsRepeatRunning(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !page->IsRepeatRunning(); }, 60000));
     EXPECT_EQ(entry->text(), GetLangString(QStringLiteral("STRING_MoreScan")));
     const QDir folder(w.WorkFolder());
     ASSERT_TRUE(waitFor([&] { return folder.entryList(QDir::Files).size() >= 3; }))

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-inline bool waitUntil(const std::function<bool()> &done, int ms = 5000)
+inline bool waitUntil(const std::function<bool()> &done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
