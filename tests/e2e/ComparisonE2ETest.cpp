@@ -5,13 +5,8 @@
 #include "E2EHelpers.h"
 #include "ToolbarLayout.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,26 +29,12 @@ int Spread(const QImage &shot, QRect r)
 
 TEST(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
 {
-    static int argc = 1;
-    static char name[] = "e2e_comparison_test";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-
-    const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
-    ASSERT_TRUE(bin.isExecutable());
-    QTemporaryDir root;
-    const QString home = root.filePath(QStringLiteral("home"));
-    const QString runtime = root.filePath(QStringLiteral("run"));
-    QDir().mkpath(home);
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QDir program(root.filePath(QStringLiteral("program")));
-    QDir().mkpath(program.path());
-    for (const QString &file : {QStringLiteral("Lumaro"), QStringLiteral("lang.xml"), QStringLiteral("tql.png")})
-        QFile::copy(bin.dir().filePath(file), program.filePath(file));
+    UseCoreApplication();
+    ProgramSandbox box;
+    ASSERT_TRUE(box.BinaryFound());
 
     // The picture the user opens: a chequered board, easy to tell from the cameras.
-    const QString picturePath = root.filePath(QStringLiteral("board.png"));
+    const QString picturePath = box.FilePath(QStringLiteral("board.png"));
     {
         QImage board(400, 300, QImage::Format_RGB32);
         board.fill(Qt::white);
@@ -65,81 +46,24 @@ TEST(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
         ASSERT_TRUE(board.save(picturePath));
     }
 
-    int display = 120;
-    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) && display < 220)
-        ++display;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("2"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-
+    ASSERT_TRUE(box.DisplayReady());
+    const QProcessEnvironment env = box.Environment(2);
     Processes procs;
-    ASSERT_NE(procs.start(QStringLiteral("Xvfb"),
-                          {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                          env),
-              nullptr);
-    ASSERT_TRUE(Poll([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); }, 10s));
-    ASSERT_NE(procs.start(QStringLiteral("xcompmgr"), {}, env), nullptr);
-    QProcess *lumaro = procs.start(program.filePath(QStringLiteral("Lumaro")), {}, env);
+    QProcess *lumaro = box.Start(procs, env);
     ASSERT_NE(lumaro, nullptr);
 
-    auto geometryOf = [&](const QString &id) {
-        QRect g;
-        for (const QString &line : RunTool(QStringLiteral("xdotool"),
-                                           {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, env)
-                                       .split(QLatin1Char('\n'))) {
-            const QStringList kv = line.split(QLatin1Char('='));
-            if (kv.size() != 2)
-                continue;
-            const int v = kv[1].toInt();
-            if (kv[0] == QLatin1String("X")) g.moveLeft(v);
-            if (kv[0] == QLatin1String("Y")) g.moveTop(v);
-            if (kv[0] == QLatin1String("WIDTH")) g.setWidth(v);
-            if (kv[0] == QLatin1String("HEIGHT")) g.setHeight(v);
-        }
-        return g;
-    };
-    QString wheelId;
     auto windows = [&] {
         QList<QRect> out;
-        for (const QString &id : RunTool(QStringLiteral("xdotool"),
-                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                          QStringLiteral("--pid"), QString::number(lumaro->processId())},
-                                         env)
-                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            out << geometryOf(id);
-            if (out.last().width() > 100 && out.last().width() < 200 && std::abs(out.last().width() - out.last().height()) < 10)
-                wheelId = id;
-        }
+        for (const auto &w : VisibleWindows(lumaro->processId(), env))
+            out << w.second;
         return out;
     };
-    auto click = [&](QPoint p) {
-        RunTool(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
-                 QStringLiteral("1")},
-                env);
-        QThread::msleep(400);
-    };
+    auto click = [&](QPoint p) { Click(p, env, 400ms); };
 
     // The main window is the largest window of the program; the wheel a small square one.
-    QRect main, wheel;
-    ASSERT_TRUE(Poll(
-        [&] {
-            for (const QRect &g : windows()) {
-                if (g.width() * g.height() > main.width() * main.height())
-                    main = g;
-                if (g.width() > 100 && g.width() < 200 && std::abs(g.width() - g.height()) < 10)
-                    wheel = g;
-            }
-            return main.width() >= 500 && !wheel.isEmpty();
-        },
-        20s));
+    ProgramWindows found;
+    ASSERT_TRUE(WaitForWindows(lumaro->processId(), true, env, found, 20s));
+    const QRect main = found.main, wheel = found.wheel;
     QThread::msleep(1500);
 
     // The wheel's comparison sector.
@@ -152,7 +76,7 @@ TEST(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
             present = ToolbarLayout::WheelRect(QRect(0, 0, 155, 155), 1.0, e);
     ASSERT_FALSE(present.isEmpty());
     // The wheel floats above the page; raised as its own show does under a window manager.
-    RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), wheelId}, env);
+    Raise(found.wheelId, env);
     click(wheel.topLeft() + present.center());
 
     // Four panes at the page's start; each empty pane shows its toolbar in its middle.
@@ -182,8 +106,7 @@ TEST(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
         click(toolbarButton(pane, 303));
         const QRect c = chooser();
         if (c.isEmpty())
-            RunTool(QString::fromLocal8Bit(qgetenv("XGRAB")),
-                    {qEnvironmentVariable("LUMARO_SHOT", root.filePath(QStringLiteral("comparison.png")))}, env);
+            Grab(box.ShotPath(QStringLiteral("comparison.png")), env);
         ASSERT_FALSE(c.isEmpty()) << "no chooser for pane " << pane;
         const int rowH = (c.height() - 80) / 2 - 5;
         click(c.topLeft() + QPoint(40, 40 + pane * (rowH + 5) + rowH / 2));
@@ -191,13 +114,12 @@ TEST(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
     }
     click(toolbarButton(2, 302));
     QThread::msleep(800);
-    RunTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), picturePath},
-            env);
-    RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}, env);
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), picturePath}, env);
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
     QThread::msleep(2000);
 
-    const QString shot = qEnvironmentVariable("LUMARO_SHOT", root.filePath(QStringLiteral("comparison.png")));
-    RunTool(QString::fromLocal8Bit(qgetenv("XGRAB")), {shot}, env);
+    const QString shot = box.ShotPath(QStringLiteral("comparison.png"));
+    Grab(shot, env);
     const QImage screen(shot);
     ASSERT_EQ(screen.width(), 1024) << shot.toStdString();
     auto inner = [&](int pane) { return panes[pane].translated(main.topLeft()).adjusted(20, 20, -20, -20); };

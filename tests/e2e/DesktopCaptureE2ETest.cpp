@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -44,17 +42,5 @@ TEST(DesktopCaptureE2E, TheGrabLeavesOutTheRightAndBottomStrips)
 
 int main(int argc, char **argv)
 {
-    PrivateDisplay display("1920x1080", false);
-    if (!display.Ready()) {
-        std::fprintf(stderr, "no private X display\n");
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    return rc;
+    return RunOnPrivateDisplay<QApplication>(argc, argv, "1920x1080", false);
 }

@@ -1,16 +1,23 @@
 #pragma once
 // Helpers of the end-to-end tests: processes stopped by their pid, bounded polls and
 // short tool runs.
+#include "PrivateDisplay.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,7 +34,7 @@ public:
             if (p->state() == QProcess::NotRunning)
                 continue;
             ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-            if (!p->waitForFinished(5000)) {
+            if (!p->waitForFinished(10000)) {
                 ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
                 p->waitForFinished(5000);
             }
@@ -113,12 +120,140 @@ inline QList<std::pair<QString, QRect>> VisibleWindows(qint64 pid, const QProces
     return out;
 }
 
-inline void Click(QPoint at, const QProcessEnvironment &env)
+using Window = std::pair<QString, QRect>;
+
+// The first visible window of a process whose geometry fits; an empty one when none does.
+inline Window FindWindow(qint64 pid, const std::function<bool(const QRect &)> &fits, const QProcessEnvironment &env)
 {
-    RunTool(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+    for (const Window &w : VisibleWindows(pid, env))
+        if (fits(w.second))
+            return w;
+    return {};
+}
+
+inline QString Xdotool(const QStringList &args, const QProcessEnvironment &env)
+{
+    return RunTool(QStringLiteral("xdotool"), args, env);
+}
+
+// A click, then a pause for the program to answer it.
+inline void Click(QPoint at, const QProcessEnvironment &env, std::chrono::milliseconds settle = {})
+{
+    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
              QStringLiteral("1")},
             env);
+    QThread::msleep(static_cast<unsigned long>(settle.count()));
 }
+
+// Without a window manager nothing keeps a floating window above the main window.
+inline void Raise(const QString &id, const QProcessEnvironment &env)
+{
+    Xdotool({QStringLiteral("windowraise"), id}, env);
+}
+
+// The screen as a picture file, taken by the grab tool the build names.
+inline void Grab(const QString &file, const QProcessEnvironment &env)
+{
+    RunTool(QString::fromLocal8Bit(qgetenv("XGRAB")), {file}, env);
+}
+
+// The wheel: a small square top-level window.
+inline bool IsWheel(const QRect &g)
+{
+    return g.width() > 100 && g.width() < 200 && std::abs(g.width() - g.height()) < 10;
+}
+
+// The program's main window (its largest, at least 500 wide) and, when asked for, the wheel;
+// polled until both show or the bound passes.
+struct ProgramWindows
+{
+    QRect main;
+    QRect wheel;
+    QString wheelId;
+};
+inline bool WaitForWindows(qint64 pid, bool withWheel, const QProcessEnvironment &env, ProgramWindows &out,
+                           std::chrono::milliseconds bound)
+{
+    return Poll(
+        [&] {
+            for (const auto &[id, g] : VisibleWindows(pid, env)) {
+                if (g.width() * g.height() > out.main.width() * out.main.height())
+                    out.main = g;
+                if (withWheel && IsWheel(g)) {
+                    out.wheel = g;
+                    out.wheelId = id;
+                }
+            }
+            return out.main.width() >= 500 && (!withWheel || !out.wheel.isEmpty());
+        },
+        bound);
+}
+
+// The test binary's own event loop object, made once.
+inline void UseCoreApplication()
+{
+    static int argc = 1;
+    static char name[] = "e2e_test";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+// The built program copied with its files into a folder of its own, beside a HOME and a runtime
+// folder of its own, run on a private 1024 x 768 screen with a compositor.
+class ProgramSandbox
+{
+public:
+    ProgramSandbox()
+        : home(root.filePath(QStringLiteral("home"))), runtime(root.filePath(QStringLiteral("run"))),
+          program(root.filePath(QStringLiteral("program"))), display("1024x768", true)
+    {
+        const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
+        m_binFound = bin.isExecutable();
+        if (!m_binFound)
+            return;
+        QDir().mkpath(home);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(program.path());
+        for (const QString &file : {QStringLiteral("Lumaro"), QStringLiteral("lang.xml"), QStringLiteral("tql.png")})
+            QFile::copy(bin.dir().filePath(file), program.filePath(file));
+    }
+
+    bool BinaryFound() const { return m_binFound; }
+    bool DisplayReady() const { return display.Ready(); }
+    QString FilePath(const QString &name) const { return root.filePath(name); }
+    // Where a screenshot is kept: LUMARO_SHOT when set.
+    QString ShotPath(const QString &name) const { return qEnvironmentVariable("LUMARO_SHOT", root.filePath(name)); }
+
+    // The program's environment: this HOME, the private screen, the demo cameras asked for.
+    QProcessEnvironment Environment(int demoCameras) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display.Display()));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QString::number(demoCameras));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        return env;
+    }
+
+    // Starts the copied program; stopped by its pid with procs.
+    QProcess *Start(Processes &procs, const QProcessEnvironment &env) const
+    {
+        return procs.start(program.filePath(QStringLiteral("Lumaro")), {}, env);
+    }
+
+    QTemporaryDir root;
+    const QString home;
+    const QString runtime;
+    const QDir program;
+
+private:
+    PrivateDisplay display;
+    bool m_binFound = false;
+};
 
 } // namespace e2e

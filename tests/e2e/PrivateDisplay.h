@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,3 +89,23 @@ private:
     pid_t m_compositor = -2; // -2: none asked for
     std::string m_display;
 };
+
+// main() of a test binary whose tests run in-process on a private display: the display is
+// made before the application object and outlives it.
+template <class Application>
+int RunOnPrivateDisplay(int argc, char **argv, const std::string &size, bool compositor)
+{
+    PrivateDisplay display(size, compositor);
+    if (!display.Ready()) {
+        std::fprintf(stderr, compositor ? "no private X display with a compositor\n" : "no private X display\n");
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int rc = 0;
+    {
+        Application app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    return rc;
+}

@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -103,17 +101,5 @@ TEST(ScreenRecordE2E, APresetFrameRecordsWhatLiesBeneathIt)
 
 int main(int argc, char **argv)
 {
-    PrivateDisplay display("1024x768", true);
-    if (!display.Ready()) {
-        std::fprintf(stderr, "no private X display with a compositor\n");
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    return rc;
+    return RunOnPrivateDisplay<QApplication>(argc, argv, "1024x768", true);
 }

@@ -2,170 +2,58 @@
 // compositor), tried as a new user would: the wheel's menu shows the frame, the 640 x 480
 // preset, the start button, a ".mp4" name typed into the save dialog, about 2 s, then the
 // menu entry again to stop. Every process the test starts is stopped by its pid.
-#include "PrivateDisplay.h"
+#include "E2EHelpers.h"
 #include "VideoProbe.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRect>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <csignal>
-#include <functional>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-QString RunTool(const QStringList &args, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000)) {
-        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
-        p.waitForFinished(5000);
-        return QString();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool Poll(const std::function<bool()> &done, std::chrono::milliseconds bound)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
-// The visible windows of a process and where they are.
-QList<QRect> Windows(qint64 pid, const QProcessEnvironment &env)
-{
-    QList<QRect> out;
-    const QStringList ids = RunTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                     QString::number(pid)},
-                                    env)
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        QRect g;
-        for (const QString &line :
-             RunTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, env).split(QLatin1Char('\n'))) {
-            const QStringList kv = line.split(QLatin1Char('='));
-            if (kv.size() != 2)
-                continue;
-            const int v = kv[1].toInt();
-            if (kv[0] == QLatin1String("X")) g.moveLeft(v);
-            if (kv[0] == QLatin1String("Y")) g.moveTop(v);
-            if (kv[0] == QLatin1String("WIDTH")) g.setWidth(v);
-            if (kv[0] == QLatin1String("HEIGHT")) g.setHeight(v);
-        }
-        out << g;
-    }
-    return out;
-}
+using namespace e2e;
 
 QRect WindowOfSize(qint64 pid, QSize size, const QProcessEnvironment &env)
 {
-    for (const QRect &g : Windows(pid, env))
-        if (g.size() == size)
-            return g;
-    return QRect();
+    return FindWindow(pid, [&](const QRect &g) { return g.size() == size; }, env).second;
 }
 
-void Click(QPoint p, const QProcessEnvironment &env)
+int WindowCount(qint64 pid, const QProcessEnvironment &env)
 {
-    RunTool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
-             QStringLiteral("1")},
-            env);
+    return int(VisibleWindows(pid, env).size());
 }
 
 TEST(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
 {
-    static int argc = 1;
-    static char name[] = "e2e_screen_record_program_test";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-
-    const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
-    ASSERT_TRUE(bin.isExecutable());
-    QTemporaryDir root;
-    const QString home = root.filePath(QStringLiteral("home"));
-    const QString runtime = root.filePath(QStringLiteral("run"));
-    QDir().mkpath(home);
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QDir program(root.filePath(QStringLiteral("program")));
-    QDir().mkpath(program.path());
-    for (const QString &file : {QStringLiteral("Lumaro"), QStringLiteral("lang.xml"), QStringLiteral("tql.png")})
-        QFile::copy(bin.dir().filePath(file), program.filePath(file));
-
-    PrivateDisplay display("1024x768", true);
-    ASSERT_TRUE(display.Ready());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display.Display()));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("1"));
+    UseCoreApplication();
+    ProgramSandbox box;
+    ASSERT_TRUE(box.BinaryFound());
+    ASSERT_TRUE(box.DisplayReady());
+    QProcessEnvironment env = box.Environment(1);
     env.insert(QStringLiteral("OV_AUDIO_DEVICES"), QString());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
 
-    QProcess lumaro;
-    lumaro.setProcessEnvironment(env);
-    lumaro.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    lumaro.start(program.filePath(QStringLiteral("Lumaro")), {});
-    ASSERT_TRUE(lumaro.waitForStarted(10000));
-    const qint64 pid = lumaro.processId();
-    struct StopByPid {
-        QProcess &p;
-        ~StopByPid()
-        {
-            if (p.state() == QProcess::NotRunning)
-                return;
-            ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
-            if (!p.waitForFinished(10000)) {
-                ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
-                p.waitForFinished(5000);
-            }
-        }
-    } stop{lumaro};
+    Processes procs;
+    QProcess *lumaro = box.Start(procs, env);
+    ASSERT_NE(lumaro, nullptr);
+    const qint64 pid = lumaro->processId();
 
     // The wheel (155 x 155 and its 5-pixel margin); its "more" sector lies below the centre.
     QRect wheel;
     ASSERT_TRUE(Poll([&] { return !(wheel = WindowOfSize(pid, QSize(160, 160), env)).isEmpty(); }, 20s));
     QThread::msleep(1500);
-    wheel = WindowOfSize(pid, QSize(160, 160), env);
-    const QPoint more = wheel.topLeft() + QPoint(77, 77 + 50);
     // Xvfb runs no window manager to keep the wheel above the main window: raise it as one would.
-    const QString wheelId = [&] {
-        for (const QString &id : RunTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                          QString::number(pid)},
-                                         env)
-                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (RunTool({QStringLiteral("getwindowgeometry"), id}, env).contains(QStringLiteral("160x160")))
-                return id;
-        return QString();
-    }();
+    const Window wheelWindow = FindWindow(pid, [](const QRect &g) { return g.size() == QSize(160, 160); }, env);
+    const QString wheelId = wheelWindow.first;
+    wheel = wheelWindow.second;
+    const QPoint more = wheel.topLeft() + QPoint(77, 77 + 50);
     ASSERT_FALSE(wheelId.isEmpty());
     auto firstMenuEntry = [&] {
-        RunTool({QStringLiteral("windowraise"), wheelId}, env);
+        Raise(wheelId, env);
         QThread::msleep(300);
         Click(more, env);
         QThread::msleep(700);
-        RunTool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}, env);
+        Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}, env);
     };
 
     // A loaded machine can open the menu after the keys were sent: the entry is tried again.
@@ -186,23 +74,23 @@ TEST(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     ASSERT_TRUE(Poll([&] { return !(frame = WindowOfSize(pid, QSize(640, 480), env)).isEmpty(); }, 10s));
     QThread::msleep(1000);
 
-    const QString path = root.filePath(QStringLiteral("lesson.mp4"));
-    const int windowsBefore = int(Windows(pid, env).size());
+    const QString path = box.FilePath(QStringLiteral("lesson.mp4"));
+    const int windowsBefore = WindowCount(pid, env);
     Click(frame.center(), env); // the start button
-    ASSERT_TRUE(Poll([&] { return Windows(pid, env).size() > windowsBefore; }, 10s))
+    ASSERT_TRUE(Poll([&] { return WindowCount(pid, env) > windowsBefore; }, 10s))
         << "no save dialog; frame " << frame.x() << "," << frame.y() << " windows " << windowsBefore << " -> "
-        << Windows(pid, env).size();
+        << WindowCount(pid, env);
     QThread::msleep(800);
-    RunTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path}, env);
-    RunTool({QStringLiteral("key"), QStringLiteral("Return")}, env);
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path}, env);
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
     ASSERT_TRUE(Poll([&] { return WindowOfSize(pid, QSize(640, 480), env).isEmpty(); }, 10s))
         << "the frame stays on the screen";
     QElapsedTimer recording;
     recording.start();
     QThread::msleep(2000);
-    const int windowsRecording = int(Windows(pid, env).size());
+    const int windowsRecording = WindowCount(pid, env);
     // Now "STRING_EndRecordScreen"; a box names the file.
-    ASSERT_TRUE(firstMenuEntryUntil([&] { return Windows(pid, env).size() > windowsRecording; })) << "no box with the file";
+    ASSERT_TRUE(firstMenuEntryUntil([&] { return WindowCount(pid, env) > windowsRecording; })) << "no box with the file";
     const double recordedAtMost = recording.elapsed() / 1000.0 + 1.0;
 
     ASSERT_TRUE(QFileInfo::exists(path));
