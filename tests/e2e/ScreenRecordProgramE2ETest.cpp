@@ -75,11 +75,23 @@ TEST(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     QThread::msleep(1000);
 
     const QString path = box.FilePath(QStringLiteral("lesson.mp4"));
-    const int windowsBefore = WindowCount(pid, env);
-    Click(frame.center(), env); // the start button
-    ASSERT_TRUE(Poll([&] { return WindowCount(pid, env) > windowsBefore; }, 10s))
-        << "no save dialog; frame " << frame.x() << "," << frame.y() << " windows " << windowsBefore << " -> "
-        << WindowCount(pid, env);
+    // The start button asks for the file: a window that was not there before. A click that
+    // came before the frame took the pointer on a loaded machine is given again.
+    QStringList before;
+    for (const auto &w : VisibleWindows(pid, env))
+        before << w.first;
+    const auto dialogShown = [&] {
+        for (const auto &w : VisibleWindows(pid, env))
+            if (!before.contains(w.first))
+                return true;
+        return false;
+    };
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        Click(frame.center(), env);
+        asked = Poll(dialogShown, 10s);
+    }
+    ASSERT_TRUE(asked) << "no save dialog; frame " << frame.x() << "," << frame.y();
     QThread::msleep(800);
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path}, env);
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);

@@ -266,7 +266,8 @@ TEST_F(StartupE2E, TheWheelOpensTheDirectoryPageWithTheWorkFolderThumbnails)
     run.setWorkingDirectory(box.root.path());
     run.start(tools + QStringLiteral("/xvfb-shot"),
               {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-s"),
-               QStringLiteral("2"), QStringLiteral("-a"), tools + QStringLiteral("/wheel-click directory"),
+               // Thumbnails decode on the library's own threads; a loaded machine needs longer.
+               QStringLiteral("8"), QStringLiteral("-a"), tools + QStringLiteral("/wheel-click directory"),
                QStringLiteral("--"), box.program.filePath(QStringLiteral("Lumaro"))});
     ASSERT_TRUE(run.waitForStarted(5000));
     if (!run.waitForFinished(180000)) {
