@@ -77,3 +77,9 @@ IMarkHost *QuorvelCompareHost::GetMarkHost() const
 {
     return m_window.GetMarkHost();
 }
+
+void QuorvelCompareHost::SetFrameProcessingOn(bool on)
+{
+    if (OvInterface *ov = GetOvInterface())
+        ov->SetFrameProcessingOn(on);
+}

@@ -1,10 +1,11 @@
 #pragma once
 // The main window as the comparison page's host.
 #include "CompareHost.h"
+#include "IFrameSwitch.h"
 
 class Quorvel;
 
-class QuorvelCompareHost : public CompareHost
+class QuorvelCompareHost : public CompareHost, public IFrameSwitch
 {
 public:
     explicit QuorvelCompareHost(Quorvel &window)
@@ -34,6 +35,9 @@ public:
     void KeepToolbarsOnTop() override;
     void OpenInDirectoryPage(const QString &folder, const QString &file) override;
     IMarkHost *GetMarkHost() const override;
+    IFrameSwitch *FrameSwitch() override { return this; }
+    // The device interface as it is now: the window may outlive it.
+    void SetFrameProcessingOn(bool on) override;
 
 private:
     Quorvel &m_window;

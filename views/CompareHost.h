@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+class IFrameSwitch;
 class IMarkHost;
 class QCamaraDevice;
 class QVideoShowWidget;
@@ -46,6 +47,8 @@ public:
     virtual void OpenInDirectoryPage(const QString &folder, const QString &file) = 0;
     // Tool, pens and toolbars for the panes' annotation layers; without it panes have none.
     virtual IMarkHost *GetMarkHost() const { return nullptr; }
+    // The device interface's frame-processing switch that a pen press turns off.
+    virtual IFrameSwitch *FrameSwitch() { return nullptr; }
 };
 
 // Where the page's frame delivery hands frames on (camera threads).

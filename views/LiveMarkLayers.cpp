@@ -5,8 +5,8 @@
 #include "VideoDevice.h"
 
 LiveMarkLayers::LiveMarkLayers(QWidget *view, IViewGeometry *geometry, IMarkHost *host, VideoDevice *device,
-                               MarkSurface surface)
-    : m_device(device)
+                               IFrameSwitch *frames, MarkSurface surface)
+    : m_device(device), m_frames(frames)
 {
     m_draw = new QvideoMarkWidget(view, geometry, host, this, surface);
     m_top = new QVideoMarkTopWidget(view, m_draw, host);
@@ -92,4 +92,6 @@ void LiveMarkLayers::SetFrameProcessingOn(bool on)
 {
     if (m_device)
         m_device->SetFrameProcessing(on);
+    else if (m_frames)
+        m_frames->SetFrameProcessingOn(on);
 }

@@ -22,8 +22,9 @@ class LiveMarkLayers : public VideoMarkLayer, public IFrameSwitch
 {
 public:
     // view: the live view (parent of both layers), seen by the layers through geometry.
+    // A press holds the frames through the view's device, else through frames (may be null).
     LiveMarkLayers(QWidget *view, IViewGeometry *geometry, IMarkHost *host, VideoDevice *device,
-                   MarkSurface surface = MarkSurface::LiveView());
+                   IFrameSwitch *frames = nullptr, MarkSurface surface = MarkSurface::LiveView());
     // Deletes both layers (input layer first) while the frame switch still exists.
     ~LiveMarkLayers() override;
     LiveMarkLayers(const LiveMarkLayers &) = delete;
@@ -51,6 +52,7 @@ public:
 
 private:
     VideoDevice *m_device;
+    IFrameSwitch *m_frames;
     QvideoMarkWidget *m_draw;   // child of the view
     QVideoMarkTopWidget *m_top; // child of the view
 };

@@ -50,7 +50,7 @@ QConstrastSigWidget::QConstrastSigWidget(QVisualizer *page, bool toolbarAllowed,
                                 m_owner->SetCurrentPaneAt(pos() + m_view->pos() + p);
                         });
     if (m_host)
-        m_view->AttachMarkLayers(m_host->GetMarkHost());
+        m_view->AttachMarkLayers(m_host->GetMarkHost(), m_host->FrameSwitch());
 }
 
 QConstrastSigWidget::~QConstrastSigWidget()

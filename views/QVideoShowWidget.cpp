@@ -62,12 +62,12 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
         AttachMarkLayers(m_host->GetMarkHost());
 }
 
-void QVideoShowWidget::AttachMarkLayers(IMarkHost *host)
+void QVideoShowWidget::AttachMarkLayers(IMarkHost *host, IFrameSwitch *frames)
 {
     if (!host || m_liveLayers)
         return;
-    // Without a device (a pane showing a picture file) the press holds no frames.
-    m_liveLayers = std::make_unique<LiveMarkLayers>(this, this, host, m_device);
+    // Panes have no device of their own: their presses hold the frames through frames.
+    m_liveLayers = std::make_unique<LiveMarkLayers>(this, this, host, m_device, frames);
     m_liveLayers->SetPressListener(m_panePressed);
     m_markLayer = m_liveLayers.get();
 }

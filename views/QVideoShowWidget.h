@@ -17,6 +17,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+class IFrameSwitch;
 class IMarkHost;
 class LiveMarkLayers;
 class QMsgWnd;
@@ -92,7 +93,7 @@ public:
     // The view's own annotation layers, or null.
     LiveMarkLayers *GetLiveMarkLayers() const { return m_liveLayers.get(); }
     // Makes the view's own annotation layers once (a pane's view gets its mark host here).
-    void AttachMarkLayers(IMarkHost *host);
+    void AttachMarkLayers(IMarkHost *host, IFrameSwitch *frames = nullptr);
     // A pane's view: home is the pane's place on the page; pressed hears a press on the
     // input layer (view coordinates) before the mark starts.
     void SetPaneLink(std::function<QPoint()> home, std::function<void(QPoint)> pressed);

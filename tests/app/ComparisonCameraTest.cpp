@@ -1,9 +1,14 @@
 // The comparison page with the demo cameras: the chooser binds the main and another
 // camera, and the panes that ask to be replaced are replaced safely.
 #include "ComparisonCameraFixture.h"
+#include "LiveMarkLayers.h"
 #include "QNavigationWidget.h"
+#include "QVideoMarkTopWidget.h"
+#include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -63,6 +68,31 @@ TEST_F(RunningCameras, ChooserBindsTheMainAndTheSecondCameraAndRefusesTheMainOne
     EXPECT_TRUE(view(3)->DevName().isEmpty());
     EXPECT_EQ(view(0)->DevName(), mainName);
     EXPECT_EQ(window->paneCameraCounts[0], 1);
+}
+
+TEST_F(RunningCameras, APenPressOnACameraPaneHoldsTheFramesUntilAfterTheRelease)
+{
+    QChangeVideoWidget *c = openChooser(1);
+    pick(c, rowOf(c, false));
+    ASSERT_TRUE(framesChange(1));
+    window->markToolBar->SetCurBtnID(122);
+    window->SetCurToolType(1);
+    page()->MakeCurrent(pane(1));
+    page()->HandleBtnInd(122);
+    QWidget *input = view(1)->GetLiveMarkLayers()->InputLayer();
+    ASSERT_FALSE(input->isHidden());
+    const QPoint at = view(1)->ViewMatrix().map(view(1)->ImageRect().center());
+    const auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, p, input->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(input, &e);
+    };
+    ASSERT_TRUE(ov->IsFrameProcessingOn());
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    EXPECT_FALSE(ov->IsFrameProcessingOn());
+    send(QEvent::MouseMove, at + QPoint(30, 20), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(30, 20), Qt::NoButton);
+    EXPECT_FALSE(ov->IsFrameProcessingOn());
+    EXPECT_TRUE(waitUntil([&] { return ov->IsFrameProcessingOn(); }));
 }
 
 TEST_F(RunningCameras, ACameraGivenUpNoLongerReportsToItsOldPane)
