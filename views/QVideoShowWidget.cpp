@@ -95,16 +95,10 @@ QVideoShowWidget::~QVideoShowWidget()
 
 void QVideoShowWidget::setImage(const QImage &image)
 {
-    bool resized;
     {
         std::unique_lock lock(m_imageLock);
-        resized = !m_image.isNull() && m_image.size() != image.size();
         m_image = image;
     }
-    // A camera that changed its frame size (a pane's camera reopened at another size) is
-    // fitted anew; the old layout would show part of the picture.
-    if (resized)
-        m_laidOut = false;
     m_frames.fetch_add(1);
     if (!m_laidOut)
         emit VideoNewsizeFramePlay();

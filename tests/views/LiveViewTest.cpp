@@ -130,12 +130,6 @@ TEST_F(LiveView, FirstFrameFitsAndShowsTheTipLaterFramesOnlyRepaint)
     view.setImage(Solid(512, 384));
     QApplication::processEvents();
     EXPECT_EQ(view.GetZoom(), 172);
-    // Frames of another size are fitted anew.
-    view.ZoomIn();
-    view.setImage(Solid(1024, 768));
-    QApplication::processEvents();
-    EXPECT_TRUE(view.IsLaidOut());
-    EXPECT_EQ(view.GetZoom(), 100);
 }
 
 TEST_F(LiveView, SetResolutionRelaysOutOnlyWhenTheCameraSwitched)
