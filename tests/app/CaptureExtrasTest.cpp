@@ -1,6 +1,7 @@
 // The camera property panel and the assistant-camera window in the main window, over the
 // demo cameras (a document camera 62C0 and an assistant camera 0585).
 #include "AssistFileNames.h"
+#include "EventWait.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
 #include "MainWindowFixture.h"
@@ -38,18 +39,6 @@
 #include <string>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 std::string callLog()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The comparison page in a shown main window on a forced 1024 x 768 screen, with the
 // UI services answered by a fake.
+#include "EventWait.h"
 #include "FakeUiServices.h"
 #include "MainWindowFixture.h"
 #include "QConstrastSigToolbar.h"
@@ -15,17 +16,7 @@
 
 #include <functional>
 
-inline bool waitUntil(const std::function<bool()> &done, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+inline bool waitUntil(const std::function<bool()> &done, int ms = 30000) { return waitFor(done, ms); }
 
 inline void pumpEvents(int ms = 50)
 {

@@ -1,5 +1,6 @@
 // Cameras unplugged and plugged in again, driven through the demo cameras.
 #include "MainWindowFixture.h"
+#include "EventWait.h"
 #include "OvInterface.h"
 #include "QAboutDialog.h"
 #include "qerrorWidget.h"
@@ -17,20 +18,6 @@
 #include <functional>
 
 namespace {
-
-// Runs the event loop until `done` or the bound. The bound only costs time on a failure; it
-// is generous because a camera restart on a busy two-core machine took several seconds.
-bool waitFor(const std::function<bool()> &done, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 int visibleDeviceBoxes()
 {

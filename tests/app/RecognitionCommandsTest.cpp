@@ -1,6 +1,7 @@
 // The OCR progress and result, barcodes read from the live picture of a demo camera, and
 // the desktop capture.
 #include "FakeUiServices.h"
+#include "EventWait.h"
 #include "LangPackage.h"
 #include "MainWindowFixture.h"
 #include "OvInterface.h"
@@ -28,18 +29,6 @@
 #include <functional>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class RecognitionCommands : public MainWindowFixture
 {
