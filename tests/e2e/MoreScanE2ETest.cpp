@@ -39,21 +39,24 @@ TEST(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
     const QPoint centre = wheel.center();
     const double a = 60 * 3.14159265 / 180;
     Click(centre + QPoint(int(55 * std::cos(a)), int(55 * std::sin(a))), env);
-    QThread::msleep(600);
+    // Generous pauses: a loaded machine opens the menu and the pop-up late, and keys sent
+    // before they are up go elsewhere.
+    QThread::msleep(1500);
     // Recording the screen, recording the camera, then the repeated snapshot entry.
     for (const char *key : {"Down", "Down", "Down", "Return"}) {
         Xdotool({QStringLiteral("key"), QString::fromLatin1(key)}, env);
-        QThread::msleep(150);
+        QThread::msleep(300);
     }
-    QThread::msleep(600);
+    QThread::msleep(1500);
 
     // The pop-up is centred in the main window; its boxes and confirm button at scale 1.
     const QPoint popup = main.topLeft() + QPoint((main.width() - 300) / 2, (main.height() - 150) / 2);
     const QStringList before = Pictures(home);
-    Click(popup + QPoint(164, 50), env);
+    Click(popup + QPoint(164, 50), env, 300ms);
     Xdotool({QStringLiteral("type"), QStringLiteral("1")}, env);
-    Click(popup + QPoint(164, 80), env);
+    Click(popup + QPoint(164, 80), env, 300ms);
     Xdotool({QStringLiteral("type"), QStringLiteral("3")}, env);
+    QThread::msleep(300);
     Click(popup + QPoint(185, 122), env);
 
     const auto fresh = [&] {
