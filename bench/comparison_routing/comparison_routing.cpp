@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "BenchFrame.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -27,20 +29,9 @@ namespace {
 
 Quorvel *window = nullptr;
 
-QImage makeFrame()
-{
-    QImage frame(1920, 1080, QImage::Format_RGB888);
-    for (int y = 0; y < frame.height(); ++y) {
-        uchar *row = frame.scanLine(y);
-        for (int x = 0; x < frame.bytesPerLine(); ++x)
-            row[x] = uchar((x * 7 + y * 3) & 0xff);
-    }
-    return frame;
-}
-
 void BM_MainFrameThrough18Panes(benchmark::State &state)
 {
-    const QImage frame = makeFrame();
+    const QImage frame = MakeBenchFrame();
     for (auto _ : state)
         window->DispatchVideoFrame(frame, QString());
     state.SetItemsProcessed(state.iterations());
@@ -48,7 +39,7 @@ void BM_MainFrameThrough18Panes(benchmark::State &state)
 
 void BM_DeviceFrameThrough18Panes(benchmark::State &state)
 {
-    const QImage frame = makeFrame();
+    const QImage frame = MakeBenchFrame();
     for (auto _ : state)
         window->DispatchDeviceFrame(frame, QStringLiteral("0585"));
     state.SetItemsProcessed(state.iterations());
@@ -56,7 +47,7 @@ void BM_DeviceFrameThrough18Panes(benchmark::State &state)
 
 void BM_CamImageToQImage(benchmark::State &state)
 {
-    const QImage frame = makeFrame();
+    const QImage frame = MakeBenchFrame();
     CamImage image = QImageToCamImage(frame);
     QImage out;
     for (auto _ : state) {

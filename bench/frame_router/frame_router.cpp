@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "BenchFrame.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -21,20 +23,9 @@ namespace {
 
 Quorvel *window = nullptr;
 
-QImage makeFrame()
-{
-    QImage frame(1920, 1080, QImage::Format_RGB888);
-    for (int y = 0; y < frame.height(); ++y) {
-        uchar *row = frame.scanLine(y);
-        for (int x = 0; x < frame.bytesPerLine(); ++x)
-            row[x] = uchar((x * 7 + y * 3) & 0xff);
-    }
-    return frame;
-}
-
 void BM_RouteToVideoPage(benchmark::State &state)
 {
-    const QImage frame = makeFrame();
+    const QImage frame = MakeBenchFrame();
     for (auto _ : state)
         window->DispatchVideoFrame(frame, QString());
     benchmark::DoNotOptimize(window->mainWidget->videoPage->GetVideoShow()->FrameCount());
@@ -43,7 +34,7 @@ void BM_RouteToVideoPage(benchmark::State &state)
 
 void BM_DeepCopy(benchmark::State &state)
 {
-    const QImage frame = makeFrame();
+    const QImage frame = MakeBenchFrame();
     for (auto _ : state) {
         QImage copy = frame.copy();
         benchmark::DoNotOptimize(copy.constBits());

@@ -1,5 +1,6 @@
 // The comparison page without cameras: layout, pane counts, the lock, the page snapshot,
 // the toolbars and bad input.
+#include "../views/FakeMarkLayer.h"
 #include "ComparisonFixture.h"
 #include "LangPackage.h"
 #include "LiveMarkLayers.h"
@@ -23,25 +24,6 @@
 #include <QTest>
 
 namespace {
-
-// The drawing layer of a pane's view, as the pane drives it.
-class RecordingMarkLayer : public VideoMarkLayer
-{
-public:
-    QStringList calls;
-    int markType = 0;
-    void SetViewMatrix(const QTransform &, QRect) override {}
-    void ZoomMarks(float, QPoint) override {}
-    void RotateMarks(int, QPoint) override {}
-    void MoveMarks(QPoint) override {}
-    void ClearMarks() override { calls << QStringLiteral("ClearMarks"); }
-    void FinishTextEdit() override { calls << QStringLiteral("FinishTextEdit"); }
-    void HideTextEdit() override { calls << QStringLiteral("HideTextEdit"); }
-    void SetMarkType(int type) override { markType = type; }
-    void Undo() override { calls << QStringLiteral("Undo"); }
-    void Redo() override { calls << QStringLiteral("Redo"); }
-    void SetInputVisible(bool) override {}
-};
 
 QString lang(const char *id) { return GetLangString(QLatin1String(id)); }
 
@@ -386,7 +368,7 @@ TEST_F(ComparisonPage, ComparisonToolbarButtonsMarkerAndFold)
 
 TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLocked)
 {
-    RecordingMarkLayer layers[4];
+    FakeMarkLayer layers[4];
     for (int i = 0; i < 4; ++i)
         view(i)->SetMarkLayer(&layers[i]);
     page()->MakeCurrent(pane(2));
@@ -402,7 +384,7 @@ TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLocked)
         if (locked)
             page()->HandleBtnInd(304);
         for (const Case &c : cases) {
-            for (RecordingMarkLayer &l : layers) {
+            for (FakeMarkLayer &l : layers) {
                 l.calls.clear();
                 l.markType = 0;
             }
@@ -417,10 +399,10 @@ TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLocked)
     }
     EXPECT_EQ(view(2)->GetMode(), 1);
     // A relayout closes every pane's open text entry.
-    for (RecordingMarkLayer &l : layers)
+    for (FakeMarkLayer &l : layers)
         l.calls.clear();
     page()->HandleBtnInd(901);
-    for (RecordingMarkLayer &l : layers)
+    for (FakeMarkLayer &l : layers)
         EXPECT_TRUE(l.calls.contains(QStringLiteral("HideTextEdit")));
     for (int i = 0; i < 4; ++i)
         view(i)->SetMarkLayer(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeMarkLayer.h"
 #include "MoreSnapPopup.h"
 #include "VideoDevice.h"
 #include "VideoHost.h"
@@ -166,24 +167,6 @@ public:
     // Views made with a mark host get their own annotation layers.
     IMarkHost *markHost = nullptr;
     IMarkHost *GetMarkHost() const override { return markHost; }
-};
-
-class FakeMarkLayer : public VideoMarkLayer
-{
-public:
-    QStringList calls;
-    int markType = 0;
-    void SetViewMatrix(const QTransform &, QRect) override {}
-    void ZoomMarks(float, QPoint) override {}
-    void RotateMarks(int, QPoint) override {}
-    void MoveMarks(QPoint) override {}
-    void ClearMarks() override { calls << QStringLiteral("ClearMarks"); }
-    void FinishTextEdit() override { calls << QStringLiteral("FinishTextEdit"); }
-    void HideTextEdit() override { calls << QStringLiteral("HideTextEdit"); }
-    void SetMarkType(int type) override { markType = type; }
-    void Undo() override { calls << QStringLiteral("Undo"); }
-    void Redo() override { calls << QStringLiteral("Redo"); }
-    void SetInputVisible(bool) override {}
 };
 
 class FakeMoreSnap : public MoreSnapPopup
