@@ -1,5 +1,6 @@
 #include "MarkLayerCore.h"
 
+#include "CommandIds.h"
 #include "IFrameSwitch.h"
 #include "IMarkHost.h"
 #include "IViewGeometry.h"
@@ -12,7 +13,7 @@
 #include <cmath>
 
 namespace {
-constexpr int SelectTool = 121;
+constexpr int SelectTool = CommandIds::MarkSelect;
 constexpr int LaserIndex = 3;
 
 QFont TextFont()
