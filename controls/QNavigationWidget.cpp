@@ -13,6 +13,7 @@
 #include "ShellOpen.h"
 #include "StartupLanguage.h"
 #include "UiServices.h"
+#include "ViewModes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -306,8 +307,8 @@ void QNavigationWidget::OnBtClick(int uID)
 
 void QNavigationWidget::ResetToolsAfterSwitch()
 {
-    if (m_host->GetLiveViewMode() == 2) {
-        m_markToolBar->OnBtClick(50);
+    if (m_host->GetLiveViewMode() == ViewModes::Select) {
+        m_markToolBar->OnBtClick(CommandIds::RectSelect);
         m_host->ResetBottomBarState();
     }
     m_markToolBar->OnBtClick(CommandIds::MarkSelect);

@@ -235,9 +235,9 @@ void QVisualizer::ResetAndOpen(QConstrastSigWidget *asker)
         return;
     if (m_current >= 0 && m_current < m_panes.size()) {
         ResetPane(m_current);
-        m_panes[m_current]->HandleBtnInd(302);
+        m_panes[m_current]->HandleBtnInd(CommandIds::OpenPicture);
     } else {
-        asker->HandleBtnInd(302);
+        asker->HandleBtnInd(CommandIds::OpenPicture);
     }
 }
 
