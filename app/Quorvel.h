@@ -244,6 +244,9 @@ private:
     std::unique_ptr<QuorvelBrowserHost> m_browserHost;
     std::unique_ptr<QuorvelExtrasHost> m_extrasHost;
     std::unique_ptr<QuorvelRecordContext> m_recordContext;
+    // Threads: the routing lock is taken before the comparison page's pane-list lock and the
+    // views' locks; the post lock only inside PostFrame, before the view's image lock
+    // (docs/threads.md).
     RouteLock m_routeLock;
     std::mutex m_postLock;
     int m_curToolType = 0;
