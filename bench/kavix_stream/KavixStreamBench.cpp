@@ -125,11 +125,13 @@ int main(int argc, char **argv)
 
     std::vector<double> delaysMs;
     int frames = 0;
-    const double getFrameCpuStart = threadCpuSeconds();
+    double getFrameCpu = 0; // inside Get_Frame only, not the digests below
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < end) {
+        const double cpuBefore = threadCpuSeconds();
         const unsigned char *buffer = Get_Frame();
         const auto now = Clock::now();
+        getFrameCpu += threadCpuSeconds() - cpuBefore;
         int32_t count = 0;
         if (buffer)
             std::memcpy(&count, buffer + KAVIX_FRAME_COUNT_OFFSET, 4);
@@ -144,7 +146,6 @@ int main(int argc, char **argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const double getFrameCpu = threadCpuSeconds() - getFrameCpuStart;
     const double receiverCpu = cpuSecondsOfThread("kavix-frames");
 
     kill(curl, SIGTERM);

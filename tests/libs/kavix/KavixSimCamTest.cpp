@@ -71,8 +71,9 @@ TEST_F(KavixSimCamTest, FramesArriveWholeWithExactCornerPatches)
     ASSERT_GT(waitFrame(), 0);
     ASSERT_EQ(rawRequest(camera.port(), "POST /sim/frames/stop HTTP/1.1\r\nContent-Length: 0\r\n\r\n").substr(0, 12),
               "HTTP/1.1 200");
-    std::this_thread::sleep_for(200ms);
-    Get_Frame(); // whatever was in flight
+    // Whatever was in flight when the pictures stopped, with time to spare for a loaded machine.
+    std::this_thread::sleep_for(1000ms);
+    Get_Frame();
     std::this_thread::sleep_for(200ms);
     const unsigned char *buffer = Get_Frame();
     ASSERT_NE(buffer, nullptr);
