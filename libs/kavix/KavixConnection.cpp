@@ -59,7 +59,8 @@ KavixIo KavixConnection::open(const KavixAddress &address, const KavixCanceller 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
+    // No AI_ADDRCONFIG: it hides loopback addresses on a machine whose only network is loopback.
+    hints.ai_flags = AI_NUMERICSERV;
     addrinfo *list = nullptr;
     const int resolved = getaddrinfo(address.host().c_str(), address.port().c_str(), &hints, &list);
     if (resolved != 0) {
