@@ -27,10 +27,14 @@ int Spread(const QImage &shot, QRect r)
     return hi - lo;
 }
 
-TEST(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
+class ComparisonE2E : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
 {
     UseCoreApplication();
-    ProgramSandbox box;
+    ProgramSandbox box(GetParam());
     ASSERT_TRUE(box.BinaryFound());
 
     // The picture the user opens: a chequered board, easy to tell from the cameras.
@@ -75,8 +79,6 @@ TEST(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
         if (e.uID == 401)
             present = ToolbarLayout::WheelRect(QRect(0, 0, 155, 155), 1.0, e);
     ASSERT_FALSE(present.isEmpty());
-    // The wheel floats above the page; raised as its own show does under a window manager.
-    Raise(found.wheelId, env);
     click(wheel.topLeft() + present.center());
 
     // Four panes at the page's start; each empty pane shows its toolbar in its middle.
@@ -141,5 +143,7 @@ TEST(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
     const QPoint mid = toolbarButton(3, 302);
     EXPECT_GT(Spread(screen, QRect(mid - QPoint(80, 25), QSize(160, 50))), 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ComparisonE2E, ::testing::Bool(), DesktopName);
 
 } // namespace

@@ -145,12 +145,6 @@ inline void Click(QPoint at, const QProcessEnvironment &env, std::chrono::millis
     QThread::msleep(static_cast<unsigned long>(settle.count()));
 }
 
-// Without a window manager nothing keeps a floating window above the main window.
-inline void Raise(const QString &id, const QProcessEnvironment &env)
-{
-    Xdotool({QStringLiteral("windowraise"), id}, env);
-}
-
 // The screen as a picture file, taken by the grab tool the build names.
 inline void Grab(const QString &file, const QProcessEnvironment &env)
 {
@@ -198,14 +192,22 @@ inline void UseCoreApplication()
     static QCoreApplication app(argc, argv);
 }
 
+// The desktops a walk runs on: a window manager (openbox) with a compositing manager, and
+// the same without one, where translucent windows show black.
+inline std::string DesktopName(const ::testing::TestParamInfo<bool> &info)
+{
+    return info.param ? "Composited" : "NoCompositor";
+}
+
 // The built program copied with its files into a folder of its own, beside a HOME and a runtime
-// folder of its own, run on a private 1024 x 768 screen with a compositor.
+// folder of its own, run on a private 1024 x 768 screen under a window manager, with or without
+// a compositor.
 class ProgramSandbox
 {
 public:
-    ProgramSandbox()
+    explicit ProgramSandbox(bool compositor = true)
         : home(root.filePath(QStringLiteral("home"))), runtime(root.filePath(QStringLiteral("run"))),
-          program(root.filePath(QStringLiteral("program"))), display("1024x768", true)
+          program(root.filePath(QStringLiteral("program"))), display("1024x768", compositor, true)
     {
         const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
         m_binFound = bin.isExecutable();

@@ -14,10 +14,14 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-TEST(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
+class MoreScanE2E : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
 {
     UseCoreApplication();
-    ProgramSandbox box;
+    ProgramSandbox box(GetParam());
     ASSERT_TRUE(box.BinaryFound());
     ASSERT_TRUE(box.DisplayReady());
     const QString &home = box.home;
@@ -32,9 +36,6 @@ TEST(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
     const QRect main = found.main, wheel = found.wheel;
     QThread::msleep(2000); // the preview runs
 
-    // Without a window manager nothing keeps the floating wheel above the main window.
-    Raise(found.wheelId, env);
-    QThread::msleep(300);
     // The menu button is the wheel sector below and right of the centre.
     const QPoint centre = wheel.center();
     const double a = 60 * 3.14159265 / 180;
@@ -73,5 +74,7 @@ TEST(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
 
     Grab(box.ShotPath(QStringLiteral("more-scan.png")), env);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MoreScanE2E, ::testing::Bool(), DesktopName);
 
 } // namespace

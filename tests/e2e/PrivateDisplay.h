@@ -1,6 +1,7 @@
 #pragma once
 // A private Xvfb of a given size on a display number it picks itself (-displayfd),
-// optionally with xcompmgr for translucent windows; both stopped by their pids.
+// optionally with a window manager (openbox) and xcompmgr for translucent windows; all
+// stopped by their pids.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,7 +23,7 @@ extern char **environ;
 class PrivateDisplay
 {
 public:
-    PrivateDisplay(const std::string &size, bool compositor)
+    PrivateDisplay(const std::string &size, bool compositor, bool windowManager = false)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -45,23 +46,51 @@ public:
             return;
         m_display = ":" + number;
         setenv("DISPLAY", m_display.c_str(), 1);
+        if (windowManager) {
+            m_windowManager = spawn({"openbox", "--sm-disable"}, nullptr);
+            if (m_windowManager > 0 && !WaitForReport("xprop -root _NET_SUPPORTING_WM_CHECK", "window id"))
+                m_windowManager = -1;
+        }
         if (compositor) {
             m_compositor = spawn({"xcompmgr"}, nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // xcompmgr names the window that holds its selection after itself.
+            if (m_compositor > 0 && !WaitForReport("xwininfo -root -children", "\"xcompmgr\""))
+                m_compositor = -1;
         }
     }
     ~PrivateDisplay()
     {
         stop(m_compositor);
+        stop(m_windowManager);
         stop(m_xvfb);
     }
     PrivateDisplay(const PrivateDisplay &) = delete;
     PrivateDisplay &operator=(const PrivateDisplay &) = delete;
 
-    bool Ready() const { return !m_display.empty() && m_compositor != -1; }
+    bool Ready() const { return !m_display.empty() && m_compositor != -1 && m_windowManager != -1; }
     const std::string &Display() const { return m_display; }
 
 private:
+    // Polls (bounded) until a tool's report on the private screen contains a word: the
+    // managers announce themselves on the root window.
+    bool WaitForReport(const std::string &command, const std::string &word) const
+    {
+        const std::string line = "DISPLAY=" + m_display + " " + command + " 2>/dev/null";
+        for (int i = 0; i < 150; ++i) {
+            std::string out;
+            if (FILE *f = popen(line.c_str(), "r")) {
+                char buffer[512];
+                size_t n;
+                while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+                    out.append(buffer, n);
+                pclose(f);
+            }
+            if (out.find(word) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
     static pid_t spawn(const std::vector<std::string> &argv, posix_spawn_file_actions_t *actions)
     {
         std::vector<char *> args;
@@ -87,6 +116,7 @@ private:
 
     pid_t m_xvfb = -1;
     pid_t m_compositor = -2; // -2: none asked for
+    pid_t m_windowManager = -2;
     std::string m_display;
 };
 

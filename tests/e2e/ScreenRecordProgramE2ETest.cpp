@@ -24,10 +24,14 @@ int WindowCount(qint64 pid, const QProcessEnvironment &env)
     return int(VisibleWindows(pid, env).size());
 }
 
-TEST(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
+class ScreenRecordProgramE2E : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
 {
     UseCoreApplication();
-    ProgramSandbox box;
+    ProgramSandbox box(GetParam());
     ASSERT_TRUE(box.BinaryFound());
     ASSERT_TRUE(box.DisplayReady());
     QProcessEnvironment env = box.Environment(1);
@@ -42,15 +46,8 @@ TEST(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     QRect wheel;
     ASSERT_TRUE(Poll([&] { return !(wheel = WindowOfSize(pid, QSize(160, 160), env)).isEmpty(); }, 20s));
     QThread::msleep(1500);
-    // Xvfb runs no window manager to keep the wheel above the main window: raise it as one would.
-    const Window wheelWindow = FindWindow(pid, [](const QRect &g) { return g.size() == QSize(160, 160); }, env);
-    const QString wheelId = wheelWindow.first;
-    wheel = wheelWindow.second;
     const QPoint more = wheel.topLeft() + QPoint(77, 77 + 50);
-    ASSERT_FALSE(wheelId.isEmpty());
     auto firstMenuEntry = [&] {
-        Raise(wheelId, env);
-        QThread::msleep(300);
         Click(more, env);
         QThread::msleep(700);
         Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}, env);
@@ -124,5 +121,7 @@ TEST(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
         EXPECT_LT(int(bgr[1]), int(bgr[2]) + 20) << at.x() << "," << at.y();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ScreenRecordProgramE2E, ::testing::Bool(), DesktopName);
 
 } // namespace

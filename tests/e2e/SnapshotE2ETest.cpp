@@ -15,10 +15,14 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-TEST(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
+class SnapshotE2E : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
 {
     UseCoreApplication();
-    ProgramSandbox box;
+    ProgramSandbox box(GetParam());
     ASSERT_TRUE(box.BinaryFound());
     ASSERT_TRUE(box.DisplayReady());
     const QString &home = box.home;
@@ -74,5 +78,7 @@ TEST(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
     Grab(shot, env);
     EXPECT_TRUE(QImage(shot).width() == 1024) << shot.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SnapshotE2E, ::testing::Bool(), DesktopName);
 
 } // namespace
