@@ -1,11 +1,13 @@
 #include "QScreenRecRect.h"
 
+#include "Compositor.h"
 #include "LangPackage.h"
 #include "QAboutDialog.h"
 #include "RecordParamsBuilder.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 #include "VidraBackend.h"
+#include "WindowShape.h"
 #include "ov.h"
 
 #include <QApplication>
@@ -80,6 +82,18 @@ QScreenRecRect::QScreenRecRect(QWidget *parent, std::unique_ptr<ScreenRecBackend
     MakeButtons();
     ShowPresetDown(Preset800);
     LayoutButtons();
+    // Without a compositor the faint tint inside would show black over what is recorded: only
+    // the edge, its handles, the close mark and the buttons exist then.
+    new WindowShape(this, [](QSize size) {
+        const QRegion all(0, 0, size.width(), size.height());
+        if (Compositor::IsRunning())
+            return all;
+        const Layout l = LayoutFor(size);
+        QRegion edge = all - QRegion(all.boundingRect().adjusted(3, 3, -3, -3));
+        for (const QRect &r : {l.left, l.top, l.right, l.bottom, l.close})
+            edge |= r;
+        return edge;
+    });
 }
 
 QScreenRecRect::~QScreenRecRect()

@@ -3,6 +3,7 @@
 #include "IPenStore.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "WindowShape.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +24,7 @@ QColorSet::QColorSet(const IPenStore *pens, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
     resize(m_cellsWidth + 10, m_cellsHeight + 10);
+    new WindowShape(this, [](QSize size) { return BarFrameRegion(QRect(QPoint(0, 0), size)); });
     setMouseTracking(true);
     m_selected = 3;
 }

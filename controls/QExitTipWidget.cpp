@@ -4,6 +4,7 @@
 #include "PaintedButton.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "WindowShape.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +28,7 @@ QExitTipWidget::QExitTipWidget(QWidget *parent) : QDialog(parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     resize(m_wndRect.size());
+    new WindowShape(this, [](QSize size) { return BarFrameRegion(QRect(QPoint(0, 0), size)); });
     setMouseTracking(true);
 }
 

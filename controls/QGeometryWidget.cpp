@@ -5,6 +5,7 @@
 #include "QVirBtton.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "WindowShape.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -28,6 +29,14 @@ QGeometryWidget::QGeometryWidget(IBtEvent *palette, QWidget *parent)
     m_panelRect = QRect(0, 0, T(230 * s + 10), T(100 * s + 10));
     resize(m_panelRect.width() + 12, m_panelRect.height() + 5);
     SetRect(m_panelRect);
+    // The frame lies below the top band; the buttons may reach into it.
+    new WindowShape(this, [this](QSize) {
+        const double f = GetScaleFactor();
+        QRegion r = BarFrameRegion(QRect(0, T(50 * f), m_panelRect.width(), T(m_panelRect.height() - 50 * f)));
+        for (QVirBtton *b : Bttons())
+            r |= b->GetRect();
+        return r;
+    });
     m_pressed = false;
     m_overBk = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseOver.png"));
     m_downBk = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseDown.png"));

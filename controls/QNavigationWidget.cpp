@@ -14,6 +14,7 @@
 #include "StartupLanguage.h"
 #include "UiServices.h"
 #include "ViewModes.h"
+#include "WindowShape.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,9 @@ QNavigationWidget::QNavigationWidget(INavigationHost *host, QWidget *parent)
     m_wheelRect = QRect(0, 0, T(155 * s), T(155 * s));
     resize(m_wheelRect.width() + 5, m_wheelRect.height() + 5);
     SetRect(m_wheelRect);
+    // Only the round wheel exists: its square corners neither show nor take clicks.
+    const QRect wheel = m_wheelRect;
+    new WindowShape(this, [wheel](QSize) { return QRegion(wheel, QRegion::Ellipse); });
 
     BuildMenu();
 
@@ -391,7 +395,8 @@ void QNavigationWidget::HideNavigationeWdget(bool bhide)
     m_x = bhide ? T(sr.right() - 27 * s) : T(sr.right() - 157 * s);
     m_y = T(sr.bottom() - 217 * s);
     move(m_x, m_y);
-    resize(bhide ? T(m_wheelRect.width() - 130 * s) : m_wheelRect.width(), sr.height());
+    // The wheel keeps its own height: a taller window would cover the buttons below it.
+    resize(bhide ? T(m_wheelRect.width() - 130 * s) : m_wheelRect.width() + 5, m_wheelRect.height() + 5);
 }
 
 void QNavigationWidget::KeepOnTop(QPoint)

@@ -3,6 +3,7 @@
 #include "LangPackage.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "WindowShape.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +27,7 @@ QSnapTipWidget::QSnapTipWidget(QWidget *parent, QString filePath, QString folder
     m_closePix = LoadPixmap(dir + QStringLiteral("mainnav_logobtn.png"));
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint);
+    new WindowShape(this, [](QSize size) { return BarFrameRegion(QRect(QPoint(0, 0), size)); });
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
 }

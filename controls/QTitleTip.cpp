@@ -83,6 +83,8 @@ void QTitleTip::ShowTip(QRect buttonRect, QPoint pos, QString text, int pointerW
     m_balloonRect = QRect(left, top, right - left, bottom - top);
     resize(right + 200, bottom + 200);
     move(0, 0);
+    // Only the balloon exists: the rest of the owner stays visible and keeps its pointer.
+    setMask(QRegion(BalloonPath().toFillPolygon().toPolygon()));
     // Called from the owner's paint: schedule, never paint recursively.
     update(QRect(left, top, m_balloonRect.width() + 100, m_balloonRect.height() + 100));
     show();
@@ -116,10 +118,8 @@ void QTitleTip::mouseMoveEvent(QMouseEvent *event)
     QWidget::mouseMoveEvent(event);
 }
 
-void QTitleTip::paintEvent(QPaintEvent *)
+QPainterPath QTitleTip::BalloonPath() const
 {
-    if (m_balloonRect.isEmpty())
-        return;
     const double s = GetScaleFactor();
     const int r = static_cast<int>(8 * s);
     const int L = m_balloonRect.left() + 2;
@@ -154,6 +154,20 @@ void QTitleTip::paintEvent(QPaintEvent *)
         mirror.scale(pointerRight ? -1 : 1, pointerTop ? -1 : 1);
         path = mirror.map(path);
     }
+    return path;
+}
+
+void QTitleTip::paintEvent(QPaintEvent *)
+{
+    if (m_balloonRect.isEmpty())
+        return;
+    const double s = GetScaleFactor();
+    const int L = m_balloonRect.left() + 2;
+    const int T = m_balloonRect.top() + 2;
+    const int R = m_balloonRect.left() + m_balloonRect.width() - 2;
+    const int B = m_balloonRect.top() + m_balloonRect.height() - 2;
+    const bool pointerTop = m_side == 1 || m_side == 3;
+    const QPainterPath path = BalloonPath();
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPainterPath>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -38,6 +39,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QPainterPath BalloonPath() const;
+
     QWidget *m_owner;
     QRect m_buttonRect;
     QRect m_balloonRect;

@@ -15,6 +15,7 @@
 #include "ScreenMetrics.h"
 #include "ToolTypes.h"
 #include "ViewModes.h"
+#include "WindowShape.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -80,6 +81,8 @@ QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
     move(m_pos);
     SetRect(m_barRect);
     m_pressed = false;
+    // The strip left of the frame is for the tips: only the frame and a shown tip exist.
+    new WindowShape(this, [](QSize size) { return QRegion(100, 0, size.width() - 100, size.height()); });
 
     Init(this, this);
     m_xmlPath = QStringLiteral(":res/UI/resource/UI/MarkToolBar.xml");

@@ -1,0 +1,60 @@
+#include "WindowShape.h"
+
+#include <QChildEvent>
+#include <QEvent>
+#include <QWidget>
+
+WindowShape::WindowShape(QWidget *window, Painted painted)
+    : QObject(window), m_window(window), m_painted(std::move(painted))
+{
+    m_window->installEventFilter(this);
+    for (QObject *child : m_window->children())
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    Update();
+}
+
+void WindowShape::Update()
+{
+    QRegion region = m_painted(m_window->size()) & QRegion(m_window->rect());
+    for (QObject *child : m_window->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && !w->isWindow() && !w->isHidden())
+            region |= w->mask().isEmpty() ? QRegion(w->geometry()) : w->mask().translated(w->pos());
+    }
+    // Shapes change with size and state only: painting never comes here.
+    if (region == m_applied && !m_window->mask().isEmpty())
+        return;
+    m_applied = region;
+    // An empty mask would mean "no shape": a window with nothing painted keeps one pixel.
+    m_window->setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+}
+
+bool WindowShape::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        if (event->type() == QEvent::ChildAdded) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        } else if (event->type() == QEvent::Show) {
+            Update();
+        } else if (event->type() == QEvent::Resize) {
+            Update();
+            // The window lays its children out in its own resize handler, after this filter.
+            QMetaObject::invokeMethod(this, &WindowShape::Update, Qt::QueuedConnection);
+        }
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        Update();
+        break;
+    default:
+        break;
+    }
+    return false;
+}

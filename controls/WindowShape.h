@@ -1,0 +1,35 @@
+// The painted part of a top-level window with transparent parts: the only part that exists on
+// screen and takes the pointer. Without a compositor the X server shows a translucent window's
+// transparent pixels black; with one, those pixels still catch clicks meant for what lies
+// below. A window shape limited to the painted part (and the visible child widgets, such as a
+// tip) mends both.
+#pragma once
+
+#include <QObject>
+#include <QRegion>
+
+#include <functional>
+
+class QWidget;
+
+class WindowShape : public QObject
+{
+public:
+    // The painted part of the window at a given size, in its own coordinates.
+    using Painted = std::function<QRegion(QSize)>;
+
+    // Owned by window; the shape follows its size and its children from now on.
+    WindowShape(QWidget *window, Painted painted);
+
+    // The window's painted part changed without a change of size.
+    void Update();
+    const QRegion &Applied() const { return m_applied; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_window;
+    Painted m_painted;
+    QRegion m_applied;
+};
