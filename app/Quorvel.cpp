@@ -106,6 +106,12 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     navigation = new QNavigationWidget(m_navHost.get(), nullptr);
     markToolBar = navigation->GetMarkToolBar();
     navigation->show();
+    if (ov) {
+        // A camera change refreshes the menu; the camera's record button records like the menu entry.
+        connect(ov, &OvInterface::DeviceChanged, navigation, &QNavigationWidget::ChangVideoDevFinished,
+                Qt::QueuedConnection);
+        connect(ov, &OvInterface::OnBtnRecord, navigation, &QNavigationWidget::onVideoRec, Qt::QueuedConnection);
+    }
 
     // The live view's annotation layers reach the pens and the tool through it.
     m_markHost = std::make_unique<QuorvelMarkHost>(this);
@@ -825,6 +831,9 @@ AssistHost *Quorvel::GetAssistHost() const
 void Quorvel::switchAutoCrop()
 {
     autoCrop = !autoCrop.load();
+    // The device interface finds the page's corners on every frame only while this is on.
+    if (OvInterface *ov = GetOvInterface())
+        ov->SetCornerDetection(autoCrop.load());
 }
 
 // ---------------------------------------------------------------- window events

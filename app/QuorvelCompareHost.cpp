@@ -8,6 +8,7 @@
 #include "QVideoWidget.h"
 #include "QWinMarkToolBar.h"
 #include "Quorvel.h"
+#include "VideoHost.h"
 
 #include <QPen>
 
@@ -68,9 +69,10 @@ void QuorvelCompareHost::KeepToolbarsOnTop()
         m_window.navigation->KeepOnTop(QPoint(0, 0));
 }
 
-void QuorvelCompareHost::OpenInDirectoryPage(const QString &, const QString &)
+void QuorvelCompareHost::OpenInDirectoryPage(const QString &folder, const QString &file)
 {
-    m_window.switchToDirectory();
+    // The pane's tip links do what the video page's do: the folder, and the picture in the viewer.
+    m_window.GetVideoHost()->OpenInDirectoryPage(folder, file);
 }
 
 IMarkHost *QuorvelCompareHost::GetMarkHost() const

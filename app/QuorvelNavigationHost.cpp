@@ -71,7 +71,7 @@ void QuorvelNavigationHost::ResetBottomBarState()
 void QuorvelNavigationHost::SetCameraBtnsEnable(bool on)
 {
     if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
-        page->GetDnToolbar()->SetEnable(on);
+        page->GetDnToolbar()->SetCameraBtnsEnable(on);
 }
 
 void QuorvelNavigationHost::SetResolutionPopupEnable(bool on)

@@ -4,6 +4,7 @@
 #include "QFullSrcnImageView.h"
 #include "QFullSrnMark.h"
 #include "QWinMarkToolBar.h"
+#include "CompareHost.h"
 #include "VideoHost.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+
+#include <functional>
 
 namespace {
 
@@ -64,6 +67,7 @@ TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
     EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
 }
 
+// The snapshot tip's links on the video page and on a comparison pane.
 TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTheSelectTool)
 {
     Quorvel &w = Make();
@@ -72,22 +76,32 @@ TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTh
     QImage picture(320, 200, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(file));
-    // Drawing on the desktop when the link is taken.
-    w.markToolBar->SetCurBtnID(122);
-    w.markToolBar->SetCurToolID(122);
-    w.switchToDesktop();
-    w.GetVideoHost()->OpenInDirectoryPage(w.picturePath, QString()); // the folder link
-    EXPECT_EQ(w.m_CurViewType.load(), 2);
-    EXPECT_EQ(w.markToolBar->GetCurToolID(), 121);
-    EXPECT_TRUE(w.screenMark->InputLayer().isHidden());
-    EXPECT_FALSE(QFullSrcnImageView::exists() && QFullSrcnImageView::instance()->isVisible());
-    w.show();
-    w.GetVideoHost()->OpenInDirectoryPage(w.picturePath, file); // the picture link
-    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
-    ASSERT_NE(viewer, nullptr);
-    EXPECT_TRUE(viewer->isVisible());
-    EXPECT_TRUE(viewer->isLoaded());
-    EXPECT_EQ(viewer->path(), file);
+    const std::function<void(const QString &, const QString &)> links[] = {
+        [&](const QString &folder, const QString &f) { w.GetVideoHost()->OpenInDirectoryPage(folder, f); },
+        [&](const QString &folder, const QString &f) { w.GetCompareHost()->OpenInDirectoryPage(folder, f); },
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "video page" : "comparison pane");
+        if (QFullSrcnImageView::exists())
+            QFullSrcnImageView::instance()->hide();
+        w.hide();
+        // Drawing on the desktop when the link is taken.
+        w.markToolBar->SetCurBtnID(122);
+        w.markToolBar->SetCurToolID(122);
+        w.switchToDesktop();
+        links[i](w.picturePath, QString()); // the folder link
+        EXPECT_EQ(w.m_CurViewType.load(), 2);
+        EXPECT_EQ(w.markToolBar->GetCurToolID(), 121);
+        EXPECT_TRUE(w.screenMark->InputLayer().isHidden());
+        EXPECT_FALSE(QFullSrcnImageView::exists() && QFullSrcnImageView::instance()->isVisible());
+        w.show();
+        links[i](w.picturePath, file); // the picture link
+        QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_TRUE(viewer->isLoaded());
+        EXPECT_EQ(viewer->path(), file);
+    }
 }
 
 } // namespace
