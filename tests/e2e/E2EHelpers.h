@@ -158,7 +158,8 @@ inline bool IsWheel(const QRect &g)
 }
 
 // The program's main window (its largest, at least 500 wide) and, when asked for, the wheel;
-// polled until both show or the bound passes.
+// polled until both show and have stood still for a few polls (a window manager places and
+// maximises the main window after it shows, and the wheel follows it), or the bound passes.
 struct ProgramWindows
 {
     QRect main;
@@ -168,17 +169,22 @@ struct ProgramWindows
 inline bool WaitForWindows(qint64 pid, bool withWheel, const QProcessEnvironment &env, ProgramWindows &out,
                            std::chrono::milliseconds bound)
 {
+    int still = 0;
     return Poll(
         [&] {
+            ProgramWindows now;
             for (const auto &[id, g] : VisibleWindows(pid, env)) {
-                if (g.width() * g.height() > out.main.width() * out.main.height())
-                    out.main = g;
+                if (g.width() * g.height() > now.main.width() * now.main.height())
+                    now.main = g;
                 if (withWheel && IsWheel(g)) {
-                    out.wheel = g;
-                    out.wheelId = id;
+                    now.wheel = g;
+                    now.wheelId = id;
                 }
             }
-            return out.main.width() >= 500 && (!withWheel || !out.wheel.isEmpty());
+            const bool found = now.main.width() >= 500 && (!withWheel || !now.wheel.isEmpty());
+            still = found && now.main == out.main && now.wheel == out.wheel ? still + 1 : 0;
+            out = now;
+            return still >= 3;
         },
         bound);
 }

@@ -76,7 +76,7 @@ private:
     bool WaitForReport(const std::string &command, const std::string &word) const
     {
         const std::string line = "DISPLAY=" + m_display + " " + command + " 2>/dev/null";
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 300; ++i) {
             std::string out;
             if (FILE *f = popen(line.c_str(), "r")) {
                 char buffer[512];

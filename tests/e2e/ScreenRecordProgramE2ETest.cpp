@@ -46,6 +46,9 @@ TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     QRect wheel;
     ASSERT_TRUE(Poll([&] { return !(wheel = WindowOfSize(pid, QSize(160, 160), env)).isEmpty(); }, 20s));
     QThread::msleep(1500);
+    // Where the wheel stands once the main window has settled.
+    wheel = WindowOfSize(pid, QSize(160, 160), env);
+    ASSERT_FALSE(wheel.isEmpty());
     const QPoint more = wheel.topLeft() + QPoint(77, 77 + 50);
     auto firstMenuEntry = [&] {
         Click(more, env);

@@ -3,7 +3,7 @@
 // names it. Every process the test starts is stopped by its pid.
 
 #include "E2EHelpers.h"
-#include "ToolbarLayout.h"
+#include "BottomBarPoint.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -41,20 +41,8 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
     ASSERT_FALSE(geometry.isEmpty());
 
     // The snapshot button where the bottom bar places it at scale 1.
-    const auto entries = ToolbarLayout::ReadSection(ToolbarLayout::kToolBarsPath, QStringLiteral("ToolBars"), 1,
-                                                    ToolbarLayout::Nesting::InWindows);
-    ASSERT_TRUE(entries.has_value());
-    const auto kept = ToolbarLayout::FilterBottomBar(*entries, 2, false);
-    ASSERT_FALSE(kept.isEmpty());
-    const int barTop = geometry.height() - 69;
-    const QRect area(0, 10, geometry.width(), 59);
-    const int buttonTop = 15 + (area.height() - 15 - 15 - kept.first().h) / 2;
-    QRect snap;
-    for (const auto &e : kept)
-        if (e.uID == 60)
-            snap = ToolbarLayout::BottomBarRect(area, 1.0, e, buttonTop);
-    ASSERT_FALSE(snap.isEmpty());
-    const QPoint click = geometry.topLeft() + QPoint(snap.center().x(), barTop + snap.center().y());
+    const QPoint click = BottomBarPoint(geometry, 60);
+    ASSERT_FALSE(click.isNull());
     const QStringList before = Pictures(home);
     Click(click, env);
 

@@ -1,0 +1,142 @@
+// The real program on a teacher's desktop (openbox, with and without a compositor): the parts
+// of the wheel and the palette that paint nothing show the page and let clicks through. The
+// strip left of the palette, the wheel's corners, the colours of the palette's pop-up under
+// that strip, a stroke started there, and the snapshot button after the palette was collapsed
+// and restored. Every process the test starts is stopped by its pid.
+#include "BottomBarPoint.h"
+#include "E2EHelpers.h"
+
+#include <QImage>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e;
+
+// The palette: a tall narrow window of the program.
+bool IsPalette(const QRect &g)
+{
+    return g.width() > 100 && g.width() < 300 && g.height() > 300 && g.height() < 500;
+}
+
+int CountPixels(const QImage &shot, const QRect &r, const std::function<bool(QColor)> &match)
+{
+    int n = 0;
+    const QRect in = r & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            n += match(shot.pixelColor(x, y));
+    return n;
+}
+
+bool PureBlack(QColor c)
+{
+    return c.red() == 0 && c.green() == 0 && c.blue() == 0;
+}
+
+bool Dark(QColor c)
+{
+    return c.red() < 50 && c.green() < 50 && c.blue() < 50;
+}
+
+class DesktopShapesE2E : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
+{
+    UseCoreApplication();
+    ProgramSandbox box(GetParam());
+    ASSERT_TRUE(box.BinaryFound());
+    ASSERT_TRUE(box.DisplayReady());
+    const QProcessEnvironment env = box.Environment(1);
+    Processes procs;
+    QProcess *lumaro = box.Start(procs, env);
+    ASSERT_NE(lumaro, nullptr);
+    const qint64 pid = lumaro->processId();
+
+    ProgramWindows found;
+    ASSERT_TRUE(WaitForWindows(pid, true, env, found, 20s));
+    Window palette;
+    ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 20s));
+    QThread::msleep(2000); // the preview runs
+    const QRect wheel = found.wheel;
+    const QPoint p = palette.second.topLeft();
+    auto grab = [&](const char *name) {
+        const QString file = box.ShotPath(QString::fromLatin1(name));
+        Grab(file, env);
+        return QImage(file);
+    };
+
+    // Nothing pure black where the page shows beside the palette's frame and the wheel's circle.
+    const QImage start = grab("shapes-start.png");
+    ASSERT_EQ(start.width(), 1024);
+    const QRect strip(p.x() + 4, p.y() + 4, 92, palette.second.height() - 8);
+    EXPECT_EQ(CountPixels(start, strip, PureBlack), 0) << "beside the palette";
+    const int c = 14;
+    for (const QPoint corner : {wheel.topLeft(), QPoint(wheel.right() - c, wheel.top()),
+                                QPoint(wheel.left(), wheel.bottom() - c), QPoint(wheel.right() - c, wheel.bottom() - c)})
+        EXPECT_EQ(CountPixels(start, QRect(corner, QSize(c, c)), PureBlack), 0)
+            << "wheel corner " << corner.x() << "," << corner.y();
+
+    // Pen 1, then black from the colour pop-up: its right part lies under the palette's strip.
+    Click(p + QPoint(173, 36), env, 500ms);
+    bool black = false;
+    for (int attempt = 0; attempt < 3 && !black; ++attempt) {
+        Click(p + QPoint(133, 204), env, 1000ms);
+        const Window popup = FindWindow(
+            pid, [](const QRect &g) { return g.width() > 150 && g.width() < 260 && g.height() > 60 && g.height() < 120; },
+            env);
+        if (popup.first.isEmpty())
+            continue;
+        Click(popup.second.topLeft() + QPoint(166, 63), env, 800ms);
+        black = Poll([&] { return Dark(grab("shapes-colour.png").pixelColor(p + QPoint(133, 204))); }, 3s);
+    }
+    EXPECT_TRUE(black) << "the black swatch under the palette's strip took no click";
+
+    // A stroke that starts in the strip draws.
+    const QPoint from = p + QPoint(50, 120);
+    const QRect middle(from.x() - 100, from.y() - 10, 40, 20);
+    const int before = CountPixels(grab("shapes-before-stroke.png"), middle, Dark);
+    Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1")},
+            env);
+    for (int step = 1; step <= 8; ++step)
+        Xdotool({QStringLiteral("mousemove"), QString::number(from.x() - 20 * step), QString::number(from.y())}, env);
+    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, env);
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-stroke.png"), middle, Dark) > before + 10; }, 5s))
+        << "no stroke beside the palette";
+
+    // Collapse and restore the palette (the wheel follows), then the snapshot button under
+    // where the wheel's window once reached.
+    Click(p + QPoint(133, 36), env, 500ms); // back to the select tool
+    Click(p + QPoint(108, 182), env, 1000ms);
+    Window collapsed;
+    ASSERT_TRUE(Poll([&] { return !(collapsed = FindWindow(pid, [](const QRect &g) { return g.width() < 150 && g.height() > 300; }, env)).first.isEmpty(); }, 10s));
+    Click(collapsed.second.topLeft() + QPoint(106, 182), env, 1000ms);
+    ASSERT_TRUE(Poll([&] { return !FindWindow(pid, IsPalette, env).first.isEmpty(); }, 10s));
+    const QPoint snap = BottomBarPoint(found.main, 60);
+    ASSERT_FALSE(snap.isNull());
+    const QStringList old = Pictures(box.home);
+    bool saved = false;
+    for (int attempt = 0; attempt < 2 && !saved; ++attempt) {
+        Click(snap, env);
+        saved = Poll(
+            [&] {
+                for (const QString &f : Pictures(box.home))
+                    if (!old.contains(f) && QImageReader(f).canRead())
+                        return true;
+                return false;
+            },
+            15s);
+    }
+    EXPECT_TRUE(saved) << "the snapshot click was lost";
+    grab("shapes-end.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopShapesE2E, ::testing::Bool(), DesktopName);
+
+} // namespace
