@@ -11,7 +11,7 @@
 namespace {
 struct OwnConnections {
     std::mutex mutex;
-    std::map<Display*, std::atomic<uint64_t>*> counters;
+    std::map<Display*, X11Connection*> counters;
     XErrorHandler previous = nullptr;
 };
 
@@ -29,7 +29,7 @@ int OnXError(Display* display, XErrorEvent* event)
         std::lock_guard lock(Connections().mutex);
         auto it = Connections().counters.find(display);
         if (it != Connections().counters.end()) {
-            it->second->fetch_add(1);
+            it->second->NoteError(event->resourceid);
             return 0;
         }
         previous = Connections().previous;
@@ -68,7 +68,7 @@ X11Connection::X11Connection(_XDisplay* display) : display_(display)
 {
     {
         std::lock_guard lock(Connections().mutex);
-        Connections().counters[display_] = &errors_;
+        Connections().counters[display_] = this;
     }
     hasShm_ = XShmQueryExtension(display_) == True;
     // A lost server ends this connection, not the host's process (Xlib's default exits).
@@ -82,6 +82,20 @@ X11Connection::~X11Connection()
     // Another thread may have opened a connection at the same address meanwhile.
     std::lock_guard lock(Connections().mutex);
     auto it = Connections().counters.find(display_);
-    if (it != Connections().counters.end() && it->second == &errors_)
+    if (it != Connections().counters.end() && it->second == this)
         Connections().counters.erase(it);
+}
+
+void X11Connection::NoteError(unsigned long resource)
+{
+    errors_.fetch_add(1);
+    std::lock_guard lock(failedMutex_);
+    if (failed_.size() < 1024) // bounded whatever a server sends
+        failed_.insert(resource);
+}
+
+bool X11Connection::TakeErrorFor(unsigned long resource)
+{
+    std::lock_guard lock(failedMutex_);
+    return failed_.erase(resource) > 0;
 }

@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 
 struct _XDisplay;
 
@@ -20,8 +22,14 @@ public:
     bool HasShm() const { return hasShm_; }
     // Errors the server reported for requests on this connection so far.
     uint64_t ErrorCount() const { return errors_.load(); }
+    // True once the server reported an error naming this resource (a window, a GC, a segment) since
+    // the last call for it; requests are not waited for, so errors are read as they arrive.
+    bool TakeErrorFor(unsigned long resource);
     // The server went away; nothing is drawn over this connection any more.
     bool Lost() const { return lost_.load(); }
+
+    // From the error handler.
+    void NoteError(unsigned long resource);
 
 private:
     explicit X11Connection(_XDisplay* display);
@@ -30,5 +38,7 @@ private:
     _XDisplay* display_;
     bool hasShm_ = false;
     std::atomic<uint64_t> errors_{0};
+    std::mutex failedMutex_;
+    std::set<unsigned long> failed_; // resources named by errors, until taken
     std::atomic<bool> lost_{false};
 };

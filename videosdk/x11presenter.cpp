@@ -5,7 +5,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <chrono>
 #include <cstdlib>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -36,12 +38,26 @@ X11Presenter::X11Presenter(HWND hwnd, std::shared_ptr<X11Connection> connection,
 
 X11Presenter::~X11Presenter()
 {
-    FreeImage();
     // Over a lost connection only local memory is released.
-    if (gc_ && !connection_->Lost())
-        XFreeGC(connection_->Get(), static_cast<GC>(gc_));
-    if (!connection_->Lost())
-        XSync(connection_->Get(), False);
+    const bool live = !connection_->Lost();
+    Display* display = connection_->Get();
+    if (live && watching_ && !failed_)
+        XSelectInput(display, window_, NoEventMask);
+    FreeImage(); // waits for the server, so the window's last events are queued by now
+    if (gc_ && live)
+        XFreeGC(display, static_cast<GC>(gc_));
+    if (live) {
+        XSync(display, False);
+        // The connection outlives this presenter when others share it: leave none of our events queued.
+        XEvent event;
+        while (XCheckWindowEvent(display, window_, StructureNotifyMask, &event)) {
+        }
+        while (completionEvent_ >= 0 && XCheckTypedWindowEvent(display, window_, completionEvent_, &event)) {
+        }
+        connection_->TakeErrorFor(window_);
+        if (gc_)
+            connection_->TakeErrorFor(XGContextFromGC(static_cast<GC>(gc_)));
+    }
 }
 
 void X11Presenter::Fail()
@@ -65,16 +81,18 @@ void X11Presenter::FreeImage()
     if (image_)
         XDestroyImage(AsImage(image_)); // frees plain pixel memory; an MIT-SHM image owns none
     image_ = nullptr;
+    putPending_ = false; // the detach above was answered after the put
 }
 
-bool X11Presenter::MakeImage(int width, int height, int depth, void* visualPtr)
+bool X11Presenter::MakeImage(int width, int height)
 {
     Display* display = connection_->Get();
-    Visual* visual = static_cast<Visual*>(visualPtr);
+    Visual* visual = static_cast<Visual*>(visual_);
+    const unsigned depth = static_cast<unsigned>(depth_);
     FreeImage();
     if (connection_->HasShm()) {
         auto shm = std::make_unique<Shm>();
-        XImage* image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm->info,
+        XImage* image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &shm->info,
                                         static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (image) {
             const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
@@ -85,8 +103,9 @@ bool X11Presenter::MakeImage(int width, int height, int depth, void* visualPtr)
                 shm->info.readOnly = False;
                 const uint64_t before = connection_->ErrorCount();
                 if (shm->info.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &shm->info)) {
-                    XSync(display, False);
-                    shm->attached = connection_->ErrorCount() == before;
+                    XSync(display, False); // once per image, not per picture
+                    shm->attached = !connection_->TakeErrorFor(shm->info.shmseg) &&
+                                    connection_->ErrorCount() == before;
                 }
                 // Removed now so the segment goes away with the last user, whatever happens.
                 shmctl(shm->info.shmid, IPC_RMID, nullptr);
@@ -97,15 +116,14 @@ bool X11Presenter::MakeImage(int width, int height, int depth, void* visualPtr)
                 return true;
             // A server that cannot attach (another host, for one): plain images from here on.
             FreeImage();
-            errorsBefore_ = connection_->ErrorCount();
         }
     }
     const int stride = width * 4;
     char* pixels = static_cast<char*>(std::calloc(static_cast<size_t>(stride) * static_cast<size_t>(height), 1));
     if (!pixels)
         return false;
-    XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, pixels,
-                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, stride);
+    XImage* image = XCreateImage(display, visual, depth, ZPixmap, 0, pixels, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 32, stride);
     if (!image) {
         std::free(pixels);
         return false;
@@ -114,21 +132,17 @@ bool X11Presenter::MakeImage(int width, int height, int depth, void* visualPtr)
     return true;
 }
 
-bool X11Presenter::BeginFrame(BgraCanvas& canvas)
+bool X11Presenter::Watch()
 {
-    if (failed_ || connection_->Lost())
-        return false;
     Display* display = connection_->Get();
-    errorsBefore_ = connection_->ErrorCount();
+    // Selected before the attributes are read, so no change after them goes unseen.
+    XSelectInput(display, window_, StructureNotifyMask);
     XWindowAttributes attributes{};
     const Status ok = XGetWindowAttributes(display, window_, &attributes);
-    if (!ok || connection_->ErrorCount() != errorsBefore_) {
+    if (!ok || connection_->TakeErrorFor(window_)) {
         Fail();
         return false;
     }
-    // Unmapped or iconified, or of no size: nothing to draw.
-    if (attributes.map_state != IsViewable || attributes.width <= 0 || attributes.height <= 0)
-        return false;
     Visual* visual = attributes.visual;
     if ((attributes.depth != 24 && attributes.depth != 32) || !visual || visual->red_mask != 0xff0000 ||
         visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
@@ -136,14 +150,88 @@ bool X11Presenter::BeginFrame(BgraCanvas& canvas)
         failed_ = true;
         return false;
     }
+    if (connection_->HasShm())
+        completionEvent_ = XShmGetEventBase(display) + ShmCompletion;
+    // Mapped, even under an unmapped parent: the server then clips the whole put away.
+    mapped_ = attributes.map_state != IsUnmapped;
+    width_ = attributes.width;
+    height_ = attributes.height;
+    depth_ = attributes.depth;
+    visual_ = visual;
+    watching_ = true;
+    return true;
+}
+
+void X11Presenter::ReadEvents()
+{
+    Display* display = connection_->Get();
+    XEventsQueued(display, QueuedAfterReading); // what has arrived, without waiting
+    XEvent event;
+    while (XCheckWindowEvent(display, window_, StructureNotifyMask, &event)) {
+        switch (event.type) {
+        case ConfigureNotify:
+            width_ = event.xconfigure.width;
+            height_ = event.xconfigure.height;
+            break;
+        case MapNotify:
+            mapped_ = true;
+            break;
+        case UnmapNotify:
+            mapped_ = false;
+            break;
+        case DestroyNotify:
+            if (!failed_)
+                Fail();
+            break;
+        default:
+            break;
+        }
+    }
+    while (completionEvent_ >= 0 && XCheckTypedWindowEvent(display, window_, completionEvent_, &event))
+        putPending_ = false;
+    const bool gcFailed = gc_ && connection_->TakeErrorFor(XGContextFromGC(static_cast<GC>(gc_)));
+    if ((connection_->TakeErrorFor(window_) || gcFailed) && !failed_)
+        Fail();
+}
+
+bool X11Presenter::WaitForPut()
+{
+    // The server normally finished long before the next picture; a bounded wait covers a busy one.
+    Display* display = connection_->Get();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (putPending_ && !failed_ && !connection_->Lost()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false; // this picture is dropped; the next one looks again
+        pollfd p{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left.count()));
+        ReadEvents();
+    }
+    return !putPending_ && !failed_ && !connection_->Lost();
+}
+
+bool X11Presenter::BeginFrame(BgraCanvas& canvas)
+{
+    if (failed_ || connection_->Lost())
+        return false;
+    if (!watching_ && !Watch())
+        return false;
+    ReadEvents();
+    // Unmapped, or of no size: nothing to draw.
+    if (failed_ || !mapped_ || width_ <= 0 || height_ <= 0)
+        return false;
+    Display* display = connection_->Get();
     if (!gc_) {
         gc_ = XCreateGC(display, window_, 0, nullptr);
         if (!gc_)
             return false;
     }
+    if (putPending_ && !WaitForPut())
+        return false;
     XImage* image = AsImage(image_);
-    if (!image || image->width != attributes.width || image->height != attributes.height) {
-        if (!MakeImage(attributes.width, attributes.height, attributes.depth, visual))
+    if (!image || image->width != width_ || image->height != height_) {
+        if (!MakeImage(width_, height_))
             return false;
         image = AsImage(image_);
     }
@@ -161,14 +249,15 @@ void X11Presenter::EndFrame()
     Display* display = connection_->Get();
     XImage* image = AsImage(image_);
     GC gc = static_cast<GC>(gc_);
-    if (shm_ && shm_->attached)
+    if (shm_ && shm_->attached) {
+        // The server tells when it has read the segment; the next picture waits for that, not this one.
         XShmPutImage(display, window_, gc, image, 0, 0, 0, 0, static_cast<unsigned>(image->width),
-                     static_cast<unsigned>(image->height), False);
-    else
+                     static_cast<unsigned>(image->height), True);
+        putPending_ = true;
+    } else {
         XPutImage(display, window_, gc, image, 0, 0, 0, 0, static_cast<unsigned>(image->width),
                   static_cast<unsigned>(image->height));
-    // The shared segment is written again by the next picture: wait until the server has read it.
-    XSync(display, False);
-    if (connection_->ErrorCount() != errorsBefore_)
-        Fail();
+    }
+    // Errors come back with a later read and stop the window then.
+    XFlush(display);
 }

@@ -5,9 +5,11 @@
 #include <memory>
 
 // Presents into an X11 window over the presenting thread's own connection: the picture is converted
-// to BGRA at the window's size (read from the server for every picture) and put with MIT-SHM, or with
-// plain XPutImage when the server has no MIT-SHM. A window the server reports errors for (destroyed by
-// its host, for one) is not drawn again.
+// to BGRA at the window's size and put with MIT-SHM, or with plain XPutImage when the server has no
+// MIT-SHM. No picture waits for a reply: the window's size and mapping follow its structure events
+// (read once from the server at the start), and a shared image is written again only after the server
+// reported the previous put complete. A window the server reports errors for, or that its host
+// destroyed, is not drawn again.
 class X11Presenter : public Presenter {
 public:
     static std::unique_ptr<Presenter> Create(HWND hwnd, unsigned long x11Window);
@@ -19,7 +21,10 @@ protected:
 
 private:
     X11Presenter(HWND hwnd, std::shared_ptr<X11Connection> connection, unsigned long x11Window);
-    bool MakeImage(int width, int height, int depth, void* visual);
+    bool Watch();
+    void ReadEvents();
+    bool WaitForPut();
+    bool MakeImage(int width, int height);
     void FreeImage();
     void Fail();
 
@@ -30,5 +35,13 @@ private:
     struct Shm;
     std::unique_ptr<Shm> shm_;
     bool failed_ = false;
-    uint64_t errorsBefore_ = 0;
+    // What the window's events told; valid once watching_.
+    bool watching_ = false;
+    bool mapped_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    int depth_ = 0;
+    void* visual_ = nullptr;
+    int completionEvent_ = -1;
+    bool putPending_ = false;
 };

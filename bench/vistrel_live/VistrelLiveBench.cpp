@@ -6,6 +6,8 @@
 // CPU: process CPU of the library's session threads per picture shown, alone and with the X server's
 // CPU over the same time (its /proc stat before and after), against ffmpeg's per picture.
 // Each session also feeds a 192x108 frame tap for the latency; its conversion counts as the library's.
+// Pictures: distinct picture numbers each session's tap saw (the loading animation is not counted), and
+// the pictures ffmpeg decoded (-fps_mode passthrough: none duplicated or dropped for the output).
 // Latency: each picture carries its number as a block code; the server logs when it sends each number,
 // the library's frame tap and the plain loop read the number back when the picture is shown/decoded.
 // The server logs a number when the picture leaves its demuxer, ahead of its paced sender's queue, so
@@ -17,6 +19,7 @@
 #include "vistrel.h"
 #include "xvfbserver.h"
 
+#include "../common/BenchMeasure.h"
 #include "../common/RunDeadline.h"
 
 #include <algorithm>
@@ -52,6 +55,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+using benchmeasure::LoadAverage;
+using benchmeasure::Median;
+using benchmeasure::ProcessCpuOf;
+using benchmeasure::ThreadCpu;
+
 constexpr int kStreams = 4;
 constexpr int kBits = 12;
 constexpr int kSkipPictures = 75;
@@ -60,13 +68,6 @@ double Now()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double ThreadCpu()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
@@ -244,32 +245,6 @@ Stats Latency(const std::map<int, double>& sent, const std::vector<Shown*>& show
     return stats;
 }
 
-// CPU seconds a process has used so far (utime + stime from /proc), or -1 when it is gone.
-double ProcessCpuOf(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 struct Size {
     int width;
     int height;
@@ -347,7 +322,7 @@ Measure MeasureSize(Size size, int seconds, const std::string& clip, const fs::p
     for (int i = 0; i < kStreams; ++i) {
         ffmpegLogs.push_back((work / ("ffmpeg" + std::to_string(i) + ".txt")).string());
         ffmpegs.push_back(Spawn({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-stats", "-rtsp_transport", "tcp",
-                                 "-timeout", "5000000", "-i", url, "-f", "null", "-"},
+                                 "-timeout", "5000000", "-i", url, "-fps_mode", "passthrough", "-f", "null", "-"},
                                 ffmpegLogs.back()));
         deadline.AddChild(ffmpegs.back());
     }
@@ -399,7 +374,9 @@ Measure MeasureSize(Size size, int seconds, const std::string& clip, const fs::p
     }
     std::vector<Shown*> oursList;
     for (auto& s : ours) {
-        m.oursFrames += s.pictures;
+        // Distinct picture numbers: the loading animation also reaches the tap, as number 0.
+        std::lock_guard lock(s.mutex);
+        m.oursFrames += static_cast<int>(s.first.size() - s.first.count(0));
         oursList.push_back(&s);
     }
     m.oursLatency = Latency(sent, oursList);
@@ -416,14 +393,6 @@ void PrintMeasure(const Measure& m)
                 m.serverCpu, m.FfmpegPerPicture() * 1000, m.Ratio(), m.RatioWithServer(), m.oursFrames,
                 m.ffmpegFrames, m.oursLatency.median, m.plainLatency.median);
     std::fflush(stdout);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 std::vector<Size> ParseSizes(const std::string& text)
