@@ -47,36 +47,26 @@ void HalvePlane(const uint8_t* src, int srcStride, int sw, int sh, uint8_t* dst,
 
 Yuv420Planes PictureShrinker::Reduce(const Yuv420Planes& source, int targetWidth, int targetHeight)
 {
-    Yuv420Planes current = source;
-    size_t level = 0;
-    while (targetWidth > 0 && targetHeight > 0 && current.width >= 2 * targetWidth &&
-           current.height >= 2 * targetHeight) {
-        const int w = current.width / 2;
-        const int h = current.height / 2;
-        if (levels_.size() <= level)
-            levels_.emplace_back();
-        Level& out = levels_[level];
-        Yuv420Planes next;
-        next.width = w;
-        next.height = h;
-        for (int i = 0; i < 3; ++i) {
-            const bool chroma = i > 0;
-            const int pw = chroma ? (w + 1) / 2 : w;
-            const int ph = chroma ? (h + 1) / 2 : h;
-            const int sw = chroma ? (current.width + 1) / 2 : current.width;
-            const int sh = chroma ? (current.height + 1) / 2 : current.height;
-            out.strides[i] = AlignedStride(pw);
-            const size_t bytes = static_cast<size_t>(out.strides[i]) * static_cast<size_t>(ph);
-            if (out.planes[i].size() < bytes)
-                out.planes[i].resize(bytes); // only when the picture grows
-            // A chroma plane of odd width halves into one more column than its pairs: the last is
-            // the mean of the single column's two rows.
-            HalvePlane(current.planes[i], current.strides[i], sw, sh, out.planes[i].data(), out.strides[i], pw, ph);
-            next.planes[i] = out.planes[i].data();
-            next.strides[i] = out.strides[i];
-        }
-        current = next;
-        ++level;
+    auto due = [](int size, int target) { return target > 0 && size >= 2 * target && size < 4 * target; };
+    if (!due(source.width, targetWidth) || !due(source.height, targetHeight))
+        return source;
+    Yuv420Planes half;
+    half.width = source.width / 2;
+    half.height = source.height / 2;
+    for (int i = 0; i < 3; ++i) {
+        const bool chroma = i > 0;
+        const int w = chroma ? (half.width + 1) / 2 : half.width;
+        const int h = chroma ? (half.height + 1) / 2 : half.height;
+        const int sw = chroma ? (source.width + 1) / 2 : source.width;
+        const int sh = chroma ? (source.height + 1) / 2 : source.height;
+        half.strides[i] = AlignedStride(w);
+        const size_t bytes = static_cast<size_t>(half.strides[i]) * static_cast<size_t>(h);
+        if (planes_[i].size() < bytes)
+            planes_[i].resize(bytes); // only when the picture grows
+        // A chroma plane of odd width halves into one more column than its pairs: the last is the mean
+        // of the single column's two rows.
+        HalvePlane(source.planes[i], source.strides[i], sw, sh, planes_[i].data(), half.strides[i], w, h);
+        half.planes[i] = planes_[i].data();
     }
-    return current;
+    return half;
 }

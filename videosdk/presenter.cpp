@@ -45,8 +45,8 @@ bool Presenter::Convert(const AVFrame& frame, int x, int y, int width, int heigh
     }
     const AVPixelFormat format = static_cast<AVPixelFormat>(frame.format);
     if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
-        // Shrunk by halves first: the scaler then never shrinks by more than two, and a window of
-        // half or a quarter of the picture needs no scaling at all, only the colour conversion.
+        // Halved first for a window of a quarter to a half of the picture: a window of exactly half
+        // then needs no scaling at all, only the colour conversion.
         Yuv420Planes picture;
         std::copy(planes, planes + 3, picture.planes);
         std::copy(strides, strides + 3, picture.strides);
@@ -59,8 +59,8 @@ bool Presenter::Convert(const AVFrame& frame, int x, int y, int width, int heigh
         height = reduced.height;
     }
     // Kept while source and window sizes stay; rebuilt only when one of them changes. At equal sizes
-    // libswscale only converts the colours. Fast bilinear measured cheapest of the smooth filters
-    // for the remaining shrink of at most two (bench/vistrel_present).
+    // libswscale only converts the colours. Fast bilinear: of the filters that do not drop samples
+    // (point does), the cheapest or within noise of it at every size measured (bench/vistrel_present).
     scaler_ = sws_getCachedContext(scaler_, width, height, format, canvas.width, canvas.height, AV_PIX_FMT_BGRA,
                                    SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler_)

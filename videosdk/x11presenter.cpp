@@ -38,26 +38,14 @@ X11Presenter::X11Presenter(HWND hwnd, std::shared_ptr<X11Connection> connection,
 
 X11Presenter::~X11Presenter()
 {
+    FreeImage();
     // Over a lost connection only local memory is released.
-    const bool live = !connection_->Lost();
-    Display* display = connection_->Get();
-    if (live && watching_ && !failed_)
-        XSelectInput(display, window_, NoEventMask);
-    FreeImage(); // waits for the server, so the window's last events are queued by now
-    if (gc_ && live)
-        XFreeGC(display, static_cast<GC>(gc_));
-    if (live) {
-        XSync(display, False);
-        // The connection outlives this presenter when others share it: leave none of our events queued.
-        XEvent event;
-        while (XCheckWindowEvent(display, window_, StructureNotifyMask, &event)) {
-        }
-        while (completionEvent_ >= 0 && XCheckTypedWindowEvent(display, window_, completionEvent_, &event)) {
-        }
-        connection_->TakeErrorFor(window_);
-        if (gc_)
-            connection_->TakeErrorFor(XGContextFromGC(static_cast<GC>(gc_)));
-    }
+    if (gc_ && !connection_->Lost())
+        XFreeGC(connection_->Get(), static_cast<GC>(gc_));
+    if (state_)
+        connection_->Unwatch(window_);
+    if (!connection_->Lost())
+        XSync(connection_->Get(), False);
 }
 
 void X11Presenter::Fail()
@@ -73,6 +61,8 @@ void X11Presenter::FreeImage()
         if (shm_->attached && !connection_->Lost()) {
             XShmDetach(display, &shm_->info);
             XSync(display, False);
+            connection_->ReadEvents();
+            connection_->TakeCompletion(shm_->info.shmseg);
         }
         if (shm_->info.shmaddr && shm_->info.shmaddr != reinterpret_cast<char*>(-1))
             shmdt(shm_->info.shmaddr);
@@ -87,8 +77,8 @@ void X11Presenter::FreeImage()
 bool X11Presenter::MakeImage(int width, int height)
 {
     Display* display = connection_->Get();
-    Visual* visual = static_cast<Visual*>(visual_);
-    const unsigned depth = static_cast<unsigned>(depth_);
+    Visual* visual = static_cast<Visual*>(state_->visual);
+    const unsigned depth = static_cast<unsigned>(state_->depth);
     FreeImage();
     if (connection_->HasShm()) {
         auto shm = std::make_unique<Shm>();
@@ -132,94 +122,59 @@ bool X11Presenter::MakeImage(int width, int height)
     return true;
 }
 
-bool X11Presenter::Watch()
-{
-    Display* display = connection_->Get();
-    // Selected before the attributes are read, so no change after them goes unseen.
-    XSelectInput(display, window_, StructureNotifyMask);
-    XWindowAttributes attributes{};
-    const Status ok = XGetWindowAttributes(display, window_, &attributes);
-    if (!ok || connection_->TakeErrorFor(window_)) {
-        Fail();
-        return false;
-    }
-    Visual* visual = attributes.visual;
-    if ((attributes.depth != 24 && attributes.depth != 32) || !visual || visual->red_mask != 0xff0000 ||
-        visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
-        vtrace("X11 window 0x%lx has no 32-bit BGRA visual; it is not drawn.\n", window_);
-        failed_ = true;
-        return false;
-    }
-    if (connection_->HasShm())
-        completionEvent_ = XShmGetEventBase(display) + ShmCompletion;
-    // Mapped, even under an unmapped parent: the server then clips the whole put away.
-    mapped_ = attributes.map_state != IsUnmapped;
-    width_ = attributes.width;
-    height_ = attributes.height;
-    depth_ = attributes.depth;
-    visual_ = visual;
-    watching_ = true;
-    return true;
-}
-
 void X11Presenter::ReadEvents()
 {
-    Display* display = connection_->Get();
-    XEventsQueued(display, QueuedAfterReading); // what has arrived, without waiting
-    XEvent event;
-    while (XCheckWindowEvent(display, window_, StructureNotifyMask, &event)) {
-        switch (event.type) {
-        case ConfigureNotify:
-            width_ = event.xconfigure.width;
-            height_ = event.xconfigure.height;
-            break;
-        case MapNotify:
-            mapped_ = true;
-            break;
-        case UnmapNotify:
-            mapped_ = false;
-            break;
-        case DestroyNotify:
-            if (!failed_)
-                Fail();
-            break;
-        default:
-            break;
-        }
-    }
-    while (completionEvent_ >= 0 && XCheckTypedWindowEvent(display, window_, completionEvent_, &event))
+    connection_->ReadEvents();
+    if (putPending_ && shm_ && connection_->TakeCompletion(shm_->info.shmseg))
         putPending_ = false;
     const bool gcFailed = gc_ && connection_->TakeErrorFor(XGContextFromGC(static_cast<GC>(gc_)));
-    if ((connection_->TakeErrorFor(window_) || gcFailed) && !failed_)
+    if ((state_->destroyed || connection_->TakeErrorFor(window_) || gcFailed) && !failed_)
         Fail();
 }
 
 bool X11Presenter::WaitForPut()
 {
-    // The server normally finished long before the next picture; a bounded wait covers a busy one.
+    // The server normally finished long before the next picture; a busy one is waited for a bounded
+    // time, then asked once (a round trip), after which the segment is free whatever was missed.
     Display* display = connection_->Get();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (putPending_ && !failed_ && !connection_->Lost()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false; // this picture is dropped; the next one looks again
+        if (left.count() <= 0) {
+            XSync(display, False);
+            ReadEvents();
+            putPending_ = false;
+            break;
+        }
         pollfd p{ConnectionNumber(display), POLLIN, 0};
         ::poll(&p, 1, static_cast<int>(left.count()));
         ReadEvents();
     }
-    return !putPending_ && !failed_ && !connection_->Lost();
+    return !failed_ && !connection_->Lost();
 }
 
 bool X11Presenter::BeginFrame(BgraCanvas& canvas)
 {
     if (failed_ || connection_->Lost())
         return false;
-    if (!watching_ && !Watch())
-        return false;
+    if (!state_) {
+        state_ = connection_->Watch(window_);
+        if (!state_) {
+            Fail();
+            return false;
+        }
+        Visual* visual = static_cast<Visual*>(state_->visual);
+        if ((state_->depth != 24 && state_->depth != 32) || !visual || visual->red_mask != 0xff0000 ||
+            visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
+            vtrace("X11 window 0x%lx has no 32-bit BGRA visual; it is not drawn.\n", window_);
+            failed_ = true;
+            return false;
+        }
+    }
     ReadEvents();
     // Unmapped, or of no size: nothing to draw.
-    if (failed_ || !mapped_ || width_ <= 0 || height_ <= 0)
+    if (failed_ || !state_->mapped || state_->width <= 0 || state_->height <= 0)
         return false;
     Display* display = connection_->Get();
     if (!gc_) {
@@ -230,8 +185,8 @@ bool X11Presenter::BeginFrame(BgraCanvas& canvas)
     if (putPending_ && !WaitForPut())
         return false;
     XImage* image = AsImage(image_);
-    if (!image || image->width != width_ || image->height != height_) {
-        if (!MakeImage(width_, height_))
+    if (!image || image->width != state_->width || image->height != state_->height) {
+        if (!MakeImage(state_->width, state_->height))
             return false;
         image = AsImage(image_);
     }

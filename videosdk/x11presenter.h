@@ -21,7 +21,6 @@ protected:
 
 private:
     X11Presenter(HWND hwnd, std::shared_ptr<X11Connection> connection, unsigned long x11Window);
-    bool Watch();
     void ReadEvents();
     bool WaitForPut();
     bool MakeImage(int width, int height);
@@ -35,13 +34,6 @@ private:
     struct Shm;
     std::unique_ptr<Shm> shm_;
     bool failed_ = false;
-    // What the window's events told; valid once watching_.
-    bool watching_ = false;
-    bool mapped_ = false;
-    int width_ = 0;
-    int height_ = 0;
-    int depth_ = 0;
-    void* visual_ = nullptr;
-    int completionEvent_ = -1;
+    const X11Connection::WindowState* state_ = nullptr; // once watched
     bool putPending_ = false;
 };

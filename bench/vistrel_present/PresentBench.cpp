@@ -143,9 +143,10 @@ int main(int argc, char** argv)
     const std::pair<const char*, int> filters[] = {
         {"fast_bilinear", SWS_FAST_BILINEAR}, {"bilinear", SWS_BILINEAR}, {"point", SWS_POINT}, {"area", SWS_AREA}};
     // The scaler from the whole picture, and from its half (what is left after the presenter's halving).
-    const std::pair<Size, Size> scales[] = {{{1920, 1080}, {960, 540}}, {{1920, 1080}, {480, 270}},
-                                            {{1920, 1080}, {1920, 1080}}, {{960, 540}, {640, 360}},
-                                            {{960, 540}, {480, 270}}};
+    const std::pair<Size, Size> scales[] = {
+        {{1920, 1080}, {1920, 1080}}, {{1920, 1080}, {960, 540}}, {{1920, 1080}, {640, 360}},
+        {{1920, 1080}, {480, 270}},   {{1920, 1080}, {192, 108}}, {{960, 540}, {640, 360}},
+        {{960, 540}, {480, 270}}};
     std::vector<uint8_t> canvas(1920 * 1080 * 4);
     std::vector<Case> cases;
     for (const auto& [from, to] : scales)
@@ -172,7 +173,7 @@ int main(int argc, char** argv)
                              {},
                              {}});
         }
-    for (const Size size : {Size{960, 540}, Size{480, 270}})
+    for (const Size size : {Size{960, 540}})
         cases.push_back({"halving only ->" + std::to_string(size.width) + "x" + std::to_string(size.height),
                          [&frames, size] {
                              PictureShrinker shrinker;

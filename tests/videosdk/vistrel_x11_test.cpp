@@ -4,6 +4,7 @@
 #include "frametap.h"
 #include "h264clip.h"
 #include "livesessionregistry.h"
+#include "presenter.h"
 #include "pumpthread.h"
 #include "rtsptestserver.h"
 #include "silentlistener.h"
@@ -170,9 +171,9 @@ TEST_F(X11Fixture, PicturesAreStretchedIntoEachWindowWithAndWithoutSharedMemory)
         SCOPED_TRACE(c.name);
         Start(c.args);
         ASSERT_EQ(XShmQueryExtension(display_) == True, c.shm);
-        // Half and a quarter of the picture (shrunk by halves only), a stretch, and a shrink by halves
-        // followed by the scaler's.
-        const std::pair<int, int> sizes[] = {{320, 180}, {160, 90}, {123, 301}, {150, 85}};
+        // Half of the picture (halved, then only converted), a third (halved, then scaled), a stretch,
+        // and a quarter (scaled).
+        const std::pair<int, int> sizes[] = {{320, 180}, {213, 120}, {123, 301}, {160, 90}};
         std::vector<Window> xs;
         std::vector<HWND> hs;
         for (auto [w, h] : sizes) {
@@ -263,6 +264,31 @@ TEST_F(X11Fixture, WindowsResizedOrMappedByTheirHostAreFollowed)
     }
     VistrelHost_DestroyWindow(hr);
     VistrelHost_DestroyWindow(hl);
+}
+
+TEST_F(X11Fixture, AnotherPresenterOfTheSameWindowLeavingKeepsItFollowed)
+{
+    Start();
+    const Window w = MakeWindow(320, 180);
+    HWND h = VistrelHost_CreateWindow(w, 320, 180, &IgnoreMessages, nullptr);
+    {
+        SinkFixture f;
+        f.Edit([&](LiveSession& s) { s.windows[0] = h; });
+        // The loading animation's presenter of the same window on the same thread, as in a session,
+        // ended by the first picture.
+        std::unique_ptr<Presenter> animation = Presenter::Create(h);
+        ASSERT_TRUE(animation);
+        const uint8_t grey[4] = {90, 90, 90, 255};
+        animation->ShowImage(grey, 1, 1, 4);
+        f.Feed(QuadrantClip(640, 360, 2));
+        animation.reset();
+
+        XResizeWindow(display_, w, 200, 300);
+        XSync(display_, False);
+        f.Feed(QuadrantClip(640, 360, 2, 2 * 3600));
+        ExpectQuadrants(w, 200, 300);
+    }
+    VistrelHost_DestroyWindow(h);
 }
 
 TEST_F(X11Fixture, LiveStreamShowsInFourWindowsAtOnce)
