@@ -381,7 +381,12 @@ Measure MeasureSize(Size size, int seconds, const std::string& clip, const fs::p
     }
     m.oursLatency = Latency(sent, oursList);
     m.plainLatency = Latency(sent, {&plain});
-    m.ok = m.oursFrames > 0 && m.ffmpegFrames > 0;
+    // A server that stopped answering leaves few pictures: such a measurement is reported, not used.
+    const int expected = kStreams * seconds * 25;
+    m.ok = m.oursFrames > expected / 2 && m.ffmpegFrames > expected / 2;
+    if (!m.ok)
+        std::fprintf(stderr, "%dx%d: too few pictures (library %d, ffmpeg %d of %d sent); not counted\n",
+                     size.width, size.height, m.oursFrames, m.ffmpegFrames, expected);
     return m;
 }
 

@@ -82,8 +82,8 @@ protected:
         XDestroyImage(image);
         return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
     }
-    // The library waits for no reply per picture, so a put may still be on its way to the server:
-    // read back until the colour shows (bounded).
+    // Read back until the colour shows (bounded): the checks then hold whether or not the library
+    // waits for the server after each put.
     bool Shows(Window w, int x, int y, const Rgb& want, int tolerance = 40)
     {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
