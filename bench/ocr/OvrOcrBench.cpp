@@ -1,6 +1,10 @@
-// A4 page at 300 dpi: ovrDiscernOcr (call to final report) plus ovrSaveOcr to .txt, against the
-// tesseract command line on the same PNG with the same language, page segmentation and
-// OMP_THREAD_LIMIT. Ours runs in a fresh process each time (first run, then a repeated run).
+// A4 page at 300 dpi: ovrDiscernOcr plus ovrSaveOcr to .txt, against the tesseract command line on
+// the same PNG with the same language, page segmentation and OMP_THREAD_LIMIT.
+// First run: from the same start point as the command line, the spawn of a fresh process, through
+// loading the picture, starting the library (ovrInitOcr, which loads the language data), recognition
+// and the .txt. Repeated run: a second recognition and save in that process, the library started.
+// Both are set against the command line's whole run; the sides are interleaved, medians printed with
+// the load average.
 //
 //   ovr_ocr_bench [work folder] [runs of each side]
 #include "ovr.h"
@@ -19,6 +23,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -105,19 +111,23 @@ double oursOnce(CamImage img, const QString &txt)
     return ms(std::chrono::steady_clock::now() - start);
 }
 
-int runOurs(const QString &png, const QString &txt)
+// spawnedNs: CLOCK_MONOTONIC when the parent started this process, shared by every process.
+int runOurs(const QString &png, const QString &txt, long long spawnedNs)
 {
     CamImage img = ovLoadImage(QFile::encodeName(png).constData(), 0);
     if (!img)
         return 1;
     ovrInitOcr();
     ovrSetOcrLanguage(1);
-    const double first = oursOnce(img, txt);
+    const bool firstOk = oursOnce(img, txt) >= 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double first = (double(now.tv_sec) * 1e9 + double(now.tv_nsec) - double(spawnedNs)) / 1e6;
     const double repeat = oursOnce(img, txt);
     ovrDeinitOcr();
     ovReleaseImage(img);
-    std::printf("%.1f %.1f\n", first, repeat);
-    return first < 0 || repeat < 0 ? 1 : 0;
+    std::printf("%.1f %.1f\n", firstOk ? first : -1.0, repeat);
+    return !firstOk || repeat < 0 ? 1 : 0;
 }
 
 QString normalised(const QString &path)
@@ -156,8 +166,8 @@ double timed(const QString &program, const QStringList &args, QByteArray *out = 
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && QByteArray(argv[1]) == "--ours")
-        return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "--ours")
+        return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoll(argv[4]));
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -183,7 +193,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs; ++i) {
         cli.push_back(timed(QStringLiteral("tesseract"), cliArgs));
         QByteArray ours;
-        if (timed(QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt}, &ours) < 0)
+        timespec spawned{};
+        clock_gettime(CLOCK_MONOTONIC, &spawned);
+        const QString spawnedNs = QString::number(qlonglong(spawned.tv_sec) * 1000000000LL + spawned.tv_nsec);
+        if (timed(QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt, spawnedNs},
+                  &ours) < 0)
             return 1;
         const QStringList parts = QString::fromLatin1(ours).split(u' ');
         firsts.push_back(parts.value(0).toDouble());
@@ -191,10 +205,14 @@ int main(int argc, char **argv)
     }
     const double cliMs = median(cli), first = median(firsts), repeat = median(repeats);
 
-    std::printf("medians of %d interleaved runs\n", runs);
-    std::printf("ours first run      %8.1f ms\n", first);
-    std::printf("ours repeated run   %8.1f ms\n", repeat);
-    std::printf("tesseract CLI       %8.1f ms\n", cliMs);
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("medians of %d interleaved runs, load average %.1f %.1f %.1f at the end\n", runs, load[0], load[1],
+                load[2]);
+    std::printf("ours first run      %8.1f ms  (process spawn to the saved text, library start-up included)\n",
+                first);
+    std::printf("ours repeated run   %8.1f ms  (recognition and save, library started)\n", repeat);
+    std::printf("tesseract CLI       %8.1f ms  (process spawn to exit)\n", cliMs);
     std::printf("ratio first    %.3f\n", first / cliMs);
     std::printf("ratio repeated %.3f\n", repeat / cliMs);
     const QString a = normalised(oursTxt), b = normalised(work + QStringLiteral("/cli.txt"));
