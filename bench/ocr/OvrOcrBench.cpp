@@ -9,6 +9,8 @@
 //   ovr_ocr_bench [work folder] [runs of each side]
 #include "ovr.h"
 
+#include "../common/RunDeadline.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -145,17 +147,23 @@ double median(std::vector<double> v)
 }
 
 // Runs a program to its end (bounded); its wall time in ms, -1 on failure.
-double timed(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+// The child is registered with the run's deadline, which kills it should the run hang.
+double timed(RunDeadline &deadline, const QString &program, const QStringList &args, QByteArray *out = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     const auto start = std::chrono::steady_clock::now();
     p.start(program, args);
-    if (!p.waitForFinished(10 * 60 * 1000)) {
+    const pid_t pid = pid_t(p.processId());
+    deadline.AddChild(pid);
+    const bool finished = p.waitForFinished(10 * 60 * 1000);
+    if (!finished) {
         p.kill();
         p.waitForFinished(5000);
-        return -1;
     }
+    deadline.RemoveChild(pid);
+    if (!finished)
+        return -1;
     const double t = ms(std::chrono::steady_clock::now() - start);
     if (out)
         *out = p.readAllStandardOutput();
@@ -169,11 +177,13 @@ int main(int argc, char **argv)
     if (argc == 5 && QByteArray(argv[1]) == "--ours")
         return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoll(argv[4]));
 
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    // The warm-up and each run of both sides are bounded at 10 minutes apiece (see timed()).
+    RunDeadline deadline("ovr_ocr_bench", std::chrono::seconds(120 + (1 + 2 * runs) * 600));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir temp;
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     QDir().mkpath(work);
     const QString png = work + QStringLiteral("/page.png");
     if (!renderPage().save(png, "PNG"))
@@ -184,19 +194,19 @@ int main(int argc, char **argv)
     const QStringList cliArgs = {png, work + QStringLiteral("/cli"), QStringLiteral("-l"), QStringLiteral("eng"),
                                  QStringLiteral("--psm"), QStringLiteral("3")};
     // Warm the file cache for both sides alike.
-    if (timed(QStringLiteral("tesseract"), cliArgs) < 0)
+    if (timed(deadline, QStringLiteral("tesseract"), cliArgs) < 0)
         return 1;
 
     // Interleaved, so load from elsewhere on the machine hits both sides alike.
     const QString oursTxt = work + QStringLiteral("/ours.txt");
     std::vector<double> cli, firsts, repeats;
     for (int i = 0; i < runs; ++i) {
-        cli.push_back(timed(QStringLiteral("tesseract"), cliArgs));
+        cli.push_back(timed(deadline, QStringLiteral("tesseract"), cliArgs));
         QByteArray ours;
         timespec spawned{};
         clock_gettime(CLOCK_MONOTONIC, &spawned);
         const QString spawnedNs = QString::number(qlonglong(spawned.tv_sec) * 1000000000LL + spawned.tv_nsec);
-        if (timed(QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt, spawnedNs},
+        if (timed(deadline, QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt, spawnedNs},
                   &ours) < 0)
             return 1;
         const QStringList parts = QString::fromLatin1(ours).split(u' ');
