@@ -47,7 +47,7 @@ void HalvePlane(const uint8_t* src, int srcStride, int sw, int sh, uint8_t* dst,
 
 Yuv420Planes PictureShrinker::Reduce(const Yuv420Planes& source, int targetWidth, int targetHeight)
 {
-    auto due = [](int size, int target) { return target > 0 && size >= 2 * target && size < 4 * target; };
+    auto due = [](int size, int target) { return target > 0 && size / 2 == target; };
     if (!due(source.width, targetWidth) || !due(source.height, targetHeight))
         return source;
     Yuv420Planes half;

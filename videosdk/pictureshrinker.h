@@ -10,10 +10,10 @@ struct Yuv420Planes {
     int height = 0;
 };
 
-// Halves a 4:2:0 picture (each output sample the mean of 2 x 2) when the target is between a quarter
-// (excluded) and a half of it in both directions. Measured on 1080p: libswscale shrinking by two to
-// four filters every source line and costs about twice a halving followed by its conversion at most
-// halving the rest; from four on it reads only some of the source lines and is cheaper alone.
+// Halves a 4:2:0 picture (each output sample the mean of 2 x 2) for a target of exactly half its size,
+// which then needs only the colour conversion. Measured on 1080p (bench/vistrel_present): libswscale
+// shrinking by two filters every source line and costs about twice the halving and the conversion;
+// for other targets (a third, a quarter) it alone is as cheap or cheaper, so nothing is halved.
 // Buffers are kept for the next picture and grow only when the picture size changes.
 class PictureShrinker {
 public:

@@ -45,8 +45,7 @@ bool Presenter::Convert(const AVFrame& frame, int x, int y, int width, int heigh
     }
     const AVPixelFormat format = static_cast<AVPixelFormat>(frame.format);
     if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
-        // Halved first for a window of a quarter to a half of the picture: a window of exactly half
-        // then needs no scaling at all, only the colour conversion.
+        // A window of exactly half the picture: halved, then only converted.
         Yuv420Planes picture;
         std::copy(planes, planes + 3, picture.planes);
         std::copy(strides, strides + 3, picture.strides);

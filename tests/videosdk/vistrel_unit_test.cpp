@@ -223,16 +223,16 @@ std::vector<int> Halved(const std::vector<int>& in, int w, int h, int& ow, int& 
 }
 }
 
-TEST(PictureShrinker, HalvesForATargetOfAQuarterToAHalfWithExactMeansAtOddSizes)
+TEST(PictureShrinker, HalvesForATargetOfExactlyHalfWithExactMeansAtOddSizes)
 {
     struct Case {
         int width, height, targetWidth, targetHeight, halvings;
     };
-    // Wide enough for the vector path, odd luma and chroma sizes; targets of more than half, a quarter
-    // or less in one direction, and none, are not halved.
-    const Case cases[] = {{203, 77, 90, 30, 1},   {1920, 1080, 960, 540, 1}, {1918, 1078, 480, 270, 1},
-                          {35, 9, 12, 4, 1},      {640, 360, 321, 90, 0},    {1920, 1080, 480, 270, 0},
-                          {1920, 1080, 700, 200, 0}, {640, 360, 0, 0, 0}};
+    // Wide enough for the vector path, odd luma and chroma sizes; targets other than exactly half in
+    // both directions, and none, are not halved.
+    const Case cases[] = {{203, 77, 101, 38, 1},   {1920, 1080, 960, 540, 1}, {1919, 1079, 959, 539, 1},
+                          {35, 9, 17, 4, 1},       {640, 360, 320, 90, 0},    {1920, 1080, 480, 270, 0},
+                          {1920, 1080, 640, 360, 0}, {640, 360, 0, 0, 0}};
     std::mt19937 random(7);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " +

@@ -171,8 +171,8 @@ TEST_F(X11Fixture, PicturesAreStretchedIntoEachWindowWithAndWithoutSharedMemory)
         SCOPED_TRACE(c.name);
         Start(c.args);
         ASSERT_EQ(XShmQueryExtension(display_) == True, c.shm);
-        // Half of the picture (halved, then only converted), a third (halved, then scaled), a stretch,
-        // and a quarter (scaled).
+        // Half of the picture (halved, then only converted), a third and a quarter (scaled), and a
+        // stretch.
         const std::pair<int, int> sizes[] = {{320, 180}, {213, 120}, {123, 301}, {160, 90}};
         std::vector<Window> xs;
         std::vector<HWND> hs;
