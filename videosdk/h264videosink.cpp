@@ -1,7 +1,6 @@
 #include "h264videosink.h"
 
 #include "emptyliverecorder.h"
-#include "livesessionregistry.h"
 #include "tracesink.h"
 
 #include <chrono>
@@ -83,7 +82,7 @@ void H264VideoSink::ControlRecording()
     char path[LiveSession::kTextSize] = {};
     int devId = 0;
     {
-        std::lock_guard lock(LiveSessionRegistry::Instance().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         LiveSession& s = *session_;
         if (s.recording && s.stopRecording) {
             s.recording = false;

@@ -3,7 +3,6 @@
 #include "RecordWriter.h"
 
 #include "hostwindowregistry.h"
-#include "livesessionregistry.h"
 #include "pcmaudiosink.h"
 #include "tracesink.h"
 
@@ -245,7 +244,7 @@ int RtspClient::SetSessionWindow(HWND hwnd, bool add)
     // Ids from the socket are only compared and looked up, never used as addresses.
     if (hwnd == 0 || (add && !HostWindowRegistry::Instance().IsWindow(hwnd)))
         return -1;
-    std::lock_guard lock(LiveSessionRegistry::Instance().LiveLock());
+    std::lock_guard lock(LiveSession::LiveLock());
     LiveSession& s = *session_;
     for (int i = 0; i < LiveSession::kWindowSlots; ++i) {
         if (s.windows[i] != hwnd)
@@ -279,7 +278,7 @@ int RtspClient::CaptureSessionPicture(int type, int quality, const char* path)
 
 int RtspClient::StartSessionRecord(const char* path)
 {
-    std::lock_guard lock(LiveSessionRegistry::Instance().LiveLock());
+    std::lock_guard lock(LiveSession::LiveLock());
     LiveSession& s = *session_;
     size_t n = strnlen(path, sizeof s.indexPath - 1);
     std::memcpy(s.indexPath, path, n);
@@ -291,14 +290,14 @@ int RtspClient::StartSessionRecord(const char* path)
 
 int RtspClient::StopSessionRecord()
 {
-    std::lock_guard lock(LiveSessionRegistry::Instance().LiveLock());
+    std::lock_guard lock(LiveSession::LiveLock());
     LiveSession& s = *session_;
     if (s.recording && !s.stopRecording)
         s.stopRecording = true;
     return 0;
 }
 
-void RealPlayThread(std::shared_ptr<LiveSession> session)
+void RealPlayThread(const std::shared_ptr<LiveSession>& session)
 {
     const int handle = session->handle;
     vtrace("[%d] - [%s]\n", handle, session->url);
@@ -328,20 +327,4 @@ void RealPlayThread(std::shared_ptr<LiveSession> session)
     } catch (...) {
         vtrace("[%d] RealPlayThread out Exception.\n", handle);
     }
-
-    // Released before the host hears of the end, so that the handle is unknown once 105 arrives.
-    session->listenSocket.Reset();
-    session->status = kStatusEnded;
-    LiveSessionRegistry::Instance().Unlink(session.get());
-    try {
-        LiveSessionRegistry::NotifySessionWindows(*session, VISTREL_STATUS_ENDED);
-    } catch (...) {
-        vtrace("[%d] RealPlayThread out Exception.\n", handle);
-    }
-    vtrace("[%d] RealPlay thread exit.\n", handle);
-    {
-        std::lock_guard lock(session->doneMutex);
-        session->done = true;
-    }
-    session->doneSignal.notify_all();
 }

@@ -61,5 +61,6 @@ private:
     SessionScheduler::Clock::time_point closeDeadline_{};
 };
 
-// The thread of a live session: runs its client until stopped, tells its windows, releases everything.
-void RealPlayThread(std::shared_ptr<LiveSession> session);
+// The body of a live session's thread: runs its client until stopped and releases it; the registry
+// ends the session afterwards.
+void RealPlayThread(const std::shared_ptr<LiveSession>& session);

@@ -32,7 +32,7 @@ LiveSessionRegistry& Registry()
 
 int CommandPortOf(int handle)
 {
-    std::lock_guard lock(Registry().LiveLock());
+    std::lock_guard lock(LiveSession::LiveLock());
     auto s = Registry().FindLiveSession(handle);
     return s ? s->commandPort : -1;
 }
@@ -193,7 +193,7 @@ TEST_F(LiveSessionFrame, StopWhileConnectingReturnsPromptlyAndTheWindowHears105O
     EXPECT_EQ(SDK_SetBMPCallBack(handle, 0, 0, nullptr, nullptr), 0);
     std::shared_ptr<LiveSession> session;
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         session = Registry().FindLiveSession(handle);
     }
     ASSERT_TRUE(session);
@@ -222,7 +222,7 @@ TEST_F(LiveSessionFrame, CommandChannelListensOnLoopbackAndFollowsAHeldPort)
     int port = CommandPortOf(handle);
     EXPECT_GT(port, LiveSessionRegistry::kBasePort + slot);
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         sockaddr_in addr{};
@@ -278,7 +278,7 @@ TEST_F(LiveSessionFrame, RawCommandBlocksTable)
     // A window already shown is not stored a second time in a freed earlier slot.
     EXPECT_EQ(ReplyValue(RawExchange(port, &cases[0].block, sizeof(SdkCommand))), 0);
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_EQ(std::count(std::begin(s->windows), std::end(s->windows), windows[0]), 1);
@@ -294,7 +294,7 @@ TEST_F(LiveSessionFrame, RawCommandBlocksTable)
     std::memset(record.path, 'p', sizeof record.path);
     EXPECT_EQ(ReplyValue(RawExchange(port, &record, sizeof record)), 0);
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_TRUE(s->recording);
@@ -337,7 +337,7 @@ TEST_F(LiveSessionFrame, RecordingCommandsCheckTheIndexAndMapTheirReplies)
     EXPECT_EQ(SDK_CapturePicture(handle, 2, 0, (dir / "x.bmp").string().c_str()), -1);
     EXPECT_FALSE(fs::exists(dir / "x.bmp"));
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_EQ(s->devId, 3);
@@ -354,7 +354,7 @@ TEST_F(LiveSessionFrame, CredentialsAreCutAt255AndLaterPartsFailAsDocumented)
     int handle = SDK_RealPlay("127.0.0.1", silent.Port(), longText.c_str(), longText.c_str(), 0, 0, 0);
     ASSERT_GT(handle, 0);
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_EQ(std::string(s->user), std::string(255, 'u'));
