@@ -1,5 +1,6 @@
 #include "rtspclient.h"
 
+#include "RecordIndex.h"
 #include "RecordWriter.h"
 
 #include "hostwindowregistry.h"
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string.h>
 
 extern "C" {
@@ -278,6 +280,11 @@ int RtspClient::CaptureSessionPicture(int type, int quality, const char* path)
 
 int RtspClient::StartSessionRecord(const char* path)
 {
+    // A block whose index cannot be opened leaves the recording as it is.
+    if (!RecordIndex::Check(path)) {
+        vtrace("record index cannot be opened: %s\n", path);
+        return -1;
+    }
     std::lock_guard lock(LiveSession::LiveLock());
     LiveSession& s = *session_;
     size_t n = strnlen(path, sizeof s.indexPath - 1);
@@ -307,9 +314,10 @@ void RealPlayThread(const std::shared_ptr<LiveSession>& session)
         loading.Start();
         {
             RtspClient client(session, scheduler, &loading);
+            std::optional<SdkCommandServer> commands;
             if (session->listenSocket.Valid()) {
-                const int fd = session->listenSocket.Get();
-                scheduler.SetBackgroundHandler(fd, [fd, &client] { SdkCommandServer::CommandServerHandler(fd, client); });
+                commands.emplace(session->listenSocket.Get(), client);
+                scheduler.SetBackgroundHandler([&commands] { commands->Poll(); });
             }
             try {
                 client.Run();
@@ -317,7 +325,7 @@ void RealPlayThread(const std::shared_ptr<LiveSession>& session)
                 vtrace("[%d] Exception %s\n", handle, e.what());
                 client.shutdownStream(kStopException);
             }
-            scheduler.SetBackgroundHandler(-1, nullptr);
+            scheduler.SetBackgroundHandler(nullptr);
             vtrace("Play Thread Exit id: %d\n", static_cast<int>(session->stopFlag.load()));
             if (session->stopFlag == kStopByHost || session->stopFlag == kStopException)
                 vtrace("[%d] quit play.\n", handle);

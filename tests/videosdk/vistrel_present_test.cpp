@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -283,3 +287,58 @@ TEST_F(PresentSession, MultiSlicePicturesComeOutWholeOncePerFrameSent)
             EXPECT_LE(MeanAbsDifference(pictures[k], reference.back()), 8.0) << "picture " << k;
     }
 }
+
+// Local clients that connect to the command port and send nothing, or a byte now and then: the picture
+// keeps its pace, the session lives and the host's own commands are still answered.
+TEST_F(PresentSession, SilentAndDrippingCommandClientsNeitherFreezeNorEndTheLiveView)
+{
+    RtspTestServer server({});
+    ASSERT_TRUE(server.Ready());
+    PumpThread window;
+    Pictures pictures;
+    const int handle = Open(static_cast<unsigned short>(server.Port()), window.Window());
+    ASSERT_GT(handle, 0);
+    ASSERT_EQ(SDK_SetBMPCallBack(handle, 0, 0, &Pictures::Callback, &pictures), 0);
+    ASSERT_TRUE(pictures.WaitCount(5, 10s));
+    int port = 0;
+    {
+        std::lock_guard lock(LiveSession::LiveLock());
+        auto session = LiveSessionRegistry::Instance().FindLiveSession(handle);
+        ASSERT_TRUE(session);
+        port = session->commandPort;
+    }
+    auto connect = [port] {
+        UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        return fd;
+    };
+    // Even ones drip a byte every 100 ms; closed ones come back at once.
+    constexpr int kClients = 10;
+    std::vector<UniqueFd> clients(kClients);
+    const int before = pictures.Count();
+    const auto began = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - began < 10s) {
+        for (int i = 0; i < kClients; ++i) {
+            char byte = 0;
+            if (clients[i].Valid() && ::recv(clients[i].Get(), &byte, 1, MSG_DONTWAIT) == 0)
+                clients[i].Reset();
+            if (!clients[i].Valid())
+                clients[i] = connect();
+            else if (i % 2 == 0)
+                ::send(clients[i].Get(), &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const int shown = pictures.Count() - before;
+    EXPECT_GE(shown, static_cast<int>(24 * seconds) - 10) << shown << " pictures in " << seconds << " s";
+    EXPECT_FALSE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 0ms));
+    EXPECT_EQ(SDK_RedrawHwnd(handle, window.Window()), 0);
+    clients.clear();
+    EXPECT_EQ(SDK_StopRealPlay(handle), 0);
+}
+
