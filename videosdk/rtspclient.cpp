@@ -82,6 +82,8 @@ int RtspClient::InterruptCallback(void* opaque)
     auto* self = static_cast<RtspClient*>(opaque);
     if (self->closing_)
         return SessionScheduler::Clock::now() > self->closeDeadline_ ? 1 : 0;
+    if (self->opening_ && SessionScheduler::Clock::now() > self->openDeadline_)
+        return 1;
     self->scheduler_.RunOnce();
     return self->session_->stopFlag.load() != kStopNone ? 1 : 0;
 }
@@ -101,8 +103,13 @@ void RtspClient::Run()
     AVDictionary* options = nullptr;
     av_dict_set(&options, "rtsp_transport", session_->useTcp ? "tcp" : "udp", 0);
     av_dict_set_int(&options, "buffer_size", kReceiveBufferSize, 0);
+    av_dict_set_int(&options, "timeout", std::chrono::microseconds(kOpenLimit).count(), 0);
     std::string url = BuildFfmpegUrl(session_->url, session_->user, session_->password);
+    opening_ = true;
+    openDeadline_ = SessionScheduler::Clock::now() + kOpenLimit;
     int ret = avformat_open_input(&format_, url.c_str(), nullptr, &options);
+    const bool timedOut = opening_ && SessionScheduler::Clock::now() > openDeadline_;
+    opening_ = false;
     Wipe(url);
     av_dict_free(&options);
     if (ret < 0) {
@@ -110,7 +117,8 @@ void RtspClient::Run()
         format_ = nullptr;
         if (session_->stopFlag.load() == kStopNone) {
             char text[128];
-            vtrace("Failed to get a SDP description: %s\n", ErrorText(ret, text, sizeof text));
+            vtrace("Failed to get a SDP description: %s\n",
+                   timedOut ? "no answer in time" : ErrorText(ret, text, sizeof text));
         }
         shutdownStream(kStopDescribeFailed);
         return;
