@@ -382,6 +382,19 @@ TEST_F(Playback, ARecordingKilledMidWriteIsFoundPlayedAndExportedByTheNextProces
     EXPECT_FALSE(window.Times().empty());
 }
 
+// The container is cut short while its first node plays: the playback ends with 6 and the host lives.
+TEST_F(Playback, AContainerCutShortDuringPlaybackEndsWith6)
+{
+    const int handle = Play();
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+    // The thread is held in its first message: the first node is open and mapped.
+    ASSERT_TRUE(ExportFixture::WaitForPendingMessage());
+    ASSERT_EQ(::truncate((f.dir / "store.bin").c_str(), static_cast<off_t>(RecordStore::kIndexSize + 4096)), 0);
+    ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+    EXPECT_EQ(window.messages.back().l, 6);
+}
+
 TEST_F(Playback, ADecoderThatCannotBeOpenedEndsWith6AtOnce)
 {
     PlaybackList::Instance().SetDecoderCodec(AV_CODEC_ID_NONE);
