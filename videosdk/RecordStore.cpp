@@ -48,16 +48,23 @@ int RecordStore::Open(const char* fileName, uint64_t length, uint64_t offset, bo
     }
     if (fd_ < 0 || fileName_ != fileName || writeMode_ != writeMode) {
         Close();
-        fd_ = ::open(fileName, (writeMode ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        // Non-blocking so that a FIFO or a device never holds the open; a regular file then reads as usual.
+        fd_ = ::open(fileName, (writeMode ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0) {
             RecordTrace("[%ld] CreateFile failed. last error: %d\n", ThreadId(), errno);
             return -1;
         }
         struct stat st {};
         if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            RecordTrace("[%ld] CreateFileMapping failed. last error: %d\n", ThreadId(), errno);
+            RecordTrace("[%ld] CreateFileMapping failed: %s is not a regular file\n", ThreadId(), fileName);
             Close();
             return -2;
+        }
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            RecordTrace("[%ld] CreateFile failed. last error: %d\n", ThreadId(), errno);
+            Close();
+            return -1;
         }
         fileName_ = fileName;
         writeMode_ = writeMode;

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -143,6 +146,53 @@ TEST(VistrelExport, BusyFlagNeverSticks)
     }
     ASSERT_EQ(f.Export(in, to, f.dir / "after.mp4"), 1);
     EXPECT_EQ(f.PumpUntilEnd(), (std::pair{0, 100}));
+}
+
+// A node whose container is a FIFO is skipped at once: the export neither hangs nor stays busy.
+TEST(VistrelExport, AContainerThatIsNotARegularFileIsSkipped)
+{
+    ExportFixture f(1);
+    f.AddClip(f.Clip("two.h264", 320, 240, 25, 2, 25), "320x240", 25, kStart);
+    const std::string fifo = f.dir / "fifo.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int64_t node = f.index.AddNode(f.index.AddFile(fifo), 0, static_cast<int64_t>(ExportFixture::kNodeLength), 3);
+    ASSERT_TRUE(f.index.Exec("update FileNodeIndexTbl set startTime = '2026-03-02 09:59:00', endTime = "
+                             "'2026-03-02 09:59:59', devId = 7 where Id = " + std::to_string(node) + ";"));
+    const std::string out = f.dir / "out.mp4";
+    ASSERT_EQ(f.Export("2026-03-02 09:00:00", "2026-03-02 11:00:00", out), 1);
+    ASSERT_EQ(f.PumpUntilEnd(std::chrono::seconds(20)), (std::pair{0, 100}));
+    EXPECT_NEAR(Number(f.Probe(out, "nb_read_frames", true)), 50, 1);
+}
+
+// An export stuck where no stop reaches it (here: its window's thread never takes a message) is given up
+// by the stop: the next export starts at once and the stuck one, when it ends, leaves the job alone.
+TEST(VistrelExport, AStuckExportIsGivenUpByTheStop)
+{
+    ExportFixture f;
+    f.AddClip(f.Clip("two.h264", 320, 240, 25, 2, 25), "320x240", 25, kStart);
+    std::promise<HWND> created;
+    std::promise<void> release;
+    std::thread owner([&] {
+        MessageLog log;
+        created.set_value(VistrelHost_CreateWindow(0, 64, 64, &MessageLog::Proc, &log));
+        release.get_future().wait();  // never pumps
+    });
+    const HWND silent = created.get_future().get();
+    ASSERT_EQ(SDK_ExportRecord(ExportFixture::kDev, "2026-03-02 09:00:00", "2026-03-02 11:00:00",
+                               (f.dir / "stuck.mp4").c_str(), f.index.path().c_str(), silent),
+              1);
+    EXPECT_EQ(SDK_StopExport(0), 0);
+    EXPECT_EQ(SDK_StopExport(0), -1) << "given up: no export runs";
+    ASSERT_EQ(f.Export("2026-03-02 09:00:00", "2026-03-02 11:00:00", f.dir / "next.mp4"), 1);
+    ASSERT_EQ(f.PumpUntilEnd(), (std::pair{0, 100}));
+    // The stuck export ends once its window's thread does; afterwards the next export starts as usual.
+    release.set_value();
+    owner.join();
+    VistrelHost_DestroyWindow(silent);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(f.Export("2026-03-02 09:00:00", "2026-03-02 11:00:00", f.dir / "last.mp4"), 1);
+    EXPECT_EQ(f.PumpUntilEnd(), (std::pair{0, 100}));
+    f.ExpectDecodesCleanly(f.dir / "last.mp4");
 }
 
 // Refusals that start nothing and send nothing.

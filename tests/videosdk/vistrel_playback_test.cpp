@@ -18,6 +18,7 @@ extern "C" {
 #include <csignal>
 #include <limits>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,18 +287,26 @@ TEST_F(Playback, HandlesAreDistinctAndBadArgumentsFail)
 
 TEST_F(Playback, ANodeThatCannotBeOpenedEndsWith6AndARangeWithoutNodesEndsSilently)
 {
+    // A file that is gone, and a FIFO (which must not hold the open).
     const int64_t file = f.index.AddFile(f.dir / "gone.bin");
-    const int64_t node = f.index.AddNode(file, 0, static_cast<int64_t>(ExportFixture::kNodeLength), 3);
-    ASSERT_GT(node, 0);
-    ASSERT_TRUE(f.index.Exec("update FileNodeIndexTbl set startTime = '2026-01-01 10:00:09', endTime = "
-                             "'2026-01-01 10:00:10', devId = 7 where Id = " +
-                             std::to_string(node) + ";"));
-    const int handle = Play();
-    ASSERT_GE(handle, 0);
-    ASSERT_EQ(SDK_StartPlayBack(handle), 0);
-    ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
-    EXPECT_EQ(window.Times().size(), 9u);  // the three good nodes first
-    EXPECT_EQ(window.messages.back().l, 6);
+    ASSERT_EQ(::mkfifo((f.dir / "fifo.bin").c_str(), 0600), 0);
+    const int64_t fifo = f.index.AddFile(f.dir / "fifo.bin");
+    for (const int64_t container : {file, fifo}) {
+        SCOPED_TRACE(container == file ? "missing" : "FIFO");
+        window.messages.clear();
+        ASSERT_TRUE(f.index.Exec("update FileNodeIndexTbl set devId = 0 where startTime = '2026-01-01 10:00:09';"));
+        const int64_t node = f.index.AddNode(container, 0, static_cast<int64_t>(ExportFixture::kNodeLength), 3);
+        ASSERT_GT(node, 0);
+        ASSERT_TRUE(f.index.Exec("update FileNodeIndexTbl set startTime = '2026-01-01 10:00:09', endTime = "
+                                 "'2026-01-01 10:00:10', devId = 7 where Id = " +
+                                 std::to_string(node) + ";"));
+        const int handle = Play();
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+        ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+        EXPECT_EQ(window.Times().size(), 9u);  // the three good nodes first
+        EXPECT_EQ(window.messages.back().l, 6);
+    }
 
     window.messages.clear();
     const int empty = Play("2030-01-01 00:00:00", "2030-01-02 00:00:00");
