@@ -31,8 +31,7 @@ RecordNodeRecovery::Node Examine(RecordIndex& index, const RecordNodeLock& lock,
     if (node.frames == 0) {
         // Taken but never written: free again.
         node.outcome = index.FreeTakenNode(row.id) ? Outcome::Freed : Outcome::Failed;
-    } else if (node.frames > RecordStore::kMaxEntries || !RecordTime::Plausible(node.start) ||
-               !RecordTime::Plausible(node.end) || RecordTime::ToTime64(node.end) < RecordTime::ToTime64(node.start)) {
+    } else if (!store.HeaderPlausible()) {
         node.outcome = Outcome::Damaged;
     } else {
         node.outcome = index.CloseTakenNode(row.id, node.start, node.end) ? Outcome::Closed : Outcome::Failed;

@@ -270,6 +270,15 @@ bool RecordStore::HeaderUsable() const
            rate <= static_cast<float>(kMaxEntries) * 1000.0f;
 }
 
+bool RecordStore::HeaderPlausible() const
+{
+    if (!IndexReadable() || !HeaderUsable())
+        return false;
+    const SYSTEMTIME start = Header()->startTime, end = Header()->endTime;
+    return RecordTime::Plausible(start) && RecordTime::Plausible(end) &&
+           RecordTime::ToTime64(end) >= RecordTime::ToTime64(start);
+}
+
 int RecordStore::LocateFrame(FrameIndexEntry& entry, const uint8_t** data)
 {
     if (!IndexReadable())

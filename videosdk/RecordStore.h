@@ -63,6 +63,9 @@ public:
     int Width() const;
     int Height() const;
     uint32_t ReadIndex() const { return readIndex_; }
+    // Whether the header can be what a writer left: frame count, rate and times in range, end not
+    // before start. False when no node is open.
+    bool HeaderPlausible() const;
     bool IsOpen() const { return indexView_ != nullptr; }
 
     // Writes the data written so far, then the index region, back to the file (msync). 0 or -1.
