@@ -55,12 +55,14 @@ bool IsLoopbackPeer(const sockaddr_in& peer)
 
 SdkCommandServer::SdkCommandServer(int listenFd, SdkCommandHandler& handler) : listenFd_(listenFd), handler_(handler)
 {
+    pollFds_.reserve(kMaxConnections + 1);
 }
 
 void SdkCommandServer::Poll()
 {
-    std::vector<pollfd> fds;
-    fds.reserve(connections_.size() + 1);
+    // Runs after every packet: the poll list is kept, so no allocation happens here.
+    std::vector<pollfd>& fds = pollFds_;
+    fds.clear();
     fds.push_back({listenFd_, POLLIN, 0});
     for (const auto& c : connections_)
         fds.push_back({c.fd.Get(), POLLIN, 0});

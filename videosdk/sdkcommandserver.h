@@ -3,6 +3,7 @@
 #include "uniquefd.h"
 
 #include <chrono>
+#include <poll.h>
 #include <vector>
 
 // Carries out one command on the session thread and gives its reply.
@@ -51,4 +52,5 @@ private:
     int listenFd_;
     SdkCommandHandler& handler_;
     std::vector<Connection> connections_;
+    std::vector<pollfd> pollFds_;
 };
