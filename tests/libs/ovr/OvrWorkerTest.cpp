@@ -123,6 +123,38 @@ TEST_F(OvrWorkerTest, ReportsEndWithOneFinalForSuccessAndEveryFailure)
     }
 }
 
+TEST_F(OvrWorkerTest, BlankAndHugePicturesAreReadNotRefused)
+{
+    struct Case {
+        const char *name;
+        QImage picture;
+        const char *expected; // null: no text at all
+    };
+    QImage blank(1280, 720, QImage::Format_Grayscale8);
+    blank.fill(200);
+    QImage huge(8000, 6000, QImage::Format_Grayscale8);
+    huge.fill(Qt::white);
+    const QImage words = renderLines({QStringLiteral("Quiet harbour lights")}, 120, QSize(1800, 300));
+    QPainter(&huge).drawImage(3000, 2800, words);
+    const std::vector<Case> cases = {
+        {"no text", blank, nullptr},
+        {"8000 x 6000", huge, "harbour lights"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldImage img(toCamImage(c.picture));
+        Recorder &rec = recorder();
+        ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+        ASSERT_TRUE(rec.waitFinal());
+        EXPECT_EQ(checkSequence(rec.reports(), std::this_thread::get_id()), 0);
+        const QString text = QString::fromStdU16String(plainText()).trimmed();
+        if (c.expected)
+            EXPECT_TRUE(text.contains(QLatin1String(c.expected))) << text.toStdString();
+        else
+            EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+    }
+}
+
 TEST_F(OvrWorkerTest, SecondCallWhileRunningIsRefusedWithoutReports)
 {
     HeldImage img(toCamImage(page()));
