@@ -179,12 +179,15 @@ void light(QImage &frame, const Shot &s, QRandomGenerator &rng)
     }
 }
 
-QImage shoot(const Shot &s)
+// The picture, and the page's corners in it (clockwise from top-left).
+QImage shoot(const Shot &s, QPolygonF &quad)
 {
     QRandomGenerator rng(qHash(QByteArray(s.name)));
     const QImage page = drawPage(s);
-    if (s.desk == 0) // a flat scan: the page itself, evenly lit
+    if (s.desk == 0) { // a flat scan: the page itself, evenly lit
+        quad = QPolygonF({QPointF(0, 0), QPointF(kPageW, 0), QPointF(kPageW, kPageH), QPointF(0, kPageH)});
         return page;
+    }
     QImage frame(s.width, s.height, QImage::Format_RGB32);
     drawDesk(frame, s.desk, rng);
 
@@ -193,7 +196,7 @@ QImage shoot(const Shot &s)
     const double a = -s.angle * M_PI / 180.0, c = std::cos(a), sn = std::sin(a);
     const double top = 0.5 - s.tilt / 2;
     const QPointF local[4] = {{-pw * top, -ph / 2}, {pw * top, -ph / 2}, {pw / 2, ph / 2}, {-pw / 2, ph / 2}};
-    QPolygonF quad;
+    quad.clear();
     for (const QPointF &l : local)
         quad << QPointF(cx + c * l.x() - sn * l.y(), cy + sn * l.x() + c * l.y());
 
@@ -243,16 +246,21 @@ int main(int argc, char **argv)
     if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
     QTextStream out(&list);
-    out << "# picture\tclass\tlanguages\tmask\n";
+    out << "# picture\tclass\tlanguages\tmask\tpage corners x,y clockwise from top-left\n";
     for (const Shot &s : kShots) {
         const QString name = QString::fromUtf8(s.name);
-        const QImage picture = shoot(s);
+        QPolygonF quad;
+        const QImage picture = shoot(s, quad);
         if (picture.isNull() || !picture.save(dir.filePath(name + ".jpg"), "JPEG", 85))
             return 1;
         QFile truth(dir.filePath(name + ".txt"));
         if (!truth.open(QIODevice::WriteOnly | QIODevice::Truncate) || truth.write(truthOf(*s.text).toUtf8()) < 0)
             return 1;
-        out << name << ".jpg\t" << s.pageClass << '\t' << s.text->lang << '\t' << s.text->mask << '\n';
+        QStringList corners;
+        for (const QPointF &p : quad)
+            corners << QString::number(p.x(), 'f', 1) + ',' + QString::number(p.y(), 'f', 1);
+        out << name << ".jpg\t" << s.pageClass << '\t' << s.text->lang << '\t' << s.text->mask << '\t'
+            << corners.join(' ') << '\n';
     }
     return 0;
 }

@@ -18,12 +18,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QPointF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -35,6 +37,7 @@ struct Picture {
     QString name, pageClass, languages;
     int mask = 1;
     QString truth;
+    QString corners; // "x,y x,y x,y x,y" clockwise from top-left
     bool cjk() const { return languages.startsWith(u"chi"); }
 };
 
@@ -44,13 +47,35 @@ struct Result {
     bool ok = false;
 };
 
-// ImageMagick recipes for the prepared-page baseline: grey, straightened, binarised.
+// ImageMagick recipes for the prepared-page baseline, after the page is straightened.
 const QStringList kRecipes[] = {
     {"-colorspace", "Gray", "-deskew", "40%", "-threshold", "55%"},
     {"-colorspace", "Gray", "-deskew", "40%", "-lat", "31x31-5%"},
     {"-colorspace", "Gray", "-resize", "200%", "-deskew", "40%", "-lat", "61x61-5%"},
     {"-colorspace", "Gray", "-resize", "200%", "-deskew", "40%", "-normalize"},
+    {"-colorspace", "Gray", "-resize", "300%", "-lat", "91x91-5%"},
 };
+
+// The page cut out along its corners and pulled to a rectangle.
+QStringList straightening(const QString &corners)
+{
+    QList<QPointF> c;
+    for (const QString &pair : corners.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList xy = pair.split(u',');
+        if (xy.size() == 2)
+            c << QPointF(xy[0].toDouble(), xy[1].toDouble());
+    }
+    if (c.size() != 4)
+        return {};
+    auto length = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
+    const int w = int(std::max(length(c[0], c[1]), length(c[3], c[2])));
+    const int h = int(std::max(length(c[0], c[3]), length(c[1], c[2])));
+    const QPointF to[4] = {{0, 0}, {double(w), 0}, {double(w), double(h)}, {0, double(h)}};
+    QStringList points;
+    for (int i = 0; i < 4; ++i)
+        points << QString("%1,%2 %3,%4").arg(c[i].x()).arg(c[i].y()).arg(to[i].x()).arg(to[i].y());
+    return {"-distort", "Perspective", points.join(u' '), "-crop", QString("%1x%2+0+0").arg(w).arg(h), "+repage"};
+}
 
 QString readText(const QString &path)
 {
@@ -126,13 +151,13 @@ Result runCli(const QString &path, const QString &languages)
     return r;
 }
 
-Result runPrepared(const QString &path, const QString &languages, const QStringList &recipe,
-                   const QString &work)
+Result runPrepared(const Picture &p, const QString &path, const QStringList &recipe, const QString &work)
 {
+    const QString &languages = p.languages;
     QElapsedTimer timer;
     timer.start();
     const QString prepared = work + "/prepared.png";
-    if (!runProgram("convert", QStringList{path} + recipe + QStringList{prepared}))
+    if (!runProgram("convert", QStringList{path} + straightening(p.corners) + recipe + QStringList{prepared}))
         return {};
     Result r = runCli(prepared, languages);
     r.seconds = timer.elapsed() / 1000.0;
@@ -197,7 +222,7 @@ int main(int argc, char **argv)
         const QStringList f = line.split(u'\t');
         if (f.size() < 4)
             continue;
-        Picture p{f[0], f[1], f[2], f[3].toInt(), {}};
+        Picture p{f[0], f[1], f[2], f[3].toInt(), {}, f.value(4)};
         if (!expected.isEmpty() && !expected.contains(p.name))
             continue;
         if (!only.isEmpty() && !only.contains(p.name) && !only.contains(p.pageClass))
@@ -235,7 +260,7 @@ int main(int argc, char **argv)
             for (int k = 0; k < recipes; ++k) {
                 const Result r = eng == u"ovr"   ? runOvr(path, p.mask)
                                  : eng == u"cli" ? runCli(path, p.languages)
-                                                 : runPrepared(path, p.languages, kRecipes[k], work.path());
+                                                 : runPrepared(p, path, kRecipes[k], work.path());
                 if (!r.ok)
                     std::fprintf(stderr, "ocr-eval: %s failed on %s\n", qPrintable(eng), qPrintable(p.name));
                 if (!keep.isEmpty()) {
