@@ -3,6 +3,10 @@
 // OMP_THREAD_LIMIT. Ours runs in a fresh process each time (first run, then a repeated run).
 //
 //   ovr_ocr_bench [work folder] [runs of each side]
+//   ovr_ocr_bench --camera FOLDER [runs]: camera pages (tools/ocr-corpus --bench FOLDER): ours on the
+//     picture as taken, clean-up included, against the command line on the page already cut out,
+//     straightened and binarised by ImageMagick (the recipe that reads desk pages best).
+#include "PageCorners.h"
 #include "ovr.h"
 
 #include <QCoreApplication>
@@ -152,12 +156,53 @@ double timed(const QString &program, const QStringList &args, QByteArray *out = 
     return p.exitCode() == 0 ? t : -1;
 }
 
+int runCamera(const QString &folder, int runs)
+{
+    QTemporaryDir work;
+    QFile list(folder + QStringLiteral("/corpus.tsv"));
+    if (!list.open(QIODevice::ReadOnly))
+        return 1;
+    for (const QString &line : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        if (line.startsWith(u'#') || f.size() < 5)
+            continue;
+        const QString picture = folder + u'/' + f[0], prepared = work.filePath(QStringLiteral("prepared.png"));
+        const QStringList recipe = {QStringLiteral("-colorspace"), QStringLiteral("Gray"), QStringLiteral("-deskew"),
+                                    QStringLiteral("40%"), QStringLiteral("-lat"), QStringLiteral("31x31-5%")};
+        if (timed(QStringLiteral("convert"), QStringList{picture} + PageCorners::straighteningArgs(f[4]) + recipe
+                                                 + QStringList{prepared}) < 0)
+            return 1;
+        const QStringList cliArgs = {prepared, work.filePath(QStringLiteral("cli")), QStringLiteral("-l"),
+                                     QStringLiteral("eng")};
+        std::vector<double> cli, firsts, repeats;
+        for (int i = 0; i < runs; ++i) {
+            cli.push_back(timed(QStringLiteral("tesseract"), cliArgs));
+            QByteArray ours;
+            if (timed(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--ours"), picture, work.filePath(QStringLiteral("ours.txt"))}, &ours) < 0)
+                return 1;
+            const QStringList parts = QString::fromLatin1(ours).split(u' ');
+            firsts.push_back(parts.value(0).toDouble());
+            repeats.push_back(parts.value(1).toDouble());
+        }
+        const double c = median(cli), first = median(firsts), repeat = median(repeats);
+        std::printf("%s: ours first %.1f ms, repeated %.1f ms; CLI on the prepared page %.1f ms; "
+                    "ratio first %.3f, repeated %.3f (goal <= 1.3)\n",
+                    qPrintable(f[0]), first, repeat, c, first / c, repeat / c);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc == 4 && QByteArray(argv[1]) == "--ours")
         return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 3 && QByteArray(argv[1]) == "--camera") {
+        QCoreApplication app(argc, argv);
+        return runCamera(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, atoi(argv[3])) : 3);
+    }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

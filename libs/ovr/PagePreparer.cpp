@@ -184,7 +184,9 @@ PagePreparer::Page PagePreparer::prepare(const cv::Mat &picture)
     }
     const double height = textHeight(even, page.sparse);
     if (height > 0) {
-        const double f = std::clamp(kTargetTextHeight / height, 0.5, 4.0);
+        // Never past the size that only slows the recognizer down.
+        const double most = double(kMaxSide) / std::max(even.cols, even.rows);
+        const double f = std::min(std::clamp(kTargetTextHeight / height, 0.5, 4.0), std::max(1.0, most));
         if (f > 1.2 || f < 0.8) {
             cv::resize(even, even, cv::Size(), f, f, f > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
             toSource = toSource * scaling(1.0 / f);

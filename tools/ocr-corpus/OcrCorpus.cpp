@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -91,6 +92,12 @@ const Shot kShots[] = {
     {"chi-tra-sans", "chi_tra", &kTraditional, "WenQuanYi Micro Hei", 84, 56, 1920, 1080, 14, 0.05, 0.84, 3, 0.2,
      0, 0.6},
     {"chi-kai", "chi_hand", &kSimplified, "AR PL UKai CN", 84, 60, 1920, 1080, -6, 0.04, 0.86, 1, 0.12, 0, 0.6},
+};
+
+// A4 pages as the two common camera sizes show them, for bench/ocr (not part of the corpus).
+const Shot kBenchShots[] = {
+    {"bench-1080", "desk", &kEnglish[0], "Liberation Serif", 84, 54, 1920, 1080, -7, 0.04, 0.84, 1, 0.10, 0, 0.6},
+    {"bench-3264", "desk", &kEnglish[0], "Liberation Serif", 84, 54, 3264, 2448, -7, 0.04, 0.84, 1, 0.10, 0, 0.6},
 };
 
 constexpr int kPageW = 1240, kPageH = 1754;
@@ -235,6 +242,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription("Renders the recognition test pictures and their texts.");
     parser.addHelpOption();
+    parser.addOption({"bench", "Renders the benchmark's camera pages instead of the corpus."});
     parser.addPositionalArgument("folder", "Where corpus.tsv, the pictures and the texts go.");
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -247,7 +255,9 @@ int main(int argc, char **argv)
         return 1;
     QTextStream out(&list);
     out << "# picture\tclass\tlanguages\tmask\tpage corners x,y clockwise from top-left\n";
-    for (const Shot &s : kShots) {
+    const bool bench = parser.isSet("bench");
+    for (const Shot &s : bench ? std::vector<Shot>(std::begin(kBenchShots), std::end(kBenchShots))
+                               : std::vector<Shot>(std::begin(kShots), std::end(kShots))) {
         const QString name = QString::fromUtf8(s.name);
         QPolygonF quad;
         const QImage picture = shoot(s, quad);

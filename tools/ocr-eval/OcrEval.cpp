@@ -9,6 +9,7 @@
 // binarised by ImageMagick, with the recipe that does best on each page class.
 // --expect FILE: lines "picture minimum-character-percent"; only those pictures
 // run (with ovr), and the exit status is 1 when one falls short.
+#include "PageCorners.h"
 #include "TextScore.h"
 #include "ovr.h"
 
@@ -18,14 +19,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
-#include <QPointF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -55,27 +54,6 @@ const QStringList kRecipes[] = {
     {"-colorspace", "Gray", "-resize", "200%", "-deskew", "40%", "-normalize"},
     {"-colorspace", "Gray", "-resize", "300%", "-lat", "91x91-5%"},
 };
-
-// The page cut out along its corners and pulled to a rectangle.
-QStringList straightening(const QString &corners)
-{
-    QList<QPointF> c;
-    for (const QString &pair : corners.split(u' ', Qt::SkipEmptyParts)) {
-        const QStringList xy = pair.split(u',');
-        if (xy.size() == 2)
-            c << QPointF(xy[0].toDouble(), xy[1].toDouble());
-    }
-    if (c.size() != 4)
-        return {};
-    auto length = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
-    const int w = int(std::max(length(c[0], c[1]), length(c[3], c[2])));
-    const int h = int(std::max(length(c[0], c[3]), length(c[1], c[2])));
-    const QPointF to[4] = {{0, 0}, {double(w), 0}, {double(w), double(h)}, {0, double(h)}};
-    QStringList points;
-    for (int i = 0; i < 4; ++i)
-        points << QString("%1,%2 %3,%4").arg(c[i].x()).arg(c[i].y()).arg(to[i].x()).arg(to[i].y());
-    return {"-distort", "Perspective", points.join(u' '), "-crop", QString("%1x%2+0+0").arg(w).arg(h), "+repage"};
-}
 
 QString readText(const QString &path)
 {
@@ -157,7 +135,7 @@ Result runPrepared(const Picture &p, const QString &path, const QStringList &rec
     QElapsedTimer timer;
     timer.start();
     const QString prepared = work + "/prepared.png";
-    if (!runProgram("convert", QStringList{path} + straightening(p.corners) + recipe + QStringList{prepared}))
+    if (!runProgram("convert", QStringList{path} + PageCorners::straighteningArgs(p.corners) + recipe + QStringList{prepared}))
         return {};
     Result r = runCli(prepared, languages);
     r.seconds = timer.elapsed() / 1000.0;
