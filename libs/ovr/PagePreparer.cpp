@@ -152,6 +152,7 @@ PagePreparer::Page PagePreparer::prepare(const cv::Mat &picture)
     }
 
     std::array<cv::Point2f, 4> corners;
+    bool straightened = false;
     if (ov::PageFinder::find(grey, corners) && trustworthy(corners, grey.size())) {
         // Cut a little inside the page edge: the edge itself reads as a bar.
         const double w = std::max(distance(corners[0], corners[1]), distance(corners[3], corners[2]));
@@ -166,10 +167,13 @@ PagePreparer::Page PagePreparer::prepare(const cv::Mat &picture)
         cv::warpPerspective(grey, warped, m, cv::Size(int(w - 2 * inset), int(h - 2 * inset)), cv::INTER_CUBIC,
                             cv::BORDER_REPLICATE);
         grey = warped;
+        straightened = true;
         toSource = toSource * cv::Matx33d(m).inv();
     }
     cv::Mat even = evenLight(grey);
-    const double skew = skewDegrees(even);
+    // A page pulled straight by its corners needs no further turn (measured: no change in
+    // accuracy); a selection inside the page or a page filling the picture still may.
+    const double skew = straightened ? 0.0 : skewDegrees(even);
     if (std::abs(skew) >= 0.3) {
         const cv::Point2f centre(even.cols / 2.0f, even.rows / 2.0f);
         const cv::Mat r = cv::getRotationMatrix2D(centre, -skew, 1.0);
