@@ -48,6 +48,9 @@ const Text kEnglish[] = {
       "Keep a diary for two weeks and measure", "the height of your bean every day."}},
 };
 
+const Text kCard = {"eng", 1, "Science Club",
+                     {"Room 12", "Thursday 3:15 pm", "Bring a notebook", "Ms. Rivera"}};
+
 const Text kSimplified = {"chi_sim", 2, "光和影子",
                           {"光沿着直线传播。", "物体挡住光就会形成影子。", "早上和傍晚的影子最长。",
                            "镜子反射光，透镜使光弯曲。", "请用铅笔在台灯下做实验，", "观察影子怎样变化。"}};
@@ -69,6 +72,7 @@ struct Shot {
     double light;        // light fall-off across the picture, 0..1
     double glare;        // strength of a lamp's reflection, 0..1
     double blur;         // camera softness, pixels
+    bool scattered = false; // a few words spread over the sheet (a notice, a card)
 };
 
 // Each class holds the pictures of one kind of difficulty.
@@ -91,6 +95,7 @@ const Shot kShots[] = {
      0.6},
     {"chi-tra-sans", "chi_tra", &kTraditional, "WenQuanYi Micro Hei", 84, 56, 1920, 1080, 14, 0.05, 0.84, 3, 0.2,
      0, 0.6},
+    {"card-sans", "card", &kCard, "Liberation Sans", 90, 64, 1920, 1080, 5, 0.04, 0.86, 1, 0.12, 0, 0.6, true},
     {"chi-kai", "chi_hand", &kSimplified, "AR PL UKai CN", 84, 60, 1920, 1080, -6, 0.04, 0.86, 1, 0.12, 0, 0.6},
 };
 
@@ -129,11 +134,13 @@ QImage drawPage(const Shot &s)
     QFont body(QString::fromUtf8(s.font));
     body.setPixelSize(s.bodyPx);
     p.setFont(body);
-    const int step = s.bodyPx * 8 / 5;
+    const int step = s.bodyPx * (s.scattered ? 16 : 8) / 5;
+    bool right = false;
     for (const char *line : s.text->lines) {
-        p.drawText(QRect(margin, y, kPageW - 2 * margin, step), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromUtf8(line));
+        const Qt::Alignment side = right ? Qt::AlignRight : Qt::AlignLeft;
+        p.drawText(QRect(margin, y, kPageW - 2 * margin, step), side | Qt::AlignVCenter, QString::fromUtf8(line));
         y += step;
+        right = s.scattered && !right;
     }
     return page;
 }
