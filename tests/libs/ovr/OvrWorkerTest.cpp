@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <thread>
 #include <vector>
@@ -125,24 +126,33 @@ TEST_F(OvrWorkerTest, ReportsEndWithOneFinalForSuccessAndEveryFailure)
 
 TEST_F(OvrWorkerTest, BlankAndHugePicturesAreReadNotRefused)
 {
+    // Grey pixels written directly, the words enlarged three times by plain copying: Qt's own
+    // work on pictures this large runs on its thread pool, which the thread checker cannot see into.
+    auto grey = [](int width, int height, const QImage *words) {
+        std::vector<unsigned char> pixels(size_t(width) * size_t(height), 255);
+        for (int y = 0; words && y < words->height() * 3; ++y) {
+            const uchar *src = words->constScanLine(y / 3);
+            unsigned char *dst = &pixels[size_t(height / 2 + y) * size_t(width) + size_t(width / 3)];
+            for (int x = 0; x < words->width() * 3; ++x)
+                dst[x] = src[x / 3];
+        }
+        const int size[2] = {width, height};
+        return ovCreateImage(size, 1, pixels.data(), width, 0);
+    };
+    const QImage words = line();
     struct Case {
         const char *name;
-        QImage picture;
+        CamImage picture;
         const char *expected; // null: no text at all
     };
-    QImage blank(1280, 720, QImage::Format_Grayscale8);
-    blank.fill(200);
-    QImage huge(8000, 6000, QImage::Format_Grayscale8);
-    huge.fill(Qt::white);
-    const QImage words = renderLines({QStringLiteral("Quiet harbour lights")}, 120, QSize(1800, 300));
-    QPainter(&huge).drawImage(3000, 2800, words);
     const std::vector<Case> cases = {
-        {"no text", blank, nullptr},
-        {"8000 x 6000", huge, "harbour lights"},
+        {"no text", grey(1280, 720, nullptr), nullptr},
+        {"8000 x 6000", grey(8000, 6000, &words), "harbour lights"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        HeldImage img(toCamImage(c.picture));
+        HeldImage img(c.picture);
+        ASSERT_NE(img.get(), 0u);
         Recorder &rec = recorder();
         ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
         ASSERT_TRUE(rec.waitFinal());
