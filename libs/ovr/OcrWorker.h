@@ -75,7 +75,7 @@ private:
     State m_state = State::None;
     std::u16string m_text;
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
-    // The picture as given and how the recognizer's pixels map into it, for the PDF.
+    // The picture as given and how the recognizer's pixels map into it, for the PDF (m_resultMutex).
     std::vector<unsigned char> m_sourcePixels;
     int m_sourceWidth = 0, m_sourceHeight = 0, m_sourceChannels = 0;
     cv::Matx33d m_toSource = cv::Matx33d::eye();
