@@ -81,6 +81,7 @@ void Quorvel::HandleSaveOcr(int ret)
         ocrProgress->reset();
         ocrProgress->hide();
     }
+    TellMissingOcrLanguages();
     const QString title = GetLangString(QStringLiteral("STRING_TITLE"));
     const QString failed = GetLangString(QStringLiteral("STRING_OCR")) + GetLangString(QStringLiteral("STRING_Error"));
     if (ret == 0) {

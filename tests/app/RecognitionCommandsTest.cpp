@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QCheckBox>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -183,6 +185,34 @@ TEST_F(RecognitionCommands, ProgressShowsFromZeroAndLateReportsStayHidden)
     QApplication::processEvents();
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 2u);
     EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message)[1].text, failed);
+}
+
+TEST_F(RecognitionCommands, AMissingLanguageIsToldOnceAndCannotBeChosen)
+{
+    QTemporaryDir data; // English only
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata"),
+                            data.filePath(QStringLiteral("eng.traineddata"))));
+    qputenv("TESSDATA_PREFIX", QFile::encodeName(data.path()));
+    Quorvel &w = Make();
+    w.ocrLanguageMask = 1 | 2 | 4;
+    const QString failed = GetLangString(QStringLiteral("STRING_OCR")) + GetLangString(QStringLiteral("STRING_Error"));
+    for (int run = 0; run < 2; ++run) {
+        emit ov->OnSaveOcrFished(-1);
+        QApplication::processEvents();
+    }
+    w.SetPath(); // opens the settings dialog
+    qunsetenv("TESSDATA_PREFIX");
+    const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].text, GetLangString(QStringLiteral("STRING_Simplified")) + QStringLiteral(", ")
+                                    + GetLangString(QStringLiteral("STRING_Traditional")) + u' '
+                                    + GetLangString(QStringLiteral("STRING_OcrDataMissing")));
+    EXPECT_EQ(messages[1].text, failed);
+    EXPECT_EQ(messages[2].text, failed) << "told once, not on every run";
+    ASSERT_EQ(w.ocrLanguageChecks.size(), 12);
+    EXPECT_TRUE(w.ocrLanguageChecks[0]->isEnabled());
+    EXPECT_FALSE(w.ocrLanguageChecks[1]->isEnabled());
+    EXPECT_FALSE(w.ocrLanguageChecks[2]->toolTip().isEmpty());
 }
 
 TEST_F(RecognitionCommands, ARealRunEndsWithThePathOfItsDocument)
