@@ -12,6 +12,7 @@
 #include "UiServices.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
@@ -33,6 +34,9 @@ constexpr LangIdRow languageRows[] = {
     {0x0804, "0"},  {0x0409, "1"},  {0x040C, "3"},  {0x0407, "4"},  {0x0408, "5"},  {0x0411, "8"},
     {0x0412, "9"},  {0x0415, "11"}, {0x0816, "12"}, {0x0419, "13"}, {0x040A, "14"}, {0x0401, "-1"},
 };
+
+// Boxes stacked over one another at once; a bound, so a box that will not close cannot spin.
+constexpr int kMaxModalBoxes = 8;
 }
 
 Quorvel *GetMainWnd()
@@ -97,6 +101,17 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits)
 
     // Ctrl+C and SIGTERM take the close box's way out, so the settings are written.
     TerminationSignals termination([] {
+        // A modal box runs a loop of its own that quit() does not reach (the box asking for
+        // the camera comes before the main loop): end the boxes first.
+        for (int i = 0; i < kMaxModalBoxes; ++i) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                break;
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->done(QDialog::Rejected);
+            else
+                modal->close();
+        }
         if (Quorvel *w = GetMainWnd())
             w->close();
         else
@@ -104,13 +119,23 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits)
     });
 
     SingleInstance instance(QStringLiteral("Lumaro.exe"));
-    if (!instance.tryAcquire())
-        return 0;
+    if (!instance.tryAcquire()) {
+        if (instance.lastResult() == SingleInstance::Acquire::Running)
+            return 0;
+        // Without the lock a second copy could write over this one's settings and files.
+        const QString text = QStringLiteral("The program cannot start: it found no private folder of this user "
+                                            "for its lock file (%1).")
+                                 .arg(instance.lockFilePath().isEmpty() ? QStringLiteral("~/.cache/Lumaro")
+                                                                        : instance.lockFilePath());
+        qCritical("%s", qPrintable(text));
+        UiServices::instance().warning(nullptr, QStringLiteral("Lumaro"), text, QMessageBox::Ok, QMessageBox::NoButton);
+        return 1;
+    }
     TempFolder::Path();
     ProgramPaths::DataFolder();
 
     const QString languageId =
-        StartupLanguageId(ProgramPaths::IniFilePath(), SystemLanguage::GetSystemDefaultLangID());
+        StartupLanguageId(ProgramPaths::IniReadPath(), SystemLanguage::GetSystemDefaultLangID());
     LoadLanguage(languageId);
 
     OvInterface ovInterface;
