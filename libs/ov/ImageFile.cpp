@@ -169,6 +169,9 @@ bool looksComplete(FileFormat f, const QByteArray &bytes)
         } else {
             return true; // other forms: Qt's own checks
         }
+        // Beyond these no picture is taken anyway, and the sums below stay in range.
+        if (!Image::validGeometry(std::abs(w), std::abs(h), 1) || bits > 32)
+            return false;
         if (compression == 1 || compression == 2)
             return runLengthComplete(d, n, offBits, std::abs(h), compression);
         if (compression != 0 && compression != 3)
