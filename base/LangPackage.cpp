@@ -46,6 +46,7 @@ QString &pathOverride()
 const char kFallbackText[] = "没有此ID的Item!";
 constexpr long long kMaxPackageBytes = 8 * 1024 * 1024;
 constexpr int kMaxElementDepth = 64;
+constexpr int kParsePadding = 16;
 
 const LangItem *findItem(const QByteArray &textId)
 {
@@ -191,6 +192,9 @@ bool ParseLangXmlData(QByteArray xml)
         return false;
     // As TinyXML's own file reading does: line ends become "\n".
     xml.replace("\r\n", "\n").replace('\r', '\n');
+    // TinyXML steps over a UTF-8 character by its lead byte, so a cut-off character at the
+    // end takes it past the closing zero; the zeros after it stop the read there.
+    xml.append(kParsePadding, '\0');
 
     // Texts keep their blanks as written ("Tip " stays "Tip "); TinyXML's
     // switch is process-wide, so it is put back right after reading.
