@@ -106,7 +106,8 @@ TEST_F(RecognitionCommands, AWebLinkIsOpenedOnceAndCopied)
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/lesson?id=7"))}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/lesson?id=7"));
     EXPECT_EQ(window->deviceMessageBox, nullptr);
-    EXPECT_TRUE(QFile::exists(QDir(ProgramPaths::DataFolder()).filePath(QStringLiteral("2222.jpg"))));
+    // The screen grab with the teacher's marks is gone once the code is read.
+    EXPECT_FALSE(QFile::exists(QDir(ProgramPaths::DataFolder()).filePath(QStringLiteral("2222.jpg"))));
 }
 
 TEST_F(RecognitionCommands, AnythingButAWebLinkIsCopiedAndReportedNotOpened)
