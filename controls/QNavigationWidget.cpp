@@ -12,6 +12,7 @@
 #include "ScreenMetrics.h"
 #include "ShellOpen.h"
 #include "StartupLanguage.h"
+#include "StayAbove.h"
 #include "UiServices.h"
 #include "ViewModes.h"
 #include "WindowShape.h"
@@ -369,6 +370,7 @@ void QNavigationWidget::showEvent(QShowEvent *event)
     m_markToolBar->show();
     KeepOnTop(QPoint(0, 0));
     m_markToolBar->KeepOnTop(QPoint(0, 0));
+    StayAboveOnceMapped(this);
     QWidget::showEvent(event);
 }
 

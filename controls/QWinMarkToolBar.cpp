@@ -13,6 +13,7 @@
 #include "QTitleTip.h"
 #include "QVirBtton.h"
 #include "ScreenMetrics.h"
+#include "StayAbove.h"
 #include "ToolTypes.h"
 #include "ViewModes.h"
 #include "WindowShape.h"
@@ -379,6 +380,7 @@ void QWinMarkToolBar::showEvent(QShowEvent *event)
 {
     activateWindow();
     setFocus();
+    StayAboveOnceMapped(this);
     QWidget::showEvent(event);
 }
 

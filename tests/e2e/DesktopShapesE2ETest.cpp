@@ -82,20 +82,25 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
         EXPECT_EQ(CountPixels(start, QRect(corner, QSize(c, c)), PureBlack), 0)
             << "wheel corner " << corner.x() << "," << corner.y();
 
-    // Pen 1, then black from the colour pop-up: its right part lies under the palette's strip.
-    Click(p + QPoint(173, 36), env, 500ms);
-    bool black = false;
-    for (int attempt = 0; attempt < 3 && !black; ++attempt) {
-        Click(p + QPoint(133, 204), env, 1000ms);
-        const Window popup = FindWindow(
-            pid, [](const QRect &g) { return g.width() > 150 && g.width() < 260 && g.height() > 60 && g.height() < 120; },
-            env);
-        if (popup.first.isEmpty())
-            continue;
-        Click(popup.second.topLeft() + QPoint(166, 63), env, 800ms);
-        black = Poll([&] { return Dark(grab("shapes-colour.png").pixelColor(p + QPoint(133, 204))); }, 3s);
-    }
-    EXPECT_TRUE(black) << "the black swatch under the palette's strip took no click";
+    // A pen, then a colour from the colour pop-up (its right part lies under the palette's
+    // strip): the palette's colour button shows the choice.
+    auto pickColour = [&](QPoint pen, QPoint swatch, const std::function<bool(QColor)> &shown) {
+        Click(p + pen, env, 500ms);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Click(p + QPoint(133, 204), env, 1000ms);
+            const Window popup = FindWindow(
+                pid,
+                [](const QRect &g) { return g.width() > 150 && g.width() < 260 && g.height() > 60 && g.height() < 120; },
+                env);
+            if (popup.first.isEmpty())
+                continue;
+            Click(popup.second.topLeft() + swatch, env, 800ms);
+            if (Poll([&] { return shown(grab("shapes-colour.png").pixelColor(p + QPoint(133, 204))); }, 3s))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(pickColour(QPoint(173, 36), QPoint(166, 63), Dark)) << "the black swatch took no click";
 
     // A stroke that starts in the strip draws.
     const QPoint from = p + QPoint(50, 120);
@@ -134,6 +139,12 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
             15s);
     }
     EXPECT_TRUE(saved) << "the snapshot click was lost";
+
+    // The desktop page: the palette and its pop-ups stay above the full-screen layers.
+    Click(wheel.topLeft() + QPoint(44, 120), env, 2000ms);
+    EXPECT_TRUE(pickColour(QPoint(133, 78), QPoint(166, 23), [](QColor c) {
+        return c.red() < 60 && c.green() > 200 && c.blue() > 200;
+    })) << "the cyan swatch on the desktop page took no click";
     grab("shapes-end.png");
 }
 
