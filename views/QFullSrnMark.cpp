@@ -6,6 +6,7 @@
 #include "ScreenMetrics.h"
 #include "ToolTypes.h"
 #include "ViewTypes.h"
+#include "WindowShape.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -38,6 +39,8 @@ QFullSrnMark::QFullSrnMark(QWidget *, IMarkHost *host)
     const QRect r = GetAvailableRect();
     resize(r.size());
     move(0, 0);
+    // Nothing of it exists on screen: without a compositor it would lie black over every page.
+    new WindowShape(this, [](QSize) { return QRegion(); });
     show();
 }
 
