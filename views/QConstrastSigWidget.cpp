@@ -54,8 +54,14 @@ QConstrastSigWidget::QConstrastSigWidget(QVisualizer *page, bool toolbarAllowed,
         m_view->AttachMarkLayers(m_host->GetMarkHost(), m_host->FrameSwitch());
 }
 
+QString QConstrastSigWidget::StillFile() const
+{
+    return TempFolder::File(QStringLiteral("comparepane-%1.bmp").arg(reinterpret_cast<quintptr>(this), 0, 16));
+}
+
 QConstrastSigWidget::~QConstrastSigWidget()
 {
+    QFile::remove(StillFile());
     // Out of the page's list by now: no frame reaches the view any more.
     StopCamera();
     // The view and its layers outlive this part of the pane.
@@ -346,7 +352,8 @@ void QConstrastSigWidget::HandleBtnInd(int id)
 void QConstrastSigWidget::ScanToCompare()
 {
     UnbindCamera();
-    const QString p = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+    // A still file of the pane's own: the video page's frozen frame stays untouched.
+    const QString p = StillFile();
     QFile::remove(p);
     {
         std::unique_lock lock(m_lock);

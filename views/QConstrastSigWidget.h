@@ -48,6 +48,8 @@ public:
     void StopCamera();
     // The toolbar shows over an empty pane only, and only when allowed.
     void ApplyToolbarRule();
+    // Where "scan to compare" captures this pane's picture.
+    QString StillFile() const;
 
 signals:
     void WheelZoom(int a, QPoint pt);

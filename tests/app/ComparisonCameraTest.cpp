@@ -6,8 +6,12 @@
 #include "QVideoMarkTopWidget.h"
 #include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
+#include "TempFolder.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -93,6 +97,18 @@ TEST_F(RunningCameras, APenPressOnACameraPaneHoldsTheFramesUntilAfterTheRelease)
     send(QEvent::MouseButtonRelease, at + QPoint(30, 20), Qt::NoButton);
     EXPECT_FALSE(ov->IsFrameProcessingOn());
     EXPECT_TRUE(waitUntil([&] { return ov->IsFrameProcessingOn(); }));
+}
+
+TEST_F(RunningCameras, ScanToCompareKeepsTheVideoPagesFrozenFrame)
+{
+    const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+    QImage still(64, 48, QImage::Format_RGB32);
+    still.fill(Qt::darkGreen);
+    ASSERT_TRUE(still.save(frozen));
+    pane(0)->HandleBtnInd(301);
+    EXPECT_TRUE(QFileInfo::exists(pane(0)->StillFile())) << "the pane captured into its own file";
+    EXPECT_EQ(QImage(frozen).size(), still.size()) << "the video page's frozen frame is kept";
+    QFile::remove(frozen);
 }
 
 TEST_F(RunningCameras, ACameraGivenUpNoLongerReportsToItsOldPane)
