@@ -1,0 +1,51 @@
+#pragma once
+// Hot-plug events for the process's libudev monitors: a monitor made while the
+// fake serves is a socket pair of our own, and each plug or unplug of a node
+// reaches it as a device with the kernel's action and subsystem.
+#include <mutex>
+#include <set>
+#include <string>
+
+struct udev_monitor;
+struct udev_device;
+
+namespace fakev4l2 {
+
+class FakeUdev {
+public:
+    static FakeUdev &instance();
+
+    udev_monitor *newMonitor();
+    bool isMonitor(udev_monitor *m) const;
+    bool isDevice(udev_device *d) const;
+    int filter(udev_monitor *m, const char *subsystem);
+    int enable(udev_monitor *m);
+    int fd(udev_monitor *m) const;
+    udev_device *receive(udev_monitor *m);
+    void unref(udev_monitor *m);
+    void unref(udev_device *d);
+    const char *action(udev_device *d) const;
+    const char *subsystem(udev_device *d) const;
+    const char *devnode(udev_device *d) const;
+    const char *sysname(udev_device *d) const;
+
+    // Sends "add" or "remove" of a video4linux node to every receiving monitor.
+    void send(const std::string &action, const std::string &sysname, const std::string &devnode);
+
+private:
+    struct Monitor {
+        int appFd = -1, peer = -1;
+        std::string subsystem;
+        bool receiving = false;
+    };
+    struct Device {
+        std::string action, subsystem, devnode, sysname;
+    };
+    FakeUdev() = default;
+
+    mutable std::mutex m_mutex;
+    std::set<Monitor *> m_monitors; // owned: made by newMonitor, freed by unref
+    std::set<Device *> m_devices;
+};
+
+} // namespace fakev4l2
