@@ -75,7 +75,7 @@ std::vector<uint8_t> FakeScene::bgr(int width, int height, int frame)
     const int line = std::max(2, ph / 40);
     for (int i = 0; i < 14; ++i) {
         const int y = py + ph / 6 + i * line * 2;
-        const int len = pw * (55 + (i * 37) % 40) / 100;
+        const int len = pw * (45 + (i * 37) % 40) / 100;
         fill(img, width, px + pw / 12, y, px + pw / 12 + len, y + line, 30, 30, 30);
     }
     // Colour patches: blue, green, red, yellow.
