@@ -2,6 +2,7 @@
 // (tools/fake-v4l2): the enumerator, streams, controls, hot-plug and the
 // snapshot key run through the real system calls, no demo cameras.
 #include "FakeCameraSupport.h"
+#include "RecordTestSupport.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -270,6 +271,35 @@ TEST_F(FakeCamera, SnapshotKeyAndAFrozenStream)
     ASSERT_EQ(ovStartPreview(dev, FrameLog::callback, nullptr, onCameraEvent, nullptr, 4, 2, 0, 0, 0, 0), 0);
     EXPECT_TRUE(FrameLog::instance().waitFor(3));
     ovReleaseDevice(dev);
+}
+
+TEST_F(FakeCamera, UnplugDuringARecordingStillStopsAndLeavesAPlayableFile)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("lesson.mp4")).toStdString();
+    CamDevice dev = ovCreateDevice(1, 0);
+    ASSERT_EQ(ovStartPreview(dev, FrameLog::callback, nullptr, nullptr, nullptr, 4, 2, 0, 0, 0, 0), 0);
+    ASSERT_TRUE(FrameLog::instance().waitFor(3));
+    CamVideoCap cap = ovCreatVideoCap();
+    ASSERT_EQ(ovVideoCapAddVideoSrc(cap, dev, 0, 0, 640, 480, 1, 255), 0);
+    const VideoCapParams params = recordParams(path, 15, 640, 480);
+    ASSERT_EQ(ovVideoCapPreCap(cap, &params), 0);
+    ASSERT_EQ(ovVideoCapStart(cap), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(fakeCamera().ok("unplug 0"));
+    ASSERT_FALSE(DeviceEvents::instance().waitFor(3).empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Stopping works with the camera away, and the file is finished.
+    EXPECT_EQ(ovVideoCapStop(cap), 0);
+    EXPECT_EQ(ovDestroyVideoCap(cap), 0);
+    ovReleaseDevice(dev);
+    const VideoFacts f = probeVideo(path);
+    ASSERT_TRUE(f.ok) << path;
+    EXPECT_EQ(f.width, 640);
+    EXPECT_GE(f.duration, 1.3); // at least the frames up to the unplug
+    std::vector<VideoPicture> pics;
+    EXPECT_TRUE(decodePictures(path, pics));
+    EXPECT_FALSE(pics.empty());
 }
 
 } // namespace
