@@ -1,5 +1,6 @@
 #include "RealCalls.h"
 
+#include <atomic>
 #include <dlfcn.h>
 
 namespace fakev4l2 {
@@ -10,15 +11,22 @@ template <typename F> void next(F &f, const char *name)
     f = reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
+RealCalls g_calls; // constant-initialized: all null
+std::atomic<bool> g_loaded{false};
+
 } // namespace
 
 const RealCalls &RealCalls::get()
 {
-    static const RealCalls calls;
-    return calls;
+    // Two threads loading at once store the same values.
+    if (!g_loaded.load(std::memory_order_acquire)) {
+        g_calls.load();
+        g_loaded.store(true, std::memory_order_release);
+    }
+    return g_calls;
 }
 
-RealCalls::RealCalls()
+void RealCalls::load()
 {
     next(open, "open");
     next(open64, "open64");
