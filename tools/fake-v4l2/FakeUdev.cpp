@@ -19,10 +19,11 @@ udev_monitor *FakeUdev::newMonitor()
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sv) != 0)
         return nullptr;
-    auto *m = new Monitor{sv[0], sv[1], {}, false};
+    auto m = std::make_unique<Monitor>(Monitor{sv[0], sv[1], {}, false});
+    Monitor *raw = m.get();
     std::lock_guard lock(m_mutex);
-    m_monitors.insert(m);
-    return reinterpret_cast<udev_monitor *>(m);
+    m_monitors.emplace(raw, std::move(m));
+    return reinterpret_cast<udev_monitor *>(raw);
 }
 
 bool FakeUdev::isMonitor(udev_monitor *m) const
@@ -75,34 +76,32 @@ udev_device *FakeUdev::receive(udev_monitor *m)
         f.emplace_back(buf + i);
     if (f.size() != 4)
         return nullptr;
-    auto *d = new Device{f[0], f[1], f[2], f[3]};
+    auto d = std::make_unique<Device>(Device{f[0], f[1], f[2], f[3]});
+    Device *raw = d.get();
     std::lock_guard lock(m_mutex);
-    m_devices.insert(d);
-    return reinterpret_cast<udev_device *>(d);
+    m_devices.emplace(raw, std::move(d));
+    return reinterpret_cast<udev_device *>(raw);
 }
 
 void FakeUdev::unref(udev_monitor *m)
 {
-    auto *mon = reinterpret_cast<Monitor *>(m);
+    std::unique_ptr<Monitor> mon;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_monitors.erase(mon))
+        auto it = m_monitors.find(reinterpret_cast<Monitor *>(m));
+        if (it == m_monitors.end())
             return;
+        mon = std::move(it->second);
+        m_monitors.erase(it);
     }
     RealCalls::get().close(mon->appFd);
     RealCalls::get().close(mon->peer);
-    delete mon;
 }
 
 void FakeUdev::unref(udev_device *d)
 {
-    auto *dev = reinterpret_cast<Device *>(d);
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_devices.erase(dev))
-            return;
-    }
-    delete dev;
+    std::lock_guard lock(m_mutex);
+    m_devices.erase(reinterpret_cast<Device *>(d));
 }
 
 const char *FakeUdev::action(udev_device *d) const
@@ -129,7 +128,7 @@ void FakeUdev::send(const std::string &action, const std::string &sysname, const
 {
     std::string msg = action + '\0' + "video4linux" + '\0' + devnode + '\0' + sysname;
     std::lock_guard lock(m_mutex);
-    for (Monitor *m : m_monitors)
+    for (const auto &[raw, m] : m_monitors)
         if (m->receiving && (m->subsystem.empty() || m->subsystem == "video4linux"))
             ::send(m->peer, msg.data(), msg.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
 }

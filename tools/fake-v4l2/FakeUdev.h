@@ -2,8 +2,9 @@
 // Hot-plug events for the process's libudev monitors: a monitor made while the
 // fake serves is a socket pair of our own, and each plug or unplug of a node
 // reaches it as a device with the kernel's action and subsystem.
+#include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 struct udev_monitor;
@@ -44,8 +45,9 @@ private:
     FakeUdev() = default;
 
     mutable std::mutex m_mutex;
-    std::set<Monitor *> m_monitors; // owned: made by newMonitor, freed by unref
-    std::set<Device *> m_devices;
+    // Handed out as the opaque libudev pointers; freed by the unref calls.
+    std::map<Monitor *, std::unique_ptr<Monitor>> m_monitors;
+    std::map<Device *, std::unique_ptr<Device>> m_devices;
 };
 
 } // namespace fakev4l2

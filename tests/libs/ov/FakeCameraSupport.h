@@ -153,3 +153,25 @@ inline int bufferMappings()
         n += line.find("fake-v4l2-buffers") != std::string::npos;
     return n;
 }
+
+// Each test starts with the library set up and the cameras of FAKE_V4L2_CAMERAS
+// (two in these tests) plugged in and arrived.
+class FakeCameraTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(fakeCamera().dir().empty()) << "the scripted camera is not preloaded (LD_PRELOAD)";
+        ASSERT_TRUE(fakeCamera().ok("plug 0"));
+        ASSERT_TRUE(fakeCamera().ok("plug 1"));
+        ASSERT_TRUE(fakeCamera().ok("freeze 0 0"));
+        DeviceEvents::instance().clear();
+        FrameLog::instance().reset();
+        ASSERT_EQ(ovInitDevs(DeviceEvents::callback, nullptr), 0);
+        ASSERT_EQ(DeviceEvents::instance().waitFor(2).size(), 2u);
+    }
+    void TearDown() override
+    {
+        ovDeinitDevs();
+        FrameLog::instance().reset();
+    }
+};

@@ -18,25 +18,7 @@ void onCameraEvent()
     ++cameraEvents;
 }
 
-class FakeCamera : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(fakeCamera().dir().empty()) << "the scripted camera is not preloaded (LD_PRELOAD)";
-        ASSERT_TRUE(fakeCamera().ok("plug 0"));
-        ASSERT_TRUE(fakeCamera().ok("plug 1"));
-        ASSERT_TRUE(fakeCamera().ok("freeze 0 0"));
-        DeviceEvents::instance().clear();
-        FrameLog::instance().reset();
-        ASSERT_EQ(ovInitDevs(DeviceEvents::callback, nullptr), 0);
-        ASSERT_EQ(DeviceEvents::instance().waitFor(2).size(), 2u);
-    }
-    void TearDown() override
-    {
-        ovDeinitDevs();
-        FrameLog::instance().reset();
-    }
-};
+using FakeCamera = FakeCameraTest;
 
 TEST_F(FakeCamera, EnumerationShowsTheUsbDeviceAndItsSizes)
 {

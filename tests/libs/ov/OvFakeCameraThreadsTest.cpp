@@ -4,23 +4,7 @@
 
 namespace {
 
-class FakeCameraThreads : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(fakeCamera().dir().empty()) << "the scripted camera is not preloaded (LD_PRELOAD)";
-        ASSERT_TRUE(fakeCamera().ok("plug 0"));
-        DeviceEvents::instance().clear();
-        FrameLog::instance().reset();
-        ASSERT_EQ(ovInitDevs(DeviceEvents::callback, nullptr), 0);
-        ASSERT_GE(DeviceEvents::instance().waitFor(2).size(), 1u);
-    }
-    void TearDown() override
-    {
-        ovDeinitDevs();
-        FrameLog::instance().reset();
-    }
-};
+using FakeCameraThreads = FakeCameraTest;
 
 // Each frame callback keeps a copy, as a capture does.
 void captureCallback(CamDevice dev, CamImage img, int n)
