@@ -747,6 +747,11 @@ std::string FakeDevices::command(const std::string &line)
         unplug(c);
         return "ok";
     }
+    if (verb == "replug") { // out and back in before the program can look
+        unplug(c);
+        plug(c);
+        return "ok video" + std::to_string(c.node);
+    }
     if (verb == "plug") {
         plug(c);
         return "ok video" + std::to_string(c.node);

@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     }
     if (i >= argc) {
         std::fprintf(stderr,
-                     "usage: fake-v4l2-ctl [-d DIR] list | stats N | unplug N | plug N | ids N VVVV PPPP | key N |\n"
+                     "usage: fake-v4l2-ctl [-d DIR] list | stats N | unplug N | plug N | replug N | ids N VVVV PPPP | key N |\n"
                      "                     freeze N 0|1 | corrupt N COUNT | ctrl N CID | dir\n");
         return 2;
     }
