@@ -229,6 +229,24 @@ TEST_F(FakeCamera, UnplugDuringPreviewLeaksNothingAndReplugComesBackAtTheLowestF
     }
 }
 
+TEST_F(FakeCamera, ACameraRepluggedFasterThanTheScanLeavesAndReturns)
+{
+    // Both hot-plug events wait together; the node has its old name again by the time
+    // the library looks, yet the old camera object is dead.
+    DeviceEvents::instance().clear();
+    ASSERT_TRUE(fakeCamera().ok("replug 0"));
+    const auto events = DeviceEvents::instance().waitFor(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], std::make_pair(0, 2));
+    EXPECT_EQ(events[1], std::make_pair(0, 1));
+    CamDevice dev = ovCreateDevice(1, 0);
+    ASSERT_NE(dev, 0u);
+    EXPECT_EQ(ovGetVideoProcAmp(dev, 1, 4), 0); // the new device answers
+    ASSERT_EQ(ovStartPreview(dev, FrameLog::callback, nullptr, nullptr, nullptr, 4, 2, 0, 0, 0, 0), 0);
+    EXPECT_TRUE(FrameLog::instance().waitFor(3));
+    ovReleaseDevice(dev);
+}
+
 TEST_F(FakeCamera, SnapshotKeyAndAFrozenStream)
 {
     CamDevice dev = ovCreateDevice(1, 0);
