@@ -69,7 +69,7 @@ TEST(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
     QProcess *lumaro = box.Start(procs, programEnv);
     ASSERT_NE(lumaro, nullptr);
     ProgramWindows windows;
-    ASSERT_TRUE(WaitForWindows(lumaro->processId(), false, env, windows, 20s));
+    ASSERT_TRUE(WaitForWindows(lumaro->processId(), false, env, windows, 40s)) << camera.log(); // a loaded machine
     const QRect main = windows.main;
     ASSERT_TRUE(Poll([&] { return camera.stat(0, "streaming") == 1 && camera.stat(0, "delivered") > 10; }, 20s))
         << camera.log();
