@@ -2,8 +2,8 @@
 // preview thread from DQBUF through the conversion to BGR to the frame callback, for
 // 1920x1080 at 30 fps, divided by TurboJPEG or libswscale converting the same bytes alone.
 // Run with the camera preloaded, e.g.
-//   FAKE_V4L2_LIB=build-bench/tools/fake-v4l2/libfake_v4l2.so tools/fake-v4l2/run-with-fake-camera \
-//       build-bench/bench/ov_capture_convert/ov_capture_convert --benchmark_filter=V4l2Path
+//   FAKE_V4L2_LIB=build-bench/bin/libfake_v4l2.so tools/fake-v4l2/run-with-fake-camera \
+//       build-bench/bin/ov_capture_convert --benchmark_filter=V4l2Path
 #include "FakeScene.h"
 #include "ov.h"
 
