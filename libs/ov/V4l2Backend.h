@@ -1,6 +1,9 @@
 #pragma once
 // USB cameras through V4L2: capture nodes from sysfs, udev hot-plug, the
 // snapshot key through evdev.
+//
+// Threads: m_removedMutex guards the removed nodes between the udev monitor's
+// thread and the scan; nothing else is taken while it is held.
 #include "CameraBackend.h"
 #include "UdevMonitor.h"
 #include "V4l2Enumerator.h"
