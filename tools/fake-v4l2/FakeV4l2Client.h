@@ -39,7 +39,8 @@ public:
                 ::send(fd, msg.data(), msg.size(), MSG_NOSIGNAL) == ssize_t(msg.size())) {
                 const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
                 char buf[512];
-                while (reply.find('\n') == std::string::npos) {
+                // Read to the end: the server's side is closed once it has answered.
+                for (;;) {
                     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         end - std::chrono::steady_clock::now());
                     pollfd p{fd, POLLIN, 0};

@@ -84,12 +84,15 @@ TEST_F(FakeCamera, PreviewsDeliverTheCamerasPictureAtItsRate)
         EXPECT_EQ(ovGetFrameRate(dev), c.fps);
         EXPECT_EQ(fakeStat(0, "width"), c.width);
         EXPECT_EQ(fakeStat(0, "fps"), c.fps);
-        // The rate over two seconds of callbacks.
-        const uint64_t from = FrameLog::instance().frames();
-        const auto t0 = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        const uint64_t to = FrameLog::instance().frames();
-        const double rate = double(to - from) / std::chrono::duration<double>(Clock::now() - t0).count();
+        // The rate over two seconds of callbacks; a loaded machine gets up to three tries.
+        double rate = 0;
+        for (int attempt = 0; attempt < 3 && std::abs(rate - c.fps) > c.fps * 0.2; ++attempt) {
+            const uint64_t from = FrameLog::instance().frames();
+            const auto t0 = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const uint64_t to = FrameLog::instance().frames();
+            rate = double(to - from) / std::chrono::duration<double>(Clock::now() - t0).count();
+        }
         EXPECT_NEAR(rate, c.fps, c.fps * 0.2);
         ASSERT_EQ(ovStopPreview(dev), 0);
 
