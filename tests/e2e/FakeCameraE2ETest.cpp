@@ -62,7 +62,7 @@ TEST(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
     programEnv.remove(QStringLiteral("OV_DEMO_CAMERAS"));
     programEnv.insert(QStringLiteral("LD_PRELOAD"), lib);
     programEnv.insert(QStringLiteral("FAKE_V4L2_DIR"), cameraDir);
-    programEnv.insert(QStringLiteral("FAKE_V4L2_CAMERAS"), QStringLiteral("feed:0585")); // a model whose pictures stay landscape
+    programEnv.insert(QStringLiteral("FAKE_V4L2_CAMERAS"), QStringLiteral("feed:08a2")); // a landscape model without format quirks
     const fakev4l2::Client camera(cameraDir.toStdString());
 
     Processes procs;
