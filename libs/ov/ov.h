@@ -247,6 +247,12 @@ int ovVideoCapStart(CamVideoCap cap);
 /* 0 only when the file is finished and closed. Waits a bounded time; on -1 the
  * recorder stays, and a later Stop reports again. */
 int ovVideoCapStop(CamVideoCap cap);
+/* Why a recording ended by itself because its file could not be written: 0 it
+ * did not, 1 the disk (or the file size limit) is full, 2 another write error;
+ * -1 for a bad handle. What was written up to then stays playable; Stop then
+ * returns -1 and releases the recording. The file is flushed to the system at
+ * least once a second, so a crash keeps the recording up to about then. */
+int ovVideoCapGetWriteError(CamVideoCap cap);
 /* One picture for the pushed sources while recording: rows bottom first,
  * channels 1 (grey) or 3 (BGR); width = stride / channels, height = bytes / stride.
  * -1 (nothing written) for null rows, a stride below channels, other channel

@@ -5,12 +5,16 @@
 #include "ovtest.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -117,6 +121,14 @@ TEST_P(CameraRecord, PlaysUprightInTheRightColoursForWallTime)
     // timestamp shift some containers give reordered pictures (up to 3 pictures).
     EXPECT_GE(f.duration, slept - 1.0 / 15 - 0.02);
     EXPECT_LE(f.duration, wall + 3.0 / 15 + 0.02);
+    EXPECT_EQ(decodeComplaints(path), "");
+    // Key frames every 2 s: a player seeking to 2.5 s starts at the one at 2 s, not at the
+    // start. (FFmpeg's reader restarts any WMV at its beginning, its own ones too.)
+    if (std::string(ext) != "wmv") {
+        const double landed = seekLanding(path, 2.5);
+        EXPECT_GE(landed, 1.9) << "the finished file cannot be seeked";
+        EXPECT_LE(landed, 2.5);
+    }
     std::vector<VideoPicture> pics;
     ASSERT_TRUE(decodePictures(path, pics));
     const VideoPicture &last = pics.back();
@@ -363,13 +375,57 @@ int runChild(const QString &mode, const QString &path, QString *output)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -200;
 }
 
-TEST(RecordEnds, AFullDiskFailsTheStopAndAProgramEndingMidRecordingLeavesAPlayableFile)
+// A lesson recorded in a child process that is killed mid-recording (a crash or a
+// power cut): every container the program offers keeps the pictures up to about
+// the last second, with and without sound.
+TEST(RecordEnds, AKilledRecordingKeepsItsPicturesInEveryContainer)
+{
+    QTemporaryDir dir;
+    struct Run {
+        QString path;
+        std::unique_ptr<QProcess> child;
+        Clock::time_point started;
+    };
+    std::vector<Run> runs;
+    for (const char *ext : {"mp4", "avi", "flv", "wmv"})
+        for (const char *audio : {"0", "1"}) {
+            Run r;
+            r.path = dir.filePath(QString("killed-%1.%2").arg(audio, ext));
+            r.child = std::make_unique<QProcess>();
+            r.child->start(QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), {"kill", r.path, audio});
+            runs.push_back(std::move(r));
+        }
+    for (Run &r : runs) {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!r.child->canReadLine() && Clock::now() < deadline && r.child->state() != QProcess::NotRunning)
+            r.child->waitForReadyRead(500);
+        r.started = Clock::now();
+        EXPECT_TRUE(r.child->canReadLine()) << r.path.toStdString() << " did not start recording";
+    }
+    for (Run &r : runs) {
+        std::this_thread::sleep_until(r.started + std::chrono::seconds(5));
+        if (r.child->state() != QProcess::NotRunning)
+            ::kill(pid_t(r.child->processId()), SIGKILL);
+        r.child->waitForFinished(10000);
+    }
+    for (Run &r : runs) {
+        const FrameSpan span = probeFrames(r.path.toStdString());
+        // 15 pictures a second: the last one kept starts at 4 s less a picture or later.
+        EXPECT_GE(span.last, 4.0 - 1.0 / 15 - 0.01) << r.path.toStdString() << ": " << span.frames << " pictures in " << QFileInfo(r.path).size()
+                                                       << " bytes";
+    }
+}
+
+TEST(RecordEnds, AFullDiskEndsTheRecordingKeepingWhatWasWrittenAndAProgramEndingMidRecordingLeavesAPlayableFile)
 {
     QTemporaryDir dir;
     QString out;
     const QString full = dir.filePath("full.mp4");
     EXPECT_EQ(runChild("fsize", full, &out), 0);
-    EXPECT_EQ(out.trimmed(), "stop -1 again -1") << "a file that could not be written was reported finished";
+    // The recording ends by itself, says the disk is full, and is not reported finished.
+    EXPECT_EQ(out.trimmed(), "error 1 stop -1 again -1");
+    const FrameSpan kept = probeFrames(full.toStdString());
+    EXPECT_GE(kept.frames, 5) << "what was written before the disk filled up was lost";
 
     const QString ended = dir.filePath("ended.mp4");
     EXPECT_EQ(runChild("exit", ended, &out), 0);
