@@ -12,6 +12,9 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -219,12 +222,38 @@ bool DocumentWriter::writeFile(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // commit() may report success after its own final flush failed (a full disk): the
+    // bytes are flushed and on the disk before the document takes the name.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError
+        || ::fsync(file.handle()) != 0) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
 }
+
+namespace {
+
+// A renderer's file is whole when it ends with the PDF trailer (its writes are not
+// checked when it closes); then it is put on the disk.
+bool completeOnDisk(const QByteArray &name)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = false;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    char tail[16] = {};
+    if (size > 0) {
+        const off_t from = size > off_t(sizeof tail) ? size - off_t(sizeof tail) : 0;
+        const ssize_t n = ::pread(fd, tail, size_t(size - from), from);
+        ok = n > 0 && QByteArray(tail, int(n)).contains("%%EOF") && ::fsync(fd) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
 
 bool DocumentWriter::writePdf(const QString &path, tesseract::TessBaseAPI &api,
                               const std::string &dataFolder)
@@ -249,7 +278,8 @@ bool DocumentWriter::writePdf(const QString &path, tesseract::TessBaseAPI &api,
     } // the renderer closes its file here
     const QByteArray tempName = QFile::encodeName(temp);
     if (ok)
-        ok = std::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0;
+        ok = completeOnDisk(tempName)
+             && std::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0;
     if (!ok)
         std::remove(tempName.constData());
     return ok;
