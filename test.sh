@@ -5,6 +5,9 @@ cd "$ROOT"
 
 step() { echo "== $1 ($(date +%T))"; }
 
+step "library layers"
+python3 scripts/check-layers.py
+
 step "configure and build"
 configure_tree build
 cmake --build build -j "$JOBS"

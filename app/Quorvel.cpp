@@ -29,6 +29,7 @@
 #include "QuorvelHost.h"
 #include "QuorvelMarkHost.h"
 #include "QuorvelVideoHost.h"
+#include "QuorvelBrowserHost.h"
 #include "QuorvelCompareHost.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
@@ -69,6 +70,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     , m_host(std::make_unique<QuorvelHost>(*this))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))
     , m_compareHost(std::make_unique<QuorvelCompareHost>(*this))
+    , m_browserHost(std::make_unique<QuorvelBrowserHost>(*this))
     , m_extrasHost(std::make_unique<QuorvelExtrasHost>(*this))
     , m_recordContext(std::make_unique<QuorvelRecordContext>(*this))
     , m_isProgramRunning([](const QString &name) { return ProcessList::IsProgramRunning(name); })
@@ -76,8 +78,10 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
         return QProcess::startDetached(program, args);
     })
 {
-    if (m_mainWndSlot)
+    if (m_mainWndSlot) {
         m_mainWndSlot->store(this);
+        BrowserHost::Install(m_browserHost.get());
+    }
     InitScreenMetrics();
     pagesReady = false;
     saveFolder = picturePath;
@@ -172,6 +176,7 @@ Quorvel::~Quorvel()
     if (m_mainWndSlot) {
         Quorvel *self = this;
         m_mainWndSlot->compare_exchange_strong(self, nullptr);
+        BrowserHost::Remove(m_browserHost.get());
     }
     if (OvInterface *ov = GetOvInterface()) {
         ov->DetachHost();

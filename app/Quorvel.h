@@ -40,6 +40,7 @@ class QuorvelNavigationHost;
 class QAssisDevWidget;
 class QWinMarkToolBar;
 class QuorvelVideoHost;
+class QuorvelBrowserHost;
 class QuorvelCompareHost;
 class QuorvelExtrasHost;
 class QuorvelRecordContext;
@@ -238,6 +239,7 @@ private:
     std::unique_ptr<QuorvelHost> m_host;
     std::unique_ptr<QuorvelVideoHost> m_videoHost;
     std::unique_ptr<QuorvelCompareHost> m_compareHost;
+    std::unique_ptr<QuorvelBrowserHost> m_browserHost;
     std::unique_ptr<QuorvelExtrasHost> m_extrasHost;
     std::unique_ptr<QuorvelRecordContext> m_recordContext;
     RouteLock m_routeLock;

@@ -1,8 +1,8 @@
 #include "QDirTreeWidget.h"
 
+#include "BrowserHost.h"
 #include "LangPackage.h"
 #include "QInputDialog.h"
-#include "Quorvel.h"
 #include "ShellOpen.h"
 #include "UiServices.h"
 
@@ -49,8 +49,8 @@ QDirTreeWidget::QDirTreeWidget(QWidget *parent)
 
 QString QDirTreeWidget::workFolder()
 {
-    const Quorvel *main = GetMainWnd();
-    return main ? main->WorkFolder() : QString();
+    const BrowserHost *host = BrowserHost::Installed();
+    return host ? host->WorkFolder() : QString();
 }
 
 QString QDirTreeWidget::folderOf(const QTreeWidgetItem *item)

@@ -1,5 +1,6 @@
 #include "QDirectoryWidget.h"
 
+#include "BrowserHost.h"
 #include "BrowserLog.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
@@ -7,7 +8,6 @@
 #include "QFullSrcnImageView.h"
 #include "QImageWidget.h"
 #include "QThumbItemWidget.h"
-#include "Quorvel.h"
 #include "UiServices.h"
 #include "ZelcorLibrary.h"
 
@@ -239,8 +239,8 @@ void QDirectoryWidget::focusInEvent(QFocusEvent *)
 
 void QDirectoryWidget::showWorkFolder()
 {
-    if (const Quorvel *main = GetMainWnd())
-        setLanguage(main->lanuage);
+    if (const BrowserHost *host = BrowserHost::Installed())
+        setLanguage(host->LanguageIndex());
     m_folderText = workFolder();
     showFolder(workFolder());
 }

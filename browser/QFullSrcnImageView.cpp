@@ -1,5 +1,6 @@
 #include "QFullSrcnImageView.h"
 
+#include "BrowserHost.h"
 #include "BrowserLog.h"
 #include "FileHelpers.h"
 #include "GeometryHelpers.h"
@@ -8,11 +9,8 @@
 #include "QAutoCloseMsgBox.h"
 #include "QFullSrnPanel.h"
 #include "QLeftHand.h"
-#include "QNavigationWidget.h"
 #include "QRightHand.h"
 #include "QSplitPicWidget.h"
-#include "QWinMarkToolBar.h"
-#include "Quorvel.h"
 #include "RasterHelpers.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
@@ -37,8 +35,10 @@ QPointer<QFullSrcnImageView> &viewerSlot()
 QFullSrcnImageView *QFullSrcnImageView::instance()
 {
     QPointer<QFullSrcnImageView> &viewer = viewerSlot();
-    if (!viewer)
-        viewer = new QFullSrcnImageView(GetMainWnd());
+    if (!viewer) {
+        const BrowserHost *host = BrowserHost::Installed();
+        viewer = new QFullSrcnImageView(host ? host->ViewerParent() : nullptr);
+    }
     return viewer;
 }
 
@@ -287,11 +287,8 @@ void QFullSrcnImageView::showEvent(QShowEvent *)
     if (OvInterface *ov = GetOvInterface())
         ov->ReleaseStillImage();
     // The navigation bar and its annotation toolbar stay over the viewer.
-    if (Quorvel *w = GetMainWnd(); w && w->navigation) {
-        w->navigation->KeepOnTop(QPoint(0, 0));
-        if (QWinMarkToolBar *bar = w->navigation->GetMarkToolBar())
-            bar->KeepOnTop(QPoint(0, 0));
-    }
+    if (BrowserHost *host = BrowserHost::Installed())
+        host->KeepToolbarsOnTop();
 }
 
 // ---- previous and next picture
@@ -439,8 +436,8 @@ void QFullSrcnImageView::doSave()
 {
     OvInterface *ov = GetOvInterface();
     if (!ov || !ov->HasStillImage()) {
-        if (Quorvel *w = GetMainWnd())
-            w->ResetMarkTool();
+        if (BrowserHost *host = BrowserHost::Installed())
+            host->ResetMarkTool();
         warn(QStringLiteral("STRING_ImageNoNeedSave"), this);
         return;
     }
@@ -524,9 +521,9 @@ void QFullSrcnImageView::doSplit()
     }
     if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
         return;
-    Quorvel *mainWnd = GetMainWnd();
+    BrowserHost *host = BrowserHost::Installed();
     OvInterface *ov = GetOvInterface();
-    if (!mainWnd || !ov)
+    if (!host || !ov)
         return;
     m_splitMode = false;
     update();
@@ -545,7 +542,7 @@ void QFullSrcnImageView::doSplit()
                 allWritten = false;
                 continue;
             }
-            const QString name = mainWnd->NewSaveFileName();
+            const QString name = host->NewSaveFileName();
             if (ov->SaveImageRegion(name, m_picture, tile) != 0) {
                 qCWarning(lcBrowser, "viewer: tile %s not written", qPrintable(name));
                 allWritten = false;
@@ -564,14 +561,14 @@ void QFullSrcnImageView::docompass()
 {
     if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
         return;
-    Quorvel *mainWnd = GetMainWnd();
+    BrowserHost *host = BrowserHost::Installed();
     OvInterface *ov = GetOvInterface();
-    if (!mainWnd || !ov)
+    if (!host || !ov)
         return;
     const QRectF area = MapRectToImage(m_drawnRect, m_picture, QRectF(m_selection))
                             .intersected(QRectF(0, 0, m_picture.width(), m_picture.height()));
     const bool cellsFit = area.width() / m_columns >= 1 && area.height() / m_rows >= 1;
-    const QString name = cellsFit ? mainWnd->NewSaveFileName() : QString();
+    const QString name = cellsFit ? host->NewSaveFileName() : QString();
     if (!cellsFit || ov->ComposeImageCells(name, m_picture, area, m_rows, m_columns) != 0) {
         // Picture, path and history stay as they were.
         qCWarning(lcBrowser, "viewer: recombined picture %s not written", qPrintable(name));

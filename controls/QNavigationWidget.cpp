@@ -4,7 +4,7 @@
 #include "GeometryHelpers.h"
 #include "INavigationHost.h"
 #include "LangPackage.h"
-#include "LumaroMain.h"
+#include "StartupLanguage.h"
 #include "ProgramPaths.h"
 #include "QTitleTip.h"
 #include "QVirBtton.h"

@@ -1,5 +1,5 @@
 #include "BuildTraits.h"
-#include "LumaroMain.h"
+#include "StartupLanguage.h"
 #include "SystemLanguage.h"
 
 #include <QApplication>

@@ -1,0 +1,20 @@
+#include "QuorvelBrowserHost.h"
+
+#include "QNavigationWidget.h"
+#include "QWinMarkToolBar.h"
+#include "Quorvel.h"
+
+QWidget *QuorvelBrowserHost::ViewerParent() const { return &m_window; }
+QString QuorvelBrowserHost::WorkFolder() const { return m_window.WorkFolder(); }
+int QuorvelBrowserHost::LanguageIndex() const { return m_window.lanuage; }
+QString QuorvelBrowserHost::NewSaveFileName() { return m_window.NewSaveFileName(); }
+void QuorvelBrowserHost::ResetMarkTool() { m_window.ResetMarkTool(); }
+
+void QuorvelBrowserHost::KeepToolbarsOnTop()
+{
+    if (QNavigationWidget *navigation = m_window.navigation) {
+        navigation->KeepOnTop(QPoint(0, 0));
+        if (QWinMarkToolBar *bar = navigation->GetMarkToolBar())
+            bar->KeepOnTop(QPoint(0, 0));
+    }
+}

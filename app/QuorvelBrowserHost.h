@@ -1,0 +1,24 @@
+#pragma once
+// The main window as the picture viewer's and the directory page's host.
+#include "BrowserHost.h"
+
+class Quorvel;
+
+class QuorvelBrowserHost : public BrowserHost
+{
+public:
+    explicit QuorvelBrowserHost(Quorvel &window)
+        : m_window(window)
+    {
+    }
+
+    QWidget *ViewerParent() const override;
+    QString WorkFolder() const override;
+    int LanguageIndex() const override;
+    QString NewSaveFileName() override;
+    void ResetMarkTool() override;
+    void KeepToolbarsOnTop() override;
+
+private:
+    Quorvel &m_window;
+};

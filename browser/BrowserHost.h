@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The main-window services the picture viewer and the directory page use. The main window
+// installs its adapter for its lifetime; without one the browser works alone (no parent
+// for the viewer, no work folder). Install, Remove and Installed: GUI thread only.
+class BrowserHost
+{
+public:
+    virtual ~BrowserHost() = default;
+
+    // The window the full-screen viewer is made a child of.
+    virtual QWidget *ViewerParent() const = 0;
+    // The folder pictures are saved into.
+    virtual QString WorkFolder() const = 0;
+    // The language index of the settings ("/system/lanuage").
+    virtual int LanguageIndex() const = 0;
+    // A new, unused picture name in the work folder.
+    virtual QString NewSaveFileName() = 0;
+    // The annotation tool back to select.
+    virtual void ResetMarkTool() = 0;
+    // The navigation wheel and its annotation toolbar stay above the viewer.
+    virtual void KeepToolbarsOnTop() = 0;
+
+    static void Install(BrowserHost *host);
+    // Removes `host` if it is the one installed.
+    static void Remove(BrowserHost *host);
+    static BrowserHost *Installed();
+};

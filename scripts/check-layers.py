@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Fails when a library includes a header of a library above it or beside it.
+
+Usage: check-layers.py [ROOT]   (ROOT defaults to the repository)
+Each folder below is one library; a quoted include must name a header of the file's own
+folder or of a folder of a lower rank. Folders of equal rank are peers and do not include
+each other. A folder's main.cpp is a program, not part of its library, and is not checked.
+"""
+import os
+import re
+import sys
+
+RANKS = {
+    'platform': 0, 'libs/ov': 0, 'libs/zelcor': 0, 'libs/kavix': 0,
+    'libs/ovr': 1, 'libs/vidra': 1,
+    'base': 2,
+    'controls': 3,
+    'camera': 4,
+    'views': 5, 'browser': 5, 'wifi': 5,
+    'app': 6,
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def sources(root, folder):
+    top = os.path.join(root, folder)
+    for dirpath, _, files in os.walk(top):
+        for name in files:
+            if name.endswith(('.h', '.hpp', '.cpp', '.c')):
+                yield os.path.join(dirpath, name)
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
+    folders = [f for f in RANKS if os.path.isdir(os.path.join(root, f))]
+    owners = {}
+    for folder in folders:
+        for path in sources(root, folder):
+            owners.setdefault(os.path.basename(path), set()).add(folder)
+
+    faults = []
+    for folder in folders:
+        for path in sources(root, folder):
+            if os.path.basename(path) == 'main.cpp':
+                continue
+            with open(path, encoding='utf-8', errors='replace') as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    found = owners.get(os.path.basename(m.group(1)))
+                    if not found or folder in found:
+                        continue
+                    if any(RANKS[o] < RANKS[folder] for o in found):
+                        continue
+                    rel = os.path.relpath(path, root)
+                    faults.append(f'{rel}:{number}: includes "{m.group(1)}" of {", ".join(sorted(found))}')
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f'{len(faults)} include(s) reach a library above or beside their own', file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
