@@ -1,5 +1,7 @@
 #include "QVideoWidget.h"
 
+#include "FailureTexts.h"
+#include "FileHelpers.h"
 #include "LangPackage.h"
 #include "MarkCursors.h"
 #include "MoreSnapPopup.h"
@@ -463,17 +465,10 @@ void QVideoWidget::Recognize()
     if (appended && QFileInfo::exists(name)
         && UiServices::instance().question(this, title, name) != QMessageBox::Yes)
         return;
-    // Writable without truncating: the OCR writer makes the file, so a failed OCR leaves
-    // no emptied document behind.
-    bool writable;
-    if (QFileInfo::exists(name)) {
-        QFile probe(name);
-        writable = probe.open(QIODevice::ReadWrite);
-    } else {
-        writable = QFileInfo(QFileInfo(name).absolutePath()).isWritable();
-    }
-    if (!writable) {
-        UiServices::instance().information(nullptr, title, GetLangString(QStringLiteral("STRING_FileISRUNING")));
+    // Nothing is created here: the OCR writer makes the file, so a failed or cancelled
+    // recognition leaves no emptied document behind.
+    if (!CanWriteFileAt(name)) {
+        UiServices::instance().information(nullptr, title, OcrCannotSaveText(name));
         return;
     }
     if (m_device)

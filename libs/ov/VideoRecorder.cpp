@@ -1,6 +1,7 @@
 #include "VideoRecorder.h"
 
 #include "AudioDeviceList.h"
+#include "DeviceManager.h"
 #include "RecordTee.h"
 #include "RecorderRegistry.h"
 
@@ -85,7 +86,8 @@ int VideoRecorder::addCameraSource(CamDevice dev, int x, int y, int width, int h
         return -1;
     auto s = std::make_shared<Source>();
     *s = Source{dev, x, y, width, height};
-    RecordTee::instance().attach(dev, s->slot);
+    const auto device = DeviceManager::instance().device(dev);
+    RecordTee::instance().attach(dev, device ? device->source() : nullptr, s->slot);
     m_sources.push_back(std::move(s));
     return 0;
 }

@@ -232,7 +232,8 @@ int ovDestroyVideoCap(CamVideoCap cap);
 int ovVideoCapRemoveAllVideoSrc(CamVideoCap cap);
 /* The frames of dev's preview, scaled into the rectangle x, y, width, height of
  * the picture (0 x 0: the whole picture). A camera that stops delivering leaves
- * its last picture. The last two arguments are ignored. */
+ * its last picture; unplugged and plugged back in (the same display name), its
+ * frames are recorded again from any handle that previews it, at any size. The last two arguments are ignored. */
 int ovVideoCapAddVideoSrc(CamVideoCap cap, CamDevice dev, int x, int y, int width, int height, int reserved1,
                           int reserved2);
 /* A source fed by ovVideoCapWriteVideoFrameWIFI, placed like a camera's. */

@@ -6,12 +6,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -141,6 +143,66 @@ TEST_P(CameraRecord, PlaysUprightInTheRightColoursForWallTime)
 INSTANTIATE_TEST_SUITE_P(Containers, CameraRecord,
                          ::testing::Values(std::make_tuple("mp4", "h264"), std::make_tuple("wmv", "wmv2"),
                                            std::make_tuple("flv", "h264"), std::make_tuple("avi", "mpeg4")));
+
+// The recorded camera is unplugged and plugged back in: the recording keeps the last
+// picture while it is away, takes its frames again at another size once it is back,
+// and stops while it is away again.
+TEST(CameraReplug, TheRecordingTakesTheReturnedCameraAndStopsWhileItIsAway)
+{
+    setenv("OV_DEMO_CAMERAS", "1", 1);
+    ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("replug.mp4").toStdString();
+    const QString red = dir.filePath("red.png");
+    QImage redPage(320, 240, QImage::Format_RGB888);
+    redPage.fill(Qt::red);
+    ASSERT_TRUE(redPage.save(red));
+
+    CamDevice dev = ovCreateDevice(1, 0);
+    ASSERT_EQ(ovStartPreview(dev, nullptr, nullptr, nullptr, nullptr, 2, 1, 0, 0, 0, 2), 0);
+    CamVideoCap cap = ovCreatVideoCap();
+    ASSERT_EQ(ovVideoCapAddVideoSrc(cap, dev, 0, 0, 640, 480, 1, 255), 0);
+    const VideoCapParams params = recordParams(path, 15, 640, 480);
+    ASSERT_EQ(ovVideoCapPreCap(cap, &params), 0);
+    ASSERT_EQ(ovVideoCapStart(cap), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Back in the same port; the program opens it anew, here at 1280 x 720, filming red.
+    ASSERT_EQ(ovTestSetDemoPicture(QFile::encodeName(red).constData()), 0);
+    const int index = ovTestReturnDemoCamera();
+    ASSERT_GE(index, 0);
+    CamDevice again = ovCreateDevice(1, index);
+    ASSERT_EQ(ovStartPreview(again, nullptr, nullptr, nullptr, nullptr, 1, 1, 0, 0, 0, 2), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(ovTestRemoveDemoCamera(index), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ovVideoCapStop(cap), 0) << "a recording whose camera is away cannot be stopped";
+    ovDestroyVideoCap(cap);
+    ovReleaseDevice(dev);
+    ovReleaseDevice(again);
+    ovTestSetDemoPicture(nullptr);
+    ovDeinitDevs();
+    unsetenv("OV_DEMO_CAMERAS");
+
+    std::vector<VideoPicture> pics;
+    ASSERT_TRUE(decodePictures(path, pics));
+    const auto isRed = [](const VideoPicture &p) {
+        const Colour c = meanColour(p, 0, 0, p.width, p.height);
+        return c.r > 180 && c.g < 70 && c.b < 70;
+    };
+    // Before: the desk scene. During: the last picture held. After: the returned camera.
+    const auto firstRed = std::find_if(pics.begin(), pics.end(), isRed);
+    ASSERT_NE(firstRed, pics.end()) << "the returned camera was never recorded";
+    ASSERT_GT(firstRed - pics.begin(), 20);
+    EXPECT_FALSE(isRed(pics.front()));
+    int held = 0;
+    for (auto p = firstRed - 16; p + 1 != firstRed; ++p)
+        held += meanDifference(*p, *(p + 1)) < 1.5 ? 1 : 0;
+    EXPECT_GE(held, 12) << "the picture before the return was not held while the camera was away";
+    EXPECT_GT(meanDifference(*(firstRed - 1), *firstRed), 40);
+    EXPECT_TRUE(isRed(pics.back()));
+}
 
 // Quadrants blue, green, red, white as rows top first (BGR or grey).
 std::vector<uint8_t> quadrants(int w, int h, int channels, int stride)
