@@ -109,6 +109,7 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
     m_moreSnap = m_moreSnapPanel;
     if (m_device) {
         connect(m_device, &VideoDevice::ScanFinished, this, &QVideoWidget::HandleScanFinished);
+        connect(m_device, &VideoDevice::ScanFailed, this, &QVideoWidget::HandleScanFailed);
         connect(m_device, &VideoDevice::ChangeRusoluSpliteOnDraw, m_resPopup, &QResolutionWidget::ChangPixCount);
         if (m_device->SelectModelPreset(2))
             m_device->ApplyModelPreset();
@@ -436,7 +437,7 @@ void QVideoWidget::Snapshot()
         return;
     const QImage image(frozen);
     if (image.isNull() || !image.save(name)) {
-        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")), name);
+        HandleScanFailed(name);
         return;
     }
     HandleScanFinished();
@@ -632,6 +633,17 @@ void QVideoWidget::timerScannerDone()
     m_repeatTimer->stop();
     m_host->SetMoreScanText(QStringLiteral("STRING_MoreScan"));
     m_repeatRunning = false;
+}
+
+void QVideoWidget::HandleScanFailed(const QString &path)
+{
+    if (m_repeatRunning) {
+        m_repeatTimer->stop();
+        m_host->SetMoreScanText(QStringLiteral("STRING_MoreScan"));
+        m_repeatRunning = false;
+    }
+    UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")),
+                                    SnapshotCannotSaveText(QFileInfo(path).absolutePath()));
 }
 
 void QVideoWidget::HandleScanFinished()

@@ -1,6 +1,7 @@
 #include "QVisualizer.h"
 
 #include "CompareHost.h"
+#include "FailureTexts.h"
 #include "LangPackage.h"
 #include "QCamaraDevice.h"
 #include "QConstrastSigWidget.h"
@@ -11,6 +12,7 @@
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -442,7 +444,8 @@ void QVisualizer::PageSnapshot()
     m_toolbar->raise();
     const QString name = m_host ? m_host->NewSaveFileName() : QString();
     if (name.isEmpty() || !shot.save(name)) {
-        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")), name);
+        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")),
+                                        SnapshotCannotSaveText(QFileInfo(name).absolutePath()));
         return;
     }
     const QString folder = m_host ? m_host->PictureFolder() : QString();
