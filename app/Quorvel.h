@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CommandIds.h"
 #include "CompareHost.h"
 #include "QInitFileSetting.h"
 #include "QToolPen.h"
 #include "RouteLock.h"
+#include "ToolTypes.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -68,7 +70,7 @@ public:
     // Degrees; written on the GUI thread, read by capture on camera threads.
     std::atomic<float> viewAngle{0};
     std::array<QColor, 8> palette;
-    std::array<QToolPen, 7> toolPens;
+    std::array<QToolPen, ToolTypes::Count> toolPens;
     std::atomic<bool> pagesReady{false};
     std::array<int, 2> paneCameraCounts{0, 0};
     int imageFormat = 0;
@@ -242,10 +244,13 @@ private:
     std::unique_ptr<QuorvelBrowserHost> m_browserHost;
     std::unique_ptr<QuorvelExtrasHost> m_extrasHost;
     std::unique_ptr<QuorvelRecordContext> m_recordContext;
+    // Threads: the routing lock is taken before the comparison page's pane-list lock and the
+    // views' locks; the post lock only inside PostFrame, before the view's image lock
+    // (docs/threads.md).
     RouteLock m_routeLock;
     std::mutex m_postLock;
     int m_curToolType = 0;
-    int m_curMarkButton = 121;
+    int m_curMarkButton = CommandIds::MarkSelect;
     std::unique_ptr<QuorvelMarkHost> m_markHost;
     std::unique_ptr<QuorvelNavigationHost> m_navHost;
     mutable std::mutex m_nameMutex;

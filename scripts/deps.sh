@@ -14,6 +14,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb x11-utils xcompmgr xdotool
+  # the Wi-Fi camera's stream read beside the library in its benchmark and by hand
+  curl
   fonts-liberation2 fonts-wqy-microhei
   # video: FFmpeg, SQLite, audio, X11, JPEG
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev

@@ -1,9 +1,15 @@
-// A4 page at 300 dpi: ovrDiscernOcr (call to final report) plus ovrSaveOcr to .txt, against the
-// tesseract command line on the same PNG with the same language, page segmentation and
-// OMP_THREAD_LIMIT. Ours runs in a fresh process each time (first run, then a repeated run).
+// A4 page at 300 dpi: ovrDiscernOcr plus ovrSaveOcr to .txt, against the tesseract command line on
+// the same PNG with the same language, page segmentation and OMP_THREAD_LIMIT.
+// First run: from the same start point as the command line, the spawn of a fresh process, through
+// loading the picture, starting the library (ovrInitOcr, which loads the language data), recognition
+// and the .txt. Repeated run: a second recognition and save in that process, the library started.
+// Both are set against the command line's whole run; the sides are interleaved, medians printed with
+// the load average.
 //
 //   ovr_ocr_bench [work folder] [runs of each side]
 #include "ovr.h"
+
+#include "../common/RunDeadline.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -105,19 +113,23 @@ double oursOnce(CamImage img, const QString &txt)
     return ms(std::chrono::steady_clock::now() - start);
 }
 
-int runOurs(const QString &png, const QString &txt)
+// spawnedNs: CLOCK_MONOTONIC when the parent started this process, shared by every process.
+int runOurs(const QString &png, const QString &txt, long long spawnedNs)
 {
     CamImage img = ovLoadImage(QFile::encodeName(png).constData(), 0);
     if (!img)
         return 1;
     ovrInitOcr();
     ovrSetOcrLanguage(1);
-    const double first = oursOnce(img, txt);
+    const bool firstOk = oursOnce(img, txt) >= 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double first = (double(now.tv_sec) * 1e9 + double(now.tv_nsec) - double(spawnedNs)) / 1e6;
     const double repeat = oursOnce(img, txt);
     ovrDeinitOcr();
     ovReleaseImage(img);
-    std::printf("%.1f %.1f\n", first, repeat);
-    return first < 0 || repeat < 0 ? 1 : 0;
+    std::printf("%.1f %.1f\n", firstOk ? first : -1.0, repeat);
+    return !firstOk || repeat < 0 ? 1 : 0;
 }
 
 QString normalised(const QString &path)
@@ -135,17 +147,23 @@ double median(std::vector<double> v)
 }
 
 // Runs a program to its end (bounded); its wall time in ms, -1 on failure.
-double timed(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+// The child is registered with the run's deadline, which kills it should the run hang.
+double timed(RunDeadline &deadline, const QString &program, const QStringList &args, QByteArray *out = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     const auto start = std::chrono::steady_clock::now();
     p.start(program, args);
-    if (!p.waitForFinished(10 * 60 * 1000)) {
+    const pid_t pid = pid_t(p.processId());
+    deadline.AddChild(pid);
+    const bool finished = p.waitForFinished(10 * 60 * 1000);
+    if (!finished) {
         p.kill();
         p.waitForFinished(5000);
-        return -1;
     }
+    deadline.RemoveChild(pid);
+    if (!finished)
+        return -1;
     const double t = ms(std::chrono::steady_clock::now() - start);
     if (out)
         *out = p.readAllStandardOutput();
@@ -156,14 +174,16 @@ double timed(const QString &program, const QStringList &args, QByteArray *out = 
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && QByteArray(argv[1]) == "--ours")
-        return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "--ours")
+        return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoll(argv[4]));
 
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    // The warm-up and each run of both sides are bounded at 10 minutes apiece (see timed()).
+    RunDeadline deadline("ovr_ocr_bench", std::chrono::seconds(120 + (1 + 2 * runs) * 600));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir temp;
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     QDir().mkpath(work);
     const QString png = work + QStringLiteral("/page.png");
     if (!renderPage().save(png, "PNG"))
@@ -174,16 +194,20 @@ int main(int argc, char **argv)
     const QStringList cliArgs = {png, work + QStringLiteral("/cli"), QStringLiteral("-l"), QStringLiteral("eng"),
                                  QStringLiteral("--psm"), QStringLiteral("3")};
     // Warm the file cache for both sides alike.
-    if (timed(QStringLiteral("tesseract"), cliArgs) < 0)
+    if (timed(deadline, QStringLiteral("tesseract"), cliArgs) < 0)
         return 1;
 
     // Interleaved, so load from elsewhere on the machine hits both sides alike.
     const QString oursTxt = work + QStringLiteral("/ours.txt");
     std::vector<double> cli, firsts, repeats;
     for (int i = 0; i < runs; ++i) {
-        cli.push_back(timed(QStringLiteral("tesseract"), cliArgs));
+        cli.push_back(timed(deadline, QStringLiteral("tesseract"), cliArgs));
         QByteArray ours;
-        if (timed(QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt}, &ours) < 0)
+        timespec spawned{};
+        clock_gettime(CLOCK_MONOTONIC, &spawned);
+        const QString spawnedNs = QString::number(qlonglong(spawned.tv_sec) * 1000000000LL + spawned.tv_nsec);
+        if (timed(deadline, QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt, spawnedNs},
+                  &ours) < 0)
             return 1;
         const QStringList parts = QString::fromLatin1(ours).split(u' ');
         firsts.push_back(parts.value(0).toDouble());
@@ -191,10 +215,14 @@ int main(int argc, char **argv)
     }
     const double cliMs = median(cli), first = median(firsts), repeat = median(repeats);
 
-    std::printf("medians of %d interleaved runs\n", runs);
-    std::printf("ours first run      %8.1f ms\n", first);
-    std::printf("ours repeated run   %8.1f ms\n", repeat);
-    std::printf("tesseract CLI       %8.1f ms\n", cliMs);
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("medians of %d interleaved runs, load average %.1f %.1f %.1f at the end\n", runs, load[0], load[1],
+                load[2]);
+    std::printf("ours first run      %8.1f ms  (process spawn to the saved text, library start-up included)\n",
+                first);
+    std::printf("ours repeated run   %8.1f ms  (recognition and save, library started)\n", repeat);
+    std::printf("tesseract CLI       %8.1f ms  (process spawn to exit)\n", cliMs);
     std::printf("ratio first    %.3f\n", first / cliMs);
     std::printf("ratio repeated %.3f\n", repeat / cliMs);
     const QString a = normalised(oursTxt), b = normalised(work + QStringLiteral("/cli.txt"));

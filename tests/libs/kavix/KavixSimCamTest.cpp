@@ -1,0 +1,327 @@
+// The library against the simulated camera, in-process, with PNG frames.
+#include "KavixTestSupport.h"
+#include "SimCam.h"
+#include "SimCamPicture.h"
+#include "SimCamServer.h"
+#include "kavix.h"
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+#include <memory>
+#include <vector>
+
+using namespace kavixtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+SimCamOptions smallCamera()
+{
+    SimCamOptions options;
+    options.port = 0;
+    options.format = QStringLiteral("png");
+    options.rows = {{320, 240, 20}, {160, 120, 25}, {640, 480, 10}};
+    options.applyDelayMs = 20;
+    options.rebootMs = 300;
+    return options;
+}
+
+class KavixSimCamTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        CloseSocket();
+        m_camera.reset();
+    }
+
+    // Starts a camera and opens the link to it.
+    SimCam &start(SimCamOptions options = smallCamera())
+    {
+        m_camera = std::make_unique<SimCam>(std::move(options));
+        QString error;
+        EXPECT_TRUE(m_camera->start(&error)) << error.toStdString();
+        useCameraPort(m_camera->port());
+        EXPECT_EQ(StartSocket(), 0);
+        return *m_camera;
+    }
+
+    std::unique_ptr<SimCam> m_camera;
+};
+
+std::vector<unsigned char> takeFrame()
+{
+    return waitFrameBytes();
+}
+
+} // namespace
+
+TEST_F(KavixSimCamTest, FramesArriveWholeWithExactCornerPatches)
+{
+    SimCam &camera = start();
+    EXPECT_EQ(Get_Frame(), nullptr) << "before Http_Start";
+    ASSERT_EQ(Http_Start(), 0);
+    EXPECT_EQ(Http_Start(), -1) << "a second start while running";
+
+    ASSERT_GT(waitFrame(), 0);
+    ASSERT_EQ(rawRequest(camera.port(), "POST /sim/frames/stop HTTP/1.1\r\nContent-Length: 0\r\n\r\n").substr(0, 12),
+              "HTTP/1.1 200");
+    // Whatever was in flight when the pictures stopped, with time to spare for a loaded machine.
+    std::this_thread::sleep_for(1000ms);
+    Get_Frame();
+    std::this_thread::sleep_for(200ms);
+    const unsigned char *buffer = Get_Frame();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(frameCount(buffer), 0) << "nothing new";
+
+    rawRequest(camera.port(), "POST /sim/frames/start HTTP/1.1\r\n\r\n");
+    const auto frame = takeFrame();
+    ASSERT_FALSE(frame.empty());
+    const QImage image = QImage::fromData(frame.data(), int(frame.size()), "PNG").convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(image.size(), QSize(320, 240));
+    for (int corner = 0; corner < 4; ++corner) {
+        const QRect r = SimCamPicture::patchRect(320, 240, corner);
+        for (const QPoint p : {r.topLeft(), r.bottomRight(), r.center()})
+            EXPECT_EQ(image.pixelColor(p), SimCamPicture::patchColors[size_t(corner)]) << "corner " << corner;
+    }
+
+    EXPECT_EQ(Http_Stop(), 0);
+    EXPECT_EQ(Http_Stop(), 0);
+    EXPECT_EQ(Get_Frame(), nullptr) << "after Http_Stop";
+    ASSERT_EQ(Http_Start(), 0);
+    ASSERT_GT(waitFrame(), 0);
+    CloseSocket();
+    EXPECT_EQ(Get_Frame(), nullptr) << "after CloseSocket";
+    EXPECT_EQ(Http_Start(), -1) << "closed until the next StartSocket";
+}
+
+TEST_F(KavixSimCamTest, OversizePartIsDroppedAndTheStreamGoesOn)
+{
+    SimCamOptions options = smallCamera();
+    options.oversizeEvery = 2;
+    SimCam &camera = start(options);
+    ASSERT_EQ(Http_Start(), 0);
+    int pictures = 0;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (pictures < 3 && std::chrono::steady_clock::now() < until) {
+        const auto frame = takeFrame();
+        ASSERT_FALSE(frame.empty());
+        ASSERT_LE(frame.size(), size_t(KAVIX_FRAME_CAPACITY));
+        EXPECT_FALSE(QImage::fromData(frame.data(), int(frame.size())).isNull());
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 3);
+    const QJsonObject state = camera.state();
+    EXPECT_GE(state[QStringLiteral("frames_sent")].toInt(), 4);
+    EXPECT_EQ(state[QStringLiteral("stream_connections")][QStringLiteral("total")].toInt(), 1)
+        << "the receiver skipped the part without reconnecting";
+}
+
+TEST_F(KavixSimCamTest, GarbagePartArrivesAsBytes)
+{
+    SimCamOptions options = smallCamera();
+    options.garbageEvery = 1;
+    start(options);
+    ASSERT_EQ(Http_Start(), 0);
+    const auto frame = takeFrame();
+    ASSERT_EQ(frame.size(), size_t(SimCamServer::garbageBytes));
+    EXPECT_TRUE(QImage::fromData(frame.data(), int(frame.size())).isNull());
+}
+
+TEST_F(KavixSimCamTest, CommandsGiveAcceptedRefusedOrUnreachable)
+{
+    SimCam &camera = start();
+    const QByteArray password = "classroom-7";
+    struct Case {
+        const char *what;
+        std::function<int()> call;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"name", [] { return SendChangeName("Raum 3 \xc3\xa9tage"); }, 1},
+        {"control character in the name", [] { return SendChangeName("bad\x01name"); }, 0},
+        {"name over 32 bytes", [] { return SendChangeName("abcdefghijklmnopqrstuvwxyz0123456"); }, 0},
+        {"password", [&] { return SendChangePass(password.constData()); }, 1},
+        {"7-character password", [] { return SendChangePass("short77"); }, 0},
+        {"size in the table", [] { return SendChangeFpsRes(25, 160, 120); }, 1},
+        {"size not in the table", [] { return SendChangeFpsRes(25, 1920, 1080); }, 0},
+        {"clear password", [] { return SendClearPass(); }, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+
+    const QJsonObject state = camera.state();
+    EXPECT_EQ(state[QStringLiteral("name")].toString(), QString::fromUtf8("Raum 3 \xc3\xa9tage"));
+    EXPECT_TRUE(state[QStringLiteral("open")].toBool());
+    const QJsonArray log = state[QStringLiteral("log")].toArray();
+    ASSERT_EQ(log.size(), qsizetype(cases.size()));
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(password, QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(log[3][QStringLiteral("argument")].toString(), QStringLiteral("sha256:") + digest);
+    EXPECT_EQ(log[3][QStringLiteral("status")].toInt(), 200);
+    for (const auto &entry : log)
+        EXPECT_FALSE(entry.toObject()[QStringLiteral("argument")].toString().contains(QString::fromLatin1(password)));
+    // The new size is applied after the camera's delay.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (camera.state()[QStringLiteral("fps")].toInt() != 25 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(camera.state()[QStringLiteral("size")][QStringLiteral("width")].toInt(), 160);
+}
+
+TEST_F(KavixSimCamTest, FailedCommandsAreRefusedAndOthersStillWork)
+{
+    SimCamOptions options = smallCamera();
+    options.fail = {{QStringLiteral("name"), -1}, {QStringLiteral("reboot"), 1}};
+    start(options);
+    EXPECT_EQ(SendChangeName("Lab"), 0);
+    EXPECT_EQ(SendChangeName("Lab"), 0);
+    EXPECT_EQ(SendReboot(), 0) << "the first reboot fails";
+    EXPECT_EQ(SendChangePass("long-enough"), 1);
+}
+
+TEST_F(KavixSimCamTest, AbsentOrSlowCameraGivesMinusOneWithinTheBound)
+{
+    useCameraPort(freePort());
+    ASSERT_EQ(StartSocket(), 0);
+    EXPECT_EQ(SendChangeName("Lab"), -1) << "nothing listens";
+    EXPECT_EQ(getResolutionParmas(), nullptr);
+    CloseSocket();
+
+    SimCamOptions options = smallCamera();
+    options.cmdDelayMs = 8000;
+    start(options);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendReboot(), -1);
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_GE(took, 2900ms);
+    EXPECT_LT(took, 7000ms) << "the answer bound is 3 s";
+}
+
+TEST_F(KavixSimCamTest, ThreeRowTableGivesTheLayoutAndBlocksNeverChange)
+{
+    start();
+    const unsigned char *table = getResolutionParmas();
+    ASSERT_NE(table, nullptr);
+    const unsigned char expected[] = {3,   0, 0, 0, 64, 1, 0, 0, 240, 0, 0, 0, 20, 0, 0, 0, 160, 0, 0, 0,
+                                      120, 0, 0, 0, 25, 0, 0, 0, 128, 2, 0, 0, 224, 1, 0, 0, 10, 0, 0, 0};
+    ASSERT_EQ(std::memcmp(table, expected, sizeof expected), 0);
+    EXPECT_EQ(readInt32(table + KAVIX_TABLE_ROW_OFFSET(2)), 640);
+
+    // Another camera with another table: the first block stays as it was.
+    CloseSocket();
+    SimCamOptions other = smallCamera();
+    other.rows = {{800, 600, 5}};
+    start(other);
+    const unsigned char *second = getResolutionParmas();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second[0], 1);
+    EXPECT_EQ(std::memcmp(table, expected, sizeof expected), 0);
+}
+
+TEST_F(KavixSimCamTest, MissingOrFailedTableGivesNull)
+{
+    SimCamOptions options = smallCamera();
+    options.noTable = true;
+    start(options);
+    EXPECT_EQ(getResolutionParmas(), nullptr);
+    CloseSocket();
+    options.noTable = false;
+    options.fail = {{QStringLiteral("table"), 1}};
+    start(options);
+    EXPECT_EQ(getResolutionParmas(), nullptr);
+    EXPECT_NE(getResolutionParmas(), nullptr) << "the failure was for one answer";
+}
+
+TEST_F(KavixSimCamTest, FramesResumeAfterARebootWithoutANewStart)
+{
+    SimCam &camera = start();
+    ASSERT_EQ(Http_Start(), 0);
+    ASSERT_GT(waitFrame(), 0);
+    ASSERT_EQ(SendReboot(), 1);
+    const auto until = std::chrono::steady_clock::now() + 15s;
+    while (camera.state()[QStringLiteral("stream_connections")][QStringLiteral("total")].toInt() < 2 &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(camera.state()[QStringLiteral("reboots")].toInt(), 1);
+    Get_Frame();
+    EXPECT_GT(waitFrame(), 0);
+}
+
+TEST_F(KavixSimCamTest, CameraStartedLateDelivers)
+{
+    const int port = freePort();
+    useCameraPort(port);
+    ASSERT_EQ(StartSocket(), 0);
+    ASSERT_EQ(Http_Start(), 0);
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(frameCount(Get_Frame()), 0);
+    SimCamOptions options = smallCamera();
+    options.port = quint16(port);
+    m_camera = std::make_unique<SimCam>(options);
+    ASSERT_TRUE(m_camera->start());
+    EXPECT_GT(waitFrame(), 0);
+}
+
+TEST_F(KavixSimCamTest, CloseSocketEndsARunningCommandAtOnce)
+{
+    SimCamOptions options = smallCamera();
+    options.cmdDelayMs = 20000;
+    start(options);
+    auto command = std::async(std::launch::async, [] { return SendChangeName("Lab"); });
+    std::this_thread::sleep_for(300ms);
+    const auto closed = std::chrono::steady_clock::now();
+    EXPECT_EQ(CloseSocket(), 0);
+    ASSERT_EQ(command.wait_for(10s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, 2500ms) << "well before the 3 s answer bound";
+    EXPECT_EQ(command.get(), -1);
+    EXPECT_EQ(SendChangeName("Lab"), -1) << "closed until the next StartSocket";
+}
+
+TEST_F(KavixSimCamTest, AddressByNameAndMalformedAddresses)
+{
+    SimCam &camera = start();
+    CloseSocket();
+    useCamera("localhost:" + std::to_string(camera.port()));
+    ASSERT_EQ(StartSocket(), 0);
+    EXPECT_EQ(SendChangeName("ByName"), 1);
+    CloseSocket();
+
+    for (const char *bad : {"127.0.0.1", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:65536", "::1:8081", "[::1]",
+                            "[::1]8081", "host name:80", ":8081"}) {
+        useCamera(bad);
+        EXPECT_EQ(StartSocket(), -1) << bad;
+        EXPECT_EQ(Http_Start(), -1) << bad;
+        EXPECT_EQ(SendClearPass(), -1) << bad;
+    }
+    useCamera("[::1]:1");
+    EXPECT_EQ(StartSocket(), 0);
+}
+
+TEST(SimCamRequests, MalformedRequestsAreAnsweredAndTheCameraServesOn)
+{
+    SimCamOptions options = smallCamera();
+    SimCam camera(options);
+    ASSERT_TRUE(camera.start());
+    const int port = camera.port();
+    const struct {
+        std::string request;
+        int status;
+    } cases[] = {
+        {"garbage\r\n\r\n", 400},
+        {"GET nopath HTTP/1.1\r\n\r\n", 400},
+        {"GET /nothing HTTP/1.1\r\n\r\n", 404},
+        {"DELETE /api/name HTTP/1.1\r\n\r\n", 404},
+        {"POST /api/name HTTP/1.1\r\nContent-Length: x\r\n\r\n", 400},
+        {"POST /api/name HTTP/1.1\r\nContent-Length: 999999\r\n\r\n", 413},
+        {"GET /stream HTTP/1.1\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n", 413},
+        {"POST /api/fpsres HTTP/1.1\r\nContent-Length: 5\r\n\r\n1 2 3", 400},
+        {"POST /api/name HTTP/1.1\r\nContent-Length: 4\r\n\r\n\xff\xfe\xfd\xfc", 400},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(statusOf(rawRequest(port, c.request)), c.status) << c.request.substr(0, 40);
+    EXPECT_EQ(statusOf(rawRequest(port, "GET /sim/state HTTP/1.1\r\n\r\n")), 200);
+}
