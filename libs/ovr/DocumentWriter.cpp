@@ -1,22 +1,13 @@
 #include "DocumentWriter.h"
 
-#include "OcrLanguages.h"
 #include "ZipWriter.h"
-
-#include <tesseract/baseapi.h>
-#include <tesseract/renderer.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringList>
 
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -230,57 +221,4 @@ bool DocumentWriter::writeFile(const QString &path, const QByteArray &bytes)
         return false;
     }
     return file.commit();
-}
-
-namespace {
-
-// A renderer's file is whole when it ends with the PDF trailer (its writes are not
-// checked when it closes); then it is put on the disk.
-bool completeOnDisk(const QByteArray &name)
-{
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = false;
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    char tail[16] = {};
-    if (size > 0) {
-        const off_t from = size > off_t(sizeof tail) ? size - off_t(sizeof tail) : 0;
-        const ssize_t n = ::pread(fd, tail, size_t(size - from), from);
-        ok = n > 0 && QByteArray(tail, int(n)).contains("%%EOF") && ::fsync(fd) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
-
-bool DocumentWriter::writePdf(const QString &path, tesseract::TessBaseAPI &api,
-                              const std::string &dataFolder)
-{
-    // The renderer reads its glyph-less font from the data folder; a folder
-    // holding only traineddata falls back to the system's copy.
-    std::string fontFolder = dataFolder;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(dataFolder) / "pdf.ttf", ec))
-        fontFolder = OcrLanguages::systemDataFolder();
-
-    const QFileInfo target(path);
-    // The renderer appends ".pdf" to the base it is given.
-    const QString base = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".ovr")
-                         + QString::number(QRandomGenerator::global()->generate(), 16);
-    const QString temp = base + QStringLiteral(".pdf");
-    bool ok = false;
-    {
-        tesseract::TessPDFRenderer renderer(base.toUtf8().constData(), fontFolder.c_str(), false);
-        ok = renderer.happy() && renderer.BeginDocument("") && renderer.AddImage(&api)
-             && renderer.EndDocument() && renderer.happy();
-    } // the renderer closes its file here
-    const QByteArray tempName = QFile::encodeName(temp);
-    if (ok)
-        ok = completeOnDisk(tempName)
-             && std::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok)
-        std::remove(tempName.constData());
-    return ok;
 }

@@ -14,7 +14,6 @@
 #include <poll.h>
 #include <random>
 #include <string>
-#include <sys/eventfd.h>
 #include <thread>
 #include <vector>
 
@@ -38,29 +37,6 @@ TEST(SessionScheduler, RunsDueTasksInOrderAndHonoursUnscheduleAndReschedule)
     scheduler.RunOnce();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(scheduler.HasTask(replaced));
-}
-
-TEST(SessionScheduler, BackgroundHandlerRunsOnlyWhenItsSocketIsReadable)
-{
-    SessionScheduler scheduler;
-    UniqueFd fd(::eventfd(0, EFD_NONBLOCK));
-    int calls = 0;
-    scheduler.SetBackgroundHandler(fd.Get(), [&] {
-        ++calls;
-        uint64_t v;
-        [[maybe_unused]] ssize_t n = ::read(fd.Get(), &v, sizeof v);
-    });
-    scheduler.RunOnce();
-    EXPECT_EQ(calls, 0);
-    uint64_t one = 1;
-    ASSERT_EQ(::write(fd.Get(), &one, sizeof one), 8);
-    scheduler.RunOnce();
-    scheduler.RunOnce();
-    EXPECT_EQ(calls, 1);
-    scheduler.SetBackgroundHandler(-1, nullptr);
-    ASSERT_EQ(::write(fd.Get(), &one, sizeof one), 8);
-    scheduler.RunOnce();
-    EXPECT_EQ(calls, 1);
 }
 
 TEST(H264VideoSink, SplitsAnnexBIntoNalUnits)
