@@ -121,7 +121,7 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
         ++n;
         if (h) {
             // Recorders copy the frame first: the program's callback may change it in place.
-            RecordTee::instance().offer(s->dev, *img);
+            RecordTee::instance().offer(s->dev, s->source, *img);
             if (s->callback)
                 s->callback(s->dev, h, n);
             HandleTable::instance().remove<Image>(h);
