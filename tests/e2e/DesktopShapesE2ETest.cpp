@@ -3,7 +3,7 @@
 // strip left of the palette, the wheel's corners, the colours of the palette's pop-up under
 // that strip, a stroke started there, and the snapshot button after the palette was collapsed
 // and restored. Every process the test starts is stopped by its pid.
-#include "BottomBarPoint.h"
+#include "BottomBarButton.h"
 #include "E2EHelpers.h"
 
 #include <QImage>
@@ -123,12 +123,12 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     ASSERT_TRUE(Poll([&] { return !(collapsed = FindWindow(pid, [](const QRect &g) { return g.width() < 150 && g.height() > 300; }, env)).first.isEmpty(); }, 10s));
     Click(collapsed.second.topLeft() + QPoint(106, 182), env, 1000ms);
     ASSERT_TRUE(Poll([&] { return !FindWindow(pid, IsPalette, env).first.isEmpty(); }, 10s));
-    const QPoint snap = BottomBarPoint(found.main, 60);
-    ASSERT_FALSE(snap.isNull());
+    const auto snap = BottomBarButton(found.main, 60);
+    ASSERT_TRUE(snap.has_value());
     const QStringList old = Pictures(box.home);
     bool saved = false;
     for (int attempt = 0; attempt < 2 && !saved; ++attempt) {
-        Click(snap, env);
+        Click(*snap, env);
         saved = Poll(
             [&] {
                 for (const QString &f : Pictures(box.home))

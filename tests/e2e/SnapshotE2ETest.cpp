@@ -2,8 +2,8 @@
 // page puts a picture of the demo camera's frame size into the work folder and the tip
 // names it. Every process the test starts is stopped by its pid.
 
+#include "BottomBarButton.h"
 #include "E2EHelpers.h"
-#include "BottomBarPoint.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -41,10 +41,10 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
     ASSERT_FALSE(geometry.isEmpty());
 
     // The snapshot button where the bottom bar places it at scale 1.
-    const QPoint click = BottomBarPoint(geometry, 60);
-    ASSERT_FALSE(click.isNull());
+    const auto click = BottomBarButton(geometry, 60);
+    ASSERT_TRUE(click.has_value());
     const QStringList before = Pictures(home);
-    Click(click, env);
+    Click(*click, env);
 
     QString saved;
     ASSERT_TRUE(Poll(
