@@ -29,7 +29,6 @@ TEST(CameraRecordKillE2E, AKilledProgramLeavesThePlayableLesson)
 
     const Window wheel = WaitForWheel(pid, env, 20s);
     ASSERT_FALSE(wheel.first.isEmpty());
-    QThread::msleep(1500);
 
     // The menu's second entry starts a camera recording: it asks for the file first.
     const QStringList before = WindowIds(pid, env);

@@ -163,18 +163,16 @@ inline bool IsWheel(const QRect &g)
     return g.width() > 100 && g.width() < 200 && std::abs(g.width() - g.height()) < 10;
 }
 
-// The navigation wheel as it shows: 155 x 155 with a 5-pixel margin; empty when it does not
-// show within the bound.
+// The navigation wheel (155 x 155 with a 5-pixel margin) where it settles: it is placed again
+// once the main window has its size, so it is looked up again after a pause; empty when it
+// does not show within the bound.
 inline Window WaitForWheel(qint64 pid, const QProcessEnvironment &env, std::chrono::milliseconds bound)
 {
-    Window wheel;
-    Poll(
-        [&] {
-            wheel = FindWindow(pid, [](const QRect &g) { return g.size() == QSize(160, 160); }, env);
-            return !wheel.first.isEmpty();
-        },
-        bound);
-    return wheel;
+    const auto find = [&] { return FindWindow(pid, [](const QRect &g) { return g.size() == QSize(160, 160); }, env); };
+    if (!Poll([&] { return !find().first.isEmpty(); }, bound))
+        return {};
+    QThread::msleep(1500);
+    return find();
 }
 
 // Picks the menu entry `downs` rows down from the wheel's "more" sector (below its centre)

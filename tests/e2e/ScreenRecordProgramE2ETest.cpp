@@ -40,7 +40,6 @@ TEST(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
 
     const Window wheel = WaitForWheel(pid, env, 20s);
     ASSERT_FALSE(wheel.first.isEmpty());
-    QThread::msleep(1500);
     const auto firstMenuEntryUntil = [&](const std::function<bool()> &done) {
         return MenuEntryUntil(wheel, 1, done, env);
     };
