@@ -47,7 +47,7 @@ void PreviewThread::shutdown()
 
 std::function<bool()> PreviewThread::endedProbe() const
 {
-    return [s = m_shared] { return s->finished.load(); };
+    return [finished = m_shared->finished] { return finished->load(); };
 }
 
 uint64_t PreviewThread::delivered() const
@@ -135,7 +135,7 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
             spare = std::move(img);
     }
     s->ended.store(true);
-    s->finished.store(true);
+    s->finished->store(true);
     s->cv.notify_all();
 }
 
