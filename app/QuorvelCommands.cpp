@@ -3,6 +3,7 @@
 #include "Quorvel.h"
 
 #include "CamImageConvert.h"
+#include "FailureTexts.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
 #include "ProgramPaths.h"
@@ -16,6 +17,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProgressDialog>
@@ -174,6 +176,8 @@ void Quorvel::slot_scan2()
         ovReleaseImage(image);
     if (saved != 0) {
         ovWriteInfo(2, "desktop capture not saved: %s", localPath(name).constData());
+        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")),
+                                        SnapshotCannotSaveText(QFileInfo(name).absolutePath()));
         return;
     }
     if (mainWidget && mainWidget->videoPage)

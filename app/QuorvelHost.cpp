@@ -89,3 +89,10 @@ void QuorvelHost::AssistSnapshotSaved()
     if (m_window.m_assisWidget)
         m_window.m_assisWidget->SnapshotSaved();
 }
+
+void QuorvelHost::AssistSnapshotFailed()
+{
+    std::shared_lock routes(m_window.RoutingLock());
+    if (m_window.m_assisWidget)
+        m_window.m_assisWidget->SnapshotFailed();
+}

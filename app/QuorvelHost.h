@@ -31,6 +31,7 @@ public:
     void SetAssistCamera(QCamaraDevice *device) override;
     bool AssistSnapshotRequest(const QString &modelId, float *angle, QString *path) override;
     void AssistSnapshotSaved() override;
+    void AssistSnapshotFailed() override;
 
 private:
     Quorvel &m_window;

@@ -57,4 +57,6 @@ public:
     virtual bool AssistSnapshotRequest(const QString &modelId, float *angle, QString *path) = 0;
     // The pending snapshot was saved: the mark clears and the window is told.
     virtual void AssistSnapshotSaved() = 0;
+    // The pending snapshot could not be saved: the mark clears and the window says so.
+    virtual void AssistSnapshotFailed() = 0;
 };

@@ -348,10 +348,13 @@ void OvInterface::ProcessAssistFrame(CamDevice device, CamImage frame)
     QString path;
     if (host->AssistSnapshotRequest(model, &angle, &path)) {
         ovRotateImage(frame, angle, 1, nullptr, 0);
-        if (!path.isEmpty() && ovSaveImage(frame, pathBytes(path).constData(), 0) == 0)
+        if (!path.isEmpty() && ovSaveImage(frame, pathBytes(path).constData(), 0) == 0) {
             host->AssistSnapshotSaved();
-        else
-            ovWriteInfo(2, "assistant snapshot not saved, next frame tries again: %s", pathBytes(path).constData());
+        } else {
+            // Every later frame would fail the same way: the user is told instead.
+            ovWriteInfo(2, "assistant snapshot not saved: %s", pathBytes(path).constData());
+            host->AssistSnapshotFailed();
+        }
     }
     QImage image;
     if (CamImageToQImage(frame, image))

@@ -3,6 +3,7 @@
 #include "AssistFileNames.h"
 #include "AssistHost.h"
 #include "CommandIds.h"
+#include "FailureTexts.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
 #include "QCamaraDevice.h"
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -93,6 +95,8 @@ void QAssisDevWidget::Build()
     m_tip = new QTitleTip(this);
     m_tip->hide();
     connect(this, &QAssisDevWidget::AssistScanFinished, this, &QAssisDevWidget::HandleAssistSnap,
+            Qt::QueuedConnection);
+    connect(this, &QAssisDevWidget::AssistScanFailed, this, &QAssisDevWidget::HandleAssistSnapFailed,
             Qt::QueuedConnection);
     connect(this, &QAssisDevWidget::FrameArrived, this, [this] {
         m_repaintPending.store(false);
@@ -258,6 +262,12 @@ void QAssisDevWidget::SnapshotSaved()
         emit AssistScanFinished();
 }
 
+void QAssisDevWidget::SnapshotFailed()
+{
+    if (m_snapPending.exchange(false))
+        emit AssistScanFailed();
+}
+
 QString QAssisDevWidget::GetSnapshotPath() const
 {
     std::lock_guard lock(m_snapLock);
@@ -287,6 +297,12 @@ void QAssisDevWidget::HandleAssistSnap()
         m_snapTip->SetFolderPath(folder);
     }
     m_snapTip->show();
+}
+
+void QAssisDevWidget::HandleAssistSnapFailed()
+{
+    UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")),
+                                    SnapshotCannotSaveText(QFileInfo(GetSnapshotPath()).absolutePath()));
 }
 
 void QAssisDevWidget::OnRepaint()
@@ -338,7 +354,8 @@ void QAssisDevWidget::Snapshot()
         return;
     const QString folder = QDir(m_host->PictureFolder()).filePath(QStringLiteral("Assist Files"));
     if (!QDir().mkpath(folder)) {
-        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")), folder);
+        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")),
+                                        SnapshotCannotSaveText(folder));
         return;
     }
     {

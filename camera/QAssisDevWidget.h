@@ -59,6 +59,8 @@ public:
     bool TakeSnapshotRequest(const QString &modelId, float *angle, QString *path) const;
     // Camera thread: the pending snapshot is on disk.
     void SnapshotSaved();
+    // Camera thread: the pending snapshot could not be saved.
+    void SnapshotFailed();
 
     int GetAngle() const { return m_angle; }
     QTransform GetRotation() const { return m_rotation; }
@@ -89,12 +91,14 @@ public:
 
 signals:
     void AssistScanFinished();
+    void AssistScanFailed();
     // The posted repaint of a frame.
     void FrameArrived();
 
 public slots:
     void HandleOpenFinished(int nState);
     void HandleAssistSnap();
+    void HandleAssistSnapFailed();
     void setCamareOutPicAgr();
     void OnOutPicType(QString str);
     void OnSizeIndex(QString str);

@@ -1,5 +1,6 @@
 #include "QSnapWidget.h"
 
+#include "FailureTexts.h"
 #include "LangPackage.h"
 #include "ScreenMetrics.h"
 #include "TempFolder.h"
@@ -7,8 +8,10 @@
 #include "VideoDevice.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -128,6 +131,13 @@ std::optional<QSnapWidget::DragData> QSnapWidget::PrepareDrag()
 
 void QSnapWidget::StartDrag()
 {
+    // A folder that cannot take the picture is named: the camera may well have one.
+    const QString folder = TempFolder::Path();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
+        UiServices::instance().critical(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
+                                        SnapshotCannotSaveText(folder.isEmpty() ? QDir::tempPath() : folder));
+        return;
+    }
     std::optional<DragData> data = PrepareDrag();
     if (!data) {
         UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),

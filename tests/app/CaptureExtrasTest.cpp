@@ -2,6 +2,7 @@
 // demo cameras (a document camera 62C0 and an assistant camera 0585).
 #include "AssistFileNames.h"
 #include "EventWait.h"
+#include "FailureTexts.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
 #include "MainWindowFixture.h"
@@ -34,9 +35,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -306,6 +310,26 @@ TEST_F(CaptureExtras, SnapshotPageDragsAFreshCaptureInTheChosenFormatCroppedToTh
     QFile::remove(whole->path);
 }
 
+TEST_F(CaptureExtras, ASnapshotPageDragWithoutItsFolderNamesTheFolderAndDragsNothing)
+{
+    Quorvel &w = Start();
+    QVideoShowWidget *view = w.mainWidget->videoPage->GetVideoShow();
+    ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
+    // The temporary folder is gone (cleaned away under the running program), then put back.
+    const QString folder = TempFolder::Path();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ui.calls.clear();
+    w.mainWidget->snapPage->StartDrag();
+    const bool madeAgain = QDir().mkpath(folder)
+                           && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages[0].text, SnapshotCannotSaveText(folder));
+    EXPECT_TRUE(ui.callsOf(FakeUiServices::Kind::Drag).empty());
+    EXPECT_TRUE(madeAgain);
+}
+
 // ---------------------------------------------------------------- assistant window
 
 class AssistWindow : public CaptureExtras
@@ -376,9 +400,41 @@ TEST_F(AssistWindow, AnUncreatableSnapshotFolderIsReportedAndNothingRequested)
     Click(a, 1003);
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
     EXPECT_EQ(ui.calls[0].title, GetLangString(QStringLiteral("STRING_TITLE")));
+    EXPECT_EQ(ui.calls[0].text, SnapshotCannotSaveText(blocker + QStringLiteral("/Assist Files")));
     float angle = 0;
     QString path;
     EXPECT_FALSE(a->TakeSnapshotRequest(a->GetDevPid(), &angle, &path));
+}
+
+// A full disk: this process's file size limit is 0 (SIGXFSZ ignored, so writes fail with
+// EFBIG) until the window has answered, then put back.
+TEST_F(AssistWindow, ASnapshotThatCannotBeWrittenNamesTheFolderShowsNoTipAndIsNotRetried)
+{
+    QAssisDevWidget *a = Open();
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(waitFor([&] { return a->FrameCount() > 2; }));
+    const QString folder = QDir(window->WorkFolder()).filePath(QStringLiteral("Assist Files"));
+    ui.calls.clear();
+    rlimit normal{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
+    rlimit full = normal;
+    full.rlim_cur = 0;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    Click(a, 1003);
+    const bool told = waitFor([&] { return !ui.callsOf(FakeUiServices::Kind::Message).empty(); });
+    setrlimit(RLIMIT_FSIZE, &normal);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(told) << "a lost snapshot said nothing";
+    const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages[0].text, SnapshotCannotSaveText(folder));
+    EXPECT_EQ(a->GetSnapTip(), nullptr);
+    float angle = 0;
+    QString path;
+    EXPECT_FALSE(a->TakeSnapshotRequest(a->GetDevPid(), &angle, &path)) << "every frame tries again";
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty()) << "an empty picture is left";
 }
 
 TEST_F(AssistWindow, RecordingWithTheAviFilterMakesAPlayableFileAndTogglesTheCaption)

@@ -258,4 +258,21 @@ TEST_F(RecognitionCommands, DesktopCaptureSavesTheGrabAndShowsTheTip)
     EXPECT_TRUE(w.mainWidget->videoPage->GetSnapTip()->isVisible());
 }
 
+TEST_F(RecognitionCommands, ADesktopCaptureThatCannotBeSavedNamesTheFolderAndShowsNoTip)
+{
+    Quorvel &w = MakeShown();
+    // A folder that is missing under a plain file cannot be made: nothing can be written there.
+    const QString blocker = program.filePath(QStringLiteral("not a folder"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    w.picturePath = blocker + QStringLiteral("/pictures");
+    w.slot_scan2();
+    const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages[0].text, GetLangString(QStringLiteral("STRING_SnapshotCannotSave")).arg(w.picturePath));
+    EXPECT_EQ(w.mainWidget->videoPage->GetSnapTip(), nullptr);
+}
+
 } // namespace

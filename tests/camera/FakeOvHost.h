@@ -84,6 +84,12 @@ public:
         assistPending = false;
         ++assistSaved;
     }
+    void AssistSnapshotFailed() override
+    {
+        std::lock_guard lock(m_mutex);
+        assistPending = false;
+        ++assistFailed;
+    }
 
     int frameCount() const
     {
@@ -123,6 +129,11 @@ public:
         std::lock_guard lock(m_mutex);
         return assistSaved;
     }
+    int assistFailedCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return assistFailed;
+    }
     bool assistStillPending() const
     {
         std::lock_guard lock(m_mutex);
@@ -153,4 +164,5 @@ private:
     float assistAngle = 0;
     bool assistPending = false;
     int assistSaved = 0;
+    int assistFailed = 0;
 };

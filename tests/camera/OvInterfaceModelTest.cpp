@@ -204,15 +204,17 @@ TEST_F(CameraObjects, BothTypesReopenAsMjpgAndCountsAreKept)
     EXPECT_EQ(second->StopPreview(), 0);
 }
 
-TEST_F(CameraObjects, FailedAssistantSnapshotIsRetried)
+TEST_F(CameraObjects, AFailedAssistantSnapshotIsReportedOnceAndALaterOneIsSaved)
 {
     open("10a4:1,5678:2");
     const CamDevice second = ov->GetDeviceList()->at(1)->GetHandle();
     const CamImage frame = solidFrame(40, 20, 1, 2, 3);
     host->requestAssistSnapshot(QStringLiteral("5678"), 90, file("missing/a.bmp"));
     QCamaraDevice::AssistFrameCallback(second, frame);
-    EXPECT_TRUE(host->assistStillPending());
+    QCamaraDevice::AssistFrameCallback(second, frame);
+    EXPECT_FALSE(host->assistStillPending()) << "every later frame would fail the same way, unseen";
     EXPECT_EQ(host->assistSavedCount(), 0);
+    EXPECT_EQ(host->assistFailedCount(), 1);
 
     host->requestAssistSnapshot(QStringLiteral("5678"), 90, file("a.bmp"));
     const CamImage next = solidFrame(40, 20, 1, 2, 3);

@@ -157,6 +157,67 @@ inline bool IsWheel(const QRect &g)
     return g.width() > 100 && g.width() < 200 && std::abs(g.width() - g.height()) < 10;
 }
 
+// The navigation wheel (155 x 155 with a 5-pixel margin) where it settles: it is placed again
+// once the main window has its size, so it is looked up again after a pause; empty when it
+// does not show within the bound.
+inline Window WaitForWheel(qint64 pid, const QProcessEnvironment &env, std::chrono::milliseconds bound)
+{
+    const auto find = [&] { return FindWindow(pid, [](const QRect &g) { return g.size() == QSize(160, 160); }, env); };
+    if (!Poll([&] { return !find().first.isEmpty(); }, bound))
+        return {};
+    QThread::msleep(1500);
+    return find();
+}
+
+// Picks the menu entry `downs` rows down from the wheel's "more" sector (below its centre)
+// until done holds: a loaded machine can open the menu after the keys were sent, so the entry
+// is tried again, at most three times.
+inline bool MenuEntryUntil(const Window &wheel, int downs, const std::function<bool()> &done,
+                           const QProcessEnvironment &env)
+{
+    QStringList keys{QStringLiteral("key")};
+    for (int i = 0; i < downs; ++i)
+        keys << QStringLiteral("Down");
+    keys << QStringLiteral("Return");
+    const QPoint more = wheel.second.topLeft() + QPoint(77, 77 + 50);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Xvfb runs no window manager to keep the wheel above the main window: raised as one would.
+        Raise(wheel.first, env);
+        QThread::msleep(300);
+        Click(more, env);
+        QThread::msleep(700);
+        Xdotool(keys, env);
+        if (Poll(done, std::chrono::seconds(8)))
+            return true;
+    }
+    return false;
+}
+
+// True once a window of the process shows that was not among before.
+inline bool NewWindowShown(qint64 pid, const QStringList &before, const QProcessEnvironment &env)
+{
+    for (const auto &w : VisibleWindows(pid, env))
+        if (!before.contains(w.first))
+            return true;
+    return false;
+}
+
+inline QStringList WindowIds(qint64 pid, const QProcessEnvironment &env)
+{
+    QStringList ids;
+    for (const auto &w : VisibleWindows(pid, env))
+        ids << w.first;
+    return ids;
+}
+
+// Types a full path into the open save dialog and accepts it.
+inline void AnswerSaveDialog(const QString &path, const QProcessEnvironment &env)
+{
+    QThread::msleep(800);
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path}, env);
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
+}
+
 // The program's main window (its largest, at least 500 wide) and, when asked for, the wheel;
 // polled until both show and have stood still for a few polls (a window manager places and
 // maximises the main window after it shows, and the wheel follows it), or the bound passes.

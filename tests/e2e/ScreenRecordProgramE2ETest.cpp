@@ -42,28 +42,10 @@ TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     ASSERT_NE(lumaro, nullptr);
     const qint64 pid = lumaro->processId();
 
-    // The wheel (155 x 155 and its 5-pixel margin); its "more" sector lies below the centre.
-    QRect wheel;
-    ASSERT_TRUE(Poll([&] { return !(wheel = WindowOfSize(pid, QSize(160, 160), env)).isEmpty(); }, 20s));
-    QThread::msleep(1500);
-    // Where the wheel stands once the main window has settled.
-    wheel = WindowOfSize(pid, QSize(160, 160), env);
-    ASSERT_FALSE(wheel.isEmpty());
-    const QPoint more = wheel.topLeft() + QPoint(77, 77 + 50);
-    auto firstMenuEntry = [&] {
-        Click(more, env);
-        QThread::msleep(700);
-        Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}, env);
-    };
-
-    // A loaded machine can open the menu after the keys were sent: the entry is tried again.
-    auto firstMenuEntryUntil = [&](const std::function<bool()> &done) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            firstMenuEntry();
-            if (Poll(done, 8s))
-                return true;
-        }
-        return false;
+    const Window wheel = WaitForWheel(pid, env, 20s);
+    ASSERT_FALSE(wheel.first.isEmpty());
+    const auto firstMenuEntryUntil = [&](const std::function<bool()> &done) {
+        return MenuEntryUntil(wheel, 1, done, env);
     };
 
     QRect frame;
@@ -77,24 +59,14 @@ TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     const QString path = box.FilePath(QStringLiteral("lesson.mp4"));
     // The start button asks for the file: a window that was not there before. A click that
     // came before the frame took the pointer on a loaded machine is given again.
-    QStringList before;
-    for (const auto &w : VisibleWindows(pid, env))
-        before << w.first;
-    const auto dialogShown = [&] {
-        for (const auto &w : VisibleWindows(pid, env))
-            if (!before.contains(w.first))
-                return true;
-        return false;
-    };
+    const QStringList before = WindowIds(pid, env);
     bool asked = false;
     for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
         Click(frame.center(), env);
-        asked = Poll(dialogShown, 10s);
+        asked = Poll([&] { return NewWindowShown(pid, before, env); }, 10s);
     }
     ASSERT_TRUE(asked) << "no save dialog; frame " << frame.x() << "," << frame.y();
-    QThread::msleep(800);
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path}, env);
-    Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
+    AnswerSaveDialog(path, env);
     ASSERT_TRUE(Poll([&] { return WindowOfSize(pid, QSize(640, 480), env).isEmpty(); }, 10s))
         << "the frame stays on the screen";
     QElapsedTimer recording;
