@@ -181,9 +181,6 @@ inline bool MenuEntryUntil(const Window &wheel, int downs, const std::function<b
     keys << QStringLiteral("Return");
     const QPoint more = wheel.second.topLeft() + QPoint(77, 77 + 50);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        // Xvfb runs no window manager to keep the wheel above the main window: raised as one would.
-        Raise(wheel.first, env);
-        QThread::msleep(300);
         Click(more, env);
         QThread::msleep(700);
         Xdotool(keys, env);
