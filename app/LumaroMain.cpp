@@ -38,7 +38,7 @@ void InitImageAllocationLimit()
     QImageReader::setAllocationLimit(kImageAllocationLimitMb);
 }
 
-int LumaroMain(int argc, char **argv, const BuildTraits &traits)
+int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramParts &parts)
 {
     BuildTraits::setCurrent(traits);
     QApplication app(argc, argv);
@@ -67,7 +67,7 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits)
         StartupLanguageId(ProgramPaths::IniFilePath(), SystemLanguage::GetSystemDefaultLangID());
     LoadLanguage(languageId);
 
-    OvInterface ovInterface;
+    OvInterface ovInterface(parts.makeLink());
     if (traits.checkCameraAtStart && ovInterface.GetDeviceCount() < 1) {
         UiServices::instance().warning(GetMainWnd(), GetLangString(QStringLiteral("STRING_TITLE")),
                                        GetLangString(QStringLiteral("STRING_CONECTCOM")), QMessageBox::Ok,

@@ -2,6 +2,7 @@
 #include "LangPackage.h"
 #include "LumaroMain.h"
 #include "ProgramPaths.h"
+#include "UsbDeviceLink.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ TEST(NoCameraStart, WarnsAndEndsWithoutSettings)
     int argc = 1;
     char name[] = "Lumaro";
     char *argv[] = {name, nullptr};
-    EXPECT_EQ(LumaroMain(argc, argv, BuildTraits::usb()), 0);
+    EXPECT_EQ(LumaroMain(argc, argv, BuildTraits::usb(), ProgramParts{[] { return std::make_unique<UsbDeviceLink>(); }}), 0);
 
     const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
     ASSERT_EQ(boxes.size(), 1u);
