@@ -27,4 +27,6 @@ public:
     virtual int CurrentPosition() const = 0;
     // The current position's frame rate; 10 while it is unknown.
     virtual int GetCurrentFps() const = 0;
+    // The size of the first picture the camera sent; 0x0 before it.
+    virtual QSize FirstFrameSize() const = 0;
 };

@@ -349,10 +349,16 @@ public:
 
 private:
     bool PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps);
+    // A link that pushes its frames: the processed frame goes to the main recording.
+    void PushRecordFrame(CamImage image);
 
     IRecordContext *m_recordContext = nullptr;
     QString m_recordPath;
     std::unique_ptr<QAboutDialog> m_recordBox;
+    // Frames are pushed while set; the frame thread writes under the mutex, so a stop
+    // never finishes the file under a write.
+    std::mutex m_pushMutex;
+    std::atomic<bool> m_pushRecording{false};
     // Last, so they go first: destroying a recorder finishes its file.
     RecordHandle m_mainRecord;
     RecordHandle m_assistRecord;

@@ -99,6 +99,8 @@ void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
     }
     if (m_frameOcrRequest.exchange(false))
         RecognizeFrame(ovCloneImage(work.get()));
+    if (m_pushRecording.load())
+        PushRecordFrame(work.get());
     if (m_cornerDetection.load())
         DetectDocumentCorners(ovCloneImage(work.get()));
 

@@ -127,6 +127,8 @@ void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
     CamImageHolder frame(QImageToCamImage(image));
     if (!frame)
         return;
+    quint64 none = 0;
+    m_firstSize.compare_exchange_strong(none, quint64(image.width()) << 32 | quint32(image.height()));
     // Kept as found: the camera's size decides what is shown and recorded.
     if (m_current.load() == -1)
         if (const WifiResolutionList *list = KnownList()) {
@@ -202,6 +204,12 @@ int WifiDeviceLink::GetCurrentFps() const
     const WifiResolutionList *list = KnownList();
     const int row = list ? list->Row(m_current.load()) : -1;
     return row >= 0 ? list->RowFps(row) : kUnknownFps;
+}
+
+QSize WifiDeviceLink::FirstFrameSize() const
+{
+    const quint64 size = m_firstSize.load();
+    return QSize(int(size >> 32), int(size & 0xffffffffu));
 }
 
 void WifiDeviceLink::RunCommandLoop()

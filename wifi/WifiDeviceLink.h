@@ -63,6 +63,7 @@ public:
     int PositionToRow(int position) const override;
     int CurrentPosition() const override { return m_current.load(); }
     int GetCurrentFps() const override;
+    QSize FirstFrameSize() const override;
 
     // Thread bodies.
     void RunFrameLoop();
@@ -97,4 +98,6 @@ private:
     std::unique_ptr<const WifiResolutionList> m_list;
     std::atomic<bool> m_listKnown{false};
     std::atomic<int> m_current{-1};
+    // Width in the high half, height in the low; 0 before the first picture.
+    std::atomic<quint64> m_firstSize{0};
 };
