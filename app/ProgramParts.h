@@ -8,4 +8,7 @@
 struct ProgramParts {
     // Makes the link the device interface takes its frames and commands from.
     std::function<std::unique_ptr<DeviceLink>()> makeLink;
+
+    // The USB program's parts.
+    static ProgramParts usb();
 };

@@ -1,17 +1,18 @@
 #include "QMainWidget.h"
 
+#include "OvInterface.h"
+#include "OvVideoDevice.h"
 #include "QDirectoryWidget.h"
 #include "QFullSrcnImageView.h"
 #include "QFullSrnMark.h"
 #include "QNavigationWidget.h"
-#include "OvInterface.h"
-#include "OvVideoDevice.h"
 #include "QScreenRecRect.h"
 #include "QSnapWidget.h"
-#include "QVideoWidget.h"
-#include "QVideoShowWidget.h"
-#include "QVisualizer.h"
 #include "Quorvel.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "QVisualizer.h"
+#include "ViewModes.h"
 
 #include <QAction>
 #include <QPainter>
@@ -53,7 +54,7 @@ QMainWidget::QMainWidget(QWidget *parent)
         QSnapWidget::CaptureValues v;
         if (videoPage) {
             const CaptureRegion region = videoPage->GetVideoShow()->GetCaptureRegion();
-            v.crop = region.mode == 2;
+            v.crop = region.mode == ViewModes::Select;
             v.selection = region.selection;
         }
         if (m_wnd) {

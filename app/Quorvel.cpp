@@ -1,40 +1,46 @@
 #include "Quorvel.h"
 
+#include "AnnotationTool.h"
+#include "CommandIds.h"
 #include "LangPackage.h"
 #include "MarkCursors.h"
 #include "OvInterface.h"
 #include "ProcessList.h"
 #include "ProgramPaths.h"
+#include "ScratchFile.h"
 #include "QAboutDialog.h"
 #include "QAssisDevWidget.h"
-#include "QVideoPropertyChange.h"
-#include "QuorvelExtrasHost.h"
-#include "QuorvelRecordContext.h"
 #include "QCamaraDevice.h"
 #include "QConstrastSigWidget.h"
+#include "qerrorWidget.h"
 #include "QExitTipWidget.h"
 #include "QFullSrnMark.h"
+#include "qimagePrintWidget.h"
 #include "QMainWidget.h"
+#include "QMarkItem.h"
 #include "QNavigationWidget.h"
-#include "QuorvelNavigationHost.h"
 #include "QPicMoldWidget.h"
 #include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
 #include "QSnapWidget.h"
+#include "QuorvelBrowserHost.h"
+#include "QuorvelCompareHost.h"
+#include "QuorvelExtrasHost.h"
+#include "QuorvelHost.h"
+#include "QuorvelMarkHost.h"
+#include "QuorvelNavigationHost.h"
+#include "QuorvelRecordContext.h"
+#include "QuorvelVideoHost.h"
+#include "QVideoPropertyChange.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
-#include "QWinMarkToolBar.h"
 #include "QWindDnToolbar.h"
-#include "QuorvelHost.h"
-#include "QuorvelMarkHost.h"
-#include "QuorvelVideoHost.h"
-#include "QuorvelBrowserHost.h"
-#include "QuorvelCompareHost.h"
+#include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
+#include "ToolTypes.h"
 #include "UiServices.h"
-#include "qerrorWidget.h"
-#include "qimagePrintWidget.h"
+#include "ViewTypes.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -246,14 +252,14 @@ void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
     if (!pagesReady.load() || exiting.load() || !mainWidget)
         return;
     switch (m_CurViewType.load()) {
-    case 0:
+    case ViewTypes::Video:
         PostFrame(mainWidget->videoPage->GetVideoShow(), image);
         break;
-    case 1:
+    case ViewTypes::Snap:
         if (mainWidget->snapPage->IsActive())
             mainWidget->snapPage->setImage(image);
         break;
-    case 3:
+    case ViewTypes::Comparison:
         mainWidget->presentPage->DeliverMainFrame(image, mainWidget->videoPage->GetVideoShow(), *this);
         break;
     default:
@@ -367,14 +373,15 @@ void Quorvel::InitToolPens()
 
 int Quorvel::ToolIndex(int toolType)
 {
-    return toolType >= 1 && toolType <= 7 ? toolType - 1 : -1;
+    return toolType >= ToolTypes::Pen1 && toolType <= ToolTypes::Count ? toolType - 1 : -1;
 }
 
 int Quorvel::ToolButtonId(int toolType)
 {
-    static constexpr int ids[7] = {122, 123, 124, 125, 127, 126, 128};
+    using namespace CommandIds;
+    static constexpr int ids[ToolTypes::Count] = {MarkPen1, MarkPen2, MarkPen3, MarkLaserLine, MarkShape, MarkEraser, MarkText};
     const int i = ToolIndex(toolType);
-    return i < 0 ? 121 : ids[i];
+    return i < 0 ? MarkSelect : ids[i];
 }
 
 QPen *Quorvel::GetToolPen(int toolType)
@@ -394,10 +401,10 @@ void Quorvel::ApplyEraserCursor(const QCursor &cursor)
     if (!mainWidget)
         return;
     switch (m_CurViewType.load()) {
-    case 0:
+    case ViewTypes::Video:
         mainWidget->videoPage->setCursor(cursor);
         break;
-    case 3:
+    case ViewTypes::Comparison:
         if (QConstrastSigWidget *pane = mainWidget->presentPage->CurrentPane())
             pane->setCursor(cursor);
         break;
@@ -458,31 +465,23 @@ void Quorvel::SetToolLineStyle(int toolType, int style)
 
 int Quorvel::GetToolMarkType(int toolType) const
 {
-    if (toolType >= 1 && toolType <= 4) {
-        switch (toolPens[toolType - 1].styleCode) {
-        case 1: return 8;
-        case 2: return 5;
-        case 3: return 5;
-        case 4: return 7;
-        case 5: return 6;
+    if (ToolTypes::HasLineStyle(toolType)) {
+        // The line-style codes of the style pop-up; 0 is the plain pen.
+        switch (toolPens[ToolIndex(toolType)].styleCode) {
+        case 1: return QMarkItem::Stroke;
+        case 2: return QMarkItem::Line;
+        case 3: return QMarkItem::Line;
+        case 4: return QMarkItem::Arrow;
+        case 5: return QMarkItem::WaveLine;
         default: return 0;
         }
     }
-    if (toolType == 5) {
-        const int shape = markToolBar ? markToolBar->GetCurShapeID() : 0;
-        switch (shape) {
-        case 201: return 3;
-        case 202: return 2;
-        case 203: return 4;
-        case 204: return 11;
-        case 205: return 9;
-        default: return 0;
-        }
-    }
-    if (toolType == 6)
-        return 1;
-    if (toolType == 7)
-        return 10;
+    if (toolType == ToolTypes::Shape)
+        return AnnotationTool::ShapeMarkType(markToolBar ? markToolBar->GetCurShapeID() : 0);
+    if (toolType == ToolTypes::Eraser)
+        return QMarkItem::Eraser;
+    if (toolType == ToolTypes::Text)
+        return QMarkItem::Text;
     return 0;
 }
 
@@ -491,32 +490,31 @@ void Quorvel::SetScreenLayers(int buttonId)
     m_curMarkButton = buttonId;
     if (!screenMark)
         return;
-    const int view = m_CurViewType.load();
-    if (view == 0 || view == 3) {
+    if (ViewTypes::ServesOwnAnnotation(m_CurViewType.load())) {
         screenMark->SetLayersVisible(false, false);
         return;
     }
-    screenMark->SetLayersVisible(true, buttonId != 121);
+    screenMark->SetLayersVisible(true, buttonId != CommandIds::MarkSelect);
 }
 
 void Quorvel::UpdateScreenMarkLayers()
 {
-    SetScreenLayers(markToolBar ? markToolBar->GetCurBtnID() : 121);
+    SetScreenLayers(markToolBar ? markToolBar->GetCurBtnID() : CommandIds::MarkSelect);
 }
 
 void Quorvel::UpdateScreenMarkLayersByTool()
 {
-    SetScreenLayers(markToolBar ? markToolBar->GetCurToolID() : 121);
+    SetScreenLayers(markToolBar ? markToolBar->GetCurToolID() : CommandIds::MarkSelect);
 }
 
 void Quorvel::ResetMarkTool()
 {
     if (markToolBar) {
         QWinMarkToolBar *bar = markToolBar;
-        if (bar->GetCurToolID() != 121) {
-            bar->SetCurBtnID(121);
-            bar->SetCurToolID(121);
-            bar->OnBtState(121);
+        if (bar->GetCurToolID() != CommandIds::MarkSelect) {
+            bar->SetCurBtnID(CommandIds::MarkSelect);
+            bar->SetCurToolID(CommandIds::MarkSelect);
+            bar->OnBtState(CommandIds::MarkSelect);
             bar->update();
         }
     }
@@ -701,7 +699,7 @@ void Quorvel::switchToVideo()
     if (zoomBackdrop) zoomBackdrop->hide();
     if (zoomPicture) zoomPicture->hide();
     mainWidget->switchToVideo();
-    m_CurViewType = 0;
+    m_CurViewType = ViewTypes::Video;
     UpdateScreenMarkLayers();
 }
 
@@ -709,7 +707,7 @@ void Quorvel::switchToPresent()
 {
     if (zoomBackdrop) zoomBackdrop->hide();
     if (zoomPicture) zoomPicture->hide();
-    m_CurViewType = 3;
+    m_CurViewType = ViewTypes::Comparison;
     mainWidget->switchToPresent();
     UpdateScreenMarkLayers();
     QVideoWidget *v = mainWidget->videoPage;
@@ -724,7 +722,7 @@ void Quorvel::switchToSnap()
     if (zoomBackdrop) zoomBackdrop->hide();
     if (zoomPicture) zoomPicture->hide();
     PlaceToolBars();
-    m_CurViewType = 1;
+    m_CurViewType = ViewTypes::Snap;
     UpdateScreenMarkLayers();
     mainWidget->switchToSnap();
     QVideoWidget *v = mainWidget->videoPage;
@@ -750,13 +748,13 @@ void Quorvel::ToggleZoomViewer()
         auto *viewer = new qimagePrintWidget();
         viewer->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
         zoomPicture = viewer;
-        const QString path = ProgramPaths::DataFolder() + QStringLiteral("/1111.jpg");
-        // A picture left from an earlier run must not pass for this capture if it comes late.
-        QFile::remove(path);
-        if (mainWidget && mainWidget->videoPage)
-            mainWidget->videoPage->TakeLiveSnapshot(path);
+        // A picture left from an earlier run must not pass for this capture if it comes late;
+        // the viewer keeps the picture in memory, so the file goes once it is read.
+        const ScratchFile scratch(ProgramPaths::DataFolder(), QStringLiteral("1111.jpg"));
+        if (mainWidget && mainWidget->videoPage && !scratch.path().isEmpty())
+            mainWidget->videoPage->TakeLiveSnapshot(scratch.path());
         UiServices::instance().sleep(std::chrono::milliseconds(500));
-        viewer->loadImage(path);
+        viewer->loadImage(scratch.path());
     }
     if (zoomBackdrop->isHidden()) {
         zoomBackdrop->show();
@@ -773,7 +771,7 @@ void Quorvel::EnterDesktopView()
     PlaceToolBars();
     if (!mainWidget)
         return;
-    m_CurViewType = 6;
+    m_CurViewType = ViewTypes::Desktop;
     UpdateScreenMarkLayers();
     mainWidget->switchToDesktop();
     QVideoWidget *v = mainWidget->videoPage;
@@ -788,7 +786,7 @@ void Quorvel::switchToDirectory()
     if (zoomPicture) zoomPicture->hide();
     if (!mainWidget)
         return;
-    m_CurViewType = 2;
+    m_CurViewType = ViewTypes::Directory;
     UpdateScreenMarkLayers();
     mainWidget->switchToDirectory();
     QVideoWidget *v = mainWidget->videoPage;

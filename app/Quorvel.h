@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CommandIds.h"
 #include "CompareHost.h"
 #include "QInitFileSetting.h"
 #include "QToolPen.h"
 #include "RouteLock.h"
+#include "ToolTypes.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -68,7 +70,7 @@ public:
     // Degrees; written on the GUI thread, read by capture on camera threads.
     std::atomic<float> viewAngle{0};
     std::array<QColor, 8> palette;
-    std::array<QToolPen, 7> toolPens;
+    std::array<QToolPen, ToolTypes::Count> toolPens;
     std::atomic<bool> pagesReady{false};
     std::array<int, 2> paneCameraCounts{0, 0};
     int imageFormat = 0;
@@ -199,6 +201,7 @@ public slots:
     void timerDown();
     void HanleOcrValue(int flag, int ret);
     void HandleSaveOcr(int ret);
+    void TellMissingOcrLanguages();
     void AudioRadioChange();
     void CompressModeChange();
     void OCRLanguageSupport();
@@ -242,10 +245,13 @@ private:
     std::unique_ptr<QuorvelBrowserHost> m_browserHost;
     std::unique_ptr<QuorvelExtrasHost> m_extrasHost;
     std::unique_ptr<QuorvelRecordContext> m_recordContext;
+    // Threads: the routing lock is taken before the comparison page's pane-list lock and the
+    // views' locks; the post lock only inside PostFrame, before the view's image lock
+    // (docs/threads.md).
     RouteLock m_routeLock;
     std::mutex m_postLock;
     int m_curToolType = 0;
-    int m_curMarkButton = 121;
+    int m_curMarkButton = CommandIds::MarkSelect;
     std::unique_ptr<QuorvelMarkHost> m_markHost;
     std::unique_ptr<QuorvelNavigationHost> m_navHost;
     mutable std::mutex m_nameMutex;
@@ -259,6 +265,7 @@ private:
     // whether the last run has finished: reports after that are late and dropped.
     int m_ocrShown = 0;
     bool m_ocrFinished = false;
+    int m_ocrMissingTold = 0; // language bits already told as not installed
     // Settings dialog controls (children of the dialog) and the captions set at each opening.
     QComboBox *m_formatCombo = nullptr;
     QLineEdit *m_folderEdit = nullptr;

@@ -1,10 +1,11 @@
 #include "QuorvelHost.h"
 
 #include "QAssisDevWidget.h"
-#include "QVideoShowWidget.h"
-#include "QVideoWidget.h"
 #include "QMainWidget.h"
 #include "Quorvel.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "ViewModes.h"
 
 #include <QMetaObject>
 
@@ -34,7 +35,7 @@ OvHost::CaptureValues QuorvelHost::LiveCaptureValues() const
     // locked copy is read here.
     if (m_window.mainWidget && m_window.mainWidget->videoPage) {
         const CaptureRegion region = m_window.mainWidget->videoPage->GetVideoShow()->GetCaptureRegion();
-        values.rectSelect = region.mode == 2;
+        values.rectSelect = region.mode == ViewModes::Select;
         values.selection = region.selection;
     }
     return values;

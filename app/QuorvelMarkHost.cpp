@@ -1,15 +1,16 @@
 #include "QuorvelMarkHost.h"
 
+#include "CommandIds.h"
 #include "QMainWidget.h"
 #include "QNavigationWidget.h"
+#include "Quorvel.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QWinMarkToolBar.h"
-#include "Quorvel.h"
 
 int QuorvelMarkHost::GetCurBtnID() const
 {
-    return m_window->markToolBar ? m_window->markToolBar->GetCurBtnID() : 121;
+    return m_window->markToolBar ? m_window->markToolBar->GetCurBtnID() : CommandIds::MarkSelect;
 }
 
 int QuorvelMarkHost::GetCurToolType() const

@@ -1,11 +1,12 @@
 #include "QuorvelVideoHost.h"
 
+#include "CommandIds.h"
 #include "QDirectoryWidget.h"
 #include "QFullSrcnImageView.h"
 #include "QMainWidget.h"
 #include "QNavigationWidget.h"
-#include "QWinMarkToolBar.h"
 #include "Quorvel.h"
+#include "QWinMarkToolBar.h"
 
 #include "LangPackage.h"
 
@@ -45,7 +46,7 @@ void QuorvelVideoHost::SetMainCursor(Qt::CursorShape shape) { m_window.setCursor
 
 int QuorvelVideoHost::MarkToolbarCurBtnID() const
 {
-    return m_window.markToolBar ? m_window.markToolBar->GetCurBtnID() : 121;
+    return m_window.markToolBar ? m_window.markToolBar->GetCurBtnID() : CommandIds::MarkSelect;
 }
 
 int QuorvelVideoHost::GetCurToolType() const { return m_window.GetCurToolType(); }

@@ -1,8 +1,7 @@
 #include "BuildTraits.h"
 #include "LumaroMain.h"
-#include "UsbDeviceLink.h"
 
 int main(int argc, char **argv)
 {
-    return LumaroMain(argc, argv, BuildTraits::usb(), ProgramParts{[] { return std::make_unique<UsbDeviceLink>(); }});
+    return LumaroMain(argc, argv, BuildTraits::usb(), ProgramParts::usb());
 }

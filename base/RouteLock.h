@@ -6,6 +6,8 @@
 // A shared lock that lets a waiting writer in. glibc's rwlock prefers readers, so camera
 // threads routing frames back to back could keep the GUI thread's page changes out for
 // ever; here a writer holds the gate while it waits, and new readers queue behind it.
+// Threads: the main window's routing lock and the comparison page's pane-list lock are
+// RouteLocks, taken in that order (docs/threads.md).
 class RouteLock
 {
 public:

@@ -262,6 +262,8 @@ private:
     CamImageHolder m_stillImage;
     QString m_stillPath;
 
+    // Threads: m_hostMutex and m_requestMutex come first on the frame route and are let go
+    // before a frame is routed (docs/threads.md).
     // The host and its users.
     OvHost *m_host = nullptr;
     int m_hostUsers = 0;

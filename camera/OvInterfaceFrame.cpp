@@ -3,6 +3,7 @@
 
 #include "CamImageConvert.h"
 #include "HostUse.h"
+#include "ViewTypes.h"
 #include "ovr.h"
 
 #include <QFile>
@@ -107,7 +108,7 @@ void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
     if (host) {
         if (m_caps.pausedBackground && host->noBackground() && host->paused())
             ovDelImageBkColor(work.get(), nullptr);
-        if (m_caps.pageRotation && host->m_CurViewType() == 1)
+        if (m_caps.pageRotation && host->m_CurViewType() == ViewTypes::Snap)
             ovRotateImage(work.get(), float(-host->LiveCaptureValues().viewAngle), 1, nullptr, 0);
         QImage image;
         if (CamImageToQImage(work.get(), image)) {

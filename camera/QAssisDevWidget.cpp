@@ -2,6 +2,7 @@
 
 #include "AssistFileNames.h"
 #include "AssistHost.h"
+#include "CommandIds.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
 #include "QCamaraDevice.h"
@@ -308,17 +309,17 @@ void QAssisDevWidget::OnBtTip(int, QString caption, QPoint pos, QRect rect)
 void QAssisDevWidget::OnBtClick(int uID)
 {
     switch (uID) {
-    case 1000:
+    case CommandIds::AssistClose:
         if (m_camera)
             m_camera->StopPreview();
         m_opened = false;
         hide();
         break;
-    case 1001: Rotate(-90); break;
-    case 1002: Rotate(90); break;
-    case 1003: Snapshot(); break;
-    case 1004: Record(); break;
-    case 1005: ShowSettings(); break;
+    case CommandIds::AssistRotateLeft90: Rotate(-90); break;
+    case CommandIds::AssistRotateRight90: Rotate(90); break;
+    case CommandIds::AssistScan: Snapshot(); break;
+    case CommandIds::AssistRecord: Record(); break;
+    case CommandIds::AssistSetting: ShowSettings(); break;
     default: break;
     }
 }

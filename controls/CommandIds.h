@@ -110,6 +110,12 @@ inline constexpr int DeletePane = 507;
 inline constexpr int ToolbarCollapsed = 901;
 inline constexpr int ToolbarExpanded = 902;
 
+// Served by the pages, though no shipped toolbar sends them.
+inline constexpr int Barcode = 99;
+inline constexpr int ZoomViewer = 137;
+inline constexpr int DesktopScan = 138;
+inline constexpr int SplitReserved = 503; // a split-layout slot between two and four
+
 // Timed multi-snapshot pop-up.
 inline constexpr int MoreSnapClose = 621;
 inline constexpr int MoreSnapConfirm = 622;
@@ -139,7 +145,8 @@ inline constexpr std::array kAll = {
     ShapeRectangle, ShapeTriangle, ShapeStar, ShapeHighlight, LineArrow,
     LineStraight, LineDash, LineWave, LineCurve, ScanToCompare, OpenPicture,
     OpenVideo, Lock, SplitThree, SplitTwo, SplitFour, SplitDefined, Import,
-    DeletePane, ToolbarCollapsed, ToolbarExpanded, MoreSnapClose, MoreSnapConfirm,
+    DeletePane, ToolbarCollapsed, ToolbarExpanded, Barcode, ZoomViewer, DesktopScan,
+    SplitReserved, MoreSnapClose, MoreSnapConfirm,
     SplitDefinedClose, SplitDefinedConfirm, AssistClose, AssistRotateLeft90,
     AssistRotateRight90, AssistScan, AssistRecord, AssistSetting,
 };

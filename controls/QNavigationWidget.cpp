@@ -1,17 +1,19 @@
 #include "QNavigationWidget.h"
 
+#include "CommandIds.h"
 #include "DetachedProcess.h"
 #include "GeometryHelpers.h"
 #include "INavigationHost.h"
 #include "LangPackage.h"
-#include "StartupLanguage.h"
 #include "ProgramPaths.h"
 #include "QTitleTip.h"
 #include "QVirBtton.h"
 #include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
 #include "ShellOpen.h"
+#include "StartupLanguage.h"
 #include "UiServices.h"
+#include "ViewModes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -292,24 +294,24 @@ void QNavigationWidget::OnBtClick(int uID)
 {
     m_curPage = uID;
     switch (uID) {
-    case 400: m_host->switchToVideo(); ResetToolsAfterSwitch(); break;
-    case 401: m_host->switchToPresent(); ResetToolsAfterSwitch(); break;
-    case 402: m_host->switchToSnap(); ResetToolsAfterSwitch(); break;
-    case 403: showMoreMenu(); break;
-    case 404: m_host->switchToDesktop(); ResetToolsAfterSwitch(); break;
-    case 405: m_host->switchToDirectory(); ResetToolsAfterSwitch(); break;
-    case 406: m_host->ExitSystem(); break;
+    case CommandIds::NavVideo: m_host->switchToVideo(); ResetToolsAfterSwitch(); break;
+    case CommandIds::NavContrast: m_host->switchToPresent(); ResetToolsAfterSwitch(); break;
+    case CommandIds::NavScan: m_host->switchToSnap(); ResetToolsAfterSwitch(); break;
+    case CommandIds::NavMenu: showMoreMenu(); break;
+    case CommandIds::NavDesktop: m_host->switchToDesktop(); ResetToolsAfterSwitch(); break;
+    case CommandIds::NavFile: m_host->switchToDirectory(); ResetToolsAfterSwitch(); break;
+    case CommandIds::NavExit: m_host->ExitSystem(); break;
     default: break;
     }
 }
 
 void QNavigationWidget::ResetToolsAfterSwitch()
 {
-    if (m_host->GetLiveViewMode() == 2) {
-        m_markToolBar->OnBtClick(50);
+    if (m_host->GetLiveViewMode() == ViewModes::Select) {
+        m_markToolBar->OnBtClick(CommandIds::RectSelect);
         m_host->ResetBottomBarState();
     }
-    m_markToolBar->OnBtClick(121);
+    m_markToolBar->OnBtClick(CommandIds::MarkSelect);
 }
 
 void QNavigationWidget::OnBtTip(int, QString caption, QPoint pos, QRect rect)

@@ -1,17 +1,20 @@
 #include "QWinMarkToolBar.h"
 
+#include "CommandIds.h"
 #include "GeometryHelpers.h"
 #include "IMarkToolBarHost.h"
 #include "LangPackage.h"
 #include "QColorSet.h"
 #include "QCurtain.h"
 #include "QGeometryWidget.h"
-#include "QLineThickWidget.h"
 #include "QLinesStyleWidget.h"
+#include "QLineThickWidget.h"
 #include "QSetOpcity.h"
 #include "QTitleTip.h"
 #include "QVirBtton.h"
 #include "ScreenMetrics.h"
+#include "ToolTypes.h"
+#include "ViewModes.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -49,7 +52,7 @@ QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
     const double s = GetScaleFactor();
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
-    m_curToolId = m_curBtnId = 121;
+    m_curToolId = m_curBtnId = CommandIds::MarkSelect;
     m_handleRectSet = false;
     m_collapsed = false;
 
@@ -146,38 +149,38 @@ void QWinMarkToolBar::OnBtClick(int uID)
     m_curBtnId = u;
     m_host->UpdateScreenMarkLayers();
     switch (u) {
-    case 121:
-    case 125:
-    case 126:
-    case 128:
+    case CommandIds::MarkSelect:
+    case CommandIds::MarkLaserLine:
+    case CommandIds::MarkEraser:
+    case CommandIds::MarkText:
         m_curToolId = u;
         break;
-    case 122:
-    case 123:
-    case 124:
-        m_host->SetCurToolType(u - 121);
+    case CommandIds::MarkPen1:
+    case CommandIds::MarkPen2:
+    case CommandIds::MarkPen3:
+        m_host->SetCurToolType(ToolTypes::Pen1 + (u - CommandIds::MarkPen1));
         m_curToolId = u;
         break;
-    case 127:
+    case CommandIds::MarkShape:
         m_geometry->show();
-        m_host->SetCurToolType(5);
-        m_host->SetLiveViewMode(1);
-        m_curToolId = 127;
+        m_host->SetCurToolType(ToolTypes::Shape);
+        m_host->SetLiveViewMode(ViewModes::Draw);
+        m_curToolId = CommandIds::MarkShape;
         u = m_geometry->GetCurShapeID();
         break;
-    case 129:
+    case CommandIds::MarkColor:
         ShowColorSet();
         break;
-    case 130:
+    case CommandIds::MarkOpacity:
         m_opcitySet->show();
         break;
-    case 131:
+    case CommandIds::MarkLineType:
         m_lineStyle->show();
         break;
-    case 132:
+    case CommandIds::MarkLineWidth:
         m_lineThick->show();
         break;
-    case 133:
+    case CommandIds::MarkCurtain:
         m_curtain->show();
         break;
     default:
@@ -222,7 +225,7 @@ void QWinMarkToolBar::HidePopup(QWidget *popup, bool keep, bool force)
 void QWinMarkToolBar::HideColorSet(bool force) { HidePopup(m_colorSet.get(), m_curBtnId == 129, force); }
 void QWinMarkToolBar::HideOpcitySet(bool force) { HidePopup(m_opcitySet.get(), m_curBtnId == 130, force); }
 void QWinMarkToolBar::HideLineStyle(bool force) { HidePopup(m_lineStyle.get(), m_curBtnId == 131, force); }
-void QWinMarkToolBar::HideGeometry(bool force) { HidePopup(m_geometry.get(), m_curBtnId == 127, force); }
+void QWinMarkToolBar::HideGeometry(bool force) { HidePopup(m_geometry.get(), m_curBtnId == CommandIds::MarkShape, force); }
 void QWinMarkToolBar::HideLineThick(bool force) { HidePopup(m_lineThick.get(), m_curBtnId == 132, force); }
 
 // ---------------------------------------------------------------- pen setters
@@ -259,8 +262,8 @@ void QWinMarkToolBar::AfterPenChange(int toolType)
 {
     m_curToolId = m_host->ToolButtonId(toolType);
     OnBtState(m_curToolId);
-    if (m_curToolId != 121)
-        m_host->SetLiveViewMode(1);
+    if (m_curToolId != CommandIds::MarkSelect)
+        m_host->SetLiveViewMode(ViewModes::Draw);
     update();
 }
 

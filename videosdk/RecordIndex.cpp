@@ -1,5 +1,6 @@
 #include "RecordIndex.h"
 
+#include "RecordNodeRecovery.h"
 #include "RecordTime.h"
 #include "RecordTrace.h"
 
@@ -32,6 +33,7 @@ private:
 };
 
 const char* const kBegin = "BEGIN;";
+const char* const kBeginImmediate = "BEGIN IMMEDIATE;";
 const char* const kCommit = "COMMIT;";
 const char* const kRollback = "Rollback;";
 const char* const kFreeNode =
@@ -42,6 +44,13 @@ const char* const kTakeNode =
     "update FileNodeIndexTbl set startTime=?1, endTime='', state=1, devId=?2 where Id=?3 and state = 0;";
 const char* const kCloseNode =
     "update FileNodeIndexTbl set startTime=?1, endTime=?2, devId=?3, state=3 where Id=?4;";
+const char* const kTakenNodes =
+    "select B.filename, A.offset, A.length, A.Id from FileNodeIndexTbl A, FileTbl B "
+    "where A.state = 1 and A.fileId = B.Id order by A.Id;";
+const char* const kCloseTaken =
+    "update FileNodeIndexTbl set startTime=?1, endTime=?2, state=3 where Id=?3 and state = 1;";
+const char* const kFreeTaken =
+    "update FileNodeIndexTbl set startTime='', endTime='', state=0 where Id=?1 and state = 1;";
 const char* const kSearch =
     "select B.filename, A.offset, A.length, A.Id, A.startTime, A.endTime from FileNodeIndexTbl A, FileTbl B "
     "where (A.state = 3 or A.state = 2) and A.fileId = B.Id and A.startTime <= datetime(?1) "
@@ -58,14 +67,15 @@ std::string ColumnText(sqlite3_stmt* statement, int column)
 struct RecordIndex::Connection {
     std::unique_ptr<sqlite3, CloseDatabase> db;
     // Declared after db: finalized before the connection closes.
-    StatementPtr begin, commit, rollback, freeNode, takeNode, closeNode, search;
+    StatementPtr begin, beginImmediate, commit, rollback, freeNode, takeNode, closeNode, takenNodes, closeTaken,
+        freeTaken, search;
 };
 
 RecordIndex::RecordIndex(std::string path) : path_(std::move(path)), connection_(std::make_unique<Connection>()) {}
 
 RecordIndex::~RecordIndex() = default;
 
-std::unique_ptr<RecordIndex> RecordIndex::Open(const std::string& path)
+std::unique_ptr<RecordIndex> RecordIndex::Open(const std::string& path, Abandoned abandoned)
 {
     sqlite3* raw = nullptr;
     // READWRITE without CREATE: a missing index is an error, never a new empty file.
@@ -84,8 +94,11 @@ std::unique_ptr<RecordIndex> RecordIndex::Open(const std::string& path)
     const struct {
         StatementPtr* slot;
         const char* text;
-    } statements[] = {{&c.begin, kBegin},       {&c.commit, kCommit},       {&c.rollback, kRollback},
-                      {&c.freeNode, kFreeNode}, {&c.takeNode, kTakeNode}, {&c.closeNode, kCloseNode},
+    } statements[] = {{&c.begin, kBegin},           {&c.beginImmediate, kBeginImmediate},
+                      {&c.commit, kCommit},         {&c.rollback, kRollback},
+                      {&c.freeNode, kFreeNode},     {&c.takeNode, kTakeNode},
+                      {&c.closeNode, kCloseNode},   {&c.takenNodes, kTakenNodes},
+                      {&c.closeTaken, kCloseTaken}, {&c.freeTaken, kFreeTaken},
                       {&c.search, kSearch}};
     for (const auto& s : statements) {
         sqlite3_stmt* statement = nullptr;
@@ -96,6 +109,8 @@ std::unique_ptr<RecordIndex> RecordIndex::Open(const std::string& path)
         }
         s.slot->reset(statement);
     }
+    if (abandoned == Abandoned::Close)
+        RecordNodeRecovery::Run(*index);
     return index;
 }
 
@@ -117,6 +132,8 @@ bool RecordIndex::Run(sqlite3_stmt* statement)
 }
 
 bool RecordIndex::Begin() { return Run(connection_->begin.get()); }
+
+bool RecordIndex::BeginImmediate() { return Run(connection_->beginImmediate.get()); }
 
 bool RecordIndex::Commit() { return Run(connection_->commit.get()); }
 
@@ -176,6 +193,57 @@ bool RecordIndex::CloseNode(int64_t id, const SYSTEMTIME& start, const SYSTEMTIM
     return Run(statement) && sqlite3_changes(connection_->db.get()) == 1;
 }
 
+bool RecordIndex::CollectRows(sqlite3_stmt* statement, std::vector<RecordNodeRow>& rows)
+{
+    // Every row statement selects file name, offset, length and Id; a search adds the two times.
+    const bool withTimes = sqlite3_column_count(statement) >= 6;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        RecordNodeRow row;
+        row.fileName = ColumnText(statement, 0);
+        row.offset = sqlite3_column_int64(statement, 1);
+        row.length = sqlite3_column_int64(statement, 2);
+        row.id = sqlite3_column_int64(statement, 3);
+        if (withTimes) {
+            row.startTime = ColumnText(statement, 4);
+            row.endTime = ColumnText(statement, 5);
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        RecordTrace("SQL error: %s\n", ErrorMessage());
+        rows.clear();
+        return false;
+    }
+    return true;
+}
+
+bool RecordIndex::TakenNodes(std::vector<RecordNodeRow>& rows)
+{
+    rows.clear();
+    sqlite3_stmt* statement = connection_->takenNodes.get();
+    ResetOnExit reset(statement);
+    return CollectRows(statement, rows);
+}
+
+bool RecordIndex::CloseTakenNode(int64_t id, const SYSTEMTIME& start, const SYSTEMTIME& end)
+{
+    sqlite3_stmt* statement = connection_->closeTaken.get();
+    const std::string startText = RecordTime::Format(start);
+    const std::string endText = RecordTime::Format(end);
+    sqlite3_bind_text(statement, 1, startText.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, endText.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(statement, 3, id);
+    return Run(statement) && sqlite3_changes(connection_->db.get()) == 1;
+}
+
+bool RecordIndex::FreeTakenNode(int64_t id)
+{
+    sqlite3_stmt* statement = connection_->freeTaken.get();
+    sqlite3_bind_int64(statement, 1, id);
+    return Run(statement) && sqlite3_changes(connection_->db.get()) == 1;
+}
+
 bool RecordIndex::Search(const char* startText, const char* endText, int devId, std::vector<RecordNodeRow>& rows)
 {
     rows.clear();
@@ -187,21 +255,5 @@ bool RecordIndex::Search(const char* startText, const char* endText, int devId, 
     if (startText)
         sqlite3_bind_text(statement, 2, startText, -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(statement, 3, devId);
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        RecordNodeRow row;
-        row.fileName = ColumnText(statement, 0);
-        row.offset = sqlite3_column_int64(statement, 1);
-        row.length = sqlite3_column_int64(statement, 2);
-        row.id = sqlite3_column_int64(statement, 3);
-        row.startTime = ColumnText(statement, 4);
-        row.endTime = ColumnText(statement, 5);
-        rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) {
-        RecordTrace("SQL error: %s\n", ErrorMessage());
-        rows.clear();
-        return false;
-    }
-    return true;
+    return CollectRows(statement, rows);
 }

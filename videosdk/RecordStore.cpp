@@ -48,16 +48,23 @@ int RecordStore::Open(const char* fileName, uint64_t length, uint64_t offset, bo
     }
     if (fd_ < 0 || fileName_ != fileName || writeMode_ != writeMode) {
         Close();
-        fd_ = ::open(fileName, (writeMode ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        // Non-blocking so that a FIFO or a device never holds the open; a regular file then reads as usual.
+        fd_ = ::open(fileName, (writeMode ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0) {
             RecordTrace("[%ld] CreateFile failed. last error: %d\n", ThreadId(), errno);
             return -1;
         }
         struct stat st {};
         if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            RecordTrace("[%ld] CreateFileMapping failed. last error: %d\n", ThreadId(), errno);
+            RecordTrace("[%ld] CreateFileMapping failed: %s is not a regular file\n", ThreadId(), fileName);
             Close();
             return -2;
+        }
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            RecordTrace("[%ld] CreateFile failed. last error: %d\n", ThreadId(), errno);
+            Close();
+            return -1;
         }
         fileName_ = fileName;
         writeMode_ = writeMode;
@@ -194,6 +201,8 @@ int RecordStore::WriteFrame(const uint8_t* data, uint32_t size, uint32_t timesta
         RecordTrace("index has not been initialized.\n");
         return -1;
     }
+    if (!IndexReadable())
+        return -3;
     RecordNodeHeader* header = Header();
     std::atomic_ref<uint32_t> frameCount(header->frameCount);
     if (firstWrite_) {
@@ -222,6 +231,8 @@ int RecordStore::WriteFrame(const uint8_t* data, uint32_t size, uint32_t timesta
         }
     }
 
+    if (!FileReaches(dataStart_ + written_ + size))
+        return -3;
     std::memcpy(dataView_ + used_, data, size);
     Entries()[count] = FrameIndexEntry{static_cast<uint32_t>(written_), nalType, size, timestamp};
     written_ += size;
@@ -242,6 +253,16 @@ int RecordStore::WriteFrame(const uint8_t* data, uint32_t size, uint32_t timesta
     return 0;
 }
 
+bool RecordStore::FileReaches(uint64_t end) const
+{
+    struct stat st {};
+    if (fd_ >= 0 && fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) >= end)
+        return true;
+    RecordTrace("[%ld] %s ends before byte %llu of its node: it shrank\n", ThreadId(), fileName_.c_str(),
+                static_cast<unsigned long long>(end));
+    return false;
+}
+
 bool RecordStore::HeaderUsable() const
 {
     const float rate = Header()->frameRate;
@@ -249,9 +270,18 @@ bool RecordStore::HeaderUsable() const
            rate <= static_cast<float>(kMaxEntries) * 1000.0f;
 }
 
+bool RecordStore::HeaderPlausible() const
+{
+    if (!IndexReadable() || !HeaderUsable())
+        return false;
+    const SYSTEMTIME start = Header()->startTime, end = Header()->endTime;
+    return RecordTime::Plausible(start) && RecordTime::Plausible(end) &&
+           RecordTime::ToTime64(end) >= RecordTime::ToTime64(start);
+}
+
 int RecordStore::LocateFrame(FrameIndexEntry& entry, const uint8_t** data)
 {
-    if (!indexView_)
+    if (!IndexReadable())
         return -1;
     if (!HeaderUsable())
         return -4;
@@ -272,6 +302,8 @@ int RecordStore::LocateFrame(FrameIndexEntry& entry, const uint8_t** data)
     }
     if (position + entry.size > usable_)
         return -4;  // across a view boundary, or past a short last view
+    if (!FileReaches(dataStart_ + entry.dataOffset + entry.size))
+        return -1;
     used_ = position;
     *data = dataView_ + position;
     return 0;
@@ -342,7 +374,7 @@ int RecordStore::PeekFrame(const uint8_t** data, uint32_t* size)
 
 int RecordStore::Seek(const SYSTEMTIME& t)
 {
-    if (!indexView_)
+    if (!IndexReadable())
         return -1;
     if (!HeaderUsable())
         return -4;
@@ -373,7 +405,7 @@ int RecordStore::Seek(const SYSTEMTIME& t)
 
 SYSTEMTIME RecordStore::CurrentPlayTime() const
 {
-    if (!indexView_)
+    if (!IndexReadable())
         return RecordTime::FromTime64(RecordTimeToTime64(RecordTime::NowUtc()));
     int64_t seconds = RecordTimeToTime64(Header()->startTime);
     const float rate = Header()->frameRate;
@@ -385,18 +417,22 @@ SYSTEMTIME RecordStore::CurrentPlayTime() const
     return RecordTime::FromTime64(seconds);
 }
 
-SYSTEMTIME RecordStore::StartTime() const { return indexView_ ? Header()->startTime : RecordTime::NowUtc(); }
+SYSTEMTIME RecordStore::StartTime() const { return IndexReadable() ? Header()->startTime : RecordTime::NowUtc(); }
 
-SYSTEMTIME RecordStore::EndTime() const { return indexView_ ? Header()->endTime : RecordTime::NowUtc(); }
+SYSTEMTIME RecordStore::EndTime() const { return IndexReadable() ? Header()->endTime : RecordTime::NowUtc(); }
+
+int RecordStore::Width() const { return IndexReadable() ? Header()->width : 0; }
+
+int RecordStore::Height() const { return IndexReadable() ? Header()->height : 0; }
 
 uint32_t RecordStore::FrameCount() const
 {
-    if (!indexView_)
+    if (!IndexReadable())
         return 0;
     return std::atomic_ref<uint32_t>(Header()->frameCount).load(std::memory_order_acquire);
 }
 
-float RecordStore::FrameRate() const { return indexView_ ? Header()->frameRate : 0.0f; }
+float RecordStore::FrameRate() const { return IndexReadable() ? Header()->frameRate : 0.0f; }
 
 int RecordStore::Flush()
 {

@@ -8,7 +8,8 @@
 #include <string>
 
 // One record node of a container file, written or read through memory-mapped views: the index
-// region (header and frame table) and 16 MiB views of the data region. Belongs to one thread.
+// region (header and frame table) and 16 MiB views of the data region. Belongs to one thread. A file
+// that shrinks under it makes reads and writes fail; the views are never touched past its end.
 class RecordStore {
 public:
     // Part of the file format: node offsets and views are multiples of 64 KiB whatever the page size.
@@ -59,9 +60,12 @@ public:
     uint32_t FrameCount() const;
     float FrameRate() const;
     // The picture size the header records; 0 when no node is open.
-    int Width() const { return indexView_ ? Header()->width : 0; }
-    int Height() const { return indexView_ ? Header()->height : 0; }
+    int Width() const;
+    int Height() const;
     uint32_t ReadIndex() const { return readIndex_; }
+    // Whether the header can be what a writer left: frame count, rate and times in range, end not
+    // before start. False when no node is open.
+    bool HeaderPlausible() const;
     bool IsOpen() const { return indexView_ != nullptr; }
 
     // Writes the data written so far, then the index region, back to the file (msync). 0 or -1.
@@ -76,6 +80,10 @@ private:
     int MapNextDataView();
     int MapDataViewAt(uint64_t index);
     bool HeaderUsable() const;
+    // Whether the file still reaches end. A mapped page past the end of a file that shrank raises SIGBUS
+    // when touched, so every access to a view is checked first.
+    bool FileReaches(uint64_t end) const;
+    bool IndexReadable() const { return indexView_ && FileReaches(nodeOffset_ + kIndexSize); }
     int LocateFrame(FrameIndexEntry& entry, const uint8_t** data);
 
     RecordNodeHeader* Header() const { return reinterpret_cast<RecordNodeHeader*>(indexView_); }

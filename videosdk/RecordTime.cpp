@@ -19,6 +19,12 @@ static SYSTEMTIME FromTm(const std::tm& tm, int milliseconds)
     return t;
 }
 
+bool Plausible(const SYSTEMTIME& t)
+{
+    return t.wYear >= 1601 && t.wYear <= 9999 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 && t.wDay <= 31 &&
+           t.wHour <= 23 && t.wMinute <= 59 && t.wSecond <= 59;
+}
+
 SYSTEMTIME NowUtc()
 {
     timespec ts{};

@@ -21,6 +21,9 @@ SYSTEMTIME FromTime64(int64_t seconds);
 // "YYYY-MM-DD HH:MM:SS", the form the index stores and SQLite's datetime() returns.
 std::string Format(const SYSTEMTIME& t);
 
+// A time a header can hold: years 1601 to 9999 and fields in their ranges.
+bool Plausible(const SYSTEMTIME& t);
+
 // Parses "YYYY-MM-DD HH:MM:SS"; false on any other form or an impossible date.
 bool Parse(const char* text, SYSTEMTIME& out);
 

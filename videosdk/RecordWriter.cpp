@@ -30,11 +30,13 @@ int RecordWriter::Start(const char* indexPath, int devId)
                         index_->Path().c_str());
             nodeOpen_ = false;
         }
+        nodeLock_.reset();
         index_.reset();
         badRows_.clear();
         index_ = RecordIndex::Open(indexPath);
         if (!index_)
             return -1;
+        nodeLock_ = std::make_unique<RecordNodeLock>(indexPath);
         ++connectionsOpened_;
         RecordTrace("record index opened: %s\n", indexPath);
     }
@@ -102,12 +104,17 @@ bool RecordWriter::OpenNode()
         index_->Rollback();
         return false;
     }
-    if (!index_->TakeNode(row.id, RecordTime::NowUtc(), devId_)) {
+    // Held before the row says "taken" and until it says "closed": a reader never sees a taken node of a
+    // live writer unheld.
+    if (!nodeLock_->Hold(row.id)) {
+        RecordTrace("record node %lld cannot be locked in %s\n", static_cast<long long>(row.id),
+                    RecordNodeLock::FileFor(index_->Path()).c_str());
         store_.Close();
         index_->Rollback();
         return false;
     }
-    if (!index_->Commit()) {
+    if (!index_->TakeNode(row.id, RecordTime::NowUtc(), devId_) || !index_->Commit()) {
+        nodeLock_->Release(row.id);
         store_.Close();
         index_->Rollback();
         return false;
@@ -164,6 +171,7 @@ int RecordWriter::CloseNode()
                 devId_);
     if (!index_ || !index_->CloseNode(node_.id, start, end, devId_))
         return 0;  // stays open; the next CloseNode tries again
+    nodeLock_->Release(node_.id);
     nodeOpen_ = false;
     return 0;
 }

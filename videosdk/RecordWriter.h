@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordIndex.h"
+#include "RecordNodeLock.h"
 #include "liverecorder.h"
 #include "RecordNodeRow.h"
 #include "RecordStore.h"
@@ -49,6 +50,8 @@ private:
     static bool StartsWithParameterSets(const uint8_t* data, uint32_t size);
 
     std::unique_ptr<RecordIndex> index_;
+    // Held on the open node, so other processes' readers leave it alone while this writer lives.
+    std::unique_ptr<RecordNodeLock> nodeLock_;
     int devId_ = 0;
     bool nodeOpen_ = false;
     bool firstUnitOfNode_ = false;

@@ -20,12 +20,16 @@ ExportEngine::ExportEngine(const std::atomic<bool>& stop, Progress progress)
 
 int ExportEngine::OpenNode(const RecordNodeRow& row)
 {
-    if (row.offset < 0 || row.length <= 0)
+    if (row.offset < 0 || row.length <= 0 ||
+        store_.OpenReadOnly(row.fileName.c_str(), static_cast<uint64_t>(row.length),
+                            static_cast<uint64_t>(row.offset)) != 0)
         return -1;
-    return store_.OpenReadOnly(row.fileName.c_str(), static_cast<uint64_t>(row.length),
-                               static_cast<uint64_t>(row.offset)) == 0
-               ? 0
-               : -1;
+    if (!store_.HeaderPlausible()) {
+        vtrace("record node %lld has an impossible header: skipped\n", static_cast<long long>(row.id));
+        store_.Close();
+        return -1;
+    }
+    return 0;
 }
 
 int64_t ExportEngine::CountFrames(const std::optional<SYSTEMTIME>& start, const std::optional<SYSTEMTIME>& end) const
@@ -44,7 +48,7 @@ int64_t ExportEngine::CountFrames(const std::optional<SYSTEMTIME>& start, const 
 
 int ExportEngine::BeginExport(const std::string& path)
 {
-    writer_.SetParams(store_.Width(), store_.Height(), store_.FrameRate());
+    writer_.SetRate(store_.FrameRate());
     keyFrameSeen_ = false;
     unitsRead_ = 0;
     lastPercent_ = 0;

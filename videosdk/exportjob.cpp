@@ -89,8 +89,15 @@ int ExportJob::StopExport()
     }
     run->stop = true;
     // The export's messages to the caller's windows are delivered while waiting.
-    if (!PumpingWait::Wait(run->doneFd.Get()))
-        vtrace("TerminateThread\n"); // not forced: it ends by itself and clears the busy flag then
+    if (!PumpingWait::Wait(run->doneFd.Get())) {
+        // Stuck (a hung file system, say): not forced, but no longer the job's export.
+        vtrace("TerminateThread\n");
+        std::lock_guard lock(mutex_);
+        if (run_ == run) {
+            run->abandoned = true;
+            busy_ = false;
+        }
+    }
     vtrace("Thread end ...\n");
     return 0;
 }
@@ -104,9 +111,16 @@ void ExportJob::ExportThread(ExportJob* job, std::shared_ptr<Run> run)
         vtrace("export failed.\n");
     }
     run->index.reset(); // the database connection ends with the export
-    // Clear before the last message: a host told the export has ended may start the next one at once.
-    job->busy_ = false;
-    SendExportMessage(run->window, last.first, last.second);
+    bool abandoned = false;
+    {
+        std::lock_guard lock(job->mutex_);
+        abandoned = run->abandoned;
+        // Cleared before the last message: a host told the export has ended may start the next one at once.
+        if (!abandoned)
+            job->busy_ = false;
+    }
+    if (!abandoned)
+        SendExportMessage(run->window, last.first, last.second);
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(run->doneFd.Get(), &one, sizeof one);
 }

@@ -21,7 +21,8 @@ public:
     // 1 started; -1 busy, bad arguments, database not opened or no thread.
     int ExportRecord(int devId, const char* start, const char* end, const char* outPath, const char* dbPath,
                      HWND hwnd);
-    // 0 after the export has ended (or 2 s passed without a message from it); -1 when none runs.
+    // 0 after the export has ended (or 2 s passed without a message from it: the export is then given up,
+    // so the next one can start); -1 when none runs.
     int StopExport();
     bool Busy() const { return busy_.load(); }
 
@@ -34,6 +35,9 @@ private:
         std::string outPath;
         HWND window = 0;
         std::atomic<bool> stop{false};
+        // Set under the job's mutex when a stop gave up waiting: the thread, should it ever end, then
+        // leaves the busy flag and the host's window alone.
+        bool abandoned = false;
         std::unique_ptr<RecordIndex> index;
         UniqueFd doneFd; // readable once the export has sent its last message
     };

@@ -1,9 +1,9 @@
 #include "h264videosink.h"
 
 #include "emptyliverecorder.h"
-#include "livesessionregistry.h"
 #include "tracesink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -83,7 +83,7 @@ void H264VideoSink::ControlRecording()
     char path[LiveSession::kTextSize] = {};
     int devId = 0;
     {
-        std::lock_guard lock(LiveSessionRegistry::Instance().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         LiveSession& s = *session_;
         if (s.recording && s.stopRecording) {
             s.recording = false;
@@ -124,8 +124,45 @@ void H264VideoSink::Consume(const AVPacket& packet)
             lastFrameTime_ = NowSeconds();
             addNalUnit(nal, length, seconds, microseconds);
         });
-    // The packet ends the picture: the decoder gets all its slices at once.
-    FlushPicture();
+    // The decoder gets all slices of a picture at once; a packet holding the picture's last slice ends it
+    // without waiting for the next picture.
+    if (previousLastFirstMb_ >= 0 && pictureLastFirstMb_ >= previousLastFirstMb_)
+        FlushPicture();
+}
+
+int H264VideoSink::FirstMbInSlice(const uint8_t* nal, size_t length)
+{
+    // ue(v) right after the one-byte header, skipping emulation prevention bytes.
+    size_t byte = 1;
+    int bit = 7;
+    int zeros = 0;
+    auto nextBit = [&]() -> int {
+        if (byte >= length)
+            return -1;
+        if (bit == 7 && byte >= 3 && nal[byte] == 3 && nal[byte - 1] == 0 && nal[byte - 2] == 0) {
+            if (++byte >= length)
+                return -1;
+        }
+        const int value = (nal[byte] >> bit) & 1;
+        if (--bit < 0) {
+            bit = 7;
+            ++byte;
+        }
+        return value;
+    };
+    int b;
+    while ((b = nextBit()) == 0)
+        if (++zeros > 24)
+            return -1;
+    if (b < 0)
+        return -1;
+    int value = 1;
+    for (int i = 0; i < zeros; ++i) {
+        if ((b = nextBit()) < 0)
+            return -1;
+        value = value << 1 | b;
+    }
+    return value - 1;
 }
 
 void H264VideoSink::addNalUnit(const uint8_t* data, size_t length, int64_t seconds, int64_t microseconds)
@@ -153,6 +190,13 @@ void H264VideoSink::addNalUnit(const uint8_t* data, size_t length, int64_t secon
 
     const int64_t micros = (seconds - baseSeconds_) * 1000000 + microseconds - baseMicroseconds_;
     const uint32_t timestamp = static_cast<uint32_t>(micros);
+    const int firstMb = FirstMbInSlice(data, length);
+    if (timestamp != pictureTimestamp_ || pictureLastFirstMb_ < 0) {
+        previousLastFirstMb_ = pictureLastFirstMb_;
+        pictureLastFirstMb_ = firstMb;
+    } else {
+        pictureLastFirstMb_ = std::max(pictureLastFirstMb_, firstMb);
+    }
     // A new timestamp starts a new picture: decode the one before first.
     if (unitStart_ > 0 && timestamp != pictureTimestamp_) {
         const size_t unitLength = fill_ - unitStart_;

@@ -45,6 +45,8 @@ private:
     void ControlRecording();
     // Decodes the completed units waiting in the buffer as one picture.
     void FlushPicture();
+    // first_mb_in_slice of a slice NAL unit (header byte first); -1 when it cannot be read.
+    static int FirstMbInSlice(const uint8_t* nal, size_t length);
 
     AVRational timeBase_;
     std::unique_ptr<LiveRecorder> recorder_;
@@ -61,6 +63,11 @@ private:
     size_t unitStart_ = 0; // end of the completed units: bytes before it form the pending picture
     uint32_t pictureTimestamp_ = 0;
     int64_t pictureMicroseconds_ = 0;
+    // A picture may come in several packets (one per slice when the camera repeats its parameter sets
+    // before each key slice): it ends when a slice of the next timestamp arrives, or at the end of a packet
+    // whose slice starts where the last slice of the previous picture started.
+    int pictureLastFirstMb_ = -1;   // of the picture being received
+    int previousLastFirstMb_ = -1;  // of the picture before it; -1 until one was complete
     int64_t lastFrameTime_ = 0;
 };
 

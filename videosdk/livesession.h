@@ -26,6 +26,10 @@ enum LiveSessionStatus : int {
 // One live view opened by SDK_RealPlay. Shared by the registry's list, the session thread and a stopping
 // caller; fields other than the atomics are read and written under the live lock.
 struct LiveSession {
+    // The live lock: guards every session's plain fields and the registry's list; kept for the life of
+    // the process, since session threads may end after SDK_VIDEO_Cleanup or exit().
+    static std::mutex& LiveLock();
+
     static constexpr int kWindowSlots = 4;
     static constexpr size_t kUrlSize = 64;
     static constexpr size_t kTextSize = 256;
@@ -53,6 +57,9 @@ struct LiveSession {
     char indexPath[kTextSize] = {};
     char user[kTextSize] = {};
     char password[kTextSize] = {};
+
+    // Sends the status message to every window slot, with no lock held while it is delivered.
+    void NotifyWindows(int code);
 
     // Set by the session thread as its last act, so a stop can wait for it without touching a freed record.
     std::mutex doneMutex;

@@ -1,6 +1,5 @@
 #include "livesessionregistry.h"
 
-#include "hostwindowregistry.h"
 #include "rtspclient.h"
 #include "sdkcommandserver.h"
 #include "tracesink.h"
@@ -44,13 +43,13 @@ LiveSessionRegistry::LiveSessionRegistry() : starter_(StartDetachedThread) {}
 
 bool LiveSessionRegistry::Initialised() const
 {
-    std::lock_guard lock(liveLock_);
+    std::lock_guard lock(LiveSession::LiveLock());
     return initialised_;
 }
 
 void LiveSessionRegistry::SetInitialised(bool value)
 {
-    std::lock_guard lock(liveLock_);
+    std::lock_guard lock(LiveSession::LiveLock());
     initialised_ = value;
 }
 
@@ -67,7 +66,7 @@ int LiveSessionRegistry::AllocCommandPort()
 
 int LiveSessionRegistry::NextFreePortSlot()
 {
-    std::lock_guard lock(liveLock_);
+    std::lock_guard lock(LiveSession::LiveLock());
     for (int i = 1; i < kPortSlots; ++i)
         if (!portInUse_[i])
             return i;
@@ -79,7 +78,7 @@ int LiveSessionRegistry::RealPlay(const char* ip, unsigned short port, const cha
 {
     if (!ip)
         return -1;
-    std::lock_guard lock(liveLock_);
+    std::lock_guard lock(LiveSession::LiveLock());
     if (!initialised_)
         return -1;
     const int slot = AllocCommandPort();
@@ -120,8 +119,11 @@ int LiveSessionRegistry::RealPlay(const char* ip, unsigned short port, const cha
         ++runningThreads_;
     }
     if (!starter_([session]() mutable {
-            RealPlayThread(std::move(session));
-            LiveSessionRegistry::Instance().ThreadEnded();
+            RealPlayThread(session);
+            LiveSessionRegistry& registry = LiveSessionRegistry::Instance();
+            registry.EndSession(*session);
+            session.reset();
+            registry.ThreadEnded();
         })) {
         ThreadEnded();
         return -1;
@@ -145,7 +147,7 @@ int LiveSessionRegistry::StopRealPlay(int handle)
 {
     std::shared_ptr<LiveSession> session;
     {
-        std::lock_guard lock(liveLock_);
+        std::lock_guard lock(LiveSession::LiveLock());
         auto it = std::find_if(sessions_.begin(), sessions_.end(),
                                [handle](const auto& s) { return s->handle == handle; });
         if (it == sessions_.end())
@@ -172,7 +174,7 @@ void LiveSessionRegistry::StopAll()
     for (;;) {
         std::shared_ptr<LiveSession> session;
         {
-            std::lock_guard lock(liveLock_);
+            std::lock_guard lock(LiveSession::LiveLock());
             if (sessions_.empty())
                 return;
             session = sessions_.front();
@@ -187,26 +189,32 @@ void LiveSessionRegistry::StopAll()
 
 void LiveSessionRegistry::Unlink(const LiveSession* session)
 {
-    std::lock_guard lock(liveLock_);
+    std::lock_guard lock(LiveSession::LiveLock());
     std::erase_if(sessions_, [session](const auto& s) { return s.get() == session; });
 }
 
-void LiveSessionRegistry::NotifySessionWindows(LiveSession& session, int code)
+void LiveSessionRegistry::EndSession(LiveSession& session)
 {
-    HWND windows[LiveSession::kWindowSlots];
-    {
-        std::lock_guard lock(Instance().liveLock_);
-        std::copy(std::begin(session.windows), std::end(session.windows), windows);
+    // Released before the host hears of the end, so that the handle is unknown once 105 arrives.
+    session.listenSocket.Reset();
+    session.status = kStatusEnded;
+    Unlink(&session);
+    try {
+        session.NotifyWindows(VISTREL_STATUS_ENDED);
+    } catch (...) {
+        vtrace("[%d] RealPlayThread out Exception.\n", session.handle);
     }
-    for (HWND hwnd : windows)
-        if (hwnd)
-            HostWindowRegistry::Instance().SendMessage(hwnd, VISTREL_MSG_STATUS, static_cast<uintptr_t>(session.handle),
-                                                       code);
+    vtrace("[%d] RealPlay thread exit.\n", session.handle);
+    {
+        std::lock_guard lock(session.doneMutex);
+        session.done = true;
+    }
+    session.doneSignal.notify_all();
 }
 
 void LiveSessionRegistry::SetThreadStarter(ThreadStarter starter)
 {
-    std::lock_guard lock(liveLock_);
+    std::lock_guard lock(LiveSession::LiveLock());
     starter_ = starter ? std::move(starter) : ThreadStarter(StartDetachedThread);
 }
 

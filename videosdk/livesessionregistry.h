@@ -9,7 +9,8 @@
 #include <vector>
 
 // Process-wide state of the live views: the initialised flag, the list of sessions, the command port
-// table and the handle counter, all under the live lock (a plain mutex kept for the life of the process).
+// table and the handle counter, all under the live lock (LiveSession::LiveLock). Starts each session's
+// thread and, when its client has run, ends the session.
 class LiveSessionRegistry {
 public:
     static constexpr int kBasePort = 5100;
@@ -20,8 +21,6 @@ public:
     using ThreadStarter = std::function<bool(std::function<void()> fn)>;
 
     static LiveSessionRegistry& Instance();
-
-    std::mutex& LiveLock() { return liveLock_; }
 
     bool Initialised() const;
     void SetInitialised(bool value);
@@ -36,11 +35,8 @@ public:
 
     // First session with that handle whose status is not 105; call with the live lock held.
     std::shared_ptr<LiveSession> FindLiveSession(int handle);
-    // Sends the status message to every window slot of the session, with no lock held while it is delivered.
-    static void NotifySessionWindows(LiveSession& session, int code);
-
-    // Unlinks the session when it is still listed (session thread at its end).
-    void Unlink(const LiveSession* session);
+    // The end of a session whose thread has run: status 105, unlinked, 105 sent to its windows, then done.
+    void EndSession(LiveSession& session);
 
     // Test seams.
     void SetThreadStarter(ThreadStarter starter);
@@ -55,8 +51,8 @@ private:
 
     int AllocCommandPort();
     int StopUnlinked(std::shared_ptr<LiveSession> session);
+    void Unlink(const LiveSession* session);
 
-    mutable std::mutex liveLock_;
     bool initialised_ = false;
     std::vector<std::shared_ptr<LiveSession>> sessions_; // newest first
     std::array<bool, kPortSlots> portInUse_{};

@@ -1,6 +1,5 @@
 #include "loadinganimation.h"
 
-#include "livesessionregistry.h"
 #include "loadinggifdata.h"
 #include "tracesink.h"
 
@@ -166,7 +165,7 @@ void LoadingAnimation::Draw()
     task_ = 0;
     HWND windows[LiveSession::kWindowSlots];
     {
-        std::lock_guard lock(LiveSessionRegistry::Instance().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         std::copy(std::begin(session_->windows), std::end(session_->windows), windows);
     }
     const Frame& frame = image_.frames[active_];

@@ -41,10 +41,8 @@ Mp4Writer::~Mp4Writer()
     Close();
 }
 
-void Mp4Writer::SetParams(int width, int height, float rate)
+void Mp4Writer::SetRate(float rate)
 {
-    width_ = width;
-    height_ = height;
     rate_ = rate;
 }
 
@@ -74,8 +72,6 @@ int Mp4Writer::Open(const std::string& path)
     AVCodecParameters* par = stream_->codecpar;
     par->codec_type = AVMEDIA_TYPE_VIDEO;
     par->codec_id = AV_CODEC_ID_H264;
-    par->width = width_;
-    par->height = height_;
     par->format = AV_PIX_FMT_YUV420P;
 
     if (!(format->flags & AVFMT_NOFILE)) {
@@ -115,6 +111,29 @@ std::vector<uint8_t> Mp4Writer::ParameterSets(const uint8_t* unit, size_t size)
     return sets;
 }
 
+bool Mp4Writer::PictureSize(const std::vector<uint8_t>& keyFrame, int& width, int& height)
+{
+    AVCodecParserContext* parser = av_parser_init(AV_CODEC_ID_H264);
+    AVCodecContext* context = avcodec_alloc_context3(nullptr);
+    bool found = false;
+    if (parser && context) {
+        parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+        // The parser reads past the end as the decoder would: padded copy.
+        std::vector<uint8_t> padded(keyFrame);
+        padded.resize(keyFrame.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        uint8_t* out = nullptr;
+        int outSize = 0;
+        av_parser_parse2(parser, context, &out, &outSize, padded.data(), static_cast<int>(keyFrame.size()),
+                         AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        found = parser->width > 0 && parser->height > 0;
+        width = parser->width;
+        height = parser->height;
+    }
+    av_parser_close(parser);
+    avcodec_free_context(&context);
+    return found;
+}
+
 void Mp4Writer::OfferParameterSets(const uint8_t* unit, size_t size)
 {
     if (offered_.empty())
@@ -130,7 +149,17 @@ int Mp4Writer::WriteHeader(const uint8_t* keyFrame, size_t size)
         vtrace("key frame without SPS and PPS: waiting for the next one\n");
         return 1;
     }
+    // The size is the stream's own: a node header's may be damaged.
+    std::vector<uint8_t> whole = extradata;
+    whole.insert(whole.end(), keyFrame, keyFrame + size);
+    int width = 0, height = 0;
+    if (!PictureSize(whole, width, height)) {
+        vtrace("key frame without a readable picture size: waiting for the next one\n");
+        return 1;
+    }
     AVCodecParameters* par = stream_->codecpar;
+    par->width = width;
+    par->height = height;
     par->extradata = static_cast<uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!par->extradata)
         return -5;

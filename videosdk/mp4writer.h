@@ -8,8 +8,8 @@ struct AVFormatContext;
 struct AVStream;
 
 // Writes recorded H.264 pictures into a file without decoding them: the stream is declared H.264 with
-// the picture size and, as extradata, the SPS and PPS of the first key frame, whose arrival writes the
-// header. One sample per picture, timestamps from the summed delays.
+// the picture size the first key frame's SPS gives and, as extradata, that SPS and PPS; the key frame's
+// arrival writes the header. One sample per picture, timestamps from the summed delays.
 class Mp4Writer {
 public:
     static constexpr int kTimeBase = 90000;
@@ -19,7 +19,7 @@ public:
     Mp4Writer(const Mp4Writer&) = delete;
     Mp4Writer& operator=(const Mp4Writer&) = delete;
 
-    void SetParams(int width, int height, float rate);
+    void SetRate(float rate);
     // 0; -1 no output context; -2 no stream; -4 the file cannot be opened.
     int Open(const std::string& path);
     // 0 written; 1 not written (no key frame yet); -5 header failed; -6 the write failed; -1 not open.
@@ -38,10 +38,10 @@ private:
     int WriteHeader(const uint8_t* keyFrame, size_t size);
     // SPS and PPS of unit in Annex B form; empty unless both are there.
     static std::vector<uint8_t> ParameterSets(const uint8_t* unit, size_t size);
+    // The picture size of a key frame (its slices behind the SPS and PPS); false when it cannot be read.
+    static bool PictureSize(const std::vector<uint8_t>& keyFrame, int& width, int& height);
     void Free();
 
-    int width_ = 0;
-    int height_ = 0;
     float rate_ = 0.0f;
     AVFormatContext* context_ = nullptr;
     AVStream* stream_ = nullptr;

@@ -33,11 +33,6 @@ bool Presenter::Convert(const AVFrame& frame, int x, int y, int width, int heigh
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
     if (!desc)
         return false;
-    // Kept while source and window sizes stay; rebuilt only when one of them changes.
-    scaler_ = sws_getCachedContext(scaler_, width, height, static_cast<AVPixelFormat>(frame.format), canvas.width,
-                                   canvas.height, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler_)
-        return false;
     const uint8_t* planes[4] = {};
     int strides[4] = {};
     for (int i = 0; i < 4 && frame.data[i]; ++i) {
@@ -48,6 +43,27 @@ bool Presenter::Convert(const AVFrame& frame, int x, int y, int width, int heigh
         planes[i] = frame.data[i] + static_cast<ptrdiff_t>(py) * frame.linesize[i] + px * bytesPerSample;
         strides[i] = frame.linesize[i];
     }
+    const AVPixelFormat format = static_cast<AVPixelFormat>(frame.format);
+    if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
+        // A window of exactly half the picture: halved, then only converted.
+        Yuv420Planes picture;
+        std::copy(planes, planes + 3, picture.planes);
+        std::copy(strides, strides + 3, picture.strides);
+        picture.width = width;
+        picture.height = height;
+        const Yuv420Planes reduced = shrinker_.Reduce(picture, canvas.width, canvas.height);
+        std::copy(reduced.planes, reduced.planes + 3, planes);
+        std::copy(reduced.strides, reduced.strides + 3, strides);
+        width = reduced.width;
+        height = reduced.height;
+    }
+    // Kept while source and window sizes stay; rebuilt only when one of them changes. At equal sizes
+    // libswscale only converts the colours. Fast bilinear: of the filters that do not drop samples
+    // (point does), the cheapest or within noise of it at every size measured (bench/vistrel_present).
+    scaler_ = sws_getCachedContext(scaler_, width, height, format, canvas.width, canvas.height, AV_PIX_FMT_BGRA,
+                                   SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler_)
+        return false;
     uint8_t* dst[4] = {canvas.pixels, nullptr, nullptr, nullptr};
     int dstStrides[4] = {canvas.stride, 0, 0, 0};
     return sws_scale(scaler_, planes, strides, 0, height, dst, dstStrides) > 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "pictureshrinker.h"
 #include "vistrel.h"
 
 #include <cstdint>
@@ -50,4 +51,5 @@ private:
 
     HWND hwnd_;
     SwsContext* scaler_ = nullptr;
+    PictureShrinker shrinker_;
 };

@@ -1,14 +1,15 @@
 #include "rtspclient.h"
 
+#include "RecordIndex.h"
 #include "RecordWriter.h"
 
 #include "hostwindowregistry.h"
-#include "livesessionregistry.h"
 #include "pcmaudiosink.h"
 #include "tracesink.h"
 
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string.h>
 
 extern "C" {
@@ -81,6 +82,8 @@ int RtspClient::InterruptCallback(void* opaque)
     auto* self = static_cast<RtspClient*>(opaque);
     if (self->closing_)
         return SessionScheduler::Clock::now() > self->closeDeadline_ ? 1 : 0;
+    if (self->opening_ && SessionScheduler::Clock::now() > self->openDeadline_)
+        return 1;
     self->scheduler_.RunOnce();
     return self->session_->stopFlag.load() != kStopNone ? 1 : 0;
 }
@@ -100,8 +103,13 @@ void RtspClient::Run()
     AVDictionary* options = nullptr;
     av_dict_set(&options, "rtsp_transport", session_->useTcp ? "tcp" : "udp", 0);
     av_dict_set_int(&options, "buffer_size", kReceiveBufferSize, 0);
+    av_dict_set_int(&options, "timeout", std::chrono::microseconds(kOpenLimit).count(), 0);
     std::string url = BuildFfmpegUrl(session_->url, session_->user, session_->password);
+    opening_ = true;
+    openDeadline_ = SessionScheduler::Clock::now() + kOpenLimit;
     int ret = avformat_open_input(&format_, url.c_str(), nullptr, &options);
+    const bool timedOut = opening_ && SessionScheduler::Clock::now() > openDeadline_;
+    opening_ = false;
     Wipe(url);
     av_dict_free(&options);
     if (ret < 0) {
@@ -109,7 +117,8 @@ void RtspClient::Run()
         format_ = nullptr;
         if (session_->stopFlag.load() == kStopNone) {
             char text[128];
-            vtrace("Failed to get a SDP description: %s\n", ErrorText(ret, text, sizeof text));
+            vtrace("Failed to get a SDP description: %s\n",
+                   timedOut ? "no answer in time" : ErrorText(ret, text, sizeof text));
         }
         shutdownStream(kStopDescribeFailed);
         return;
@@ -245,7 +254,7 @@ int RtspClient::SetSessionWindow(HWND hwnd, bool add)
     // Ids from the socket are only compared and looked up, never used as addresses.
     if (hwnd == 0 || (add && !HostWindowRegistry::Instance().IsWindow(hwnd)))
         return -1;
-    std::lock_guard lock(LiveSessionRegistry::Instance().LiveLock());
+    std::lock_guard lock(LiveSession::LiveLock());
     LiveSession& s = *session_;
     for (int i = 0; i < LiveSession::kWindowSlots; ++i) {
         if (s.windows[i] != hwnd)
@@ -279,7 +288,12 @@ int RtspClient::CaptureSessionPicture(int type, int quality, const char* path)
 
 int RtspClient::StartSessionRecord(const char* path)
 {
-    std::lock_guard lock(LiveSessionRegistry::Instance().LiveLock());
+    // A block whose index cannot be opened leaves the recording as it is.
+    if (!RecordIndex::Check(path)) {
+        vtrace("record index cannot be opened: %s\n", path);
+        return -1;
+    }
+    std::lock_guard lock(LiveSession::LiveLock());
     LiveSession& s = *session_;
     size_t n = strnlen(path, sizeof s.indexPath - 1);
     std::memcpy(s.indexPath, path, n);
@@ -291,14 +305,14 @@ int RtspClient::StartSessionRecord(const char* path)
 
 int RtspClient::StopSessionRecord()
 {
-    std::lock_guard lock(LiveSessionRegistry::Instance().LiveLock());
+    std::lock_guard lock(LiveSession::LiveLock());
     LiveSession& s = *session_;
     if (s.recording && !s.stopRecording)
         s.stopRecording = true;
     return 0;
 }
 
-void RealPlayThread(std::shared_ptr<LiveSession> session)
+void RealPlayThread(const std::shared_ptr<LiveSession>& session)
 {
     const int handle = session->handle;
     vtrace("[%d] - [%s]\n", handle, session->url);
@@ -308,9 +322,10 @@ void RealPlayThread(std::shared_ptr<LiveSession> session)
         loading.Start();
         {
             RtspClient client(session, scheduler, &loading);
+            std::optional<SdkCommandServer> commands;
             if (session->listenSocket.Valid()) {
-                const int fd = session->listenSocket.Get();
-                scheduler.SetBackgroundHandler(fd, [fd, &client] { SdkCommandServer::CommandServerHandler(fd, client); });
+                commands.emplace(session->listenSocket.Get(), client);
+                scheduler.SetBackgroundHandler([&commands] { commands->Poll(); });
             }
             try {
                 client.Run();
@@ -318,7 +333,7 @@ void RealPlayThread(std::shared_ptr<LiveSession> session)
                 vtrace("[%d] Exception %s\n", handle, e.what());
                 client.shutdownStream(kStopException);
             }
-            scheduler.SetBackgroundHandler(-1, nullptr);
+            scheduler.SetBackgroundHandler(nullptr);
             vtrace("Play Thread Exit id: %d\n", static_cast<int>(session->stopFlag.load()));
             if (session->stopFlag == kStopByHost || session->stopFlag == kStopException)
                 vtrace("[%d] quit play.\n", handle);
@@ -328,20 +343,4 @@ void RealPlayThread(std::shared_ptr<LiveSession> session)
     } catch (...) {
         vtrace("[%d] RealPlayThread out Exception.\n", handle);
     }
-
-    // Released before the host hears of the end, so that the handle is unknown once 105 arrives.
-    session->listenSocket.Reset();
-    session->status = kStatusEnded;
-    LiveSessionRegistry::Instance().Unlink(session.get());
-    try {
-        LiveSessionRegistry::NotifySessionWindows(*session, VISTREL_STATUS_ENDED);
-    } catch (...) {
-        vtrace("[%d] RealPlayThread out Exception.\n", handle);
-    }
-    vtrace("[%d] RealPlay thread exit.\n", handle);
-    {
-        std::lock_guard lock(session->doneMutex);
-        session->done = true;
-    }
-    session->doneSignal.notify_all();
 }

@@ -19,6 +19,10 @@ class RtspClient : public SdkCommandHandler {
 public:
     static constexpr int kRecvTimeoutSeconds = 5;
     static constexpr int kReceiveBufferSize = 2 * 1024 * 1024;
+    // How long connecting, DESCRIBE, SETUP and PLAY may take together; an unanswered camera then ends the
+    // session with 103. Also FFmpeg's socket time-out, longer than the receive time-out so that a stream
+    // that stops still ends with 102.
+    static constexpr std::chrono::seconds kOpenLimit{10};
     // How long closing may take to send TEARDOWN once the session is stopping.
     static constexpr std::chrono::milliseconds kCloseLimit{1000};
 
@@ -57,9 +61,12 @@ private:
     H264VideoSink* videoSink_ = nullptr;
     SessionScheduler::TaskToken recvTimeoutTask_ = 0;
     SessionScheduler::TaskToken durationTask_ = 0;
+    bool opening_ = false;
+    SessionScheduler::Clock::time_point openDeadline_{};
     bool closing_ = false;
     SessionScheduler::Clock::time_point closeDeadline_{};
 };
 
-// The thread of a live session: runs its client until stopped, tells its windows, releases everything.
-void RealPlayThread(std::shared_ptr<LiveSession> session);
+// The body of a live session's thread: runs its client until stopped and releases it; the registry
+// ends the session afterwards.
+void RealPlayThread(const std::shared_ptr<LiveSession>& session);

@@ -1,5 +1,6 @@
 #include "sdkcommandserver.h"
 
+#include "loopbackpeer.h"
 #include "tracesink.h"
 
 #include <arpa/inet.h>
@@ -10,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 UniqueFd SdkCommandServer::CreateCommandListenSocket(int port, int& boundPort)
 {
@@ -35,7 +37,7 @@ UniqueFd SdkCommandServer::CreateCommandListenSocket(int port, int& boundPort)
             return {};
         }
     }
-    if (::listen(fd.Get(), 1) != 0) {
+    if (::listen(fd.Get(), static_cast<int>(kMaxConnections)) != 0) {
         vtrace("listen failed with error: %ld\n", static_cast<long>(errno));
         return {};
     }
@@ -49,56 +51,104 @@ bool IsLoopbackPeer(const sockaddr_in& peer)
 {
     return peer.sin_family == AF_INET && (ntohl(peer.sin_addr.s_addr) >> 24) == 127;
 }
+}
 
-// Reads exactly size bytes before the deadline.
-bool ReadWhole(int fd, char* data, size_t size, std::chrono::steady_clock::time_point deadline)
+SdkCommandServer::SdkCommandServer(int listenFd, SdkCommandHandler& handler) : listenFd_(listenFd), handler_(handler)
 {
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::recv(fd, data + got, size - got, 0);
+    pollFds_.reserve(kMaxConnections + 1);
+}
+
+void SdkCommandServer::Poll()
+{
+    // Runs after every packet: the poll list is kept, so no allocation happens here.
+    std::vector<pollfd>& fds = pollFds_;
+    fds.clear();
+    fds.push_back({listenFd_, POLLIN, 0});
+    for (const auto& c : connections_)
+        fds.push_back({c.fd.Get(), POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), 0) < 0)
+        return;
+    const auto now = Clock::now();
+    // Connections first: a block that has arrived is answered before new connections are taken.
+    size_t kept = 0;
+    for (size_t i = 0; i < connections_.size(); ++i) {
+        Connection& c = connections_[i];
+        bool open = true;
+        if (fds[i + 1].revents != 0)
+            open = Read(c);
+        if (open && now >= c.deadline) {
+            vtrace("command connection timed out\n");
+            open = false;
+        }
+        if (open) {
+            if (kept != i)
+                connections_[kept] = std::move(c);
+            ++kept;
+        }
+    }
+    connections_.resize(kept);
+    if (fds[0].revents & POLLIN)
+        AcceptWaiting();
+}
+
+void SdkCommandServer::AcceptWaiting()
+{
+    for (;;) {
+        sockaddr_in peer{};
+        socklen_t peerLen = sizeof peer;
+        UniqueFd conn(::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &peerLen, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!conn.Valid()) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                vtrace("%d\n", errno);
+            return;
+        }
+        if (!IsLoopbackPeer(peer))
+            continue;
+        sockaddr_in local{};
+        socklen_t localLen = sizeof local;
+        uid_t owner = static_cast<uid_t>(-1);
+        if (::getsockname(conn.Get(), reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
+            !LoopbackPeer::OwnerUid(peer, local, owner) || owner != ::geteuid()) {
+            vtrace("command connection of uid %ld refused: not this program's account\n",
+                   owner == static_cast<uid_t>(-1) ? -1L : static_cast<long>(owner));
+            continue;
+        }
+        if (connections_.size() >= kMaxConnections) {
+            // The oldest has had the longest to send its block; the newest may be the host's own.
+            vtrace("too many command connections; the oldest closed\n");
+            connections_.erase(connections_.begin());
+        }
+        Connection c;
+        c.fd = std::move(conn);
+        c.deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+        if (Read(c))
+            connections_.push_back(std::move(c));
+    }
+}
+
+bool SdkCommandServer::Read(Connection& c)
+{
+    auto* data = reinterpret_cast<char*>(&c.block);
+    while (c.got < sizeof c.block) {
+        const ssize_t n = ::recv(c.fd.Get(), data + c.got, sizeof c.block - c.got, 0);
         if (n > 0) {
-            got += static_cast<size_t>(n);
+            c.got += static_cast<size_t>(n);
             continue;
         }
         if (n == 0) {
             vtrace("Connection closed\n");
             return false;
         }
-        if (errno != EAGAIN && errno != EINTR) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
             vtrace("recv failed: %d\n", errno);
             return false;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
-            return false;
+        return true;  // the rest later
     }
-    return true;
-}
-}
-
-void SdkCommandServer::CommandServerHandler(int listenFd, SdkCommandHandler& handler)
-{
-    sockaddr_in peer{};
-    socklen_t peerLen = sizeof peer;
-    UniqueFd conn(::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLen, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!conn.Valid()) {
-        if (errno != EAGAIN)
-            vtrace("%d\n", errno);
-        return;
-    }
-    if (!IsLoopbackPeer(peer))
-        return;
-
-    SdkCommand block;
-    std::memset(&block, 0, sizeof block);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    if (!ReadWhole(conn.Get(), reinterpret_cast<char*>(&block), sizeof block, deadline))
-        return;
-    block.path[sizeof block.path - 1] = '\0';
-
-    int32_t reply = handler.OnSdkCommand(block);
-    [[maybe_unused]] ssize_t n = ::send(conn.Get(), &reply, sizeof reply, MSG_NOSIGNAL);
+    c.block.path[sizeof c.block.path - 1] = '\0';
+    int32_t reply = handler_.OnSdkCommand(c.block);
+    [[maybe_unused]] ssize_t n = ::send(c.fd.Get(), &reply, sizeof reply, MSG_NOSIGNAL);
+    return false;
 }

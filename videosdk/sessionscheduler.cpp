@@ -1,6 +1,5 @@
 #include "sessionscheduler.h"
 
-#include <poll.h>
 
 SessionScheduler::TaskToken SessionScheduler::ScheduleDelayedTask(std::chrono::microseconds delay,
                                                                   std::function<void()> task)
@@ -29,10 +28,9 @@ void SessionScheduler::RescheduleDelayedTask(TaskToken& token, std::chrono::micr
     token = ScheduleDelayedTask(delay, std::move(task));
 }
 
-void SessionScheduler::SetBackgroundHandler(int fd, std::function<void()> handler)
+void SessionScheduler::SetBackgroundHandler(std::function<void()> handler)
 {
-    backgroundFd_ = handler ? fd : -1;
-    backgroundHandler_ = fd >= 0 ? std::move(handler) : nullptr;
+    backgroundHandler_ = std::move(handler);
 }
 
 bool SessionScheduler::HasTask(TaskToken token) const
@@ -52,12 +50,9 @@ void SessionScheduler::RunOnce()
         dueOf_.erase(node.key().second);
         node.mapped()();
     }
-    if (backgroundFd_ >= 0 && backgroundHandler_) {
-        pollfd p{backgroundFd_, POLLIN, 0};
-        if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-            auto handler = backgroundHandler_; // the handler may replace itself
-            handler();
-        }
+    if (backgroundHandler_) {
+        auto handler = backgroundHandler_; // the handler may replace itself
+        handler();
     }
     running_ = false;
 }

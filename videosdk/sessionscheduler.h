@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-// The per-session task scheduler: delayed tasks in time order plus one background socket handler,
+// The per-session task scheduler: delayed tasks in time order plus one background handler,
 // both run from RunOnce on the session thread (after every packet read and inside FFmpeg's interrupt
 // callback), so everything a session does stays on its own thread.
 class SessionScheduler {
@@ -18,10 +18,10 @@ public:
     // Replaces the task token refers to (if any) and stores the new token.
     void RescheduleDelayedTask(TaskToken& token, std::chrono::microseconds delay, std::function<void()> task);
 
-    // handler runs whenever fd is readable; fd < 0 removes it.
-    void SetBackgroundHandler(int fd, std::function<void()> handler);
+    // handler runs at every pass and must never wait; null removes it.
+    void SetBackgroundHandler(std::function<void()> handler);
 
-    // Runs the due tasks and, when its socket is readable now, the background handler once.
+    // Runs the due tasks, then the background handler once.
     void RunOnce();
     bool HasTask(TaskToken token) const;
 
@@ -29,7 +29,6 @@ private:
     std::map<std::pair<Clock::time_point, TaskToken>, std::function<void()>> tasks_;
     std::map<TaskToken, Clock::time_point> dueOf_;
     TaskToken nextToken_ = 1;
-    int backgroundFd_ = -1;
     std::function<void()> backgroundHandler_;
     bool running_ = false;
 };

@@ -1,6 +1,5 @@
 #include "videosink.h"
 
-#include "livesessionregistry.h"
 #include "tracesink.h"
 
 #include <algorithm>
@@ -233,7 +232,7 @@ void VideoSink::HandlePicture()
     const AVFrame& frame = *current_;
     Snapshot s;
     {
-        std::lock_guard lock(LiveSessionRegistry::Instance().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         LiveSession& session = *session_;
         std::copy(std::begin(session.windows), std::end(session.windows), s.windows);
         s.windowsChanged = session.windowsChanged;
@@ -250,7 +249,7 @@ void VideoSink::HandlePicture()
 
     if (!firstPictureReported_) {
         firstPictureReported_ = true;
-        LiveSessionRegistry::NotifySessionWindows(*session_, VISTREL_STATUS_FIRST_PICTURE);
+        session_->NotifyWindows(VISTREL_STATUS_FIRST_PICTURE);
     }
 
     bool rebuildCallback = false;

@@ -27,7 +27,7 @@ LiveSessionRegistry& Registry()
 // The command port of a listed session, or -1 for an unknown handle.
 int CommandPortOf(int handle)
 {
-    std::lock_guard lock(Registry().LiveLock());
+    std::lock_guard lock(LiveSession::LiveLock());
     auto session = Registry().FindLiveSession(handle);
     return session ? session->commandPort : -1;
 }
@@ -93,7 +93,7 @@ VISTREL_EXPORT int SDK_StopRealPlay(int handle)
 
 VISTREL_EXPORT int SDK_SetBMPCallBack(int handle, int width, int height, BmpCallback callback, void* user)
 {
-    std::lock_guard lock(Registry().LiveLock());
+    std::lock_guard lock(LiveSession::LiveLock());
     auto session = Registry().FindLiveSession(handle);
     if (!session)
         return -1;
@@ -106,7 +106,7 @@ VISTREL_EXPORT int SDK_SetBMPCallBack(int handle, int width, int height, BmpCall
 
 VISTREL_EXPORT int SDK_SetVideoPos(int handle, int x, int y, int, int)
 {
-    std::lock_guard lock(Registry().LiveLock());
+    std::lock_guard lock(LiveSession::LiveLock());
     auto session = Registry().FindLiveSession(handle);
     if (!session)
         return -1;
@@ -151,7 +151,7 @@ VISTREL_EXPORT int SDK_StartRecord(int handle, const char* dbPath, int devId)
         return -1;
     int port = -1;
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         auto session = Registry().FindLiveSession(handle);
         if (!session)
             return -1;

@@ -1,5 +1,6 @@
 #include "MarkInputLayer.h"
 
+#include "CommandIds.h"
 #include "IMarkHost.h"
 #include "MarkDrawLayer.h"
 #include "MarkTouch.h"
@@ -7,7 +8,7 @@
 #include <QMouseEvent>
 
 namespace {
-constexpr int SelectTool = 121;
+constexpr int SelectTool = CommandIds::MarkSelect;
 }
 
 MarkInputLayer::MarkInputLayer(QWidget *parent, MarkDrawLayer *drawLayer, IMarkHost *host, bool logTouch)

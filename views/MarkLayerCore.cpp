@@ -1,8 +1,10 @@
 #include "MarkLayerCore.h"
 
+#include "CommandIds.h"
 #include "IFrameSwitch.h"
 #include "IMarkHost.h"
 #include "IViewGeometry.h"
+#include "ToolTypes.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -12,7 +14,7 @@
 #include <cmath>
 
 namespace {
-constexpr int SelectTool = 121;
+constexpr int SelectTool = CommandIds::MarkSelect;
 constexpr int LaserIndex = 3;
 
 QFont TextFont()
@@ -114,7 +116,7 @@ void MarkLayerCore::OnPress(QPoint p)
     }
     m_textBox->resize(100, h + 2 * m_textBox->frameWidth());
     m_textBox->move(p + TextBoxOffset());
-    m_textBox->setTextColor(m_host->GetToolPen(7).color());
+    m_textBox->setTextColor(m_host->GetToolPen(ToolTypes::Text).color());
     m_textBox->show();
     // The box is a window of its own: typing reaches it only once it is the active one.
     m_textBox->activateWindow();
@@ -221,7 +223,7 @@ void MarkLayerCore::AddMark(int type, const QString &text, bool flash)
         mark->m_origin = QPointF(g);
         mark->m_font = TextFont();
         mark->m_text = text;
-        mark->m_color = m_host->GetToolPen(7).color();
+        mark->m_color = m_host->GetToolPen(ToolTypes::Text).color();
         mark->m_finished = true;
     }
     m_marks.push_back(std::move(mark));

@@ -1,8 +1,8 @@
 #include "QConstrastSigWidget.h"
 
+#include "CommandIds.h"
 #include "CompareHost.h"
 #include "LangPackage.h"
-#include "MarkCursors.h"
 #include "QCamaraDevice.h"
 #include "QChangeVideoWidget.h"
 #include "QConstrastSigToolbar.h"
@@ -10,6 +10,7 @@
 #include "QVisualizer.h"
 #include "ScreenMetrics.h"
 #include "TempFolder.h"
+#include "ToolTypes.h"
 #include "UiServices.h"
 #include "VideoMarkLayer.h"
 
@@ -255,6 +256,24 @@ void QConstrastSigWidget::HandleOpenFished(int r)
         ResetAndOpen();
 }
 
+void QConstrastSigWidget::SetViewMode(int mode) { m_view->SetMode(mode); }
+
+void QConstrastSigWidget::SetToolType(int toolType)
+{
+    if (m_host)
+        m_host->SetCurToolType(toolType);
+}
+
+int QConstrastSigWidget::CurrentToolMarkType() const
+{
+    return m_host ? m_host->GetToolMarkType(m_host->GetCurToolType()) : AnnotationTool::KeepMark;
+}
+
+int QConstrastSigWidget::EraserDiameter() const
+{
+    return int(6 * (m_host ? m_host->GetToolPenWidth(ToolTypes::Eraser) : 1) * m_view->GetZoom() / 100.0);
+}
+
 void QConstrastSigWidget::FinishText()
 {
     if (VideoMarkLayer *layer = m_view->GetMarkLayer())
@@ -269,110 +288,57 @@ void QConstrastSigWidget::SetMarkType(int type)
 
 void QConstrastSigWidget::HandleBtnInd(int id)
 {
+    if (ApplyAnnotationTool(id))
+        return;
     VideoMarkLayer *layer = m_view->GetMarkLayer();
-    auto tool = [&](int toolType) {
-        if (m_host)
-            m_host->SetCurToolType(toolType);
-    };
     switch (id) {
-    case 30:
+    case CommandIds::FitWindow:
         m_view->FitToWindow();
         m_view->update();
         break;
-    case 31:
+    case CommandIds::ActualSize:
         m_view->ActualSize();
         m_view->update();
         break;
-    case 40:
+    case CommandIds::RotateLeft90:
         m_view->RotateView(m_view->GetAngle() - 90);
         m_view->repaint();
         break;
-    case 41:
+    case CommandIds::RotateRight90:
         m_view->RotateView(m_view->GetAngle() + 90);
         m_view->repaint();
         break;
-    case 110:
+    case CommandIds::ZoomIn:
         m_view->ZoomIn();
         m_view->update();
         break;
-    case 112:
+    case CommandIds::ZoomOut:
         m_view->ZoomOut();
         m_view->update();
         break;
-    case 121:
-        FinishText();
-        m_view->SetMode(0);
-        setCursor(Qt::OpenHandCursor);
-        break;
-    case 122:
-    case 123:
-    case 124:
-        FinishText();
-        m_view->SetMode(1);
-        if (m_host)
-            SetMarkType(m_host->GetToolMarkType(m_host->GetCurToolType()));
-        setCursor(Qt::CrossCursor);
-        break;
-    case 125:
-        FinishText();
-        m_view->SetMode(1);
-        tool(4);
-        SetMarkType(8);
-        setCursor(Qt::CrossCursor);
-        break;
-    case 126:
-        FinishText();
-        m_view->SetMode(1);
-        tool(6);
-        SetMarkType(1);
-        setCursor(EraserCursor(int(6 * (m_host ? m_host->GetToolPenWidth(6) : 1) * m_view->GetZoom() / 100.0)));
-        break;
-    case 127:
-        FinishText();
-        tool(5);
-        m_view->SetMode(1);
-        setCursor(Qt::CrossCursor);
-        break;
-    case 128:
-        m_view->SetMode(1);
-        tool(7);
-        SetMarkType(10);
-        setCursor(Qt::IBeamCursor);
-        break;
-    case 134:
+    case CommandIds::MarkDelete:
         if (layer)
             layer->ClearMarks();
         break;
-    case 135:
+    case CommandIds::MarkUndo:
         if (layer)
             layer->Undo();
         break;
-    case 136:
+    case CommandIds::MarkRedo:
         if (layer)
             layer->Redo();
         break;
-    case 137:
+    case CommandIds::ZoomViewer:
         if (m_host)
             m_host->OpenZoomViewer();
         break;
-    case 138:
+    case CommandIds::DesktopScan:
         if (m_host)
             m_host->SlotDesktopScan();
         break;
-    case 201:
-    case 202:
-    case 203:
-    case 204:
-    case 205: {
-        static constexpr int types[] = {3, 2, 4, 11, 9};
-        FinishText();
-        SetMarkType(types[id - 201]);
-        m_view->SetMode(1);
-        break;
-    }
-    case 301: ScanToCompare(); break;
-    case 302: OpenPicture(); break;
-    case 303: ChooseCamera(); break;
+    case CommandIds::ScanToCompare: ScanToCompare(); break;
+    case CommandIds::OpenPicture: OpenPicture(); break;
+    case CommandIds::OpenVideo: ChooseCamera(); break;
     default: break;
     }
 }

@@ -4,6 +4,7 @@
 // these three while the pane is empty. Its view's name and active flag are read by the
 // frame routers on camera threads, so the pane changes them under the page's pane-list
 // lock. A pane never empties itself: the page puts a new pane in its place.
+#include "AnnotationToolTarget.h"
 #include "QCamaraDevice.h"
 
 #include <QPoint>
@@ -20,7 +21,7 @@ class QConstrastSigToolbar;
 class QVideoShowWidget;
 class QVisualizer;
 
-class QConstrastSigWidget : public QWidget
+class QConstrastSigWidget : public QWidget, private AnnotationToolTarget
 {
     Q_OBJECT
 public:
@@ -73,8 +74,15 @@ private:
     void SetBindingName(const QString &name);
     void HideChooser();
     void StopCameraNamed(const QString &modelId);
-    void FinishText();
-    void SetMarkType(int type);
+    // The annotation tool buttons, through AnnotationTool's rows.
+    AnnotationTool::Surface ToolSurface() const override { return AnnotationTool::Pane; }
+    void FinishText() override;
+    void SetViewMode(int mode) override;
+    void SetToolType(int toolType) override;
+    int CurrentToolMarkType() const override;
+    void SetMarkType(int type) override;
+    void SetToolCursor(const QCursor &cursor) override { setCursor(cursor); }
+    int EraserDiameter() const override;
 
     QVideoShowWidget *m_view = nullptr; // child
     QVisualizer *m_owner;

@@ -1,5 +1,6 @@
 #include "QContrastToolBar.h"
 
+#include "CommandIds.h"
 #include "LangPackage.h"
 #include "QTitleTip.h"
 #include "QVirBtton.h"
@@ -112,11 +113,11 @@ void QContrastToolBar::OnBtState(int)
 void QContrastToolBar::OnBtClick(int uID)
 {
     switch (uID) {
-    case 501: m_layout = 0; break;
-    case 502: m_layout = 1; break;
-    case 503: m_layout = 2; break;
-    case 504: m_layout = 3; break;
-    case 505: m_layout = 4; break;
+    case CommandIds::SplitThree: m_layout = 0; break;
+    case CommandIds::SplitTwo: m_layout = 1; break;
+    case CommandIds::SplitReserved: m_layout = 2; break;
+    case CommandIds::SplitFour: m_layout = 3; break;
+    case CommandIds::SplitDefined: m_layout = 4; break;
     default: break;
     }
     emit PostVBtCmd(uID);

@@ -1,10 +1,11 @@
 #include "QFullSrnMark.h"
 
+#include "CommandIds.h"
 #include "Compositor.h"
 #include "IMarkHost.h"
-#include "MarkCursors.h"
-#include "QMarkItem.h"
 #include "ScreenMetrics.h"
+#include "ToolTypes.h"
+#include "ViewTypes.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -101,69 +102,35 @@ void QFullSrnMark::hideEvent(QHideEvent *e)
 void QFullSrnMark::HandleToolBarId(int nBtnID)
 {
     const int view = m_host->CurViewType();
-    if (view == 0 || view == 3)
+    if (ViewTypes::ServesOwnAnnotation(view))
         return; // the video and comparison pages serve the toolbar themselves
-    auto finishAndType = [this](int type, const QCursor &cursor, int tool = 0) {
-        m_drawLayer.FinishTextEdit();
-        if (tool)
-            m_host->SetCurToolType(tool);
-        m_drawLayer.SetMarkType(type);
-        m_inputLayer.setCursor(cursor);
-    };
+    if (ApplyAnnotationTool(nBtnID))
+        return;
     switch (nBtnID) {
-    case 122:
-    case 123:
-    case 124:
-        finishAndType(m_host->GetToolMarkType(m_host->GetCurToolType()), PenCursor(QPoint(-5, 3)));
-        break;
-    case 125:
-        finishAndType(QMarkItem::Stroke, QCursor(Qt::CrossCursor), 4);
-        break;
-    case 126:
-        finishAndType(QMarkItem::Eraser, EraserCursor(6 * m_host->GetToolPen(6).width()), 6);
-        break;
-    case 127:
-        m_drawLayer.FinishTextEdit();
-        m_host->SetCurToolType(5);
-        m_inputLayer.setCursor(Qt::CrossCursor);
-        break;
-    case 128:
-        m_host->SetCurToolType(7);
-        m_drawLayer.SetMarkType(QMarkItem::Text);
-        m_inputLayer.setCursor(Qt::IBeamCursor);
-        break;
-    case 134:
+    case CommandIds::MarkDelete:
         m_drawLayer.ClearMarks();
         m_host->UpdateScreenMarkLayersByTool();
         break;
-    case 135:
+    case CommandIds::MarkUndo:
         m_drawLayer.onUndo();
         break;
-    case 136:
+    case CommandIds::MarkRedo:
         m_drawLayer.onRedo();
         break;
-    case 137:
+    case CommandIds::ZoomViewer:
         m_host->ToggleZoomViewer();
         break;
-    case 138:
+    case CommandIds::DesktopScan:
         m_host->CaptureDesktop();
-        break;
-    case 201:
-        finishAndType(QMarkItem::Ellipse, QCursor(Qt::CrossCursor));
-        break;
-    case 202:
-        finishAndType(QMarkItem::Rectangle, QCursor(Qt::CrossCursor));
-        break;
-    case 203:
-        finishAndType(QMarkItem::Triangle, QCursor(Qt::CrossCursor));
-        break;
-    case 204:
-        finishAndType(QMarkItem::Star, QCursor(Qt::CrossCursor));
-        break;
-    case 205:
-        finishAndType(QMarkItem::Highlight, QCursor(Qt::CrossCursor));
         break;
     default:
         break;
     }
 }
+
+void QFullSrnMark::FinishText() { m_drawLayer.FinishTextEdit(); }
+void QFullSrnMark::SetToolType(int toolType) { m_host->SetCurToolType(toolType); }
+int QFullSrnMark::CurrentToolMarkType() const { return m_host->GetToolMarkType(m_host->GetCurToolType()); }
+void QFullSrnMark::SetMarkType(int type) { m_drawLayer.SetMarkType(type); }
+void QFullSrnMark::SetToolCursor(const QCursor &cursor) { m_inputLayer.setCursor(cursor); }
+int QFullSrnMark::EraserDiameter() const { return 6 * m_host->GetToolPen(ToolTypes::Eraser).width(); }

@@ -2,6 +2,7 @@
 // annotation toolbar's commands for them outside the video and comparison pages.
 #pragma once
 
+#include "AnnotationToolTarget.h"
 #include "QFullScrnLabelLayerBt.h"
 #include "QFullScrnLabelLayerTop.h"
 
@@ -9,7 +10,7 @@
 
 class IMarkHost;
 
-class QFullSrnMark : public QWidget
+class QFullSrnMark : public QWidget, private AnnotationToolTarget
 {
     Q_OBJECT
 public:
@@ -38,6 +39,14 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
+    // The annotation tool buttons, through AnnotationTool's rows.
+    AnnotationTool::Surface ToolSurface() const override { return AnnotationTool::Screen; }
+    void FinishText() override;
+    void SetToolType(int toolType) override;
+    int CurrentToolMarkType() const override;
+    void SetMarkType(int type) override;
+    void SetToolCursor(const QCursor &cursor) override;
+    int EraserDiameter() const override;
 
     IMarkHost *m_host;
     bool m_desktopUnder = false;

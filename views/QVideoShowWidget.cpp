@@ -7,6 +7,8 @@
 #include "VideoDevice.h"
 #include "VideoHost.h"
 #include "VideoMarkLayer.h"
+#include "ViewModes.h"
+#include "ViewTypes.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,7 +51,7 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     resize(avail.size());
     move(0, 0);
     m_viewRect = rect();
-    if (m_device && m_device->IsPortraitModel() && m_host && m_host->CurViewType() == 0)
+    if (m_device && m_device->IsPortraitModel() && m_host && m_host->CurViewType() == ViewTypes::Video)
         m_rotate = 90;
     connect(this, &QVideoShowWidget::VideoFramePlay, this, &QVideoShowWidget::ChangeVideoImageUpdate,
             Qt::QueuedConnection);
@@ -310,7 +312,7 @@ void QVideoShowWidget::FitToWindow()
     ZoomAtPoint(m_zoom, m_zoomCentre, true);
     m_laidOut = true;
     m_angle = 0;
-    if (m_device && m_host && m_device->IsPortraitModel() && m_host->CurViewType() == 3)
+    if (m_device && m_host && m_device->IsPortraitModel() && m_host->CurViewType() == ViewTypes::Comparison)
         m_rotate = m_active ? 90 : 0;
     RotateView(m_rotate);
 }
@@ -427,9 +429,9 @@ QPoint QVideoShowWidget::Inverse(QPointF p) const
 void QVideoShowWidget::SetMode(int mode)
 {
     m_mode = mode;
-    m_selShown = (mode == 2);
+    m_selShown = (mode == ViewModes::Select);
     if (m_markLayer)
-        m_markLayer->SetInputVisible(mode == 1);
+        m_markLayer->SetInputVisible(mode == ViewModes::Draw);
     RefreshCaptureRegion();
 }
 
@@ -463,6 +465,9 @@ void QVideoShowWidget::ClearSelection()
 QRect QVideoShowWidget::GetSelectRect() const
 {
     std::shared_lock lock(m_imageLock);
+    // Before the first frame there is no picture to map onto (the scale would divide by zero).
+    if (m_image.isNull() || m_imageRect.isEmpty())
+        return QRect();
     const QRectF r = MapRectToImage(m_imageRect, m_image, QRectF(m_selRect));
     return QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height()));
 }
@@ -584,10 +589,10 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
     m_pressed = true;
     m_lastPos = m_pressPos = pos;
     emit PressedInImage();
-    if (m_mode == 0) {
+    if (m_mode == ViewModes::Move) {
         if (m_device)
             m_device->SetFrameProcessing(false);
-    } else if (m_mode == 2 && m_handle == 0) {
+    } else if (m_mode == ViewModes::Select && m_handle == 0) {
         const QPoint p = Inverse(pos);
         m_selRect = QRect(p, p);
     }
@@ -598,16 +603,16 @@ void QVideoShowWidget::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF pos = event->position();
     if (!m_pressed) {
-        if (m_mode == 2)
+        if (m_mode == ViewModes::Select)
             UpdateHoverHandle(Inverse(pos), m_angle);
-    } else if (m_mode == 0) {
+    } else if (m_mode == ViewModes::Move) {
         const QPointF a = MapPointInverse(pos, m_viewMatrix);
         const QPointF b = MapPointInverse(QPointF(m_lastPos), m_viewMatrix);
         MoveImage(Trunc(a - b));
         if (m_markLayer)
             m_markLayer->MoveMarks(pos.toPoint() - m_lastPos);
         m_lastPos = pos.toPoint();
-    } else if (m_mode == 2) {
+    } else if (m_mode == ViewModes::Select) {
         {
             std::shared_lock lock(m_viewLock);
             const QRect bounds = m_imageRect;
@@ -623,7 +628,7 @@ void QVideoShowWidget::mouseMoveEvent(QMouseEvent *event)
 
 void QVideoShowWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_pressed && m_mode == 0) {
+    if (m_pressed && m_mode == ViewModes::Move) {
         const QPointF a = MapPointInverse(event->position(), m_viewMatrix);
         const QPointF b = MapPointInverse(QPointF(m_lastPos), m_viewMatrix);
         MoveImage(Trunc(a - b));

@@ -170,7 +170,8 @@ private:
     int m_appliedZoom = 100;
     QTransform m_zoomMatrix;
     QTimer *m_tipTimer; // child
-    // Standard locks rather than Qt's: the thread sanitizer sees these.
+    // Standard locks rather than Qt's: the thread sanitizer sees these. Threads: the last
+    // on the frame route; the image lock before the view lock (docs/threads.md).
     mutable std::shared_mutex m_imageLock;
     mutable std::shared_mutex m_viewLock;
     QPoint m_origin;

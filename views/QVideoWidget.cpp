@@ -1,24 +1,27 @@
 #include "QVideoWidget.h"
 
+#include "CommandIds.h"
 #include "LangPackage.h"
-#include "MarkCursors.h"
 #include "MoreSnapPopup.h"
 #include "QMoreSnapWidget.h"
-#include "QVideoPropertyChange.h"
 #include "QPicMoldWidget.h"
 #include "QResolutionWidget.h"
 #include "QScanBttonWidget.h"
 #include "QSnapTipWidget.h"
 #include "QTureColorWidget.h"
+#include "QVideoPropertyChange.h"
 #include "QVideoShowWidget.h"
-#include "VideoRotateTarget.h"
 #include "QWindDnToolbar.h"
 #include "ScreenMetrics.h"
 #include "TempFolder.h"
+#include "ToolTypes.h"
 #include "UiServices.h"
 #include "VideoDevice.h"
 #include "VideoHost.h"
 #include "VideoMarkLayer.h"
+#include "VideoRotateTarget.h"
+#include "ViewModes.h"
+#include "ViewTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,7 +223,7 @@ void QVideoWidget::hideEvent(QHideEvent *event)
 
 void QVideoWidget::HandleBtnInd(int nBtID)
 {
-    if (!m_host || m_host->CurViewType() != 0) {
+    if (!m_host || m_host->CurViewType() != ViewTypes::Video) {
         // Another page is up: only the repeated-snapshot pop-up still answers.
         if (nBtID == 621) {
             if (m_moreSnap && m_moreSnap->IsShown())
@@ -237,14 +240,16 @@ void QVideoWidget::HandleBtnInd(int nBtID)
 
 void QVideoWidget::Dispatch(int id)
 {
+    if (ApplyAnnotationTool(id))
+        return;
     VideoMarkLayer *layer = m_view->GetMarkLayer();
     switch (id) {
-    case 10: ShowPropertyPanel(); break;
-    case 20:
+    case CommandIds::VideoProperty: ShowPropertyPanel(); break;
+    case CommandIds::ColorMode:
         if (m_colorPopup->isHidden())
             m_colorPopup->show();
         break;
-    case 21: case 22: case 23: case 24: {
+    case CommandIds::TrueColor: case CommandIds::ReverseColor: case CommandIds::GrayScale: case CommandIds::BlackAndWhite: {
         const int mode = id - 21;
         m_colorPopup->SetColorMode(mode);
         if (m_device) {
@@ -259,43 +264,43 @@ void QVideoWidget::Dispatch(int id)
         m_colorPopup->update();
         break;
     }
-    case 30:
+    case CommandIds::FitWindow:
         m_view->FitToWindow();
         m_bottomBar->SetZoomValue(m_view->GetZoom());
         break;
-    case 31:
+    case CommandIds::ActualSize:
         m_view->ActualSize();
         m_view->ShowZoomTip();
         m_bottomBar->SetZoomValue(100);
         break;
-    case 40: case 41:
+    case CommandIds::RotateLeft90: case CommandIds::RotateRight90:
         m_host->SetViewAngle(m_host->ViewAngle() + (id == 40 ? -90.0f : 90.0f));
         m_view->RotateView(int(m_host->ViewAngle()));
         break;
-    case 42:
+    case CommandIds::RotateAnyAngle:
         if (m_protractor) {
             m_protractor->show();
             m_protractor->raise();
         }
         break;
-    case 50:
+    case CommandIds::RectSelect:
         m_selectOn = !m_selectOn;
         if (m_selectOn) {
-            m_view->SetMode(2);
+            m_view->SetMode(ViewModes::Select);
             setCursor(Qt::CrossCursor);
         } else {
-            if (m_host->MarkToolbarCurBtnID() == 121) {
-                m_view->SetMode(0);
+            if (m_host->MarkToolbarCurBtnID() == CommandIds::MarkSelect) {
+                m_view->SetMode(ViewModes::Move);
                 setCursor(Qt::OpenHandCursor);
             } else {
-                m_view->SetMode(1);
+                m_view->SetMode(ViewModes::Draw);
                 setCursor(Qt::CrossCursor);
             }
             m_view->ClearSelection();
         }
         break;
-    case 60: Snapshot(); break;
-    case 62:
+    case CommandIds::Scan: Snapshot(); break;
+    case CommandIds::MoreScan:
         if (m_repeatRunning) {
             m_repeatTimer->stop();
             m_repeatRunning = false;
@@ -304,35 +309,35 @@ void QVideoWidget::Dispatch(int id)
             m_moreSnap->Show();
         }
         break;
-    case 63:
+    case CommandIds::RecognScan:
         m_autoScan = !m_autoScan;
         if (m_device)
             m_device->SetAutoScan(m_autoScan);
         break;
-    case 70:
+    case CommandIds::AutoCrop:
         m_host->SwitchAutoCrop();
         m_view->ToggleCropFrame();
         break;
-    case 80: Recognize(); break;
-    case 90: FreezeOrResume(); break;
-    case 92: FrameSizePreset(true); break;
-    case 93: FrameSizePreset(false); break;
-    case 99: m_host->SlotBarcode(); break;
-    case 100:
+    case CommandIds::Ocr: Recognize(); break;
+    case CommandIds::PausePreview: FreezeOrResume(); break;
+    case CommandIds::HighDefinition: FrameSizePreset(true); break;
+    case CommandIds::HighSpeed: FrameSizePreset(false); break;
+    case CommandIds::Barcode: m_host->SlotBarcode(); break;
+    case CommandIds::PicMode:
         if (m_picModePopup->isHidden())
             m_picModePopup->show();
         break;
-    case 101: ApplyPicMode(2); break;
-    case 102: ApplyPicMode(1); break;
-    case 103: ApplyPicMode(0); break;
-    case 110: m_view->ZoomIn(); break;
-    case 112: m_view->ZoomOut(); break;
-    case 113:
+    case CommandIds::PicVideoMode: ApplyPicMode(2); break;
+    case CommandIds::PicTextMode: ApplyPicMode(1); break;
+    case CommandIds::PicVideoTextMode: ApplyPicMode(0); break;
+    case CommandIds::ZoomIn: m_view->ZoomIn(); break;
+    case CommandIds::ZoomOut: m_view->ZoomOut(); break;
+    case CommandIds::AddResolution:
         m_resIndex = std::max(m_resIndex - 1, 2);
         m_view->SetResolution(m_resIndex - 2);
         m_resPopup->SetCurIndex(m_resIndex - 2);
         break;
-    case 114: {
+    case CommandIds::SubResolution: {
         const int next = std::min(m_resIndex + 1, m_resPopup->GetCount() - 1);
         if (next < 0) // no sizes known: nothing to step to
             break;
@@ -341,67 +346,31 @@ void QVideoWidget::Dispatch(int id)
         m_resPopup->SetCurIndex(m_resIndex);
         break;
     }
-    case 115:
+    case CommandIds::ChangeResolution:
         if (m_resPopup->isHidden())
             m_resPopup->show();
         break;
-    case 121:
-        FinishText();
-        m_view->SetMode(0);
-        setCursor(Qt::OpenHandCursor);
-        break;
-    case 122: case 123: case 124:
-        FinishText();
-        m_view->SetMode(1);
-        SetMarkType(m_host->GetToolMarkType(m_host->GetCurToolType()));
-        setCursor(PenCursor(QPoint(-2, 2)));
-        break;
-    case 125:
-        FinishText();
-        m_view->SetMode(1);
-        m_host->SetCurToolType(4);
-        SetMarkType(8);
-        setCursor(Qt::CrossCursor);
-        break;
-    case 126:
-        FinishText();
-        m_view->SetMode(1);
-        m_host->SetCurToolType(6);
-        SetMarkType(1);
-        setCursor(EraserCursor(int(6 * m_host->GetToolPenWidth(6) * m_view->GetZoom() / 100.0)));
-        break;
-    case 127:
-        FinishText();
-        m_host->SetCurToolType(5);
-        m_view->SetMode(1);
-        setCursor(Qt::CrossCursor);
-        break;
-    case 128:
-        m_view->SetMode(1);
-        m_host->SetCurToolType(7);
-        SetMarkType(10);
-        setCursor(Qt::IBeamCursor);
-        break;
-    case 134: if (layer) layer->ClearMarks(); break;
-    case 135: if (layer) layer->Undo(); break;
-    case 136: if (layer) layer->Redo(); break;
-    case 137: m_host->OpenZoomViewer(); break;
-    case 138: m_host->SlotDesktopScan(); break;
-    case 201: case 202: case 203: case 204: case 205: {
-        static const int kTypes[] = {3, 2, 4, 11, 9};
-        FinishText();
-        m_view->SetMode(1);
-        SetMarkType(kTypes[id - 201]);
-        setCursor(Qt::CrossCursor);
-        break;
-    }
-    case 621:
+    case CommandIds::MarkDelete: if (layer) layer->ClearMarks(); break;
+    case CommandIds::MarkUndo: if (layer) layer->Undo(); break;
+    case CommandIds::MarkRedo: if (layer) layer->Redo(); break;
+    case CommandIds::ZoomViewer: m_host->OpenZoomViewer(); break;
+    case CommandIds::DesktopScan: m_host->SlotDesktopScan(); break;
+    case CommandIds::MoreSnapClose:
         if (m_moreSnap && m_moreSnap->IsShown())
             m_moreSnap->Hide();
         break;
-    case 622: StartRepeatedRun(); break;
+    case CommandIds::MoreSnapConfirm: StartRepeatedRun(); break;
     default: break;
     }
+}
+
+void QVideoWidget::SetViewMode(int mode) { m_view->SetMode(mode); }
+void QVideoWidget::SetToolType(int toolType) { m_host->SetCurToolType(toolType); }
+int QVideoWidget::CurrentToolMarkType() const { return m_host->GetToolMarkType(m_host->GetCurToolType()); }
+
+int QVideoWidget::EraserDiameter() const
+{
+    return int(6 * m_host->GetToolPenWidth(ToolTypes::Eraser) * m_view->GetZoom() / 100.0);
 }
 
 void QVideoWidget::FinishText()
@@ -420,7 +389,7 @@ void QVideoWidget::TakeLiveSnapshot(const QString &name)
 {
     if (!m_device)
         return;
-    m_device->RequestCapture(name, m_view->GetMode() == 2, m_view->GetSelectRect(), m_host->AutoCrop(),
+    m_device->RequestCapture(name, m_view->GetMode() == ViewModes::Select, m_view->GetSelectRect(), m_host->AutoCrop(),
                              int(m_host->ViewAngle()));
 }
 
@@ -444,7 +413,7 @@ void QVideoWidget::Recognize()
 {
     const QString picture = TempFolder::File(QStringLiteral("xxx.bmp"));
     if (m_device)
-        m_device->CaptureToFile(picture, m_view->GetMode() == 2, m_view->GetSelectRect(), m_host->AutoCrop(),
+        m_device->CaptureToFile(picture, m_view->GetMode() == ViewModes::Select, m_view->GetSelectRect(), m_host->AutoCrop(),
                                 int(m_host->ViewAngle()), 0);
     QString filter;
     QString name = UiServices::instance().getSaveFileName(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnnotationToolTarget.h"
 #include "ICommandSink.h"
 #include "QMoreSnapWidget.h"
 #include "QPicMoldWidget.h"
@@ -29,7 +30,7 @@ class VideoRotateTarget;
 // The video page: the live view over the whole page, the bottom toolbar and its
 // pop-ups, the snapshot tip and the repeated snapshots. Every command of its bars
 // goes through HandleBtnInd.
-class QVideoWidget : public QWidget, public ICommandSink
+class QVideoWidget : public QWidget, public ICommandSink, private AnnotationToolTarget
 {
     Q_OBJECT
 public:
@@ -99,8 +100,15 @@ private:
     void StartRepeatedRun();
     void ApplyPicMode(int mode);
     void SelectResolution(int index);
-    void FinishText();
-    void SetMarkType(int type);
+    // The annotation tool buttons, through AnnotationTool's rows.
+    AnnotationTool::Surface ToolSurface() const override { return AnnotationTool::VideoPage; }
+    void FinishText() override;
+    void SetViewMode(int mode) override;
+    void SetToolType(int toolType) override;
+    int CurrentToolMarkType() const override;
+    void SetMarkType(int type) override;
+    void SetToolCursor(const QCursor &cursor) override { setCursor(cursor); }
+    int EraserDiameter() const override;
 
     QVideoShowWidget *m_view = nullptr;
     QWindDnToolbar *m_bottomBar = nullptr;

@@ -1,5 +1,6 @@
 #include "QVisualizer.h"
 
+#include "CommandIds.h"
 #include "CompareHost.h"
 #include "LangPackage.h"
 #include "QCamaraDevice.h"
@@ -10,6 +11,8 @@
 #include "QVideoShowWidget.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
+#include "ViewModes.h"
+#include "ViewTypes.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -232,9 +235,9 @@ void QVisualizer::ResetAndOpen(QConstrastSigWidget *asker)
         return;
     if (m_current >= 0 && m_current < m_panes.size()) {
         ResetPane(m_current);
-        m_panes[m_current]->HandleBtnInd(302);
+        m_panes[m_current]->HandleBtnInd(CommandIds::OpenPicture);
     } else {
-        asker->HandleBtnInd(302);
+        asker->HandleBtnInd(CommandIds::OpenPicture);
     }
 }
 
@@ -361,14 +364,15 @@ void QVisualizer::SetCursors(int id)
 {
     int mode = -1;
     Qt::CursorShape shape = Qt::ArrowCursor;
-    if (id == 121) {
-        mode = 0;
+    using namespace CommandIds;
+    if (id == MarkSelect) {
+        mode = ViewModes::Move;
         shape = Qt::OpenHandCursor;
-    } else if ((id >= 122 && id <= 125) || id == 127 || (id >= 201 && id <= 205)) {
-        mode = 1;
+    } else if ((id >= MarkPen1 && id <= MarkLaserLine) || id == MarkShape || (id >= ShapeEllipse && id <= ShapeHighlight)) {
+        mode = ViewModes::Draw;
         shape = Qt::CrossCursor;
-    } else if (id == 128) {
-        mode = 1;
+    } else if (id == MarkText) {
+        mode = ViewModes::Draw;
         shape = Qt::IBeamCursor;
     }
     if (mode < 0)
@@ -380,7 +384,7 @@ void QVisualizer::SetCursors(int id)
 
 void QVisualizer::HandleBtnInd(int id)
 {
-    const bool current = !m_host || m_host->CurViewType() == 3;
+    const bool current = !m_host || m_host->CurViewType() == ViewTypes::Comparison;
     if (id == 5051 || id == 5052) {
         if (id == 5052) {
             const QString text = m_splitDialog ? m_splitDialog->CountText() : QString();
@@ -396,26 +400,26 @@ void QVisualizer::HandleBtnInd(int id)
     if (!current)
         return;
     switch (id) {
-    case 501: ApplyCount(3); return;
-    case 502: ApplyCount(2); return;
-    case 504: ApplyCount(4); return;
-    case 505:
+    case CommandIds::SplitThree: ApplyCount(3); return;
+    case CommandIds::SplitTwo: ApplyCount(2); return;
+    case CommandIds::SplitFour: ApplyCount(4); return;
+    case CommandIds::SplitDefined:
         if (m_splitDialog && m_splitDialog->isHidden()) {
             m_splitDialog->show();
             m_splitDialog->raise();
         }
         return;
-    case 506: OpenImages(); return;
-    case 507: ResetPane(m_current); return;
-    case 60: PageSnapshot(); return;
-    case 302:
-    case 303:
+    case CommandIds::Import: OpenImages(); return;
+    case CommandIds::DeletePane: ResetPane(m_current); return;
+    case CommandIds::Scan: PageSnapshot(); return;
+    case CommandIds::OpenPicture:
+    case CommandIds::OpenVideo:
         if (QConstrastSigWidget *pane = CurrentPane())
             pane->HandleBtnInd(id);
         return;
-    case 304: m_locked = !m_locked; return;
-    case 901:
-    case 902: {
+    case CommandIds::Lock: m_locked = !m_locked; return;
+    case CommandIds::ToolbarCollapsed:
+    case CommandIds::ToolbarExpanded: {
         m_marginBottom = id == 901 ? 2 : int(52 * GetScaleFactor());
         std::unique_lock lock(m_listLock);
         Layout(false);

@@ -100,5 +100,7 @@ private:
     int m_spacing = 2;
     bool m_locked = false;
     CompareHost *m_host;
+    // Threads: taken under the main window's routing lock, before the views' locks
+    // (docs/threads.md).
     RouteLock m_listLock;
 };

@@ -1,9 +1,19 @@
-// A4 page at 300 dpi: ovrDiscernOcr (call to final report) plus ovrSaveOcr to .txt, against the
-// tesseract command line on the same PNG with the same language, page segmentation and
-// OMP_THREAD_LIMIT. Ours runs in a fresh process each time (first run, then a repeated run).
+// A4 page at 300 dpi: ovrDiscernOcr plus ovrSaveOcr to .txt, against the tesseract command line on
+// the same PNG with the same language, page segmentation and OMP_THREAD_LIMIT.
+// First run: from the same start point as the command line, the spawn of a fresh process, through
+// loading the picture, starting the library (ovrInitOcr, which loads the language data), recognition
+// and the .txt. Repeated run: a second recognition and save in that process, the library started.
+// Both are set against the command line's whole run; the sides are interleaved, medians printed with
+// the load average.
 //
 //   ovr_ocr_bench [work folder] [runs of each side]
+//   ovr_ocr_bench --camera FOLDER [runs]: camera pages (tools/ocr-corpus --bench FOLDER): ours on the
+//     picture as taken, clean-up included, against the command line on the page already cut out,
+//     straightened and binarised by ImageMagick (the recipe that reads desk pages best).
+#include "PageCorners.h"
 #include "ovr.h"
+
+#include "../common/RunDeadline.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +29,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -105,19 +117,23 @@ double oursOnce(CamImage img, const QString &txt)
     return ms(std::chrono::steady_clock::now() - start);
 }
 
-int runOurs(const QString &png, const QString &txt)
+// spawnedNs: CLOCK_MONOTONIC when the parent started this process, shared by every process.
+int runOurs(const QString &png, const QString &txt, long long spawnedNs)
 {
     CamImage img = ovLoadImage(QFile::encodeName(png).constData(), 0);
     if (!img)
         return 1;
     ovrInitOcr();
     ovrSetOcrLanguage(1);
-    const double first = oursOnce(img, txt);
+    const bool firstOk = oursOnce(img, txt) >= 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double first = (double(now.tv_sec) * 1e9 + double(now.tv_nsec) - double(spawnedNs)) / 1e6;
     const double repeat = oursOnce(img, txt);
     ovrDeinitOcr();
     ovReleaseImage(img);
-    std::printf("%.1f %.1f\n", first, repeat);
-    return first < 0 || repeat < 0 ? 1 : 0;
+    std::printf("%.1f %.1f\n", firstOk ? first : -1.0, repeat);
+    return !firstOk || repeat < 0 ? 1 : 0;
 }
 
 QString normalised(const QString &path)
@@ -135,35 +151,94 @@ double median(std::vector<double> v)
 }
 
 // Runs a program to its end (bounded); its wall time in ms, -1 on failure.
-double timed(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+// The child is registered with the run's deadline, which kills it should the run hang.
+double timed(RunDeadline &deadline, const QString &program, const QStringList &args, QByteArray *out = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     const auto start = std::chrono::steady_clock::now();
     p.start(program, args);
-    if (!p.waitForFinished(10 * 60 * 1000)) {
+    const pid_t pid = pid_t(p.processId());
+    deadline.AddChild(pid);
+    const bool finished = p.waitForFinished(10 * 60 * 1000);
+    if (!finished) {
         p.kill();
         p.waitForFinished(5000);
-        return -1;
     }
+    deadline.RemoveChild(pid);
+    if (!finished)
+        return -1;
     const double t = ms(std::chrono::steady_clock::now() - start);
     if (out)
         *out = p.readAllStandardOutput();
     return p.exitCode() == 0 ? t : -1;
 }
 
+// CLOCK_MONOTONIC now, as the --ours argument that marks a process's spawn.
+QString spawnTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return QString::number(qlonglong(now.tv_sec) * 1000000000LL + now.tv_nsec);
+}
+
+int runCamera(const QString &folder, int runs)
+{
+    RunDeadline deadline("ovr_ocr_bench --camera", std::chrono::seconds(120 + 2 * (1 + 2 * runs) * 600));
+    QTemporaryDir work;
+    QFile list(folder + QStringLiteral("/corpus.tsv"));
+    if (!list.open(QIODevice::ReadOnly))
+        return 1;
+    for (const QString &line : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        if (line.startsWith(u'#') || f.size() < 5)
+            continue;
+        const QString picture = folder + u'/' + f[0], prepared = work.filePath(QStringLiteral("prepared.png"));
+        const QStringList recipe = {QStringLiteral("-colorspace"), QStringLiteral("Gray"), QStringLiteral("-deskew"),
+                                    QStringLiteral("40%"), QStringLiteral("-lat"), QStringLiteral("31x31-5%")};
+        if (timed(deadline, QStringLiteral("convert"), QStringList{picture} + PageCorners::straighteningArgs(f[4]) + recipe
+                                                 + QStringList{prepared}) < 0)
+            return 1;
+        const QStringList cliArgs = {prepared, work.filePath(QStringLiteral("cli")), QStringLiteral("-l"),
+                                     QStringLiteral("eng")};
+        std::vector<double> cli, firsts, repeats;
+        for (int i = 0; i < runs; ++i) {
+            cli.push_back(timed(deadline, QStringLiteral("tesseract"), cliArgs));
+            QByteArray ours;
+            if (timed(deadline, QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--ours"), picture, work.filePath(QStringLiteral("ours.txt")), spawnTime()},
+                      &ours) < 0)
+                return 1;
+            const QStringList parts = QString::fromLatin1(ours).split(u' ');
+            firsts.push_back(parts.value(0).toDouble());
+            repeats.push_back(parts.value(1).toDouble());
+        }
+        const double c = median(cli), first = median(firsts), repeat = median(repeats);
+        std::printf("%s: ours first %.1f ms, repeated %.1f ms; CLI on the prepared page %.1f ms; "
+                    "ratio first %.3f, repeated %.3f (goal <= 1.3)\n",
+                    qPrintable(f[0]), first, repeat, c, first / c, repeat / c);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && QByteArray(argv[1]) == "--ours")
-        return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "--ours")
+        return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoll(argv[4]));
+    if (argc >= 3 && QByteArray(argv[1]) == "--camera") {
+        QCoreApplication app(argc, argv);
+        return runCamera(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, atoi(argv[3])) : 3);
+    }
 
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    // The warm-up and each run of both sides are bounded at 10 minutes apiece (see timed()).
+    RunDeadline deadline("ovr_ocr_bench", std::chrono::seconds(120 + (1 + 2 * runs) * 600));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir temp;
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     QDir().mkpath(work);
     const QString png = work + QStringLiteral("/page.png");
     if (!renderPage().save(png, "PNG"))
@@ -174,16 +249,17 @@ int main(int argc, char **argv)
     const QStringList cliArgs = {png, work + QStringLiteral("/cli"), QStringLiteral("-l"), QStringLiteral("eng"),
                                  QStringLiteral("--psm"), QStringLiteral("3")};
     // Warm the file cache for both sides alike.
-    if (timed(QStringLiteral("tesseract"), cliArgs) < 0)
+    if (timed(deadline, QStringLiteral("tesseract"), cliArgs) < 0)
         return 1;
 
     // Interleaved, so load from elsewhere on the machine hits both sides alike.
     const QString oursTxt = work + QStringLiteral("/ours.txt");
     std::vector<double> cli, firsts, repeats;
     for (int i = 0; i < runs; ++i) {
-        cli.push_back(timed(QStringLiteral("tesseract"), cliArgs));
+        cli.push_back(timed(deadline, QStringLiteral("tesseract"), cliArgs));
         QByteArray ours;
-        if (timed(QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt}, &ours) < 0)
+        if (timed(deadline, QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt, spawnTime()},
+                  &ours) < 0)
             return 1;
         const QStringList parts = QString::fromLatin1(ours).split(u' ');
         firsts.push_back(parts.value(0).toDouble());
@@ -191,10 +267,14 @@ int main(int argc, char **argv)
     }
     const double cliMs = median(cli), first = median(firsts), repeat = median(repeats);
 
-    std::printf("medians of %d interleaved runs\n", runs);
-    std::printf("ours first run      %8.1f ms\n", first);
-    std::printf("ours repeated run   %8.1f ms\n", repeat);
-    std::printf("tesseract CLI       %8.1f ms\n", cliMs);
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("medians of %d interleaved runs, load average %.1f %.1f %.1f at the end\n", runs, load[0], load[1],
+                load[2]);
+    std::printf("ours first run      %8.1f ms  (process spawn to the saved text, library start-up included)\n",
+                first);
+    std::printf("ours repeated run   %8.1f ms  (recognition and save, library started)\n", repeat);
+    std::printf("tesseract CLI       %8.1f ms  (process spawn to exit)\n", cliMs);
     std::printf("ratio first    %.3f\n", first / cliMs);
     std::printf("ratio repeated %.3f\n", repeat / cliMs);
     const QString a = normalised(oursTxt), b = normalised(work + QStringLiteral("/cli.txt"));

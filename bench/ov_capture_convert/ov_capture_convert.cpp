@@ -1,5 +1,8 @@
 // YUYV -> BGR and MJPEG -> BGR of demo-scene frames, with libswscale and
-// TurboJPEG on one thread as the references; and the demo camera's cost per frame.
+// TurboJPEG as the references; and the demo camera's cost per frame.
+// Like with like: YuyvToBgr_ov_oneThread against YuyvToBgr_swscale (one thread each), and
+// YuyvToBgr_ov (OpenCV's threads) against YuyvToBgr_swscale_threads (as many slice threads);
+// the counter "threads" says how many each used. The MJPEG decoders run on one thread each.
 #include "DemoCamera.h"
 #include "DemoScene.h"
 #include "DemoEncoder.h"
@@ -12,6 +15,8 @@
 #include <turbojpeg.h>
 
 extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -50,6 +55,7 @@ void sizeArgs(benchmark::internal::Benchmark *b)
 
 void BM_YuyvToBgr_ov(benchmark::State &state)
 {
+    state.counters["threads"] = cv::getNumThreads();
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
     std::vector<uint8_t> bgr(size_t(f.width) * 3 * f.height);
     for (auto _ : state) {
@@ -86,7 +92,49 @@ void yuyvSwscale(benchmark::State &state, int flags)
 
 void BM_YuyvToBgr_swscale(benchmark::State &state)
 {
+    state.counters["threads"] = 1;
     yuyvSwscale(state, SWS_BILINEAR);
+}
+
+// libswscale's slice threads (sws_scale_frame), as many as OpenCV gives ov's converter.
+void BM_YuyvToBgr_swscale_threads(benchmark::State &state)
+{
+    const Frames &f = frames(int(state.range(0)), int(state.range(1)));
+    const int threads = cv::getNumThreads();
+    state.counters["threads"] = threads;
+    SwsContext *ctx = sws_alloc_context();
+    av_opt_set_int(ctx, "srcw", f.width, 0);
+    av_opt_set_int(ctx, "srch", f.height, 0);
+    av_opt_set_int(ctx, "src_format", AV_PIX_FMT_YUYV422, 0);
+    av_opt_set_int(ctx, "dstw", f.width, 0);
+    av_opt_set_int(ctx, "dsth", f.height, 0);
+    av_opt_set_int(ctx, "dst_format", AV_PIX_FMT_BGR24, 0);
+    av_opt_set_int(ctx, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(ctx, "threads", threads, 0);
+    AVFrame *src = av_frame_alloc();
+    AVFrame *dst = av_frame_alloc();
+    if (sws_init_context(ctx, nullptr, nullptr) < 0 || !src || !dst) {
+        state.SkipWithError("no threaded scaler");
+    } else {
+        src->format = AV_PIX_FMT_YUYV422;
+        src->width = f.width;
+        src->height = f.height;
+        src->data[0] = const_cast<uint8_t *>(f.yuyv.data());
+        src->linesize[0] = f.width * 2;
+        dst->format = AV_PIX_FMT_BGR24;
+        dst->width = f.width;
+        dst->height = f.height;
+        av_frame_get_buffer(dst, 0);
+        for (auto _ : state) {
+            if (sws_scale_frame(ctx, dst, src) < 0)
+                state.SkipWithError("scale failed");
+            benchmark::DoNotOptimize(dst->data[0]);
+        }
+    }
+    src->data[0] = nullptr; // not the frame's to free
+    av_frame_free(&src);
+    av_frame_free(&dst);
+    sws_freeContext(ctx);
 }
 
 void BM_YuyvToBgr_swscale_exact(benchmark::State &state)
@@ -156,6 +204,7 @@ void BM_DemoFrame_4k_mjpeg(benchmark::State &state)
 BENCHMARK(BM_YuyvToBgr_ov)->Apply(sizeArgs);
 BENCHMARK(BM_YuyvToBgr_ov_oneThread)->Apply(sizeArgs);
 BENCHMARK(BM_YuyvToBgr_swscale)->Apply(sizeArgs);
+BENCHMARK(BM_YuyvToBgr_swscale_threads)->Apply(sizeArgs);
 BENCHMARK(BM_YuyvToBgr_swscale_exact)->Apply(sizeArgs);
 BENCHMARK(BM_MjpegToBgr_ov)->Apply(sizeArgs);
 BENCHMARK(BM_MjpegToBgr_turbojpeg)->Apply(sizeArgs);

@@ -1,17 +1,26 @@
-// Four simultaneous 1080p25 H.264 streams from the loopback server, each shown by the library in an
-// X11 window under a private Xvfb, against `ffmpeg -i rtsp://... -f null -` on the same four streams
-// and a plain libavformat + libavcodec receive-and-decode loop, all in the same run.
-//   vistrel_live_bench [--seconds N] [--clip clip.mp4]
-// CPU: process CPU of the library's session threads per decoded picture, against ffmpeg's per picture.
+// Four simultaneous 1080p25 H.264 streams from the loopback server, each shown by the library in one of
+// four tiled X11 windows under a private Xvfb, against `ffmpeg -i rtsp://... -f null -` on the same four
+// streams and a plain libavformat + libavcodec receive-and-decode loop, all at the same time.
+//   vistrel_live_bench [--seconds N] [--rounds R] [--sizes 480x270,960x540,1920x1080] [--clip clip.mp4]
+// Each window size is measured once per round with a server of its own; rounds interleave the sizes.
+// CPU: process CPU of the library's session threads per picture shown, alone and with the X server's
+// CPU over the same time (its /proc stat before and after), against ffmpeg's per picture.
+// Each session also feeds a 192x108 frame tap for the latency; its conversion counts as the library's.
+// Pictures: distinct picture numbers each session's tap saw (the loading animation is not counted), and
+// the pictures ffmpeg decoded (-fps_mode passthrough: none duplicated or dropped for the output).
 // Latency: each picture carries its number as a block code; the server logs when it sends each number,
 // the library's frame tap and the plain loop read the number back when the picture is shown/decoded.
 // The server logs a number when the picture leaves its demuxer, ahead of its paced sender's queue, so
 // both latencies carry the same constant part; the difference is what the library adds.
+// The whole run has a deadline; every wait on the server is bounded.
 
 #include "livesessionregistry.h"
 #include "rtsptestserver.h"
 #include "vistrel.h"
 #include "xvfbserver.h"
+
+#include "../common/BenchMeasure.h"
+#include "../common/RunDeadline.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +36,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -45,6 +55,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+using benchmeasure::LoadAverage;
+using benchmeasure::Median;
+using benchmeasure::ProcessCpuOf;
+using benchmeasure::ThreadCpu;
+
 constexpr int kStreams = 4;
 constexpr int kBits = 12;
 constexpr int kSkipPictures = 75;
@@ -53,13 +68,6 @@ double Now()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double ThreadCpu()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
@@ -150,38 +158,57 @@ intptr_t Ignore(HWND, unsigned int, uintptr_t, intptr_t, void*)
     return 0;
 }
 
-// The plain receive-and-decode loop.
-void PlainLoop(const std::string& url, Shown& shown, double& cpu, std::atomic<bool>& stop)
+// Ends a blocking libavformat call once the run stops or its own deadline passes.
+struct PlainInterrupt {
+    const std::atomic<bool>* stop;
+    double deadline;
+};
+
+int InterruptPlain(void* opaque)
 {
-    AVFormatContext* format = nullptr;
+    const auto* interrupt = static_cast<const PlainInterrupt*>(opaque);
+    return *interrupt->stop || Now() > interrupt->deadline;
+}
+
+// The plain receive-and-decode loop; gives up (with a message) when it cannot open the stream.
+void PlainLoop(const std::string& url, double deadline, Shown& shown, double& cpu, std::atomic<bool>& stop)
+{
+    PlainInterrupt interrupt{&stop, deadline};
+    AVFormatContext* format = avformat_alloc_context();
+    format->interrupt_callback = {&InterruptPlain, &interrupt};
     AVDictionary* options = nullptr;
     av_dict_set(&options, "rtsp_transport", "tcp", 0);
+    av_dict_set(&options, "timeout", "5000000", 0); // socket I/O, in microseconds
     if (avformat_open_input(&format, url.c_str(), nullptr, &options) < 0) {
         av_dict_free(&options);
+        std::fprintf(stderr, "plain decode loop: cannot open %s\n", url.c_str());
+        cpu = ThreadCpu();
         return;
     }
     av_dict_free(&options);
-    int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     AVCodecContext* context = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(context, format->streams[video]->codecpar);
-    avcodec_open2(context, codec, nullptr);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
-    while (!stop && av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == video && avcodec_send_packet(context, packet) >= 0)
-            while (avcodec_receive_frame(context, frame) == 0) {
-                const double now = Now();
-                const double scale = frame->width / 1920.0;
-                const int n = ReadCode(
-                    [&](int x, int y) { return frame->data[0][static_cast<size_t>(y) * frame->linesize[0] + x]; },
-                    scale);
-                ++shown.pictures;
-                std::lock_guard lock(shown.mutex);
-                shown.first.emplace(n, now);
-            }
-        av_packet_unref(packet);
-    }
+    if (video < 0 || avcodec_parameters_to_context(context, format->streams[video]->codecpar) < 0 ||
+        avcodec_open2(context, codec, nullptr) < 0)
+        std::fprintf(stderr, "plain decode loop: no H.264 stream in %s\n", url.c_str());
+    else
+        while (!stop && av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == video && avcodec_send_packet(context, packet) >= 0)
+                while (avcodec_receive_frame(context, frame) == 0) {
+                    const double now = Now();
+                    const double scale = frame->width / 1920.0;
+                    const int n = ReadCode(
+                        [&](int x, int y) { return frame->data[0][static_cast<size_t>(y) * frame->linesize[0] + x]; },
+                        scale);
+                    ++shown.pictures;
+                    std::lock_guard lock(shown.mutex);
+                    shown.first.emplace(n, now);
+                }
+            av_packet_unref(packet);
+        }
     cpu = ThreadCpu();
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -217,18 +244,199 @@ Stats Latency(const std::map<int, double>& sent, const std::vector<Shown*>& show
     stats.p95 = values[std::min(values.size() - 1, values.size() * 95 / 100)];
     return stats;
 }
+
+struct Size {
+    int width;
+    int height;
+};
+
+struct Measure {
+    Size size{};
+    double load = 0;
+    double oursCpu = 0;   // the library's threads
+    double serverCpu = 0; // the X server
+    int oursFrames = 0;
+    double ffmpegCpu = 0;
+    int ffmpegFrames = 0;
+    Stats oursLatency, plainLatency;
+    bool ok = false;
+
+    double OursPerPicture() const { return oursFrames ? oursCpu / oursFrames : 0; }
+    double WithServerPerPicture() const { return oursFrames ? (oursCpu + serverCpu) / oursFrames : 0; }
+    double FfmpegPerPicture() const { return ffmpegFrames ? ffmpegCpu / ffmpegFrames : 0; }
+    double Ratio() const { return FfmpegPerPicture() > 0 ? OursPerPicture() / FfmpegPerPicture() : 0; }
+    double RatioWithServer() const { return FfmpegPerPicture() > 0 ? WithServerPerPicture() / FfmpegPerPicture() : 0; }
+};
+
+// Four sessions shown in four tiled X11 windows of one size, with four ffmpeg -f null and the plain
+// loop on the same shared stream from a server of its own.
+Measure MeasureSize(Size size, int seconds, const std::string& clip, const fs::path& work, const XvfbServer& xvfb,
+                    RunDeadline& deadline)
+{
+    Measure m;
+    m.size = size;
+    m.load = LoadAverage();
+    const std::string sendLog = (work / "sent.txt").string();
+    fs::remove(sendLog);
+    RtspTestServer server({"--file", clip, "--shared", "--send-log", sendLog});
+    if (!server.Ready()) {
+        std::fprintf(stderr, "the RTSP server did not start\n");
+        return m;
+    }
+    deadline.AddChild(server.Pid());
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/stream1";
+
+    Display* display = XOpenDisplay(xvfb.Display().c_str());
+    if (!display) {
+        std::fprintf(stderr, "cannot connect to Xvfb\n");
+        return m;
+    }
+    std::vector<Window> windows;
+    for (int i = 0; i < kStreams; ++i) {
+        // Tiled, as a host shows four cameras: every window wholly visible.
+        Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), (i % 2) * size.width,
+                                       (i / 2) * size.height, static_cast<unsigned>(size.width),
+                                       static_cast<unsigned>(size.height), 0, 0, 0);
+        XMapWindow(display, w);
+        windows.push_back(w);
+    }
+    XSync(display, False);
+
+    Shown ours[kStreams];
+    Shown plain;
+    std::vector<HWND> hwnds, taps;
+    const double cpuBefore = ProcessCpu();
+    const double mainCpuBefore = ThreadCpu();
+    const double serverBefore = ProcessCpuOf(xvfb.Pid());
+    std::vector<int> handles;
+    for (int i = 0; i < kStreams; ++i) {
+        hwnds.push_back(VistrelHost_CreateWindow(windows[i], size.width, size.height, &Ignore, nullptr));
+        HWND tap = VistrelHost_CreateWindow(0, 192, 108, &Ignore, nullptr);
+        VistrelHost_SetFrameTap(tap, &Tap, &ours[i]);
+        taps.push_back(tap);
+        handles.push_back(SDK_RealPlay("127.0.0.1", static_cast<unsigned short>(server.Port()), nullptr, nullptr, 0,
+                                       hwnds.back(), 1));
+    }
+    std::vector<pid_t> ffmpegs;
+    std::vector<std::string> ffmpegLogs;
+    for (int i = 0; i < kStreams; ++i) {
+        ffmpegLogs.push_back((work / ("ffmpeg" + std::to_string(i) + ".txt")).string());
+        ffmpegs.push_back(Spawn({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-stats", "-rtsp_transport", "tcp",
+                                 "-timeout", "5000000", "-i", url, "-fps_mode", "passthrough", "-f", "null", "-"},
+                                ffmpegLogs.back()));
+        deadline.AddChild(ffmpegs.back());
+    }
+    const double until = Now() + seconds + 30;
+    std::atomic<bool> stopPlain{false};
+    double plainCpu = 0;
+    std::thread plainThread([&] { PlainLoop(url, until, plain, plainCpu, stopPlain); });
+    for (int i = 0; i < kStreams; ++i)
+        SDK_SetMulitVideoHwnd(handles[i], taps[i]);
+
+    // Until every session has ended with the stream (bounded), pumping this thread's windows.
+    while (Now() < until && LiveSessionRegistry::Instance().RunningThreads() > 0) {
+        pollfd p{VistrelHost_MessageFd(), POLLIN, 0};
+        if (poll(&p, 1, 50) > 0)
+            VistrelHost_PumpMessages();
+    }
+    if (LiveSessionRegistry::Instance().RunningThreads() > 0)
+        std::fprintf(stderr, "%dx%d: the sessions had not ended %d s after the clip's end\n", size.width,
+                     size.height, 30);
+    const double mainCpu = ThreadCpu() - mainCpuBefore;
+    const double serverAfter = ProcessCpuOf(xvfb.Pid());
+    stopPlain = true;
+    plainThread.join();
+    m.oursCpu = ProcessCpu() - cpuBefore - mainCpu - plainCpu;
+    m.serverCpu = serverAfter - serverBefore;
+    for (int i = 0; i < kStreams; ++i) {
+        m.ffmpegCpu += WaitChild(ffmpegs[i], 30);
+        deadline.RemoveChild(ffmpegs[i]);
+        m.ffmpegFrames += FfmpegFrames(ffmpegLogs[i]);
+    }
+    for (int handle : handles)
+        SDK_StopRealPlay(handle);
+    for (HWND h : hwnds)
+        VistrelHost_DestroyWindow(h);
+    for (HWND h : taps)
+        VistrelHost_DestroyWindow(h);
+    for (Window w : windows)
+        XDestroyWindow(display, w);
+    XCloseDisplay(display);
+    deadline.RemoveChild(server.Pid());
+
+    std::map<int, double> sent;
+    {
+        std::ifstream in(sendLog);
+        int n;
+        double when;
+        while (in >> n >> when)
+            sent.emplace(n & ((1 << kBits) - 1), when);
+    }
+    std::vector<Shown*> oursList;
+    for (auto& s : ours) {
+        // Distinct picture numbers: the loading animation also reaches the tap, as number 0.
+        std::lock_guard lock(s.mutex);
+        m.oursFrames += static_cast<int>(s.first.size() - s.first.count(0));
+        oursList.push_back(&s);
+    }
+    m.oursLatency = Latency(sent, oursList);
+    m.plainLatency = Latency(sent, {&plain});
+    // A server that stopped answering leaves few pictures: such a measurement is reported, not used.
+    const int expected = kStreams * seconds * 25;
+    m.ok = m.oursFrames > expected / 2 && m.ffmpegFrames > expected / 2;
+    if (!m.ok)
+        std::fprintf(stderr, "%dx%d: too few pictures (library %d, ffmpeg %d of %d sent); not counted\n",
+                     size.width, size.height, m.oursFrames, m.ffmpegFrames, expected);
+    return m;
+}
+
+void PrintMeasure(const Measure& m)
+{
+    std::printf("%4dx%-4d load %5.2f | library %.3f ms/pic, +X server %.3f ms/pic (X %.2f s) | ffmpeg %.3f ms/pic | "
+                "ratio %.3f, with X %.3f | pictures %d/%d | latency median %.1f ms (plain %.1f)\n",
+                m.size.width, m.size.height, m.load, m.OursPerPicture() * 1000, m.WithServerPerPicture() * 1000,
+                m.serverCpu, m.FfmpegPerPicture() * 1000, m.Ratio(), m.RatioWithServer(), m.oursFrames,
+                m.ffmpegFrames, m.oursLatency.median, m.plainLatency.median);
+    std::fflush(stdout);
+}
+
+std::vector<Size> ParseSizes(const std::string& text)
+{
+    std::vector<Size> sizes;
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        Size s{};
+        if (std::sscanf(item.c_str(), "%dx%d", &s.width, &s.height) == 2 && s.width > 0 && s.height > 0 &&
+            s.width <= 1920 && s.height <= 1080)
+            sizes.push_back(s);
+    }
+    return sizes;
+}
 }
 
 int main(int argc, char** argv)
 {
     int seconds = 12;
+    int rounds = 1;
     std::string clip;
+    std::vector<Size> sizes = {{480, 270}, {960, 540}, {1920, 1080}};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::max(3, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--clip") == 0)
             clip = argv[i + 1];
+        else if (std::strcmp(argv[i], "--sizes") == 0)
+            sizes = ParseSizes(argv[i + 1]);
     }
+    if (sizes.empty()) {
+        std::fprintf(stderr, "--sizes: WxH[,WxH...], each at most 1920x1080\n");
+        return 1;
+    }
+    // Clip, then each measurement: the clip's length, the sessions' end and the children's waits.
+    const auto limit = std::chrono::seconds(300 + rounds * static_cast<int>(sizes.size()) * (seconds + 100));
+    RunDeadline deadline("vistrel_live_bench", limit);
     const fs::path work = fs::temp_directory_path() / ("vistrel-live-bench-" + std::to_string(getpid()));
     fs::create_directories(work);
     if (clip.empty()) {
@@ -243,122 +451,57 @@ int main(int argc, char** argv)
                            std::to_string(seconds), "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency",
                            "-g", "25", "-bf", "0", "-b:v", "6M", "-pix_fmt", "yuv420p", clip},
                           log);
-        WaitChild(pid, 300);
+        deadline.AddChild(pid);
+        WaitChild(pid, 250);
+        deadline.RemoveChild(pid);
         if (!fs::exists(clip)) {
             std::fprintf(stderr, "could not make the clip (see %s)\n", log.c_str());
             return 1;
         }
     }
 
-    XvfbServer xvfb;
+    // Room for four tiled 1920x1080 windows.
+    XvfbServer xvfb({"-screen", "0", "3840x2160x24"});
     if (!xvfb.Ready()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
+    deadline.AddChild(xvfb.Pid());
     setenv("DISPLAY", xvfb.Display().c_str(), 1);
-    const std::string sendLog = (work / "sent.txt").string();
-    RtspTestServer server({"--file", clip, "--shared", "--send-log", sendLog});
-    if (!server.Ready()) {
-        std::fprintf(stderr, "the RTSP server did not start\n");
-        return 1;
-    }
-    const std::string url = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/stream1";
-
-    Display* display = XOpenDisplay(xvfb.Display().c_str());
-    std::vector<Window> windows;
-    for (int i = 0; i < kStreams; ++i) {
-        Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), (i % 2) * 500, (i / 2) * 290, 480, 270, 0,
-                                       0, 0);
-        XMapWindow(display, w);
-        windows.push_back(w);
-    }
-    XSync(display, False);
-
     SDK_VIDEO_Init();
-    Shown ours[kStreams];
-    Shown plain;
-    std::vector<HWND> hwnds, taps;
-    const double cpuBefore = ProcessCpu();
-    const double mainCpuBefore = ThreadCpu();
-    std::vector<int> handles;
-    for (int i = 0; i < kStreams; ++i) {
-        hwnds.push_back(VistrelHost_CreateWindow(windows[i], 480, 270, &Ignore, nullptr));
-        HWND tap = VistrelHost_CreateWindow(0, 192, 108, &Ignore, nullptr);
-        VistrelHost_SetFrameTap(tap, &Tap, &ours[i]);
-        taps.push_back(tap);
-        handles.push_back(SDK_RealPlay("127.0.0.1", static_cast<unsigned short>(server.Port()), nullptr, nullptr, 0,
-                                       hwnds.back(), 1));
-    }
-    std::vector<pid_t> ffmpegs;
-    std::vector<std::string> ffmpegLogs;
-    for (int i = 0; i < kStreams; ++i) {
-        ffmpegLogs.push_back((work / ("ffmpeg" + std::to_string(i) + ".txt")).string());
-        ffmpegs.push_back(Spawn({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-stats", "-rtsp_transport", "tcp",
-                                 "-i", url, "-f", "null", "-"},
-                                ffmpegLogs.back()));
-    }
-    std::atomic<bool> stopPlain{false};
-    double plainCpu = 0;
-    std::thread plainThread([&] { PlainLoop(url, plain, plainCpu, stopPlain); });
-    for (int i = 0; i < kStreams; ++i)
-        SDK_SetMulitVideoHwnd(handles[i], taps[i]);
 
-    // Until every session has ended with the stream (bounded), pumping this thread's windows.
-    const double deadline = Now() + seconds + 30;
-    while (Now() < deadline && LiveSessionRegistry::Instance().RunningThreads() > 0) {
-        pollfd p{VistrelHost_MessageFd(), POLLIN, 0};
-        if (poll(&p, 1, 50) > 0)
-            VistrelHost_PumpMessages();
-    }
-    const double mainCpu = ThreadCpu() - mainCpuBefore;
-    stopPlain = true;
-    plainThread.join();
-    const double oursCpu = ProcessCpu() - cpuBefore - mainCpu - plainCpu;
-    double ffmpegCpu = 0;
-    int ffmpegFrames = 0;
-    for (int i = 0; i < kStreams; ++i) {
-        ffmpegCpu += WaitChild(ffmpegs[i], 30);
-        ffmpegFrames += FfmpegFrames(ffmpegLogs[i]);
-    }
-    for (int handle : handles)
-        SDK_StopRealPlay(handle);
+    std::printf("streams: %d x 1920x1080 at 25 fps, %d s clip, tiled X11 windows under Xvfb, %d round(s); "
+                "CPU per picture shown (library, library + X server) against ffmpeg -f null on the same streams\n",
+                kStreams, seconds, rounds);
+    std::vector<std::vector<Measure>> bySize(sizes.size());
+    bool failed = false;
+    for (int round = 0; round < rounds; ++round)
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            // Interleaved: each round starts at another size, so load drifts spread over all of them.
+            const size_t index = (k + static_cast<size_t>(round)) % sizes.size();
+            Measure m = MeasureSize(sizes[index], seconds, clip, work, xvfb, deadline);
+            PrintMeasure(m);
+            if (m.ok)
+                bySize[index].push_back(m);
+            else
+                failed = true;
+        }
     SDK_VIDEO_Cleanup();
-
-    std::map<int, double> sent;
-    {
-        std::ifstream in(sendLog);
-        int n;
-        double when;
-        while (in >> n >> when)
-            sent.emplace(n & ((1 << kBits) - 1), when);
+    if (rounds > 1) {
+        std::printf("median over rounds (load average at each measurement shown above):\n");
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            std::vector<double> ratio, withServer, ours, ffmpeg;
+            for (const Measure& m : bySize[k]) {
+                ratio.push_back(m.Ratio());
+                withServer.push_back(m.RatioWithServer());
+                ours.push_back(m.WithServerPerPicture() * 1000);
+                ffmpeg.push_back(m.FfmpegPerPicture() * 1000);
+            }
+            std::printf("%4dx%-4d ratio %.3f, with X server %.3f (%.3f vs ffmpeg %.3f ms/pic) over %zu rounds\n",
+                        sizes[k].width, sizes[k].height, Median(ratio), Median(withServer), Median(ours),
+                        Median(ffmpeg), bySize[k].size());
+        }
     }
-    int oursFrames = 0;
-    std::vector<Shown*> oursList;
-    for (auto& s : ours) {
-        oursFrames += s.pictures;
-        oursList.push_back(&s);
-    }
-    const Stats oursLatency = Latency(sent, oursList);
-    const Stats plainLatency = Latency(sent, {&plain});
-
-    std::printf("streams: %d x 1920x1080 at 25 fps, %d s clip, X11 windows 480x270 under Xvfb\n", kStreams, seconds);
-    std::printf("CPU  library (receive, decode, present): %.2f s for %d pictures = %.3f ms/picture, %.2f s/stream\n",
-                oursCpu, oursFrames, oursFrames ? oursCpu * 1000 / oursFrames : 0.0, oursCpu / kStreams);
-    std::printf("CPU  ffmpeg -f null:                    %.2f s for %d pictures = %.3f ms/picture, %.2f s/stream\n",
-                ffmpegCpu, ffmpegFrames, ffmpegFrames ? ffmpegCpu * 1000 / ffmpegFrames : 0.0, ffmpegCpu / kStreams);
-    if (oursFrames && ffmpegFrames)
-        std::printf("CPU ratio per picture (library / ffmpeg): %.3f\n",
-                    (oursCpu / oursFrames) / (ffmpegCpu / ffmpegFrames));
-    std::printf("latency library (send -> frame tap): median %.1f ms, p95 %.1f ms over %zu pictures\n",
-                oursLatency.median, oursLatency.p95, oursLatency.count);
-    std::printf("latency plain decode loop:           median %.1f ms, p95 %.1f ms over %zu pictures\n",
-                plainLatency.median, plainLatency.p95, plainLatency.count);
-    if (plainLatency.count && plainLatency.median > 0 && plainLatency.p95 > 0)
-        std::printf("latency ratio (library / plain): median %.2f, p95 %.2f; added by the library: median %+.1f ms, "
-                    "p95 %+.1f ms\n",
-                    oursLatency.median / plainLatency.median, oursLatency.p95 / plainLatency.p95,
-                    oursLatency.median - plainLatency.median, oursLatency.p95 - plainLatency.p95);
-    XCloseDisplay(display);
     fs::remove_all(work);
-    return 0;
+    return failed ? 2 : 0;
 }

@@ -3,10 +3,15 @@
 // QImageReader::setScaledSize at the library's thumbnail size, measured before each page run.
 // Environment: LUMARO_BENCH_COUNT (default 500) JPEGs of 1 to 12 megapixels, made once
 // under the cache folder; ZELCOR_LIB overrides the built library.
+// LUMARO_BENCH_LOAD=N starts a load generator of the bench's own: a child process with N
+// spinning threads (niceness 0), for the whole run, stopped by its pid.
 // Counters: page_ms (folder change until every item shows its decoded thumbnail),
-// sequential_ms, ratio (goal below 1), longest_stall_ms of a 5 ms GUI timer (goal <= 50),
-// idle_stall_ms (the same probe over 2 s with the page idle), cores and cores_used (process
-// CPU time over wall time while the page worked).
+// sequential_ms, ratio (goal below 1), longest_stall_ms of a 5 ms GUI timer (goal <= 50 at load
+// average <= 16 on 8 cores), stall_gui_cpu_ms (CPU the GUI thread itself used within that longest
+// gap: near the gap, the stall is work on our GUI thread; near 0, the thread was not scheduled),
+// idle_stall_ms (the same probe over 2 s with the page idle), load_before and load_after (1-minute
+// load average around the timed runs), cores and cores_used (process CPU time over wall time while
+// the page worked).
 
 #include "LangPackage.h"
 #include "LargeJpegs.h"
@@ -31,12 +36,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <sched.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,6 +70,55 @@ double ProcessCpuMs()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double LoadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// A child process of `threads` spinning threads, ended by its pid (and with this process).
+class LoadGenerator
+{
+public:
+    explicit LoadGenerator(int threads)
+    {
+        if (threads <= 0)
+            return;
+        m_pid = fork();
+        if (m_pid != 0)
+            return;
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        std::vector<std::thread> spinners;
+        for (int i = 0; i < threads; ++i)
+            spinners.emplace_back([] {
+                volatile unsigned long n = 0;
+                for (;;)
+                    n = n + 1;
+            });
+        for (;;)
+            pause();
+    }
+    ~LoadGenerator()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0); // SIGKILL cannot be ignored
+    }
+    LoadGenerator(const LoadGenerator &) = delete;
+    LoadGenerator &operator=(const LoadGenerator &) = delete;
+
+private:
+    pid_t m_pid = -1;
+};
 
 // Runs the event loop until done holds; false after limitMs.
 bool RunUntil(const std::function<bool()> &done, qint64 limitMs)
@@ -96,6 +156,7 @@ public:
     PageRig(const QString &workFolder, const QString &library)
     {
         ProgramPaths::SetProgramFolderOverride(m_program.path());
+        ProgramPaths::SetConfigFolderOverride(QDir(m_program.path()).filePath(QStringLiteral("config")));
         QFile::copy(QStringLiteral(LUMARO_SOURCE_DIR "/res/lang/lang.xml"), m_program.filePath(QStringLiteral("lang.xml")));
         LoadLanguage(QStringLiteral("1"));
         m_window = std::make_unique<Quorvel>(MainWndSlot());
@@ -113,6 +174,7 @@ public:
         m_window.reset();
         QDirectoryWidget::SetLibraryPath(QString());
         ProgramPaths::SetProgramFolderOverride(QString());
+        ProgramPaths::SetConfigFolderOverride(QString());
     }
 
     QDirectoryWidget &page() const { return *m_page; }
@@ -158,13 +220,19 @@ void PageOpensFolderOfLargeJpegs(benchmark::State &state)
     QElapsedTimer probeClock;
     qint64 lastTick = -1;
     qint64 longestGap = 0;
+    double lastCpu = 0;
+    double gapCpu = 0; // the GUI thread's own CPU within the longest gap
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = probeClock.nsecsElapsed();
-        if (lastTick >= 0)
-            longestGap = std::max(longestGap, now - lastTick);
+        const double cpuNow = ThreadCpuMs();
+        if (lastTick >= 0 && now - lastTick > longestGap) {
+            longestGap = now - lastTick;
+            gapCpu = cpuNow - lastCpu;
+        }
         lastTick = now;
+        lastCpu = cpuNow;
     });
 
     // The same probe with the page idle: what the machine's scheduling alone costs.
@@ -175,6 +243,8 @@ void PageOpensFolderOfLargeJpegs(benchmark::State &state)
     probe.stop();
     const double idleStall = longestGap / 1e6;
     longestGap = 0;
+    gapCpu = 0;
+    const double loadBefore = LoadAverage();
 
     double total = 0;
     double sequential = 0;
@@ -229,6 +299,9 @@ void PageOpensFolderOfLargeJpegs(benchmark::State &state)
     state.counters["sequential_ms"] = sequential / runs;
     state.counters["ratio"] = sequential > 0 ? total / sequential : 0;
     state.counters["longest_stall_ms"] = longestGap / 1e6;
+    state.counters["stall_gui_cpu_ms"] = gapCpu;
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = LoadAverage();
     state.counters["idle_stall_ms"] = idleStall;
     state.counters["cores"] = Cores();
     // Cores the process got while the page worked: on a shared machine the scheduler may
@@ -244,6 +317,8 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before Qt starts any thread: the generator is a fork of this process.
+    LoadGenerator load(qEnvironmentVariableIntValue("LUMARO_BENCH_LOAD"));
     QApplication app(argc, argv);
     InitImageAllocationLimit();
     InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));

@@ -8,6 +8,7 @@
 #include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
 
+#include <QDir>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
@@ -335,6 +336,7 @@ TEST_F(NavigationMenuTest, KeyboardStartsOnlyAnExecutableInTheProgramFolder)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ProgramPaths::SetProgramFolderOverride(dir.path());
+    ProgramPaths::SetConfigFolderOverride(QDir(dir.path()).filePath(QStringLiteral("config")));
     QStringList started;
     DetachedProcess::SetHandler([&started](const QString &program, const QStringList &args) {
         started << program + "|" + args.join(',');
@@ -353,6 +355,7 @@ TEST_F(NavigationMenuTest, KeyboardStartsOnlyAnExecutableInTheProgramFolder)
     EXPECT_EQ(started, QStringList{path + "|"});
     DetachedProcess::SetHandler({});
     ProgramPaths::SetProgramFolderOverride(QString());
+    ProgramPaths::SetConfigFolderOverride(QString());
 }
 
 TEST_F(NavigationMenuTest, CloseAsksTheProgramToEnd)

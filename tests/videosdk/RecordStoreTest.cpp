@@ -224,6 +224,44 @@ TEST(RecordStore, UnitLargerThanTheShortLastViewMeansFull)
     EXPECT_EQ(ReadOne(r).result, 2);
 }
 
+// A container cut short while a node is open for reading or writing: reads and writes fail, the header
+// reads as empty once its own bytes are gone, and nothing touches a mapped page past the end (SIGBUS).
+TEST(RecordStore, AContainerThatShrinksFailsReadsAndWritesInsteadOfFaulting)
+{
+    const struct {
+        const char* name;
+        uint64_t keep;  // bytes of the file left
+    } cases[] = {
+        {"data cut after the first frame", RecordStore::kIndexSize + 100},
+        {"index cut", 4096},
+        {"emptied", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const NodeFile node = NodeFile::Make(dir / "node.bin", 2 * MiB);
+        RecordStore w;
+        ASSERT_EQ(w.OpenNode(node.file.c_str(), node.length, node.offset), 0);
+        for (uint32_t k = 0; k < 4; ++k)
+            ASSERT_EQ(Write(w, k, 64 * 1024, k == 0 ? 5 : 1, k * 40000), 0);
+        RecordStore r;
+        ASSERT_EQ(r.OpenReadOnly(node.file.c_str(), node.length, node.offset), 0);
+        ASSERT_EQ(ReadOne(r).result, 0);
+
+        ASSERT_EQ(::truncate(node.file.c_str(), static_cast<off_t>(c.keep)), 0);
+        EXPECT_LT(ReadOne(r).result, 0);
+        EXPECT_LT(Write(w, 4, 64 * 1024), 0);
+        if (c.keep < RecordStore::kIndexSize) {
+            EXPECT_NE(r.Seek(r.StartTime()), 0);
+            EXPECT_EQ(r.FrameCount(), 0u);
+            EXPECT_EQ(w.Width(), 0);
+        }
+        EXPECT_EQ(w.Flush(), 0);
+        w.Close();
+        r.Close();
+    }
+}
+
 // Header times are UTC: a July time must not move by the local summer-time hour.
 TEST(RecordStore, TimesIgnoreTheLocalZoneAndItsSummerTime)
 {

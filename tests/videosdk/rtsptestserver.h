@@ -14,6 +14,7 @@ public:
 
     bool Ready() const { return port_ > 0; }
     int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
     void Freeze();
 
 private:

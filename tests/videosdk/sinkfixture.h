@@ -2,7 +2,6 @@
 #include "h264clip.h"
 #include "h264videosink.h"
 #include "livesession.h"
-#include "livesessionregistry.h"
 #include "messagelog.h"
 
 #include <memory>
@@ -43,7 +42,7 @@ struct SinkFixture {
     template <typename Fn>
     void Edit(Fn&& fn)
     {
-        std::lock_guard lock(LiveSessionRegistry::Instance().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         fn(*session);
     }
 };

@@ -1,10 +1,19 @@
 // Export of recordings to MP4, checked with ffprobe and ffmpeg.
 #include "ExportFixture.h"
+#include "NodeFile.h"
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -27,6 +36,19 @@ void ExpectProgressThenDone(const std::vector<std::pair<int, int>>& messages)
         EXPECT_LT(messages[i].second, 100);
         last = messages[i].second;
     }
+}
+
+// The picture size the file itself declares, as stored (no decoder looks at the pictures).
+std::pair<int, int> StoredSize(const std::string& file)
+{
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, file.c_str(), nullptr, nullptr) != 0)
+        return {-1, -1};
+    std::pair<int, int> size{-1, -1};
+    if (context->nb_streams > 0)
+        size = {context->streams[0]->codecpar->width, context->streams[0]->codecpar->height};
+    avformat_close_input(&context);
+    return size;
 }
 
 }  // namespace
@@ -143,6 +165,83 @@ TEST(VistrelExport, BusyFlagNeverSticks)
     }
     ASSERT_EQ(f.Export(in, to, f.dir / "after.mp4"), 1);
     EXPECT_EQ(f.PumpUntilEnd(), (std::pair{0, 100}));
+}
+
+// A node whose container is a FIFO is skipped at once: the export neither hangs nor stays busy.
+TEST(VistrelExport, AContainerThatIsNotARegularFileIsSkipped)
+{
+    ExportFixture f(1);
+    f.AddClip(f.Clip("two.h264", 320, 240, 25, 2, 25), "320x240", 25, kStart);
+    const std::string fifo = f.dir / "fifo.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int64_t node = f.index.AddNode(f.index.AddFile(fifo), 0, static_cast<int64_t>(ExportFixture::kNodeLength), 3);
+    ASSERT_TRUE(f.index.Exec("update FileNodeIndexTbl set startTime = '2026-03-02 09:59:00', endTime = "
+                             "'2026-03-02 09:59:59', devId = 7 where Id = " + std::to_string(node) + ";"));
+    const std::string out = f.dir / "out.mp4";
+    ASSERT_EQ(f.Export("2026-03-02 09:00:00", "2026-03-02 11:00:00", out), 1);
+    ASSERT_EQ(f.PumpUntilEnd(std::chrono::seconds(20)), (std::pair{0, 100}));
+    EXPECT_NEAR(Number(f.Probe(out, "nb_read_frames", true)), 50, 1);
+}
+
+// An export stuck where no stop reaches it (here: its window's thread never takes a message) is given up
+// by the stop: the next export starts at once and the stuck one, when it ends, leaves the job alone.
+TEST(VistrelExport, AStuckExportIsGivenUpByTheStop)
+{
+    ExportFixture f;
+    f.AddClip(f.Clip("two.h264", 320, 240, 25, 2, 25), "320x240", 25, kStart);
+    std::promise<HWND> created;
+    std::promise<void> release;
+    std::thread owner([&] {
+        MessageLog log;
+        created.set_value(VistrelHost_CreateWindow(0, 64, 64, &MessageLog::Proc, &log));
+        release.get_future().wait();  // never pumps
+    });
+    const HWND silent = created.get_future().get();
+    ASSERT_EQ(SDK_ExportRecord(ExportFixture::kDev, "2026-03-02 09:00:00", "2026-03-02 11:00:00",
+                               (f.dir / "stuck.mp4").c_str(), f.index.path().c_str(), silent),
+              1);
+    EXPECT_EQ(SDK_StopExport(0), 0);
+    EXPECT_EQ(SDK_StopExport(0), -1) << "given up: no export runs";
+    ASSERT_EQ(f.Export("2026-03-02 09:00:00", "2026-03-02 11:00:00", f.dir / "next.mp4"), 1);
+    ASSERT_EQ(f.PumpUntilEnd(), (std::pair{0, 100}));
+    // The stuck export ends once its window's thread does; afterwards the next export starts as usual.
+    release.set_value();
+    owner.join();
+    VistrelHost_DestroyWindow(silent);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(f.Export("2026-03-02 09:00:00", "2026-03-02 11:00:00", f.dir / "last.mp4"), 1);
+    EXPECT_EQ(f.PumpUntilEnd(), (std::pair{0, 100}));
+    f.ExpectDecodesCleanly(f.dir / "last.mp4");
+}
+
+// The picture size comes from the stream, whatever the node header says; a node whose header cannot be
+// what a writer left is skipped and the others are exported whole.
+TEST(VistrelExport, PictureSizeComesFromTheStreamAndImpossibleHeadersAreSkipped)
+{
+    const struct {
+        const char* name;
+        std::function<void(RecordNodeHeader&)> damage;
+        int frames;  // of the two nodes' 50 + 50
+    } cases[] = {
+        {"0 x 0", [](RecordNodeHeader& h) { h.width = h.height = 0; }, 100},
+        {"65535 x 65535", [](RecordNodeHeader& h) { h.width = h.height = 65535; }, 100},
+        {"frame count past the table", [](RecordNodeHeader& h) { h.frameCount = RecordStore::kMaxEntries + 1; }, 50},
+        {"end before start", [](RecordNodeHeader& h) { h.endTime.wYear = 1990; }, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportFixture f(2);
+        const std::string clip = f.Clip("two.h264", 320, 240, 25, 2, 25);
+        f.AddClip(clip, "320x240", 25, "2026-03-02 10:00:00");
+        f.AddClip(clip, "320x240", 25, "2026-03-02 10:00:02");
+        NodeFile{f.dir / "store.bin", 0, ExportFixture::kNodeLength}.PatchHeader(c.damage);
+        const std::string out = f.dir / "out.mp4";
+        ASSERT_EQ(f.Export("2026-03-02 09:00:00", "2026-03-02 11:00:00", out), 1);
+        ASSERT_EQ(f.PumpUntilEnd(), (std::pair{0, 100}));
+        EXPECT_EQ(StoredSize(out), (std::pair{320, 240}));
+        EXPECT_NEAR(Number(f.Probe(out, "nb_read_frames", true)), c.frames, 1);
+        f.ExpectDecodesCleanly(out);
+    }
 }
 
 // Refusals that start nothing and send nothing.

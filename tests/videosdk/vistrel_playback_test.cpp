@@ -1,5 +1,9 @@
 // Playback of recorded nodes made with vistrel-mkstore add-clip, paced by a fake clock.
+#include "AnnexBReader.h"
 #include "ExportFixture.h"
+#include "RecordIndex.h"
+#include "RecordTime.h"
+#include "RecordWriter.h"
 #include "frametap.h"
 #include "playbackengine.h"
 #include "playbacklist.h"
@@ -11,8 +15,12 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <mutex>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -120,7 +128,7 @@ protected:
     }
 
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    ExportFixture f{3};
+    ExportFixture f{4};  // the fourth stays free for a recording
     PlaybackWindow window;
 };
 
@@ -279,18 +287,26 @@ TEST_F(Playback, HandlesAreDistinctAndBadArgumentsFail)
 
 TEST_F(Playback, ANodeThatCannotBeOpenedEndsWith6AndARangeWithoutNodesEndsSilently)
 {
+    // A file that is gone, and a FIFO (which must not hold the open).
     const int64_t file = f.index.AddFile(f.dir / "gone.bin");
-    const int64_t node = f.index.AddNode(file, 0, static_cast<int64_t>(ExportFixture::kNodeLength), 3);
-    ASSERT_GT(node, 0);
-    ASSERT_TRUE(f.index.Exec("update FileNodeIndexTbl set startTime = '2026-01-01 10:00:09', endTime = "
-                             "'2026-01-01 10:00:10', devId = 7 where Id = " +
-                             std::to_string(node) + ";"));
-    const int handle = Play();
-    ASSERT_GE(handle, 0);
-    ASSERT_EQ(SDK_StartPlayBack(handle), 0);
-    ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
-    EXPECT_EQ(window.Times().size(), 9u);  // the three good nodes first
-    EXPECT_EQ(window.messages.back().l, 6);
+    ASSERT_EQ(::mkfifo((f.dir / "fifo.bin").c_str(), 0600), 0);
+    const int64_t fifo = f.index.AddFile(f.dir / "fifo.bin");
+    for (const int64_t container : {file, fifo}) {
+        SCOPED_TRACE(container == file ? "missing" : "FIFO");
+        window.messages.clear();
+        ASSERT_TRUE(f.index.Exec("update FileNodeIndexTbl set devId = 0 where startTime = '2026-01-01 10:00:09';"));
+        const int64_t node = f.index.AddNode(container, 0, static_cast<int64_t>(ExportFixture::kNodeLength), 3);
+        ASSERT_GT(node, 0);
+        ASSERT_TRUE(f.index.Exec("update FileNodeIndexTbl set startTime = '2026-01-01 10:00:09', endTime = "
+                                 "'2026-01-01 10:00:10', devId = 7 where Id = " +
+                                 std::to_string(node) + ";"));
+        const int handle = Play();
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+        ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+        EXPECT_EQ(window.Times().size(), 9u);  // the three good nodes first
+        EXPECT_EQ(window.messages.back().l, 6);
+    }
 
     window.messages.clear();
     const int empty = Play("2030-01-01 00:00:00", "2030-01-02 00:00:00");
@@ -301,6 +317,91 @@ TEST_F(Playback, ANodeThatCannotBeOpenedEndsWith6AndARangeWithoutNodesEndsSilent
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(SDK_RedrawPlayBack(empty, 0), -1);
     EXPECT_FALSE(window.PumpUntil([&] { return !window.messages.empty(); }, 200ms));
+}
+
+// A recorder killed at any moment leaves a node taken; the next process that opens the index closes it
+// from its header, so search, playback and export see every picture written, with no tool run. While the
+// recorder lives, a reader in another process leaves its node alone.
+TEST_F(Playback, ARecordingKilledMidWriteIsFoundPlayedAndExportedByTheNextProcess)
+{
+    std::ifstream in(f.Clip("live.h264", 320, 240, 25, 8, 25), std::ios::binary);
+    AnnexBReader reader(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    const std::string from = RecordTime::Format(RecordTime::FromTime64(RecordTime::ToTime64(RecordTime::NowUtc()) - 60));
+    int ack[2];
+    ASSERT_EQ(pipe2(ack, O_CLOEXEC), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ack[0]);
+        RecordWriter w;
+        if (w.Start(f.index.path().c_str(), ExportFixture::kDev) != 0)
+            _exit(2);
+        std::vector<uint8_t> unit;
+        uint32_t type = 0;
+        for (uint32_t picture = 0; reader.NextAccessUnit(unit, type); ++picture) {
+            if (w.WriteFrame(unit.data(), static_cast<uint32_t>(unit.size()), picture * 40000, type, 320, 240) != 0)
+                _exit(3);
+            if (write(ack[1], &picture, sizeof picture) != sizeof picture)
+                _exit(4);
+            usleep(20000);
+        }
+        pause();  // killed by the test
+        _exit(0);
+    }
+    close(ack[1]);
+    uint32_t acked = 0;
+    auto waitFor = [&](uint32_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (acked < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{ack[0], POLLIN, 0};
+            uint32_t picture = 0;
+            if (::poll(&p, 1, 100) > 0 && read(ack[0], &picture, sizeof picture) == sizeof picture)
+                acked = picture + 1;
+        }
+        return acked >= count;
+    };
+    const int64_t node = 4;  // the fixture's three clips take the first three
+    EXPECT_TRUE(waitFor(20));
+    EXPECT_NE(RecordIndex::Open(f.index.path()), nullptr);
+    EXPECT_EQ(f.index.State(node), 1) << "a live recorder's node was closed by a reader";
+    EXPECT_TRUE(waitFor(60));
+    kill(pid, SIGKILL);
+    EXPECT_EQ(ChildProcess::Wait(pid, 10s), -1) << "the recorder ended by itself";
+    // The writer is gone: the pipe ends after the last acknowledgement.
+    for (uint32_t picture = 0; read(ack[0], &picture, sizeof picture) == sizeof picture;)
+        acked = picture + 1;
+    close(ack[0]);
+    ASSERT_GE(acked, 60u);
+    EXPECT_EQ(f.index.State(node), 1);
+    const std::string to = RecordTime::Format(RecordTime::FromTime64(RecordTime::ToTime64(RecordTime::NowUtc()) + 60));
+
+    const std::string out = f.dir / "crash.mp4";
+    ASSERT_EQ(f.Export(from, to, out), 1);
+    ASSERT_EQ(f.PumpUntilEnd(), (std::pair{0, 100}));
+    EXPECT_EQ(f.index.State(node), 3);
+    EXPECT_GE(std::stoi(f.Probe(out, "nb_read_frames", true)), static_cast<int>(acked));
+    f.ExpectDecodesCleanly(out);
+
+    const int handle = Play(from.c_str(), to.c_str());
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+    ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+    EXPECT_EQ(window.messages.front().msg, static_cast<unsigned>(VISTREL_MSG_PICTURE_SIZE));
+    EXPECT_EQ(window.messages.back().l, 5);
+    EXPECT_FALSE(window.Times().empty());
+}
+
+// The container is cut short while its first node plays: the playback ends with 6 and the host lives.
+TEST_F(Playback, AContainerCutShortDuringPlaybackEndsWith6)
+{
+    const int handle = Play();
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+    // The thread is held in its first message: the first node is open and mapped.
+    ASSERT_TRUE(ExportFixture::WaitForPendingMessage());
+    ASSERT_EQ(::truncate((f.dir / "store.bin").c_str(), static_cast<off_t>(RecordStore::kIndexSize + 4096)), 0);
+    ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
+    EXPECT_EQ(window.messages.back().l, 6);
 }
 
 TEST_F(Playback, ADecoderThatCannotBeOpenedEndsWith6AtOnce)

@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -221,21 +226,119 @@ TEST_F(PresentSession, CapturesOfAFrozenStreamAreIdenticalAndFailuresAreReported
     EXPECT_EQ(SDK_StopRealPlay(handle), 0);
 }
 
-TEST_F(PresentSession, FiveSlicesPerPictureGiveOnePicturePerFrameSent)
+// Every picture of a stream as the callback delivers it.
+struct AllPictures {
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> pictures;
+
+    static void Callback(int, const unsigned char* bgr, int w, int h, void* user)
+    {
+        auto* p = static_cast<AllPictures*>(user);
+        std::lock_guard lock(p->mutex);
+        p->pictures.emplace_back(bgr, bgr + static_cast<size_t>(w) * h * 3);
+    }
+};
+
+double MeanAbsDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
-    constexpr int kFrames = 40;
-    RtspTestServer server({"--slices", "5", "--frames", std::to_string(kFrames)});
+    if (a.size() != b.size() || a.empty())
+        return 255;
+    uint64_t sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += static_cast<uint64_t>(std::abs(int(a[i]) - int(b[i])));
+    return static_cast<double>(sum) / static_cast<double>(a.size());
+}
+
+// Pictures of several slices, also with the parameter sets repeated before every key slice (the demuxer
+// then hands out one packet per slice): one whole picture per frame sent, equal to the one-slice stream's.
+TEST_F(PresentSession, MultiSlicePicturesComeOutWholeOncePerFrameSent)
+{
+    constexpr int kFrames = 50;  // two key frames
+    auto play = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"--pattern", "smpte", "--frames", std::to_string(kFrames)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        RtspTestServer server(args);
+        EXPECT_TRUE(server.Ready());
+        PumpThread window;
+        auto pictures = std::make_unique<AllPictures>();
+        const int handle = Open(static_cast<unsigned short>(server.Port()), window.Window());
+        EXPECT_GT(handle, 0);
+        EXPECT_EQ(SDK_SetBMPCallBack(handle, 0, 0, &AllPictures::Callback, pictures.get()), 0);
+        // The stream ends by itself after its last frame.
+        EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 15s));
+        SDK_StopRealPlay(handle);
+        std::lock_guard lock(pictures->mutex);
+        return std::move(pictures->pictures);
+    };
+    const auto reference = play({"--slices", "1"});
+    ASSERT_FALSE(reference.empty());
+    const std::vector<std::vector<std::string>> cases = {
+        {"--slices", "5"},
+        {"--slices", "4", "--config-interval", "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[1] + " slices" + (c.size() > 2 ? ", parameter sets before every key slice" : ""));
+        const auto pictures = play(c);
+        // The callback is set just after the session starts: at most the first picture can be missed;
+        // the last may still wait for a next one that never comes.
+        EXPECT_LE(pictures.size(), static_cast<size_t>(kFrames));
+        EXPECT_GE(pictures.size(), static_cast<size_t>(kFrames - 2));
+        for (size_t k = 0; k < pictures.size(); ++k)
+            EXPECT_LE(MeanAbsDifference(pictures[k], reference.back()), 8.0) << "picture " << k;
+    }
+}
+
+// Local clients that connect to the command port and send nothing, or a byte now and then: the picture
+// keeps its pace, the session lives and the host's own commands are still answered.
+TEST_F(PresentSession, SilentAndDrippingCommandClientsNeitherFreezeNorEndTheLiveView)
+{
+    RtspTestServer server({});
     ASSERT_TRUE(server.Ready());
     PumpThread window;
     Pictures pictures;
     const int handle = Open(static_cast<unsigned short>(server.Port()), window.Window());
     ASSERT_GT(handle, 0);
     ASSERT_EQ(SDK_SetBMPCallBack(handle, 0, 0, &Pictures::Callback, &pictures), 0);
-    // The stream ends by itself after its last frame.
-    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 15s));
-    // The callback is set just after the session starts: at most the first picture can be missed;
-    // pictures decoded slice by slice would come five times over.
-    EXPECT_LE(pictures.Count(), kFrames);
-    EXPECT_GE(pictures.Count(), kFrames - 2);
-    SDK_StopRealPlay(handle);
+    ASSERT_TRUE(pictures.WaitCount(5, 10s));
+    int port = 0;
+    {
+        std::lock_guard lock(LiveSession::LiveLock());
+        auto session = LiveSessionRegistry::Instance().FindLiveSession(handle);
+        ASSERT_TRUE(session);
+        port = session->commandPort;
+    }
+    auto connect = [port] {
+        UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        return fd;
+    };
+    // Even ones drip a byte every 100 ms; closed ones come back at once.
+    constexpr int kClients = 10;
+    std::vector<UniqueFd> clients(kClients);
+    const int before = pictures.Count();
+    const auto began = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - began < 10s) {
+        for (int i = 0; i < kClients; ++i) {
+            char byte = 0;
+            if (clients[i].Valid() && ::recv(clients[i].Get(), &byte, 1, MSG_DONTWAIT) == 0)
+                clients[i].Reset();
+            if (!clients[i].Valid())
+                clients[i] = connect();
+            else if (i % 2 == 0)
+                ::send(clients[i].Get(), &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const int shown = pictures.Count() - before;
+    EXPECT_GE(shown, static_cast<int>(24 * seconds) - 10) << shown << " pictures in " << seconds << " s";
+    EXPECT_FALSE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 0ms));
+    EXPECT_EQ(SDK_RedrawHwnd(handle, window.Window()), 0);
+    clients.clear();
+    EXPECT_EQ(SDK_StopRealPlay(handle), 0);
 }
+

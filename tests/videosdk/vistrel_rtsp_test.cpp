@@ -3,6 +3,7 @@
 #include "messagelog.h"
 #include "openrecordtest.h"
 #include "pumpthread.h"
+#include "rtspclient.h"
 #include "rtsptestserver.h"
 #include "vistrel.h"
 
@@ -137,6 +138,28 @@ TEST_F(RtspSession, FrozenServerTimesOutButAnAudioOnlyStreamDoesNot)
     EXPECT_EQ(SDK_SetVideoPos(audioHandle, 0, 0, 0, 0), 0);
     EXPECT_EQ(SDK_StopRealPlay(audioHandle), 0);
     EXPECT_TRUE(audioWindow.Log().WaitStatus(VISTREL_STATUS_ENDED, 2s));
+}
+
+// A camera that accepts the connection but never answers DESCRIBE: the handshake's own bound ends the
+// session with 103, then 105.
+TEST_F(RtspSession, ACameraThatNeverAnswersEndsWith103)
+{
+    RtspTestServer server({});
+    ASSERT_TRUE(server.Ready());
+    server.Freeze();
+    PumpThread window;
+    const int handle = Open(server, window.Window(), true);
+    ASSERT_GT(handle, 0);
+    std::shared_ptr<LiveSession> session;
+    {
+        std::lock_guard lock(LiveSession::LiveLock());
+        session = LiveSessionRegistry::Instance().FindLiveSession(handle);
+    }
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, RtspClient::kOpenLimit + 10s));
+    EXPECT_EQ(session->stopFlag.load(), kStopDescribeFailed);
+    EXPECT_EQ(window.Log().StatusCount(VISTREL_STATUS_FIRST_PICTURE), 0);
+    EXPECT_EQ(SDK_StopRealPlay(handle), -1);
 }
 
 TEST_F(RtspSession, FiniteStreamEndsTheSession)

@@ -5,6 +5,8 @@
 #include "pumpthread.h"
 #include "sdkcommand.h"
 #include "silentlistener.h"
+#include "ChildProcess.h"
+#include "TempDir.h"
 #include "vistrel.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +16,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <netinet/in.h>
 #include <set>
 #include <sqlite3.h>
 #include <string>
+#include <grp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,7 +36,7 @@ LiveSessionRegistry& Registry()
 
 int CommandPortOf(int handle)
 {
-    std::lock_guard lock(Registry().LiveLock());
+    std::lock_guard lock(LiveSession::LiveLock());
     auto s = Registry().FindLiveSession(handle);
     return s ? s->commandPort : -1;
 }
@@ -88,6 +92,20 @@ int ReplyValue(const std::string& reply)
     if (reply.size() == 4)
         std::memcpy(&v, reply.data(), 4);
     return v;
+}
+
+// An index with both tables and no nodes.
+bool CreateIndexTables(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    const bool made = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db,
+                                   "CREATE TABLE FileTbl (Id INTEGER PRIMARY KEY, filename TEXT);"
+                                   "CREATE TABLE FileNodeIndexTbl (Id INTEGER PRIMARY KEY, fileId INTEGER, \"offset\" "
+                                   "INTEGER, length INTEGER, startTime TEXT, endTime TEXT, state INTEGER, devId INTEGER);",
+                                   nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return made;
 }
 
 SdkCommand Block(int32_t code, int32_t window = 0)
@@ -193,7 +211,7 @@ TEST_F(LiveSessionFrame, StopWhileConnectingReturnsPromptlyAndTheWindowHears105O
     EXPECT_EQ(SDK_SetBMPCallBack(handle, 0, 0, nullptr, nullptr), 0);
     std::shared_ptr<LiveSession> session;
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         session = Registry().FindLiveSession(handle);
     }
     ASSERT_TRUE(session);
@@ -222,7 +240,7 @@ TEST_F(LiveSessionFrame, CommandChannelListensOnLoopbackAndFollowsAHeldPort)
     int port = CommandPortOf(handle);
     EXPECT_GT(port, LiveSessionRegistry::kBasePort + slot);
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         sockaddr_in addr{};
@@ -278,7 +296,7 @@ TEST_F(LiveSessionFrame, RawCommandBlocksTable)
     // A window already shown is not stored a second time in a freed earlier slot.
     EXPECT_EQ(ReplyValue(RawExchange(port, &cases[0].block, sizeof(SdkCommand))), 0);
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_EQ(std::count(std::begin(s->windows), std::end(s->windows), windows[0]), 1);
@@ -289,20 +307,80 @@ TEST_F(LiveSessionFrame, RawCommandBlocksTable)
     EXPECT_EQ(RawExchange(port, &add, 100), "");
     EXPECT_EQ(ReplyValue(RawExchange(port, &add, sizeof add)), 0); // the slot freed above was still free
 
-    // A path without a terminator is cut at 255 characters.
+    // A record start whose index cannot be opened is refused and leaves the recording off.
     SdkCommand record = Block(kCmdStartRecord);
-    std::memset(record.path, 'p', sizeof record.path);
+    std::strcpy(record.path, "/nonexistent/index.db");
+    EXPECT_EQ(ReplyValue(RawExchange(port, &record, sizeof record)), -1);
+    // A path without a terminator is cut at 255 characters: here the name of a real index.
+    TempDir dir;
+    std::string longPath = dir / "";
+    longPath += std::string(255 - longPath.size(), 'p');
+    ASSERT_TRUE(CreateIndexTables(longPath));
+    std::memset(record.path, 'q', sizeof record.path);
+    std::memcpy(record.path, longPath.data(), longPath.size());
+    {
+        std::lock_guard lock(LiveSession::LiveLock());
+        auto s = Registry().FindLiveSession(handle);
+        ASSERT_TRUE(s);
+        EXPECT_FALSE(s->recording);
+    }
     EXPECT_EQ(ReplyValue(RawExchange(port, &record, sizeof record)), 0);
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_TRUE(s->recording);
-        EXPECT_EQ(std::string(s->indexPath), std::string(255, 'p'));
+        EXPECT_EQ(std::string(s->indexPath), longPath);
+    }
+    // While recording, a bad path changes nothing either.
+    std::strcpy(record.path, "/nonexistent/other.db");
+    EXPECT_EQ(ReplyValue(RawExchange(port, &record, sizeof record)), -1);
+    {
+        std::lock_guard lock(LiveSession::LiveLock());
+        auto s = Registry().FindLiveSession(handle);
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(s->recording);
+        EXPECT_EQ(std::string(s->indexPath), longPath);
     }
     EXPECT_EQ(SDK_StopRealPlay(handle), 0);
     for (auto w : windows)
         VistrelHost_DestroyWindow(w);
+}
+
+// Every local account reaches the loopback port: a block from another account is closed unanswered and
+// changes nothing, while the host's own account is still answered.
+TEST_F(LiveSessionFrame, CommandsFromAnotherAccountAreRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching a child process to the account nobody needs root";
+    MessageLog log;
+    const HWND window = VistrelHost_CreateWindow(0, 8, 8, &MessageLog::Proc, &log);
+    const int handle = Connecting();
+    ASSERT_GT(handle, 0);
+    const int port = CommandPortOf(handle);
+    ASSERT_GT(port, 0);
+    const SdkCommand add = Block(kCmdAddWindow, window);
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // nobody: exit 0 when closed unanswered, 1 when answered, 2 when the test could not run.
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(2);
+        const std::string reply = RawExchange(port, &add, sizeof add);
+        ::_exit(reply.empty() ? 0 : reply.size() == 4 ? 1 : 2);
+    }
+    EXPECT_EQ(ChildProcess::Wait(pid, 30s), 0);
+    {
+        std::lock_guard lock(LiveSession::LiveLock());
+        auto s = Registry().FindLiveSession(handle);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(std::count(std::begin(s->windows), std::end(s->windows), window), 0);
+    }
+    EXPECT_EQ(ReplyValue(RawExchange(port, &add, sizeof add)), 0);
+    EXPECT_EQ(SDK_StopRealPlay(handle), 0);
+    VistrelHost_DestroyWindow(window);
 }
 
 TEST_F(LiveSessionFrame, RecordingCommandsCheckTheIndexAndMapTheirReplies)
@@ -311,8 +389,7 @@ TEST_F(LiveSessionFrame, RecordingCommandsCheckTheIndexAndMapTheirReplies)
     const fs::path dir = fs::temp_directory_path() / ("vistrel-index-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string existing = (dir / "index.db").string();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(existing.c_str(), &db), SQLITE_OK);
+    ASSERT_TRUE(std::ofstream(existing).good());  // a file, not yet a database with the tables
     const std::string missing = (dir / "missing.db").string();
 
     int handle = Connecting();
@@ -322,13 +399,7 @@ TEST_F(LiveSessionFrame, RecordingCommandsCheckTheIndexAndMapTheirReplies)
     EXPECT_FALSE(fs::exists(missing));                  // never created
     EXPECT_EQ(SDK_StartRecord(handle, nullptr, 3), -1);
     EXPECT_EQ(SDK_StartRecord(handle, existing.c_str(), 3), -1); // a database without the tables
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE FileTbl (Id INTEGER PRIMARY KEY, filename TEXT);"
-                           "CREATE TABLE FileNodeIndexTbl (Id INTEGER PRIMARY KEY, fileId INTEGER, \"offset\" INTEGER,"
-                           " length INTEGER, startTime TEXT, endTime TEXT, state INTEGER, devId INTEGER);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(CreateIndexTables(existing));
     EXPECT_EQ(SDK_StartRecord(handle, existing.c_str(), 3), 1);
     EXPECT_EQ(SDK_StartRecord(handle, existing.c_str(), 3), 0); // already recording
     EXPECT_EQ(SDK_StopRecord(handle), 1);
@@ -337,7 +408,7 @@ TEST_F(LiveSessionFrame, RecordingCommandsCheckTheIndexAndMapTheirReplies)
     EXPECT_EQ(SDK_CapturePicture(handle, 2, 0, (dir / "x.bmp").string().c_str()), -1);
     EXPECT_FALSE(fs::exists(dir / "x.bmp"));
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_EQ(s->devId, 3);
@@ -354,7 +425,7 @@ TEST_F(LiveSessionFrame, CredentialsAreCutAt255AndLaterPartsFailAsDocumented)
     int handle = SDK_RealPlay("127.0.0.1", silent.Port(), longText.c_str(), longText.c_str(), 0, 0, 0);
     ASSERT_GT(handle, 0);
     {
-        std::lock_guard lock(Registry().LiveLock());
+        std::lock_guard lock(LiveSession::LiveLock());
         auto s = Registry().FindLiveSession(handle);
         ASSERT_TRUE(s);
         EXPECT_EQ(std::string(s->user), std::string(255, 'u'));

@@ -184,10 +184,12 @@ TEST(H264Sink, CallbackGivesBottomUpBgrAtTheAskedSize)
         s.callback = &CallbackLog::Callback;
         s.callbackUser = &log;
     });
-    f.Feed(std::vector<H264Clip::Packet>(clip.packets.begin(), clip.packets.begin() + 1));
+    // The first picture is known to be whole once the second begins; later ones at their last slice.
+    f.Feed(std::vector<H264Clip::Packet>(clip.packets.begin(), clip.packets.begin() + 2));
+    EXPECT_EQ(log.calls.size(), 2u);
     f.Edit([&](LiveSession& s) { s.callback = nullptr; });
-    f.Feed(std::vector<H264Clip::Packet>(clip.packets.begin() + 1, clip.packets.end()));
-    EXPECT_EQ(log.calls.size(), 1u);
+    f.Feed(std::vector<H264Clip::Packet>(clip.packets.begin() + 2, clip.packets.end()));
+    EXPECT_EQ(log.calls.size(), 2u);
 }
 
 TEST(H264Sink, MultiSlicePicturesGoToTheDecoderWhole)
@@ -209,12 +211,8 @@ TEST(H264Sink, MultiSlicePicturesGoToTheDecoderWhole)
         f.Feed(packets);
         return log.calls;
     };
-    const auto calls = run(clip.packets);
-    ASSERT_EQ(calls.size(), 10u);
-    for (const auto& call : calls)
-        EXPECT_EQ(call.errorFlags, 0);
-
-    // The same slices handed over one at a time: the decoder conceals, which the check above catches.
+    // Whole pictures per packet, and the same slices handed over one packet each (as the demuxer does
+    // when parameter sets come before every key slice): one whole picture each time, never concealed.
     std::vector<H264Clip::Packet> perSlice;
     for (const auto& p : clip.packets)
         H264VideoSink::SplitNalUnits(p.data.data(), p.data.size(), [&](const uint8_t* nal, size_t length) {
@@ -222,11 +220,14 @@ TEST(H264Sink, MultiSlicePicturesGoToTheDecoderWhole)
             data.insert(data.end(), nal, nal + length);
             perSlice.push_back({std::move(data), p.pts});
         });
-    const auto sliced = run(perSlice);
-    bool concealed = sliced.size() != 10u;
-    for (const auto& call : sliced)
-        concealed = concealed || call.errorFlags != 0;
-    EXPECT_TRUE(concealed);
+    const std::vector<H264Clip::Packet>* feeds[] = {&clip.packets, &perSlice};
+    for (const auto* packets : feeds) {
+        SCOPED_TRACE(packets == &perSlice ? "one slice a packet" : "one picture a packet");
+        const auto calls = run(*packets);
+        ASSERT_EQ(calls.size(), 10u);
+        for (const auto& call : calls)
+            EXPECT_EQ(call.errorFlags, 0);
+    }
 }
 
 namespace {

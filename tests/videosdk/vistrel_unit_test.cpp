@@ -1,8 +1,9 @@
 // Building blocks of the library that need no session: scheduler, NAL splitting, the credential URL,
-// and the host-window layer's SendMessage rules.
+// the host-window layer's SendMessage rules, and the presenter's shrinking by halves.
 #include "h264videosink.h"
 #include "hostwindowregistry.h"
 #include "messagelog.h"
+#include "pictureshrinker.h"
 #include "pumpthread.h"
 #include "rtspclient.h"
 #include "sessionscheduler.h"
@@ -11,8 +12,8 @@
 
 #include <future>
 #include <poll.h>
+#include <random>
 #include <string>
-#include <sys/eventfd.h>
 #include <thread>
 #include <vector>
 
@@ -36,29 +37,6 @@ TEST(SessionScheduler, RunsDueTasksInOrderAndHonoursUnscheduleAndReschedule)
     scheduler.RunOnce();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(scheduler.HasTask(replaced));
-}
-
-TEST(SessionScheduler, BackgroundHandlerRunsOnlyWhenItsSocketIsReadable)
-{
-    SessionScheduler scheduler;
-    UniqueFd fd(::eventfd(0, EFD_NONBLOCK));
-    int calls = 0;
-    scheduler.SetBackgroundHandler(fd.Get(), [&] {
-        ++calls;
-        uint64_t v;
-        [[maybe_unused]] ssize_t n = ::read(fd.Get(), &v, sizeof v);
-    });
-    scheduler.RunOnce();
-    EXPECT_EQ(calls, 0);
-    uint64_t one = 1;
-    ASSERT_EQ(::write(fd.Get(), &one, sizeof one), 8);
-    scheduler.RunOnce();
-    scheduler.RunOnce();
-    EXPECT_EQ(calls, 1);
-    scheduler.SetBackgroundHandler(-1, nullptr);
-    ASSERT_EQ(::write(fd.Get(), &one, sizeof one), 8);
-    scheduler.RunOnce();
-    EXPECT_EQ(calls, 1);
 }
 
 TEST(H264VideoSink, SplitsAnnexBIntoNalUnits)
@@ -189,4 +167,93 @@ TEST_F(HostWindows, IdsAreNeverReusedAndBadArgumentsAreRefused)
     EXPECT_EQ(info.width, 640);
     EXPECT_EQ(VistrelHost_SetWindowSize(a, 640, 480), -1);
     VistrelHost_DestroyWindow(b);
+}
+
+namespace {
+// A plane of w x h random samples at a stride wider than w.
+struct Plane {
+    int width, height, stride;
+    std::vector<uint8_t> samples;
+    Plane(int w, int h, std::mt19937& random) : width(w), height(h), stride(w + 13), samples(static_cast<size_t>(stride) * h)
+    {
+        for (auto& s : samples)
+            s = static_cast<uint8_t>(random());
+    }
+    int At(int x, int y) const { return samples[static_cast<size_t>(y) * stride + x]; }
+};
+
+// The reference halving: rounded 2 x 2 means, an odd last column or row paired with itself.
+std::vector<int> Halved(const std::vector<int>& in, int w, int h, int& ow, int& oh, bool chroma, int lumaWidth,
+                        int lumaHeight)
+{
+    ow = chroma ? (lumaWidth / 2 + 1) / 2 : w / 2;
+    oh = chroma ? (lumaHeight / 2 + 1) / 2 : h / 2;
+    std::vector<int> out(static_cast<size_t>(ow) * oh);
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) {
+            const int x1 = std::min(2 * x + 1, w - 1), y1 = std::min(2 * y + 1, h - 1);
+            const int sum = in[2 * y * w + 2 * x] + in[2 * y * w + x1] + in[y1 * w + 2 * x] + in[y1 * w + x1];
+            out[static_cast<size_t>(y) * ow + x] = x1 == 2 * x ? (sum / 2 + 1) / 2 : (sum + 2) / 4;
+        }
+    return out;
+}
+}
+
+TEST(PictureShrinker, HalvesForATargetOfExactlyHalfWithExactMeansAtOddSizes)
+{
+    struct Case {
+        int width, height, targetWidth, targetHeight, halvings;
+    };
+    // Wide enough for the vector path, odd luma and chroma sizes; targets other than exactly half in
+    // both directions, and none, are not halved.
+    const Case cases[] = {{203, 77, 101, 38, 1},   {1920, 1080, 960, 540, 1}, {1919, 1079, 959, 539, 1},
+                          {35, 9, 17, 4, 1},       {640, 360, 320, 90, 0},    {1920, 1080, 480, 270, 0},
+                          {1920, 1080, 640, 360, 0}, {640, 360, 0, 0, 0}};
+    std::mt19937 random(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " +
+                     std::to_string(c.targetWidth) + "x" + std::to_string(c.targetHeight));
+        const int cw = (c.width + 1) / 2, ch = (c.height + 1) / 2;
+        const Plane planes[3] = {Plane(c.width, c.height, random), Plane(cw, ch, random), Plane(cw, ch, random)};
+        Yuv420Planes source;
+        for (int i = 0; i < 3; ++i) {
+            source.planes[i] = planes[i].samples.data();
+            source.strides[i] = planes[i].stride;
+        }
+        source.width = c.width;
+        source.height = c.height;
+        PictureShrinker shrinker;
+        for (int pass = 0; pass < 2; ++pass) { // a second picture reuses the buffers
+            const Yuv420Planes out = shrinker.Reduce(source, c.targetWidth, c.targetHeight);
+            int expectWidth = c.width, expectHeight = c.height;
+            for (int i = 0; i < 3; ++i) {
+                std::vector<int> ref;
+                int w = planes[i].width, h = planes[i].height, lw = c.width, lh = c.height;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ref.push_back(planes[i].At(x, y));
+                for (int k = 0; k < c.halvings; ++k) {
+                    int ow = 0, oh = 0;
+                    ref = Halved(ref, w, h, ow, oh, i > 0, lw, lh);
+                    w = ow;
+                    h = oh;
+                    lw /= 2;
+                    lh /= 2;
+                }
+                if (i == 0) {
+                    expectWidth = w;
+                    expectHeight = h;
+                }
+                int wrong = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        wrong += out.planes[i][static_cast<size_t>(y) * out.strides[i] + x] != ref[static_cast<size_t>(y) * w + x];
+                EXPECT_EQ(wrong, 0) << "plane " << i;
+            }
+            EXPECT_EQ(out.width, expectWidth);
+            EXPECT_EQ(out.height, expectHeight);
+            if (c.halvings == 0)
+                EXPECT_EQ(out.planes[0], source.planes[0]); // the picture itself, not a copy
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "frametap.h"
 #include "h264clip.h"
 #include "livesessionregistry.h"
+#include "presenter.h"
 #include "pumpthread.h"
 #include "rtsptestserver.h"
 #include "silentlistener.h"
@@ -81,13 +82,25 @@ protected:
         XDestroyImage(image);
         return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
     }
+    // Read back until the colour shows (bounded): the checks then hold whether or not the library
+    // waits for the server after each put.
+    bool Shows(Window w, int x, int y, const Rgb& want, int tolerance = 40)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!Near(Pixel(w, x, y), want, tolerance)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
     void ExpectQuadrants(Window w, int width, int height)
     {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        EXPECT_TRUE(Near(Pixel(w, width / 4, height / 4), Rgb{255, 0, 0}, 40));
-        EXPECT_TRUE(Near(Pixel(w, 3 * width / 4, height / 4), Rgb{0, 255, 0}, 40));
-        EXPECT_TRUE(Near(Pixel(w, width / 4, 3 * height / 4), Rgb{0, 0, 255}, 40));
-        EXPECT_TRUE(Near(Pixel(w, 3 * width / 4, 3 * height / 4), Rgb{255, 255, 255}, 40));
+        EXPECT_TRUE(Shows(w, width / 4, height / 4, Rgb{255, 0, 0}));
+        EXPECT_TRUE(Shows(w, 3 * width / 4, height / 4, Rgb{0, 255, 0}));
+        EXPECT_TRUE(Shows(w, width / 4, 3 * height / 4, Rgb{0, 0, 255}));
+        EXPECT_TRUE(Shows(w, 3 * width / 4, 3 * height / 4, Rgb{255, 255, 255}));
     }
 
     std::unique_ptr<XvfbServer> server_;
@@ -158,22 +171,24 @@ TEST_F(X11Fixture, PicturesAreStretchedIntoEachWindowWithAndWithoutSharedMemory)
         SCOPED_TRACE(c.name);
         Start(c.args);
         ASSERT_EQ(XShmQueryExtension(display_) == True, c.shm);
-        const Window a = MakeWindow(320, 180);
-        const Window b = MakeWindow(123, 301);
-        HWND ha = VistrelHost_CreateWindow(a, 320, 180, &IgnoreMessages, nullptr);
-        HWND hb = VistrelHost_CreateWindow(b, 123, 301, &IgnoreMessages, nullptr);
+        // Half of the picture (halved, then only converted), a third and a quarter (scaled), and a
+        // stretch.
+        const std::pair<int, int> sizes[] = {{320, 180}, {213, 120}, {123, 301}, {160, 90}};
+        std::vector<Window> xs;
+        std::vector<HWND> hs;
+        for (auto [w, h] : sizes) {
+            xs.push_back(MakeWindow(w, h));
+            hs.push_back(VistrelHost_CreateWindow(xs.back(), w, h, &IgnoreMessages, nullptr));
+        }
         {
             SinkFixture f;
-            f.Edit([&](LiveSession& s) {
-                s.windows[0] = ha;
-                s.windows[2] = hb;
-            });
+            f.Edit([&](LiveSession& s) { std::copy(hs.begin(), hs.end(), s.windows); });
             f.Feed(QuadrantClip(640, 360, 3));
-            ExpectQuadrants(a, 320, 180);
-            ExpectQuadrants(b, 123, 301);
+            for (size_t i = 0; i < xs.size(); ++i)
+                ExpectQuadrants(xs[i], sizes[i].first, sizes[i].second);
         }
-        VistrelHost_DestroyWindow(ha);
-        VistrelHost_DestroyWindow(hb);
+        for (HWND h : hs)
+            VistrelHost_DestroyWindow(h);
         TearDown();
         windows_.clear();
         display_ = nullptr;
@@ -209,7 +224,7 @@ TEST_F(X11Fixture, HostDestroyingItsWindowStopsThatSlotOnlyAndKeepsTheProcess)
     const H264Clip second = H264Clip::Encode(
         320, 240, 4, [](int, int, int) { return Rgb{0, 200, 0}; }, 1, 2 * 3600);
     f.Feed(second);
-    EXPECT_TRUE(Near(Pixel(kept, 100, 50), Rgb{0, 200, 0}, 40));
+    EXPECT_TRUE(Shows(kept, 100, 50, Rgb{0, 200, 0}));
     const auto lines = trace.Lines();
     ASSERT_EQ(lines.size(), 1u); // the slot stops drawing after its first error
     EXPECT_NE(lines[0].find("no longer drawn"), std::string::npos);
@@ -222,6 +237,58 @@ TEST_F(X11Fixture, HostDestroyingItsWindowStopsThatSlotOnlyAndKeepsTheProcess)
     hostErrors = 0;
     for (HWND h : {hd, hk, hh})
         VistrelHost_DestroyWindow(h);
+}
+
+TEST_F(X11Fixture, WindowsResizedOrMappedByTheirHostAreFollowed)
+{
+    Start();
+    const Window resized = MakeWindow(320, 180);
+    const Window late = MakeWindow(200, 100, false);
+    HWND hr = VistrelHost_CreateWindow(resized, 320, 180, &IgnoreMessages, nullptr);
+    HWND hl = VistrelHost_CreateWindow(late, 200, 100, &IgnoreMessages, nullptr);
+    {
+        SinkFixture f;
+        f.Edit([&](LiveSession& s) {
+            s.windows[0] = hr;
+            s.windows[1] = hl;
+        });
+        f.Feed(QuadrantClip(640, 360, 2));
+        ExpectQuadrants(resized, 320, 180);
+
+        XResizeWindow(display_, resized, 200, 300);
+        XMapWindow(display_, late);
+        XSync(display_, False);
+        f.Feed(QuadrantClip(640, 360, 2, 2 * 3600));
+        ExpectQuadrants(resized, 200, 300);
+        ExpectQuadrants(late, 200, 100);
+    }
+    VistrelHost_DestroyWindow(hr);
+    VistrelHost_DestroyWindow(hl);
+}
+
+TEST_F(X11Fixture, AnotherPresenterOfTheSameWindowLeavingKeepsItFollowed)
+{
+    Start();
+    const Window w = MakeWindow(320, 180);
+    HWND h = VistrelHost_CreateWindow(w, 320, 180, &IgnoreMessages, nullptr);
+    {
+        SinkFixture f;
+        f.Edit([&](LiveSession& s) { s.windows[0] = h; });
+        // The loading animation's presenter of the same window on the same thread, as in a session,
+        // ended by the first picture.
+        std::unique_ptr<Presenter> animation = Presenter::Create(h);
+        ASSERT_TRUE(animation);
+        const uint8_t grey[4] = {90, 90, 90, 255};
+        animation->ShowImage(grey, 1, 1, 4);
+        f.Feed(QuadrantClip(640, 360, 2));
+        animation.reset();
+
+        XResizeWindow(display_, w, 200, 300);
+        XSync(display_, False);
+        f.Feed(QuadrantClip(640, 360, 2, 2 * 3600));
+        ExpectQuadrants(w, 200, 300);
+    }
+    VistrelHost_DestroyWindow(h);
 }
 
 TEST_F(X11Fixture, LiveStreamShowsInFourWindowsAtOnce)
@@ -287,8 +354,8 @@ TEST_F(X11Fixture, LiveStreamShowsInFourWindowsAtOnce)
     for (auto [fx, fy] : points) {
         SCOPED_TRACE(std::to_string(fx) + "," + std::to_string(fy));
         const Rgb want = expected(fx, fy);
-        EXPECT_TRUE(Near(Pixel(xa, static_cast<int>(fx * 320), static_cast<int>(fy * 180)), want, 40));
-        EXPECT_TRUE(Near(Pixel(xb, static_cast<int>(fx * 160), static_cast<int>(fy * 240)), want, 40));
+        EXPECT_TRUE(Shows(xa, static_cast<int>(fx * 320), static_cast<int>(fy * 180), want));
+        EXPECT_TRUE(Shows(xb, static_cast<int>(fx * 160), static_cast<int>(fy * 240), want));
         const auto c = tapC.Last();
         const auto d = tapD.Last();
         EXPECT_TRUE(Near(c.At(static_cast<int>(fx * 200), static_cast<int>(fy * 100)), want, 40));

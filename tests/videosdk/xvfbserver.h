@@ -14,6 +14,7 @@ public:
     bool Ready() const { return !display_.empty(); }
     // ":N"
     const std::string& Display() const { return display_; }
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

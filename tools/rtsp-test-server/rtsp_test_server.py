@@ -23,7 +23,7 @@ def video_branch(args, name):
     if args.file:
         # A recorded H.264 clip in MP4, sent at its own pace.
         return (f"filesrc location={args.file} ! qtdemux ! h264parse config-interval=-1 "
-                f"! identity name=sendlog ! rtph264pay name={name} pt=96 config-interval=0")
+                f"! identity name=sendlog ! rtph264pay name={name} pt=96 config-interval={args.config_interval}")
     buffers = f" num-buffers={args.frames}" if args.frames > 0 else ""
     return (
         f"videotestsrc is-live=true pattern={args.pattern}{buffers} "
@@ -32,7 +32,7 @@ def video_branch(args, name):
         f"! x264enc tune=zerolatency speed-preset=ultrafast key-int-max={args.fps} threads=1 "
         f"option-string=slices={args.slices}{':repeat-headers=0' if args.sets_in_sdp_only else ''} "
         f"! video/x-h264,profile=constrained-baseline "
-        f"! rtph264pay name={name} pt=96 config-interval=0"
+        f"! rtph264pay name={name} pt=96 config-interval={args.config_interval}"
     )
 
 
@@ -60,6 +60,8 @@ def main():
     parser.add_argument("--slices", type=int, default=1, help="slices per picture")
     parser.add_argument("--sets-in-sdp-only", action="store_true",
                         help="send SPS and PPS only in the session description, never in the stream")
+    parser.add_argument("--config-interval", type=int, default=0,
+                        help="the payloader sends SPS and PPS this often in seconds (-1: before every key frame)")
     parser.add_argument("--file", default="", help="serve this H.264 MP4 clip instead of a test pattern")
     parser.add_argument("--shared", action="store_true", help="one stream shared by every client")
     parser.add_argument("--send-log", default="",

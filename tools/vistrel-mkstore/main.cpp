@@ -4,6 +4,7 @@
 #include "AnnexBReader.h"
 #include "RecordIndex.h"
 #include "RecordNodeHeader.h"
+#include "RecordNodeRecovery.h"
 #include "RecordStore.h"
 #include "RecordTime.h"
 
@@ -33,7 +34,7 @@ const char* const kUsage =
     "      creates the index DB and the container files (never over existing files), each with N free\n"
     "      nodes of BYTES at 64 KiB-aligned offsets, its blocks allocated\n"
     "  vistrel-mkstore recover DB\n"
-    "      closes nodes a crashed recorder left being written (operator only, while no recorder runs)\n"
+    "      closes nodes a crashed recorder left being written; nodes of live recorders are left alone\n"
     "  vistrel-mkstore add-clip DB CLIP --dev ID --size WxH [--fps F] [--start \"YYYY-MM-DD HH:MM:SS\"]\n"
     "      writes an Annex B H.264 clip into the next free node and closes it for camera ID\n";
 
@@ -277,85 +278,46 @@ int Create(int argc, char** argv)
     return 0;
 }
 
-bool PlausibleTime(const SYSTEMTIME& t)
-{
-    return t.wYear >= 1601 && t.wYear <= 9999 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 && t.wDay <= 31 &&
-           t.wHour <= 23 && t.wMinute <= 59 && t.wSecond <= 59;
-}
-
 int Recover(int argc, char** argv)
 {
     if (argc != 3) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    Db db = OpenDb(argv[2]);
-    if (!db)
+    std::unique_ptr<RecordIndex> index = RecordIndex::Open(argv[2], RecordIndex::Abandoned::Keep);
+    std::vector<RecordNodeRecovery::Node> nodes;
+    if (!index || !RecordNodeRecovery::Run(*index, &nodes)) {
+        std::fprintf(stderr, "cannot recover %s\n", argv[2]);
         return 1;
-    Statement open = Prepare(db.get(),
-                             "select B.filename, A.offset, A.length, A.Id from FileNodeIndexTbl A, FileTbl B "
-                             "where A.state = 1 and A.fileId = B.Id order by A.Id;");
-    Statement close = Prepare(db.get(),
-                              "update FileNodeIndexTbl set startTime=?1, endTime=?2, state=3 "
-                              "where Id=?3 and state = 1;");
-    Statement release = Prepare(db.get(),
-                                "update FileNodeIndexTbl set startTime='', endTime='', state=0 "
-                                "where Id=?1 and state = 1;");
-    if (!open || !close || !release || !Exec(db.get(), "BEGIN IMMEDIATE;"))
-        return 1;
-    int failures = 0;
-    RecordStore store;
-    while (sqlite3_step(open.get()) == SQLITE_ROW) {
-        const unsigned char* name = sqlite3_column_text(open.get(), 0);
-        const int64_t offset = sqlite3_column_int64(open.get(), 1);
-        const int64_t length = sqlite3_column_int64(open.get(), 2);
-        const int64_t id = sqlite3_column_int64(open.get(), 3);
-        const std::string file = name ? reinterpret_cast<const char*>(name) : "";
-        if (offset < 0 || length <= 0 ||
-            store.OpenReadOnly(file.c_str(), static_cast<uint64_t>(length), static_cast<uint64_t>(offset)) != 0) {
-            std::fprintf(stderr, "node %lld: cannot read %s at %lld; left as it is\n", static_cast<long long>(id),
-                         file.c_str(), static_cast<long long>(offset));
-            ++failures;
-            continue;
-        }
-        const uint32_t frames = store.FrameCount();
-        const SYSTEMTIME start = store.StartTime();
-        const SYSTEMTIME end = store.EndTime();
-        sqlite3_stmt* update = nullptr;
-        if (frames == 0) {
-            // Taken but never written: free again.
-            update = release.get();
-            sqlite3_bind_int64(update, 1, id);
-        } else if (frames > RecordStore::kMaxEntries || !PlausibleTime(start) || !PlausibleTime(end)) {
-            std::fprintf(stderr, "node %lld: header damaged; left as it is\n", static_cast<long long>(id));
-            ++failures;
-            continue;
-        } else {
-            update = close.get();
-            const std::string startText = RecordTime::Format(start);
-            const std::string endText = RecordTime::Format(end);
-            sqlite3_bind_text(update, 1, startText.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(update, 2, endText.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(update, 3, id);
-        }
-        if (sqlite3_step(update) != SQLITE_DONE) {
-            std::fprintf(stderr, "SQL error: %s\n", sqlite3_errmsg(db.get()));
-            ++failures;
-        } else if (frames == 0) {
-            std::printf("node %lld: empty, free again\n", static_cast<long long>(id));
-        } else {
-            std::printf("node %lld: closed with %u frames, %s to %s\n", static_cast<long long>(id), frames,
-                        RecordTime::Format(start).c_str(), RecordTime::Format(end).c_str());
-        }
-        sqlite3_reset(update);
-        sqlite3_clear_bindings(update);
     }
-    store.Close();
-    open.reset();
-    close.reset();
-    release.reset();
-    if (!Exec(db.get(), "COMMIT;"))
-        return 1;
+    int failures = 0;
+    for (const auto& node : nodes) {
+        const long long id = static_cast<long long>(node.id);
+        switch (node.outcome) {
+        case RecordNodeRecovery::Outcome::Closed:
+            std::printf("node %lld: closed with %u frames, %s to %s\n", id, node.frames,
+                        RecordTime::Format(node.start).c_str(), RecordTime::Format(node.end).c_str());
+            break;
+        case RecordNodeRecovery::Outcome::Freed:
+            std::printf("node %lld: empty, free again\n", id);
+            break;
+        case RecordNodeRecovery::Outcome::Held:
+            std::printf("node %lld: being recorded; left as it is\n", id);
+            break;
+        case RecordNodeRecovery::Outcome::Damaged:
+            std::fprintf(stderr, "node %lld: header damaged; left as it is\n", id);
+            ++failures;
+            break;
+        case RecordNodeRecovery::Outcome::Unreadable:
+            std::fprintf(stderr, "node %lld: cannot be read; left as it is\n", id);
+            ++failures;
+            break;
+        case RecordNodeRecovery::Outcome::Failed:
+            std::fprintf(stderr, "node %lld: could not be updated; left as it is\n", id);
+            ++failures;
+            break;
+        }
+    }
     return failures == 0 ? 0 : 1;
 }
 
