@@ -4,6 +4,8 @@
 
 #include "kavix.h"
 
+#include <thread>
+
 namespace {
 
 using WifiFrames = WifiLinkFixture;
@@ -112,6 +114,44 @@ TEST_F(WifiFrames, CaptureToFileReturnsAtOnceWhileStopped)
     ov->StartPreview();
     ov->CaptureToFile(path, false, {}, false, 0, 0);
     EXPECT_EQ(savedSize(path), QSize(32, 24));
+}
+
+} // namespace
+
+namespace {
+
+// The thread checker's case: the link paused and resumed while commands run on their
+// thread and captures wait for frames.
+TEST_F(WifiFrames, PauseResumeCyclesAmidCommandsAndCaptures)
+{
+    KavixFake::setTable(tableBytes(kThreeRows));
+    open();
+    const std::vector<unsigned char> png = encoded(patternImage(32, 24));
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        while (feeding.load()) {
+            KavixFake::queueFrame(png);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        ov->StartPreview();
+        ov->SetWifiName(QStringLiteral("Room %1").arg(i));
+        ov->SetResolution(i % 3);
+        ov->QueryResolutionCount();
+        ov->RequestCapture(dir.filePath(QStringLiteral("c%1.bmp").arg(i)), i % 2 == 0, QRect(0, 0, 16, 16), false, 90);
+        if (i % 10 == 0)
+            ov->CaptureToFile(dir.filePath(QStringLiteral("s%1.bmp").arg(i)), false, {}, i % 20 == 0, 0, 0);
+        ov->SetColorModeGray();
+        QCoreApplication::processEvents();
+        ov->StopPreview();
+        ov->SetColorModeColor();
+    }
+    feeding.store(false);
+    feeder.join();
+    ov->StartPreview();
+    EXPECT_TRUE(waitUntil([&] { return KavixFake::httpStarts() == 101 && !results.empty(); }))
+        << KavixFake::httpStarts();
 }
 
 } // namespace
