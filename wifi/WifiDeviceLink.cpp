@@ -53,6 +53,11 @@ DeviceLink::Capabilities WifiDeviceLink::GetCapabilities() const
     return caps;
 }
 
+bool WifiDeviceLink::Join(QThread &thread, const std::atomic<bool> &left, int ms)
+{
+    return thread.wait(QDeadlineTimer(ms)) && left.load(std::memory_order_acquire);
+}
+
 void WifiDeviceLink::Attach(OvInterface *owner)
 {
     m_owner = owner;
@@ -60,6 +65,7 @@ void WifiDeviceLink::Attach(OvInterface *owner)
     StartSocket();
     m_socketOpen = true;
     m_commandThread = std::make_unique<QSendMsgThread>(this);
+    m_commandLeft.store(false);
     m_commandThread->start(QThread::InheritPriority);
 }
 
@@ -72,7 +78,7 @@ void WifiDeviceLink::Close()
     // the socket closes, so no result is lost and nothing reports into a closed link.
     StopPreview();
     m_queue.Stop();
-    if (m_commandThread && !m_commandThread->wait(QDeadlineTimer(kCommandThreadJoinMs)))
+    if (m_commandThread && !Join(*m_commandThread, m_commandLeft, kCommandThreadJoinMs))
         qWarning("camera command still running after %d ms", kCommandThreadJoinMs);
     if (m_socketOpen)
         CloseSocket();
@@ -83,6 +89,7 @@ int WifiDeviceLink::StartPreview(int, int)
 {
     if (m_closed || !m_frameThread || m_running.exchange(true))
         return 0;
+    m_frameLeft.store(false);
     m_frameThread->start(QThread::InheritPriority);
     return 0;
 }
@@ -96,7 +103,7 @@ int WifiDeviceLink::StopPreview()
         m_running.store(false);
     }
     m_frameWake.notify_all();
-    if (!m_frameThread->wait(QDeadlineTimer(kFrameThreadJoinMs)))
+    if (!Join(*m_frameThread, m_frameLeft, kFrameThreadJoinMs))
         qWarning("frame thread still in a pass after %d ms", kFrameThreadJoinMs);
     Http_Stop();
     return 0;
@@ -117,6 +124,7 @@ void WifiDeviceLink::RunFrameLoop()
         m_frameWake.wait_for(lock, kFramePause, [this] { return !m_running.load(); });
     }
     Http_Stop();
+    m_frameLeft.store(true, std::memory_order_release);
 }
 
 void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
@@ -217,6 +225,7 @@ void WifiDeviceLink::RunCommandLoop()
     while (!m_queue.IsStopped())
         if (const std::optional<WifiCommand> command = m_queue.Take(kCommandWait))
             Execute(*command);
+    m_commandLeft.store(true, std::memory_order_release);
 }
 
 void WifiDeviceLink::RunStatusLoop()

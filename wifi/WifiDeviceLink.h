@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+class QThread;
 class QSendMsgThread;
 class QWifiGetFramThread;
 
@@ -71,6 +72,10 @@ public:
     void RunStatusLoop();
 
 private:
+    // Joins a thread and then reads the flag its loop set last: Qt's join waits on futexes
+    // the thread checker does not see, the flag orders the loop's work before the deletion.
+    static bool Join(QThread &thread, const std::atomic<bool> &left, int ms);
+
     void ProcessWifiFrame(const unsigned char *bytes, int count);
     // Queues a command; a user's command that finds no place reports failure.
     void Raise(const WifiCommand &command);
@@ -91,6 +96,8 @@ private:
     std::mutex m_frameMutex;
     std::condition_variable m_frameWake;
     int m_frameNumber = 0; // frame thread only
+    std::atomic<bool> m_frameLeft{true};
+    std::atomic<bool> m_commandLeft{true};
 
     WifiCommandQueue m_queue;
     std::atomic<int> m_result{-1};
