@@ -145,6 +145,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
         // Both from the recognition worker, queued: they arrive in the order it sent them.
         connect(ov, &OvInterface::SetOcrValueTimer, this, &Quorvel::HanleOcrValue, Qt::QueuedConnection);
         connect(ov, &OvInterface::OnSaveOcrFished, this, &Quorvel::HandleSaveOcr, Qt::QueuedConnection);
+        connect(ov, &OvInterface::RecordEnded, navigation, &QNavigationWidget::RecordEnded);
     }
 
     viewAngle = (ov && ov->IsPortraitModel()) ? 90.0f : 0.0f;

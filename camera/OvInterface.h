@@ -202,6 +202,8 @@ signals:
     void GetResolutionIndex(int idx);
     void sigSaveOCR();
     void sendWifiNameOrPass(int type);
+    // A requested snapshot could not be written at path (emitted on the camera thread).
+    void ScanFailed(const QString &path);
     void ScanTempFinished(int nscanright);
     void OnSaveOcrFished(int ret);
     void SetOcrValueTimer(int flag, int ret);
@@ -209,6 +211,8 @@ signals:
     void ChangeRusoluSpliteOnDraw(int n);
     void DeleteDevDll(int idx);
     void AddDevDevDll(int idx);
+    // The main recording ended by itself (its file could not be written); the user was told.
+    void RecordEnded();
 
 public slots:
     void HandDeteDev(int idx);
@@ -353,6 +357,11 @@ private:
     bool PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps);
     // A link that pushes its frames: the processed frame goes to the main recording.
     void PushRecordFrame(CamImage image);
+    // Ends the frame pushes; true when they were on.
+    bool StopPushingFrames();
+    // Polled while recording: a write failure ends the recording, says so and where.
+    void CheckRecordWrite();
+    void EndFailedRecord(int failure);
 
     IRecordContext *m_recordContext = nullptr;
     QString m_recordPath;
@@ -361,6 +370,7 @@ private:
     // never finishes the file under a write.
     std::mutex m_pushMutex;
     std::atomic<bool> m_pushRecording{false};
+    QTimer *m_recordWatch = nullptr; // child of this
     // Last, so they go first: destroying a recorder finishes its file.
     RecordHandle m_mainRecord;
     RecordHandle m_assistRecord;

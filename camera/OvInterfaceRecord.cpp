@@ -1,16 +1,20 @@
 // Video recording of the main and assistant cameras.
 #include "OvInterface.h"
 
+#include "FailureTexts.h"
 #include "LangPackage.h"
 #include "RecordParamsBuilder.h"
 #include "UiServices.h"
 
 #include <QByteArray>
+#include <QTimer>
 
 namespace {
 
 constexpr int kMaxRecordWidth = 1920;
 constexpr int kMaxRecordHeight = 1080;
+// How soon a full disk is noticed and told.
+constexpr int kRecordWatchMs = 500;
 
 } // namespace
 
@@ -35,8 +39,7 @@ bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, Cam
     // A path that does not fit is refused like any other pre-capture failure.
     if (!pathFits || ovVideoCapPreCap(cap, &params) != 0) {
         UiServices::instance().message(QMessageBox::Information, nullptr, GetLangString("STRING_TITLE"),
-                                       GetLangString("STRING_BeginRecordVideo") + GetLangString("STRING_Error"),
-                                       QMessageBox::Ok, QMessageBox::Ok);
+                                       RecordCannotStartText(path), QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
     return ovVideoCapStart(cap) == 0;
@@ -55,6 +58,11 @@ bool OvInterface::StartRecord(QString path)
     if (!PrepareAndStart(m_mainRecord, path, m_recordContext->MainCamera(), m_recordSize, fps))
         return false;
     m_pushRecording.store(m_caps.pushesRecording);
+    if (!m_recordWatch) {
+        m_recordWatch = new QTimer(this);
+        connect(m_recordWatch, &QTimer::timeout, this, &OvInterface::CheckRecordWrite);
+    }
+    m_recordWatch->start(kRecordWatchMs);
     return true;
 }
 
@@ -88,15 +96,46 @@ void OvInterface::PushRecordFrame(CamImage image)
     ovFlipImage(image, 0, nullptr);
 }
 
+bool OvInterface::StopPushingFrames()
+{
+    std::lock_guard lock(m_pushMutex);
+    return m_pushRecording.exchange(false);
+}
+
+void OvInterface::CheckRecordWrite()
+{
+    const int failure = ovVideoCapGetWriteError(m_mainRecord.Get());
+    if (failure > 0) {
+        EndFailedRecord(failure);
+        emit RecordEnded();
+    } else if (failure < 0) {
+        m_recordWatch->stop();
+    }
+}
+
+void OvInterface::EndFailedRecord(int failure)
+{
+    m_recordWatch->stop();
+    StopPushingFrames();
+    ovVideoCapStop(m_mainRecord.Get()); // -1: the file ends where the disk filled up
+    m_mainRecord.Reset();
+    UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"), RecordStoppedText(failure, m_recordPath));
+}
+
 bool OvInterface::StopRecord()
 {
-    bool pushed = false;
-    {
-        std::lock_guard lock(m_pushMutex);
-        pushed = m_pushRecording.exchange(false);
-    }
+    if (m_recordWatch)
+        m_recordWatch->stop();
+    const bool pushed = StopPushingFrames();
     if (ovVideoCapStop(m_mainRecord.Get()) != 0) {
+        // Ended by a write failure just now: over all the same, and said so.
+        if (const int failure = ovVideoCapGetWriteError(m_mainRecord.Get()); failure > 0) {
+            EndFailedRecord(failure);
+            return true;
+        }
         m_pushRecording.store(pushed); // the recording goes on for a retry
+        if (m_recordWatch && m_mainRecord.Get())
+            m_recordWatch->start(kRecordWatchMs);
         return false;
     }
     m_mainRecord.Reset();

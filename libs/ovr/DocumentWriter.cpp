@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <unistd.h>
 
 namespace {
 
@@ -212,7 +213,10 @@ bool DocumentWriter::writeFile(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // commit() may report success after its own final flush failed (a full disk): the
+    // bytes are flushed and on the disk before the document takes the name.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError
+        || ::fsync(file.handle()) != 0) {
         file.cancelWriting();
         return false;
     }

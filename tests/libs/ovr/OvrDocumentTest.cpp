@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTransform>
@@ -168,6 +169,38 @@ TEST_F(OvrDocumentTest, FailedSaveReportsFailureAndLeavesNoFile)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
     EXPECT_EQ(ovrSaveOcr(nullptr, 0), -1);
+}
+
+// A full disk (a file size limit in a child process): every kind fails, an existing
+// document stays byte for byte, and no new or temporary file is left.
+TEST(OvrFullDiskTest, ASaveThatCannotBeWrittenFailsAndKeepsTheOldDocument)
+{
+    QTemporaryDir dir;
+    const QStringList old = {"old.txt", "old.docx", "old.xls", "old.rtf", "old.pdf"};
+    for (const QString &name : old) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the teacher's own document: " + name.toUtf8());
+    }
+    const QStringList all = old + QStringList{"new.txt", "new.xlsx", "new.pdf"};
+    QProcess child;
+    child.start(QString::fromUtf8(std::getenv("OVR_SAVE_CHILD")), QStringList{dir.path()} + all);
+    ASSERT_TRUE(child.waitForFinished(120000)) << "the saving child overran";
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    QStringList expected;
+    for (const QString &name : all)
+        expected << name + " -1";
+    EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u'\n'), expected);
+    for (const QString &name : old) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "the teacher's own document: " + name.toUtf8());
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList sortedOld = old;
+    sortedOld.sort();
+    EXPECT_EQ(left, sortedOld);
 }
 
 TEST_F(OvrDocumentTest, PlainTextHonoursTheCapacity)
