@@ -1,12 +1,40 @@
 #!/usr/bin/env bash
 # Builds and starts Lumaro. With no V4L2 camera attached, a demo camera stands in.
+# `./run.sh wifi` starts Lumaro_wifi; without KAVIX_CAMERA it films kavix-simcam, the
+# simulated Wi-Fi camera, on a free port and stops it when the program ends.
 source "$(dirname "$0")/scripts/env.sh"
 cd "$ROOT"
 configure_tree build
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
+
+if [ "${1:-}" = "wifi" ]; then
+  shift
+  cmake --build build -j "$JOBS" --target Lumaro_wifi kavix-simcam
+  if [ -n "${KAVIX_CAMERA:-}" ]; then
+    exec "$ROOT/build/bin/Lumaro_wifi" "$@"
+  fi
+  out="$(mktemp)"
+  "$ROOT/build/bin/kavix-simcam" --port 0 --max-seconds 86400 >"$out" &
+  camera=$!
+  trap 'kill "$camera" 2>/dev/null; wait "$camera" 2>/dev/null; rm -f "$out"' EXIT
+  port=""
+  for _ in $(seq 100); do
+    port="$(sed -n 's/^LISTENING \([0-9]*\)$/\1/p' "$out")"
+    [ -n "$port" ] && break
+    kill -0 "$camera" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$port" ]; then
+    echo "run.sh: the simulated camera did not start" >&2
+    exit 1
+  fi
+  KAVIX_CAMERA="127.0.0.1:$port" "$ROOT/build/bin/Lumaro_wifi" "$@"
+  exit $?
+fi
+
 cmake --build build -j "$JOBS" --target Lumaro
 
 if [ -z "${OV_DEMO_CAMERAS+x}" ] && ! "$ROOT/scripts/has-capture-camera"; then
   export OV_DEMO_CAMERAS=1
 fi
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
 exec "$ROOT/build/bin/Lumaro" "$@"

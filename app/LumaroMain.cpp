@@ -41,7 +41,7 @@ void InitImageAllocationLimit()
     QImageReader::setAllocationLimit(kImageAllocationLimitMb);
 }
 
-int LumaroMain(int argc, char **argv, const BuildTraits &traits)
+int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramParts &parts)
 {
     BuildTraits::setCurrent(traits);
     QApplication app(argc, argv);
@@ -87,11 +87,10 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits)
     TempFolder::Path();
     ProgramPaths::DataFolder();
 
-    const QString languageId =
-        StartupLanguageId(ProgramPaths::IniReadPath(), SystemLanguage::GetSystemDefaultLangID());
-    LoadLanguage(languageId);
+    const QString languageId = LoadStartupLanguage(
+        StartupLanguageId(ProgramPaths::IniReadPath(), SystemLanguage::GetSystemDefaultLangID()));
 
-    OvInterface ovInterface;
+    OvInterface ovInterface(parts.makeLink());
     if (traits.checkCameraAtStart && ovInterface.GetDeviceCount() < 1) {
         UiServices::instance().warning(GetMainWnd(), GetLangString(QStringLiteral("STRING_TITLE")),
                                        GetLangString(QStringLiteral("STRING_CONECTCOM")), QMessageBox::Ok,

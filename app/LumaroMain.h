@@ -1,12 +1,13 @@
 #pragma once
 
 #include "BuildTraits.h"
+#include "ProgramParts.h"
 
 #include <QString>
 
 // The program: one instance, the user's language, the camera check, the main window and
 // the event loop. Returns the exit code.
-int LumaroMain(int argc, char **argv, const BuildTraits &traits);
+int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramParts &parts);
 
 // Qt refuses to decode pictures above 128 MB by default, which turns away a 36-megapixel
 // photo. Both programs and the test harness raise the limit once, at start, for every

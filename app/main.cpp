@@ -3,5 +3,5 @@
 
 int main(int argc, char **argv)
 {
-    return LumaroMain(argc, argv, BuildTraits::usb());
+    return LumaroMain(argc, argv, BuildTraits::usb(), ProgramParts::usb());
 }

@@ -11,13 +11,15 @@ BuildTraits &currentTraits()
 BuildTraits BuildTraits::usb()
 {
     return BuildTraits{QStringLiteral("ovard files"), QStringLiteral("tql.ico"), true, true,
-                       SettingsKeySet::Usb, true};
+                       SettingsKeySet::Usb, true,
+                       {".jpg", ".bmp", ".png", ".JPG", ".BMP", ".PNG"}};
 }
 
 BuildTraits BuildTraits::wifi()
 {
     return BuildTraits{QStringLiteral("telvo files"), QStringLiteral(":/res/img/resource/static/tql.ico"),
-                       false, false, SettingsKeySet::Wifi, false};
+                       false, false, SettingsKeySet::Wifi, false,
+                       {".jpg", ".bmp", ".png", ".JPG", ".BMP", ".PNG", ".TIF", ".GIF", ".PCX", ".RAS", ".TGA"}};
 }
 
 const BuildTraits &BuildTraits::current()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,6 +18,7 @@ struct BuildTraits
     bool translatorAtStart;      // install Qt's translation before the main window exists
     SettingsKeySet settingsKeys;
     bool waveLinePenWidth2;      // the wave line draws with a copy of the pen set to width 2
+    QStringList imageFileEndings; // the last four characters of a picture file's name, as spelt
 
     static BuildTraits usb();
     static BuildTraits wifi();

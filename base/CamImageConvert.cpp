@@ -1,6 +1,7 @@
 #include "CamImageConvert.h"
 
 #include <QMutex>
+#include <QtEndian>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <immintrin.h>
 #endif
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -121,4 +123,47 @@ CamImage QImageToCamImage(const QImage &image)
 CamImage QPixmapToCamImage(const QPixmap &pixmap)
 {
     return QImageToCamImage(pixmap.toImage());
+}
+
+QByteArray ImageBufferToBmp(const uchar *rows, int width, int height, int bytesPerRow, int channels)
+{
+    if (!rows || (channels != 1 && channels != 3) || width <= 0 || height <= 0 || bytesPerRow < width * channels)
+        return {};
+    const qint64 pixelBytes = qint64(bytesPerRow) * height;
+    const qint64 offset = 54 + (channels == 1 ? 1024 : 0);
+    if (offset + pixelBytes > std::numeric_limits<qint32>::max())
+        return {};
+    QByteArray bmp(qsizetype(offset + pixelBytes), '\0');
+    uchar *b = reinterpret_cast<uchar *>(bmp.data());
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<qint32>(qint32(offset + pixelBytes), b + 2);
+    qToLittleEndian<qint32>(qint32(offset), b + 10);
+    qToLittleEndian<qint32>(40, b + 14);
+    qToLittleEndian<qint32>(width, b + 18);
+    qToLittleEndian<qint32>(-height, b + 22); // rows top first
+    qToLittleEndian<quint16>(1, b + 26);
+    qToLittleEndian<quint16>(quint16(channels * 8), b + 28);
+    if (channels == 1)
+        for (int i = 0; i < 256; ++i) {
+            uchar *entry = b + 54 + 4 * i;
+            entry[0] = entry[1] = entry[2] = uchar(i);
+        }
+    std::memcpy(b + offset, rows, size_t(pixelBytes));
+    return bmp;
+}
+
+QPixmap ImageBufferToQPixmap(const uchar *rows, int width, int height, int bytesPerRow, int channels)
+{
+    const QByteArray bmp = ImageBufferToBmp(rows, width, height, bytesPerRow, channels);
+    QPixmap pixmap;
+    if (!bmp.isEmpty())
+        pixmap.loadFromData(bmp);
+    return pixmap;
+}
+
+QPixmap CamImageToQPixmap(CamImage image)
+{
+    return ImageBufferToQPixmap(ovGetImageData(image), ovGetImageProperty(image, 1), ovGetImageProperty(image, 2),
+                                ovGetImageProperty(image, 4), ovGetImageProperty(image, 3));
 }

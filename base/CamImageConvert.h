@@ -15,3 +15,13 @@ bool CamImageToQImage(CamImage image, QImage &out);
 // releases them with ovReleaseImage. 0 when the picture is null or refused.
 CamImage QImageToCamImage(const QImage &image);
 CamImage QPixmapToCamImage(const QPixmap &pixmap);
+
+// Rows of a library image as an in-memory BMP file: 54 header bytes, a 1024-byte grey
+// palette for 1 channel, then the rows as they are, top row first. Empty for channel
+// counts other than 1 and 3 or rows missing.
+QByteArray ImageBufferToBmp(const uchar *rows, int width, int height, int bytesPerRow, int channels);
+
+// A pixmap read from that BMP; null when there is none. GUI thread only: frames
+// stay QImage (CamImageToQImage) on the threads that make them.
+QPixmap ImageBufferToQPixmap(const uchar *rows, int width, int height, int bytesPerRow, int channels);
+QPixmap CamImageToQPixmap(CamImage image);

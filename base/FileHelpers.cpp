@@ -1,13 +1,14 @@
 #include "FileHelpers.h"
 
+#include "BuildTraits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 bool IsImageFileName(const QString &name)
 {
-    static const QStringList endings = {".jpg", ".bmp", ".png", ".JPG", ".BMP", ".PNG"};
-    return endings.contains(name.right(4));
+    return BuildTraits::current().imageFileEndings.contains(name.right(4));
 }
 
 bool IsBmpOrPngFileName(const QString &name)

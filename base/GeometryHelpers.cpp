@@ -1,5 +1,7 @@
 #include "GeometryHelpers.h"
 
+#include "BuildTraits.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -105,6 +107,11 @@ QPolygon StarPolygon(QRect r)
     for (const QPointF &p : points)
         polygon << QPoint(int(p.x()), int(p.y()));
     return polygon;
+}
+
+void DrawWaveLine(QPainter *painter, QPoint start, QPoint end)
+{
+    DrawWaveLine(painter, start, end, BuildTraits::current().waveLinePenWidth2);
 }
 
 void DrawWaveLine(QPainter *painter, QPoint start, QPoint end, bool penWidth2)

@@ -32,7 +32,9 @@ QPolygon StarPolygon(QRect r);
 // Short dashes along a sine from start towards end; nothing under 10 px.
 // penWidth2 draws with a 2-pixel copy of the pen, otherwise the pen as set.
 // The painter's pen and transform are the same afterwards.
-void DrawWaveLine(QPainter *painter, QPoint start, QPoint end, bool penWidth2 = true);
+void DrawWaveLine(QPainter *painter, QPoint start, QPoint end, bool penWidth2);
+// With the running program's pen rule.
+void DrawWaveLine(QPainter *painter, QPoint start, QPoint end);
 // The shaft start-tip and two head strokes of headLength at headAngle
 // degrees either side of it, pointing back along the shaft.
 void DrawArrow(QPainter *painter, QPointF start, QPointF tip, int headLength, double headAngle);

@@ -1,5 +1,7 @@
 #include "StartupLanguage.h"
 
+#include "LangPackage.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
@@ -50,4 +52,13 @@ void LoadTranslator(const QString &languageId)
     [[maybe_unused]] const bool loaded = translator.load(
         languageId == QLatin1String("0") ? QStringLiteral(":/res/img/resource/static/qt_zh_CN.qm") : QString());
     QCoreApplication::installTranslator(&translator);
+}
+
+QString LoadStartupLanguage(const QString &languageId)
+{
+    if (LoadLanguage(languageId))
+        return languageId;
+    const QString english = QStringLiteral("1");
+    LoadLanguage(english);
+    return english;
 }

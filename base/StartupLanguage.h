@@ -11,3 +11,7 @@ QString LanguageIdForLangId(quint16 langId);
 
 // Installs Qt's own translation: Chinese for "0", none otherwise.
 void LoadTranslator(const QString &languageId);
+
+// Loads the language package in `languageId`; when that language is missing, in English
+// ("1"), so the program never starts with texts of no language. Returns the id loaded.
+QString LoadStartupLanguage(const QString &languageId);

@@ -4,10 +4,33 @@
 // reach OvInterface::ProcessFrame on the link's frame thread.
 #include <QString>
 
+class CameraCommands;
+class OvInterface;
+
 class DeviceLink
 {
 public:
+    // What the link's camera offers besides frames; the USB camera has all of it.
+    struct Capabilities {
+        bool usbDevices = true;       // devices are enumerated, buttons and presets served
+        bool autoFocus = true;        // a preview's first frame schedules autofocus
+        bool pageRotation = true;     // the snapshot page's frames are turned by the view angle
+        bool pausedBackground = true; // background removal while paused
+        bool deskewOnly = false;      // a deskewed capture is neither cropped nor turned
+        bool pushesRecording = false; // recording takes the processed frames, not the device
+    };
+
     virtual ~DeviceLink() = default;
+
+    virtual Capabilities GetCapabilities() const { return {}; }
+    // Called once by the facade that owns the link, before any other call.
+    virtual void Attach(OvInterface *) {}
+    // Ends the link's threads; the facade calls it first when it goes.
+    virtual void Close() {}
+    // True while frames may come (a stopped link answers captures at once).
+    virtual bool IsLive() const { return HasCamera(); }
+    // The camera's command side; null when the link has none.
+    virtual CameraCommands *Commands() { return nullptr; }
 
     virtual bool HasCamera() const = 0;
     // 0 started, -1 failed.

@@ -19,13 +19,26 @@ constexpr auto kDelayedCaptureWait = std::chrono::milliseconds(1000);
 } // namespace
 
 OvInterface::OvInterface(QObject *parent)
-    : QObject(parent)
+    : OvInterface(std::make_unique<UsbDeviceLink>(), parent)
 {
-    auto link = std::make_unique<UsbDeviceLink>();
-    m_usb = link.get();
-    m_link = std::move(link);
+}
+
+OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
+    : QObject(parent)
+    , m_link(std::move(link))
+    , m_caps(m_link->GetCapabilities())
+    , m_usb(dynamic_cast<UsbDeviceLink *>(m_link.get()))
+{
     ovInterface.store(this);
 
+    if (!m_caps.usbDevices) {
+        // No devices, no buttons, no presets: frames and commands come from the link.
+        ovInitDevs(nullptr, nullptr);
+        ovrInitOcr();
+        ovrInitBarcode();
+        m_link->Attach(this);
+        return;
+    }
     ovInitDevs(&OvInterface::DeviceChangeCallback, nullptr);
     ovrInitOcr();
     ovrInitBarcode();
@@ -65,12 +78,14 @@ OvInterface::~OvInterface()
     // Previews first (the delayed capture's wait ends at once), then the host, then the
     // devices, then the library; no callback runs after ovDeinitDevs.
     WakeDelayedCapture(true);
+    m_link->Close();
     ovrDeinitOcr();
     ovrDeinitBarcode();
     ovInitCtrlPanel(nullptr, nullptr);
     StopAllPreviews();
     DetachHost();
-    m_usb->SetDevice(0);
+    if (m_usb)
+        m_usb->SetDevice(0);
     for (QCamaraDevice *d : std::as_const(m_devices)) {
         d->ReleaseDevice();
         delete d;
@@ -212,6 +227,8 @@ int OvInterface::StartMainPreview(int sizeIndex, int outputType)
 
 int OvInterface::StartPreview()
 {
+    if (!m_caps.usbDevices)
+        return m_link->StartPreview(0, 0);
     if (!m_link->HasCamera())
         return -1;
     int type = OutputTypeForStart();
@@ -229,6 +246,10 @@ int OvInterface::StartPreviewSize1(int sizeIndex)
 
 int OvInterface::StopPreview()
 {
+    if (!m_caps.usbDevices) {
+        WakeDelayedCapture();
+        return m_link->StopPreview();
+    }
     if (!m_link->HasCamera())
         return -3;
     WakeDelayedCapture();
@@ -251,7 +272,7 @@ int OvInterface::ResumePreview()
 
 void OvInterface::ReopenDevice()
 {
-    const CamDevice main = m_usb->Device();
+    const CamDevice main = GetMainDevice();
     if (!main)
         return;
     const int index = ovGetDevIndex(main);
@@ -321,6 +342,8 @@ int OvInterface::GetOutputType()
 
 int OvInterface::QueryResolutionCount()
 {
+    if (CameraCommands *commands = m_link->Commands())
+        return commands->QueryResolutionCount();
     if (!m_link->HasCamera())
         return 0;
     if (!m_countCached) {
@@ -333,6 +356,8 @@ int OvInterface::QueryResolutionCount()
 
 bool OvInterface::SetResolution(int index)
 {
+    if (CameraCommands *commands = m_link->Commands())
+        return commands->SetResolution(index);
     if (!m_link->HasCamera() || index == m_sizeIndex.load())
         return false;
     const int type = OutputTypeForStart();
@@ -362,7 +387,7 @@ void OvInterface::HandDeteDev(int idx)
     HostUse host(*this);
     if (host)
         host->HandleDeleteDve(model);
-    const bool wasMain = entry->GetHandle() != 0 && entry->GetHandle() == m_usb->Device();
+    const bool wasMain = entry->GetHandle() != 0 && entry->GetHandle() == GetMainDevice();
     // The recording goes on with the last picture and takes the camera again when it returns.
     if (wasMain && m_mainRecord.Get())
         UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"),
@@ -409,6 +434,37 @@ void OvInterface::HandAddDev(int idx)
     m_devRemoved.store(0);
     if (host)
         host->HandleAddDev(model);
+}
+
+int OvInterface::PositionToRow(int position) const
+{
+    CameraCommands *commands = m_link->Commands();
+    return commands ? commands->PositionToRow(position) : -1;
+}
+
+int OvInterface::GetCurrentFps() const
+{
+    if (CameraCommands *commands = m_link->Commands())
+        return commands->GetCurrentFps();
+    return m_recordContext ? m_recordContext->MainFrameRate() : GetFrameRate();
+}
+
+void OvInterface::SetWifiName(const QString &name)
+{
+    if (CameraCommands *commands = m_link->Commands())
+        commands->SetWifiName(name);
+}
+
+void OvInterface::SetWifiPass(const QString &password)
+{
+    if (CameraCommands *commands = m_link->Commands())
+        commands->SetWifiPass(password);
+}
+
+void OvInterface::RequestReboot()
+{
+    if (CameraCommands *commands = m_link->Commands())
+        commands->RequestReboot();
 }
 
 void OvInterface::slot_autoFocus()

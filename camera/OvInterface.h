@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutoScanCounter.h"
+#include "CameraCommands.h"
 #include "CamImageHolder.h"
 #include "DeviceLink.h"
 #include "OvHost.h"
@@ -33,7 +34,10 @@ class OvInterface : public QObject
 {
     Q_OBJECT
 public:
+    // Over the USB link.
     explicit OvInterface(QObject *parent = nullptr);
+    // Over the program's own link; without USB devices none are enumerated.
+    explicit OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent = nullptr);
     ~OvInterface() override;
 
     // The main window (or a test's fake) that frames and captures go to. Detaching
@@ -46,7 +50,7 @@ public:
     int GetCurDevIndex() const { return m_mainListIndex; }
     int GetAssistDeviceCount() const;
     const QList<QCamaraDevice *> *GetDeviceList() const;
-    CamDevice GetMainDevice() const { return m_usb->Device(); }
+    CamDevice GetMainDevice() const { return m_usb ? m_usb->Device() : 0; }
     bool IsMainCameraOpen() const { return m_link->HasCamera(); }
     bool IsDeviceRemoved() const { return m_devRemoved.load() != 0; }
     int GetDevState() const;
@@ -73,6 +77,18 @@ public:
     QSize GetResolutionSize(int index);
     bool SetResolution(int index);
     int GetSizeIndex() const { return m_sizeIndex.load(); }
+    // The size-table row of a position (-1 outside the list or without a size table).
+    int PositionToRow(int position) const;
+    // The recording frame rate: the current position's, else the camera's.
+    int GetCurrentFps() const;
+    // The recording size: the current size, capped to 1920x1080.
+    void UpdateRecordSize();
+    QSize GetRecordSize() const { return m_recordSize; }
+
+    // Camera commands; results arrive as sendWifiNameOrPass. Nothing without a command link.
+    void SetWifiName(const QString &name);
+    void SetWifiPass(const QString &password);
+    void RequestReboot();
     void SetSizeIndex(int index) { m_sizeIndex.store(index); }
 
     // Frame processing.
@@ -93,6 +109,7 @@ public:
     // One frame of the main camera (the link's frame thread). modelId is the camera's
     // model id on a preview's first frame, else empty.
     void ProcessFrame(CamImage frame, int n, const QString &modelId);
+    const DeviceLink::Capabilities &LinkCapabilities() const { return m_caps; }
 
     // Captures.
     void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle);
@@ -174,8 +191,17 @@ public:
     int ComposeImageCells(const QString &path, const QImage &image, QRectF rect, int rows, int cols);
 
 signals:
+    void TypeChanged(int type);
+    void SizeChanged(int sizeIndex);
     void DeviceChanged(int devId);
     void ScanFinished();
+    void ChangedResolut();
+    void OutPicFail();
+    void wifiNoConnect();
+    void GetResolutionCount(int ncount);
+    void GetResolutionIndex(int idx);
+    void sigSaveOCR();
+    void sendWifiNameOrPass(int type);
     // A requested snapshot could not be written at path (emitted on the camera thread).
     void ScanFailed(const QString &path);
     void ScanTempFinished(int nscanright);
@@ -222,7 +248,9 @@ private:
     int ListPosOfIndex(int libraryIndex) const;
     bool PropertyAccessRefused(int i) const;
     // Crop, rotate and deskew of a capture; the clone stays valid.
-    static void ShapeCapture(CamImage clone, const CaptureRequest &request);
+    static void ShapeCapture(CamImage clone, const CaptureRequest &request, bool deskewOnly);
+    // Whether a capture may be saved: USB needs its camera, another link has served the frame.
+    bool CaptureCameraPresent() const { return !m_caps.usbDevices || m_link->HasCamera(); }
     void SavePendingCapture(CamImage clone, const CaptureRequest &request);
     void DetectDocumentCorners(CamImage clone);
     void RecognizeFrame(CamImage clone);
@@ -309,7 +337,10 @@ private:
     int m_presetSharpness = 0;
 
     std::unique_ptr<DeviceLink> m_link;
+    DeviceLink::Capabilities m_caps;
+    // The link as a USB link; null for another link.
     UsbDeviceLink *m_usb = nullptr;
+    QSize m_recordSize;
     // ---- recording of the main and assistant cameras (GUI thread) ----
 public:
     // Camera, sizes, rates and settings come through this seam (not owned).
@@ -324,6 +355,10 @@ public:
 
 private:
     bool PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps);
+    // A link that pushes its frames: the processed frame goes to the main recording.
+    void PushRecordFrame(CamImage image);
+    // Ends the frame pushes; true when they were on.
+    bool StopPushingFrames();
     // Polled while recording: a write failure ends the recording, says so and where.
     void CheckRecordWrite();
     void EndFailedRecord(int failure);
@@ -331,6 +366,10 @@ private:
     IRecordContext *m_recordContext = nullptr;
     QString m_recordPath;
     std::unique_ptr<QAboutDialog> m_recordBox;
+    // Frames are pushed while set; the frame thread writes under the mutex, so a stop
+    // never finishes the file under a write.
+    std::mutex m_pushMutex;
+    std::atomic<bool> m_pushRecording{false};
     QTimer *m_recordWatch = nullptr; // child of this
     // Last, so they go first: destroying a recorder finishes its file.
     RecordHandle m_mainRecord;

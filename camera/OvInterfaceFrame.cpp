@@ -58,7 +58,7 @@ CamImage OvInterface::ApplyColorMode(CamImage frame) const
 void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
 {
     ovWriteInfo(4, "VideoFrame");
-    if (n == 1) {
+    if (n == 1 && m_caps.autoFocus) {
         // By name, so no functor object is shared with the GUI thread; the event is made
         // under the lock the slot takes before Qt frees it there.
         std::lock_guard lock(m_autoFocusPostMutex);
@@ -100,13 +100,15 @@ void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
     }
     if (m_frameOcrRequest.exchange(false))
         RecognizeFrame(ovCloneImage(work.get()));
+    if (m_pushRecording.load())
+        PushRecordFrame(work.get());
     if (m_cornerDetection.load())
         DetectDocumentCorners(ovCloneImage(work.get()));
 
     if (host) {
-        if (host->noBackground() && host->paused())
+        if (m_caps.pausedBackground && host->noBackground() && host->paused())
             ovDelImageBkColor(work.get(), nullptr);
-        if (host->m_CurViewType() == ViewTypes::Snap)
+        if (m_caps.pageRotation && host->m_CurViewType() == ViewTypes::Snap)
             ovRotateImage(work.get(), float(-host->LiveCaptureValues().viewAngle), 1, nullptr, 0);
         QImage image;
         if (CamImageToQImage(work.get(), image)) {
@@ -139,8 +141,12 @@ void OvInterface::RequestCapture(const QString &path, bool crop, QRect rect, boo
     m_pendingSnapshot.store(true);
 }
 
-void OvInterface::ShapeCapture(CamImage clone, const CaptureRequest &request)
+void OvInterface::ShapeCapture(CamImage clone, const CaptureRequest &request, bool deskewOnly)
 {
+    if (deskewOnly && request.deskew) {
+        ovDeskewImage(clone, 0, nullptr, nullptr);
+        return;
+    }
     if (request.crop && request.rect.width() > 15 && request.rect.height() > 15) {
         const int rect[4] = {request.rect.left(), request.rect.top(), request.rect.width(), request.rect.height()};
         if (ovCropImage(clone, rect, nullptr) != 0)
@@ -156,13 +162,13 @@ void OvInterface::ShapeCapture(CamImage clone, const CaptureRequest &request)
 void OvInterface::SavePendingCapture(CamImage cloneImage, const CaptureRequest &request)
 {
     CamImageHolder clone(cloneImage);
-    if (!clone || !m_link->HasCamera() || IsDeviceRemoved())
+    if (!clone || !CaptureCameraPresent() || IsDeviceRemoved())
         return;
     if (request.path.isEmpty()) {
         ovWriteInfo(2, "capture without a file name not saved");
         return;
     }
-    ShapeCapture(clone.get(), request);
+    ShapeCapture(clone.get(), request, m_caps.deskewOnly);
     const QByteArray path = pathBytes(request.path);
     int r = -1;
     {
@@ -185,7 +191,8 @@ void OvInterface::SavePendingCapture(CamImage cloneImage, const CaptureRequest &
 
 void OvInterface::CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
 {
-    if (!m_link->HasCamera() || IsDeviceRemoved())
+    // A stopped link has no frame to wait for.
+    if (!m_link->IsLive() || IsDeviceRemoved())
         return;
     if (path.isEmpty()) {
         ovWriteInfo(2, "capture without a file name not made");
@@ -212,7 +219,7 @@ void OvInterface::CaptureToFile(const QString &path, bool crop, QRect rect, bool
     int r = -1;
     {
         QReadLocker locker(&m_lock);
-        ShapeCapture(clone.get(), request);
+        ShapeCapture(clone.get(), request, m_caps.deskewOnly);
         r = ovSaveImage(clone.get(), pathBytes(path).constData(), 0);
     }
     if (r == 0)
@@ -224,7 +231,7 @@ void OvInterface::CaptureToFile(const QString &path, bool crop, QRect rect, bool
 void OvInterface::DetectDocumentCorners(CamImage cloneImage)
 {
     CamImageHolder clone(cloneImage);
-    if (!clone || !m_link->HasCamera() || IsDeviceRemoved())
+    if (!clone || !CaptureCameraPresent() || IsDeviceRemoved())
         return;
     int points[8] = {};
     ovDeskewImage(clone.get(), 0, points, nullptr);

@@ -96,6 +96,8 @@ void OvInterface::ApplyModelPreset()
 
 QSize OvInterface::GetResolutionSize(int index)
 {
+    if (CameraCommands *commands = m_link->Commands())
+        return commands->GetResolutionSize(index);
     if (!m_link->HasCamera())
         return {0, 0};
     const int count = QueryResolutionCount();

@@ -32,7 +32,10 @@ bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, Cam
     params.height = size.height();
     const CamVideoCap cap = record.Get();
     ovVideoCapRemoveAllVideoSrc(cap);
-    ovVideoCapAddVideoSrc(cap, camera, 0, 0, params.width, params.height, 1, 255);
+    if (&record == &m_mainRecord && m_caps.pushesRecording)
+        ovVideoCapAddVideoSrcWIFI(cap, 0, 0, params.width, params.height, 1, 255);
+    else
+        ovVideoCapAddVideoSrc(cap, camera, 0, 0, params.width, params.height, 1, 255);
     // A path that does not fit is refused like any other pre-capture failure.
     if (!pathFits || ovVideoCapPreCap(cap, &params) != 0) {
         UiServices::instance().message(QMessageBox::Information, nullptr, GetLangString("STRING_TITLE"),
@@ -48,20 +51,55 @@ bool OvInterface::StartRecord(QString path)
         return false;
     m_mainRecord.Ensure();
     m_recordPath = path;
-    QSize size = m_recordContext->MainFrameSize();
-    int fps = m_recordContext->MainFrameRate();
-    if (size.width() > kMaxRecordWidth || size.height() > kMaxRecordHeight) {
-        size = QSize(kMaxRecordWidth, kMaxRecordHeight);
-        fps = 10;
-    }
-    if (!PrepareAndStart(m_mainRecord, path, m_recordContext->MainCamera(), size, fps))
+    UpdateRecordSize();
+    int fps = GetCurrentFps();
+    if (!m_caps.pushesRecording && m_recordSize != m_recordContext->MainFrameSize())
+        fps = 10; // a capped camera records at 10
+    if (!PrepareAndStart(m_mainRecord, path, m_recordContext->MainCamera(), m_recordSize, fps))
         return false;
+    m_pushRecording.store(m_caps.pushesRecording);
     if (!m_recordWatch) {
         m_recordWatch = new QTimer(this);
         connect(m_recordWatch, &QTimer::timeout, this, &OvInterface::CheckRecordWrite);
     }
     m_recordWatch->start(kRecordWatchMs);
     return true;
+}
+
+void OvInterface::UpdateRecordSize()
+{
+    QSize size;
+    if (CameraCommands *commands = m_link->Commands()) {
+        size = commands->GetResolutionSize(commands->CurrentPosition());
+        // Before the size list is known the camera's pictures tell the size.
+        if (size.isEmpty())
+            size = commands->FirstFrameSize();
+    } else if (m_recordContext) {
+        size = m_recordContext->MainFrameSize();
+    }
+    if (size.width() > kMaxRecordWidth || size.height() > kMaxRecordHeight)
+        size = QSize(kMaxRecordWidth, kMaxRecordHeight);
+    m_recordSize = size;
+}
+
+void OvInterface::PushRecordFrame(CamImage image)
+{
+    std::lock_guard lock(m_pushMutex);
+    if (!m_pushRecording.load())
+        return;
+    const int stride = ovGetImageProperty(image, 4);
+    const int height = ovGetImageProperty(image, 2);
+    const int channels = ovGetImageProperty(image, 3);
+    // The recorder takes rows bottom first; the frame is turned back before it is shown.
+    ovFlipImage(image, 0, nullptr);
+    ovVideoCapWriteVideoFrameWIFI(m_mainRecord.Get(), ovGetImageData(image), stride * height, stride, channels);
+    ovFlipImage(image, 0, nullptr);
+}
+
+bool OvInterface::StopPushingFrames()
+{
+    std::lock_guard lock(m_pushMutex);
+    return m_pushRecording.exchange(false);
 }
 
 void OvInterface::CheckRecordWrite()
@@ -78,6 +116,7 @@ void OvInterface::CheckRecordWrite()
 void OvInterface::EndFailedRecord(int failure)
 {
     m_recordWatch->stop();
+    StopPushingFrames();
     ovVideoCapStop(m_mainRecord.Get()); // -1: the file ends where the disk filled up
     m_mainRecord.Reset();
     UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"), RecordStoppedText(failure, m_recordPath));
@@ -87,12 +126,14 @@ bool OvInterface::StopRecord()
 {
     if (m_recordWatch)
         m_recordWatch->stop();
+    const bool pushed = StopPushingFrames();
     if (ovVideoCapStop(m_mainRecord.Get()) != 0) {
         // Ended by a write failure just now: over all the same, and said so.
         if (const int failure = ovVideoCapGetWriteError(m_mainRecord.Get()); failure > 0) {
             EndFailedRecord(failure);
             return true;
         }
+        m_pushRecording.store(pushed); // the recording goes on for a retry
         if (m_recordWatch && m_mainRecord.Get())
             m_recordWatch->start(kRecordWatchMs);
         return false;

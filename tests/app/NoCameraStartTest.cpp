@@ -28,7 +28,7 @@ TEST(NoCameraStart, WarnsAndEndsWithoutSettings)
     int argc = 1;
     char name[] = "Lumaro";
     char *argv[] = {name, nullptr};
-    EXPECT_EQ(LumaroMain(argc, argv, BuildTraits::usb()), 0);
+    EXPECT_EQ(LumaroMain(argc, argv, BuildTraits::usb(), ProgramParts::usb()), 0);
 
     const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
     ASSERT_EQ(boxes.size(), 1u);
@@ -67,7 +67,7 @@ TEST(NoCameraStart, NoSafeLockFolderIsReportedAndFails)
     int argc = 1;
     char name[] = "Lumaro";
     char *argv[] = {name, nullptr};
-    EXPECT_NE(LumaroMain(argc, argv, BuildTraits::usb()), 0);
+    EXPECT_NE(LumaroMain(argc, argv, BuildTraits::usb(), ProgramParts::usb()), 0);
     const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace {
 
@@ -11,6 +15,15 @@ struct Owned {
     CamImage h;
     ~Owned() { ovReleaseImage(h); }
 };
+
+// Pixmaps need the GUI application; made once for the tests that use them.
+void guiApp()
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}
 
 CamImage colourImage(int w, int h)
 {
@@ -124,10 +137,7 @@ TEST(QImageToCamImage, RoundTripKeepsThePictureAsColour)
 
 TEST(QPixmapToCamImage, TakesThePixmapContent)
 {
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    guiApp();
     QPixmap pm(6, 3);
     pm.fill(QColor(1, 2, 3));
     Owned img{QPixmapToCamImage(pm)};
@@ -137,6 +147,46 @@ TEST(QPixmapToCamImage, TakesThePixmapContent)
     EXPECT_EQ(d[0], 3); // blue first
     EXPECT_EQ(d[2], 1);
     EXPECT_EQ(QPixmapToCamImage(QPixmap()), 0u);
+}
+
+TEST(ImageBufferToBmp, LayoutOfGreyAndColourRows)
+{
+    const uchar grey[16] = {0, 10, 20, 30, 40, 99, 99, 99, 50, 60, 70, 80, 90, 99, 99, 99};
+    const QByteArray bmp = ImageBufferToBmp(grey, 5, 2, 8, 1);
+    ASSERT_EQ(bmp.size(), 1094);
+    const uchar *b = reinterpret_cast<const uchar *>(bmp.constData());
+    EXPECT_EQ(qFromLittleEndian<qint32>(b + 2), 1094);
+    EXPECT_EQ(qFromLittleEndian<qint32>(b + 10), 1078);
+    EXPECT_EQ(qFromLittleEndian<qint32>(b + 22), -2);
+    EXPECT_EQ(qFromLittleEndian<quint16>(b + 28), 8);
+    EXPECT_EQ(std::memcmp(b + 1078, grey, 16), 0);
+    EXPECT_EQ(b[54 + 4 * 200 + 1], 200); // grey palette
+
+    guiApp();
+    const QImage back = ImageBufferToQPixmap(grey, 5, 2, 8, 1).toImage();
+    ASSERT_EQ(back.size(), QSize(5, 2));
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(qGray(back.pixel(x, 0)), grey[x]);
+        EXPECT_EQ(qGray(back.pixel(x, 1)), grey[8 + x]);
+    }
+
+    const uchar colour[2 * 8] = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+    const QByteArray bmp3 = ImageBufferToBmp(colour, 2, 2, 8, 3);
+    ASSERT_EQ(bmp3.size(), 8 * 2 + 54);
+    EXPECT_EQ(qFromLittleEndian<qint32>(reinterpret_cast<const uchar *>(bmp3.constData()) + 10), 54);
+    EXPECT_EQ(qFromLittleEndian<quint16>(reinterpret_cast<const uchar *>(bmp3.constData()) + 28), 24);
+    const QImage back3 = ImageBufferToQPixmap(colour, 2, 2, 8, 3).toImage();
+    EXPECT_EQ(back3.pixel(1, 1), qRgb(12, 11, 10)); // blue, green, red in the rows
+
+    EXPECT_TRUE(ImageBufferToBmp(colour, 2, 2, 8, 4).isEmpty());
+    EXPECT_TRUE(ImageBufferToQPixmap(colour, 1, 2, 8, 4).isNull());
+    const int size[2] = {2, 2};
+    Owned four{ovCreateImage(size, 4, nullptr, -1, 0)};
+    if (four.h) {
+        QImage unchanged;
+        EXPECT_FALSE(CamImageToQImage(four.h, unchanged));
+        EXPECT_TRUE(CamImageToQPixmap(four.h).isNull());
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "BuildTraits.h"
 #include "FileHelpers.h"
 
 #include <QDir>
@@ -24,6 +25,18 @@ TEST(FileNameTest, NameTests)
         EXPECT_EQ(IsBmpOrPngFileName(c.name), c.bmpOrPng) << c.name;
         EXPECT_EQ(IsXmlFileName(c.name), c.xml) << c.name;
     }
+}
+
+TEST(FileNameTest, TheWifiProgramAlsoTakesFiveUpperCaseEndings)
+{
+    const BuildTraits::TestGuard wifi(BuildTraits::wifi());
+    const struct {
+        const char *name;
+        bool image;
+    } cases[] = {{"a.TIF", true}, {"a.tif", false}, {"a.GIF", true}, {"a.PCX", true}, {"a.RAS", true},
+                 {"a.TGA", true}, {"a.tga", false}, {"a.jpeg", false}, {"a.Png", false}, {"a.png", true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(IsImageFileName(c.name), c.image) << c.name;
 }
 
 TEST(FileNameTest, IsDigitString)

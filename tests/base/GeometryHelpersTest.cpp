@@ -1,3 +1,4 @@
+#include "BuildTraits.h"
 #include "GeometryHelpers.h"
 #include "RecordingPaintDevice.h"
 
@@ -69,6 +70,24 @@ TEST(ShapeTest, PolygonsUseInclusiveEdges)
     for (int i : {3, 5, 7})
         EXPECT_TRUE(QPolygon({star[0], star[2], star[4], star[6], star[8]}).containsPoint(star[i], Qt::OddEvenFill))
             << i;
+}
+
+TEST(StrokeTest, WaveLinePenFollowsTheProgram)
+{
+    const struct {
+        BuildTraits traits;
+        int width;
+    } cases[] = {{BuildTraits::usb(), 2}, {BuildTraits::wifi(), 7}};
+    for (const auto &c : cases) {
+        const BuildTraits::TestGuard guard(c.traits);
+        RecordingPaintDevice device;
+        QPainter painter(&device);
+        painter.setPen(QPen(Qt::red, 7));
+        DrawWaveLine(&painter, {0, 0}, {30, 0});
+        painter.end();
+        ASSERT_FALSE(device.lines().empty());
+        EXPECT_EQ(device.lines().front().pen.width(), c.width);
+    }
 }
 
 TEST(StrokeTest, WaveLineDrawsDashesWithTheRightPen)

@@ -1,4 +1,5 @@
 #include "BuildTraits.h"
+#include "LangPackage.h"
 #include "StartupLanguage.h"
 #include "SystemLanguage.h"
 
@@ -14,6 +15,30 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+TEST(LanguageChoice, AMissingLanguageStartsInEnglish)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lang.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Language_package>"
+               "<Language id=\"0\" name=\"zh\"><Item><ID>STRING_TITLE</ID><Lang>Zh</Lang></Item></Language>"
+               "<Language id=\"1\" name=\"English\"><Item><ID>STRING_TITLE</ID><Lang>Tip</Lang></Item></Language>"
+               "</Language_package>");
+    file.close();
+    SetLangPackagePathForTest(path);
+    const struct {
+        const char *asked, *loaded, *title;
+    } cases[] = {{"0", "0", "Zh"}, {"7", "1", "Tip"}, {"", "1", "Tip"}, {"1", "1", "Tip"}};
+    for (const auto &c : cases) {
+        ResetLanguagesForTest();
+        EXPECT_EQ(LoadStartupLanguage(QString::fromLatin1(c.asked)), QString::fromLatin1(c.loaded)) << c.asked;
+        EXPECT_EQ(GetLangString(QStringLiteral("STRING_TITLE")), QString::fromLatin1(c.title)) << c.asked;
+    }
+    ResetLanguagesForTest();
+    SetLangPackagePathForTest(QString());
+}
 
 TEST(LanguageChoice, LocaleToLangIdToLanguageId)
 {

@@ -1,0 +1,160 @@
+// Captures and recording over the Wi-Fi link, with the real camera and imaging library:
+// the shared request code with the Wi-Fi link's forms (deskew alone, pushed frames).
+#include "WifiLinkFixture.h"
+
+#include "CamImageConvert.h"
+#include "FakeUiServices.h"
+#include "IRecordContext.h"
+#include "VideoProbe.h"
+
+namespace {
+
+struct WifiRecordContext : IRecordContext {
+    CamDevice MainCamera() const override { return 0; }
+    QSize MainFrameSize() const override { return {}; }
+    int MainFrameRate() const override { return 0; }
+    int AudioIndex() const override { return -1; }
+    int Compression() const override { return 2; }
+    QSize AssistFrameSize() const override { return {}; }
+    QString AssistModelId() const override { return {}; }
+    int CameraCount() const override { return 0; }
+    QString CameraModelId(int) const override { return {}; }
+    CamDevice CameraHandle(int) const override { return 0; }
+};
+
+// 64x40 with a red corner at the top left, so a turn either way shows.
+QImage markedPicture()
+{
+    QImage image = patternImage(64, 40);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    return image;
+}
+
+QImage viaLibrary(const QImage &picture, const std::function<void(CamImage)> &op)
+{
+    const CamImage image = QImageToCamImage(picture);
+    op(image);
+    QImage out;
+    CamImageToQImage(image, out);
+    ovReleaseImage(image);
+    return out.convertToFormat(QImage::Format_RGB888);
+}
+
+QImage savedPicture(const QString &path)
+{
+    const CamImage image = ovLoadImage(QFile::encodeName(path).constData(), 0);
+    QImage out;
+    if (image) {
+        CamImageToQImage(image, out);
+        ovReleaseImage(image);
+    }
+    return out.convertToFormat(QImage::Format_RGB888);
+}
+
+class WifiCaptures : public WifiLinkFixture
+{
+protected:
+    void startStreaming()
+    {
+        open();
+        QObject::connect(ov.get(), &OvInterface::ScanFinished, &receiver, [this] { ++scans; }, Qt::QueuedConnection);
+        ov->StartPreview();
+    }
+    // Serves a queued capture from the next frames and waits for its file.
+    void capture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
+    {
+        ov->RequestCapture(path, crop, rect, deskew, angle);
+        for (int i = 0; i < 3; ++i)
+            KavixFake::queueFrame(png);
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); })) << path.toStdString();
+    }
+
+    std::vector<unsigned char> png = encoded(markedPicture());
+    int scans = 0;
+};
+
+TEST_F(WifiCaptures, ShapesOfAQueuedCapture)
+{
+    startStreaming();
+    const QImage picture = markedPicture();
+    const struct {
+        const char *name;
+        bool crop;
+        QRect rect;
+        bool deskew;
+        int angle;
+        std::function<void(CamImage)> expected;
+    } cases[] = {
+        {"crop16", true, QRect(4, 4, 16, 16), false, 0,
+         [](CamImage i) { const int r[4] = {4, 4, 16, 16}; ovCropImage(i, r, nullptr); }},
+        {"crop15", true, QRect(4, 4, 15, 200), false, 0, [](CamImage) {}},
+        {"turn90", false, {}, false, 90, [](CamImage i) { ovRotateImage(i, -90.f, 1, nullptr, 0); }},
+        {"deskew", true, QRect(4, 4, 16, 16), true, 90, [](CamImage i) { ovDeskewImage(i, 0, nullptr, nullptr); }},
+    };
+    int saves = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".bmp"));
+        capture(path, c.crop, c.rect, c.deskew, c.angle);
+        EXPECT_EQ(savedPicture(path), viaLibrary(picture, c.expected));
+        ++saves;
+        ASSERT_TRUE(waitUntil([&] { return scans >= saves; }));
+    }
+    EXPECT_NE(viaLibrary(picture, [](CamImage i) { ovRotateImage(i, 90.f, 1, nullptr, 0); }),
+              viaLibrary(picture, [](CamImage i) { ovRotateImage(i, -90.f, 1, nullptr, 0); }));
+    settle(300);
+    EXPECT_EQ(scans, saves) << "one ScanFinished per saved capture";
+}
+
+TEST_F(WifiCaptures, RecordingSizeFollowsThePositionCappedToFullHd)
+{
+    openWithList({{2592, 1944, 15}, {1920, 1200, 20}, {1280, 720, 25}});
+    const QSize expected[] = {{1920, 1080}, {1920, 1080}, {1280, 720}};
+    for (int position = 0; position < 3; ++position) {
+        SCOPED_TRACE(position);
+        if (link->CurrentPosition() != position) {
+            const int before = sizeChanges;
+            ASSERT_TRUE(ov->SetResolution(position));
+            ASSERT_TRUE(waitUntil([&] { return sizeChanges == before + 1; }));
+        }
+        ov->UpdateRecordSize();
+        EXPECT_EQ(ov->GetRecordSize(), expected[position]);
+    }
+}
+
+TEST_F(WifiCaptures, RecordingBeforeTheListPushesFramesAtTheFirstFrameSize)
+{
+    FakeUiServices ui;
+    WifiRecordContext context;
+    KavixFake::setTable(std::nullopt);
+    open();
+    ov->SetRecordContext(&context);
+    const auto frame = encoded(patternImage(320, 240));
+    KavixFake::queueFrame(frame);
+    ov->StartPreview();
+    ASSERT_TRUE(waitUntil([&] { return frames() == 1; }));
+
+    const QString longPath = dir.filePath(QString(260, QLatin1Char('v')) + QStringLiteral(".mp4"));
+    EXPECT_FALSE(ov->StartRecord(longPath));
+    EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
+    EXPECT_FALSE(QFile::exists(longPath));
+
+    const QString path = dir.filePath(QStringLiteral("lesson.mp4"));
+    ASSERT_TRUE(ov->StartRecord(path));
+    EXPECT_EQ(ov->GetRecordSize(), QSize(320, 240));
+    for (int i = 0; i < 20; ++i)
+        KavixFake::queueFrame(frame);
+    ASSERT_TRUE(waitUntil([&] { return frames() >= 21; }));
+    ASSERT_TRUE(ov->StopRecord());
+    const VideoFacts facts = probeVideo(path.toStdString());
+    ASSERT_TRUE(facts.ok);
+    EXPECT_EQ(facts.width, 320);
+    EXPECT_EQ(facts.height, 240);
+    EXPECT_NEAR(facts.fps, 10, 0.5);
+    // The frames are shown the right way up after the write.
+    EXPECT_EQ(lastFrame().convertToFormat(QImage::Format_RGB888), patternImage(320, 240));
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// Frames of the Wi-Fi link: from the camera library's buffer through the shared frame
+// path to the main window.
+#include "WifiLinkFixture.h"
+
+#include "kavix.h"
+
+#include <thread>
+
+namespace {
+
+using WifiFrames = WifiLinkFixture;
+
+TEST(WifiFrameCount, OnlyCountsThatFitTheBufferAreFrames)
+{
+    std::vector<unsigned char> buffer(KAVIX_FRAME_BUFFER_SIZE, 0);
+    const struct {
+        qint32 count;
+        int frame;
+    } cases[] = {{0, 0}, {-5, 0}, {1, 1}, {KAVIX_FRAME_CAPACITY, KAVIX_FRAME_CAPACITY}, {KAVIX_FRAME_CAPACITY + 1, 0}};
+    for (const auto &c : cases) {
+        qToLittleEndian<qint32>(c.count, buffer.data() + KAVIX_FRAME_COUNT_OFFSET);
+        EXPECT_EQ(WifiDeviceLink::FrameCount(buffer.data()), c.frame) << c.count;
+    }
+    EXPECT_EQ(WifiDeviceLink::FrameCount(nullptr), 0);
+}
+
+TEST_F(WifiFrames, PngReachesTheHostPixelExactAfterGarbageIsDropped)
+{
+    open();
+    const QImage picture = patternImage(64, 48);
+    KavixFake::queueFrame({'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+    KavixFake::queueFrame(encoded(picture));
+    ASSERT_EQ(ov->StartPreview(), 0);
+    ASSERT_TRUE(waitUntil([&] { return frames() == 1; }));
+    EXPECT_EQ(lastFrame().convertToFormat(QImage::Format_RGB888), picture);
+    settle(200);
+    EXPECT_EQ(frames(), 1);
+}
+
+TEST_F(WifiFrames, NothingWithoutAHostOrAFrame)
+{
+    open(false);
+    KavixFake::queueFrame(encoded(patternImage(16, 16)));
+    ov->StartPreview();
+    // The frame is taken and handled with no main window to see it.
+    ASSERT_TRUE(waitUntil([&] { return callCount("Get_Frame") >= 3; }));
+    ov->AttachHost(host.get());
+    ASSERT_TRUE(waitUntil([&] { return callCount("Get_Frame") >= 6; }));
+    EXPECT_EQ(frames(), 0);
+    ov.reset();
+
+    // Count 0 passes: no frame, no first-frame step.
+    KavixFake::reset();
+    open();
+    ov->StartPreview();
+    ASSERT_TRUE(waitUntil([&] { return callCount("Get_Frame") >= 4; }));
+    EXPECT_EQ(frames(), 0);
+    EXPECT_EQ(ov->QueryResolutionCount(), 0);
+    settle(200);
+    EXPECT_EQ(callCount("getResolutionParmas"), 0);
+}
+
+TEST_F(WifiFrames, BinaryModeWithThresholdEqualsColourModeWithThreshold)
+{
+    open();
+    const std::vector<unsigned char> png = encoded(patternImage(40, 30));
+    ov->SetThresholdOn(true);
+    ov->SetColorModeBinary();
+    KavixFake::queueFrame(png);
+    ov->StartPreview();
+    ASSERT_TRUE(waitUntil([&] { return frames() == 1; }));
+    const QImage binary = lastFrame();
+    ov->SetColorModeColor();
+    KavixFake::queueFrame(png);
+    ASSERT_TRUE(waitUntil([&] { return frames() == 2; }));
+    EXPECT_EQ(lastFrame(), binary);
+    EXPECT_EQ(binary.format(), QImage::Format_Indexed8);
+}
+
+TEST_F(WifiFrames, PauseAndResumeStartTheStreamAgainWithoutANewTableFetch)
+{
+    open();
+    KavixFake::queueFrame(encoded(patternImage(16, 16)));
+    ov->StartPreview();
+    ASSERT_TRUE(waitUntil([&] { return frames() == 1 && callCount("getResolutionParmas") == 1; }));
+    nowMs += 5000; // past the fetch interval: only the first-frame step could ask again
+
+    ov->StopPreview();
+    const int gets = callCount("Get_Frame");
+    settle(200);
+    EXPECT_EQ(callCount("Get_Frame"), gets) << "a pass after StopPreview returned";
+
+    ov->StartPreview();
+    KavixFake::queueFrame(encoded(patternImage(16, 16)));
+    ASSERT_TRUE(waitUntil([&] { return frames() == 2; }));
+    EXPECT_EQ(KavixFake::httpStarts(), 2);
+    settle(200);
+    EXPECT_EQ(callCount("getResolutionParmas"), 1);
+}
+
+TEST_F(WifiFrames, CaptureToFileReturnsAtOnceWhileStopped)
+{
+    open();
+    const QString path = dir.filePath(QStringLiteral("still.bmp"));
+    const auto start = std::chrono::steady_clock::now();
+    ov->CaptureToFile(path, false, {}, false, 0, 0);
+    // The bound for a running link is 3 s; a stopped link does not wait for it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(QFile::exists(path));
+
+    KavixFake::queueFrame(encoded(patternImage(32, 24)));
+    for (int i = 0; i < 40; ++i)
+        KavixFake::queueFrame(encoded(patternImage(32, 24)));
+    ov->StartPreview();
+    ov->CaptureToFile(path, false, {}, false, 0, 0);
+    EXPECT_EQ(savedSize(path), QSize(32, 24));
+}
+
+} // namespace
+
+namespace {
+
+// The thread checker's case: the link paused and resumed while commands run on their
+// thread and captures wait for frames.
+TEST_F(WifiFrames, PauseResumeCyclesAmidCommandsAndCaptures)
+{
+    KavixFake::setTable(tableBytes(kThreeRows));
+    open();
+    const std::vector<unsigned char> png = encoded(patternImage(32, 24));
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        while (feeding.load()) {
+            KavixFake::queueFrame(png);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        ov->StartPreview();
+        ov->SetWifiName(QStringLiteral("Room %1").arg(i));
+        ov->SetResolution(i % 3);
+        ov->QueryResolutionCount();
+        ov->RequestCapture(dir.filePath(QStringLiteral("c%1.bmp").arg(i)), i % 2 == 0, QRect(0, 0, 16, 16), false, 90);
+        if (i % 10 == 0)
+            ov->CaptureToFile(dir.filePath(QStringLiteral("s%1.bmp").arg(i)), false, {}, i % 20 == 0, 0, 0);
+        ov->SetColorModeGray();
+        QCoreApplication::processEvents();
+        ov->StopPreview();
+        ov->SetColorModeColor();
+    }
+    feeding.store(false);
+    feeder.join();
+    ov->StartPreview();
+    EXPECT_TRUE(waitUntil([&] { return KavixFake::httpStarts() == 101 && !results.empty(); }))
+        << KavixFake::httpStarts();
+}
+
+} // namespace

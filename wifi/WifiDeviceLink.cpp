@@ -1,0 +1,293 @@
+#include "WifiDeviceLink.h"
+
+#include "CamImageHolder.h"
+#include "CamImageConvert.h"
+#include "OvInterface.h"
+#include "QSendMsgThread.h"
+#include "QWifiGetFramThread.h"
+#include "kavix.h"
+
+#include <QImage>
+#include <QtEndian>
+
+namespace {
+
+constexpr auto kFramePause = std::chrono::milliseconds(50);
+constexpr auto kStatusPause = std::chrono::milliseconds(100);
+constexpr auto kCommandWait = std::chrono::milliseconds(500);
+// A pass may hold a capture's save or a recognition; a command waits at most the
+// library's own bound (connect 1 s, answer 3 s).
+constexpr int kFrameThreadJoinMs = 15000;
+constexpr int kCommandThreadJoinMs = 15000;
+constexpr int kUnknownFps = 10;
+
+} // namespace
+
+WifiDeviceLink::WifiDeviceLink(WifiCommandQueue::Clock clock)
+    : m_queue(std::move(clock))
+{
+}
+
+WifiDeviceLink::~WifiDeviceLink()
+{
+    Close();
+}
+
+int WifiDeviceLink::FrameCount(const unsigned char *buffer)
+{
+    if (!buffer)
+        return 0;
+    const qint32 count = qFromLittleEndian<qint32>(buffer + KAVIX_FRAME_COUNT_OFFSET);
+    return count >= 1 && count <= KAVIX_FRAME_CAPACITY ? count : 0;
+}
+
+DeviceLink::Capabilities WifiDeviceLink::GetCapabilities() const
+{
+    Capabilities caps;
+    caps.usbDevices = false;
+    caps.autoFocus = false;
+    caps.pageRotation = false;
+    caps.pausedBackground = false;
+    caps.deskewOnly = true;
+    caps.pushesRecording = true;
+    return caps;
+}
+
+bool WifiDeviceLink::Join(QThread &thread, const std::atomic<bool> &left, int ms)
+{
+    return thread.wait(QDeadlineTimer(ms)) && left.load(std::memory_order_acquire);
+}
+
+void WifiDeviceLink::Attach(OvInterface *owner)
+{
+    m_owner = owner;
+    m_frameThread = std::make_unique<QWifiGetFramThread>(this);
+    StartSocket();
+    m_socketOpen = true;
+    m_commandThread = std::make_unique<QSendMsgThread>(this);
+    m_commandLeft.store(false);
+    m_commandThread->start(QThread::InheritPriority);
+}
+
+void WifiDeviceLink::Close()
+{
+    if (m_closed || !m_owner)
+        return;
+    m_closed = true;
+    // Frames first; then the command that runs ends within the library's bound before
+    // the socket closes, so no result is lost and nothing reports into a closed link.
+    StopPreview();
+    m_queue.Stop();
+    if (m_commandThread && !Join(*m_commandThread, m_commandLeft, kCommandThreadJoinMs))
+        qWarning("camera command still running after %d ms", kCommandThreadJoinMs);
+    if (m_socketOpen)
+        CloseSocket();
+    m_socketOpen = false;
+}
+
+int WifiDeviceLink::StartPreview(int, int)
+{
+    if (m_closed || !m_frameThread || m_running.exchange(true))
+        return 0;
+    m_frameLeft.store(false);
+    m_frameThread->start(QThread::InheritPriority);
+    return 0;
+}
+
+int WifiDeviceLink::StopPreview()
+{
+    if (!m_frameThread)
+        return 0;
+    {
+        std::lock_guard lock(m_frameMutex);
+        m_running.store(false);
+    }
+    m_frameWake.notify_all();
+    if (!Join(*m_frameThread, m_frameLeft, kFrameThreadJoinMs))
+        qWarning("frame thread still in a pass after %d ms", kFrameThreadJoinMs);
+    Http_Stop();
+    return 0;
+}
+
+void WifiDeviceLink::RunFrameLoop()
+{
+    Http_Start();
+    while (m_running.load()) {
+        const unsigned char *buffer = Get_Frame();
+        const int count = FrameCount(buffer);
+        if (count > 0) {
+            if (!m_firstFrame.exchange(true))
+                QueryResolutionCount();
+            ProcessWifiFrame(buffer, count);
+        }
+        std::unique_lock lock(m_frameMutex);
+        m_frameWake.wait_for(lock, kFramePause, [this] { return !m_running.load(); });
+    }
+    Http_Stop();
+    m_frameLeft.store(true, std::memory_order_release);
+}
+
+void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
+{
+    QImage image;
+    if (!image.loadFromData(bytes, count))
+        return; // not a picture: dropped
+    CamImageHolder frame(QImageToCamImage(image));
+    if (!frame)
+        return;
+    quint64 none = 0;
+    m_firstSize.compare_exchange_strong(none, quint64(image.width()) << 32 | quint32(image.height()));
+    // Kept as found: the camera's size decides what is shown and recorded.
+    if (m_current.load() == -1)
+        if (const WifiResolutionList *list = KnownList()) {
+            int unknown = -1;
+            m_current.compare_exchange_strong(unknown, list->PositionOfSize(image.size()));
+        }
+    m_owner->ProcessFrame(frame.get(), ++m_frameNumber, QString());
+}
+
+const WifiResolutionList *WifiDeviceLink::KnownList() const
+{
+    return m_listKnown.load() ? m_list.get() : nullptr;
+}
+
+void WifiDeviceLink::Raise(const WifiCommand &command)
+{
+    if (!m_queue.Push(command) && command.code != WifiCommand::FetchTable && command.code != WifiCommand::ChangeSize)
+        ReportNameOrPass(0);
+}
+
+void WifiDeviceLink::SetWifiName(const QString &name)
+{
+    Raise({WifiCommand::ChangeName, name.toUtf8(), -1});
+}
+
+void WifiDeviceLink::SetWifiPass(const QString &password)
+{
+    if (password.isEmpty())
+        Raise({WifiCommand::ClearPass, {}, -1});
+    else
+        Raise({WifiCommand::ChangePass, password.toUtf8(), -1});
+}
+
+void WifiDeviceLink::RequestReboot()
+{
+    Raise({WifiCommand::Reboot, {}, -1});
+}
+
+int WifiDeviceLink::QueryResolutionCount()
+{
+    if (const WifiResolutionList *list = KnownList())
+        return list->Count();
+    if (!m_firstFrame.load())
+        return 0;
+    Raise({WifiCommand::FetchTable, {}, -1});
+    return 0;
+}
+
+QSize WifiDeviceLink::GetResolutionSize(int position)
+{
+    const WifiResolutionList *list = KnownList();
+    return list ? list->RowSize(list->Row(position)) : QSize(0, 0);
+}
+
+bool WifiDeviceLink::SetResolution(int position)
+{
+    if (position < 0 || position == m_current.load())
+        return false;
+    const WifiResolutionList *list = KnownList();
+    if (list && position >= list->Count())
+        return false;
+    return m_queue.Push({WifiCommand::ChangeSize, {}, position});
+}
+
+int WifiDeviceLink::PositionToRow(int position) const
+{
+    const WifiResolutionList *list = KnownList();
+    return list ? list->Row(position) : -1;
+}
+
+int WifiDeviceLink::GetCurrentFps() const
+{
+    const WifiResolutionList *list = KnownList();
+    const int row = list ? list->Row(m_current.load()) : -1;
+    return row >= 0 ? list->RowFps(row) : kUnknownFps;
+}
+
+QSize WifiDeviceLink::FirstFrameSize() const
+{
+    const quint64 size = m_firstSize.load();
+    return QSize(int(size >> 32), int(size & 0xffffffffu));
+}
+
+void WifiDeviceLink::RunCommandLoop()
+{
+    while (!m_queue.IsStopped())
+        if (const std::optional<WifiCommand> command = m_queue.Take(kCommandWait))
+            Execute(*command);
+    m_commandLeft.store(true, std::memory_order_release);
+}
+
+void WifiDeviceLink::RunStatusLoop()
+{
+    while (!m_queue.WaitForStop(kStatusPause)) {
+        int finished = m_result.load();
+        if (finished >= 0 && finished <= 6)
+            m_result.compare_exchange_strong(finished, -1);
+    }
+}
+
+void WifiDeviceLink::ReportNameOrPass(int result)
+{
+    m_result.store(result);
+    emit m_owner->sendWifiNameOrPass(result);
+}
+
+void WifiDeviceLink::Execute(const WifiCommand &command)
+{
+    switch (command.code) {
+    case WifiCommand::ChangeName:
+        ReportNameOrPass(SendChangeName(command.text.constData()) > 0 ? 1 : 0);
+        break;
+    case WifiCommand::ChangePass:
+        ReportNameOrPass(SendChangePass(command.text.constData()) > 0 ? 2 : 0);
+        break;
+    case WifiCommand::ClearPass:
+        ReportNameOrPass(SendClearPass() > 0 ? 4 : 0);
+        break;
+    case WifiCommand::Reboot:
+        ReportNameOrPass(SendReboot() > 0 ? 5 : 0);
+        break;
+    case WifiCommand::ChangeSize: {
+        const WifiResolutionList *list = KnownList();
+        const int row = list ? list->Row(command.position) : -1;
+        if (row < 0 || command.position == m_current.load())
+            break; // outside the list, or already there: nothing is sent
+        const QSize size = list->RowSize(row);
+        if (SendChangeFpsRes(list->RowFps(row), size.width(), size.height()) > 0) {
+            m_current.store(command.position);
+            m_result.store(3);
+            emit m_owner->ChangedResolut();
+        } else {
+            m_result.store(0);
+        }
+        break;
+    }
+    case WifiCommand::FetchTable: {
+        if (KnownList())
+            break; // the list is built once
+        auto list = std::make_unique<const WifiResolutionList>(getResolutionParmas());
+        if (list->IsEmpty()) {
+            m_result.store(0);
+            break;
+        }
+        const int count = list->Count();
+        m_list = std::move(list);
+        m_listKnown.store(true);
+        emit m_owner->GetResolutionCount(count);
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The Wi-Fi camera behind the device interface: a frame thread hands the camera's
+// newest picture to OvInterface::ProcessFrame every 50 ms while the link runs, and a
+// command thread carries out name, password, reboot, size and size-table commands.
+// The USB calls answer as with no camera.
+#include "CameraCommands.h"
+#include "DeviceLink.h"
+#include "WifiCommandQueue.h"
+#include "WifiResolutionList.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class QThread;
+class QSendMsgThread;
+class QWifiGetFramThread;
+
+class WifiDeviceLink final : public DeviceLink, public CameraCommands
+{
+public:
+    explicit WifiDeviceLink(WifiCommandQueue::Clock clock = &std::chrono::steady_clock::now);
+    ~WifiDeviceLink() override;
+
+    // The picture byte count of a frame buffer; 0 for none or a count past the buffer.
+    static int FrameCount(const unsigned char *buffer);
+
+    Capabilities GetCapabilities() const override;
+    void Attach(OvInterface *owner) override;
+    void Close() override;
+    bool IsLive() const override { return m_running.load(); }
+    CameraCommands *Commands() override { return this; }
+
+    // Starts and stops the frame thread (sizeIndex, outputType unused); 0.
+    int StartPreview(int sizeIndex, int outputType) override;
+    int StopPreview() override;
+
+    bool HasCamera() const override { return false; }
+    int PausePreview() override { return -1; }
+    int ResumePreview() override { return -1; }
+    int GetState() const override { return -1; }
+    int GetSubtype() const override { return -1; }
+    int GetFrameRate() const override { return -1; }
+    QString DisplayName() const override { return {}; }
+    QString FriendlyName() const override { return {}; }
+    int ResolutionCount(int) const override { return 0; }
+    int ResolutionWidth(int, int) const override { return -1; }
+    int ResolutionHeight(int, int) const override { return -1; }
+    bool ResizeResolution(int *, int *) const override { return false; }
+    int GetProcAmp(int, int) const override { return -1; }
+    int SetProcAmp(int, int) override { return -1; }
+    int GetCameraControl(int, int) const override { return -1; }
+    int SetCameraControl(int, int, bool) override { return -1; }
+    int FocusOnce() override { return -1; }
+
+    void SetWifiName(const QString &name) override;
+    void SetWifiPass(const QString &password) override;
+    void RequestReboot() override;
+    int QueryResolutionCount() override;
+    QSize GetResolutionSize(int position) override;
+    bool SetResolution(int position) override;
+    int PositionToRow(int position) const override;
+    int CurrentPosition() const override { return m_current.load(); }
+    int GetCurrentFps() const override;
+    QSize FirstFrameSize() const override;
+
+    // Thread bodies.
+    void RunFrameLoop();
+    void RunCommandLoop();
+    void RunStatusLoop();
+
+private:
+    // Joins a thread and then reads the flag its loop set last: Qt's join waits on futexes
+    // the thread checker does not see, the flag orders the loop's work before the deletion.
+    static bool Join(QThread &thread, const std::atomic<bool> &left, int ms);
+
+    void ProcessWifiFrame(const unsigned char *bytes, int count);
+    // Queues a command; a user's command that finds no place reports failure.
+    void Raise(const WifiCommand &command);
+    void Execute(const WifiCommand &command);
+    void ReportNameOrPass(int result);
+    // The list once the size table is known, else null.
+    const WifiResolutionList *KnownList() const;
+
+    OvInterface *m_owner = nullptr;
+    std::unique_ptr<QWifiGetFramThread> m_frameThread;
+    std::unique_ptr<QSendMsgThread> m_commandThread;
+    bool m_socketOpen = false;
+    bool m_closed = false;
+
+    // Frame thread: runs while the flag is set; the 50 ms pause ends at a stop.
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_firstFrame{false};
+    std::mutex m_frameMutex;
+    std::condition_variable m_frameWake;
+    int m_frameNumber = 0; // frame thread only
+    std::atomic<bool> m_frameLeft{true};
+    std::atomic<bool> m_commandLeft{true};
+
+    WifiCommandQueue m_queue;
+    std::atomic<int> m_result{-1};
+    // Written once by the command thread before the flag; read only after it.
+    std::unique_ptr<const WifiResolutionList> m_list;
+    std::atomic<bool> m_listKnown{false};
+    std::atomic<int> m_current{-1};
+    // Width in the high half, height in the low; 0 before the first picture.
+    std::atomic<quint64> m_firstSize{0};
+};
