@@ -13,6 +13,7 @@
 #include "UiServices.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
@@ -21,6 +22,8 @@
 
 namespace {
 std::atomic<Quorvel *> mainWnd{nullptr};
+// Boxes stacked over one another at once; a bound, so a box that will not close cannot spin.
+constexpr int kMaxModalBoxes = 8;
 }
 
 Quorvel *GetMainWnd()
@@ -51,6 +54,17 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits)
 
     // Ctrl+C and SIGTERM take the close box's way out, so the settings are written.
     TerminationSignals termination([] {
+        // A modal box runs a loop of its own that quit() does not reach (the box asking for
+        // the camera comes before the main loop): end the boxes first.
+        for (int i = 0; i < kMaxModalBoxes; ++i) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                break;
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->done(QDialog::Rejected);
+            else
+                modal->close();
+        }
         if (Quorvel *w = GetMainWnd())
             w->close();
         else
@@ -58,13 +72,23 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits)
     });
 
     SingleInstance instance(QStringLiteral("Lumaro.exe"));
-    if (!instance.tryAcquire())
-        return 0;
+    if (!instance.tryAcquire()) {
+        if (instance.lastResult() == SingleInstance::Acquire::Running)
+            return 0;
+        // Without the lock a second copy could write over this one's settings and files.
+        const QString text = QStringLiteral("The program cannot start: it found no private folder of this user "
+                                            "for its lock file (%1).")
+                                 .arg(instance.lockFilePath().isEmpty() ? QStringLiteral("~/.cache/Lumaro")
+                                                                        : instance.lockFilePath());
+        qCritical("%s", qPrintable(text));
+        UiServices::instance().warning(nullptr, QStringLiteral("Lumaro"), text, QMessageBox::Ok, QMessageBox::NoButton);
+        return 1;
+    }
     TempFolder::Path();
     ProgramPaths::DataFolder();
 
     const QString languageId =
-        StartupLanguageId(ProgramPaths::IniFilePath(), SystemLanguage::GetSystemDefaultLangID());
+        StartupLanguageId(ProgramPaths::IniReadPath(), SystemLanguage::GetSystemDefaultLangID());
     LoadLanguage(languageId);
 
     OvInterface ovInterface;

@@ -7,6 +7,7 @@
 #include "OvInterface.h"
 #include "ProcessList.h"
 #include "ProgramPaths.h"
+#include "ScratchFile.h"
 #include "QAboutDialog.h"
 #include "QAssisDevWidget.h"
 #include "QCamaraDevice.h"
@@ -144,6 +145,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
         // Both from the recognition worker, queued: they arrive in the order it sent them.
         connect(ov, &OvInterface::SetOcrValueTimer, this, &Quorvel::HanleOcrValue, Qt::QueuedConnection);
         connect(ov, &OvInterface::OnSaveOcrFished, this, &Quorvel::HandleSaveOcr, Qt::QueuedConnection);
+        connect(ov, &OvInterface::RecordEnded, navigation, &QNavigationWidget::RecordEnded);
     }
 
     viewAngle = (ov && ov->IsPortraitModel()) ? 90.0f : 0.0f;
@@ -747,13 +749,13 @@ void Quorvel::ToggleZoomViewer()
         auto *viewer = new qimagePrintWidget();
         viewer->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
         zoomPicture = viewer;
-        const QString path = ProgramPaths::DataFolder() + QStringLiteral("/1111.jpg");
-        // A picture left from an earlier run must not pass for this capture if it comes late.
-        QFile::remove(path);
-        if (mainWidget && mainWidget->videoPage)
-            mainWidget->videoPage->TakeLiveSnapshot(path);
+        // A picture left from an earlier run must not pass for this capture if it comes late;
+        // the viewer keeps the picture in memory, so the file goes once it is read.
+        const ScratchFile scratch(ProgramPaths::DataFolder(), QStringLiteral("1111.jpg"));
+        if (mainWidget && mainWidget->videoPage && !scratch.path().isEmpty())
+            mainWidget->videoPage->TakeLiveSnapshot(scratch.path());
         UiServices::instance().sleep(std::chrono::milliseconds(500));
-        viewer->loadImage(path);
+        viewer->loadImage(scratch.path());
     }
     if (zoomBackdrop->isHidden()) {
         zoomBackdrop->show();

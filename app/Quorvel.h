@@ -201,6 +201,7 @@ public slots:
     void timerDown();
     void HanleOcrValue(int flag, int ret);
     void HandleSaveOcr(int ret);
+    void TellMissingOcrLanguages();
     void AudioRadioChange();
     void CompressModeChange();
     void OCRLanguageSupport();
@@ -264,6 +265,7 @@ private:
     // whether the last run has finished: reports after that are late and dropped.
     int m_ocrShown = 0;
     bool m_ocrFinished = false;
+    int m_ocrMissingTold = 0; // language bits already told as not installed
     // Settings dialog controls (children of the dialog) and the captions set at each opening.
     QComboBox *m_formatCombo = nullptr;
     QLineEdit *m_folderEdit = nullptr;

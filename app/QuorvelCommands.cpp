@@ -6,6 +6,7 @@
 #include "LangPackage.h"
 #include "OvInterface.h"
 #include "ProgramPaths.h"
+#include "ScratchFile.h"
 #include "QAboutDialog.h"
 #include "QMainWidget.h"
 #include "QVideoShowWidget.h"
@@ -81,6 +82,7 @@ void Quorvel::HandleSaveOcr(int ret)
         ocrProgress->reset();
         ocrProgress->hide();
     }
+    TellMissingOcrLanguages();
     const QString title = GetLangString(QStringLiteral("STRING_TITLE"));
     const QString failed = GetLangString(QStringLiteral("STRING_OCR")) + GetLangString(QStringLiteral("STRING_Error"));
     if (ret == 0) {
@@ -112,13 +114,14 @@ void Quorvel::slot_barcode()
     if (!ov || !ov->IsMainCameraOpen() || !mainWidget)
         return;
     const QRect r = mainWidget->videoPage->GetVideoShow()->rect();
-    const QString scratch = QDir(ProgramPaths::DataFolder()).filePath(QStringLiteral("2222.jpg"));
+    // The grab shows the camera picture with the teacher's marks: private, and gone when done.
+    ScratchFile scratch(ProgramPaths::DataFolder(), QStringLiteral("2222.jpg"));
     UiServices &ui = UiServices::instance();
     for (int attempt = 0; attempt < 2; ++attempt) {
         ui.sleep(std::chrono::milliseconds(200));
         const QPixmap picture = grab(QRect(0, 0, width(), height()));
-        if (picture.save(scratch, "JPG")) {
-            CamImage image = ovLoadImage(localPath(scratch).constData(), 0);
+        if (scratch.write([&](QIODevice &file) { return picture.save(&file, "JPG"); })) {
+            CamImage image = ovLoadImage(localPath(scratch.path()).constData(), 0);
             if (image != 0) {
                 const int region[4] = {r.left(), r.top(), r.width(), r.height()};
                 if (ovrDiscernBarcode(image, region) >= 0) {

@@ -8,6 +8,7 @@
 #include "QMainWidget.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
+#include "ovr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,10 +82,17 @@ void Quorvel::BuildSettingsDialog(int audioCount)
     auto *ocrGroup = new QGroupBox(dialog);
     ocrGroup->setGeometry(30, 260, 340, 135);
     caption(ocrGroup, "STRING_LanguageSupport");
+    const int installed = ovrGetInstalledOcrLanguages();
     for (int i = 0; i < 12; ++i) {
         auto *c = new QCheckBox(ocrGroup);
         c->setGeometry(10 + 110 * (i % 3), 25 + 25 * (i / 3), 100, 20);
         caption(c, kOcrLanguages[i]);
+        // A language without its recognition data cannot be chosen; the tip says why.
+        if (!(installed & (1 << i))) {
+            c->setEnabled(false);
+            c->setToolTip(GetLangString(QLatin1String(kOcrLanguages[i])) + u' '
+                          + GetLangString(QStringLiteral("STRING_OcrDataMissing")));
+        }
         connect(c, &QCheckBox::clicked, this, &Quorvel::OCRLanguageSupport);
         ocrLanguageChecks << c;
     }
@@ -243,6 +251,22 @@ void Quorvel::OCRLanguageSupport()
     const int bit = 1 << i;
     const int mask = ocrLanguageMask.load();
     ocrLanguageMask = ocrLanguageChecks[i]->isChecked() ? (mask | bit) : (mask & ~bit);
+}
+
+void Quorvel::TellMissingOcrLanguages()
+{
+    // The library only logs a skipped language; the teacher hears of each one once.
+    const int missing = ocrLanguageMask.load() & ~ovrGetInstalledOcrLanguages() & 0xFFF & ~m_ocrMissingTold;
+    if (!missing)
+        return;
+    m_ocrMissingTold |= missing;
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        if (missing & (1 << i))
+            names << GetLangString(QLatin1String(kOcrLanguages[i]));
+    UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
+                                       names.join(QStringLiteral(", ")) + u' '
+                                           + GetLangString(QStringLiteral("STRING_OcrDataMissing")));
 }
 
 void Quorvel::CompressModeChange()

@@ -1,6 +1,7 @@
 #include "FileHelpers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 bool IsImageFileName(const QString &name)
@@ -58,6 +59,16 @@ void CreateFolderPath(const QString &path)
             dir.mkdir(parent);
     }
     dir.mkdir(folder);
+}
+
+bool CanWriteFileAt(const QString &path)
+{
+    if (QFileInfo::exists(path)) {
+        QFile probe(path);
+        return probe.open(QIODevice::ReadWrite);
+    }
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    return folder.isDir() && folder.isWritable();
 }
 
 bool RemoveFileIfExists(const QString &path)

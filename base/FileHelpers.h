@@ -19,6 +19,9 @@ int NextVideoFileIndex(const QString &folder);
 // Makes a folder and every missing folder above it; a last component with
 // a dot is taken as a file name and only its folder is made.
 void CreateFolderPath(const QString &path);
+// Whether a file can be written at path without changing anything now: an existing
+// file opens for writing (not emptied), or the folder of a new one is writable.
+bool CanWriteFileAt(const QString &path);
 // Deletes the file when it exists; true only when it was deleted.
 bool RemoveFileIfExists(const QString &path);
 // Deletes the folder with everything in it (links are removed, never

@@ -4,7 +4,14 @@
 
 #include <tinyxml.h>
 
+#include <QFile>
+#include <QtGlobal>
+
+#include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +44,9 @@ QString &pathOverride()
 }
 
 const char kFallbackText[] = "没有此ID的Item!";
+constexpr long long kMaxPackageBytes = 8 * 1024 * 1024;
+constexpr int kMaxElementDepth = 64;
+constexpr int kParsePadding = 16;
 
 const LangItem *findItem(const QByteArray &textId)
 {
@@ -52,6 +62,75 @@ QByteArray fieldText(const char *field)
     char buffer[200];
     CopyLangField(buffer, sizeof buffer, field);
     return QByteArray(buffer);
+}
+
+// Reads the package only from a regular file of sane size: a folder, a FIFO
+// or a device under the name must neither hang nor exhaust the start.
+bool readPackageFile(const QByteArray &path, QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPackageBytes) {
+        qWarning("language package refused (no regular file of at most %lld bytes): %s", kMaxPackageBytes,
+                 path.constData());
+        return false;
+    }
+    bytes = file.read(kMaxPackageBytes);
+    return file.error() == QFileDevice::NoError;
+}
+
+// Whether no element of the text nests deeper than `limit`. Counts as the
+// parser would: comments, CDATA, declarations and quoted attribute values
+// hold no elements; a close tag always ends one level, so the count is
+// never below the parser's own.
+bool depthWithin(const QByteArray &xml, int limit)
+{
+    const char *p = xml.constData();
+    const char *const end = p + xml.size();
+    auto skipPast = [&](const char *from, const char *mark) {
+        const char *hit = std::search(from, end, mark, mark + std::strlen(mark));
+        return hit == end ? end : hit + std::strlen(mark);
+    };
+    int depth = 0;
+    while ((p = std::find(p, end, '<')) != end) {
+        ++p;
+        if (p == end)
+            break;
+        if (*p == '/') {
+            depth = std::max(0, depth - 1);
+            p = std::find(p, end, '>');
+        } else if (*p == '?') {
+            p = skipPast(p, "?>");
+        } else if (end - p >= 3 && std::memcmp(p, "!--", 3) == 0) {
+            p = skipPast(p + 3, "-->");
+        } else if (end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0) {
+            p = skipPast(p + 8, "]]>");
+        } else if (*p == '!') {
+            p = std::find(p, end, '>');
+        } else {
+            char quote = 0;
+            char last = 0;
+            for (; p != end && (quote || *p != '>'); ++p) {
+                if (quote) {
+                    if (*p == quote)
+                        quote = 0;
+                } else if (*p == '"' || *p == '\'') {
+                    quote = *p;
+                }
+                last = *p;
+            }
+            if (last != '/' && ++depth > limit)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -99,18 +178,36 @@ bool LoadLanguage(const QString &id)
 
 void ParseLangXml(const QByteArray &path)
 {
+    QByteArray xml;
+    if (!readPackageFile(path, xml))
+        return;
+    if (!ParseLangXmlData(xml))
+        qWarning("language package refused: %s", path.constData());
+}
+
+bool ParseLangXmlData(QByteArray xml)
+{
+    // TinyXML's parser recurses once per element level.
+    if (!depthWithin(xml, kMaxElementDepth))
+        return false;
+    // As TinyXML's own file reading does: line ends become "\n".
+    xml.replace("\r\n", "\n").replace('\r', '\n');
+    // TinyXML steps over a UTF-8 character by its lead byte, so a cut-off character at the
+    // end takes it past the closing zero; the zeros after it stop the read there.
+    xml.append(kParsePadding, '\0');
+
     // Texts keep their blanks as written ("Tip " stays "Tip "); TinyXML's
     // switch is process-wide, so it is put back right after reading.
-    TiXmlDocument doc(path.constData());
+    TiXmlDocument doc;
     const bool condense = TiXmlBase::IsWhiteSpaceCondensed();
     TiXmlBase::SetCondenseWhiteSpace(false);
-    const bool loaded = doc.LoadFile(TIXML_ENCODING_UTF8);
+    doc.Parse(xml.constData(), nullptr, TIXML_ENCODING_UTF8);
     TiXmlBase::SetCondenseWhiteSpace(condense);
-    if (!loaded)
-        return;
+    if (doc.Error())
+        return true; // damaged, not hostile: the list stays as it was
     const TiXmlElement *root = doc.FirstChildElement("Language_package");
     if (!root)
-        return;
+        return true;
 
     for (const TiXmlElement *language = root->FirstChildElement(); language;
          language = language->NextSiblingElement()) {
@@ -138,6 +235,7 @@ void ParseLangXml(const QByteArray &path)
         }
         packageList().push_back(std::move(package));
     }
+    return true;
 }
 
 int SelectLanguage(const QByteArray &id)

@@ -30,8 +30,11 @@ struct LangPackage
 bool LoadLanguage(const QString &id);
 
 // Appends the languages of the file to the process-wide package list.
-// A file that cannot be read leaves the list unchanged.
+// A file that cannot be read leaves the list unchanged; so does one that is
+// no regular file, is over 8 MiB or nests elements deeper than 64 (logged).
 void ParseLangXml(const QByteArray &path);
+// The same for the package's bytes; false when they were refused as hostile.
+bool ParseLangXmlData(QByteArray xml);
 
 // Makes the first package with this id current: 1 when found, -1 when not.
 int SelectLanguage(const QByteArray &id);

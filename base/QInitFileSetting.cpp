@@ -33,7 +33,7 @@ const char *const mailPlaceholder = "name@example.com";
 const std::vector<IniKey> usbKeys = {
     text("/Capture/Path", &Q::capturePath, nullptr, L::ExistingFolder),
     number("/Capture/Format", &Q::captureFormat, 0),
-    number("/Capture/AudioSel", &Q::audioSel, 0),
+    number("/Capture/AudioSel", &Q::audioSel, 0, L::DeviceIndex),
     text("/Picture/Path", &Q::picturePath, nullptr, L::ExistingFolder),
     number("/Picture/Format", &Q::pictureFormat, 0, L::ForcedOne),
     text("/Picture/faxwebsite", &Q::faxwebsite, webPrefix, L::NonEmpty, S::Plain, webPrefix),
@@ -46,7 +46,7 @@ const std::vector<IniKey> usbKeys = {
     text("/Picture/m_whiteboardname", &Q::m_whiteboardname, "whiteboard"),
     number("/system/lanuage", &Q::lanuage, -1),
     number("/system/location", &Q::location, 0, L::Location),
-    number("/system/videoSize", &Q::videoSize, 0),
+    number("/system/videoSize", &Q::videoSize, 0, L::SizeIndex),
     number("/system/videoOutPic", &Q::videoOutPic, 2),
     text("/videoProperty/str_birght", &Q::str_birght, ""),
     text("/videoProperty/str_contarst", &Q::str_contarst, ""),
@@ -72,12 +72,15 @@ QString QInitFileSetting::DocumentsWorkFolder(const QString &folderName)
 }
 
 QInitFileSetting::QInitFileSetting()
-    : QInitFileSetting(ProgramPaths::IniFilePath(), DocumentsWorkFolder(BuildTraits::current().workFolderName))
+    : QInitFileSetting(ProgramPaths::IniFilePath(), DocumentsWorkFolder(BuildTraits::current().workFolderName),
+                       ProgramPaths::DefaultsIniPath())
 {
 }
 
-QInitFileSetting::QInitFileSetting(const QString &iniPath, const QString &defaultWorkFolder)
-    : m_iniPath(iniPath), m_defaultWorkFolder(defaultWorkFolder), m_keySet(BuildTraits::current().settingsKeys)
+QInitFileSetting::QInitFileSetting(const QString &iniPath, const QString &defaultWorkFolder,
+                                   const QString &firstValuesPath)
+    : m_iniPath(iniPath), m_firstValuesPath(firstValuesPath), m_defaultWorkFolder(defaultWorkFolder),
+      m_keySet(BuildTraits::current().settingsKeys)
 {
     SetDefaults();
     LoadIniFile();
@@ -102,12 +105,14 @@ void QInitFileSetting::LoadIniFile()
 {
     picturePath = m_defaultWorkFolder;
     capturePath = m_defaultWorkFolder;
-    if (!QFileInfo::exists(m_iniPath))
+    // A user without a file of their own starts from the one beside the program, if any.
+    const QString source = QFileInfo::exists(m_iniPath) || m_firstValuesPath.isEmpty() ? m_iniPath : m_firstValuesPath;
+    if (!QFileInfo::exists(source))
         return;
-    QSettings settings(m_iniPath, QSettings::IniFormat);
+    QSettings settings(source, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {
         // An unreadable or malformed file counts as missing: the defaults stay.
-        qWarning("settings: cannot read %s, using the defaults", qPrintable(m_iniPath));
+        qWarning("settings: cannot read %s, using the defaults", qPrintable(source));
         return;
     }
     for (const IniKey &k : Keys(m_keySet)) {
@@ -142,6 +147,13 @@ void QInitFileSetting::LoadIniFile()
                 break;
             case L::ForcedOne:
                 v = 1;
+                break;
+            // An edited number far out of any list must not overflow the arithmetic on it.
+            case L::DeviceIndex:
+                v = std::clamp(v, -1, 255);
+                break;
+            case L::SizeIndex:
+                v = std::clamp(v, 0, 255);
                 break;
             default:
                 break;

@@ -19,6 +19,8 @@ struct IniKey
         Quality,         // below 1 becomes 75, above 100 becomes 100
         Location,        // clamped to 0..3
         ForcedOne,       // read, then set to 1
+        DeviceIndex,     // a position in the audio device list: clamped to -1..255 (-1: none)
+        SizeIndex,       // a position in the camera's frame-size list: clamped to 0..255
     };
     enum class Save { Plain, AsInteger, Never };
 
@@ -37,9 +39,12 @@ struct IniKey
 class QInitFileSetting
 {
 public:
-    // Lumaro.ini where the program keeps it; work folder "<documents>/<build's folder name>".
+    // The user's Lumaro.ini, first filled from the one beside the program; work folder
+    // "<documents>/<build's folder name>".
     QInitFileSetting();
-    QInitFileSetting(const QString &iniPath, const QString &defaultWorkFolder);
+    // Reads `iniPath`, or `firstValuesPath` while `iniPath` does not exist; writes only `iniPath`.
+    QInitFileSetting(const QString &iniPath, const QString &defaultWorkFolder,
+                     const QString &firstValuesPath = QString());
     ~QInitFileSetting();
     QInitFileSetting(const QInitFileSetting &) = delete;
     QInitFileSetting &operator=(const QInitFileSetting &) = delete;
@@ -90,6 +95,7 @@ private:
     void SetDefaults();
 
     QString m_iniPath;
+    QString m_firstValuesPath;
     QString m_defaultWorkFolder;
     SettingsKeySet m_keySet;
 };

@@ -2,6 +2,8 @@
 
 #include "BrowserHost.h"
 #include "BrowserLog.h"
+#include "FailureTexts.h"
+#include "FileHelpers.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
 #include "QDirTreeWidget.h"
@@ -417,12 +419,12 @@ void QDirectoryWidget::onThumbOcr(const QString &path)
     if (chosen.isEmpty())
         return;
     const QString document = OcrFileName(chosen, selected);
-    QFile file(document);
-    if (!file.open(QIODevice::WriteOnly)) {
-        UiServices::instance().information(nullptr, lang("STRING_TITLE"), lang("STRING_FileISRUNING"));
+    // Nothing is created before the result is written: a failed or cancelled run leaves
+    // no file and no emptied document.
+    if (!CanWriteFileAt(document)) {
+        UiServices::instance().information(nullptr, lang("STRING_TITLE"), OcrCannotSaveText(document));
         return;
     }
-    file.close();
     if (OvInterface *ov = GetOvInterface())
         ov->RecognizeFile(document, path, false, QRect(0, 0, 0, 0));
 }

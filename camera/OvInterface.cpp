@@ -1,6 +1,8 @@
 #include "OvInterface.h"
 
 #include "HostUse.h"
+#include "LangPackage.h"
+#include "UiServices.h"
 #include "ovr.h"
 
 #include <QTimer>
@@ -361,6 +363,10 @@ void OvInterface::HandDeteDev(int idx)
     if (host)
         host->HandleDeleteDve(model);
     const bool wasMain = entry->GetHandle() != 0 && entry->GetHandle() == m_usb->Device();
+    // The recording goes on with the last picture and takes the camera again when it returns.
+    if (wasMain && m_mainRecord.Get())
+        UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"),
+                                           GetLangString("STRING_RecordCameraLeft"));
     if (wasMain) {
         m_usb->SetDevice(0);
         InvalidateResolutionCount();

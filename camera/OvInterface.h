@@ -178,6 +178,8 @@ public:
 signals:
     void DeviceChanged(int devId);
     void ScanFinished();
+    // A requested snapshot could not be written at path (emitted on the camera thread).
+    void ScanFailed(const QString &path);
     void ScanTempFinished(int nscanright);
     void OnSaveOcrFished(int ret);
     void SetOcrValueTimer(int flag, int ret);
@@ -185,6 +187,8 @@ signals:
     void ChangeRusoluSpliteOnDraw(int n);
     void DeleteDevDll(int idx);
     void AddDevDevDll(int idx);
+    // The main recording ended by itself (its file could not be written); the user was told.
+    void RecordEnded();
 
 public slots:
     void HandDeteDev(int idx);
@@ -322,10 +326,14 @@ public:
 
 private:
     bool PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps);
+    // Polled while recording: a write failure ends the recording, says so and where.
+    void CheckRecordWrite();
+    void EndFailedRecord(int failure);
 
     IRecordContext *m_recordContext = nullptr;
     QString m_recordPath;
     std::unique_ptr<QAboutDialog> m_recordBox;
+    QTimer *m_recordWatch = nullptr; // child of this
     // Last, so they go first: destroying a recorder finishes its file.
     RecordHandle m_mainRecord;
     RecordHandle m_assistRecord;

@@ -180,10 +180,12 @@ void OvInterface::SavePendingCapture(CamImage cloneImage, const CaptureRequest &
             ovResizeImage(clone.get(), w, h, nullptr);
         r = ovSaveImage(clone.get(), path.constData(), 0);
     }
-    if (r == 0)
+    if (r == 0) {
         emit ScanFinished();
-    else
+    } else {
         ovWriteInfo(2, "capture not saved: %s", path.constData());
+        emit ScanFailed(request.path);
+    }
 }
 
 void OvInterface::CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)

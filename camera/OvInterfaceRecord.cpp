@@ -1,16 +1,20 @@
 // Video recording of the main and assistant cameras.
 #include "OvInterface.h"
 
+#include "FailureTexts.h"
 #include "LangPackage.h"
 #include "RecordParamsBuilder.h"
 #include "UiServices.h"
 
 #include <QByteArray>
+#include <QTimer>
 
 namespace {
 
 constexpr int kMaxRecordWidth = 1920;
 constexpr int kMaxRecordHeight = 1080;
+// How soon a full disk is noticed and told.
+constexpr int kRecordWatchMs = 500;
 
 } // namespace
 
@@ -32,8 +36,7 @@ bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, Cam
     // A path that does not fit is refused like any other pre-capture failure.
     if (!pathFits || ovVideoCapPreCap(cap, &params) != 0) {
         UiServices::instance().message(QMessageBox::Information, nullptr, GetLangString("STRING_TITLE"),
-                                       GetLangString("STRING_BeginRecordVideo") + GetLangString("STRING_Error"),
-                                       QMessageBox::Ok, QMessageBox::Ok);
+                                       RecordCannotStartText(path), QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
     return ovVideoCapStart(cap) == 0;
@@ -51,13 +54,49 @@ bool OvInterface::StartRecord(QString path)
         size = QSize(kMaxRecordWidth, kMaxRecordHeight);
         fps = 10;
     }
-    return PrepareAndStart(m_mainRecord, path, m_recordContext->MainCamera(), size, fps);
+    if (!PrepareAndStart(m_mainRecord, path, m_recordContext->MainCamera(), size, fps))
+        return false;
+    if (!m_recordWatch) {
+        m_recordWatch = new QTimer(this);
+        connect(m_recordWatch, &QTimer::timeout, this, &OvInterface::CheckRecordWrite);
+    }
+    m_recordWatch->start(kRecordWatchMs);
+    return true;
+}
+
+void OvInterface::CheckRecordWrite()
+{
+    const int failure = ovVideoCapGetWriteError(m_mainRecord.Get());
+    if (failure > 0) {
+        EndFailedRecord(failure);
+        emit RecordEnded();
+    } else if (failure < 0) {
+        m_recordWatch->stop();
+    }
+}
+
+void OvInterface::EndFailedRecord(int failure)
+{
+    m_recordWatch->stop();
+    ovVideoCapStop(m_mainRecord.Get()); // -1: the file ends where the disk filled up
+    m_mainRecord.Reset();
+    UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"), RecordStoppedText(failure, m_recordPath));
 }
 
 bool OvInterface::StopRecord()
 {
-    if (ovVideoCapStop(m_mainRecord.Get()) != 0)
+    if (m_recordWatch)
+        m_recordWatch->stop();
+    if (ovVideoCapStop(m_mainRecord.Get()) != 0) {
+        // Ended by a write failure just now: over all the same, and said so.
+        if (const int failure = ovVideoCapGetWriteError(m_mainRecord.Get()); failure > 0) {
+            EndFailedRecord(failure);
+            return true;
+        }
+        if (m_recordWatch && m_mainRecord.Get())
+            m_recordWatch->start(kRecordWatchMs);
         return false;
+    }
     m_mainRecord.Reset();
     m_recordBox = std::make_unique<QAboutDialog>(nullptr, QString::fromUtf8("录像保存在:") + m_recordPath);
     m_recordBox->setModal(true);

@@ -168,10 +168,10 @@ bool QVideoPropertyChange::LoadButtons(QString path)
         const QString dir = ToolbarLayout::kImageDir;
         for (int k = 0; k < entries.count(); ++k) {
             const QDomElement e = entries.item(k).toElement();
-            const QRect rect(int(e.attribute(QStringLiteral("X")).toInt() * s) + 5,
-                             m_panelRect.top() + int(e.attribute(QStringLiteral("Y")).toInt() * s) + 5,
-                             int(e.attribute(QStringLiteral("W")).toInt() * s),
-                             int(e.attribute(QStringLiteral("H")).toInt() * s));
+            const QRect rect(int(ToolbarLayout::Coordinate(e.attribute(QStringLiteral("X"))) * s) + 5,
+                             m_panelRect.top() + int(ToolbarLayout::Coordinate(e.attribute(QStringLiteral("Y"))) * s) + 5,
+                             int(ToolbarLayout::Coordinate(e.attribute(QStringLiteral("W"))) * s),
+                             int(ToolbarLayout::Coordinate(e.attribute(QStringLiteral("H"))) * s));
             AddBtton(this, e.attribute(QStringLiteral("Caption")), rect, e.attribute(QStringLiteral("uID")).toInt(),
                      dir + e.attribute(QStringLiteral("picN")), dir + e.attribute(QStringLiteral("picDn")),
                      dir + e.attribute(QStringLiteral("picOver")), QString());

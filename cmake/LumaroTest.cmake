@@ -2,13 +2,22 @@ find_package(GTest REQUIRED)
 
 add_custom_target(sanitize_tests)
 
-# lumaro_add_gtest(NAME name SOURCES ... LIBS ... LABELS unit|gui|e2e [sanitize] [ENV VAR=value ...] [TIMEOUT s])
+# The label of the tests a sanitizer build runs: the thread tests under ThreadSanitizer and
+# AddressSanitizer, the start-up, picture and layout tests under UndefinedBehaviorSanitizer.
+if(LUMARO_SANITIZE STREQUAL "undefined")
+  set(LUMARO_SANITIZE_LABEL ubsan)
+else()
+  set(LUMARO_SANITIZE_LABEL sanitize)
+endif()
+
+# lumaro_add_gtest(NAME name SOURCES ... LIBS ... LABELS unit|gui|e2e [sanitize] [ubsan] [ENV VAR=value ...]
+#                  [TIMEOUT s])
 # One GoogleTest binary, registered as one ctest entry. GUI tests run offscreen.
-# In a sanitizer build only the binaries labelled "sanitize" are built by default.
+# In a sanitizer build only the binaries with that build's label are built by default.
 function(lumaro_add_gtest)
   cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   set(exclude "")
-  if(LUMARO_SANITIZE AND NOT "sanitize" IN_LIST T_LABELS)
+  if(LUMARO_SANITIZE AND NOT LUMARO_SANITIZE_LABEL IN_LIST T_LABELS)
     set(exclude EXCLUDE_FROM_ALL)
   endif()
   add_executable(${T_NAME} ${exclude} ${T_SOURCES})
@@ -16,7 +25,7 @@ function(lumaro_add_gtest)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  if(LUMARO_SANITIZE AND NOT "sanitize" IN_LIST T_LABELS)
+  if(LUMARO_SANITIZE AND NOT LUMARO_SANITIZE_LABEL IN_LIST T_LABELS)
     return()
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
@@ -24,9 +33,12 @@ function(lumaro_add_gtest)
       TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/libs/ov/tsan-libtbb.supp
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
       ${T_ENV})
+  if(LUMARO_SANITIZE STREQUAL "undefined")
+    list(APPEND env UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "${env}")
-  if("sanitize" IN_LIST T_LABELS)
+  if(LUMARO_SANITIZE_LABEL IN_LIST T_LABELS)
     add_dependencies(sanitize_tests ${T_NAME})
   endif()
 endfunction()

@@ -494,9 +494,10 @@ void QNavigationWidget::onScreenRec()
 
 void QNavigationWidget::onVideoRec()
 {
-    if (m_host->IsDeviceRemoved())
-        return;
     if (m_recording == 0) {
+        // Without a camera nothing can start; a running recording still stops.
+        if (m_host->IsDeviceRemoved())
+            return;
         QString filter;
         QString name = UiServices::instance().getSaveFileName(
             this, GetLangString(QStringLiteral("STRING_SAVE_AS")), QString(),
@@ -516,14 +517,21 @@ void QNavigationWidget::onVideoRec()
     } else {
         if (!m_host->StopRecord())
             return;
-        SetCaption(RecordVideo, "STRING_BeginRecordVideo");
-        GetAction(ChageDev)->setEnabled(!m_host->IsScreenRecording());
-        // The camera buttons always come back; the resolution pop-up only
-        // when there is a size to choose.
-        m_host->SetCameraBtnsEnable(true);
-        m_host->SetResolutionPopupEnable(m_host->GetResolutionCount() > 1);
-        m_recording = 0;
+        RecordEnded();
     }
+}
+
+void QNavigationWidget::RecordEnded()
+{
+    if (m_recording == 0)
+        return;
+    SetCaption(RecordVideo, "STRING_BeginRecordVideo");
+    GetAction(ChageDev)->setEnabled(!m_host->IsScreenRecording());
+    // The camera buttons always come back; the resolution pop-up only
+    // when there is a size to choose.
+    m_host->SetCameraBtnsEnable(true);
+    m_host->SetResolutionPopupEnable(m_host->GetResolutionCount() > 1);
+    m_recording = 0;
 }
 
 void QNavigationWidget::onAssitMachine()

@@ -71,6 +71,8 @@ public slots:
     void showMoreMenu();
     void onScreenRec();
     void onVideoRec();
+    // The camera recording is over (stopped, or ended by itself): the entry starts again.
+    void RecordEnded();
     void onAssitMachine();
     void onShowMarkBar();
     void onShowToolBar();

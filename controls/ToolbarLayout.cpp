@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace ToolbarLayout {
 namespace {
 
@@ -41,10 +43,10 @@ Entry ReadEntry(const QDomNode &node)
     e.isElement = !el.isNull();
     e.caption = el.attribute(QStringLiteral("Caption"));
     e.uID = Number(el, QStringLiteral("uID"));
-    e.x = Number(el, QStringLiteral("X"));
-    e.y = Number(el, QStringLiteral("Y"));
-    e.w = Number(el, QStringLiteral("W"));
-    e.h = Number(el, QStringLiteral("H"));
+    e.x = Coordinate(el.attribute(QStringLiteral("X")));
+    e.y = Coordinate(el.attribute(QStringLiteral("Y")));
+    e.w = Coordinate(el.attribute(QStringLiteral("W")));
+    e.h = Coordinate(el.attribute(QStringLiteral("H")));
     e.picN = kImageDir + el.attribute(QStringLiteral("picN"));
     e.picDn = kImageDir + el.attribute(QStringLiteral("picDn"));
     e.picOver = kImageDir + el.attribute(QStringLiteral("picOver"));
@@ -61,6 +63,13 @@ void AppendChildren(const QDomNode &parent, QList<Entry> &out)
 }
 
 } // namespace
+
+int Coordinate(const QString &text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    return ok ? std::clamp(v, -kMaxCoordinate, kMaxCoordinate) : 0;
+}
 
 std::optional<QList<Entry>> ReadSection(const QString &path, const QString &rootName, int position,
                                         Nesting nesting)

@@ -32,6 +32,11 @@ enum class Nesting {
     InWindows, // the section holds Window elements whose child nodes are the entries
 };
 
+// Positions and sizes lie in the 1024 x 768 design space; a layout number beyond this
+// bound (or no number) is cut to it, so no scaled product can overflow.
+constexpr int kMaxCoordinate = 8192;
+int Coordinate(const QString &text);
+
 // Entries of the section at `position` under every element named `rootName`,
 // in document order. nullopt when the file cannot be opened or does not
 // parse (with a log line); an empty list when the section does not exist.

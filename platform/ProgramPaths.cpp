@@ -1,15 +1,18 @@
 #include "ProgramPaths.h"
 
+#include "PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QtDebug>
 
 namespace {
 struct Overrides
 {
     QString folder;
-    std::optional<bool> writable;
+    QString config;
 };
 
 Overrides &overrides()
@@ -34,30 +37,36 @@ QString ProgramPaths::ProgramFile(const QString &name)
     return QDir(ProgramFolder()).filePath(name);
 }
 
-bool ProgramPaths::ProgramFolderWritable()
-{
-    if (overrides().writable)
-        return *overrides().writable;
-    const QFileInfo folder(ProgramFolder());
-    if (!folder.isDir() || !folder.isWritable())
-        return false;
-    const QFileInfo ini(ProgramFile(iniName));
-    return !ini.exists() || ini.isWritable();
-}
-
 QString ProgramPaths::IniFilePath()
 {
-    if (ProgramFolderWritable())
-        return ProgramFile(iniName);
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString config = overrides().config.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                               : overrides().config;
     return QDir(config).filePath(userFolderName + QLatin1Char('/') + iniName);
+}
+
+QString ProgramPaths::DefaultsIniPath()
+{
+    return ProgramFile(iniName);
+}
+
+QString ProgramPaths::IniReadPath()
+{
+    const QString own = IniFilePath();
+    if (QFileInfo::exists(own) || !QFileInfo::exists(DefaultsIniPath()))
+        return own;
+    return DefaultsIniPath();
 }
 
 QString ProgramPaths::DataFolder()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString folder = QDir(data).filePath(userFolderName);
-    QDir().mkpath(folder);
+    // Scratch pictures hold the camera picture with the teacher's marks: no other account may read them.
+    if (!PrivateFolder::Ensure(folder)) {
+        qWarning("data folder %s is not a private folder of this user", qPrintable(folder));
+        return QString();
+    }
     return folder;
 }
 
@@ -66,7 +75,7 @@ void ProgramPaths::SetProgramFolderOverride(const QString &folder)
     overrides().folder = folder;
 }
 
-void ProgramPaths::SetWritableOverride(std::optional<bool> writable)
+void ProgramPaths::SetConfigFolderOverride(const QString &configFolder)
 {
-    overrides().writable = writable;
+    overrides().config = configFolder;
 }

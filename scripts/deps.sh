@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
+  # fuzzing: clang with libFuzzer
+  clang libclang-rt-14-dev
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-image-formats-plugins
   libgl-dev
@@ -24,6 +26,11 @@ PACKAGES=(
   # imaging and recognition
   libopencv-core-dev libopencv-imgproc-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng libzxing-dev
+  # recognition data for every language the settings dialog offers
+  tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-tha tesseract-ocr-deu tesseract-ocr-rus
+  tesseract-ocr-ell tesseract-ocr-kor tesseract-ocr-spa tesseract-ocr-por tesseract-ocr-ita tesseract-ocr-swe
+  # fonts of the recognition corpus (tools/ocr-corpus)
+  fonts-arphic-uming fonts-arphic-ukai fonts-dkg-handwriting
   poppler-utils unzip
   # cameras
   libudev-dev libv4l-dev

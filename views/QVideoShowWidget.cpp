@@ -465,6 +465,9 @@ void QVideoShowWidget::ClearSelection()
 QRect QVideoShowWidget::GetSelectRect() const
 {
     std::shared_lock lock(m_imageLock);
+    // Before the first frame there is no picture to map onto (the scale would divide by zero).
+    if (m_image.isNull() || m_imageRect.isEmpty())
+        return QRect();
     const QRectF r = MapRectToImage(m_imageRect, m_image, QRectF(m_selRect));
     return QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height()));
 }

@@ -1,6 +1,8 @@
 #include "QVideoWidget.h"
 
 #include "CommandIds.h"
+#include "FailureTexts.h"
+#include "FileHelpers.h"
 #include "LangPackage.h"
 #include "MoreSnapPopup.h"
 #include "QMoreSnapWidget.h"
@@ -110,6 +112,7 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
     m_moreSnap = m_moreSnapPanel;
     if (m_device) {
         connect(m_device, &VideoDevice::ScanFinished, this, &QVideoWidget::HandleScanFinished);
+        connect(m_device, &VideoDevice::ScanFailed, this, &QVideoWidget::HandleScanFailed);
         connect(m_device, &VideoDevice::ChangeRusoluSpliteOnDraw, m_resPopup, &QResolutionWidget::ChangPixCount);
         if (m_device->SelectModelPreset(2))
             m_device->ApplyModelPreset();
@@ -403,7 +406,7 @@ void QVideoWidget::Snapshot()
         return;
     const QImage image(frozen);
     if (image.isNull() || !image.save(name)) {
-        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")), name);
+        HandleScanFailed(name);
         return;
     }
     HandleScanFinished();
@@ -432,17 +435,10 @@ void QVideoWidget::Recognize()
     if (appended && QFileInfo::exists(name)
         && UiServices::instance().question(this, title, name) != QMessageBox::Yes)
         return;
-    // Writable without truncating: the OCR writer makes the file, so a failed OCR leaves
-    // no emptied document behind.
-    bool writable;
-    if (QFileInfo::exists(name)) {
-        QFile probe(name);
-        writable = probe.open(QIODevice::ReadWrite);
-    } else {
-        writable = QFileInfo(QFileInfo(name).absolutePath()).isWritable();
-    }
-    if (!writable) {
-        UiServices::instance().information(nullptr, title, GetLangString(QStringLiteral("STRING_FileISRUNING")));
+    // Nothing is created here: the OCR writer makes the file, so a failed or cancelled
+    // recognition leaves no emptied document behind.
+    if (!CanWriteFileAt(name)) {
+        UiServices::instance().information(nullptr, title, OcrCannotSaveText(name));
         return;
     }
     if (m_device)
@@ -606,6 +602,17 @@ void QVideoWidget::timerScannerDone()
     m_repeatTimer->stop();
     m_host->SetMoreScanText(QStringLiteral("STRING_MoreScan"));
     m_repeatRunning = false;
+}
+
+void QVideoWidget::HandleScanFailed(const QString &path)
+{
+    if (m_repeatRunning) {
+        m_repeatTimer->stop();
+        m_host->SetMoreScanText(QStringLiteral("STRING_MoreScan"));
+        m_repeatRunning = false;
+    }
+    UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")),
+                                    SnapshotCannotSaveText(QFileInfo(path).absolutePath()));
 }
 
 void QVideoWidget::HandleScanFinished()

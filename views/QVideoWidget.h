@@ -82,6 +82,8 @@ public:
 public slots:
     void HandleBtnInd(int nBtID) override;
     void HandleScanFinished();
+    // A snapshot that could not be saved: no tip, the folder named, a timed run stopped.
+    void HandleScanFailed(const QString &path);
     void timerScannerDone();
     void HandleVideoViewRotator(float angle);
 

@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "CompareHost.h"
+#include "FailureTexts.h"
 #include "LangPackage.h"
 #include "QCamaraDevice.h"
 #include "QConstrastSigWidget.h"
@@ -14,6 +15,7 @@
 #include "ViewModes.h"
 #include "ViewTypes.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -446,7 +448,8 @@ void QVisualizer::PageSnapshot()
     m_toolbar->raise();
     const QString name = m_host ? m_host->NewSaveFileName() : QString();
     if (name.isEmpty() || !shot.save(name)) {
-        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")), name);
+        UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")),
+                                        SnapshotCannotSaveText(QFileInfo(name).absolutePath()));
         return;
     }
     const QString folder = m_host ? m_host->PictureFolder() : QString();

@@ -54,5 +54,7 @@ public:
 signals:
     // Emitted on the camera thread when a requested snapshot is on disk.
     void ScanFinished();
+    // Emitted on the camera thread when a requested snapshot could not be written at path.
+    void ScanFailed(const QString &path);
     void ChangeRusoluSpliteOnDraw(int count);
 };

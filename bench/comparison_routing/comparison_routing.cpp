@@ -13,6 +13,7 @@
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -70,6 +71,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir program;
     ProgramPaths::SetProgramFolderOverride(program.path());
+    ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
     ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
     std::atomic<Quorvel *> slot{nullptr};
     Quorvel w(&slot);

@@ -8,6 +8,7 @@
 #include "QVideoWidget.h"
 #include "Quorvel.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -53,6 +54,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir program;
     ProgramPaths::SetProgramFolderOverride(program.path());
+    ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
     std::atomic<Quorvel *> slot{nullptr};
     Quorvel w(&slot);
     window = &w;

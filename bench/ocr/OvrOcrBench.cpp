@@ -7,6 +7,10 @@
 // the load average.
 //
 //   ovr_ocr_bench [work folder] [runs of each side]
+//   ovr_ocr_bench --camera FOLDER [runs]: camera pages (tools/ocr-corpus --bench FOLDER): ours on the
+//     picture as taken, clean-up included, against the command line on the page already cut out,
+//     straightened and binarised by ImageMagick (the recipe that reads desk pages best).
+#include "PageCorners.h"
 #include "ovr.h"
 
 #include "../common/RunDeadline.h"
@@ -170,12 +174,63 @@ double timed(RunDeadline &deadline, const QString &program, const QStringList &a
     return p.exitCode() == 0 ? t : -1;
 }
 
+// CLOCK_MONOTONIC now, as the --ours argument that marks a process's spawn.
+QString spawnTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return QString::number(qlonglong(now.tv_sec) * 1000000000LL + now.tv_nsec);
+}
+
+int runCamera(const QString &folder, int runs)
+{
+    RunDeadline deadline("ovr_ocr_bench --camera", std::chrono::seconds(120 + 2 * (1 + 2 * runs) * 600));
+    QTemporaryDir work;
+    QFile list(folder + QStringLiteral("/corpus.tsv"));
+    if (!list.open(QIODevice::ReadOnly))
+        return 1;
+    for (const QString &line : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        if (line.startsWith(u'#') || f.size() < 5)
+            continue;
+        const QString picture = folder + u'/' + f[0], prepared = work.filePath(QStringLiteral("prepared.png"));
+        const QStringList recipe = {QStringLiteral("-colorspace"), QStringLiteral("Gray"), QStringLiteral("-deskew"),
+                                    QStringLiteral("40%"), QStringLiteral("-lat"), QStringLiteral("31x31-5%")};
+        if (timed(deadline, QStringLiteral("convert"), QStringList{picture} + PageCorners::straighteningArgs(f[4]) + recipe
+                                                 + QStringList{prepared}) < 0)
+            return 1;
+        const QStringList cliArgs = {prepared, work.filePath(QStringLiteral("cli")), QStringLiteral("-l"),
+                                     QStringLiteral("eng")};
+        std::vector<double> cli, firsts, repeats;
+        for (int i = 0; i < runs; ++i) {
+            cli.push_back(timed(deadline, QStringLiteral("tesseract"), cliArgs));
+            QByteArray ours;
+            if (timed(deadline, QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--ours"), picture, work.filePath(QStringLiteral("ours.txt")), spawnTime()},
+                      &ours) < 0)
+                return 1;
+            const QStringList parts = QString::fromLatin1(ours).split(u' ');
+            firsts.push_back(parts.value(0).toDouble());
+            repeats.push_back(parts.value(1).toDouble());
+        }
+        const double c = median(cli), first = median(firsts), repeat = median(repeats);
+        std::printf("%s: ours first %.1f ms, repeated %.1f ms; CLI on the prepared page %.1f ms; "
+                    "ratio first %.3f, repeated %.3f (goal <= 1.3)\n",
+                    qPrintable(f[0]), first, repeat, c, first / c, repeat / c);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc == 5 && QByteArray(argv[1]) == "--ours")
         return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoll(argv[4]));
+    if (argc >= 3 && QByteArray(argv[1]) == "--camera") {
+        QCoreApplication app(argc, argv);
+        return runCamera(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, atoi(argv[3])) : 3);
+    }
 
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     // The warm-up and each run of both sides are bounded at 10 minutes apiece (see timed()).
@@ -203,10 +258,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs; ++i) {
         cli.push_back(timed(deadline, QStringLiteral("tesseract"), cliArgs));
         QByteArray ours;
-        timespec spawned{};
-        clock_gettime(CLOCK_MONOTONIC, &spawned);
-        const QString spawnedNs = QString::number(qlonglong(spawned.tv_sec) * 1000000000LL + spawned.tv_nsec);
-        if (timed(deadline, QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt, spawnedNs},
+        if (timed(deadline, QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt, spawnTime()},
                   &ours) < 0)
             return 1;
         const QStringList parts = QString::fromLatin1(ours).split(u' ');

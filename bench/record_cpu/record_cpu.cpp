@@ -1,8 +1,9 @@
 // CPU seconds per recorded second of the recorder on the USB camera path (a camera's preview pictures
 // handed to the recorder, converted to yuv420p and encoded with libx264 into MP4), against the ffmpeg
 // command line encoding the same pictures with the recorder's settings: libx264 preset veryfast, CRF 23
-// (compression 2), a key frame every 2 s (-g 2 x fps), B-frames as the preset has them, bilinear
-// conversion, x264's own threads.
+// (compression 2), a key frame every 2 s (-g 2 x fps), B-frames as the preset has them, a look-ahead of
+// fps / 4, sliced threads, bilinear conversion, fragmented MP4 flushed every half second; and against
+// ffmpeg with the plain-MP4 settings the recorder had before (x264's frame threads and look-ahead).
 // The recorder's cost is the process CPU while previewing and recording, less the process CPU while only
 // previewing over the same time; ffmpeg's is its own CPU. Rounds interleave the measurements; the
 // median is printed with the load average.
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +111,7 @@ double ProcessCpuPerSecond(CamDevice dev, bool record, int fps, int seconds, int
 }
 
 // ffmpeg's CPU per second encoding fps x seconds of the pictures from a pipe.
-double FfmpegCpuPerSecond(Pictures &pics, int fps, int seconds, RunDeadline &deadline)
+double FfmpegCpuPerSecond(Pictures &pics, int fps, int seconds, bool fragmented, RunDeadline &deadline)
 {
     const std::string out = "/tmp/record_cpu_ffmpeg_" + std::to_string(getpid()) + ".mp4";
     std::vector<std::string> args{"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt",
@@ -117,7 +119,12 @@ double FfmpegCpuPerSecond(Pictures &pics, int fps, int seconds, RunDeadline &dea
                                   std::to_string(pics.width) + "x" + std::to_string(pics.height), "-r",
                                   std::to_string(fps), "-i", "pipe:0", "-sws_flags", "bilinear", "-c:v", "libx264",
                                   "-preset", "veryfast", "-crf", "23", "-g", std::to_string(2 * fps), "-pix_fmt",
-                                  "yuv420p", out};
+                                  "yuv420p"};
+    if (fragmented)
+        args.insert(args.end(), {"-rc-lookahead", std::to_string(std::clamp(fps / 4, 1, 10)), "-x264-params",
+                                 "sliced-threads=1", "-movflags", "frag_keyframe+empty_moov+default_base_moof",
+                                 "-frag_duration", "500000"});
+    args.push_back(out);
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());
@@ -201,8 +208,9 @@ int main(int argc, char **argv)
     }
     std::printf("camera pictures %dx%d, %d channels; %d s per measurement, %d round(s)\n", pics.width, pics.height,
                 pics.channels, seconds, rounds);
-    std::printf("fps round  load   preview  +record  recorder  ffmpeg  ratio   (CPU s per recorded second)\n");
-    std::vector<double> recorder[2], ffmpeg[2], ratio[2];
+    std::printf("fps round  load   preview  +record  recorder  ffmpeg  ratio  ffmpeg-plain  (CPU s per recorded "
+                "second)\n");
+    std::vector<double> recorder[2], ffmpeg[2], ratio[2], plain[2];
     bool failed = false;
     for (int round = 0; round < rounds; ++round)
         for (int k = 0; k < 2; ++k) {
@@ -211,24 +219,26 @@ int main(int argc, char **argv)
             const double load = benchmeasure::LoadAverage();
             const double preview = ProcessCpuPerSecond(dev, false, fps, seconds, pics.width, pics.height);
             const double both = ProcessCpuPerSecond(dev, true, fps, seconds, pics.width, pics.height);
-            const double ref = FfmpegCpuPerSecond(pics, fps, seconds, deadline);
-            if (preview < 0 || both < 0 || ref <= 0) {
+            const double ref = FfmpegCpuPerSecond(pics, fps, seconds, true, deadline);
+            const double old = FfmpegCpuPerSecond(pics, fps, seconds, false, deadline);
+            if (preview < 0 || both < 0 || ref <= 0 || old <= 0) {
                 std::fprintf(stderr, "record_cpu: %d fps: a recording failed\n", fps);
                 failed = true;
                 continue;
             }
             const double ours = both - preview;
-            std::printf("%3d %5d %5.1f  %7.3f  %7.3f  %8.3f  %6.3f  %5.2f\n", fps, round + 1, load, preview, both,
-                        ours, ref, ours / ref);
+            std::printf("%3d %5d %5.1f  %7.3f  %7.3f  %8.3f  %6.3f  %5.2f  %12.3f\n", fps, round + 1, load, preview,
+                        both, ours, ref, ours / ref, old);
             std::fflush(stdout);
             recorder[index].push_back(ours);
             ffmpeg[index].push_back(ref);
             ratio[index].push_back(ours / ref);
+            plain[index].push_back(old);
         }
     for (int k = 0; k < 2; ++k)
-        std::printf("median %2d fps: recorder %.3f, ffmpeg %.3f, ratio %.2f over %zu rounds\n", fpsList[k],
-                    benchmeasure::Median(recorder[k]), benchmeasure::Median(ffmpeg[k]),
-                    benchmeasure::Median(ratio[k]), ratio[k].size());
+        std::printf("median %2d fps: recorder %.3f, ffmpeg %.3f, ratio %.2f, ffmpeg plain MP4 %.3f over %zu rounds\n",
+                    fpsList[k], benchmeasure::Median(recorder[k]), benchmeasure::Median(ffmpeg[k]),
+                    benchmeasure::Median(ratio[k]), benchmeasure::Median(plain[k]), ratio[k].size());
     ovStopPreview(dev);
     ovDeinitDevs();
     return failed ? 2 : 0;

@@ -1,9 +1,14 @@
-// The viewer's first picture against a plain decode of the same 24-megapixel JPEG, and
-// the zoom viewer's memory growth on the way to 5.0.
+// The viewer's first picture against a plain decode of the same 24-megapixel JPEG, ov's
+// guarded load of it, a 1 MB language package read with and without its checks, and the
+// zoom viewer's memory growth on the way to 5.0.
+#include "LangPackage.h"
 #include "LumaroMain.h"
 #include "QFullSrcnImageView.h"
 #include "ScreenMetrics.h"
+#include "ov.h"
 #include "qimagePrintWidget.h"
+
+#include <tinyxml.h>
 
 #include <QApplication>
 #include <QFile>
@@ -65,6 +70,56 @@ void ViewerFirstPaint(benchmark::State &state)
     }
 }
 BENCHMARK(ViewerFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The same picture through ov: the checks before decoding (completeness, the pixel budget
+// for the file's size) against PlainRead above.
+void OvLoad(benchmark::State &state)
+{
+    const QByteArray path = QFile::encodeName(Photo());
+    for (auto _ : state) {
+        const CamImage image = ovLoadImage(path.constData(), 0);
+        if (!image)
+            state.SkipWithError("ov refused the picture");
+        ovReleaseImage(image);
+    }
+}
+BENCHMARK(OvLoad)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// A language package of about 1 MB: TinyXML's parse alone against the whole read, which adds
+// the depth pre-scan.
+QByteArray LargePackage()
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Language_package>\n";
+    for (int lang = 0; xml.size() < 1024 * 1024; ++lang) {
+        xml += "<Language id=\"" + QByteArray::number(lang) + "\" name=\"L\">\n";
+        for (int i = 0; i < 220; ++i)
+            xml += "<Item><ID>STRING_" + QByteArray::number(i) + "</ID><Lang>Some text of an item " + QByteArray::number(i)
+                   + "</Lang><Abbr></Abbr><Describe></Describe></Item>\n";
+        xml += "</Language>\n";
+    }
+    return xml + "</Language_package>\n";
+}
+
+void LangTinyXmlOnly(benchmark::State &state)
+{
+    const QByteArray xml = LargePackage();
+    for (auto _ : state) {
+        TiXmlDocument doc;
+        doc.Parse(xml.constData(), nullptr, TIXML_ENCODING_UTF8);
+        benchmark::DoNotOptimize(doc.Error());
+    }
+}
+BENCHMARK(LangTinyXmlOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void LangPackageRead(benchmark::State &state)
+{
+    const QByteArray xml = LargePackage();
+    for (auto _ : state) {
+        ResetLanguagesForTest();
+        benchmark::DoNotOptimize(ParseLangXmlData(xml));
+    }
+}
+BENCHMARK(LangPackageRead)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 long StatusKb(const QByteArray &key)
 {

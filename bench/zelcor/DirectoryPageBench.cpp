@@ -156,6 +156,7 @@ public:
     PageRig(const QString &workFolder, const QString &library)
     {
         ProgramPaths::SetProgramFolderOverride(m_program.path());
+        ProgramPaths::SetConfigFolderOverride(QDir(m_program.path()).filePath(QStringLiteral("config")));
         QFile::copy(QStringLiteral(LUMARO_SOURCE_DIR "/res/lang/lang.xml"), m_program.filePath(QStringLiteral("lang.xml")));
         LoadLanguage(QStringLiteral("1"));
         m_window = std::make_unique<Quorvel>(MainWndSlot());
@@ -173,6 +174,7 @@ public:
         m_window.reset();
         QDirectoryWidget::SetLibraryPath(QString());
         ProgramPaths::SetProgramFolderOverride(QString());
+        ProgramPaths::SetConfigFolderOverride(QString());
     }
 
     QDirectoryWidget &page() const { return *m_page; }

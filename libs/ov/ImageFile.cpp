@@ -1,5 +1,6 @@
 #include "ImageFile.h"
 
+#include "ByteReader.h"
 #include "GifEncoder.h"
 #include "PcxCodec.h"
 #include "QtImageBridge.h"
@@ -10,6 +11,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <cerrno>
@@ -55,9 +57,28 @@ void loadQtFormatsOnce()
     });
 }
 
-bool decodeWithQt(const QByteArray &bytes, const char *format, Image &out)
+// Most pixels a file of this many bytes may announce. Compressed data can only
+// say so much per byte: far more is a crafted header, refused before Qt
+// allocates the picture. The ratios leave room for blank scans and 1-bit pages.
+int64_t pixelBudget(FileFormat f, qsizetype fileBytes)
+{
+    int64_t perByte = 0;
+    switch (f) {
+    case FileFormat::Gif: perByte = 2000; break;
+    case FileFormat::Bmp: perByte = 2000; break;   // run-length deltas skip pixels for nothing
+    case FileFormat::Jpg: perByte = 4000; break;
+    case FileFormat::Png: perByte = 10000; break;  // deflate at 1:1032 of 1-bit rows
+    case FileFormat::Tif: perByte = 100000; break; // fax coding spends a bit on a blank line
+    default: return Image::kMaxPixels;
+    }
+    const int64_t smallPicture = int64_t(256) * 256;
+    return std::min(Image::kMaxPixels, std::max(smallPicture, perByte * int64_t(fileBytes)));
+}
+
+bool decodeWithQt(const QByteArray &bytes, FileFormat f, Image &out)
 {
     loadQtFormatsOnce();
+    const char *format = qtFormatName(f);
     QByteArray copy = bytes; // QBuffer needs a non-const array; shares the data
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -65,12 +86,52 @@ bool decodeWithQt(const QByteArray &bytes, const char *format, Image &out)
     QImageReader reader(&buffer, format);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(int(Image::kMaxPixels * 4 / (1024 * 1024)));
-    const QSize size = reader.size();
-    if (size.isValid() && !Image::validGeometry(size.width(), size.height(), 1))
+    QSize size = reader.size();
+    if (f == FileFormat::Gif && bytes.size() >= 10) {
+        // Qt paints every frame onto the logical screen, whose size its reader does not report.
+        const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
+        const QSize screen(d[6] | d[7] << 8, d[8] | d[9] << 8);
+        size = size.isValid() ? size.expandedTo(screen) : screen;
+    }
+    if (size.isValid()
+        && (!Image::validGeometry(size.width(), size.height(), 1)
+            || int64_t(size.width()) * size.height() > pixelBudget(f, bytes.size())))
         return false;
     const QImage image = reader.read();
     // Qt expands GIF's colour table; a grey table still means a grey picture.
-    return !image.isNull() && imageFromQImage(image, out, qstrcmp(format, "gif") == 0);
+    return !image.isNull() && imageFromQImage(image, out, f == FileFormat::Gif);
+}
+
+// Run-length BMP data (RLE8 = 1, RLE4 = 2) is whole when it reaches its end
+// mark or its last row before the file ends.
+bool runLengthComplete(const uint8_t *d, qsizetype n, uint32_t offBits, int64_t height, int64_t compression)
+{
+    ByteReader in(d, size_t(n));
+    if (!in.seek(offBits))
+        return false;
+    int64_t row = 0;
+    uint8_t count = 0, code = 0;
+    while (row < height) {
+        if (!in.u8(count) || !in.u8(code))
+            return false;
+        if (count > 0)
+            continue; // a run
+        if (code == 0) {
+            ++row;
+        } else if (code == 1) {
+            return true;
+        } else if (code == 2) {
+            uint8_t dx = 0, dy = 0;
+            if (!in.u8(dx) || !in.u8(dy))
+                return false;
+            row += dy;
+        } else {
+            const size_t literal = compression == 1 ? code : (size_t(code) + 1) / 2;
+            if (!in.skip(literal + (literal & 1)))
+                return false;
+        }
+    }
+    return true;
 }
 
 // Qt's decoders return what they got of a cut-off JPEG, BMP or GIF; such files are refused.
@@ -108,8 +169,13 @@ bool looksComplete(FileFormat f, const QByteArray &bytes)
         } else {
             return true; // other forms: Qt's own checks
         }
+        // Beyond these no picture is taken anyway, and the sums below stay in range.
+        if (!Image::validGeometry(std::abs(w), std::abs(h), 1) || bits > 32)
+            return false;
+        if (compression == 1 || compression == 2)
+            return runLengthComplete(d, n, offBits, std::abs(h), compression);
         if (compression != 0 && compression != 3)
-            return true; // run-length data has no fixed size
+            return true;
         const int64_t rowBytes = ((std::abs(w) * bits + 31) / 32) * 4;
         return int64_t(offBits) + rowBytes * std::abs(h) <= n;
     }
@@ -191,7 +257,7 @@ bool ImageFile::decode(const QByteArray &bytes, Image &out)
     case FileFormat::Pcx: return PcxCodec::decode(d, n, out);
     case FileFormat::Ras: return RasCodec::decode(d, n, out);
     case FileFormat::Unknown: return false;
-    default: return looksComplete(f, bytes) && decodeWithQt(bytes, qtFormatName(f), out);
+    default: return looksComplete(f, bytes) && decodeWithQt(bytes, f, out);
     }
 }
 
@@ -213,7 +279,8 @@ bool ImageFile::readFile(const char *path, QByteArray &bytes)
 {
     if (!path || !*path)
         return false;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO under a picture's name cannot hang the caller.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st;

@@ -52,6 +52,10 @@ Choice choiceFor(const std::string &path)
     return {"mp4", "libx264", "aac"};
 }
 
+// MP4 in fragments from an empty moov: a file cut anywhere plays up to its last
+// fragment; the trailer adds an mfra index so players seek in a finished one.
+constexpr const char *kFragmentedMp4 = "frag_keyframe+empty_moov+default_base_moof";
+
 // Compression 0 (best) .. 4 (smallest).
 constexpr int kCrf[5] = {18, 21, 23, 26, 29};
 constexpr int kQscale[5] = {2, 3, 5, 7, 10};
@@ -86,6 +90,8 @@ MediaWriter::Error MediaWriter::create(const std::string &path, bool audio)
     m_wantAudio = audio;
     m_finished = false;
     m_failed = false;
+    m_writeError = 0;
+    m_fragmented = std::string(c.container) == "mp4";
     return Error::None;
 }
 
@@ -115,6 +121,7 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
     m_videoEnc->pix_fmt = AV_PIX_FMT_YUV420P;
     m_videoEnc->time_base = {1, fps};
     m_videoEnc->framerate = {fps, 1};
+    // A key frame at least every 2 s: fragments start there and players seek to them.
     m_videoEnc->gop_size = fps * 2;
     // The pictures are converted with the BT.601 matrix in the limited range.
     m_videoEnc->colorspace = AVCOL_SPC_SMPTE170M;
@@ -124,6 +131,11 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
     if (std::string(c.video) == "libx264") {
         av_opt_set(m_videoEnc->priv_data, "preset", "veryfast", 0);
         av_opt_set_int(m_videoEnc->priv_data, "crf", kCrf[compression], 0);
+        // The encoder holds pictures back for its look-ahead and its frame threads, and a
+        // crash loses them: a quarter of a second of look-ahead and threads that share
+        // each picture keep that delay under the flush period at any rate.
+        av_opt_set_int(m_videoEnc->priv_data, "rc-lookahead", std::clamp(fps / 4, 1, 10), 0);
+        av_opt_set(m_videoEnc->priv_data, "x264-params", "sliced-threads=1", 0);
     } else {
         m_videoEnc->flags |= AV_CODEC_FLAG_QSCALE;
         m_videoEnc->global_quality = FF_QP2LAMBDA * kQscale[compression];
@@ -182,10 +194,16 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
     for (int p = 1; p < 3; ++p)
         for (int y = 0; y < height / 2; ++y)
             std::fill_n(m_canvas->data[p] + y * m_canvas->linesize[p], width / 2, uint8_t(128));
-    if (avformat_write_header(m_fmt, nullptr) < 0)
-        return false;
+    AVDictionary *options = nullptr;
+    if (m_fragmented)
+        av_dict_set(&options, "movflags", kFragmentedMp4, 0);
+    const int header = avformat_write_header(m_fmt, &options);
+    av_dict_free(&options);
+    if (header < 0)
+        return fail(header);
     m_begun = true;
-    return true;
+    // The header on disk at once: a file cut later still names its streams.
+    return flushToDisk();
 }
 
 AVFrame *MediaWriter::canvas()
@@ -193,6 +211,16 @@ AVFrame *MediaWriter::canvas()
     if (!m_canvas || av_frame_make_writable(m_canvas) < 0)
         return nullptr;
     return m_canvas;
+}
+
+bool MediaWriter::fail(int code)
+{
+    m_failed = true;
+    if (m_writeError == 0 && m_fmt && m_fmt->pb && m_fmt->pb->error < 0)
+        m_writeError = m_fmt->pb->error;
+    else if (m_writeError == 0 && code < 0 && code != AVERROR(EINVAL) && code != AVERROR(ENOMEM))
+        m_writeError = code;
+    return false;
 }
 
 bool MediaWriter::send(AVCodecContext *enc, AVStream *st, const AVFrame *frame)
@@ -211,11 +239,23 @@ bool MediaWriter::send(AVCodecContext *enc, AVStream *st, const AVFrame *frame)
         }
         av_packet_rescale_ts(m_packet, enc->time_base, st->time_base);
         m_packet->stream_index = st->index;
-        if (av_interleaved_write_frame(m_fmt, m_packet) < 0) {
-            m_failed = true;
-            return false;
-        }
+        if (const int w = av_interleaved_write_frame(m_fmt, m_packet); w < 0)
+            return fail(w);
     }
+}
+
+bool MediaWriter::flushToDisk()
+{
+    if (!m_begun || m_failed)
+        return false;
+    // A null packet ends the open fragment; other muxers have nothing held back.
+    if (m_fragmented)
+        if (const int r = av_write_frame(m_fmt, nullptr); r < 0)
+            return fail(r);
+    avio_flush(m_fmt->pb);
+    if (m_fmt->pb->error < 0)
+        return fail(m_fmt->pb->error);
+    return true;
 }
 
 bool MediaWriter::writeVideo(int64_t pts)
@@ -276,12 +316,12 @@ bool MediaWriter::finish()
         send(m_videoEnc, m_videoSt, nullptr);
     if (m_audioEnc && !m_failed && encodeAudioFrames(true))
         send(m_audioEnc, m_audioSt, nullptr);
-    if (av_write_trailer(m_fmt) < 0)
-        m_failed = true;
+    if (const int r = av_write_trailer(m_fmt); r < 0)
+        fail(r);
     if (m_fmt->pb && m_fmt->pb->error < 0)
-        m_failed = true;
-    if (avio_closep(&m_fmt->pb) < 0)
-        m_failed = true;
+        fail(m_fmt->pb->error);
+    if (const int r = avio_closep(&m_fmt->pb); r < 0)
+        fail(r);
     close();
     m_finished = true;
     return !m_failed;

@@ -1,6 +1,8 @@
 #pragma once
 // One video file being written with FFmpeg: container by extension, H.264,
 // WMV2 or MPEG-4 video in YUV 4:2:0, and optional 44.1 kHz stereo audio.
+// MP4 is written in fragments and every container reaches the disk on each
+// flushToDisk(), so a crash keeps what came before the last flush.
 // Used from one thread at a time.
 #include <cstdint>
 #include <string>
@@ -39,6 +41,11 @@ public:
     bool writeAudio(const int16_t *samples, int frames);
     bool hasAudio() const { return m_audioEnc != nullptr; }
 
+    // Ends the open MP4 fragment and hands everything written so far to the system.
+    bool flushToDisk();
+    // The first failure to write the file (an AVERROR, e.g. ENOSPC or EFBIG); 0 while none.
+    int writeError() const { return m_writeError; }
+
     // Flushes, writes the trailer and closes; true only when all of it succeeded.
     bool finish();
     // Closes and removes the file.
@@ -49,6 +56,8 @@ public:
 private:
     bool send(AVCodecContext *enc, AVStream *st, const AVFrame *frame);
     bool encodeAudioFrames(bool flush);
+    // Notes a failed call; a failure of the file itself is kept for writeError().
+    bool fail(int code);
     void close();
 
     std::string m_path;
@@ -66,6 +75,8 @@ private:
     int64_t m_audioPts = 0;
     bool m_begun = false;
     bool m_failed = false;
+    int m_writeError = 0;
+    bool m_fragmented = false;
     bool m_finished = false;
 };
 

@@ -47,7 +47,7 @@ void PreviewThread::shutdown()
 
 std::function<bool()> PreviewThread::endedProbe() const
 {
-    return [s = m_shared] { return s->finished.load(); };
+    return [finished = m_shared->finished] { return finished->load(); };
 }
 
 uint64_t PreviewThread::delivered() const
@@ -121,7 +121,7 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
         ++n;
         if (h) {
             // Recorders copy the frame first: the program's callback may change it in place.
-            RecordTee::instance().offer(s->dev, *img);
+            RecordTee::instance().offer(s->dev, s->source, *img);
             if (s->callback)
                 s->callback(s->dev, h, n);
             HandleTable::instance().remove<Image>(h);
@@ -135,7 +135,7 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
             spare = std::move(img);
     }
     s->ended.store(true);
-    s->finished.store(true);
+    s->finished->store(true);
     s->cv.notify_all();
 }
 

@@ -49,7 +49,9 @@ private:
         OvFrameCallback callback = nullptr;
         GoneHandler onGone;
         std::function<bool()> predecessorEnded;
-        std::atomic<bool> finished{false};
+        // Apart from the rest: a successor's probe must not keep the stream (and with it
+        // the camera's node and buffers) open after a stop.
+        std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
         std::atomic<bool> stop{false};
         std::atomic<bool> paused{false};
         std::atomic<bool> ended{false};

@@ -2,9 +2,20 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ov {
+namespace {
+
+// QImage::isGrayscale answers false for every 1-bit picture, whatever its two colours.
+bool greyTable(const QImage &image)
+{
+    const QList<QRgb> table = image.colorTable();
+    return std::all_of(table.cbegin(), table.cend(), [](QRgb c) { return qIsGray(c); });
+}
+
+} // namespace
 
 bool imageFromQImage(const QImage &qimage, Image &out, bool paletteForm)
 {
@@ -13,6 +24,7 @@ bool imageFromQImage(const QImage &qimage, Image &out, bool paletteForm)
     QImage src = qimage;
     // Decided by the stored form, not the pixels: a colour file of grey content stays colour.
     const bool grey = src.format() == QImage::Format_Grayscale8 || src.format() == QImage::Format_Grayscale16
+                      || (src.depth() == 1 && greyTable(src))
                       || ((src.depth() <= 8 || paletteForm) && src.isGrayscale());
     if (src.hasAlphaChannel()) {
         QImage flat(src.size(), QImage::Format_RGB888);

@@ -1,5 +1,6 @@
 #include "RecordTee.h"
 
+#include "CameraSource.h"
 #include "Image.h"
 
 #include <libavutil/pixfmt.h>
@@ -18,10 +19,11 @@ RecordTee &RecordTee::instance()
     return g_tee;
 }
 
-void RecordTee::attach(CamDevice dev, const std::shared_ptr<LatestFrame> &slot)
+void RecordTee::attach(CamDevice dev, const std::shared_ptr<CameraSource> &camera,
+                       const std::shared_ptr<LatestFrame> &slot)
 {
     std::lock_guard lock(m_mutex);
-    m_links.push_back({dev, slot});
+    m_links.push_back({dev, camera, camera ? camera->info().displayName : std::string(), slot});
     m_count.store(int(m_links.size()));
 }
 
@@ -35,17 +37,25 @@ void RecordTee::detach(const std::shared_ptr<LatestFrame> &slot)
     m_count.store(int(m_links.size()));
 }
 
-void RecordTee::offer(CamDevice dev, const Image &image)
+void RecordTee::offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const Image &image)
 {
     if (m_count.load(std::memory_order_relaxed) == 0 || image.empty())
         return;
     std::vector<std::shared_ptr<LatestFrame>> targets;
     {
         std::lock_guard lock(m_mutex);
-        for (const Link &l : m_links)
-            if (l.dev == dev)
-                if (auto s = l.slot.lock())
-                    targets.push_back(std::move(s));
+        for (Link &l : m_links) {
+            if (l.dev != dev) {
+                const auto was = l.camera.lock();
+                const bool gone = !was || was->removed.load();
+                if (!gone || l.name.empty() || !camera || camera->info().displayName != l.name)
+                    continue;
+                l.dev = dev;
+                l.camera = camera;
+            }
+            if (auto s = l.slot.lock())
+                targets.push_back(std::move(s));
+        }
     }
     const int format = image.channels() == 1 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
     for (const auto &slot : targets) {

@@ -1,17 +1,21 @@
 #pragma once
 // Hands copies of camera frames to the recorders that record those cameras.
 // The preview thread offers every frame before the program's callback, which
-// may change the picture in place.
+// may change the picture in place. A camera unplugged and plugged back in (the
+// same display name: same product in the same port) feeds its recordings again
+// through whichever handle previews it then.
 #include "LatestFrame.h"
 #include "ov.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace ov {
 
+class CameraSource;
 class Image;
 
 class RecordTee {
@@ -21,14 +25,18 @@ public:
     // recorders that static destruction ends.
     constexpr RecordTee() = default;
 
-    void attach(CamDevice dev, const std::shared_ptr<LatestFrame> &slot);
+    // camera: the camera dev previews (null for a stale handle: never rebound).
+    void attach(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const std::shared_ptr<LatestFrame> &slot);
     void detach(const std::shared_ptr<LatestFrame> &slot);
-    // Copies image into every slot attached to dev; nearly free when none is.
-    void offer(CamDevice dev, const Image &image);
+    // Copies image into every slot attached to dev, or to a camera of the same name
+    // that has gone; nearly free when no slot is attached.
+    void offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const Image &image);
 
 private:
     struct Link {
         CamDevice dev;
+        std::weak_ptr<CameraSource> camera;
+        std::string name; // the camera's display name
         std::weak_ptr<LatestFrame> slot;
     };
     std::mutex m_mutex;

@@ -9,7 +9,8 @@
 
 namespace ov {
 
-UdevMonitor::UdevMonitor(std::function<void()> changed) : m_changed(std::move(changed))
+UdevMonitor::UdevMonitor(std::function<void()> changed, std::function<void(const std::string &)> removed)
+    : m_changed(std::move(changed)), m_removed(std::move(removed))
 {
     m_udev = udev_new();
     if (m_udev)
@@ -50,10 +51,16 @@ void UdevMonitor::run()
         udev_device *dev = udev_monitor_receive_device(m_monitor);
         if (!dev)
             continue;
-        const bool hit = relevant(udev_device_get_subsystem(dev), udev_device_get_action(dev));
+        const char *action = udev_device_get_action(dev);
+        const bool hit = relevant(udev_device_get_subsystem(dev), action);
+        const char *node = udev_device_get_devnode(dev);
+        const std::string devnode = hit && node && std::strcmp(action, "remove") == 0 ? node : "";
         udev_device_unref(dev);
-        if (hit && !m_stop.load())
+        if (hit && !m_stop.load()) {
+            if (!devnode.empty() && m_removed)
+                m_removed(devnode);
             m_changed();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // Hot-plug of video4linux nodes through libudev, on a thread of its own.
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 
 struct udev;
@@ -11,8 +12,9 @@ namespace ov {
 
 class UdevMonitor {
 public:
-    // changed() runs on the monitor's thread after each add or remove.
-    explicit UdevMonitor(std::function<void()> changed);
+    // changed() runs on the monitor's thread after each add or remove; removed(devnode)
+    // runs just before it for a removal.
+    explicit UdevMonitor(std::function<void()> changed, std::function<void(const std::string &)> removed = {});
     ~UdevMonitor();
     UdevMonitor(const UdevMonitor &) = delete;
     UdevMonitor &operator=(const UdevMonitor &) = delete;
@@ -24,6 +26,7 @@ private:
     void run();
 
     std::function<void()> m_changed;
+    std::function<void(const std::string &)> m_removed;
     struct udev *m_udev = nullptr;
     struct udev_monitor *m_monitor = nullptr;
     std::atomic<bool> m_stop{false};

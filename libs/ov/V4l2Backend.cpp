@@ -52,9 +52,15 @@ int V4l2Backend::typeOf(const std::string &vid, const std::string &pid, const st
 
 std::vector<std::string> V4l2Backend::presentKeys()
 {
+    std::set<std::string> removed;
+    {
+        std::lock_guard lock(m_removedMutex);
+        removed.swap(m_removed);
+    }
     std::vector<std::string> keys;
     for (const auto &n : m_enumerator.nodes())
-        keys.push_back(n.devPath);
+        if (!removed.count(n.devPath))
+            keys.push_back(n.devPath);
     return keys;
 }
 
@@ -79,7 +85,10 @@ std::shared_ptr<CameraSource> V4l2Backend::probe(const std::string &key)
 
 void V4l2Backend::startWatching(std::function<void()> changed)
 {
-    m_monitor = std::make_unique<UdevMonitor>(std::move(changed));
+    m_monitor = std::make_unique<UdevMonitor>(std::move(changed), [this](const std::string &devnode) {
+        std::lock_guard lock(m_removedMutex);
+        m_removed.insert(devnode);
+    });
 }
 
 void V4l2Backend::stopWatching()

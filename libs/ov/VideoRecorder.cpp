@@ -1,6 +1,7 @@
 #include "VideoRecorder.h"
 
 #include "AudioDeviceList.h"
+#include "DeviceManager.h"
 #include "RecordTee.h"
 #include "RecorderRegistry.h"
 
@@ -11,6 +12,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -21,6 +23,15 @@ constexpr int kMaxSide = 8192;
 // Without any picture by the stop, the file gets the record's default size.
 constexpr int kFallbackWidth = 800;
 constexpr int kFallbackHeight = 600;
+// What a crash or a power cut may lose, at most (plus the encoder's delay).
+constexpr std::chrono::milliseconds kFlushEvery{500};
+
+int failureOf(int avError)
+{
+    // FFmpeg's error codes are negated errno values.
+    const int e = -avError;
+    return e == ENOSPC || e == EFBIG || e == EDQUOT ? 1 : 2;
+}
 } // namespace
 
 std::shared_ptr<VideoRecorder> VideoRecorder::create()
@@ -75,7 +86,8 @@ int VideoRecorder::addCameraSource(CamDevice dev, int x, int y, int width, int h
         return -1;
     auto s = std::make_shared<Source>();
     *s = Source{dev, x, y, width, height};
-    RecordTee::instance().attach(dev, s->slot);
+    const auto device = DeviceManager::instance().device(dev);
+    RecordTee::instance().attach(dev, device ? device->source() : nullptr, s->slot);
     m_sources.push_back(std::move(s));
     return 0;
 }
@@ -300,6 +312,7 @@ void VideoRecorder::run()
     }
     const auto seconds = [&] { return std::chrono::duration<double>(clock::now() - t0).count(); };
     int64_t tick = 0;
+    auto flushedAt = clock::now();
     for (;;) {
         const auto due = t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(
                                   double(tick) / m_fps));
@@ -335,20 +348,34 @@ void VideoRecorder::run()
         m_writer.writeVideo(tick);
         ++tick;
         pumpAudio(seconds(), false);
+        if (clock::now() - flushedAt >= kFlushEvery) {
+            m_writer.flushToDisk();
+            flushedAt = clock::now();
+        }
+        // A full disk ends the recording at once; what is on disk stays playable.
+        if (m_writer.writeError() != 0)
+            break;
+    }
+    if (const int error = m_writer.writeError()) {
+        ovWriteInfo(4, "recorder: writing %s failed (%s); the recording ends", m_path.c_str(),
+                    std::strerror(-error));
+        m_writeFailure.store(failureOf(error));
     }
     // A thread starved before the stop (a loaded machine) still ends the file at the stop,
     // with the picture it has then.
     if (stopAt < t0)
         stopAt = clock::now();
     const int64_t stopTick = int64_t(std::chrono::duration<double>(stopAt - t0).count() * m_fps);
-    if (m_writer.begun() && stopTick >= tick) {
+    if (m_writeFailure.load() != 0) {
+        // Nothing more can be written; closing keeps the file as it is.
+    } else if (m_writer.begun() && stopTick >= tick) {
         drawSources();
         m_writer.writeVideo(stopTick);
         tick = stopTick + 1;
     } else if (!m_writer.begun()) {
         tick = std::max(tick, stopTick + 1);
     }
-    if (!m_writer.begun() && beginWriter(kFallbackWidth, kFallbackHeight))
+    if (!m_writer.begun() && m_writeFailure.load() == 0 && beginWriter(kFallbackWidth, kFallbackHeight))
         for (int64_t p = 0; p < tick; ++p)
             m_writer.writeVideo(p);
     // Stopped at once: still one picture, so the file plays.

@@ -46,6 +46,9 @@ public:
     // 0 once the file is finished; -1 when it failed or did not finish within timeoutMs.
     int stop(int timeoutMs = kStopTimeoutMs);
     bool running() const { return m_running.load(); }
+    // Why the recording ended by itself: 0 it did not, 1 the disk or the file size
+    // limit is full, 2 the file could not be written for another reason.
+    int writeFailure() const { return m_writeFailure.load(); }
 
     // One picture for the pushed sources while running; -1 for bad input.
     int push(const void *rows, int bytes, int stride, int channels, bool bottomFirst);
@@ -78,6 +81,7 @@ private:
     bool m_done = false;
     bool m_finishOk = false;
     std::atomic<bool> m_running{false};
+    std::atomic<int> m_writeFailure{0};
     std::vector<std::shared_ptr<Source>> m_sources;
 
     // Set by prepare, used by the recording thread.

@@ -232,7 +232,8 @@ int ovDestroyVideoCap(CamVideoCap cap);
 int ovVideoCapRemoveAllVideoSrc(CamVideoCap cap);
 /* The frames of dev's preview, scaled into the rectangle x, y, width, height of
  * the picture (0 x 0: the whole picture). A camera that stops delivering leaves
- * its last picture. The last two arguments are ignored. */
+ * its last picture; unplugged and plugged back in (the same display name), its
+ * frames are recorded again from any handle that previews it, at any size. The last two arguments are ignored. */
 int ovVideoCapAddVideoSrc(CamVideoCap cap, CamDevice dev, int x, int y, int width, int height, int reserved1,
                           int reserved2);
 /* A source fed by ovVideoCapWriteVideoFrameWIFI, placed like a camera's. */
@@ -247,6 +248,12 @@ int ovVideoCapStart(CamVideoCap cap);
 /* 0 only when the file is finished and closed. Waits a bounded time; on -1 the
  * recorder stays, and a later Stop reports again. */
 int ovVideoCapStop(CamVideoCap cap);
+/* Why a recording ended by itself because its file could not be written: 0 it
+ * did not, 1 the disk (or the file size limit) is full, 2 another write error;
+ * -1 for a bad handle. What was written up to then stays playable; Stop then
+ * returns -1 and releases the recording. The file is flushed to the system at
+ * least once a second, so a crash keeps the recording up to about then. */
+int ovVideoCapGetWriteError(CamVideoCap cap);
 /* One picture for the pushed sources while recording: rows bottom first,
  * channels 1 (grey) or 3 (BGR); width = stride / channels, height = bytes / stride.
  * -1 (nothing written) for null rows, a stride below channels, other channel

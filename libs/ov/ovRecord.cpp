@@ -90,6 +90,12 @@ int ovVideoCapStop(CamVideoCap cap)
     return r ? r->stop() : -1;
 }
 
+int ovVideoCapGetWriteError(CamVideoCap cap)
+{
+    auto r = recorder(cap);
+    return r ? r->writeFailure() : -1;
+}
+
 int ovVideoCapWriteVideoFrameWIFI(CamVideoCap cap, const void *rows, int bytes, int stride, int channels)
 {
     auto r = recorder(cap);

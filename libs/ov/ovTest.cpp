@@ -10,7 +10,11 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
 
 using namespace ov;
 
@@ -23,6 +27,15 @@ std::shared_ptr<DemoCamera> demoOf(CamDevice dev, std::shared_ptr<CameraDevice> 
         *device = d;
     return d ? std::dynamic_pointer_cast<DemoCamera>(d->source()) : nullptr;
 }
+
+// The demo camera removed last, for ovTestReturnDemoCamera.
+struct Removed {
+    std::string model;
+    int type = 0;
+    int serial = -1;
+};
+std::mutex g_removedMutex;
+Removed g_removed;
 
 } // namespace
 
@@ -43,8 +56,28 @@ int ovTestRemoveDemoCamera(int index)
     auto s = DeviceManager::instance().sourceAt(index);
     if (!std::dynamic_pointer_cast<DemoCamera>(s))
         return -1;
+    {
+        // The names carry what makes the camera: "demo:<serial>" and "...&pid_<model>#...".
+        const CameraInfo &info = s->info();
+        const size_t pid = info.displayName.find("&pid_");
+        std::lock_guard lock(g_removedMutex);
+        g_removed = {pid == std::string::npos ? std::string() : info.displayName.substr(pid + 5, 4), info.type,
+                     std::atoi(info.key.c_str() + info.key.find(':') + 1)};
+    }
     DeviceManager::instance().depart(s);
     return 0;
+}
+
+int ovTestReturnDemoCamera(void)
+{
+    Removed r;
+    {
+        std::lock_guard lock(g_removedMutex);
+        r = std::exchange(g_removed, Removed{});
+    }
+    if (r.serial < 0 || r.model.empty())
+        return -1;
+    return DeviceManager::instance().arrive(DemoCamera::create(r.model, r.type, r.serial));
 }
 
 int ovTestPressButton(int button)

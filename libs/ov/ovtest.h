@@ -18,6 +18,11 @@ int ovTestAddDemoCamera(const char *modelId, int type);
  * reports the removal. */
 int ovTestRemoveDemoCamera(int index);
 
+/* Plugs the demo camera removed last back in: the same model, type and display
+ * name, as after a replug into the same port (a new camera to the library). The
+ * device callback reports it. Returns its index or -1. */
+int ovTestReturnDemoCamera(void);
+
 /* Reports button to the ovInitCtrlPanel callback, on the button thread. */
 int ovTestPressButton(int button);
 /* Fires the camera event of dev's running preview, on the camera-event thread. */

@@ -1,19 +1,13 @@
 #include "DocumentWriter.h"
 
-#include "OcrLanguages.h"
 #include "ZipWriter.h"
-
-#include <tesseract/baseapi.h>
-#include <tesseract/renderer.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringList>
 
-#include <cstdio>
-#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -219,38 +213,12 @@ bool DocumentWriter::writeFile(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // commit() may report success after its own final flush failed (a full disk): the
+    // bytes are flushed and on the disk before the document takes the name.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError
+        || ::fsync(file.handle()) != 0) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
-}
-
-bool DocumentWriter::writePdf(const QString &path, tesseract::TessBaseAPI &api,
-                              const std::string &dataFolder)
-{
-    // The renderer reads its glyph-less font from the data folder; a folder
-    // holding only traineddata falls back to the system's copy.
-    std::string fontFolder = dataFolder;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(dataFolder) / "pdf.ttf", ec))
-        fontFolder = OcrLanguages::systemDataFolder();
-
-    const QFileInfo target(path);
-    // The renderer appends ".pdf" to the base it is given.
-    const QString base = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".ovr")
-                         + QString::number(QRandomGenerator::global()->generate(), 16);
-    const QString temp = base + QStringLiteral(".pdf");
-    bool ok = false;
-    {
-        tesseract::TessPDFRenderer renderer(base.toUtf8().constData(), fontFolder.c_str(), false);
-        ok = renderer.happy() && renderer.BeginDocument("") && renderer.AddImage(&api)
-             && renderer.EndDocument() && renderer.happy();
-    } // the renderer closes its file here
-    const QByteArray tempName = QFile::encodeName(temp);
-    if (ok)
-        ok = std::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok)
-        std::remove(tempName.constData());
-    return ok;
 }

@@ -3,12 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <string>
-
-namespace tesseract {
-class TessBaseAPI;
-}
-
 class DocumentWriter {
 public:
     enum class Kind { Unknown, Text, Rtf, Docx, Xlsx, Xls, Pdf };
@@ -16,13 +10,9 @@ public:
     // By extension, any case; .doc is rich text.
     static Kind kindOf(const QString &path);
 
-    // Contents of a text kind (all but Pdf and Unknown); lines split at '\n'.
+    // Contents of a text kind (all but Pdf, see SearchablePdf, and Unknown); lines split at '\n'.
     static QByteArray contents(Kind kind, const QString &text);
 
     // Writes beside path and renames; false leaves no file behind.
     static bool writeFile(const QString &path, const QByteArray &bytes);
-
-    // The picture and text layer of api's last recognition, the same way.
-    static bool writePdf(const QString &path, tesseract::TessBaseAPI &api,
-                         const std::string &dataFolder);
 };

@@ -25,6 +25,15 @@ std::string OcrLanguages::dataFolder()
     return systemDataFolder();
 }
 
+std::string OcrLanguages::glyphlessFontFile(const std::string &folder)
+{
+    // A folder holding only traineddata falls back to the system's copy.
+    std::error_code ec;
+    const auto file = std::filesystem::path(folder) / "pdf.ttf";
+    return std::filesystem::is_regular_file(file, ec) ? file.string()
+                                                      : systemDataFolder() + "/pdf.ttf";
+}
+
 std::vector<std::string> OcrLanguages::names(int mask)
 {
     std::vector<std::string> out;
@@ -35,13 +44,28 @@ std::vector<std::string> OcrLanguages::names(int mask)
     return out;
 }
 
+namespace {
+bool hasData(const std::string &folder, const std::string &name)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(folder) / (name + ".traineddata"), ec);
+}
+} // namespace
+
+int OcrLanguages::installed(const std::string &folder)
+{
+    int mask = 0;
+    for (size_t i = 0; i < kNames.size(); ++i)
+        if (hasData(folder, kNames[i]))
+            mask |= 1 << i;
+    return mask;
+}
+
 std::string OcrLanguages::available(int mask, const std::string &folder)
 {
     std::string joined;
     for (const std::string &name : names(mask)) {
-        std::error_code ec;
-        const auto file = std::filesystem::path(folder) / (name + ".traineddata");
-        if (!std::filesystem::is_regular_file(file, ec)) {
+        if (!hasData(folder, name)) {
             ovWriteInfo(2, "ovr: no traineddata for %s in %s, language skipped", name.c_str(),
                         folder.c_str());
             continue;

@@ -2,16 +2,24 @@
 
 #include "DocumentWriter.h"
 #include "OcrLanguages.h"
+#include "PagePreparer.h"
+#include "SearchablePdf.h"
 #include "ImageHold.h"
 #include "Utf16Text.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
 
+#include <opencv2/imgproc.hpp>
+
+#include <QFile>
+#include <QImage>
 #include <QString>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -220,12 +228,16 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
                         m_dataFolder.c_str());
             return fail();
         }
-        api->SetPageSegMode(tesseract::PSM_AUTO);
         m_api = std::move(api);
         m_apiLanguages = languages;
     }
-    m_api->SetImage(job.pixels.data(), job.width, job.height, job.channels,
-                    job.width * job.channels);
+    const cv::Mat source(job.height, job.width, job.channels == 1 ? CV_8UC1 : CV_8UC3, job.pixels.data());
+    cv::Mat grey = source;
+    if (job.channels == 3)
+        cv::cvtColor(source, grey, cv::COLOR_RGB2GRAY);
+    const PagePreparer::Page page = PagePreparer::prepare(grey);
+    m_api->SetPageSegMode(page.sparse ? tesseract::PSM_SPARSE_TEXT : tesseract::PSM_AUTO);
+    m_api->SetImage(page.grey.data, page.grey.cols, page.grey.rows, 1, int(page.grey.step));
     m_api->SetSourceResolution(kSourceResolution);
 
     OcrMonitor monitor;
@@ -250,6 +262,11 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
     std::u16string text = Utf16Text::fromUtf8(utf8 ? utf8.get() : "");
     std::lock_guard lock(m_resultMutex);
     m_text = std::move(text);
+    m_toSource = page.toSource;
+    m_sourcePixels = std::move(job.pixels);
+    m_sourceWidth = job.width;
+    m_sourceHeight = job.height;
+    m_sourceChannels = job.channels;
     m_state = State::Done;
     return 0;
 }
@@ -277,13 +294,50 @@ int OcrWorker::save(const char *path)
         ovWriteInfo(2, "ovr: no recognised text to save");
         return -1;
     }
-    bool ok;
-    if (kind == DocumentWriter::Kind::Pdf)
-        ok = DocumentWriter::writePdf(target, *m_api, m_dataFolder);
-    else
-        ok = DocumentWriter::writeFile(
-            target, DocumentWriter::contents(kind, QString::fromStdU16String(m_text)));
+    const QByteArray bytes = kind == DocumentWriter::Kind::Pdf
+                                 ? pdf()
+                                 : DocumentWriter::contents(kind, QString::fromStdU16String(m_text));
+    const bool ok = !bytes.isEmpty() && DocumentWriter::writeFile(target, bytes);
     if (!ok)
         ovWriteInfo(1, "ovr: could not write %s", path);
     return ok ? 0 : -1;
+}
+
+QByteArray OcrWorker::pdf() const
+{
+    // The words were read on the cleaned-up page; they go back onto the picture as taken.
+    std::vector<SearchablePdf::Word> words;
+    std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
+    const PagePreparer::Page page{{}, m_toSource, false};
+    auto toSource = [&](double x, double y) {
+        const cv::Point2d p = PagePreparer::toSource(page, {x, y});
+        return QPointF(p.x, p.y);
+    };
+    if (it) {
+        do {
+            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+            int l, t, r, b;
+            if (!text || !it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b))
+                continue;
+            // The baseline at the word's two ends; the box bottom when there is none.
+            double yl = b, yr = b;
+            int x1, y1, x2, y2;
+            if (it->Baseline(tesseract::RIL_WORD, &x1, &y1, &x2, &y2) && x2 != x1) {
+                const double slope = double(y2 - y1) / (x2 - x1);
+                yl = y1 + slope * (l - x1);
+                yr = y1 + slope * (r - x1);
+            }
+            SearchablePdf::Word w;
+            w.text = QString::fromUtf8(text.get());
+            w.baseStart = toSource(l, yl);
+            w.baseEnd = toSource(r, yr);
+            const QPointF top = toSource((l + r) / 2.0, t), bottom = toSource((l + r) / 2.0, b);
+            w.height = std::hypot(top.x() - bottom.x(), top.y() - bottom.y());
+            words.push_back(std::move(w));
+        } while (it->Next(tesseract::RIL_WORD));
+    }
+    const QImage picture(m_sourcePixels.data(), m_sourceWidth, m_sourceHeight, m_sourceWidth * m_sourceChannels,
+                         m_sourceChannels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    QFile font(QString::fromStdString(OcrLanguages::glyphlessFontFile(m_dataFolder)));
+    return SearchablePdf::build(picture, words, font.open(QIODevice::ReadOnly) ? font.readAll() : QByteArray());
 }

@@ -3,6 +3,10 @@
 #include "ov.h"
 #include "ovr.h"
 
+#include <opencv2/core.hpp>
+
+#include <QByteArray>
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -53,6 +57,7 @@ private:
     void report(const Job &job, int type, int value);
     void finish(const Job &job, int result);
     static bool cancelRequested(void *self, int words);
+    QByteArray pdf() const; // under m_resultMutex with the state Done
 
     std::thread m_thread;
     std::mutex m_mutex; // guards the job slot and the flags below
@@ -70,6 +75,10 @@ private:
     State m_state = State::None;
     std::u16string m_text;
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    // The picture as given and how the recognizer's pixels map into it, for the PDF (m_resultMutex).
+    std::vector<unsigned char> m_sourcePixels;
+    int m_sourceWidth = 0, m_sourceHeight = 0, m_sourceChannels = 0;
+    cv::Matx33d m_toSource = cv::Matx33d::eye();
     std::string m_apiLanguages;
     std::string m_dataFolder;
 };

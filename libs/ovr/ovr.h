@@ -41,6 +41,10 @@ int ovrDeinitOcr(void);
  * recognition starts. */
 int ovrSetOcrLanguage(int mask);
 
+/* The languages of the bits above whose traineddata is in the data folder,
+ * as a mask, so a program can tell which of its languages cannot be read. */
+int ovrGetInstalledOcrLanguages(void);
+
 /* Recognises img, only within rect {x, y, width, height} (clipped) when rect
  * is not null. mode: 1. The picture is copied before the call returns, so
  * the caller may release it at once. A bad handle, an empty region or no

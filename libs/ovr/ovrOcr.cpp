@@ -1,6 +1,7 @@
 // C entry points of text recognition.
 #include "ovr.h"
 
+#include "OcrLanguages.h"
 #include "OcrService.h"
 
 extern "C" {
@@ -18,6 +19,11 @@ int ovrDeinitOcr(void)
 int ovrSetOcrLanguage(int mask)
 {
     return OcrService::instance().setLanguageMask(mask);
+}
+
+int ovrGetInstalledOcrLanguages(void)
+{
+    return OcrLanguages::installed(OcrLanguages::dataFolder());
 }
 
 int ovrDiscernOcr(int, CamImage img, const int rect[4], OvrOcrCallback cb, void *user)

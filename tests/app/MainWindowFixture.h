@@ -6,6 +6,7 @@
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ protected:
     {
         ASSERT_TRUE(program.isValid());
         ProgramPaths::SetProgramFolderOverride(program.path());
+        ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
         ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
     }
     void TearDown() override
@@ -27,6 +29,7 @@ protected:
         window.reset();
         UnforceScreenMetrics();
         ProgramPaths::SetProgramFolderOverride(QString());
+        ProgramPaths::SetConfigFolderOverride(QString());
     }
     Quorvel &Make()
     {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 // The whole start-up, in this process, with no camera: the warning goes through the UI
@@ -18,6 +20,7 @@ TEST(NoCameraStart, WarnsAndEndsWithoutSettings)
     QTemporaryDir program;
     QTemporaryDir runtime;  // made with mode 0700, as the runtime folder must be
     ProgramPaths::SetProgramFolderOverride(program.path());
+    ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     qputenv("OV_DEMO_CAMERAS", "0");
 
@@ -40,6 +43,43 @@ TEST(NoCameraStart, WarnsAndEndsWithoutSettings)
     EXPECT_FALSE(QFile::exists(program.filePath(QStringLiteral("Lumaro.ini"))));
 
     ProgramPaths::SetProgramFolderOverride(QString());
+    ProgramPaths::SetConfigFolderOverride(QString());
+}
+
+// A runtime folder planted by another account and no private folder to fall back on: one
+// message and a failing exit code, never a silent end that looks like a running copy.
+TEST(NoCameraStart, NoSafeLockFolderIsReportedAndFails)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting a runtime folder of another account needs root";
+    QTemporaryDir root;
+    const QString planted = root.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 4242, 4242), 0);
+    QFile blocker(root.filePath(QStringLiteral("cache")));  // a file where the cache folder would be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), cache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(planted));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker.fileName()));
+
+    FakeUiServices ui;
+    int argc = 1;
+    char name[] = "Lumaro";
+    char *argv[] = {name, nullptr};
+    EXPECT_NE(LumaroMain(argc, argv, BuildTraits::usb()), 0);
+    const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("lock"))) << boxes[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(planted).filePath(QStringLiteral("Lumaro.exe.lock"))));
+
+    for (const auto &[key, value] : {std::pair{"XDG_RUNTIME_DIR", runtime}, std::pair{"XDG_CACHE_HOME", cache}}) {
+        if (value.isNull())
+            qunsetenv(key);
+        else
+            qputenv(key, value);
+    }
 }
 
 } // namespace

@@ -24,7 +24,8 @@ TEST(Quorvel, CloseBoxEndsTheLoopAndTheSettingsAreWrittenOnDestruction)
     QApplication::setQuitOnLastWindowClosed(false);
     QTemporaryDir program;
     ProgramPaths::SetProgramFolderOverride(program.path());
-    const QString ini = program.filePath(QStringLiteral("Lumaro.ini"));
+    ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
+    const QString ini = ProgramPaths::IniFilePath();
 
     int exitCode = -1;
     {
@@ -49,6 +50,7 @@ TEST(Quorvel, CloseBoxEndsTheLoopAndTheSettingsAreWrittenOnDestruction)
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("/Picture/jpegquanlity")).toInt(), 33);
     ProgramPaths::SetProgramFolderOverride(QString());
+    ProgramPaths::SetConfigFolderOverride(QString());
 }
 
 TEST(QuorvelNames, SameSecondNamesNeverOverwriteAndSortInRequestOrder)
@@ -59,6 +61,7 @@ TEST(QuorvelNames, SameSecondNamesNeverOverwriteAndSortInRequestOrder)
     QApplication app(argc, argv);
     QTemporaryDir program;
     ProgramPaths::SetProgramFolderOverride(program.path());
+    ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
     {
         Quorvel window(nullptr);
         window.picturePath = program.filePath(QStringLiteral("a/b/work"));
@@ -87,6 +90,7 @@ TEST(QuorvelNames, SameSecondNamesNeverOverwriteAndSortInRequestOrder)
         }
     }
     ProgramPaths::SetProgramFolderOverride(QString());
+    ProgramPaths::SetConfigFolderOverride(QString());
 }
 
 } // namespace

@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QCheckBox>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -104,7 +106,8 @@ TEST_F(RecognitionCommands, AWebLinkIsOpenedOnceAndCopied)
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/lesson?id=7"))}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/lesson?id=7"));
     EXPECT_EQ(window->deviceMessageBox, nullptr);
-    EXPECT_TRUE(QFile::exists(QDir(ProgramPaths::DataFolder()).filePath(QStringLiteral("2222.jpg"))));
+    // The screen grab with the teacher's marks is gone once the code is read.
+    EXPECT_FALSE(QFile::exists(QDir(ProgramPaths::DataFolder()).filePath(QStringLiteral("2222.jpg"))));
 }
 
 TEST_F(RecognitionCommands, AnythingButAWebLinkIsCopiedAndReportedNotOpened)
@@ -183,6 +186,34 @@ TEST_F(RecognitionCommands, ProgressShowsFromZeroAndLateReportsStayHidden)
     QApplication::processEvents();
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 2u);
     EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message)[1].text, failed);
+}
+
+TEST_F(RecognitionCommands, AMissingLanguageIsToldOnceAndCannotBeChosen)
+{
+    QTemporaryDir data; // English only
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata"),
+                            data.filePath(QStringLiteral("eng.traineddata"))));
+    qputenv("TESSDATA_PREFIX", QFile::encodeName(data.path()));
+    Quorvel &w = Make();
+    w.ocrLanguageMask = 1 | 2 | 4;
+    const QString failed = GetLangString(QStringLiteral("STRING_OCR")) + GetLangString(QStringLiteral("STRING_Error"));
+    for (int run = 0; run < 2; ++run) {
+        emit ov->OnSaveOcrFished(-1);
+        QApplication::processEvents();
+    }
+    w.SetPath(); // opens the settings dialog
+    qunsetenv("TESSDATA_PREFIX");
+    const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].text, GetLangString(QStringLiteral("STRING_Simplified")) + QStringLiteral(", ")
+                                    + GetLangString(QStringLiteral("STRING_Traditional")) + u' '
+                                    + GetLangString(QStringLiteral("STRING_OcrDataMissing")));
+    EXPECT_EQ(messages[1].text, failed);
+    EXPECT_EQ(messages[2].text, failed) << "told once, not on every run";
+    ASSERT_EQ(w.ocrLanguageChecks.size(), 12);
+    EXPECT_TRUE(w.ocrLanguageChecks[0]->isEnabled());
+    EXPECT_FALSE(w.ocrLanguageChecks[1]->isEnabled());
+    EXPECT_FALSE(w.ocrLanguageChecks[2]->toolTip().isEmpty());
 }
 
 TEST_F(RecognitionCommands, ARealRunEndsWithThePathOfItsDocument)

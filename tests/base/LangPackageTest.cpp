@@ -1,9 +1,12 @@
 #include "LangPackage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -141,6 +144,47 @@ TEST_F(LangPackageTest, BadPackageGivesFallbackOrKeepsCurrent)
         SetLangPackagePathForTest(path);
         EXPECT_FALSE(LoadLanguage("1"));
         EXPECT_EQ(GetLangString("STRING_TITLE"), QString::fromUtf8("提示"));
+    }
+}
+
+// A package that could crash, hang or exhaust the start is refused like a missing one.
+TEST_F(LangPackageTest, HostilePackageIsRefusedAsMissing)
+{
+    auto nested = [](int depth, const QByteArray &inner = {}) {
+        return QByteArray("<a>").repeated(depth) + inner + QByteArray("</a>").repeated(depth);
+    };
+    auto package = [](const QByteArray &insideItem) {
+        return "<Language_package><Language id=\"1\"><Item><ID>STRING_TITLE</ID><Lang>Tip</Lang>" + insideItem
+               + "</Item></Language></Language_package>";
+    };
+    const QString folder = dir.filePath("folder/lang.xml");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = dir.filePath("fifo/lang.xml");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("fifo")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = write("huge.xml", package({}));
+    ASSERT_TRUE(QFile::resize(huge, 9 * 1024 * 1024));
+
+    struct Case { const char *name; QString path; bool loads; };
+    const Case cases[] = {
+        {"40000 levels", write("deep.xml", package(nested(40000))), false},
+        {"61 levels inside an item", write("limit.xml", package(nested(61))), true},
+        {"62 levels inside an item", write("over.xml", package(nested(62))), false},
+        {"markup in comments, CDATA and attributes",
+         write("quoted.xml", package("<Describe a=\"<b>\" c='/>'>" + QByteArray("<!-- <x> -->").repeated(100)
+                                     + "<![CDATA[" + QByteArray("<y>").repeated(100) + "]]></Describe>"
+                                     + nested(20, "<e/>"))),
+         true},
+        {"folder", folder, false},
+        {"fifo", fifo, false},
+        {"over 8 MiB", huge, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetLanguagesForTest();
+        SetLangPackagePathForTest(c.path);
+        EXPECT_EQ(LoadLanguage("1"), c.loads);
+        EXPECT_EQ(GetLangString("STRING_TITLE"), c.loads ? QString("Tip") : QString::fromUtf8(kFallback));
     }
 }
 

@@ -66,6 +66,7 @@ TEST_F(IniTest, EveryKeyRoundTrips)
         {"/Capture/Format", F(captureFormat), 3, 3, 3},
         {"/Capture/AudioSel", F(audioSel), -1, -1, -1},
         {"/Capture/AudioSel", F(audioSel), {}, 0, 0},
+        {"/Capture/AudioSel", F(audioSel), -2147483647 - 1, -1, -1},
         {"/Capture/name", F(captureName), QString(), "Video", "Video"},
         {"/Capture/name", F(captureName), "Clip", "Clip", "Clip"},
         {"/Picture/Path", F(picturePath), existing, existing, existing},
@@ -96,6 +97,8 @@ TEST_F(IniTest, EveryKeyRoundTrips)
         {"/system/location", F(location), 9, 3, 3},
         {"/system/location", F(location), 2, 2, 2},
         {"/system/videoSize", F(videoSize), 4, 4, 4},
+        {"/system/videoSize", F(videoSize), 2147483647, 255, 255},
+        {"/system/videoSize", F(videoSize), -7, 0, 0},
         {"/system/videoOutPic", F(videoOutPic), 1, 1, 1},
         {"/system/videoOutPic", F(videoOutPic), {}, 0, 0},
         {"/videoProperty/str_birght", F(str_birght), "11", "11", "11"},
@@ -163,6 +166,35 @@ TEST_F(IniTest, ShowNumImageIsNeverOverwritten)
     }
     EXPECT_EQ(read("/Picture/showNumImage").toString(), QStringLiteral("9"));
     EXPECT_EQ(read("/Picture/jpegquanlity").toInt(), 42);
+}
+
+// One teacher's session never writes the file beside the program; it only starts a user
+// who has no settings yet, and the user's own file wins from then on.
+TEST_F(IniTest, TheSharedFileOnlySuppliesFirstValues)
+{
+    const QString shared = dir.filePath(QStringLiteral("program/Lumaro.ini"));
+    QDir().mkpath(QFileInfo(shared).path());
+    {
+        QSettings s(shared, QSettings::IniFormat);
+        s.setValue(QStringLiteral("/Picture/jpegquanlity"), 60);
+        s.setValue(QStringLiteral("/system/lanuage"), 1);
+    }
+    QFile sharedFile(shared);
+    ASSERT_TRUE(sharedFile.open(QIODevice::ReadOnly));
+    const QByteArray before = sharedFile.readAll();
+    sharedFile.close();
+    const QString own = dir.filePath(QStringLiteral("user/Lumaro/Lumaro.ini"));
+    {
+        QInitFileSetting s(own, work(), shared);
+        EXPECT_EQ(s.jpegquanlity, 60);
+        EXPECT_EQ(s.lanuage, 1);
+        s.jpegquanlity = 90;
+    }
+    ASSERT_TRUE(sharedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sharedFile.readAll(), before);
+    EXPECT_EQ(QSettings(own, QSettings::IniFormat).value(QStringLiteral("/Picture/jpegquanlity")).toInt(), 90);
+    QInitFileSetting again(own, work(), shared);
+    EXPECT_EQ(again.jpegquanlity, 90);
 }
 
 TEST_F(IniTest, AMalformedFileGivesTheDefaults)

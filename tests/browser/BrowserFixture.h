@@ -29,6 +29,7 @@ protected:
     {
         ASSERT_TRUE(program.isValid() && files.isValid());
         ProgramPaths::SetProgramFolderOverride(program.path());
+        ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
         // The full language package, so every message is told apart by its text.
         ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/res/lang/lang.xml"),
                                 program.filePath(QStringLiteral("lang.xml"))));
@@ -47,6 +48,7 @@ protected:
         delete viewer;
         window.reset();
         ProgramPaths::SetProgramFolderOverride(QString());
+        ProgramPaths::SetConfigFolderOverride(QString());
     }
 
     QString save(const QString &name, const QImage &image)

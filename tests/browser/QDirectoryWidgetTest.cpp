@@ -194,7 +194,7 @@ TEST(DirectoryPageOcrName, ExtensionFollowsTheChosenFilter)
             << c.name << " " << c.filter;
 }
 
-TEST_F(DirectoryPageTest, OcrWritesTheDocumentOrReportsAnUnwritableOne)
+TEST_F(DirectoryPageTest, OcrCreatesNothingBeforeTheResultAndNamesAnUnwritablePlace)
 {
     const QString picture = save(QStringLiteral("work/a.png"), Quadrants(8, 8));
     QFile plain(files.filePath(QStringLiteral("plain")));
@@ -203,9 +203,10 @@ TEST_F(DirectoryPageTest, OcrWritesTheDocumentOrReportsAnUnwritableOne)
     makeFakePage();
 
     // Below a plain file nothing can be written, even as root.
-    ui.pathAnswers.push_back(files.filePath(QStringLiteral("plain/report.doc")));
+    const QString below = files.filePath(QStringLiteral("plain/report.doc"));
+    ui.pathAnswers.push_back(below);
     EXPECT_EQ(fake.ocr(picture.toUtf8().constData()), 0);
-    EXPECT_EQ(messages(), QStringList{textOf("STRING_FileISRUNING")});
+    EXPECT_EQ(messages(), QStringList{textOf("STRING_OcrCannotSave").arg(below)});
     EXPECT_TRUE(ov.GetOcrOutputPath().isEmpty());
 
     // Cancelled: nothing.
@@ -216,9 +217,20 @@ TEST_F(DirectoryPageTest, OcrWritesTheDocumentOrReportsAnUnwritableOne)
     ui.filterAnswers.push_back(QStringLiteral("Word file (*.docx)"));
     EXPECT_EQ(fake.ocr(picture.toUtf8().constData()), 0);
     const QString document = files.filePath(QStringLiteral("report.docx"));
-    EXPECT_TRUE(QFileInfo::exists(document));
+    EXPECT_FALSE(QFileInfo::exists(document)) << "the recognition writes the document, not the page";
     EXPECT_EQ(ov.GetOcrOutputPath(), document);
     EXPECT_EQ(messages().size(), 1);
+
+    // An existing document is not emptied before the recognition replaces it.
+    QFile old(files.filePath(QStringLiteral("old.txt")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("kept");
+    old.close();
+    ui.pathAnswers.push_back(old.fileName());
+    ui.filterAnswers.push_back(QStringLiteral("Text file (*.txt)"));
+    EXPECT_EQ(fake.ocr(picture.toUtf8().constData()), 0);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("kept"));
 }
 
 TEST_F(DirectoryPageTest, ViewRectMovesTheOriginAndHidesAnEmptyViewer)

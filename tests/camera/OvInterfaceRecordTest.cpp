@@ -1,5 +1,6 @@
 // Recording of the main and assistant cameras through OvInterface, with the
 // demo cameras and a fake of the device interface and settings.
+#include "FailureTexts.h"
 #include "FakeUiServices.h"
 #include "IRecordContext.h"
 #include "LangPackage.h"
@@ -11,11 +12,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -183,7 +190,7 @@ TEST_F(Recording, ALongPathIsRefusedNeverCut)
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
     const auto msg = ui.callsOf(FakeUiServices::Kind::Message)[0];
     EXPECT_EQ(msg.title, GetLangString("STRING_TITLE"));
-    EXPECT_EQ(msg.text, GetLangString("STRING_BeginRecordVideo") + GetLangString("STRING_Error"));
+    EXPECT_EQ(msg.text, RecordCannotStartText(path)) << "the failure and the place, not two texts glued";
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "a file under a shortened name";
     EXPECT_FALSE(dev.StartAssistRecord(path));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -206,6 +213,35 @@ TEST_F(Recording, AFailedStopShowsNoSavedMessageAndKeepsTheRecordingForARetry)
     EXPECT_TRUE(dev.StopRecord());
     ASSERT_NE(savedBox(), nullptr);
     EXPECT_TRUE(probeVideo(path.toStdString()).ok);
+}
+
+// A full disk: once some of the recording is on disk, this process's file size limit
+// is lowered to just above it (SIGXFSZ ignored, so writes fail with EFBIG) and put back
+// before anything else is written.
+TEST_F(Recording, AFullDiskEndsTheRecordingSaysSoAndKeepsWhatWasRecorded)
+{
+    const QString path = dir.filePath("full.mp4");
+    QSignalSpy ended(&dev, &OvInterface::RecordEnded);
+    ASSERT_TRUE(dev.StartRecord(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 4096; }, 30000));
+    rlimit normal{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
+    rlimit full = normal;
+    full.rlim_cur = rlim_t(QFileInfo(path).size() + 512);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const bool over = QTest::qWaitFor([&] { return ended.count() > 0; }, 60000);
+    setrlimit(RLIMIT_FSIZE, &normal);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(over) << "a recording on a full disk went on";
+    const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, RecordStoppedText(1, path));
+    EXPECT_EQ(savedBox(), nullptr);
+    EXPECT_GT(probeFrames(path.toStdString()).frames, 0) << "what was recorded before the disk filled up was lost";
+    // The next recording starts afresh.
+    ASSERT_TRUE(dev.StartRecord(dir.filePath("next.mp4")));
+    EXPECT_TRUE(dev.StopRecord());
 }
 
 TEST(RecordingEnd, TheDestructorFinishesTheMainAndTheAssistantRecordings)

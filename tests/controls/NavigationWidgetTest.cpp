@@ -8,6 +8,7 @@
 #include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
 
+#include <QDir>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
@@ -269,7 +270,7 @@ TEST_F(NavigationMenuTest, RecordingStartAndStopToggleStateOnlyOnSuccess)
     }
 }
 
-TEST_F(NavigationMenuTest, RemovedDeviceIgnoresRecordingEntries)
+TEST_F(NavigationMenuTest, RemovedDeviceStartsNoRecordingButStopsARunningOne)
 {
     Make();
     host.deviceRemoved = true;
@@ -278,6 +279,29 @@ TEST_F(NavigationMenuTest, RemovedDeviceIgnoresRecordingEntries)
     wheel->onScreenRec();
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_TRUE(ui.calls.empty());
+
+    // Unplugged during a recording: "Stop recording" still stops it.
+    wheel->m_recording = 1;
+    host.stopOk = true;
+    wheel->onVideoRec();
+    EXPECT_EQ(wheel->m_recording, 0);
+    EXPECT_EQ(host.calls.value(0), "StopRecord");
+    EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_BeginRecordVideo"));
+}
+
+TEST_F(NavigationMenuTest, ARecordingEndedByItselfPutsTheEntryBack)
+{
+    Make();
+    ui.pathAnswers = {"lesson"};
+    wheel->onVideoRec();
+    ASSERT_EQ(wheel->m_recording, 1);
+    host.calls.clear();
+    wheel->RecordEnded(); // the disk filled up
+    EXPECT_EQ(wheel->m_recording, 0);
+    EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_BeginRecordVideo"));
+    EXPECT_TRUE(wheel->GetAction(3)->isEnabled());
+    EXPECT_FALSE(host.calls.contains("StopRecord")) << "the recording is already over";
+    EXPECT_TRUE(host.calls.contains("camera btns 1"));
 }
 
 TEST_F(NavigationMenuTest, ScreenRecordingDisablesSettingsUntilStopped)
@@ -335,6 +359,7 @@ TEST_F(NavigationMenuTest, KeyboardStartsOnlyAnExecutableInTheProgramFolder)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ProgramPaths::SetProgramFolderOverride(dir.path());
+    ProgramPaths::SetConfigFolderOverride(QDir(dir.path()).filePath(QStringLiteral("config")));
     QStringList started;
     DetachedProcess::SetHandler([&started](const QString &program, const QStringList &args) {
         started << program + "|" + args.join(',');
@@ -353,6 +378,7 @@ TEST_F(NavigationMenuTest, KeyboardStartsOnlyAnExecutableInTheProgramFolder)
     EXPECT_EQ(started, QStringList{path + "|"});
     DetachedProcess::SetHandler({});
     ProgramPaths::SetProgramFolderOverride(QString());
+    ProgramPaths::SetConfigFolderOverride(QString());
 }
 
 TEST_F(NavigationMenuTest, CloseAsksTheProgramToEnd)

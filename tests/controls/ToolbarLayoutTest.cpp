@@ -180,6 +180,29 @@ TEST(LayoutFixture, NumbersDefaultToZeroAndBrokenFilesAreRefused)
                      .has_value());
 }
 
+// Absurd numbers in a layout are cut to the design space, so every rectangle rule stays in range.
+TEST(LayoutFixture, AbsurdNumbersAreCutToTheDesignSpace)
+{
+    QTemporaryDir dir;
+    const QString path = Write(dir, "absurd.xml",
+                               "<ToolBars><B><Buttons uID='2147483647' X='2147483647' Y='-2147483648' "
+                               "W='99999999999' H='8193'/></B></ToolBars>");
+    const auto entries = ReadSection(path, QStringLiteral("ToolBars"), 0, Nesting::Direct);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 1);
+    const Entry &e = entries->front();
+    EXPECT_EQ(e.uID, 2147483647);
+    EXPECT_EQ(e.x, kMaxCoordinate);
+    EXPECT_EQ(e.y, -kMaxCoordinate);
+    EXPECT_EQ(e.w, 0) << "no number at all (out of int range) reads 0";
+    EXPECT_EQ(e.h, kMaxCoordinate);
+    const QRect area(0, 0, 3840, 2160);
+    const QRect rects[] = {WheelRect(area, 4.0, e), BottomBarRect(area, 4.0, e, 10), PlainRect(area, 4.0, e),
+                           PopupRect(area, 4.0, e), AreaPopupRect(area, 4.0, e), PaletteRect(area, 4.0, e, 50)};
+    for (const QRect &r : rects)
+        EXPECT_LE(std::abs(qint64(r.left())) + std::abs(qint64(r.width())), qint64(8) * kMaxCoordinate * 4);
+}
+
 // A pop-up reading section 8 the way the picture-mode pop-up does.
 class PopupBar : public QVirToolBar
 {

@@ -202,6 +202,7 @@ protected:
     {
         ASSERT_TRUE(program.isValid());
         ProgramPaths::SetProgramFolderOverride(program.path());
+        ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
         // The language package next to the program, as installed.
         QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lang.xml")),
                     program.filePath(QStringLiteral("lang.xml")));
@@ -221,6 +222,7 @@ protected:
         window.reset();
         ov.reset();
         ProgramPaths::SetProgramFolderOverride(QString());
+        ProgramPaths::SetConfigFolderOverride(QString());
     }
     QVideoShowWidget *live() { return window->mainWidget->videoPage->GetView(); }
     MarkLayerCore &liveCore() { return live()->GetLiveMarkLayers()->DrawLayer()->Core(); }

@@ -7,6 +7,7 @@
 #include "QVideoWidget.h"
 #include "Quorvel.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@ TEST(DesktopCaptureE2E, TheGrabLeavesOutTheRightAndBottomStrips)
 {
     QTemporaryDir program;
     ProgramPaths::SetProgramFolderOverride(program.path());
+    ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
     std::atomic<Quorvel *> slot{nullptr};
     {
         Quorvel w(&slot);
@@ -36,6 +38,7 @@ TEST(DesktopCaptureE2E, TheGrabLeavesOutTheRightAndBottomStrips)
         EXPECT_TRUE(w.mainWidget->videoPage->GetSnapTip()->isVisible());
     }
     ProgramPaths::SetProgramFolderOverride(QString());
+    ProgramPaths::SetConfigFolderOverride(QString());
 }
 
 } // namespace

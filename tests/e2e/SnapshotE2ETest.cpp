@@ -2,8 +2,8 @@
 // page puts a picture of the demo camera's frame size into the work folder and the tip
 // names it. Every process the test starts is stopped by its pid.
 
+#include "BottomBarButton.h"
 #include "E2EHelpers.h"
-#include "ToolbarLayout.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -37,22 +37,10 @@ TEST(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
     ASSERT_FALSE(geometry.isEmpty());
 
     // The snapshot button where the bottom bar places it at scale 1.
-    const auto entries = ToolbarLayout::ReadSection(ToolbarLayout::kToolBarsPath, QStringLiteral("ToolBars"), 1,
-                                                    ToolbarLayout::Nesting::InWindows);
-    ASSERT_TRUE(entries.has_value());
-    const auto kept = ToolbarLayout::FilterBottomBar(*entries, 2, false);
-    ASSERT_FALSE(kept.isEmpty());
-    const int barTop = geometry.height() - 69;
-    const QRect area(0, 10, geometry.width(), 59);
-    const int buttonTop = 15 + (area.height() - 15 - 15 - kept.first().h) / 2;
-    QRect snap;
-    for (const auto &e : kept)
-        if (e.uID == 60)
-            snap = ToolbarLayout::BottomBarRect(area, 1.0, e, buttonTop);
-    ASSERT_FALSE(snap.isEmpty());
-    const QPoint click = geometry.topLeft() + QPoint(snap.center().x(), barTop + snap.center().y());
+    const auto click = BottomBarButton(geometry, 60);
+    ASSERT_TRUE(click.has_value());
     const QStringList before = Pictures(home);
-    Click(click, env);
+    Click(*click, env);
 
     QString saved;
     ASSERT_TRUE(Poll(

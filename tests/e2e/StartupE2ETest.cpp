@@ -58,7 +58,9 @@ public:
     }
 
     QString runtime() const { return root.filePath(QStringLiteral("run")); }
-    QString ini() const { return program.filePath(QStringLiteral("Lumaro.ini")); }
+    // The user's own settings, and the shared file beside the program that only starts a new user.
+    QString ini() const { return root.filePath(QStringLiteral("home/.config/Lumaro/Lumaro.ini")); }
+    QString shared() const { return program.filePath(QStringLiteral("Lumaro.ini")); }
     QString lockFile() const { return QDir(runtime()).filePath(QStringLiteral("Lumaro.exe.lock")); }
 
     // On `display` when given, else offscreen.
@@ -138,29 +140,39 @@ TEST_F(StartupE2E, InterruptEndsOrderlyAndKeepsTheChosenLanguage)
     const struct
     {
         const char *ini;  // null: no settings file
+        bool beside;      // the file lies beside the program, not in the user's config folder
         const char *locale;
         int signal;
         int lanuage;      // "/system/lanuage" written at exit
     } cases[] = {
-        {nullptr, "ar_SA.UTF-8", SIGINT, -1},
-        {nullptr, "en_GB.UTF-8", SIGTERM, 1},
-        {nullptr, "zh_CN.UTF-8", SIGINT, 0},
-        {"[system]\nlanuage=-1\n", "ko_KR.UTF-8", SIGINT, 9},
-        {"[system]\nlanuage=13\n", "zh_CN.UTF-8", SIGTERM, 13},
+        {nullptr, false, "ar_SA.UTF-8", SIGINT, -1},
+        {nullptr, false, "en_GB.UTF-8", SIGTERM, 1},
+        {nullptr, false, "zh_CN.UTF-8", SIGINT, 0},
+        {"[system]\nlanuage=-1\n", false, "ko_KR.UTF-8", SIGINT, 9},
+        {"[system]\nlanuage=13\n", false, "zh_CN.UTF-8", SIGTERM, 13},
         // A file without the key: no language is chosen, and 0 is saved.
-        {"[Capture]\nAudioSel=-1\n", "ru_RU.UTF-8", SIGINT, 0},
+        {"[Capture]\nAudioSel=-1\n", false, "ru_RU.UTF-8", SIGINT, 0},
+        // The shared file starts a user who has none, and is left as it was.
+        {"[system]\nlanuage=13\n", true, "zh_CN.UTF-8", SIGTERM, 13},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.locale) + (c.ini ? " with a settings file" : " without settings"));
         Sandbox box;
         if (c.ini) {
-            QFile f(box.ini());
+            const QString path = c.beside ? box.shared() : box.ini();
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.ini);
         }
         QProcess *p = box.start(QString::fromLatin1(c.locale));
         ASSERT_TRUE(box.waitForLock(p));
         EXPECT_EQ(Sandbox::stop(p, c.signal), 0);
+        if (c.beside) {
+            QFile f(box.shared());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray(c.ini));
+        }
         ASSERT_TRUE(QFile::exists(box.ini()));
         QSettings written(box.ini(), QSettings::IniFormat);
         EXPECT_EQ(written.value(QStringLiteral("/system/lanuage")).toString(), QString::number(c.lanuage));
@@ -192,6 +204,20 @@ TEST_F(StartupE2E, OneInstanceAtATimeAndAKilledOneLeavesNoBlock)
     EXPECT_TRUE(QFile::exists(box.ini()));
 }
 
+// The box asking for the camera runs before the main loop; a polite kill still ends the
+// program, as its close box would, with nothing written.
+TEST_F(StartupE2E, ATerminationSignalEndsTheNoCameraBox)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        Sandbox box;
+        QProcess *p = box.start(QStringLiteral("en_US.UTF-8"), QStringLiteral("Lumaro"), QStringLiteral("0"));
+        ASSERT_TRUE(box.waitForLock(p));
+        EXPECT_EQ(Sandbox::stop(p, signal), 0);
+        EXPECT_FALSE(QFile::exists(box.ini()));
+    }
+}
+
 TEST_F(StartupE2E, TheWifiProgramStartsWithoutACameraAndSharesTheLock)
 {
     Sandbox box;
@@ -217,6 +243,7 @@ TEST_F(StartupE2E, OpensMaximisedOnAnXScreen)
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), box.root.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), box.root.filePath(QStringLiteral("home/.config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.runtime());
     env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("1"));
     run.setProcessEnvironment(env);

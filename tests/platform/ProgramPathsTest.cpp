@@ -15,34 +15,54 @@ namespace {
 class ProgramPathsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ProgramPaths::SetProgramFolderOverride(folder.path()); }
+    void SetUp() override
+    {
+        ProgramPaths::SetProgramFolderOverride(folder.path());
+        ProgramPaths::SetConfigFolderOverride(config.path());
+    }
     void TearDown() override
     {
         ProgramPaths::SetProgramFolderOverride(QString());
-        ProgramPaths::SetWritableOverride(std::nullopt);
+        ProgramPaths::SetConfigFolderOverride(QString());
+    }
+    static void touch(const QString &path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     QTemporaryDir folder;
+    QTemporaryDir config;
 };
 
-TEST_F(ProgramPathsTest, IniBesideTheProgramWhileTheFolderIsWritable)
+// The settings are each user's own, whether or not the program folder is writable; the file
+// beside the program is read only while the user has none.
+TEST_F(ProgramPathsTest, SettingsArePerUserAndTheProgramFolderOnlySuppliesFirstValues)
 {
-    EXPECT_EQ(ProgramPaths::IniFilePath(), folder.filePath(QStringLiteral("Lumaro.ini")));
+    const QString own = config.filePath(QStringLiteral("Lumaro/Lumaro.ini"));
+    const QString beside = folder.filePath(QStringLiteral("Lumaro.ini"));
+    EXPECT_EQ(ProgramPaths::IniFilePath(), own);
+    EXPECT_EQ(ProgramPaths::DefaultsIniPath(), beside);
     EXPECT_EQ(ProgramPaths::ProgramFile(QStringLiteral("lang.xml")), folder.filePath(QStringLiteral("lang.xml")));
+
+    EXPECT_EQ(ProgramPaths::IniReadPath(), own);
+    touch(beside);
+    EXPECT_EQ(ProgramPaths::IniReadPath(), beside);
+    touch(own);
+    EXPECT_EQ(ProgramPaths::IniReadPath(), own);
+
+    ProgramPaths::SetConfigFolderOverride(QString());
+    EXPECT_EQ(ProgramPaths::IniFilePath(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                               + QStringLiteral("/Lumaro/Lumaro.ini"));
 }
 
-TEST_F(ProgramPathsTest, IniInTheUserConfigWhenTheProgramFolderIsReadOnly)
+TEST_F(ProgramPathsTest, DataFolderIsClosedToOthers)
 {
-    ProgramPaths::SetWritableOverride(false);
-    const QString ini = ProgramPaths::IniFilePath();
-    EXPECT_FALSE(ini.startsWith(folder.path()));
-    EXPECT_EQ(ini, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                       + QStringLiteral("/Lumaro/Lumaro.ini"));
-}
-
-TEST_F(ProgramPathsTest, AMissingProgramFolderIsNotWritable)
-{
-    ProgramPaths::SetProgramFolderOverride(folder.filePath(QStringLiteral("gone")));
-    EXPECT_FALSE(ProgramPaths::ProgramFolderWritable());
+    const QString data = ProgramPaths::DataFolder();
+    ASSERT_TRUE(QFileInfo(data).isDir());
+    EXPECT_EQ(QFileInfo(data).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                               | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
 }
 
 TEST(TempFolder, PrivateAndStable)

@@ -156,3 +156,82 @@ double meanDifference(const VideoPicture &a, const VideoPicture &b)
         sum += std::abs(int(a.bgr[i]) - int(b.bgr[i]));
     return sum / double(a.bgr.size());
 }
+
+namespace {
+
+// Runs an FFmpeg tool; false when it did not end in time (then stopped by its pid).
+bool runTool(const QString &program, const QStringList &args, QByteArray *out, QByteArray *err)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return false;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit;
+}
+
+} // namespace
+
+FrameSpan probeFrames(const std::string &path)
+{
+    FrameSpan span;
+    QByteArray out;
+    // A cut file makes ffprobe complain at its end; the pictures before it still count.
+    if (!runTool(QStringLiteral("ffprobe"),
+                 {"-v", "quiet", "-select_streams", "v:0", "-show_entries", "frame=best_effort_timestamp_time", "-of",
+                  "csv=p=0", QString::fromStdString(path)},
+                 &out, nullptr))
+        return span;
+    for (const QByteArray &line : out.split('\n')) {
+        bool ok = false;
+        const double t = line.trimmed().replace(",", "").toDouble(&ok);
+        if (!ok)
+            continue;
+        ++span.frames;
+        span.last = std::max(span.last, t);
+    }
+    return span;
+}
+
+std::string decodeComplaints(const std::string &path)
+{
+    QByteArray err;
+    if (!runTool(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", QString::fromStdString(path), "-f", "null", "-"},
+                 nullptr, &err))
+        return "failed";
+    return err.trimmed().toStdString();
+}
+
+double seekLanding(const std::string &path, double seconds)
+{
+    AVFormatContext *fmtRaw = nullptr;
+    if (avformat_open_input(&fmtRaw, path.c_str(), nullptr, nullptr) < 0)
+        return -1;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext *)> fmt(fmtRaw, [](AVFormatContext *c) {
+        avformat_close_input(&c);
+    });
+    if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
+        return -1;
+    const int si = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (si < 0)
+        return -1;
+    const AVRational tb = fmt->streams[si]->time_base;
+    // As a player does: the key frame at or before the time asked for.
+    if (av_seek_frame(fmt.get(), si, int64_t(seconds / av_q2d(tb)), AVSEEK_FLAG_BACKWARD) < 0)
+        return -1;
+    std::unique_ptr<AVPacket, void (*)(AVPacket *)> pkt(av_packet_alloc(), [](AVPacket *p) { av_packet_free(&p); });
+    while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
+        const bool video = pkt->stream_index == si;
+        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+        av_packet_unref(pkt.get());
+        if (video && ts != AV_NOPTS_VALUE)
+            return ts * av_q2d(tb);
+    }
+    return -1;
+}

@@ -32,3 +32,19 @@ bool decodePictures(const std::string &path, std::vector<VideoPicture> &out, int
 
 // Mean absolute difference per channel value of two pictures of one size (255 when sizes differ).
 double meanDifference(const VideoPicture &a, const VideoPicture &b);
+
+// The video pictures ffprobe reads from a file that may be cut short: how many,
+// and the time of the last one (seconds; -1 when none).
+struct FrameSpan {
+    int frames = 0;
+    double last = -1;
+};
+FrameSpan probeFrames(const std::string &path);
+
+// What ffmpeg -v error says while decoding the whole file (empty: a clean file);
+// "failed" when ffmpeg could not run or overran.
+std::string decodeComplaints(const std::string &path);
+
+// Where a player lands when it seeks to seconds: the time of the first video
+// packet read after FFmpeg's seek (-1 when the seek or the read fails).
+double seekLanding(const std::string &path, double seconds);

@@ -212,6 +212,7 @@ TEST_F(VideoPage, FrozenSnapshotCopiesTheFrozenPictureOrReportsTheFailure)
     page->HandleBtnInd(60);
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
     EXPECT_EQ(ui.calls.back().icon, QMessageBox::Critical);
+    EXPECT_EQ(ui.calls.back().text, GetLangString(QStringLiteral("STRING_SnapshotCannotSave")).arg(host.folder));
     EXPECT_TRUE(page->GetSnapTip()->isHidden());
 }
 
@@ -460,6 +461,23 @@ TEST_F(VideoPage, ScanFinishedShowsOneTipAndFollowsTheOption)
     host.scanTip = false;
     page->HandleScanFinished();
     EXPECT_TRUE(tip->isHidden());
+}
+
+TEST_F(VideoPage, ASnapshotThatCannotBeSavedShowsNoTipNamesTheFolderAndStopsATimedRun)
+{
+    page->SetSecondLength(std::chrono::milliseconds(1000));
+    more.count = QStringLiteral("5");
+    more.interval = QStringLiteral("2");
+    page->HandleBtnInd(622);
+    ASSERT_TRUE(page->IsRepeatRunning());
+    const QString folder = work.path() + QStringLiteral("/full disk");
+    emit device.ScanFailed(folder + QStringLiteral("/snap1.jpg")); // queued from the camera thread; direct here
+    EXPECT_FALSE(page->IsRepeatRunning()) << "the run goes on after a picture was lost";
+    EXPECT_EQ(host.moreScanText, QStringLiteral("STRING_MoreScan"));
+    EXPECT_EQ(page->GetSnapTip(), nullptr);
+    ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
+    EXPECT_EQ(ui.calls.back().icon, QMessageBox::Critical);
+    EXPECT_EQ(ui.calls.back().text, GetLangString(QStringLiteral("STRING_SnapshotCannotSave")).arg(folder));
 }
 
 TEST_F(VideoPage, TipSizeHitTestLinksAndAutoHide)

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <sys/stat.h>
+#include <vector>
+
 namespace {
 
 class OvCorrupt : public testing::Test {
@@ -135,6 +138,69 @@ TEST_F(OvCorrupt, OversizedHeadersAreRefusedBeforeAllocating)
         Held img(ovLoadImage(file.c_str(), 0));
         EXPECT_EQ(img.get(), 0u);
     }
+}
+
+// A few hundred bytes announcing a screen-sized picture: refused by what the file can hold;
+// the same bytes with a small size, and real blank pages, still load.
+QByteArray gifWithScreen(int side)
+{
+    return QByteArray("GIF89a") + le16(side) + le16(side) + char(0x80) + '\0' + '\0' // 2-colour table
+           + QByteArray("\0\0\0\xFF\xFF\xFF", 6) + ',' + le16(0) + le16(0) + le16(1) + le16(1) + '\0'
+           + char(2) + char(2) + QByteArray("\x44\x01", 2) + '\0' // one pixel
+           + QByteArray("\x21\xFE", 2) + char(200) + QByteArray(200, 'c') + '\0' + ';';  // a comment
+}
+
+// RLE8 picture: each row one run of `width` pixels; `endMark` adds the end-of-bitmap code.
+QByteArray rle8Bmp(int width, int height, int rows, bool endMark)
+{
+    QByteArray data;
+    for (int y = 0; y < rows; ++y)
+        data += QByteArray(1, char(std::min(width, 255))) + char(1) + QByteArray(2, '\0');
+    if (endMark)
+        data += QByteArray("\0\x01", 2);
+    const QByteArray palette = QByteArray(4, '\0') + QByteArray("\xFF\xFF\xFF\0", 4);
+    const uint32_t offBits = 14 + 40 + uint32_t(palette.size());
+    return QByteArray("BM") + le32(offBits + uint32_t(data.size())) + le32(0) + le32(offBits) + le32(40)
+           + le32(uint32_t(width)) + le32(uint32_t(height)) + le16(1) + le16(8) + le32(1) + le32(uint32_t(data.size()))
+           + le32(0) + le32(0) + le32(2) + le32(0) + palette + data;
+}
+
+TEST_F(OvCorrupt, PixelCountBoundByFileSize)
+{
+    struct Case { const char *name; const char *ext; QByteArray bytes; bool loads; };
+    const Case cases[] = {
+        {"small gif", "gif", gifWithScreen(64), true},
+        {"gif screen 16383", "gif", gifWithScreen(16383), false},
+        {"rle bmp whole", "bmp", rle8Bmp(200, 3, 3, true), true},
+        {"rle bmp rows only", "bmp", rle8Bmp(200, 3, 3, false), true},
+        {"rle bmp cut off", "bmp", rle8Bmp(200, 3, 2, false), false},
+        {"rle bmp 16384 square", "bmp", rle8Bmp(16384, 16384, 400, true), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = write(QString("budget.%1").arg(c.ext), c.bytes);
+        Held img(ovLoadImage(file.c_str(), 0));
+        EXPECT_EQ(img.get() != 0, c.loads);
+    }
+    // A blank 6-megapixel page compresses far, yet stays within the bound in every format.
+    for (const char *ext : kFormats) {
+        SCOPED_TRACE(ext);
+        int size[2] = {3000, 2000};
+        const std::vector<uint8_t> white(size_t(size[0]) * size[1], 0xFF);
+        Held blank(ovCreateImage(size, 1, white.data(), size[0], 0));
+        ASSERT_NE(blank.get(), 0u);
+        const std::string file = local8(dir.filePath(QString("blank.%1").arg(ext)));
+        ASSERT_EQ(ovSaveImage(blank, file.c_str(), 0), 0);
+        Held back(ovLoadImage(file.c_str(), 0));
+        EXPECT_EQ(width(back), 3000);
+    }
+}
+
+TEST_F(OvCorrupt, FifoUnderAPictureNameDoesNotHang)
+{
+    const std::string fifo = local8(dir.filePath("pipe.png"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ovLoadImage(fifo.c_str(), 0), 0u);
 }
 
 TEST_F(OvCorrupt, EmptyMissingAndFolderPathsGiveNoImage)

@@ -210,6 +210,34 @@ TEST_F(OvFiles, AlphaIsFlattenedOntoWhiteAndGreyStaysGrey)
     EXPECT_EQ(channels(grey), 1);
 }
 
+// 1-bit pictures keep one channel when their two colours are grey, and three otherwise.
+TEST_F(OvFiles, OneBitGreyStaysOneChannel)
+{
+    struct Case { QRgb zero, one; int channels; };
+    const Case cases[] = {{qRgb(0, 0, 0), qRgb(255, 255, 255), 1},
+                          {qRgb(255, 255, 255), qRgb(0, 0, 0), 1},
+                          {qRgb(200, 0, 0), qRgb(0, 0, 200), 3}};
+    for (const Case &c : cases) {
+        QImage mono(9, 5, QImage::Format_Mono);
+        mono.setColorTable({c.zero, c.one});
+        mono.fill(0);
+        mono.setPixel(3, 2, 1);
+        for (const char *ext : {"png", "bmp", "tif"}) {
+            SCOPED_TRACE(testing::Message() << ext << " " << std::hex << c.zero);
+            if (c.channels == 3 && qstrcmp(ext, "tif") == 0)
+                continue; // Qt writes a 1-bit TIFF as black and white, whatever its table
+
+            const QString file = dir.filePath(QString("mono.%1").arg(ext));
+            ASSERT_TRUE(mono.save(file));
+            Held img(ovLoadImage(local8(file).c_str(), 0));
+            ASSERT_NE(img.get(), 0u);
+            ASSERT_EQ(channels(img), c.channels);
+            EXPECT_EQ(px(img, 3, 2)[0], qBlue(c.one));
+            EXPECT_EQ(px(img, 0, 0)[0], qBlue(c.zero));
+        }
+    }
+}
+
 // Our own formats reach every reader in the program through Qt.
 TEST_F(OvFiles, QtReadsAndWritesTheOtherFormats)
 {

@@ -5,12 +5,18 @@
 #include "ovtest.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -117,6 +123,14 @@ TEST_P(CameraRecord, PlaysUprightInTheRightColoursForWallTime)
     // timestamp shift some containers give reordered pictures (up to 3 pictures).
     EXPECT_GE(f.duration, slept - 1.0 / 15 - 0.02);
     EXPECT_LE(f.duration, wall + 3.0 / 15 + 0.02);
+    EXPECT_EQ(decodeComplaints(path), "");
+    // Key frames every 2 s: a player seeking to 2.5 s starts at the one at 2 s, not at the
+    // start. (FFmpeg's reader restarts any WMV at its beginning, its own ones too.)
+    if (std::string(ext) != "wmv") {
+        const double landed = seekLanding(path, 2.5);
+        EXPECT_GE(landed, 1.9) << "the finished file cannot be seeked";
+        EXPECT_LE(landed, 2.5);
+    }
     std::vector<VideoPicture> pics;
     ASSERT_TRUE(decodePictures(path, pics));
     const VideoPicture &last = pics.back();
@@ -129,6 +143,66 @@ TEST_P(CameraRecord, PlaysUprightInTheRightColoursForWallTime)
 INSTANTIATE_TEST_SUITE_P(Containers, CameraRecord,
                          ::testing::Values(std::make_tuple("mp4", "h264"), std::make_tuple("wmv", "wmv2"),
                                            std::make_tuple("flv", "h264"), std::make_tuple("avi", "mpeg4")));
+
+// The recorded camera is unplugged and plugged back in: the recording keeps the last
+// picture while it is away, takes its frames again at another size once it is back,
+// and stops while it is away again.
+TEST(CameraReplug, TheRecordingTakesTheReturnedCameraAndStopsWhileItIsAway)
+{
+    setenv("OV_DEMO_CAMERAS", "1", 1);
+    ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("replug.mp4").toStdString();
+    const QString red = dir.filePath("red.png");
+    QImage redPage(320, 240, QImage::Format_RGB888);
+    redPage.fill(Qt::red);
+    ASSERT_TRUE(redPage.save(red));
+
+    CamDevice dev = ovCreateDevice(1, 0);
+    ASSERT_EQ(ovStartPreview(dev, nullptr, nullptr, nullptr, nullptr, 2, 1, 0, 0, 0, 2), 0);
+    CamVideoCap cap = ovCreatVideoCap();
+    ASSERT_EQ(ovVideoCapAddVideoSrc(cap, dev, 0, 0, 640, 480, 1, 255), 0);
+    const VideoCapParams params = recordParams(path, 15, 640, 480);
+    ASSERT_EQ(ovVideoCapPreCap(cap, &params), 0);
+    ASSERT_EQ(ovVideoCapStart(cap), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Back in the same port; the program opens it anew, here at 1280 x 720, filming red.
+    ASSERT_EQ(ovTestSetDemoPicture(QFile::encodeName(red).constData()), 0);
+    const int index = ovTestReturnDemoCamera();
+    ASSERT_GE(index, 0);
+    CamDevice again = ovCreateDevice(1, index);
+    ASSERT_EQ(ovStartPreview(again, nullptr, nullptr, nullptr, nullptr, 1, 1, 0, 0, 0, 2), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(ovTestRemoveDemoCamera(index), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ovVideoCapStop(cap), 0) << "a recording whose camera is away cannot be stopped";
+    ovDestroyVideoCap(cap);
+    ovReleaseDevice(dev);
+    ovReleaseDevice(again);
+    ovTestSetDemoPicture(nullptr);
+    ovDeinitDevs();
+    unsetenv("OV_DEMO_CAMERAS");
+
+    std::vector<VideoPicture> pics;
+    ASSERT_TRUE(decodePictures(path, pics));
+    const auto isRed = [](const VideoPicture &p) {
+        const Colour c = meanColour(p, 0, 0, p.width, p.height);
+        return c.r > 180 && c.g < 70 && c.b < 70;
+    };
+    // Before: the desk scene. During: the last picture held. After: the returned camera.
+    const auto firstRed = std::find_if(pics.begin(), pics.end(), isRed);
+    ASSERT_NE(firstRed, pics.end()) << "the returned camera was never recorded";
+    ASSERT_GT(firstRed - pics.begin(), 20);
+    EXPECT_FALSE(isRed(pics.front()));
+    int held = 0;
+    for (auto p = firstRed - 16; p + 1 != firstRed; ++p)
+        held += meanDifference(*p, *(p + 1)) < 1.5 ? 1 : 0;
+    EXPECT_GE(held, 12) << "the picture before the return was not held while the camera was away";
+    EXPECT_GT(meanDifference(*(firstRed - 1), *firstRed), 40);
+    EXPECT_TRUE(isRed(pics.back()));
+}
 
 // Quadrants blue, green, red, white as rows top first (BGR or grey).
 std::vector<uint8_t> quadrants(int w, int h, int channels, int stride)
@@ -363,13 +437,57 @@ int runChild(const QString &mode, const QString &path, QString *output)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -200;
 }
 
-TEST(RecordEnds, AFullDiskFailsTheStopAndAProgramEndingMidRecordingLeavesAPlayableFile)
+// A lesson recorded in a child process that is killed mid-recording (a crash or a
+// power cut): every container the program offers keeps the pictures up to about
+// the last second, with and without sound.
+TEST(RecordEnds, AKilledRecordingKeepsItsPicturesInEveryContainer)
+{
+    QTemporaryDir dir;
+    struct Run {
+        QString path;
+        std::unique_ptr<QProcess> child;
+        Clock::time_point started;
+    };
+    std::vector<Run> runs;
+    for (const char *ext : {"mp4", "avi", "flv", "wmv"})
+        for (const char *audio : {"0", "1"}) {
+            Run r;
+            r.path = dir.filePath(QString("killed-%1.%2").arg(audio, ext));
+            r.child = std::make_unique<QProcess>();
+            r.child->start(QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), {"kill", r.path, audio});
+            runs.push_back(std::move(r));
+        }
+    for (Run &r : runs) {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!r.child->canReadLine() && Clock::now() < deadline && r.child->state() != QProcess::NotRunning)
+            r.child->waitForReadyRead(500);
+        r.started = Clock::now();
+        EXPECT_TRUE(r.child->canReadLine()) << r.path.toStdString() << " did not start recording";
+    }
+    for (Run &r : runs) {
+        std::this_thread::sleep_until(r.started + std::chrono::seconds(5));
+        if (r.child->state() != QProcess::NotRunning)
+            ::kill(pid_t(r.child->processId()), SIGKILL);
+        r.child->waitForFinished(10000);
+    }
+    for (Run &r : runs) {
+        const FrameSpan span = probeFrames(r.path.toStdString());
+        // 15 pictures a second: the last one kept starts at 4 s less a picture or later.
+        EXPECT_GE(span.last, 4.0 - 1.0 / 15 - 0.01) << r.path.toStdString() << ": " << span.frames << " pictures in " << QFileInfo(r.path).size()
+                                                       << " bytes";
+    }
+}
+
+TEST(RecordEnds, AFullDiskEndsTheRecordingKeepingWhatWasWrittenAndAProgramEndingMidRecordingLeavesAPlayableFile)
 {
     QTemporaryDir dir;
     QString out;
     const QString full = dir.filePath("full.mp4");
     EXPECT_EQ(runChild("fsize", full, &out), 0);
-    EXPECT_EQ(out.trimmed(), "stop -1 again -1") << "a file that could not be written was reported finished";
+    // The recording ends by itself, says the disk is full, and is not reported finished.
+    EXPECT_EQ(out.trimmed(), "error 1 stop -1 again -1");
+    const FrameSpan kept = probeFrames(full.toStdString());
+    EXPECT_GE(kept.frames, 5) << "what was written before the disk filled up was lost";
 
     const QString ended = dir.filePath("ended.mp4");
     EXPECT_EQ(runChild("exit", ended, &out), 0);

@@ -1,6 +1,8 @@
 // Records in its own process for the recorder tests:
-//   fsize <path>  under a 64 KiB file size limit; prints the stop results
+//   fsize <path>  under a 256 KiB file size limit until the recording ends itself;
+//                 prints the write error and the stop results
 //   exit <path>   records a demo camera and returns from main while recording
+//   kill <path> <audio 0|1>  records a demo camera, says "recording" and waits to be killed
 #include "ov.h"
 
 #include <sys/resource.h>
@@ -27,14 +29,30 @@ static VideoCapParams params(const char *path, int w, int h)
     return p;
 }
 
+// A demo camera recorded at 640 x 480; 0 once the recording runs.
+static int startCameraRecord(const char *path, int audioDevice)
+{
+    setenv("OV_DEMO_CAMERAS", "1", 1);
+    if (ovInitDevs(nullptr, nullptr) != 0)
+        return -1;
+    CamDevice dev = ovCreateDevice(1, 0);
+    if (!dev || ovStartPreview(dev, nullptr, nullptr, nullptr, nullptr, 2, 1, 0, 0, 0, 2) != 0)
+        return -1;
+    CamVideoCap cap = ovCreatVideoCap();
+    ovVideoCapAddVideoSrc(cap, dev, 0, 0, 640, 480, 1, 255);
+    VideoCapParams p = params(path, 640, 480);
+    p.audioDevice = audioDevice;
+    return ovVideoCapPreCap(cap, &p) == 0 && ovVideoCapStart(cap) == 0 ? 0 : -1;
+}
+
 int main(int argc, char **argv)
 {
-    if (argc != 3)
+    if (argc < 3)
         return 2;
     const std::string mode = argv[1];
     if (mode == "fsize") {
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim{64 * 1024, 64 * 1024};
+        rlimit lim{256 * 1024, 256 * 1024};
         if (setrlimit(RLIMIT_FSIZE, &lim) != 0)
             return 3;
         CamVideoCap cap = ovCreatVideoCap();
@@ -42,34 +60,37 @@ int main(int argc, char **argv)
         const VideoCapParams p = params(argv[2], 640, 480);
         if (ovVideoCapPreCap(cap, &p) != 0 || ovVideoCapStart(cap) != 0)
             return 4;
-        // Noise does not compress: the limit is reached within a second.
-        std::vector<uint8_t> rows(640 * 3 * 480);
+        // A grey picture with a square of noise, which does not compress: the limit is
+        // reached after a few fragments.
+        std::vector<uint8_t> rows(640 * 3 * 480, 128);
         unsigned seed = 1;
-        for (int i = 0; i < 15; ++i) {
-            for (auto &b : rows)
-                b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+        int error = 0;
+        for (int i = 0; i < 300 && (error = ovVideoCapGetWriteError(cap)) == 0; ++i) {
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128 * 3; ++x)
+                    rows[size_t(y) * 640 * 3 + x] = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
             ovVideoCapWriteVideoFrameWIFI(cap, rows.data(), int(rows.size()), 640 * 3, 3);
             std::this_thread::sleep_for(std::chrono::milliseconds(66));
         }
         const int first = ovVideoCapStop(cap);
         const int again = ovVideoCapStop(cap);
-        std::printf("stop %d again %d\n", first, again);
+        std::printf("error %d stop %d again %d\n", error, first, again);
         return 0;
     }
     if (mode == "exit") {
-        setenv("OV_DEMO_CAMERAS", "1", 1);
-        if (ovInitDevs(nullptr, nullptr) != 0)
+        if (startCameraRecord(argv[2], -1) != 0)
             return 5;
-        CamDevice dev = ovCreateDevice(1, 0);
-        if (!dev || ovStartPreview(dev, nullptr, nullptr, nullptr, nullptr, 2, 1, 0, 0, 0, 2) != 0)
-            return 6;
-        CamVideoCap cap = ovCreatVideoCap();
-        ovVideoCapAddVideoSrc(cap, dev, 0, 0, 640, 480, 1, 255);
-        const VideoCapParams p = params(argv[2], 640, 480);
-        if (ovVideoCapPreCap(cap, &p) != 0 || ovVideoCapStart(cap) != 0)
-            return 7;
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return 0; // neither stopped nor destroyed
+    }
+    if (mode == "kill" && argc == 4) {
+        setenv("OV_AUDIO_DEVICES", "Silent", 1);
+        if (startCameraRecord(argv[2], std::strcmp(argv[3], "1") == 0 ? 0 : -1) != 0)
+            return 5;
+        std::printf("recording\n");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(120));
+        return 8; // the test kills it long before
     }
     return 2;
 }

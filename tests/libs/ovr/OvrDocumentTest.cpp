@@ -4,7 +4,12 @@
 #include "OvrTestSupport.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTransform>
 
 #include <algorithm>
 #include <memory>
@@ -166,6 +171,38 @@ TEST_F(OvrDocumentTest, FailedSaveReportsFailureAndLeavesNoFile)
     EXPECT_EQ(ovrSaveOcr(nullptr, 0), -1);
 }
 
+// A full disk (a file size limit in a child process): every kind fails, an existing
+// document stays byte for byte, and no new or temporary file is left.
+TEST(OvrFullDiskTest, ASaveThatCannotBeWrittenFailsAndKeepsTheOldDocument)
+{
+    QTemporaryDir dir;
+    const QStringList old = {"old.txt", "old.docx", "old.xls", "old.rtf", "old.pdf"};
+    for (const QString &name : old) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the teacher's own document: " + name.toUtf8());
+    }
+    const QStringList all = old + QStringList{"new.txt", "new.xlsx", "new.pdf"};
+    QProcess child;
+    child.start(QString::fromUtf8(std::getenv("OVR_SAVE_CHILD")), QStringList{dir.path()} + all);
+    ASSERT_TRUE(child.waitForFinished(120000)) << "the saving child overran";
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    QStringList expected;
+    for (const QString &name : all)
+        expected << name + " -1";
+    EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u'\n'), expected);
+    for (const QString &name : old) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "the teacher's own document: " + name.toUtf8());
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList sortedOld = old;
+    sortedOld.sort();
+    EXPECT_EQ(left, sortedOld);
+}
+
 TEST_F(OvrDocumentTest, PlainTextHonoursTheCapacity)
 {
     ASSERT_EQ(s_result, 0);
@@ -188,6 +225,102 @@ TEST_F(OvrDocumentTest, PlainTextHonoursTheCapacity)
         for (; next < buf.size(); ++next)
             EXPECT_EQ(buf[next], kGuard) << "unit " << next;
     }
+}
+
+// A page lying turned and in perspective on a dark desk: the PDF keeps the picture as taken and
+// its text layer lies over each word where the word appears in that picture.
+TEST(OvrPdfLayerTest, WordsLieWhereThePictureShowsThem)
+{
+    EnglishOnlyData data;
+    ASSERT_TRUE(data.ok);
+    ensureGuiApp();
+    const QStringList lines = {QStringLiteral("Rivers carry water"), QStringLiteral("Clouds bring rain"),
+                               QStringLiteral("Seeds need light")};
+    QImage page(1000, 700, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setPixelSize(56);
+    const QFontMetrics metrics(font);
+    struct Expected {
+        QString word;
+        QRectF box; // on the flat page
+    };
+    std::vector<Expected> expected;
+    {
+        QPainter p(&page);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        for (int i = 0; i < lines.size(); ++i) {
+            const int baseline = 150 + 160 * i;
+            p.drawText(80, baseline, lines[i]);
+            int x = 80;
+            for (const QString &word : lines[i].split(u' ')) {
+                const int w = metrics.horizontalAdvance(word);
+                expected.push_back({word, QRectF(x, baseline - metrics.ascent(), w, metrics.height())});
+                x += w + metrics.horizontalAdvance(u' ');
+            }
+        }
+    }
+    QImage picture(1280, 720, QImage::Format_RGB32);
+    picture.fill(QColor(70, 60, 50));
+    const QPolygonF quad({{240, 110}, {1010, 40}, {1080, 620}, {250, 690}});
+    QTransform warp;
+    ASSERT_TRUE(QTransform::quadToQuad(QPolygonF({{0, 0}, {1000, 0}, {1000, 700}, {0, 700}}), quad, warp));
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setTransform(warp);
+        p.drawImage(0, 0, page);
+    }
+
+    ASSERT_EQ(ovrInitOcr(), 0);
+    ovrSetOcrLanguage(1);
+    HeldImage img(toCamImage(picture));
+    Recorder rec;
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+    ASSERT_TRUE(rec.waitFinal());
+    ASSERT_EQ(rec.reports().back().value, 0);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    ASSERT_EQ(ovrSaveOcr(QFile::encodeName(pdf).constData(), 0), 0);
+    ovrDeinitOcr();
+
+    // The picture itself, at its own size, under the text.
+    const QString images = QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}));
+    EXPECT_TRUE(images.contains(QRegularExpression(QStringLiteral("\\b1280\\s+720\\b")))) << images.toStdString();
+    const QString bbox = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    const QRegularExpression pageSize(QStringLiteral("<page width=\"([0-9.]+)\""));
+    const auto size = pageSize.match(bbox);
+    ASSERT_TRUE(size.hasMatch()) << bbox.toStdString();
+    const double toPixels = 1280.0 / size.captured(1).toDouble();
+    const QRegularExpression wordRe(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    // A slanted line may reach the reader as pieces of words: each piece must lie inside a word
+    // of the picture that holds it, and together they must cover nearly every word.
+    int placed = 0;
+    QSet<QString> covered;
+    for (auto it = wordRe.globalMatch(bbox); it.hasNext();) {
+        const auto m = it.next();
+        const QPointF centre((m.captured(1).toDouble() + m.captured(3).toDouble()) / 2 * toPixels,
+                             (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2 * toPixels);
+        const QString piece = m.captured(5);
+        bool inside = false, known = false;
+        for (const Expected &e : expected) {
+            if (!e.word.contains(piece))
+                continue;
+            known = true;
+            if (warp.map(QPolygonF(e.box)).containsPoint(centre, Qt::OddEvenFill)) {
+                inside = true;
+                covered << e.word;
+            }
+        }
+        if (!known)
+            continue; // misread: nothing to place
+        EXPECT_TRUE(inside) << piece.toStdString() << " at " << centre.x() << ", " << centre.y();
+        placed += inside;
+    }
+    EXPECT_GE(placed, int(expected.size()) - 1) << bbox.toStdString();
+    EXPECT_GE(covered.size(), qsizetype(expected.size()) - 1) << bbox.toStdString();
 }
 
 // Runs only where the Chinese traineddata is installed.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <thread>
 #include <vector>
@@ -120,6 +121,47 @@ TEST_F(OvrWorkerTest, ReportsEndWithOneFinalForSuccessAndEveryFailure)
             EXPECT_EQ(ovrSaveOcr(QFile::encodeName(dir.filePath(QStringLiteral("a.txt"))).constData(), 0), -1);
             EXPECT_TRUE(QDir(dir.path()).isEmpty());
         }
+    }
+}
+
+TEST_F(OvrWorkerTest, BlankAndHugePicturesAreReadNotRefused)
+{
+    // Grey pixels written directly, the words enlarged three times by plain copying: Qt's own
+    // work on pictures this large runs on its thread pool, which the thread checker cannot see into.
+    auto grey = [](int width, int height, const QImage *words) {
+        std::vector<unsigned char> pixels(size_t(width) * size_t(height), 255);
+        for (int y = 0; words && y < words->height() * 3; ++y) {
+            const uchar *src = words->constScanLine(y / 3);
+            unsigned char *dst = &pixels[size_t(height / 2 + y) * size_t(width) + size_t(width / 3)];
+            for (int x = 0; x < words->width() * 3; ++x)
+                dst[x] = src[x / 3];
+        }
+        const int size[2] = {width, height};
+        return ovCreateImage(size, 1, pixels.data(), width, 0);
+    };
+    const QImage words = line();
+    struct Case {
+        const char *name;
+        CamImage picture;
+        const char *expected; // null: no text at all
+    };
+    const std::vector<Case> cases = {
+        {"no text", grey(1280, 720, nullptr), nullptr},
+        {"8000 x 6000", grey(8000, 6000, &words), "harbour lights"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldImage img(c.picture);
+        ASSERT_NE(img.get(), 0u);
+        Recorder &rec = recorder();
+        ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+        ASSERT_TRUE(rec.waitFinal());
+        EXPECT_EQ(checkSequence(rec.reports(), std::this_thread::get_id()), 0);
+        const QString text = QString::fromStdU16String(plainText()).trimmed();
+        if (c.expected)
+            EXPECT_TRUE(text.contains(QLatin1String(c.expected))) << text.toStdString();
+        else
+            EXPECT_TRUE(text.isEmpty()) << text.toStdString();
     }
 }
 

@@ -1,0 +1,34 @@
+#include "FailureTexts.h"
+
+#include "LangPackage.h"
+
+#include <QDir>
+
+namespace {
+
+QString withPath(const char *textId, const QString &path)
+{
+    return GetLangString(QString::fromLatin1(textId)).arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+QString OcrCannotSaveText(const QString &path)
+{
+    return withPath("STRING_OcrCannotSave", path);
+}
+
+QString SnapshotCannotSaveText(const QString &folder)
+{
+    return withPath("STRING_SnapshotCannotSave", folder);
+}
+
+QString RecordCannotStartText(const QString &path)
+{
+    return withPath("STRING_RecordCannotStart", path);
+}
+
+QString RecordStoppedText(int failure, const QString &path)
+{
+    return withPath(failure == 1 ? "STRING_RecordDiskFull" : "STRING_RecordWriteFailed", path);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The messages that say which save failed and where, in the current language.
+#include <QString>
+
+// A recognised document that cannot be written at path.
+QString OcrCannotSaveText(const QString &path);
+// A picture that could not be saved in folder.
+QString SnapshotCannotSaveText(const QString &folder);
+// A recording that cannot be started at path.
+QString RecordCannotStartText(const QString &path);
+// A recording that ended by itself: failure 1 the disk is full, otherwise another
+// write error; what was recorded is kept at path.
+QString RecordStoppedText(int failure, const QString &path);

@@ -1,0 +1,125 @@
+// The real program on a virtual screen with the scripted V4L2 camera in place of a USB
+// document camera (no demo cameras), used as a new user would: the live picture shows,
+// a snapshot has the camera's size, the brightness slider reaches the camera, the camera
+// is unplugged and plugged back without touching the program, and the camera's snapshot
+// key takes a picture. Every process started is stopped by its pid.
+#include "BottomBarButton.h"
+#include "E2EHelpers.h"
+#include "FakeV4l2Client.h"
+
+#include <QImage>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e;
+
+// Share of the main window's pixels that show the camera's desk colour.
+double DeskShare(const QString &shot, const QRect &main)
+{
+    const QImage img = QImage(shot).convertToFormat(QImage::Format_RGB32).copy(main);
+    if (img.isNull())
+        return 0;
+    int hits = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) {
+            const QRgb p = img.pixel(x, y);
+            hits += std::abs(qRed(p) - 120) < 14 && std::abs(qGreen(p) - 96) < 14 && std::abs(qBlue(p) - 70) < 14;
+        }
+    return 4.0 * hits / (double(img.width()) * img.height());
+}
+
+QString NewPicture(const QString &home, const QStringList &before, std::chrono::milliseconds bound)
+{
+    QString saved;
+    Poll(
+        [&] {
+            for (const QString &f : Pictures(home))
+                if (!before.contains(f) && QImageReader(f).canRead())
+                    saved = f;
+            return !saved.isEmpty();
+        },
+        bound);
+    return saved;
+}
+
+TEST(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
+{
+    UseCoreApplication();
+    ProgramSandbox box;
+    ASSERT_TRUE(box.BinaryFound());
+    ASSERT_TRUE(box.DisplayReady());
+    const QString lib = qEnvironmentVariable("FAKE_V4L2_LIB");
+    ASSERT_TRUE(QFileInfo(lib).isFile()) << "FAKE_V4L2_LIB";
+    const QString &home = box.home;
+    const QString cameraDir = box.FilePath(QStringLiteral("camera"));
+    const QProcessEnvironment env = box.Environment(0);
+    // Only the program gets the camera; the tools the test runs see none.
+    QProcessEnvironment programEnv = env;
+    programEnv.remove(QStringLiteral("OV_DEMO_CAMERAS"));
+    programEnv.insert(QStringLiteral("LD_PRELOAD"), lib);
+    programEnv.insert(QStringLiteral("FAKE_V4L2_DIR"), cameraDir);
+    programEnv.insert(QStringLiteral("FAKE_V4L2_CAMERAS"), QStringLiteral("feed:08a2")); // a landscape model without format quirks
+    const fakev4l2::Client camera(cameraDir.toStdString());
+
+    Processes procs;
+    QProcess *lumaro = box.Start(procs, programEnv);
+    ASSERT_NE(lumaro, nullptr);
+    ProgramWindows windows;
+    ASSERT_TRUE(WaitForWindows(lumaro->processId(), false, env, windows, 40s)) << camera.log(); // a loaded machine
+    const QRect main = windows.main;
+    ASSERT_TRUE(Poll([&] { return camera.stat(0, "streaming") == 1 && camera.stat(0, "delivered") > 10; }, 20s))
+        << camera.log();
+    QThread::msleep(1500); // the first frames lay the view out
+
+    // The live picture: the camera's desk fills a good part of the window.
+    const QString live = box.ShotPath(QStringLiteral("fake-camera-live.png"));
+    Grab(live, env);
+    EXPECT_GT(DeskShare(live, main), 0.05) << live.toStdString();
+
+    // A snapshot has the size the camera streams.
+    const auto snap = BottomBarButton(main, 60);
+    ASSERT_TRUE(snap.has_value());
+    QStringList before = Pictures(home);
+    Click(*snap, env);
+    QString saved = NewPicture(home, before, 20s);
+    ASSERT_FALSE(saved.isEmpty()) << "no picture in the work folder";
+    EXPECT_EQ(QImageReader(saved).size(), QSize(int(camera.stat(0, "width")), int(camera.stat(0, "height"))))
+        << saved.toStdString();
+
+    // The property panel's brightness slider: a click on its track sets the camera's control.
+    const auto property = BottomBarButton(main, 10);
+    ASSERT_TRUE(property.has_value());
+    Click(*property, env, 800ms);
+    const QPoint panel = main.topLeft() + QPoint(main.width() - 824, main.height() - 250);
+    Click(panel + QPoint(50 + 80, 25 + 2), env, 800ms);
+    EXPECT_TRUE(Poll([&] { return camera.log().find("S_CTRL video0 Brightness") != std::string::npos; }, 5s))
+        << camera.log();
+    Grab(box.ShotPath(QStringLiteral("fake-camera-property.png")), env);
+    Click(*property, env, 500ms); // closed again
+
+    // Unplugged and plugged back: the picture returns without touching the program.
+    ASSERT_TRUE(camera.ok("unplug 0"));
+    QThread::msleep(1500);
+    ASSERT_TRUE(camera.ok("plug 0"));
+    EXPECT_TRUE(Poll([&] { return camera.stat(0, "streaming") == 1 && camera.stat(0, "delivered") > 0; }, 2s))
+        << camera.log();
+    EXPECT_TRUE(Poll(
+        [&] {
+            Grab(live, env);
+            return DeskShare(live, main) > 0.05;
+        },
+        10s))
+        << "no picture after the camera came back";
+
+    // The camera's snapshot key takes a picture.
+    before = Pictures(home);
+    EXPECT_EQ(camera.send("key 0"), "ok 1");
+    saved = NewPicture(home, before, 20s);
+    EXPECT_FALSE(saved.isEmpty()) << "the snapshot key took no picture";
+}
+
+} // namespace
