@@ -45,18 +45,17 @@ TEST(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
     // lands while the menu is up only closes it, and the next opens it again.
     const QPoint centre = wheel.center();
     const double a = 60 * 3.14159265 / 180;
-    bool menuUp = false;
-    for (int attempt = 0; attempt < 6 && !menuUp; ++attempt) {
-        // Without a window manager nothing keeps the floating wheel above the main window.
-        Raise(found.wheelId, env);
-        Click(centre + QPoint(int(55 * std::cos(a)), int(55 * std::sin(a))), env);
-        menuUp = Poll(menuShown, 10s);
-    }
-    ASSERT_TRUE(menuUp) << "the wheel's menu did not open";
-    // The open menu has the keyboard: recording the screen, recording the camera, then the
-    // repeated snapshot entry.
-    for (const char *key : {"Down", "Down", "Down", "Return"})
-        Xdotool({QStringLiteral("key"), QString::fromLatin1(key)}, env);
+    // Each try clicks first: a menu once shown may still be listed after it closed.
+    const auto openMenu = [&] {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            // Without a window manager nothing keeps the floating wheel above the main window.
+            Raise(found.wheelId, env);
+            Click(centre + QPoint(int(55 * std::cos(a)), int(55 * std::sin(a))), env);
+            if (Poll(menuShown, 10s))
+                return true;
+        }
+        return false;
+    };
 
     // The pop-up is centred in the main window; its boxes and confirm button at scale 1.
     // Clicks made while the menu still holds the pointer only close it, so they wait until
@@ -74,7 +73,19 @@ TEST(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
         }
         return true;
     };
-    ASSERT_TRUE(Poll(popupShown, 30s)) << "the pop-up did not show";
+    // The open menu takes the keyboard: recording the screen, recording the camera, then the
+    // repeated snapshot entry. Keys that come before the menu holds the keyboard are lost;
+    // then the menu is closed (Escape means nothing to the main window) and opened again.
+    bool popupUp = false;
+    for (int attempt = 0; attempt < 3 && !popupUp; ++attempt) {
+        if (attempt > 0)
+            Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}, env);
+        ASSERT_TRUE(openMenu()) << "the wheel's menu did not open";
+        for (const char *key : {"Down", "Down", "Down", "Return"})
+            Xdotool({QStringLiteral("key"), QString::fromLatin1(key)}, env);
+        popupUp = Poll(popupShown, 15s);
+    }
+    ASSERT_TRUE(popupUp) << "the pop-up did not show";
     const QStringList before = Pictures(home);
     Click(popup + QPoint(164, 50), env, 300ms);
     Xdotool({QStringLiteral("type"), QStringLiteral("1")}, env);
@@ -90,7 +101,10 @@ TEST(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
                 out << f;
         return out;
     };
-    ASSERT_TRUE(Poll([&] { return fresh().size() >= 3; }, 60s)) << "new pictures: " << fresh().size();
+    if (!Poll([&] { return fresh().size() >= 3; }, 60s)) {
+        Grab(box.ShotPath(QStringLiteral("more-scan.png")), env);
+        FAIL() << "new pictures: " << fresh().size();
+    }
     QThread::msleep(2500); // a fourth would have come by now
     const QStringList saved = fresh();
     EXPECT_EQ(saved.size(), 3) << saved.join(QLatin1Char(' ')).toStdString();
