@@ -25,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -111,7 +112,8 @@ public:
     void ProcessFrame(CamImage frame, int n, const QString &modelId);
     const DeviceLink::Capabilities &LinkCapabilities() const { return m_caps; }
 
-    // Captures.
+    // Captures. Snapshots asked for between two frames wait in order, this many at most.
+    static constexpr int kPendingCaptureLimit = 16;
     void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle);
     void CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag);
     void SetCornerDetection(bool on) { m_cornerDetection.store(on); }
@@ -283,7 +285,7 @@ private:
     std::atomic<bool> m_pendingSnapshot{false};
     std::atomic<bool> m_cloneRequest{false};
     std::atomic<bool> m_frameOcrRequest{false};
-    CaptureRequest m_pendingRequest;
+    std::deque<CaptureRequest> m_pendingRequests; // in order, at most kPendingCaptureLimit
     CaptureRequest m_syncRequest;
     CamImageHolder m_syncClone;
     bool m_syncFilled = false;

@@ -79,15 +79,14 @@ void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
 
     HostUse host(*this);
     if (m_pendingSnapshot.load()) {
-        CaptureRequest request;
-        bool due = false;
+        // Every request filed before this frame is served by it, in order.
+        std::deque<CaptureRequest> due;
         {
             std::lock_guard lock(m_requestMutex);
-            due = m_pendingSnapshot.exchange(false);
-            if (due)
-                request = m_pendingRequest;
+            m_pendingSnapshot.store(false);
+            due.swap(m_pendingRequests);
         }
-        if (due)
+        for (const CaptureRequest &request : due)
             SavePendingCapture(ovCloneImage(work.get()), request);
     }
     if (m_cloneRequest.load()) {
@@ -136,9 +135,15 @@ void OvInterface::RunAutoScan(CamImage frame, CamImage work)
 
 void OvInterface::RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
 {
-    std::lock_guard lock(m_requestMutex);
-    m_pendingRequest = {path, crop, rect, deskew, -angle};
-    m_pendingSnapshot.store(true);
+    {
+        std::lock_guard lock(m_requestMutex);
+        if (m_pendingRequests.size() < size_t(kPendingCaptureLimit)) {
+            m_pendingRequests.push_back({path, crop, rect, deskew, -angle});
+            m_pendingSnapshot.store(true);
+            return;
+        }
+    }
+    ovWriteInfo(2, "capture queue full: %s not saved", pathBytes(path).constData());
 }
 
 void OvInterface::ShapeCapture(CamImage clone, const CaptureRequest &request, bool deskewOnly)

@@ -100,6 +100,47 @@ TEST_F(OvInterfaceFrames, SwitchOffServesAndRoutesNothing)
     ovReleaseImage(frame);
 }
 
+TEST_F(OvInterfaceFrames, RequestsBeforeAFrameEachGetTheirOwnFile)
+{
+    // Snapshots asked for faster than the camera delivers frames are all saved, none replaced.
+    const CamImage frame = solidFrame(16, 16, 0, 0, 0);
+    QSignalSpy saved(ov.get(), &OvInterface::ScanFinished);
+    const QStringList names{file("first.bmp"), file("second.bmp"), file("third.bmp")};
+    for (const QString &name : names)
+        ov->RequestCapture(name, false, {}, false, 0);
+    feed(frame);
+    for (const QString &name : names)
+        EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
+    EXPECT_EQ(saved.count(), 3);
+    // Served once: the next frame saves nothing again.
+    for (const QString &name : names)
+        QFile::remove(name);
+    feed(frame);
+    EXPECT_EQ(saved.count(), 3);
+    EXPECT_FALSE(QFile::exists(names.first()));
+    ovReleaseImage(frame);
+}
+
+TEST_F(OvInterfaceFrames, AFullRequestQueueRefusesAloudAndKeepsWhatItHolds)
+{
+    const CamImage frame = solidFrame(16, 16, 0, 0, 0);
+    QSignalSpy saved(ov.get(), &OvInterface::ScanFinished);
+    const int held = OvInterface::kPendingCaptureLimit;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path()));
+    for (int i = 0; i <= held; ++i)
+        ov->RequestCapture(dir.filePath(QStringLiteral("shot%1.bmp").arg(i)), false, {}, false, 0);
+    qunsetenv("XDG_STATE_HOME");
+    const QString refused = dir.filePath(QStringLiteral("shot%1.bmp").arg(held));
+    QFile log(file("ov/ov.log"));
+    EXPECT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("capture queue full: " + QFile::encodeName(refused) + " not saved"));
+    feed(frame);
+    EXPECT_EQ(saved.count(), held);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("shot%1.bmp").arg(held - 1))));
+    EXPECT_FALSE(QFile::exists(refused));
+    ovReleaseImage(frame);
+}
+
 TEST_F(OvInterfaceFrames, OnlyTheFirstFrameCarriesTheModelId)
 {
     const CamImage frame = solidFrame(16, 16, 0, 0, 0);

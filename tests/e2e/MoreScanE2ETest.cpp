@@ -3,6 +3,7 @@
 // three new pictures appear in the work folder. Every process started is stopped by its pid.
 #include "E2EHelpers.h"
 
+#include <QImage>
 #include <QImageReader>
 
 #include <cmath>
@@ -32,26 +33,61 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
 
     // The main window is the program's largest window, the wheel its square one.
     ProgramWindows found;
-    ASSERT_TRUE(WaitForWindows(lumaro->processId(), true, env, found, 20s));
+    ASSERT_TRUE(WaitForWindows(lumaro->processId(), true, env, found, 60s));
     const QRect main = found.main, wheel = found.wheel;
-    QThread::msleep(2000); // the preview runs
 
-    // The menu button is the wheel sector below and right of the centre.
+    // The wheel's menu: a window of the program other than the main window and the wheel,
+    // taller than a tip.
+    const auto menuShown = [&] {
+        for (const auto &[id, g] : VisibleWindows(lumaro->processId(), env))
+            if (g != main && id != found.wheelId && g.height() > 60)
+                return true;
+        return false;
+    };
+    // The menu button is the wheel sector below and right of the centre. A click that comes
+    // before the wheel takes input is lost, so it is repeated until the menu shows; one that
+    // lands while the menu is up only closes it, and the next opens it again.
     const QPoint centre = wheel.center();
     const double a = 60 * 3.14159265 / 180;
-    Click(centre + QPoint(int(55 * std::cos(a)), int(55 * std::sin(a))), env);
-    // Generous pauses: a loaded machine opens the menu and the pop-up late, and keys sent
-    // before they are up go elsewhere.
-    QThread::msleep(1500);
-    // Recording the screen, recording the camera, then the repeated snapshot entry.
-    for (const char *key : {"Down", "Down", "Down", "Return"}) {
-        Xdotool({QStringLiteral("key"), QString::fromLatin1(key)}, env);
-        QThread::msleep(300);
-    }
-    QThread::msleep(1500);
+    // Each try clicks first: a menu once shown may still be listed after it closed.
+    const auto openMenu = [&] {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            Click(centre + QPoint(int(55 * std::cos(a)), int(55 * std::sin(a))), env);
+            if (Poll(menuShown, 10s))
+                return true;
+        }
+        return false;
+    };
 
     // The pop-up is centred in the main window; its boxes and confirm button at scale 1.
+    // Clicks made while the menu still holds the pointer only close it, so they wait until
+    // the pop-up shows on the screen: both its boxes evenly light.
     const QPoint popup = main.topLeft() + QPoint((main.width() - 300) / 2, (main.height() - 150) / 2);
+    const QString screen = box.FilePath(QStringLiteral("screen.png"));
+    const auto popupShown = [&] {
+        Grab(screen, env);
+        const QImage shot(screen);
+        const QRgb first = shot.pixel(popup + QPoint(130, 50));
+        for (const QPoint at : {QPoint(164, 50), QPoint(200, 50), QPoint(130, 80), QPoint(164, 80), QPoint(200, 80)}) {
+            const QRgb p = shot.pixel(popup + at);
+            if (p != first || qGray(p) < 180)
+                return false;
+        }
+        return true;
+    };
+    // The open menu takes the keyboard: recording the screen, recording the camera, then the
+    // repeated snapshot entry. Keys that come before the menu holds the keyboard are lost;
+    // then the menu is closed (Escape means nothing to the main window) and opened again.
+    bool popupUp = false;
+    for (int attempt = 0; attempt < 3 && !popupUp; ++attempt) {
+        if (attempt > 0)
+            Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}, env);
+        ASSERT_TRUE(openMenu()) << "the wheel's menu did not open";
+        for (const char *key : {"Down", "Down", "Down", "Return"})
+            Xdotool({QStringLiteral("key"), QString::fromLatin1(key)}, env);
+        popupUp = Poll(popupShown, 15s);
+    }
+    ASSERT_TRUE(popupUp) << "the pop-up did not show";
     const QStringList before = Pictures(home);
     Click(popup + QPoint(164, 50), env, 300ms);
     Xdotool({QStringLiteral("type"), QStringLiteral("1")}, env);
@@ -67,7 +103,10 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
                 out << f;
         return out;
     };
-    ASSERT_TRUE(Poll([&] { return fresh().size() >= 3; }, 30s)) << "new pictures: " << fresh().size();
+    if (!Poll([&] { return fresh().size() >= 3; }, 60s)) {
+        Grab(box.ShotPath(QStringLiteral("more-scan.png")), env);
+        FAIL() << "new pictures: " << fresh().size();
+    }
     QThread::msleep(2500); // a fourth would have come by now
     const QStringList saved = fresh();
     EXPECT_EQ(saved.size(), 3) << saved.join(QLatin1Char(' ')).toStdString();

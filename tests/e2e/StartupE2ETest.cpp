@@ -1,6 +1,8 @@
 // Runs the real program from a program folder of its own, with its own home and runtime
 // folders, and ends it the way a user or the system would.
 
+#include "E2EHelpers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -61,8 +63,9 @@ public:
     QString shared() const { return program.filePath(QStringLiteral("Lumaro.ini")); }
     QString lockFile() const { return QDir(runtime()).filePath(QStringLiteral("Lumaro.exe.lock")); }
 
+    // On `display` when given, else offscreen.
     QProcess *start(const QString &locale = QStringLiteral("en_US.UTF-8"), const QString &program = QStringLiteral("Lumaro"),
-                    const QString &cameras = QStringLiteral("1"))
+                    const QString &cameras = QStringLiteral("1"), const QString &display = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString &key : env.keys())
@@ -74,7 +77,9 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("home/.config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("home/.local/share")));
         env.insert(QStringLiteral("OV_DEMO_CAMERAS"), cameras);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         processes.push_back(std::make_unique<QProcess>());
         QProcess *p = processes.back().get();
         p->setProcessEnvironment(env);
@@ -280,39 +285,22 @@ TEST_F(StartupE2E, TheWheelOpensTheDirectoryPageWithTheWorkFolderThumbnails)
         ini.setValue(QStringLiteral("/Picture/Path"), work.path());
     }
 
-    const QString shot = box.root.filePath(QStringLiteral("shot.png"));
-    const QString tools = QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/tools");
-    QProcess run;
+    PrivateDisplay display("1024x768", true);
+    ASSERT_TRUE(display.Ready());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), box.root.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), box.root.filePath(QStringLiteral("home/.config")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.runtime());
-    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("1"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-    run.setProcessEnvironment(env);
-    // Started from the sandbox, so the current directory holds no library of ours.
-    run.setWorkingDirectory(box.root.path());
-    run.start(tools + QStringLiteral("/xvfb-shot"),
-              {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-s"),
-               // Thumbnails decode on the library's own threads; a loaded machine needs longer.
-               QStringLiteral("8"), QStringLiteral("-a"), tools + QStringLiteral("/wheel-click directory"),
-               QStringLiteral("--"), box.program.filePath(QStringLiteral("Lumaro"))});
-    ASSERT_TRUE(run.waitForStarted(5000));
-    if (!run.waitForFinished(180000)) {
-        ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
-        run.waitForFinished(10000);
-        FAIL() << "xvfb-shot did not finish";
-    }
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardOutput().toStdString() << run.readAllStandardError().toStdString();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display.Display()));
+    QProcess *program = box.start(QStringLiteral("en_US.UTF-8"), QStringLiteral("Lumaro"), QStringLiteral("1"),
+                                  env.value(QStringLiteral("DISPLAY")));
+    e2e::ProgramWindows found;
+    ASSERT_TRUE(e2e::WaitForWindows(program->processId(), true, env, found, std::chrono::milliseconds(kBoundMs)));
 
-    // Kept for the documentation when asked for.
-    if (const QString keep = QString::fromLocal8Bit(qgetenv("LUMARO_E2E_KEEP_SHOT")); !keep.isEmpty()) {
-        QFile::remove(keep);
-        QFile::copy(shot, keep);
-    }
-    const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(screen.size(), QSize(1024, 768));
-    for (const QColor &c : colours) {
+    // The directory sector lies left of the wheel's centre; the window is the wheel plus a
+    // 5 pixel margin, its ring of sectors 55 of 155 wheel units out.
+    const int side = found.wheel.width() - 5;
+    const QPoint directory = found.wheel.topLeft() + QPoint(side / 2 - 55 * side / 155, side / 2);
+    const QString shot = box.root.filePath(QStringLiteral("shot.png"));
+    const auto shown = [&](const QColor &c) {
+        const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
         int near = 0;
         for (int y = 0; y < screen.height(); ++y) {
             const QRgb *line = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
@@ -320,9 +308,33 @@ TEST_F(StartupE2E, TheWheelOpensTheDirectoryPageWithTheWorkFolderThumbnails)
                 near += qAbs(qRed(line[x]) - c.red()) < 8 && qAbs(qGreen(line[x]) - c.green()) < 8
                         && qAbs(qBlue(line[x]) - c.blue()) < 8;
         }
-        // A thumbnail of a 4:3 picture at 128 pixels is 128 x 96; most of it must show.
-        EXPECT_GT(near, 128 * 96 / 2) << qPrintable(c.name());
+        return near;
+    };
+    // A thumbnail of a 4:3 picture at 128 pixels is 128 x 96; most of it must show.
+    const auto bothShown = [&] {
+        e2e::Grab(shot, env);
+        return shown(colours[0]) > 128 * 96 / 2 && shown(colours[1]) > 128 * 96 / 2;
+    };
+    // A click that comes before the wheel takes input is lost; clicking the page's sector
+    // again is harmless. Thumbnails decode on the library's own threads: polled, bounded.
+    bool seen = false;
+    for (int attempt = 0; attempt < 4 && !seen; ++attempt) {
+        e2e::Raise(found.wheelId, env);
+        e2e::Click(directory, env);
+        e2e::Xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}, env);
+        seen = e2e::Poll(bothShown, 20s);
     }
+    EXPECT_TRUE(seen);
+
+    // Kept for the documentation when asked for.
+    if (const QString keep = QString::fromLocal8Bit(qgetenv("LUMARO_E2E_KEEP_SHOT")); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(shot, keep);
+    }
+    ASSERT_EQ(QImage(shot).size(), QSize(1024, 768));
+    for (const QColor &c : colours)
+        EXPECT_GT(shown(c), 128 * 96 / 2) << qPrintable(c.name());
+    EXPECT_EQ(Sandbox::stop(program, SIGTERM), 0);
 }
 
 } // namespace
