@@ -285,7 +285,7 @@ TEST_F(StartupE2E, TheWheelOpensTheDirectoryPageWithTheWorkFolderThumbnails)
         ini.setValue(QStringLiteral("/Picture/Path"), work.path());
     }
 
-    PrivateDisplay display("1024x768", true);
+    PrivateDisplay display("1024x768", true, true);
     ASSERT_TRUE(display.Ready());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display.Display()));
@@ -319,7 +319,6 @@ TEST_F(StartupE2E, TheWheelOpensTheDirectoryPageWithTheWorkFolderThumbnails)
     // again is harmless. Thumbnails decode on the library's own threads: polled, bounded.
     bool seen = false;
     for (int attempt = 0; attempt < 4 && !seen; ++attempt) {
-        e2e::Raise(found.wheelId, env);
         e2e::Click(directory, env);
         e2e::Xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}, env);
         seen = e2e::Poll(bothShown, 20s);
