@@ -32,12 +32,14 @@ public:
     template <class T>
     bool remove(uint32_t handle)
     {
+        // Declared before the lock so that, when this was the object's last owner, it is
+        // destroyed after the lock is released (its destructor may look handles up).
+        std::shared_ptr<HandleObject> last;
         std::lock_guard lock(m_mutex);
         auto it = m_objects.find(handle);
         if (it == m_objects.end() || !std::dynamic_pointer_cast<T>(it->second))
             return false;
-        // The object is destroyed outside the lock when this was its last owner.
-        std::shared_ptr<HandleObject> last = std::move(it->second);
+        last = std::move(it->second);
         m_objects.erase(it);
         return true;
     }
