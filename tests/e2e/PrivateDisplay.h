@@ -23,11 +23,29 @@ extern char **environ;
 class PrivateDisplay
 {
 public:
+    // Tests start displays side by side: a screen whose number another server took in the
+    // same instant cannot be used, so a start that leaves the screen unusable is tried again.
     PrivateDisplay(const std::string &size, bool compositor, bool windowManager = false)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (start(size, compositor, windowManager))
+                return;
+            stopAll();
+        }
+    }
+    ~PrivateDisplay() { stopAll(); }
+    PrivateDisplay(const PrivateDisplay &) = delete;
+    PrivateDisplay &operator=(const PrivateDisplay &) = delete;
+
+    bool Ready() const { return !m_display.empty() && m_compositor != -1 && m_windowManager != -1; }
+    const std::string &Display() const { return m_display; }
+
+private:
+    bool start(const std::string &size, bool compositor, bool windowManager)
     {
         int fds[2];
         if (pipe(fds) != 0)
-            return;
+            return false;
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -43,9 +61,11 @@ public:
             number += c;
         close(fds[0]);
         if (number.empty())
-            return;
+            return false;
         m_display = ":" + number;
         setenv("DISPLAY", m_display.c_str(), 1);
+        if (!WaitForReport("xdpyinfo", "dimensions"))
+            return false;
         if (windowManager) {
             m_windowManager = spawn({"openbox", "--sm-disable"}, nullptr);
             if (m_windowManager > 0 && !WaitForReport("xprop -root _NET_SUPPORTING_WM_CHECK", "window id"))
@@ -57,20 +77,18 @@ public:
             if (m_compositor > 0 && !WaitForReport("xwininfo -root -children", "\"xcompmgr\""))
                 m_compositor = -1;
         }
+        return Ready();
     }
-    ~PrivateDisplay()
+    void stopAll()
     {
         stop(m_compositor);
         stop(m_windowManager);
         stop(m_xvfb);
+        m_compositor = m_compositor == -2 ? -2 : -1;
+        m_windowManager = m_windowManager == -2 ? -2 : -1;
+        m_xvfb = -1;
+        m_display.clear();
     }
-    PrivateDisplay(const PrivateDisplay &) = delete;
-    PrivateDisplay &operator=(const PrivateDisplay &) = delete;
-
-    bool Ready() const { return !m_display.empty() && m_compositor != -1 && m_windowManager != -1; }
-    const std::string &Display() const { return m_display; }
-
-private:
     // Polls (bounded) until a tool's report on the private screen contains a word: the
     // managers announce themselves on the root window.
     bool WaitForReport(const std::string &command, const std::string &word) const
