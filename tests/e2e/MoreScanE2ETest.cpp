@@ -89,20 +89,10 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
     }
     ASSERT_TRUE(popupUp) << "the pop-up did not show";
     const QStringList before = Pictures(home);
-    // The window manager may leave the keyboard with the wheel after its menu closed: the
-    // typed digits go to the main window, which holds the pop-up's line edit.
-    QString mainId;
-    for (const auto &[id, g] : VisibleWindows(lumaro->processId(), env))
-        if (g == main)
-            mainId = id;
-    const auto typeInto = [&](QPoint box, const QString &digits) {
-        Click(popup + box, env, 500ms);
-        if (!mainId.isEmpty())
-            Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainId}, env);
-        Xdotool({QStringLiteral("type"), digits}, env);
-    };
-    typeInto(QPoint(164, 50), QStringLiteral("1"));
-    typeInto(QPoint(164, 80), QStringLiteral("3"));
+    Click(popup + QPoint(164, 50), env, 300ms);
+    Xdotool({QStringLiteral("type"), QStringLiteral("1")}, env);
+    Click(popup + QPoint(164, 80), env, 300ms);
+    Xdotool({QStringLiteral("type"), QStringLiteral("3")}, env);
     QThread::msleep(300);
     Click(popup + QPoint(185, 122), env);
 
