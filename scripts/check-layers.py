@@ -16,8 +16,10 @@ RANKS = {
     'base': 2,
     'controls': 3,
     'camera': 4,
-    'views': 5, 'browser': 5, 'wifi': 5,
+    'views': 5, 'browser': 5,
     'app': 6,
+    # The Wi-Fi program's parts implement what the shared pages and the main window declare.
+    'wifi': 7,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
