@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsDialogLayout.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,10 @@ struct BuildTraits
     SettingsKeySet settingsKeys;
     bool waveLinePenWidth2;      // the wave line draws with a copy of the pen set to width 2
     QStringList imageFileEndings; // the last four characters of a picture file's name, as spelt
+
+    // Picture formats by image format index: the settings dialog's list and new files' endings.
+    QStringList imageFormats{"JPG", "BMP", "PNG", "TIF", "TGA", "PCX", "RAS", "GIF"};
+    SettingsDialogLayout settingsDialog = SettingsDialogLayout::usb();
 
     static BuildTraits usb();
     static BuildTraits wifi();
