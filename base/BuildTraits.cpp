@@ -23,6 +23,7 @@ BuildTraits BuildTraits::wifi()
     // Settings dialog and picture formats.
     t.imageFormats = {"JPG", "BMP", "PNG", "TIF", "GIF", "PCX", "RAS", "TGA"};
     t.settingsDialog = SettingsDialogLayout::wifi();
+    t.comparison = ComparisonTraits::wifi();
     return t;
 }
 

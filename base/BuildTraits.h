@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComparisonTraits.h"
 #include "SettingsDialogLayout.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ struct BuildTraits
     // Picture formats by image format index: the settings dialog's list and new files' endings.
     QStringList imageFormats{"JPG", "BMP", "PNG", "TIF", "TGA", "PCX", "RAS", "GIF"};
     SettingsDialogLayout settingsDialog = SettingsDialogLayout::usb();
+    // The comparison page and its panes.
+    ComparisonTraits comparison = ComparisonTraits::usb();
 
     static BuildTraits usb();
     static BuildTraits wifi();
