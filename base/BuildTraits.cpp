@@ -24,6 +24,7 @@ BuildTraits BuildTraits::wifi()
     t.imageFormats = {"JPG", "BMP", "PNG", "TIF", "GIF", "PCX", "RAS", "TGA"};
     t.settingsDialog = SettingsDialogLayout::wifi();
     t.comparison = ComparisonTraits::wifi();
+    t.messageWindows = MessageWindowTraits::wifi();
     return t;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComparisonTraits.h"
+#include "MessageWindowTraits.h"
 #include "SettingsDialogLayout.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ struct BuildTraits
     SettingsDialogLayout settingsDialog = SettingsDialogLayout::usb();
     // The comparison page and its panes.
     ComparisonTraits comparison = ComparisonTraits::usb();
+    // The notice, the zoom tip and the progress dialog.
+    MessageWindowTraits messageWindows = MessageWindowTraits::usb();
 
     static BuildTraits usb();
     static BuildTraits wifi();
