@@ -25,6 +25,7 @@ BuildTraits BuildTraits::wifi()
     t.settingsDialog = SettingsDialogLayout::wifi();
     t.comparison = ComparisonTraits::wifi();
     t.messageWindows = MessageWindowTraits::wifi();
+    t.viewer = ViewerTraits::wifi();
     return t;
 }
 

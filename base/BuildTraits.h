@@ -3,6 +3,7 @@
 #include "ComparisonTraits.h"
 #include "MessageWindowTraits.h"
 #include "SettingsDialogLayout.h"
+#include "ViewerTraits.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@ struct BuildTraits
     ComparisonTraits comparison = ComparisonTraits::usb();
     // The notice, the zoom tip and the progress dialog.
     MessageWindowTraits messageWindows = MessageWindowTraits::usb();
+    // The full-screen picture viewer.
+    ViewerTraits viewer = ViewerTraits::usb();
 
     static BuildTraits usb();
     static BuildTraits wifi();
