@@ -7,6 +7,7 @@
 #include "QVirSlider.h"
 #include "ScreenMetrics.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -205,6 +206,23 @@ TEST_F(MessageWindowsTest, EachProgramBuildsItsSmallWindows)
         EXPECT_EQ(progress.GetTitle() == QString::fromUtf8("正在识别……"), v.timerFromConstruction);
         EXPECT_EQ(progress.pos() == CentredOn(QSize(800, 600), progress.size()), v.progressCentred);
     }
+}
+
+TEST_F(MessageWindowsTest, WifiNoticeShownLateHidesAtTheNextTickOfItsRhythm)
+{
+    const BuildTraits::TestGuard guard(BuildTraits::wifi());
+    QElapsedTimer clock;
+    clock.start();
+    QAutoCloseMsgBox notice(nullptr, QStringLiteral("Saved"), std::chrono::milliseconds(2000));
+    QTest::qWait(1500);
+    notice.show();
+    const qint64 shownAt = clock.elapsed();
+    if (shownAt > 1800)
+        GTEST_SKIP() << "shown only at " << shownAt << " ms: too close to the first tick to tell";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice.isVisible(); }, 10000));
+    // The tick two seconds after construction hides it, not one two seconds after the show
+    // (which would come at 3500 ms or later).
+    EXPECT_LT(clock.elapsed(), shownAt + 1900) << "shown at " << shownAt;
 }
 
 } // namespace
