@@ -1,6 +1,7 @@
 #pragma once
 // One pane of the comparison page: a live view that shows a still of the main camera,
-// a picture file or a camera chosen in the chooser, and the small toolbar offering
+// a picture file or a camera (one chosen in the chooser, or, where panes bind by position,
+// the one camera once the router has bound the pane), and the small toolbar offering
 // these three while the pane is empty. Its view's name and active flag are read by the
 // frame routers on camera threads, so the pane changes them under the page's pane-list
 // lock. A pane never empties itself: the page puts a new pane in its place.
