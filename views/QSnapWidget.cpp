@@ -88,8 +88,11 @@ void QSnapWidget::mousePressEvent(QMouseEvent *)
     StartDrag();
 }
 
-std::optional<QSnapWidget::DragData> QSnapWidget::PrepareDrag()
+std::optional<QSnapWidget::DragData> QSnapWidget::PrepareDrag(CaptureOutcome *outcome)
 {
+    CaptureOutcome unused = CaptureOutcome::NoPicture;
+    CaptureOutcome &result = outcome ? *outcome : unused;
+    result = CaptureOutcome::NoPicture;
     if (!m_device || !m_values)
         return std::nullopt;
     const QString folder = TempFolder::Path();
@@ -102,14 +105,20 @@ std::optional<QSnapWidget::DragData> QSnapWidget::PrepareDrag()
     QFile::remove(data.path);
     {
         QWriteLocker lock(&m_dragLock);
-        m_device->CaptureToFile(data.path, v.crop, v.selection, v.deskew, v.angle, 0);
+        result = m_device->CaptureToFile(data.path, v.crop, v.selection, v.deskew, v.angle, 0);
+    }
+    if (result != CaptureOutcome::Saved) {
+        QFile::remove(data.path); // nothing half-written stays behind
+        return std::nullopt;
     }
     QPixmap pixmap;
     {
         QReadLocker lock(&m_dragLock);
         // An old file of the same name was removed above: what loads is this capture.
-        if (!QFile::exists(data.path) || !pixmap.load(data.path))
+        if (!QFile::exists(data.path) || !pixmap.load(data.path)) {
+            result = CaptureOutcome::NoPicture;
             return std::nullopt;
+        }
     }
     data.mime = std::make_unique<QMimeData>();
     {
@@ -138,7 +147,13 @@ void QSnapWidget::StartDrag()
                                         SnapshotCannotSaveText(folder.isEmpty() ? QDir::tempPath() : folder));
         return;
     }
-    std::optional<DragData> data = PrepareDrag();
+    CaptureOutcome outcome = CaptureOutcome::NoPicture;
+    std::optional<DragData> data = PrepareDrag(&outcome);
+    if (!data && outcome == CaptureOutcome::NotSaved) {
+        UiServices::instance().critical(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
+                                        SnapshotCannotSaveText(folder));
+        return;
+    }
     if (!data) {
         UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
                                            GetLangString(QStringLiteral("STRING_ImageEmpty")));
