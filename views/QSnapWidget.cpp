@@ -142,16 +142,18 @@ void QSnapWidget::StartDrag()
 {
     // A folder that cannot take the picture is named: the camera may well have one.
     const QString folder = TempFolder::Path();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
+    const auto cannotSave = [](const QString &where) {
         UiServices::instance().critical(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
-                                        SnapshotCannotSaveText(folder.isEmpty() ? QDir::tempPath() : folder));
+                                        SnapshotCannotSaveText(where));
+    };
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
+        cannotSave(folder.isEmpty() ? QDir::tempPath() : folder);
         return;
     }
     CaptureOutcome outcome = CaptureOutcome::NoPicture;
     std::optional<DragData> data = PrepareDrag(&outcome);
     if (!data && outcome == CaptureOutcome::NotSaved) {
-        UiServices::instance().critical(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
-                                        SnapshotCannotSaveText(folder));
+        cannotSave(folder); // a full disk: the folder is there, the picture did not fit
         return;
     }
     if (!data) {
