@@ -1,7 +1,8 @@
-// Start-up time of a normal start: from spawning the program to its first window mapped on a
-// private X screen (no window manager, so the map is the program's own), for two builds of
-// the program in interleaved rounds, each with a home of its own that the first round warms
-// up. Prints the medians of wall time and of the program's CPU up to that moment.
+// Start-up time of a normal start: from spawning the program to its first window and to its
+// main window mapped on a private X screen (no window manager, so the maps are the program's
+// own), for two builds of the program in interleaved rounds, each with a home of its own that
+// the first round warms up. Prints the medians of wall time and of the program's CPU up to
+// the main window.
 #include "BenchMeasure.h"
 #include "PrivateDisplay.h"
 #include "RunDeadline.h"
@@ -30,12 +31,14 @@ struct Variant {
     std::string name;
     std::string program;
     std::string home;
-    std::vector<double> wallMs, cpuMs;
+    std::vector<double> firstMs, wallMs, cpuMs;
+    std::string firstWindow; // its size in the last counted round
 };
 
 struct Sample {
     bool ok = false;
-    double wallMs = 0, cpuMs = 0;
+    double firstMs = 0, wallMs = 0, cpuMs = 0; // wall and CPU up to the main window
+    std::string window;
 };
 
 pid_t windowPid(Display *display, Window window)
@@ -57,28 +60,52 @@ pid_t windowPid(Display *display, Window window)
     return pid;
 }
 
-// Waits (bounded) for a top-level window of pid to be mapped.
-bool waitForMap(Display *display, pid_t pid, Clock::time_point until)
+struct Maps {
+    Clock::time_point first, main;
+    std::string firstSize;
+    bool sawFirst = false, sawMain = false;
+};
+
+// Waits (bounded) until pid has mapped its main window (a top-level of at least half the
+// screen each way), noting the first top-level it mapped on the way.
+Maps waitForMaps(Display *display, pid_t pid, Clock::time_point until)
 {
+    Maps maps;
     const int fd = ConnectionNumber(display);
-    while (Clock::now() < until) {
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    while (!maps.sawMain && Clock::now() < until) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify) {
-                const pid_t owner = windowPid(display, event.xmap.window);
-                // Qt names its windows' process; only the program runs on this screen.
-                if (owner == pid || owner == -1)
-                    return true;
+            if (event.type != MapNotify)
+                continue;
+            const auto at = Clock::now();
+            const pid_t owner = windowPid(display, event.xmap.window);
+            // Qt names its windows' process; only the program runs on this screen.
+            if (owner != pid && owner != -1)
+                continue;
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(display, event.xmap.window, &attributes);
+            if (!maps.sawFirst) {
+                maps.sawFirst = true;
+                maps.first = at;
+                maps.firstSize = std::to_string(attributes.width) + "x" + std::to_string(attributes.height);
+            }
+            if (attributes.width * 2 >= screenWidth && attributes.height * 2 >= screenHeight) {
+                maps.sawMain = true;
+                maps.main = at;
+                break;
             }
         }
         fd_set read;
         FD_ZERO(&read);
         FD_SET(fd, &read);
-        timeval wait{0, 20000};
-        select(fd + 1, &read, nullptr, nullptr, &wait);
+        timeval wait{0, 5000};
+        if (!maps.sawMain)
+            select(fd + 1, &read, nullptr, nullptr, &wait);
     }
-    return false;
+    return maps;
 }
 
 void stopProgram(pid_t pid)
@@ -128,9 +155,12 @@ Sample runOnce(Display *display, const Variant &v, const std::string &screen, Ru
     if (rc != 0)
         return s;
     deadline.AddChild(pid);
-    s.ok = waitForMap(display, pid, start + kMapBound);
-    s.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const Maps maps = waitForMaps(display, pid, start + kMapBound);
     s.cpuMs = benchmeasure::ProcessCpuOf(pid) * 1000.0;
+    s.ok = maps.sawMain;
+    s.firstMs = std::chrono::duration<double, std::milli>(maps.first - start).count();
+    s.wallMs = std::chrono::duration<double, std::milli>(maps.main - start).count();
+    s.window = maps.firstSize;
     stopProgram(pid);
     deadline.RemoveChild(pid);
     return s;
@@ -142,11 +172,11 @@ void report(const Variant &v)
         std::printf("%-7s no start measured\n", v.name.c_str());
         return;
     }
-    std::printf("%-7s wall median %7.1f ms (min %7.1f, max %7.1f)  CPU median %7.1f ms  rounds %zu  %s\n",
-                v.name.c_str(), benchmeasure::Median(v.wallMs),
-                *std::min_element(v.wallMs.begin(), v.wallMs.end()),
-                *std::max_element(v.wallMs.begin(), v.wallMs.end()), benchmeasure::Median(v.cpuMs), v.wallMs.size(),
-                v.program.c_str());
+    std::printf("%-7s main window: wall median %7.1f ms (min %7.1f, max %7.1f), CPU median %7.1f ms; "
+                "first window (%s) %7.1f ms; rounds %zu  %s\n",
+                v.name.c_str(), benchmeasure::Median(v.wallMs), *std::min_element(v.wallMs.begin(), v.wallMs.end()),
+                *std::max_element(v.wallMs.begin(), v.wallMs.end()), benchmeasure::Median(v.cpuMs),
+                v.firstWindow.c_str(), benchmeasure::Median(v.firstMs), v.wallMs.size(), v.program.c_str());
 }
 
 } // namespace
@@ -199,13 +229,15 @@ int main(int argc, char **argv)
             Variant &v = variants[(size_t(round) + k) % 2]; // who goes first alternates
             const Sample s = runOnce(display, v, screen.Display(), deadline);
             if (!s.ok) {
-                std::fprintf(stderr, "%s: no window within %lld s (round %d)\n", v.name.c_str(),
+                std::fprintf(stderr, "%s: no main window within %lld s (round %d)\n", v.name.c_str(),
                              static_cast<long long>(kMapBound.count()), round);
                 continue;
             }
             if (round > 0) {
+                v.firstMs.push_back(s.firstMs);
                 v.wallMs.push_back(s.wallMs);
                 v.cpuMs.push_back(s.cpuMs);
+                v.firstWindow = s.window;
             }
         }
     }
@@ -216,7 +248,8 @@ int main(int argc, char **argv)
     for (const Variant &v : variants)
         report(v);
     if (!variants[0].wallMs.empty() && !variants[1].wallMs.empty())
-        std::printf("after/before: wall %.3f  CPU %.3f\n",
+        std::printf("after/before: first window %.3f  main window wall %.3f  CPU %.3f\n",
+                    benchmeasure::Median(variants[1].firstMs) / benchmeasure::Median(variants[0].firstMs),
                     benchmeasure::Median(variants[1].wallMs) / benchmeasure::Median(variants[0].wallMs),
                     benchmeasure::Median(variants[1].cpuMs) / benchmeasure::Median(variants[0].cpuMs));
     return 0;
