@@ -150,6 +150,20 @@ void WifiBare(benchmark::State &state)
     ovReleaseImage(picture);
 }
 
+// The link's own steps without the device interface: Qt's decode, the copy into the
+// library's picture and the bare steps; what the pipeline adds beyond it is the hand-over.
+void WifiSteps(benchmark::State &state)
+{
+    const int mode = int(state.range(0));
+    for (auto _ : state) {
+        QImage image;
+        image.loadFromData(jpeg1080);
+        const CamImage picture = QImageToCamImage(image);
+        bareSteps(picture, mode);
+        ovReleaseImage(picture);
+    }
+}
+
 #define CASES                                                                                                          \
     ArgNames({"height", "mode"})->Args({1080, 0})->Args({1080, 3})->Args({2160, 0})->Args({2160, 3})->Unit(           \
         benchmark::kMillisecond)
@@ -159,6 +173,7 @@ BENCHMARK(Conversion)->CASES;
 // Process CPU time: whatever the hand-over leaves to other threads is counted too.
 #define WIFI_CASES ArgName("mode")->Arg(0)->Arg(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(WifiBare)->WIFI_CASES;
+BENCHMARK(WifiSteps)->WIFI_CASES;
 BENCHMARK(WifiPipeline)->WIFI_CASES;
 
 } // namespace
