@@ -17,9 +17,18 @@ BuildTraits BuildTraits::usb()
 
 BuildTraits BuildTraits::wifi()
 {
-    return BuildTraits{QStringLiteral("telvo files"), QStringLiteral(":/res/img/resource/static/tql.ico"),
-                       false, false, SettingsKeySet::Wifi, false,
-                       {".jpg", ".bmp", ".png", ".JPG", ".BMP", ".PNG", ".TIF", ".GIF", ".PCX", ".RAS", ".TGA"}};
+    BuildTraits t{QStringLiteral("telvo files"), QStringLiteral(":/res/img/resource/static/tql.ico"),
+                  false, false, SettingsKeySet::Wifi, false,
+                  {".jpg", ".bmp", ".png", ".JPG", ".BMP", ".PNG", ".TIF", ".GIF", ".PCX", ".RAS", ".TGA"}};
+    // Annotation.
+    t.liveMarks = MarkSurface::WifiLiveView();
+    t.screenMarks = MarkSurface::WifiScreen();
+    t.markPopupShiftAtStart = 100;
+    t.markPopupShiftPlaced = 0;
+    t.markHandleFollowsState = true;
+    t.markClickRefreshes = false;
+    t.linePopupClosesOnLeave = false;
+    return t;
 }
 
 const BuildTraits &BuildTraits::current()

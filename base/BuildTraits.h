@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MarkSurface.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,19 @@ struct BuildTraits
     SettingsKeySet settingsKeys;
     bool waveLinePenWidth2;      // the wave line draws with a copy of the pen set to width 2
     QStringList imageFileEndings; // the last four characters of a picture file's name, as spelt
+
+    // Annotation: the surfaces over the live view and over the screen.
+    MarkSurface liveMarks = MarkSurface::LiveView();
+    MarkSurface screenMarks = MarkSurface::Screen();
+    // Pixels (not scaled) added to the palette's pop-up x at construction and at each placement.
+    int markPopupShiftAtStart = 0;
+    int markPopupShiftPlaced = 100;
+    // The palette's collapse handle shows the picture of its state (else the first one stays).
+    bool markHandleFollowsState = false;
+    // A palette click recomputes the button states and repaints the palette.
+    bool markClickRefreshes = true;
+    // The line style and width pop-ups close when the pointer leaves them.
+    bool linePopupClosesOnLeave = true;
 
     static BuildTraits usb();
     static BuildTraits wifi();

@@ -30,6 +30,7 @@ struct BenchHost : IMarkHost
     QPoint MainWindowOrigin() const override { return {}; }
     void HidePalettePopups() override {}
     void KeepToolbarsOnTop(QPoint) override {}
+    void RaiseToolbars() override {}
     void ShowMainMaximized() override {}
     void UpdateScreenMarkLayersByTool() override {}
     void ToggleZoomViewer() override {}
