@@ -28,6 +28,7 @@ BuildTraits BuildTraits::wifi()
     t.markHandleFollowsState = true;
     t.markClickRefreshes = false;
     t.linePopupClosesOnLeave = false;
+    t.screenMarkWifiTable = true;
     return t;
 }
 

@@ -34,6 +34,8 @@ struct BuildTraits
     bool markClickRefreshes = true;
     // The line style and width pop-ups close when the pointer leaves them.
     bool linePopupClosesOnLeave = true;
+    // The screen annotation window serves the toolbar with the Wi-Fi program's table.
+    bool screenMarkWifiTable = false;
 
     static BuildTraits usb();
     static BuildTraits wifi();

@@ -16,7 +16,7 @@ class QFullSrnMark : public QWidget, private AnnotationToolTarget
     Q_OBJECT
 public:
     // parent is not used: the window is top-level. commands: the program's table.
-    QFullSrnMark(QWidget *parent, IMarkHost *host, ScreenMarkCommands commands = ScreenMarkCommands::Usb());
+    QFullSrnMark(QWidget *parent, IMarkHost *host, ScreenMarkCommands commands = ScreenMarkCommands::Current());
     ~QFullSrnMark() override;
 
     // The one screen annotation window, or null.

@@ -1,5 +1,6 @@
 #include "ScreenMarkCommands.h"
 
+#include "BuildTraits.h"
 #include "CommandIds.h"
 
 namespace {
@@ -41,4 +42,9 @@ ScreenMarkCommands ScreenMarkCommands::Usb()
 ScreenMarkCommands ScreenMarkCommands::Wifi()
 {
     return ScreenMarkCommands{kWifi};
+}
+
+ScreenMarkCommands ScreenMarkCommands::Current()
+{
+    return BuildTraits::current().screenMarkWifiTable ? Wifi() : Usb();
 }

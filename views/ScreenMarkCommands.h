@@ -31,4 +31,6 @@ struct ScreenMarkCommands
 
     static ScreenMarkCommands Usb();
     static ScreenMarkCommands Wifi();
+    // The running program's table (BuildTraits).
+    static ScreenMarkCommands Current();
 };

@@ -16,10 +16,11 @@
 
 namespace {
 
-std::unique_ptr<QFullSrnMark> MakeWindow(bool wifi, FakeHost &host)
+// The Wi-Fi rows run the shared window with the Wi-Fi traits and the Wi-Fi subclass.
+std::unique_ptr<QFullSrnMark> MakeWindow(bool wifi, bool subclass, FakeHost &host)
 {
     BuildTraits::TestGuard guard(wifi ? BuildTraits::wifi() : BuildTraits::usb());
-    if (wifi)
+    if (subclass)
         return std::make_unique<WifiFullSrnMark>(nullptr, &host);
     return std::make_unique<QFullSrnMark>(nullptr, &host);
 }
@@ -39,13 +40,16 @@ TEST(ScreenWindowVariants, CommandTable)
         {203, 2, 4, Qt::CrossCursor, Qt::CrossCursor},   {205, 2, 9, Qt::CrossCursor, Qt::CrossCursor},
         {121, 2, 99, Qt::ArrowCursor, Qt::ArrowCursor},  {131, 2, 99, Qt::ArrowCursor, Qt::ArrowCursor},
     };
-    for (bool wifi : {false, true}) {
+    const struct {
+        bool wifi, subclass;
+    } windows[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto [wifi, subclass] : windows) {
         FakeHost host;
-        std::unique_ptr<QFullSrnMark> screen = MakeWindow(wifi, host);
+        std::unique_ptr<QFullSrnMark> screen = MakeWindow(wifi, subclass, host);
         QFullScrnLabelLayerTop &input = screen->InputLayer();
         for (const auto &c : cases) {
             for (int page : {6, 0, 3}) {
-                SCOPED_TRACE(testing::Message() << (wifi ? "Wi-Fi" : "USB") << " id " << c.id << " page " << page);
+                SCOPED_TRACE(testing::Message() << (wifi ? "Wi-Fi" : "USB") << subclass << " id " << c.id << " page " << page);
                 host.viewType = page;
                 host.toolType = 2;
                 screen->DrawLayer().SetMarkType(99);
