@@ -17,9 +17,9 @@ class WifiAnnotationE2E : public AnnotationE2E
 protected:
     std::unique_ptr<OvInterface> MakeInterface() override
     {
-        // A free port: the camera names the one it listens on.
+        // A free port: the camera names the one it listens on. JPEG frames, as the camera sends.
         camera.start(qEnvironmentVariable("KAVIX_SIMCAM"),
-                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--format"), QStringLiteral("png"),
+                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--format"), QStringLiteral("jpeg"),
                       QStringLiteral("--max-seconds"), QStringLiteral("300")});
         if (!camera.waitForStarted(10000))
             return nullptr;
@@ -34,6 +34,7 @@ protected:
         if (words.size() != 2 || words[0] != "LISTENING")
             return nullptr;
         qputenv("KAVIX_CAMERA", "127.0.0.1:" + words[1]);
+        port = words[1];
         return std::make_unique<OvInterface>(std::make_unique<WifiDeviceLink>());
     }
     void TearDown() override
@@ -48,7 +49,18 @@ protected:
         }
     }
 
+    // The camera's own account: frames sent and streams opened.
+    std::string CameraState()
+    {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("5"),
+                                            QStringLiteral("http://127.0.0.1:%1/sim/state").arg(QString::fromLatin1(port))});
+        WaitFor([&] { return curl.state() == QProcess::NotRunning; }, 8000);
+        return curl.readAllStandardOutput().toStdString();
+    }
+
     QProcess camera;
+    QByteArray port;
 };
 
 TEST_F(WifiAnnotationE2E, EveryMarkOverTheMovingLivePicture)
@@ -67,7 +79,7 @@ TEST_F(WifiAnnotationE2E, EveryMarkOverTheMovingLivePicture)
     const int framesAtPress = live()->FrameCount();
     EXPECT_TRUE(WaitFor([&] { return live()->FrameCount() >= framesAtPress + 3; }, 10000))
         << "frames " << framesAtPress << " -> " << live()->FrameCount() << "; camera running "
-        << (camera.state() == QProcess::Running) << ", said: " << camera.readAllStandardError().toStdString();
+        << (camera.state() == QProcess::Running) << ", its state: " << CameraState();
     EXPECT_TRUE(liveCore().IsPressed());
     Shot(QStringLiteral("wifi-annotation-live-held.png"));
     ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(at.x() + 80), QString::number(at.y() + 10),
