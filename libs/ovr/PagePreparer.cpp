@@ -15,6 +15,9 @@ namespace {
 constexpr int kMaxSide = 4000;
 // The recognizer reads best with lower-case letters about this many pixels high.
 constexpr double kTargetTextHeight = 30.0;
+// Share of the page's pixels turned black after the light is evened (measured: 0.3 to 0.5 %
+// read best; a page of text has several percent ink, a card still more than this).
+constexpr double kBlackShare = 0.005;
 
 cv::Matx33d scaling(double s)
 {
@@ -65,7 +68,33 @@ cv::Mat PagePreparer::evenLight(const cv::Mat &grey)
     cv::resize(background, background, grey.size(), 0, 0, cv::INTER_LINEAR);
     cv::Mat even;
     cv::divide(grey, cv::max(background, 1), even, 255.0, CV_8U);
-    return even;
+    return blackenInk(even);
+}
+
+cv::Mat PagePreparer::blackenInk(const cv::Mat &even)
+{
+    // The division whitens the paper but leaves the ink as grey as the camera saw it; thin
+    // strokes in faint ink then read as other characters (measured on the corpus: one Chinese
+    // character in a serif face). Stretch so the darkest part of the page turns black.
+    int histogram[256] = {};
+    for (int y = 0; y < even.rows; ++y) {
+        const uchar *row = even.ptr<uchar>(y);
+        for (int x = 0; x < even.cols; ++x)
+            ++histogram[row[x]];
+    }
+    const double darkest = double(even.total()) * kBlackShare;
+    double count = 0;
+    int ink = 0;
+    while (ink < 254 && (count += histogram[ink]) < darkest)
+        ++ink;
+    if (ink == 0)
+        return even;
+    cv::Mat lut(1, 256, CV_8U);
+    for (int i = 0; i < 256; ++i)
+        lut.at<uchar>(i) = cv::saturate_cast<uchar>(255.0 * (i - ink) / (255 - ink));
+    cv::Mat out;
+    cv::LUT(even, lut, out);
+    return out;
 }
 
 double PagePreparer::skewDegrees(const cv::Mat &even)

@@ -20,6 +20,7 @@ public:
 
 private:
     static cv::Mat evenLight(const cv::Mat &grey);
+    static cv::Mat blackenInk(const cv::Mat &even);
     static double skewDegrees(const cv::Mat &even);
     static double textHeight(const cv::Mat &even, bool &sparse);
 };
