@@ -76,16 +76,15 @@ cv::Mat PagePreparer::blackenInk(const cv::Mat &even)
     // The division whitens the paper but leaves the ink as grey as the camera saw it; thin
     // strokes in faint ink then read as other characters (measured on the corpus: one Chinese
     // character in a serif face). Stretch so the darkest part of the page turns black.
-    int histogram[256] = {};
-    for (int y = 0; y < even.rows; ++y) {
-        const uchar *row = even.ptr<uchar>(y);
-        for (int x = 0; x < even.cols; ++x)
-            ++histogram[row[x]];
-    }
+    cv::Mat histogram;
+    const int channels[] = {0}, bins[] = {256};
+    const float range[] = {0, 256};
+    const float *ranges[] = {range};
+    cv::calcHist(&even, 1, channels, cv::Mat(), histogram, 1, bins, ranges);
     const double darkest = double(even.total()) * kBlackShare;
     double count = 0;
     int ink = 0;
-    while (ink < 254 && (count += histogram[ink]) < darkest)
+    while (ink < 254 && (count += histogram.at<float>(ink)) < darkest)
         ++ink;
     if (ink == 0)
         return even;
@@ -138,7 +137,7 @@ double PagePreparer::skewDegrees(const cv::Mat &even)
     return best;
 }
 
-double PagePreparer::textHeight(const cv::Mat &even, bool &sparse)
+double PagePreparer::textHeight(const cv::Mat &even, bool &sparse, cv::Rect &letters)
 {
     cv::Mat ink, labels, stats, centroids;
     cv::threshold(even, ink, 160, 255, cv::THRESH_BINARY_INV);
@@ -153,6 +152,8 @@ double PagePreparer::textHeight(const cv::Mat &even, bool &sparse)
             continue;
         heights.push_back(h);
         inkArea += w * h;
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h);
+        letters = letters.empty() ? box : (letters | box);
     }
     if (heights.size() < 5) {
         sparse = true;
@@ -215,8 +216,19 @@ PagePreparer::Page PagePreparer::prepare(const cv::Mat &picture)
                 r3(i, j) = r.at<double>(i, j);
         toSource = toSource * r3.inv();
     }
-    const double height = textHeight(even, page.sparse);
+    cv::Rect letters;
+    const double height = textHeight(even, page.sparse, letters);
     if (height > 0) {
+        // Only where the letters are: blank paper costs the recognizer's layout analysis as much
+        // as text does, the more so once enlarged.
+        const int margin = int(std::lround(2 * height));
+        const cv::Rect keep =
+            cv::Rect(letters.x - margin, letters.y - margin, letters.width + 2 * margin, letters.height + 2 * margin)
+            & cv::Rect(0, 0, even.cols, even.rows);
+        if (keep.area() < 0.9 * even.total()) {
+            even = even(keep).clone();
+            toSource = toSource * cv::Matx33d(1, 0, keep.x, 0, 1, keep.y, 0, 0, 1);
+        }
         // Never past the size that only slows the recognizer down.
         const double most = double(kMaxSide) / std::max(even.cols, even.rows);
         const double f = std::min(std::clamp(kTargetTextHeight / height, 0.5, 4.0), std::max(1.0, most));
