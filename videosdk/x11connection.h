@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 struct _XDisplay;
 
@@ -22,6 +23,12 @@ public:
     uint64_t ErrorCount() const { return errors_.load(); }
     // The server went away; nothing is drawn over this connection any more.
     bool Lost() const { return lost_.load(); }
+
+    // Held around every call into the X extension library (MIT-SHM) and around opening and closing a
+    // connection: that library keeps one list of displays per extension for the whole process, and
+    // it was found corrupted (a crash) when sessions started and stopped while others drew, each on
+    // its own connection. Never held while waiting for the server.
+    static std::unique_lock<std::mutex> ExtensionGuard();
 
 private:
     explicit X11Connection(_XDisplay* display);
