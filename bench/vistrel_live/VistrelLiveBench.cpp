@@ -457,8 +457,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "--sizes: WxH[,WxH...], each at most 1920x1080\n");
         return 1;
     }
-    // Clip, then each measurement: the clip's length, the sessions' end and the children's waits.
-    const auto limit = std::chrono::seconds(300 + rounds * static_cast<int>(sizes.size()) * (seconds + 100));
+    // Clip, then each measurement (and one repeat of it): the clip's length, the sessions' end and the
+    // children's waits.
+    const auto limit = std::chrono::seconds(300 + 2 * rounds * static_cast<int>(sizes.size()) * (seconds + 100));
     RunDeadline deadline("vistrel_live_bench", limit);
     const fs::path work = fs::temp_directory_path() / ("vistrel-live-bench-" + std::to_string(getpid()));
     fs::create_directories(work);
@@ -511,6 +512,14 @@ int main(int argc, char** argv)
             const size_t index = (k + static_cast<size_t>(round)) % sizes.size();
             Measure m = MeasureSize(sizes[index], seconds, clip, pictures, work, xvfb, deadline);
             PrintMeasure(m);
+            if (!m.ok) {
+                // The test server sometimes fails a shared stream's start (an assertion in its RTSP
+                // server library): once more with a new server.
+                std::fprintf(stderr, "%dx%d: measured again with a new server\n", sizes[index].width,
+                             sizes[index].height);
+                m = MeasureSize(sizes[index], seconds, clip, pictures, work, xvfb, deadline);
+                PrintMeasure(m);
+            }
             if (m.ok)
                 bySize[index].push_back(m);
             else
