@@ -17,9 +17,21 @@ BuildTraits BuildTraits::usb()
 
 BuildTraits BuildTraits::wifi()
 {
-    return BuildTraits{QStringLiteral("telvo files"), QStringLiteral(":/res/img/resource/static/tql.ico"),
-                       false, false, SettingsKeySet::Wifi, false,
-                       {".jpg", ".bmp", ".png", ".JPG", ".BMP", ".PNG", ".TIF", ".GIF", ".PCX", ".RAS", ".TGA"}};
+    BuildTraits t{QStringLiteral("telvo files"), QStringLiteral(":/res/img/resource/static/tql.ico"),
+                  false, false, SettingsKeySet::Wifi, false,
+                  {".jpg", ".bmp", ".png", ".JPG", ".BMP", ".PNG", ".TIF", ".GIF", ".PCX", ".RAS", ".TGA"}};
+    // The main window and its page switcher.
+    t.usbCameraWindow = false;
+    t.bindComparisonPane = true;
+    t.penAlphaApplies = true;
+    t.wholeDegreeAngle = true;
+    t.captionedBoxes = true;
+    t.switcherBackground = QColor(0, 255, 0);
+    t.switcherUsbExtras = false;
+    // The screen-recording frame.
+    t.recordFrameOnTop = false;
+    t.logFailedRecordPrepare = false;
+    return t;
 }
 
 const BuildTraits &BuildTraits::current()

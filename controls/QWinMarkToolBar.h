@@ -76,6 +76,8 @@ public:
 
 signals:
     void PostMarkVBtCmd(int uBtID);
+    // Declared for the wheel's second hide slot; nothing emits it (collapsing calls the host).
+    void PostIsHide(bool bhide, QPoint pt);
 
 public slots:
     void setCurPenColor(int idx);

@@ -4,6 +4,7 @@
 #include "CompareHost.h"
 #include "FailureTexts.h"
 #include "LangPackage.h"
+#include "PaneBinding.h"
 #include "QCamaraDevice.h"
 #include "QConstrastSigWidget.h"
 #include "QContrastToolBar.h"
@@ -327,6 +328,31 @@ void QVisualizer::DeliverMainFrame(const QImage &image, QVideoShowWidget *live, 
         if (live->TakePrevDevName(name))
             sink.PaneCameraStopped(i);
     }
+}
+
+bool QVisualizer::DeliverToBoundPane(const QImage &image, PaneBinding &binding, PaneFrameSink &sink)
+{
+    std::shared_lock lock(m_listLock);
+    if (binding.bound.load()) {
+        const int i = binding.index.load();
+        if (i >= 0 && i < m_panes.size()) {
+            sink.PostPaneFrame(m_panes[i]->GetVideoShow(), image);
+            return true;
+        }
+        // The list shrank or was rebuilt under the binding: look again.
+        binding.Clear();
+    }
+    for (int i = 0; i < m_panes.size(); ++i) {
+        QVideoShowWidget *view = m_panes[i]->GetVideoShow();
+        if (!view->IsActive())
+            continue;
+        view->ResetLayout();
+        sink.PostPaneFrame(view, image);
+        binding.index = i;
+        binding.bound = true;
+        return true;
+    }
+    return false;
 }
 
 bool QVisualizer::DeliverDeviceFrame(const QImage &image, const QString &devName, PaneFrameSink &sink)
