@@ -120,6 +120,11 @@ void WifiWindowStrategy::ChangeWifiNameOrPasReult(int type, const QString &sent)
     auto warnWeak = [this] {
         UiServices::instance().warning(m_window, GetLangString(QStringLiteral("STRING_TITLE")),
                                        GetLangString(QStringLiteral("STRING_WifiWeak")));
+        // Closing the box activates the main window, which would cover the panel.
+        if (m_panel && m_panel->isVisible()) {
+            m_panel->raise();
+            m_panel->activateWindow();
+        }
     };
     switch (type) {
     case 0:

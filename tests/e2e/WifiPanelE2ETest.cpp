@@ -114,6 +114,8 @@ struct PrivateKeyring
             return false;
         // An empty password would store the keyring unencrypted.
         keyring->write("keyring-of-the-test\n");
+        // No event loop runs here: the bytes go out only while waited for.
+        keyring->waitForBytesWritten(5000);
         keyring->closeWriteChannel();
         // Ready once the Secret Service's name is owned on the bus.
         return Poll(
