@@ -4,11 +4,10 @@
 // kept in the keyring and in no file or log; a restart shows it masked, and without a keyring
 // the panel starts empty. Every process is stopped by its pid.
 
-#include "E2EHelpers.h"
+#include "SimCamera.h"
 
 #include <QCryptographicHash>
 #include <QImage>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -30,43 +29,14 @@ const QRect kNameRow(232, 42, 120, 16);
 const QRect kPassRow(232, 72, 120, 16);
 const QRect kPassBoxInside(67, 73, 94, 14);
 
-QByteArray ReadLine(QProcess *p, std::chrono::milliseconds bound)
-{
-    QByteArray said;
-    Poll(
-        [&] {
-            p->waitForReadyRead(100);
-            said += p->readAllStandardOutput();
-            return said.contains('\n') || p->state() == QProcess::NotRunning;
-        },
-        bound);
-    return said.left(said.indexOf('\n')).trimmed();
-}
-
 quint16 StartCamera(Processes &procs)
 {
-    QProcess *camera = procs.start(QString::fromLocal8Bit(qgetenv("KAVIX_SIMCAM")),
-                                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--format"),
-                                    QStringLiteral("png"), QStringLiteral("--reboot-ms"), QString::number(kRebootMs),
-                                    QStringLiteral("--max-seconds"), QStringLiteral("400")},
-                                   QProcessEnvironment::systemEnvironment());
-    if (!camera)
-        return 0;
-    const QList<QByteArray> words = ReadLine(camera, 10s).split(' ');
-    return words.size() == 2 && words[0] == "LISTENING" ? quint16(words[1].toUInt()) : 0;
-}
-
-QJsonObject CameraState(quint16 port)
-{
-    const QString body = RunTool(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("5"),
-                                  QStringLiteral("http://127.0.0.1:%1/sim/state").arg(port)},
-                                 QProcessEnvironment::systemEnvironment());
-    return QJsonDocument::fromJson(body.toUtf8()).object();
+    return StartSimCamera(procs, 0, {QStringLiteral("--reboot-ms"), QString::number(kRebootMs)});
 }
 
 int Streams(quint16 port)
 {
-    return CameraState(port).value(QStringLiteral("stream_connections")).toObject().value(QStringLiteral("total")).toInt();
+    return SimCameraState(port).value(QStringLiteral("stream_connections")).toObject().value(QStringLiteral("total")).toInt();
 }
 
 QString Digest(const QByteArray &password)
@@ -208,25 +178,25 @@ TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     // A name.
     Type(panel, kNameBox, QStringLiteral("Room 12"), env);
     Click(panel.topLeft() + kSendName, env);
-    EXPECT_TRUE(Poll([&] { return CameraState(port).value(QStringLiteral("name")).toString() == QLatin1String("Room 12"); }, 20s));
+    EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("name")).toString() == QLatin1String("Room 12"); }, 20s));
     EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png"), env), kNameRow.translated(panel.topLeft()), IsRed) > 20; }, 10s))
         << "no status in the name row";
 
     // Seven characters: refused here, the camera untouched.
     Type(panel, kPassBox, QStringLiteral("1234567"), env);
     Click(panel.topLeft() + kSendPass, env, 1500ms);
-    EXPECT_TRUE(CameraState(port).value(QStringLiteral("open")).toBool());
+    EXPECT_TRUE(SimCameraState(port).value(QStringLiteral("open")).toBool());
     EXPECT_GT(Count(Shot(QStringLiteral("wifi-short.png"), env), kPassRow.translated(panel.topLeft()), IsRed), 20);
 
     // Eight: the camera holds its digest.
     Type(panel, kPassBox, QStringLiteral("Secret-8"), env);
     Click(panel.topLeft() + kSendPass, env);
-    EXPECT_TRUE(Poll([&] { return CameraState(port).value(QStringLiteral("password_sha256")).toString() == Digest("Secret-8"); }, 20s));
+    EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("password_sha256")).toString() == Digest("Secret-8"); }, 20s));
 
     // Removed: the camera is open again and the warning shows.
     const QStringList before = WindowIds(app->processId(), env);
     Click(panel.topLeft() + kRemovePass, env);
-    EXPECT_TRUE(Poll([&] { return CameraState(port).value(QStringLiteral("open")).toBool(); }, 20s));
+    EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("open")).toBool(); }, 20s));
     EXPECT_TRUE(Poll([&] { return NewWindowShown(app->processId(), before, env); }, 20s)) << "no warning";
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
     EXPECT_TRUE(Poll([&] { return !NewWindowShown(app->processId(), before, env); }, 10s));
@@ -234,14 +204,14 @@ TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     // A password again, kept for the next start.
     Type(panel, kPassBox, QStringLiteral("Lesson-9x"), env);
     Click(panel.topLeft() + kSendPass, env);
-    EXPECT_TRUE(Poll([&] { return CameraState(port).value(QStringLiteral("password_sha256")).toString() == Digest("Lesson-9x"); }, 20s));
+    EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("password_sha256")).toString() == Digest("Lesson-9x"); }, 20s));
 
     // Restart: frames come back within the reboot time and a second.
     const int streams = Streams(port);
     const QStringList beforeReboot = WindowIds(app->processId(), env);
     Click(panel.topLeft() + kReboot, env);
-    ASSERT_TRUE(Poll([&] { return CameraState(port).value(QStringLiteral("reboots")).toInt() >= 1; }, 20s));
-    ASSERT_TRUE(Poll([&] { return !CameraState(port).value(QStringLiteral("rebooting")).toBool(); }, 20s));
+    ASSERT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("reboots")).toInt() >= 1; }, 20s));
+    ASSERT_TRUE(Poll([&] { return !SimCameraState(port).value(QStringLiteral("rebooting")).toBool(); }, 20s));
     const auto up = std::chrono::steady_clock::now();
     ASSERT_TRUE(Poll([&] { return Streams(port) > streams; }, 30s));
     EXPECT_LT(std::chrono::steady_clock::now() - up, std::chrono::milliseconds(kRebootMs) + 1s);

@@ -1,6 +1,7 @@
 // The main window in the Wi-Fi program beside the USB one: frame routing by page, the
 // comparison pane binding, the resolution stepper's reports, the exit and the switcher.
 #include "FakeScreenRecBackend.h"
+#include "FramePush.h"
 #include "LangPackage.h"
 #include "QConstrastSigWidget.h"
 #include "QExitTipWidget.h"
@@ -22,22 +23,6 @@
 
 namespace {
 
-QImage frame()
-{
-    QImage image(64, 48, QImage::Format_RGB888);
-    image.fill(Qt::green);
-    return image;
-}
-
-void pushFromThread(const std::function<void()> &push, int count = 1)
-{
-    std::thread t([&] {
-        for (int i = 0; i < count; ++i)
-            push();
-    });
-    t.join();
-}
-
 class WifiMainWindow : public WifiWindowFixture
 {
 protected:
@@ -51,7 +36,7 @@ protected:
     }
     void push(int count = 1)
     {
-        pushFromThread([&] { window->DispatchVideoFrame(frame(), QString()); }, count);
+        PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); }, count);
     }
 };
 
@@ -154,7 +139,7 @@ TEST_F(WifiMainWindow, FramesPushedWhilePanesAreReplaced)
         setPaneActive(i, true);
     std::atomic<bool> stop{false};
     std::thread pusher([&] {
-        const QImage image = frame();
+        const QImage image = GreenTestFrame();
         while (!stop.load())
             window->DispatchVideoFrame(image, QString());
     });
