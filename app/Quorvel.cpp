@@ -351,8 +351,8 @@ void Quorvel::PostLabelRefresh()
 
 ResolutionStepper *Quorvel::Stepper() const
 {
-    if (m_stepperOverride)
-        return m_stepperOverride;
+    if (ResolutionStepper *stepper = m_stepperOverride.load())
+        return stepper;
     return mainWidget && mainWidget->videoPage ? mainWidget->videoPage->GetResolutionStepper() : nullptr;
 }
 

@@ -147,7 +147,7 @@ public:
     // The video page's resolution stepper (null with the USB bar). Any thread.
     ResolutionStepper *Stepper() const;
     // Tests: a stepper in place of the bar's; null gives the bar's back.
-    void SetResolutionStepper(ResolutionStepper *stepper) { m_stepperOverride = stepper; }
+    void SetResolutionStepper(ResolutionStepper *stepper) { m_stepperOverride.store(stepper); }
     WindowStrategy *Strategy() const { return m_strategy.get(); }
 
     // ---- pens and palette ----
@@ -274,7 +274,7 @@ private:
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     std::unique_ptr<WindowStrategy> m_strategy;
-    ResolutionStepper *m_stepperOverride = nullptr;
+    std::atomic<ResolutionStepper *> m_stepperOverride{nullptr};
     std::atomic<bool> m_labelRefreshPending{false};
     std::unique_ptr<QuorvelHost> m_host;
     std::unique_ptr<QuorvelVideoHost> m_videoHost;

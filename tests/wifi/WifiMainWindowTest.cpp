@@ -15,6 +15,7 @@
 #include "ToolTypes.h"
 #include "WifiWindowFixture.h"
 
+#include <QAction>
 #include <QPixmap>
 #include <QTimer>
 
@@ -297,6 +298,18 @@ TEST_F(WifiMainWindow, TheDirectoryPageLeavesTheMainWindowToItsCaller)
     w.m_CurViewType = 0;
     w.switchToSnap();
     EXPECT_EQ(w.m_CurViewType.load(), 0);
+}
+
+TEST_F(WifiMainWindow, ACancelledRecordingFrameGivesTheSettingsEntryBack)
+{
+    Quorvel &w = Make();
+    QAction *settings = w.navigation->GetAction(QNavigationWidget::Setting);
+    w.navigation->onScreenRec();
+    EXPECT_TRUE(w.mainWidget->recorderFrame->isVisible());
+    EXPECT_FALSE(settings->isEnabled());
+    w.mainWidget->recorderFrame->CanceScreen();
+    EXPECT_FALSE(w.mainWidget->recorderFrame->isVisible());
+    EXPECT_TRUE(settings->isEnabled());
 }
 
 TEST_F(WifiMainWindow, AnEndedRecordingGivesTheStepperBackOnlyWithMoreThanOneSize)

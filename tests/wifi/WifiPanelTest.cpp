@@ -118,6 +118,31 @@ TEST_F(WifiPanel, RemoveAndRestartAskTheCameraAndWarn)
     EXPECT_EQ(sent("SendReboot").size(), 1u);
 }
 
+TEST_F(WifiPanel, OverlongValuesGoToTheCameraWhichDecidesAClosedPanelSendsNothing)
+{
+    P &panel = Open();
+    // Longer than the camera takes: sent as typed; the camera's refusal shows.
+    const QString name(40, QLatin1Char('n'));
+    KavixFake::setResult(Command::Name, 0);
+    Type(kNameBox, name);
+    Click(kSendName);
+    WaitForResult(P::SendFailed);
+    EXPECT_EQ(sent("SendChangeName"), std::vector<std::string>{name.toStdString()});
+    EXPECT_TRUE(window->wifiName.isEmpty());
+    // A closed panel sends nothing of what was typed into it.
+    const size_t calls = KavixFake::calls().size();
+    Type(kNameBox, QStringLiteral("never sent"));
+    Click(kClose);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(Flags().isEmpty());
+    QApplication::processEvents();
+    size_t sends = 0;
+    const auto all = KavixFake::calls();
+    for (size_t i = calls; i < all.size(); ++i)
+        sends += all[i].function.rfind("Send", 0) == 0;
+    EXPECT_EQ(sends, 0u);
+}
+
 TEST_F(WifiPanel, StatusAfterEachResult)
 {
     P &panel = Open();
