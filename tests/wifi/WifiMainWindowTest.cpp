@@ -5,6 +5,7 @@
 #include "LangPackage.h"
 #include "QConstrastSigWidget.h"
 #include "QExitTipWidget.h"
+#include "QFullSrcnImageView.h"
 #include "QNavigationWidget.h"
 #include "QScreenRecRect.h"
 #include "QSnapWidget.h"
@@ -277,6 +278,23 @@ TEST_F(WifiMainWindow, TheSwitcherShowsGreenWhereNoPageLies)
         w.mainWidget->render(&picture);
         // The USB switcher paints nothing: the window's own background shows there.
         EXPECT_EQ(picture.toImage().pixelColor(5, 5) == QColor(0, 255, 0), wifi);
+        Close();
+    }
+}
+
+TEST_F(WifiMainWindow, PageSlotsLeaveTheViewerAndTheDeviceEntryInTheWifiProgram)
+{
+    for (bool wifi : {true, false}) {
+        SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
+        Quorvel &w = Make(wifi);
+        w.show();
+        QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+        viewer->show();
+        QAction *device = w.navigation->GetAction(QNavigationWidget::ChageDev);
+        device->setEnabled(true);
+        w.mainWidget->switchToPresent();
+        EXPECT_EQ(viewer->isVisible(), wifi);
+        EXPECT_EQ(device->isEnabled(), wifi);
         Close();
     }
 }
