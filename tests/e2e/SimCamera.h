@@ -40,6 +40,14 @@ inline quint16 StartSimCamera(Processes &procs, quint16 port, const QStringList 
     return words.size() == 2 && words[0] == "LISTENING" ? quint16(words[1].toUInt()) : 0;
 }
 
+// Copies the built Lumaro_wifi into the sandbox's program folder; its path, empty on failure.
+inline QString CopyWifiProgram(const ProgramSandbox &box)
+{
+    const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
+    const QString program = box.program.filePath(QStringLiteral("Lumaro_wifi"));
+    return QFile::copy(bin.dir().filePath(QStringLiteral("Lumaro_wifi")), program) ? program : QString();
+}
+
 // GET /sim/state as JSON (empty when the camera does not answer).
 inline QJsonObject SimCameraState(quint16 port)
 {

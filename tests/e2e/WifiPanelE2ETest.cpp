@@ -110,9 +110,8 @@ protected:
         UseCoreApplication();
         ASSERT_TRUE(box.BinaryFound());
         ASSERT_TRUE(box.DisplayReady());
-        const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
-        program = box.program.filePath(QStringLiteral("Lumaro_wifi"));
-        ASSERT_TRUE(QFile::copy(bin.dir().filePath(QStringLiteral("Lumaro_wifi")), program));
+        program = CopyWifiProgram(box);
+        ASSERT_FALSE(program.isEmpty());
         port = StartCamera(procs);
         ASSERT_NE(port, 0);
     }

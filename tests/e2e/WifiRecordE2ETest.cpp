@@ -49,9 +49,8 @@ protected:
         UseCoreApplication();
         ASSERT_TRUE(box.BinaryFound());
         ASSERT_TRUE(box.DisplayReady());
-        const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
-        program = box.program.filePath(QStringLiteral("Lumaro_wifi"));
-        ASSERT_TRUE(QFile::copy(bin.dir().filePath(QStringLiteral("Lumaro_wifi")), program));
+        program = CopyWifiProgram(box);
+        ASSERT_FALSE(program.isEmpty());
         const quint16 port = StartSimCamera(procs, 0, {QStringLiteral("--res"), QStringLiteral("640x480@15")});
         ASSERT_NE(port, 0);
         env = box.Environment(0);

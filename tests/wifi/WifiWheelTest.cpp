@@ -7,6 +7,7 @@
 #include "QNavigationWidget.h"
 #include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
+#include "WheelMenuEntries.h"
 #include "WifiWindowStrategy.h"
 
 #include <QAction>
@@ -37,22 +38,6 @@ protected:
                                                     wifi ? WifiWindowStrategy::WifiMenu() : NavigationMenuSpec::usb());
         return *wheel;
     }
-    // Menu entries as action numbers; 0 a separator, -1 the language submenu.
-    QList<int> Entries() const
-    {
-        QList<int> order;
-        for (QAction *a : wheel->GetMenu()->actions()) {
-            if (a->isSeparator())
-                order << 0;
-            else if (a->menu() == wheel->GetLangMenu())
-                order << -1;
-            else
-                for (int n = 1; n <= N::ActionCount; ++n)
-                    if (wheel->GetAction(n) == a)
-                        order << n;
-        }
-        return order;
-    }
 
     FakeNavigationHost host;
     FakeUiServices ui;
@@ -78,7 +63,7 @@ TEST_F(WifiWheel, MenuEntriesStartAndLanguageCheckByProgram)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.wifi ? "Wi-Fi" : "USB");
         Make(c.wifi);
-        EXPECT_EQ(Entries(), c.entries);
+        EXPECT_EQ(WheelMenuEntries(*wheel), c.entries);
         EXPECT_EQ(wheel->pos(), c.start);
         const QList<QAction *> &langs = wheel->GetLangActions();
         ASSERT_GT(langs.size(), 1);
