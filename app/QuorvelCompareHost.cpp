@@ -85,3 +85,10 @@ void QuorvelCompareHost::SetFrameProcessingOn(bool on)
     if (OvInterface *ov = GetOvInterface())
         ov->SetFrameProcessingOn(on);
 }
+
+void QuorvelCompareHost::ReleaseCameraBinding(int i)
+{
+    PaneBinding &binding = m_window.cameraBinding;
+    if (binding.bound.load() && binding.index.load() == i)
+        binding.Clear();
+}

@@ -49,6 +49,9 @@ public:
     virtual IMarkHost *GetMarkHost() const { return nullptr; }
     // The device interface's frame-processing switch that a pen press turns off.
     virtual IFrameSwitch *FrameSwitch() { return nullptr; }
+    // Where panes bind by position: pane i let the camera go; the next frame looks for an
+    // active pane again. Call with the pane-list lock held for writing.
+    virtual void ReleaseCameraBinding(int i) {}
 };
 
 // Where the page's frame delivery hands frames on (camera threads).

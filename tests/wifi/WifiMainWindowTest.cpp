@@ -1,5 +1,6 @@
 // The main window in the Wi-Fi program beside the USB one: frame routing by page, the
 // comparison pane binding, the resolution stepper's reports, the exit and the switcher.
+#include "CompareHost.h"
 #include "FakeScreenRecBackend.h"
 #include "FramePush.h"
 #include "LangPackage.h"
@@ -12,8 +13,8 @@
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
-#include "VideoHost.h"
 #include "ToolTypes.h"
+#include "VideoHost.h"
 #include "WifiWindowFixture.h"
 
 #include <QAction>
@@ -109,6 +110,26 @@ TEST_F(WifiMainWindow, ComparisonFramesBindTheFirstActivePaneByProgram)
         }
         Close();
     }
+}
+
+TEST_F(WifiMainWindow, APaneThatLetsTheCameraGoUnbindsOnlyItself)
+{
+    Make();
+    window->m_CurViewType = 3;
+    setPaneActive(2, true);
+    PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
+    ASSERT_EQ(window->cameraBinding.index.load(), 2);
+    std::unique_lock lock(present()->PaneListLock());
+    window->GetCompareHost()->ReleaseCameraBinding(1);
+    EXPECT_TRUE(window->cameraBinding.bound.load());
+    pane(2)->SetActive(false);
+    pane(0)->SetActive(true);
+    window->GetCompareHost()->ReleaseCameraBinding(2);
+    EXPECT_FALSE(window->cameraBinding.bound.load());
+    lock.unlock();
+    push();
+    EXPECT_EQ(window->cameraBinding.index.load(), 0);
+    EXPECT_EQ(pane(0)->FrameCount(), 1);
 }
 
 TEST_F(WifiMainWindow, BindingPastAShrunkListIsDroppedAndFoundAgain)
