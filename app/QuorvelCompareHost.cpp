@@ -1,5 +1,6 @@
 #include "QuorvelCompareHost.h"
 
+#include "BuildTraits.h"
 #include "OvInterface.h"
 #include "QAssisDevWidget.h"
 #include "QMainWidget.h"
@@ -86,9 +87,7 @@ void QuorvelCompareHost::SetFrameProcessingOn(bool on)
         ov->SetFrameProcessingOn(on);
 }
 
-void QuorvelCompareHost::ReleaseCameraBinding(int i)
+PaneBinding *QuorvelCompareHost::CameraBinding()
 {
-    PaneBinding &binding = m_window.cameraBinding;
-    if (binding.bound.load() && binding.index.load() == i)
-        binding.Clear();
+    return BuildTraits::current().bindComparisonPane ? &m_window.cameraBinding : nullptr;
 }

@@ -20,6 +20,12 @@ BuildTraits BuildTraits::wifi()
     BuildTraits t{QStringLiteral("telvo files"), QStringLiteral(":/res/img/resource/static/tql.ico"),
                   false, false, SettingsKeySet::Wifi, false,
                   {".jpg", ".bmp", ".png", ".JPG", ".BMP", ".PNG", ".TIF", ".GIF", ".PCX", ".RAS", ".TGA"}};
+    // Settings dialog and picture formats.
+    t.imageFormats = {"JPG", "BMP", "PNG", "TIF", "GIF", "PCX", "RAS", "TGA"};
+    t.settingsDialog = SettingsDialogLayout::wifi();
+    t.comparison = ComparisonTraits::wifi();
+    t.messageWindows = MessageWindowTraits::wifi();
+    t.viewer = ViewerTraits::wifi();
     // The main window and its page switcher.
     t.usbCameraWindow = false;
     t.bindComparisonPane = true;

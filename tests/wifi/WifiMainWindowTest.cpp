@@ -112,24 +112,26 @@ TEST_F(WifiMainWindow, ComparisonFramesBindTheFirstActivePaneByProgram)
     }
 }
 
-TEST_F(WifiMainWindow, APaneThatLetsTheCameraGoUnbindsOnlyItself)
+TEST_F(WifiMainWindow, APaneThatLetsTheCameraGoUnbindsItAndTheNextFrameBindsAgain)
 {
-    Make();
-    window->m_CurViewType = 3;
-    setPaneActive(2, true);
-    PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
-    ASSERT_EQ(window->cameraBinding.index.load(), 2);
-    std::unique_lock lock(present()->PaneListLock());
-    window->GetCompareHost()->ReleaseCameraBinding(1);
-    EXPECT_TRUE(window->cameraBinding.bound.load());
-    pane(2)->SetActive(false);
-    pane(0)->SetActive(true);
-    window->GetCompareHost()->ReleaseCameraBinding(2);
-    EXPECT_FALSE(window->cameraBinding.bound.load());
-    lock.unlock();
-    push();
-    EXPECT_EQ(window->cameraBinding.index.load(), 0);
-    EXPECT_EQ(pane(0)->FrameCount(), 1);
+    for (bool wifi : {true, false}) {
+        SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
+        Make(wifi);
+        EXPECT_EQ(window->GetCompareHost()->CameraBinding() == &window->cameraBinding, wifi);
+        if (wifi) {
+            window->m_CurViewType = 3;
+            setPaneActive(2, true);
+            push();
+            ASSERT_EQ(window->cameraBinding.index.load(), 2);
+            present()->Panes()[2]->ReleaseCamera();
+            EXPECT_FALSE(window->cameraBinding.bound.load());
+            setPaneActive(0, true);
+            push();
+            EXPECT_EQ(window->cameraBinding.index.load(), 0);
+            EXPECT_EQ(pane(0)->FrameCount(), 1);
+        }
+        Close();
+    }
 }
 
 TEST_F(WifiMainWindow, BindingPastAShrunkListIsDroppedAndFoundAgain)
