@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComparisonTraits.h"
+#include "MarkSurface.h"
 #include "MessageWindowTraits.h"
 #include "SettingsDialogLayout.h"
 #include "ViewerTraits.h"
@@ -35,6 +36,21 @@ struct BuildTraits
     MessageWindowTraits messageWindows = MessageWindowTraits::usb();
     // The full-screen picture viewer.
     ViewerTraits viewer = ViewerTraits::usb();
+
+    // Annotation: the surfaces over the live view and over the screen.
+    MarkSurface liveMarks = MarkSurface::LiveView();
+    MarkSurface screenMarks = MarkSurface::Screen();
+    // Pixels (not scaled) added to the palette's pop-up x at construction and at each placement.
+    int markPopupShiftAtStart = 0;
+    int markPopupShiftPlaced = 100;
+    // The palette's collapse handle shows the picture of its state (else the first one stays).
+    bool markHandleFollowsState = false;
+    // A palette click recomputes the button states and repaints the palette.
+    bool markClickRefreshes = true;
+    // The line style and width pop-ups close when the pointer leaves them.
+    bool linePopupClosesOnLeave = true;
+    // The screen annotation window serves the toolbar with the Wi-Fi program's table.
+    bool screenMarkWifiTable = false;
 
     // The main window and its page switcher.
     bool usbCameraWindow = true;   // property panel, companion program, device events, zoom views
