@@ -218,13 +218,13 @@ TEST_F(KavixSimCamTest, SlowStreamClientGetsFreshPartsWhileLargePartsAreEncoded)
     for (int i = 0; i < parts; ++i) {
         const qint64 seq = stream.nextHead();
         ASSERT_GT(seq, 0) << "part " << i;
-        // Counted in parts, not time: a camera that queues for a client that cannot keep up
-        // hands it ever older pictures while its writer waits behind the encoder.
-        EXPECT_LE(newest.load() - seq, 2) << "part " << i << " is stale";
+        // Counted in parts, not time: the socket buffers hold about two parts of this size, while a
+        // camera that queues for a client that cannot keep up hands it ever older pictures.
+        EXPECT_LE(newest.load() - seq, 3) << "part " << i << " is stale";
         ASSERT_TRUE(stream.nextBody()) << "part " << i;
     }
     const QJsonObject state = camera.state();
-    EXPECT_LE(state[QStringLiteral("frames_sent")].toInt(), parts + 2) << "parts counted as sent never left";
+    EXPECT_LE(state[QStringLiteral("frames_sent")].toInt(), parts + 3) << "parts counted as sent never left";
 }
 
 TEST_F(KavixSimCamTest, GarbagePartArrivesAsBytes)
