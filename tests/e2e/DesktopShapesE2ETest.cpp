@@ -1,8 +1,8 @@
 // The real program on a teacher's desktop (openbox, with and without a compositor): the parts
 // of the wheel and the palette that paint nothing show the page and let clicks through. The
 // strip left of the palette, the wheel's corners, the colours of the palette's pop-up under
-// that strip, a stroke started there, and the snapshot button after the palette was collapsed
-// and restored. Every process the test starts is stopped by its pid.
+// that strip, a stroke started there, the snapshot button after the palette was collapsed
+// and restored, and the bottom bar's tip above its button. Every process the test starts is stopped by its pid.
 #include "BottomBarButton.h"
 #include "E2EHelpers.h"
 
@@ -82,6 +82,25 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
         EXPECT_EQ(CountPixels(start, QRect(corner, QSize(c, c)), PureBlack), 0)
             << "wheel corner " << corner.x() << "," << corner.y();
 
+    // The bottom bar's tip stands above its button, whole, on the screen.
+    const auto snapButton = BottomBarButton(found.main, 60);
+    ASSERT_TRUE(snapButton.has_value());
+    const QStringList beforeTip = WindowIds(pid, env);
+    Xdotool({QStringLiteral("mousemove"), QString::number(snapButton->x()), QString::number(snapButton->y())}, env);
+    Window tip;
+    EXPECT_TRUE(Poll(
+        [&] {
+            tip = FindWindow(
+                pid,
+                [&](const QRect &g) { return g.height() < 100 && g.width() < 400 && g.bottom() < snapButton->y(); },
+                env);
+            return !tip.first.isEmpty() && !beforeTip.contains(tip.first);
+        },
+        10s))
+        << "no tip above the snapshot button";
+    EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(tip.second));
+    Xdotool({QStringLiteral("mousemove"), QString::number(512), QString::number(300)}, env);
+
     // A pen, then a colour from the colour pop-up (its right part lies under the palette's
     // strip): the palette's colour button shows the choice.
     auto pickColour = [&](QPoint pen, QPoint swatch, const std::function<bool(QColor)> &shown) {
@@ -123,8 +142,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     ASSERT_TRUE(Poll([&] { return !(collapsed = FindWindow(pid, [](const QRect &g) { return g.width() < 150 && g.height() > 300; }, env)).first.isEmpty(); }, 10s));
     Click(collapsed.second.topLeft() + QPoint(106, 182), env, 1000ms);
     ASSERT_TRUE(Poll([&] { return !FindWindow(pid, IsPalette, env).first.isEmpty(); }, 10s));
-    const auto snap = BottomBarButton(found.main, 60);
-    ASSERT_TRUE(snap.has_value());
+    const auto snap = snapButton;
     const QStringList old = Pictures(box.home);
     bool saved = false;
     for (int attempt = 0; attempt < 2 && !saved; ++attempt) {
