@@ -5,6 +5,7 @@
 // and restored, and the bottom bar's tip above its button. Every process the test starts is stopped by its pid.
 #include "BottomBarButton.h"
 #include "E2EHelpers.h"
+#include "ScreenPixels.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -20,16 +21,6 @@ using namespace e2e;
 bool IsPalette(const QRect &g)
 {
     return g.width() > 100 && g.width() < 300 && g.height() > 300 && g.height() < 500;
-}
-
-int CountPixels(const QImage &shot, const QRect &r, const std::function<bool(QColor)> &match)
-{
-    int n = 0;
-    const QRect in = r & shot.rect();
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x)
-            n += match(shot.pixelColor(x, y));
-    return n;
 }
 
 bool PureBlack(QColor c)
