@@ -291,6 +291,12 @@ void QFullSrcnImageView::showEvent(QShowEvent *)
         host->KeepToolbarsOnTop();
 }
 
+void QFullSrcnImageView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    emit Hidden();
+}
+
 // ---- previous and next picture
 
 QString QFullSrcnImageView::neighbourPath(int direction)
