@@ -1,5 +1,10 @@
 #pragma once
 
+#include "ComparisonTraits.h"
+#include "MessageWindowTraits.h"
+#include "SettingsDialogLayout.h"
+#include "ViewerTraits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +24,16 @@ struct BuildTraits
     SettingsKeySet settingsKeys;
     bool waveLinePenWidth2;      // the wave line draws with a copy of the pen set to width 2
     QStringList imageFileEndings; // the last four characters of a picture file's name, as spelt
+
+    // Picture formats by image format index: the settings dialog's list and new files' endings.
+    QStringList imageFormats{"JPG", "BMP", "PNG", "TIF", "TGA", "PCX", "RAS", "GIF"};
+    SettingsDialogLayout settingsDialog = SettingsDialogLayout::usb();
+    // The comparison page and its panes.
+    ComparisonTraits comparison = ComparisonTraits::usb();
+    // The notice, the zoom tip and the progress dialog.
+    MessageWindowTraits messageWindows = MessageWindowTraits::usb();
+    // The full-screen picture viewer.
+    ViewerTraits viewer = ViewerTraits::usb();
 
     static BuildTraits usb();
     static BuildTraits wifi();

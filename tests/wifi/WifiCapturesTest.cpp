@@ -4,23 +4,10 @@
 
 #include "CamImageConvert.h"
 #include "FakeUiServices.h"
-#include "IRecordContext.h"
 #include "VideoProbe.h"
+#include "WifiRecordContext.h"
 
 namespace {
-
-struct WifiRecordContext : IRecordContext {
-    CamDevice MainCamera() const override { return 0; }
-    QSize MainFrameSize() const override { return {}; }
-    int MainFrameRate() const override { return 0; }
-    int AudioIndex() const override { return -1; }
-    int Compression() const override { return 2; }
-    QSize AssistFrameSize() const override { return {}; }
-    QString AssistModelId() const override { return {}; }
-    int CameraCount() const override { return 0; }
-    QString CameraModelId(int) const override { return {}; }
-    CamDevice CameraHandle(int) const override { return 0; }
-};
 
 // 64x40 with a red corner at the top left, so a turn either way shows.
 QImage markedPicture()
