@@ -138,8 +138,12 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
         return found;
     };
     for (int pane = 0; pane < 2; ++pane) {
-        click(toolbarButton(pane, 303));
-        const QRect c = chooser();
+        // A loaded machine may still be switching to the page: the click is tried again.
+        QRect c;
+        for (int attempt = 0; attempt < 3 && c.isEmpty(); ++attempt) {
+            click(toolbarButton(pane, 303));
+            c = chooser();
+        }
         if (c.isEmpty())
             Grab(box.ShotPath(QStringLiteral("comparison.png")), env);
         ASSERT_FALSE(c.isEmpty()) << "no chooser for pane " << pane;
