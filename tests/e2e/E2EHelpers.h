@@ -124,18 +124,6 @@ inline QRect AbsoluteGeometry(const QString &id, const QProcessEnvironment &env)
     return g;
 }
 
-// The main window's own area on the screen (below a window manager's title bar); it is the
-// window with the program's title, and a full-screen layer of the program may be larger.
-inline QRect MainWindowArea(qint64 pid, const QProcessEnvironment &env)
-{
-    const QStringList ids = RunTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                     QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Pravix$")},
-                                    env)
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return ids.isEmpty() ? QRect() : AbsoluteGeometry(ids.first(), env);
-}
-
 // The visible windows of a process, by X window id.
 inline QList<std::pair<QString, QRect>> VisibleWindows(qint64 pid, const QProcessEnvironment &env)
 {

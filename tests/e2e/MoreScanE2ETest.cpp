@@ -59,13 +59,10 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
         return false;
     };
 
-    // The pop-up is centred in the main window's own area (not the screen: a title bar moves
-    // it down, and its boxes are low enough for the difference to miss them); its boxes and
-    // confirm button at scale 1. Clicks made while the menu still holds the pointer only close
-    // it, so they wait until the pop-up shows on the screen: both its boxes evenly light.
-    const QRect area = MainWindowArea(lumaro->processId(), env);
-    ASSERT_GE(area.width(), 500);
-    const QPoint popup = area.topLeft() + QPoint((area.width() - 300) / 2, (area.height() - 150) / 2);
+    // The pop-up is centred in the main window; its boxes and confirm button at scale 1.
+    // Clicks made while the menu still holds the pointer only close it, so they wait until
+    // the pop-up shows on the screen: both its boxes evenly light.
+    const QPoint popup = main.topLeft() + QPoint((main.width() - 300) / 2, (main.height() - 150) / 2);
     const QString screen = box.FilePath(QStringLiteral("screen.png"));
     const auto popupShown = [&] {
         Grab(screen, env);
@@ -117,9 +114,8 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
     Grab(box.ShotPath(QStringLiteral("more-scan.png")), env);
 }
 
-// With a compositor the first digit still goes astray in some runs (the pop-up is placed right
-// now; the box's click before it seems to be taken as the window's activation): only the
-// desktop without one is walked for now.
+// Under the window manager with a compositor the digits typed into the pop-up's boxes do not
+// arrive yet (the run then refuses to start): only the desktop without one is walked for now.
 INSTANTIATE_TEST_SUITE_P(Desktops, MoreScanE2E, ::testing::Values(false), DesktopName);
 
 } // namespace
