@@ -26,6 +26,26 @@ BuildTraits BuildTraits::wifi()
     t.comparison = ComparisonTraits::wifi();
     t.messageWindows = MessageWindowTraits::wifi();
     t.viewer = ViewerTraits::wifi();
+    // Annotation.
+    t.liveMarks = MarkSurface::WifiLiveView();
+    t.screenMarks = MarkSurface::WifiScreen();
+    t.markPopupShiftAtStart = 100;
+    t.markPopupShiftPlaced = 0;
+    t.markHandleFollowsState = true;
+    t.markClickRefreshes = false;
+    t.linePopupClosesOnLeave = false;
+    t.screenMarkWifiTable = true;
+    // The main window and its page switcher.
+    t.usbCameraWindow = false;
+    t.bindComparisonPane = true;
+    t.penAlphaApplies = true;
+    t.wholeDegreeAngle = true;
+    t.captionedBoxes = true;
+    t.switcherBackground = QColor(0, 255, 0);
+    t.switcherUsbExtras = false;
+    // The screen-recording frame.
+    t.recordFrameOnTop = false;
+    t.logFailedRecordPrepare = false;
     return t;
 }
 

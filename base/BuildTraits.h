@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ComparisonTraits.h"
+#include "MarkSurface.h"
 #include "MessageWindowTraits.h"
 #include "SettingsDialogLayout.h"
 #include "ViewerTraits.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,35 @@ struct BuildTraits
     MessageWindowTraits messageWindows = MessageWindowTraits::usb();
     // The full-screen picture viewer.
     ViewerTraits viewer = ViewerTraits::usb();
+
+    // Annotation: the surfaces over the live view and over the screen.
+    MarkSurface liveMarks = MarkSurface::LiveView();
+    MarkSurface screenMarks = MarkSurface::Screen();
+    // Pixels (not scaled) added to the palette's pop-up x at construction and at each placement.
+    int markPopupShiftAtStart = 0;
+    int markPopupShiftPlaced = 100;
+    // The palette's collapse handle shows the picture of its state (else the first one stays).
+    bool markHandleFollowsState = false;
+    // A palette click recomputes the button states and repaints the palette.
+    bool markClickRefreshes = true;
+    // The line style and width pop-ups close when the pointer leaves them.
+    bool linePopupClosesOnLeave = true;
+    // The screen annotation window serves the toolbar with the Wi-Fi program's table.
+    bool screenMarkWifiTable = false;
+
+    // The main window and its page switcher.
+    bool usbCameraWindow = true;   // property panel, companion program, device events, zoom views
+    bool bindComparisonPane = false; // comparison frames go to the first active pane, which stays bound
+    bool penAlphaApplies = false;  // the opacity pop-up reaches the pens (the laser line stays opaque)
+    bool wholeDegreeAngle = false; // the view angle is kept in whole degrees
+    bool captionedBoxes = false;   // boxes titled "STRING_TITLE" with one "STRING_MakeSure" button
+    QColor switcherBackground;     // painted under the pages; invalid: nothing
+    // Page slots hide the still-image viewer and follow the device entry; the directory slot
+    // shows the main window.
+    bool switcherUsbExtras = true;
+    // The screen-recording frame.
+    bool recordFrameOnTop = true;
+    bool logFailedRecordPrepare = true;
 
     static BuildTraits usb();
     static BuildTraits wifi();

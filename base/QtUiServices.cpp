@@ -1,6 +1,8 @@
 #include "QtUiServices.h"
 
+#include <QDialog>
 #include <QDrag>
+#include <QFontDialog>
 #include <QMenu>
 
 #include <thread>
@@ -19,6 +21,14 @@ QMessageBox::StandardButton QtUiServices::message(QMessageBox::Icon icon, QWidge
     default:
         return QMessageBox::information(parent, title, text, buttons, defaultButton);
     }
+}
+
+void QtUiServices::captionedMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                   const QString &text, const QString &buttonText)
+{
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    box.addButton(buttonText, QMessageBox::AcceptRole);
+    box.exec();
 }
 
 QString QtUiServices::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
@@ -49,6 +59,16 @@ QColor QtUiServices::getColor(const QColor &initial, QWidget *parent, const QStr
                               QColorDialog::ColorDialogOptions options)
 {
     return QColorDialog::getColor(initial, parent, title, options);
+}
+
+QFont QtUiServices::getFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title)
+{
+    return QFontDialog::getFont(ok, initial, parent, title);
+}
+
+int QtUiServices::execDialog(QDialog *dialog)
+{
+    return dialog ? dialog->exec() : QDialog::Rejected;
 }
 
 QAction *QtUiServices::execMenu(QMenu *menu, const QPoint &pos)

@@ -9,6 +9,8 @@ public:
     QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget *parent, const QString &title,
                                         const QString &text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
+    void captionedMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
+                          const QString &buttonText) override;
     QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                             const QString &filter) override;
     QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
@@ -19,6 +21,8 @@ public:
                                  QFileDialog::Options options) override;
     QColor getColor(const QColor &initial, QWidget *parent, const QString &title,
                     QColorDialog::ColorDialogOptions options) override;
+    QFont getFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title) override;
+    int execDialog(QDialog *dialog) override;
     QAction *execMenu(QMenu *menu, const QPoint &pos) override;
     Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supported, Qt::DropAction defaultAction) override;
     void sleep(std::chrono::milliseconds duration) override;

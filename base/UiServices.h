@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFont>
 #include <QMessageBox>
 #include <QPoint>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <chrono>
 
 class QAction;
+class QDialog;
 class QDrag;
 class QMenu;
 class QWidget;
@@ -28,6 +30,10 @@ public:
                                                 const QString &text, QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton) = 0;
 
+    // A box with one button captioned `buttonText`; returns once the user has closed it.
+    virtual void captionedMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
+                                  const QString &buttonText) = 0;
+
     virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                     const QString &filter) = 0;
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
@@ -41,6 +47,12 @@ public:
     // An invalid colour means the dialog was cancelled.
     virtual QColor getColor(const QColor &initial, QWidget *parent, const QString &title,
                             QColorDialog::ColorDialogOptions options) = 0;
+
+    // The font dialog; *ok tells whether the user accepted it.
+    virtual QFont getFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title) = 0;
+
+    // Runs a dialog the caller built, modally; QDialog::Accepted or Rejected.
+    virtual int execDialog(QDialog *dialog) = 0;
 
     // Runs the menu modally at `pos` (global coordinates); the chosen action or null.
     virtual QAction *execMenu(QMenu *menu, const QPoint &pos) = 0;
@@ -64,6 +76,10 @@ public:
     QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
                                          QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                          QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+    // The program's own box: title "STRING_TITLE"; one "STRING_MakeSure" button where the
+    // program's traits ask for it, Qt's standard OK otherwise.
+    void programMessage(QMessageBox::Icon icon, QWidget *parent, const QString &text);
 
     // The services in use: Qt's own unless a test installed others.
     static UiServices &instance();

@@ -1,6 +1,7 @@
 #include "FakeUiServices.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
@@ -69,6 +70,15 @@ QMessageBox::StandardButton FakeUiServices::message(QMessageBox::Icon icon, QWid
     return QMessageBox::NoButton;
 }
 
+void FakeUiServices::captionedMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                     const QString &text, const QString &buttonText)
+{
+    Call c = makeCall(Kind::Message, parent, title, text);
+    c.icon = icon;
+    c.detail = QStringList{buttonText};
+    calls.push_back(c);
+}
+
 QString FakeUiServices::nextPath()
 {
     if (pathAnswers.empty())
@@ -127,6 +137,25 @@ QColor FakeUiServices::getColor(const QColor &initial, QWidget *parent, const QS
     QColor c = colorAnswers.front();
     colorAnswers.pop_front();
     return c;
+}
+
+QFont FakeUiServices::getFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title)
+{
+    calls.push_back(makeCall(Kind::Font, parent, title, initial.toString()));
+    const bool accepted = !fontAnswers.empty();
+    if (ok)
+        *ok = accepted;
+    if (!accepted)
+        return initial;
+    QFont f = fontAnswers.front();
+    fontAnswers.pop_front();
+    return f;
+}
+
+int FakeUiServices::execDialog(QDialog *dialog)
+{
+    calls.push_back(makeCall(Kind::Dialog, dialog, dialog ? dialog->windowTitle() : QString()));
+    return dialogAnswer && dialog ? dialogAnswer(dialog) : int(QDialog::Rejected);
 }
 
 QAction *FakeUiServices::execMenu(QMenu *menu, const QPoint &)
