@@ -34,6 +34,9 @@ QWindDnToolbar::QWindDnToolbar(QWidget *parent, int outputType, bool presetHeld)
       m_presetHeld(presetHeld)
 {
     Init(this, this);
+    // The bar is lower than a balloon: within it the tips would stand below the
+    // buttons, off the screen's bottom edge.
+    GetTip()->SetOwnWindow(true);
     const QString dir = ToolbarLayout::kImageDir;
     m_hoverPic = LoadPixmap(dir + QStringLiteral("mouseOver.png"));
     m_normalPic = LoadPixmap(dir + QStringLiteral("mouseNotOver.png"));

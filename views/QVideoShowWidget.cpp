@@ -1,6 +1,9 @@
 #include "QVideoShowWidget.h"
 
+#include "CompareHost.h"
 #include "GeometryHelpers.h"
+#include "IFrameSwitch.h"
+#include "IMarkHost.h"
 #include "LiveMarkLayers.h"
 #include "QMsgWnd.h"
 #include "ScreenMetrics.h"
@@ -65,7 +68,7 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     resize(avail.size());
     move(0, 0);
     m_viewRect = rect();
-    if (m_device && m_device->IsPortraitModel() && m_host && m_host->CurViewType() == ViewTypes::Video)
+    if (PortraitCamera() && HostViewType() == ViewTypes::Video)
         m_rotate = 90;
     connect(this, &QVideoShowWidget::VideoFramePlay, this, &QVideoShowWidget::ChangeVideoImageUpdate,
             Qt::QueuedConnection);
@@ -82,6 +85,7 @@ void QVideoShowWidget::AttachMarkLayers(IMarkHost *host, IFrameSwitch *frames)
 {
     if (!host || m_liveLayers)
         return;
+    m_markHost = host;
     // Panes have no device of their own: their presses hold the frames through frames.
     m_liveLayers = std::make_unique<LiveMarkLayers>(this, this, host, m_device, frames);
     m_liveLayers->SetPressListener(m_panePressed);
@@ -326,7 +330,7 @@ void QVideoShowWidget::FitToWindow()
     ZoomAtPoint(m_zoom, m_zoomCentre, true);
     m_laidOut = true;
     m_angle = 0;
-    if (m_device && m_host && m_device->IsPortraitModel() && m_host->CurViewType() == ViewTypes::Comparison)
+    if (PortraitCamera() && HostViewType() == ViewTypes::Comparison)
         m_rotate = m_active ? 90 : 0;
     RotateView(m_rotate);
 }
@@ -595,9 +599,33 @@ void QVideoShowWidget::DragSelectRect(QRect bounds, QPoint from, QPoint to)
     update();
 }
 
+bool QVideoShowWidget::PortraitCamera() const
+{
+    if (m_device)
+        return m_device->IsPortraitModel();
+    return m_paneHost && m_paneHost->IsPortraitCamera();
+}
+
+int QVideoShowWidget::HostViewType() const
+{
+    if (m_host)
+        return m_host->CurViewType();
+    return m_paneHost ? m_paneHost->CurViewType() : -1;
+}
+
+void QVideoShowWidget::HoldFrames(bool hold)
+{
+    if (m_device)
+        m_device->SetFrameProcessing(!hold);
+    else if (IFrameSwitch *frames = m_paneHost ? m_paneHost->FrameSwitch() : nullptr)
+        frames->SetFrameProcessingOn(!hold);
+}
+
 void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
+    if (m_markHost)
+        m_markHost->KeepToolbarsOnTop(pos);
     QRegion region;
     {
         std::shared_lock lock(m_viewLock);
@@ -609,10 +637,13 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
     }
     m_pressed = true;
     m_lastPos = m_pressPos = pos;
+    if (m_markHost)
+        m_markHost->HidePalettePopups();
+    if (m_paneHost)
+        m_paneHost->HideVideoPagePopups();
     emit PressedInImage();
     if (m_mode == ViewModes::Move) {
-        if (m_device)
-            m_device->SetFrameProcessing(false);
+        HoldFrames(true);
     } else if (m_mode == ViewModes::Select && m_handle == 0) {
         const QPoint p = Inverse(pos);
         m_selRect = QRect(p, p);
@@ -653,8 +684,7 @@ void QVideoShowWidget::mouseReleaseEvent(QMouseEvent *event)
         const QPointF a = MapPointInverse(event->position(), m_viewMatrix);
         const QPointF b = MapPointInverse(QPointF(m_lastPos), m_viewMatrix);
         MoveImage(Trunc(a - b));
-        if (m_device)
-            m_device->SetFrameProcessing(true);
+        HoldFrames(false);
     }
     m_pressed = false;
     QWidget::mouseReleaseEvent(event);

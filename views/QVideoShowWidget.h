@@ -17,6 +17,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+class CompareHost;
 class IFrameSwitch;
 class IMarkHost;
 class LiveMarkLayers;
@@ -97,6 +98,9 @@ public:
     // A pane's view: home is the pane's place on the page; pressed hears a press on the
     // input layer (view coordinates) before the mark starts.
     void SetPaneLink(std::function<QPoint()> home, std::function<void(QPoint)> pressed);
+    // A pane's view: the main window as the comparison page sees it (the camera's portrait
+    // form, the view type, the frame switch and the video page's pop-ups).
+    void SetPaneHost(CompareHost *host) { m_paneHost = host; }
 
     // The geometry the annotation layers follow (GUI thread).
     int ZoomPercent() const override { return m_zoom; }
@@ -146,6 +150,10 @@ private:
     QPoint Inverse(QPointF p) const;
     void RefreshCaptureRegion();
     void SetCursorShape(Qt::CursorShape shape);
+    bool PortraitCamera() const;
+    int HostViewType() const;
+    // A drag holds the picture still: the device interface takes no frames until the release.
+    void HoldFrames(bool hold);
 
     QString m_devName;
     QString m_prevDevName;
@@ -189,6 +197,8 @@ private:
 
     VideoDevice *m_device;
     VideoHost *m_host;
+    CompareHost *m_paneHost = nullptr;
+    IMarkHost *m_markHost = nullptr;
     int m_tipInterval = 2000;
     mutable std::mutex m_regionLock;
     CaptureRegion m_region;

@@ -79,13 +79,7 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
         HidePicModePopup();
         HideResolutionPopup();
     });
-    connect(m_view, &QVideoShowWidget::PressedInImage, this, [this] {
-        HideResolutionPopup();
-        HideScanPopup();
-        HideColorPopup();
-        HidePicModePopup();
-        m_bottomBar->HideVideoProperty();
-    });
+    connect(m_view, &QVideoShowWidget::PressedInImage, this, &QVideoWidget::HidePopups);
 
     m_colorPopup = new QTureColorWidget(popups, this);
     m_colorPopup->hide();
@@ -175,6 +169,15 @@ void QVideoWidget::HidePicModePopup()
 {
     if (m_picModePopup && m_picModePopup->isVisible())
         m_picModePopup->hide();
+}
+
+void QVideoWidget::HidePopups()
+{
+    HideResolutionPopup();
+    HideScanPopup();
+    HideColorPopup();
+    HidePicModePopup();
+    m_bottomBar->HideVideoProperty();
 }
 
 void QVideoWidget::ShowPropertyPanel()

@@ -48,6 +48,8 @@ public:
     void HideResolutionPopup();
     void HideColorPopup();
     void HidePicModePopup();
+    // Every pop-up of the page and the bar's property panel.
+    void HidePopups();
     void ShowPropertyPanel();
     void StepResolution(int delta);
     // The menu's change of the camera's output type (2 MJPG, 1 YUY2): restart at the first size.
