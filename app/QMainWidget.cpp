@@ -25,7 +25,8 @@ QMainWidget::QMainWidget(QWidget *parent)
     // The page's device seam is a child of the switcher, so it outlives the page deleted below.
     OvInterface *ov = GetOvInterface();
     VideoDevice *device = ov ? new OvVideoDevice(ov, this) : nullptr;
-    videoPage = new QVideoWidget(this, device, m_wnd ? m_wnd->GetVideoHost() : nullptr, m_wnd);
+    videoPage = new QVideoWidget(this, device, m_wnd ? m_wnd->GetVideoHost() : nullptr, m_wnd,
+                                 m_wnd ? m_wnd->GetVideoPageParts() : VideoPageParts::usb());
     videoPage->show();
     presentPage = new QVisualizer(this, m_wnd ? m_wnd->GetCompareHost() : nullptr, m_wnd);
     presentPage->hide();

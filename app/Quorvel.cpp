@@ -70,9 +70,11 @@ QString sameSecondSuffix(int n)
 }
 }
 
-Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFlags flags)
+Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFlags flags,
+                 VideoPageParts videoPage)
     : QMainWindow(parent, flags)
     , m_mainWndSlot(mainWnd)
+    , m_videoPageParts(std::move(videoPage))
     , m_host(std::make_unique<QuorvelHost>(*this))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))
     , m_compareHost(std::make_unique<QuorvelCompareHost>(*this))
@@ -162,15 +164,19 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     setWindowTitle(QStringLiteral("Pravix"));
 
     const int sizeIndex = ov ? ov->GetSizeIndex() : 0;
-    mainWidget->videoPage->GetResolutionPopup()->StepIndex(sizeIndex);
-    mainWidget->videoPage->StepResolution(sizeIndex);
+    if (QResolutionWidget *popup = mainWidget->videoPage->GetResolutionPopup()) {
+        popup->StepIndex(sizeIndex);
+        mainWidget->videoPage->StepResolution(sizeIndex);
+    }
 
     const double scale = GetScaleFactor();
     setMinimumSize(int(scale * 500 + 10), int(scale * 600 + 10));
 
     const bool picMode = ov && ov->GetOutputType() == 2;
-    mainWidget->videoPage->GetDnToolbar()->SetEnable(picMode);
-    mainWidget->videoPage->GetPicModePopup()->SetEnable(picMode);
+    if (QPicMoldWidget *popup = mainWidget->videoPage->GetPicModePopup()) {
+        mainWidget->videoPage->GetDnToolbar()->SetEnable(picMode);
+        popup->SetEnable(picMode);
+    }
 
     QTimer::singleShot(5000, this, &Quorvel::HandleProgrameSet);
     // Frames reach the window once it is whole; until then the device interface drops them.

@@ -6,6 +6,7 @@
 #include "QToolPen.h"
 #include "RouteLock.h"
 #include "ToolTypes.h"
+#include "VideoPageParts.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -60,7 +61,9 @@ class Quorvel : public QMainWindow, public QInitFileSetting, private PaneFrameSi
     Q_OBJECT
 public:
     // Stores itself in `*mainWnd` (the pointer GetMainWnd returns) before building anything.
-    Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    // videoPage: the program's video page parts (the USB page's when not given).
+    Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent = nullptr, Qt::WindowFlags flags = {},
+            VideoPageParts videoPage = VideoPageParts::usb());
     ~Quorvel() override;
 
     // ---- values the other windows read and write ----
@@ -125,6 +128,7 @@ public:
     RouteLock &RoutingLock() { return m_routeLock; }
     // What the video page asks of this window.
     VideoHost *GetVideoHost() const;
+    const VideoPageParts &GetVideoPageParts() const { return m_videoPageParts; }
     // What the annotation layers (live view and screen) ask of this window.
     IMarkHost *GetMarkHost() const;
     // What the comparison page asks of this window.
@@ -239,6 +243,7 @@ private:
     void PaneCameraStopped(int i) override { emit ConsigWndDevStoped(i); }
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
+    VideoPageParts m_videoPageParts;
     std::unique_ptr<QuorvelHost> m_host;
     std::unique_ptr<QuorvelVideoHost> m_videoHost;
     std::unique_ptr<QuorvelCompareHost> m_compareHost;

@@ -7,7 +7,9 @@
 #include "QProtractorWidget.h"
 #include "QResolutionWidget.h"
 #include "QScanBttonWidget.h"
+#include "QSnapTipWidget.h"
 #include "QTureColorWidget.h"
+#include "VideoPageParts.h"
 
 #include <QCursor>
 #include <QPointer>
@@ -19,7 +21,6 @@
 
 class MoreSnapPopup;
 
-class QSnapTipWidget;
 class QTimer;
 class QVideoShowWidget;
 class QWindDnToolbar;
@@ -27,9 +28,12 @@ class VideoDevice;
 class VideoHost;
 class VideoRotateTarget;
 
+class ResolutionStepper;
+
 // The video page: the live view over the whole page, the bottom toolbar and its
 // pop-ups, the snapshot tip and the repeated snapshots. Every command of its bars
-// goes through HandleBtnInd.
+// goes through HandleBtnInd, which runs the program's command table; the table's rows
+// are mostly the shared handlers below.
 class QVideoWidget : public QWidget, public ICommandSink, private AnnotationToolTarget
 {
     Q_OBJECT
@@ -37,7 +41,7 @@ public:
     // popupParent: the main window, parent of the pop-ups (the page itself when null).
     // Without a host the page takes no command (as when another page is up).
     explicit QVideoWidget(QWidget *parent, VideoDevice *device = nullptr, VideoHost *host = nullptr,
-                          QWidget *popupParent = nullptr);
+                          QWidget *popupParent = nullptr, VideoPageParts parts = VideoPageParts::usb());
     ~QVideoWidget() override;
 
     void LayoutPopups(int x, int y, int w, int h);
@@ -46,6 +50,8 @@ public:
     void HideResolutionPopup();
     void HideColorPopup();
     void HidePicModePopup();
+    // Every pop-up of the page and the bar's property panel.
+    void HidePopups();
     void ShowPropertyPanel();
     void StepResolution(int delta);
     // The menu's change of the camera's output type (2 MJPG, 1 YUY2): restart at the first size.
@@ -60,7 +66,14 @@ public:
     // Milliseconds per second of the repeat interval (tests shorten it).
     void SetSecondLength(std::chrono::milliseconds ms) { m_secondLength = ms; }
     void SetFreezeWait(std::chrono::milliseconds ms) { m_freezeWait = ms; }
+    // The clock the snapshot tip hides by (tests drive their own).
+    void SetTipScheduler(QSnapTipWidget::Scheduler scheduler) { m_tipScheduler = std::move(scheduler); }
 
+    VideoDevice *GetDevice() const { return m_device; }
+    VideoHost *GetHost() const { return m_host; }
+    std::chrono::milliseconds FreezeWait() const { return m_freezeWait; }
+    // The bar's resolution stepper; null for a bar without one.
+    ResolutionStepper *GetStepper() const;
     QVideoShowWidget *GetView() const { return m_view; }
     QVideoShowWidget *GetVideoShow() const { return m_view; }
     QWindDnToolbar *GetBottomBar() const { return m_bottomBar; }
@@ -79,6 +92,33 @@ public:
     void SetResIndex(int index) { m_resIndex = index; }
     int GetRepeatDone() const { return m_repeatDone; }
 
+    // ---- shared command handlers (the programs' tables name them) ----
+    void ShowColorPopup();
+    // 0 true colour, 1 inverse, 2 grey, 3 black and white.
+    void SetColourMode(int mode);
+    void FitView();
+    void ShowActualSize();
+    void ToggleSelect();
+    void Snapshot();
+    void ToggleAutoCrop();
+    void ToggleAutoScan();
+    void MoreScan();
+    void CloseMoreSnap();
+    void StartRepeatedRun();
+    void ShowProtractor();
+    void ShowPicModePopup();
+    void ApplyPicMode(int mode);
+    void FrameSizePreset(bool highDefinition);
+    void ShowResolutionPopup();
+    // The resolution pop-up's 113/114: one size up or down.
+    void StepPopupResolution(int delta);
+    void Recognize();
+    void FreezeOrResume();
+    // A tool button of the annotation toolbar.
+    void ApplyTool(int buttonId) { ApplyAnnotationTool(buttonId); }
+    // The live view's annotation layer: 134 clear, 135 undo, 136 redo.
+    void MarkCommand(int id);
+
 public slots:
     void HandleBtnInd(int nBtID) override;
     void HandleScanFinished();
@@ -93,14 +133,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void Dispatch(int id);
-    void Snapshot();
-    void Recognize();
-    void FreezeOrResume();
-    void FrameSizePreset(bool highDefinition);
     void ShowRestartedPreview();
-    void StartRepeatedRun();
-    void ApplyPicMode(int mode);
     void SelectResolution(int index);
     // The annotation tool buttons, through AnnotationTool's rows.
     AnnotationTool::Surface ToolSurface() const override { return AnnotationTool::VideoPage; }
@@ -112,6 +145,7 @@ private:
     void SetToolCursor(const QCursor &cursor) override { setCursor(cursor); }
     int EraserDiameter() const override;
 
+    VideoPageParts m_parts;
     QVideoShowWidget *m_view = nullptr;
     QWindDnToolbar *m_bottomBar = nullptr;
     MoreSnapPopup *m_moreSnap = nullptr;
@@ -137,4 +171,5 @@ private:
     VideoHost *m_host;
     std::chrono::milliseconds m_secondLength{1000};
     std::chrono::milliseconds m_freezeWait{500};
+    QSnapTipWidget::Scheduler m_tipScheduler;
 };
