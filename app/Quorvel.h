@@ -82,6 +82,8 @@ public:
     std::atomic<bool> paused{false};
     std::atomic<bool> noBackground{true};
     bool scanTip = true;
+    // The video page's colour mode: 0 true colour, 1 grey, 2 black and white, 3 inverse.
+    int colorModeCode = 0;
     QMainWidget *mainWidget = nullptr;
     QNavigationWidget *navigation = nullptr;
     // The annotation toolbar; the wheel owns it.

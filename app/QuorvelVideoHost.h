@@ -20,6 +20,7 @@ public:
     float ViewAngle() const override;
     void SetViewAngle(float degrees) override;
     bool ScanTip() const override;
+    void SetColorModeCode(int code) override;
     QRect MainGeometry() const override;
     QString NewSaveFileName() override;
     QString PictureFolder() const override;

@@ -442,6 +442,18 @@ int OvInterface::PositionToRow(int position) const
     return commands ? commands->PositionToRow(position) : -1;
 }
 
+int OvInterface::GetCurrentPosition() const
+{
+    CameraCommands *commands = m_link->Commands();
+    return commands ? commands->CurrentPosition() : -1;
+}
+
+QSize OvInterface::GetFirstFrameSize() const
+{
+    CameraCommands *commands = m_link->Commands();
+    return commands ? commands->FirstFrameSize() : QSize(0, 0);
+}
+
 int OvInterface::GetCurrentFps() const
 {
     if (CameraCommands *commands = m_link->Commands())

@@ -80,6 +80,10 @@ public:
     int GetSizeIndex() const { return m_sizeIndex.load(); }
     // The size-table row of a position (-1 outside the list or without a size table).
     int PositionToRow(int position) const;
+    // The camera's place in its size list (-1 while unknown or without a command link).
+    int GetCurrentPosition() const;
+    // The first picture's size; 0x0 before it or without a command link.
+    QSize GetFirstFrameSize() const;
     // The recording frame rate: the current position's, else the camera's.
     int GetCurrentFps() const;
     // The recording size: the current size, capped to 1920x1080.

@@ -432,12 +432,34 @@ void QVideoWidget::Snapshot()
     HandleScanFinished();
 }
 
+QVideoWidget::RecognitionPicture QVideoWidget::TakeRecognitionPicture()
+{
+    RecognitionPicture out;
+    if (m_host && m_host->IsPaused()) {
+        // The link is stopped: a capture would wait for nothing. The frozen frame is the picture.
+        out.path = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+        out.frozen = true;
+    } else {
+        out.path = TempFolder::File(QStringLiteral("xxx.bmp"));
+        // An earlier capture's file must not pass for this one's.
+        QFile::remove(out.path);
+        if (m_device)
+            m_device->CaptureToFile(out.path, m_view->GetMode() == ViewModes::Select, m_view->GetSelectRect(),
+                                    m_host && m_host->AutoCrop(), m_host ? int(m_host->ViewAngle()) : 0, 0);
+    }
+    if (!QFileInfo::exists(out.path)) {
+        UiServices::instance().information(this, GetLangString(QStringLiteral("STRING_TITLE")),
+                                           GetLangString(QStringLiteral("STRING_ImageEmpty")));
+        out.path.clear();
+    }
+    return out;
+}
+
 void QVideoWidget::Recognize()
 {
-    const QString picture = TempFolder::File(QStringLiteral("xxx.bmp"));
-    if (m_device)
-        m_device->CaptureToFile(picture, m_view->GetMode() == ViewModes::Select, m_view->GetSelectRect(), m_host->AutoCrop(),
-                                int(m_host->ViewAngle()), 0);
+    const RecognitionPicture picture = TakeRecognitionPicture();
+    if (picture.path.isEmpty())
+        return;
     QString filter;
     QString name = UiServices::instance().getSaveFileName(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
                                                           QString(), tr(kOcrFilter.toUtf8().constData()),
@@ -462,29 +484,47 @@ void QVideoWidget::Recognize()
         return;
     }
     if (m_device)
-        m_device->RecognizeFile(name, picture, false, m_view->GetSelectRect());
+        m_device->RecognizeFile(name, picture.path, picture.frozen && m_view->GetMode() == ViewModes::Select,
+                                m_view->GetSelectRect());
     m_view->ClearSelection();
 }
 
-void QVideoWidget::FreezeOrResume()
+void QVideoWidget::RecognizeAsTyped()
+{
+    const RecognitionPicture picture = TakeRecognitionPicture();
+    if (picture.path.isEmpty())
+        return;
+    const QString name = UiServices::instance().getSaveFileName(
+        this, GetLangString(QStringLiteral("STRING_SAVE_AS")), QString(), tr(kOcrFilter.toUtf8().constData()));
+    if (name.isEmpty())
+        return;
+    // A captured picture is already cut to the selection; the frozen frame is whole.
+    const bool crop = picture.frozen && m_view->GetMode() == ViewModes::Select;
+    if (m_device)
+        m_device->RecognizeFile(name, picture.path, crop, crop ? m_view->GetSelectRect() : QRect(0, 0, 0, 0));
+    m_view->ClearSelection();
+}
+
+void QVideoWidget::FreezeOrResume(FreezeForm form)
 {
     const bool wasPaused = m_host->IsPaused();
     m_bottomBar->SetPlayState(wasPaused);
     m_host->SetPaused(!wasPaused);
     if (!wasPaused) {
-        if (!m_view->GetDeviceName().isEmpty())
+        if (form == FreezeForm::ViewAlwaysStops || !m_view->GetDeviceName().isEmpty())
             m_view->SetActive(false);
         const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
         QFile::remove(frozen);
         if (m_device)
-            m_device->CaptureToFile(frozen, false, QRect(), false, 0, 0);
+            m_device->CaptureToFile(frozen, false, QRect(0, 0, 0, 0), false, 0, 0);
         UiServices::instance().sleep(m_freezeWait);
         if (m_device)
             m_device->StopPreview();
     } else {
         m_view->SetActive(true);
         if (m_device) {
-            m_device->ReopenDevice();
+            if (form == FreezeForm::ReopenDevice)
+                m_device->ReopenDevice();
             m_device->StartPreview();
         }
     }

@@ -112,8 +112,15 @@ public:
     void ShowResolutionPopup();
     // The resolution pop-up's 113/114: one size up or down.
     void StepPopupResolution(int delta);
+    // Text recognition into the file the user names, with the extension of the chosen filter
+    // and a write test (USB), or into the name exactly as typed (Wi-Fi).
     void Recognize();
-    void FreezeOrResume();
+    void RecognizeAsTyped();
+    enum class FreezeForm {
+        ReopenDevice,    // the view stops only when bound to a device; resuming reopens it
+        ViewAlwaysStops, // the view always stops; resuming only starts the preview
+    };
+    void FreezeOrResume(FreezeForm form);
     // A tool button of the annotation toolbar.
     void ApplyTool(int buttonId) { ApplyAnnotationTool(buttonId); }
     // The live view's annotation layer: 134 clear, 135 undo, 136 redo.
@@ -133,6 +140,12 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    struct RecognitionPicture
+    {
+        QString path; // empty: none, and the user was told
+        bool frozen = false;
+    };
+    RecognitionPicture TakeRecognitionPicture();
     void ShowRestartedPreview();
     void SelectResolution(int index);
     // The annotation tool buttons, through AnnotationTool's rows.

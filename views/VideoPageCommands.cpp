@@ -16,6 +16,13 @@ VideoCommandTable VideoPageCommands::Shared()
         t.Add(id, [id](Page &p) { p.SetColourMode(id - TrueColor); });
     t.Add(FitWindow, [](Page &p) { p.FitView(); });
     t.Add(ActualSize, [](Page &p) { p.ShowActualSize(); });
+    // The view keeps the main window's angle in whole degrees.
+    for (int id : {RotateLeft90, RotateRight90})
+        t.Add(id, [id](Page &p) {
+            VideoHost *host = p.GetHost();
+            host->SetViewAngle(host->ViewAngle() + (id == RotateLeft90 ? -90.0f : 90.0f));
+            p.GetView()->RotateView(int(host->ViewAngle()));
+        });
     t.Add(RectSelect, [](Page &p) { p.ToggleSelect(); });
     t.Add(Scan, [](Page &p) { p.Snapshot(); });
     t.Add(AutoCrop, [](Page &p) { p.ToggleAutoCrop(); });
@@ -32,17 +39,11 @@ VideoCommandTable VideoPageCommands::Usb()
 {
     VideoCommandTable t = Shared();
     t.Add(VideoProperty, [](Page &p) { p.ShowPropertyPanel(); });
-    for (int id : {RotateLeft90, RotateRight90})
-        t.Add(id, [id](Page &p) {
-            VideoHost *host = p.GetHost();
-            host->SetViewAngle(host->ViewAngle() + (id == RotateLeft90 ? -90.0f : 90.0f));
-            p.GetView()->RotateView(int(host->ViewAngle()));
-        });
     t.Add(RotateAnyAngle, [](Page &p) { p.ShowProtractor(); });
     t.Add(MoreScan, [](Page &p) { p.MoreScan(); });
     t.Add(RecognScan, [](Page &p) { p.ToggleAutoScan(); });
     t.Add(Ocr, [](Page &p) { p.Recognize(); });
-    t.Add(PausePreview, [](Page &p) { p.FreezeOrResume(); });
+    t.Add(PausePreview, [](Page &p) { p.FreezeOrResume(Page::FreezeForm::ReopenDevice); });
     t.Add(HighDefinition, [](Page &p) { p.FrameSizePreset(true); });
     t.Add(HighSpeed, [](Page &p) { p.FrameSizePreset(false); });
     t.Add(Barcode, [](Page &p) { p.GetHost()->SlotBarcode(); });

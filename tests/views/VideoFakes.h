@@ -140,6 +140,8 @@ public:
         viewAngle = degrees;
     }
     bool ScanTip() const override { return scanTip; }
+    int colorModeCode = -1;
+    void SetColorModeCode(int code) override { colorModeCode = code; }
     QRect MainGeometry() const override { return geometry; }
     QString NewSaveFileName() override
     {

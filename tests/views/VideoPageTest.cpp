@@ -219,6 +219,8 @@ TEST_F(VideoPage, FrozenSnapshotCopiesTheFrozenPictureOrReportsTheFailure)
 TEST_F(VideoPage, RecognitionAsksForTheFileAndNeverEmptiesOne)
 {
     const QString xxx = TempFolder::File(QStringLiteral("xxx.bmp"));
+    device.captureImage = QImage(8, 8, QImage::Format_RGB32); // the camera delivers a picture
+    device.captureImage.fill(Qt::white);
     struct Case {
         const char *what;
         QString answer, filter;
