@@ -63,6 +63,7 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
     QWidget *popups = popupParent ? popupParent : this;
     setMouseTracking(true);
     m_view = new QVideoShowWidget(this, m_device ? m_device->GetModelPid() : QString(), false, m_device, m_host);
+    m_view->SetForm(m_parts.viewForm);
     m_view->SetActive(true);
     m_view->show();
     m_bottomBar = m_parts.makeBar ? m_parts.makeBar(this, m_device) : new QWindDnToolbar(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVideoShowWidget.h"
 #include "VideoCommandTable.h"
 
 #include <functional>
@@ -32,9 +33,7 @@ struct VideoPageParts
     bool tipOnScreen = false;
     // Milliseconds the tip stays up, or TipStays: until the user closes it.
     int tipHideMs = 5000;
-    // The live view refits on every change of frame width and clears its fit flag and marks
-    // when the camera reports a new resolution; otherwise it fits once and clears at once.
-    bool viewFollowsFrameWidth = false;
+    QVideoShowWidget::Form viewForm;
 
     bool Has(Popup popup) const { return (popups & popup) != 0; }
 

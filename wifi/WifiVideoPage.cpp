@@ -87,6 +87,6 @@ VideoPageParts WifiVideoPage::Parts(WifiDnToolbar::Camera camera)
     parts.commands = std::make_shared<const VideoCommandTable>(Commands());
     parts.tipOnScreen = true;
     parts.tipHideMs = VideoPageParts::TipStays;
-    parts.viewFollowsFrameWidth = true;
+    parts.viewForm = QVideoShowWidget::Form{true, false};
     return parts;
 }

@@ -21,6 +21,7 @@ public:
     QString pid = QStringLiteral("1234");
     bool portrait = false;
     bool resolutionOk = true;
+    bool switchesAtOnce = true;
     int resolutionCount = 4;
     bool presetHeld = false;
     // What CaptureToFile writes (a null image writes nothing).
@@ -73,6 +74,8 @@ public:
     bool SetResolution(int index) override
     {
         Add(QStringLiteral("SetResolution(%1)").arg(index));
+        if (resolutionOk && switchesAtOnce) // as the USB camera's adapter does
+            emit ChangedResolut();
         return resolutionOk;
     }
     int QueryResolutionCount() override { return resolutionCount; }

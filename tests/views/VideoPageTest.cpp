@@ -580,6 +580,7 @@ TEST_F(VideoPage, ResolutionReleaseSwitchesAndStoresTheSizeOnce)
     EXPECT_EQ(host.videoSize, 3);
     EXPECT_EQ(host.videoSizeWrites, 1);
     EXPECT_EQ(page->GetResIndex(), 3);
+    QApplication::processEvents(); // the camera's report of the switch
     EXPECT_FALSE(page->GetView()->IsLaidOut());
     drag(track.right() - 2, track.right() - 2);
     EXPECT_EQ(host.videoSizeWrites, 1);

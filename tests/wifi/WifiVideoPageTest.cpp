@@ -188,6 +188,23 @@ TEST_F(VideoPageVariants, WifiStepsStartFromTheStepperWhichFollowsTheCamera)
     EXPECT_TRUE(device.Calls().isEmpty());
 }
 
+TEST_F(VideoPageVariants, WifiMarksGoWhenTheCameraReportsTheNewSizeNotOnTheRequest)
+{
+    device.switchesAtOnce = false; // the Wi-Fi camera answers from its command thread
+    Make(Variant::Wifi);
+    Bar()->SetResolutionCount(3);
+    page->GetView()->FitToWindow();
+    page->HandleBtnInd(114);
+    QApplication::processEvents();
+    EXPECT_EQ(device.CallsNamed(QStringLiteral("SetResolution")).size(), 1);
+    EXPECT_FALSE(layer.calls.contains(QStringLiteral("ClearMarks")));
+    EXPECT_TRUE(page->GetView()->IsLaidOut());
+    emit device.ChangedResolut();
+    QApplication::processEvents();
+    EXPECT_TRUE(layer.calls.contains(QStringLiteral("ClearMarks")));
+    EXPECT_FALSE(page->GetView()->IsLaidOut());
+}
+
 TEST_F(VideoPageVariants, RecognitionReadsOnlyAPictureOfThisCommand)
 {
     const QString xxx = TempFolder::File(QStringLiteral("xxx.bmp"));
