@@ -51,7 +51,7 @@ QMainWidget::QMainWidget(QWidget *parent)
             w->navigation->EnableChangeDev(w->navigation->m_recording == 0);
         });
     }
-    snapPage = new QSnapWidget(nullptr, device, [this] {
+    snapPage = new QSnapWidget(nullptr, device, [this, ov] {
         QSnapWidget::CaptureValues v;
         if (videoPage) {
             const CaptureRegion region = videoPage->GetVideoShow()->GetCaptureRegion();
@@ -60,7 +60,8 @@ QMainWidget::QMainWidget(QWidget *parent)
         }
         if (m_wnd) {
             v.deskew = m_wnd->autoCrop.load();
-            v.angle = int(m_wnd->viewAngle.load());
+            // A link whose page shows the camera's orientation drags the picture that way too.
+            v.angle = !ov || ov->LinkCapabilities().pageRotation ? int(m_wnd->viewAngle.load()) : 0;
             v.format = Quorvel::GetFormatName(m_wnd->imageFormat);
         }
         return v;
