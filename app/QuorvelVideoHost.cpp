@@ -73,7 +73,7 @@ void QuorvelVideoHost::OpenInDirectoryPage(const QString &folder, const QString 
 {
     m_window.ResetMarkTool();
     m_window.switchToDirectory();
-    if (m_window.mainWidget && m_window.mainWidget->directoryPage)
+    if (!folder.isEmpty() && m_window.mainWidget && m_window.mainWidget->directoryPage)
         m_window.mainWidget->directoryPage->onDirectoryChange(folder);
     if (file.isEmpty())
         return;

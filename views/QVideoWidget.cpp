@@ -685,7 +685,9 @@ void QVideoWidget::HandleScanFinished()
     if (!m_snapTip) {
         m_snapTip = new QSnapTipWidget(this, file, folder);
         m_snapTip->SetOpenHandler(
-            [this](const QString &dir, const QString &path) { m_host->OpenInDirectoryPage(dir, path); });
+            [this](const QString &dir, const QString &path) {
+                m_host->OpenInDirectoryPage(m_parts.tipOpensItsFolder ? dir : QString(), path);
+            });
         m_snapTip->SetHideInterval(m_parts.tipHideMs);
         if (m_tipScheduler)
             m_snapTip->SetScheduler(m_tipScheduler);

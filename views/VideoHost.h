@@ -40,7 +40,8 @@ public:
     virtual void SlotDesktopScan() = 0;
     virtual void OpenZoomViewer() = 0;
     virtual void ShowPropertyPanel() = 0;
-    // The tip's links: the directory page on folder, and the picture in the viewer when given.
+    // The tip's links: the directory page (on folder when given), and the picture in the viewer
+    // when given.
     virtual void OpenInDirectoryPage(const QString &folder, const QString &file) = 0;
     // Tool, pens and toolbars for the view's annotation layers; without it the view has none.
     virtual IMarkHost *GetMarkHost() const { return nullptr; }

@@ -33,6 +33,8 @@ struct VideoPageParts
     bool tipOnScreen = false;
     // Milliseconds the tip stays up, or TipStays: until the user closes it.
     int tipHideMs = 5000;
+    // The tip's links point the directory page at the tip's folder (else it stays where it was).
+    bool tipOpensItsFolder = true;
     QVideoShowWidget::Form viewForm;
 
     bool Has(Popup popup) const { return (popups & popup) != 0; }

@@ -87,6 +87,7 @@ VideoPageParts WifiVideoPage::Parts(WifiDnToolbar::Camera camera)
     parts.commands = std::make_shared<const VideoCommandTable>(Commands());
     parts.tipOnScreen = true;
     parts.tipHideMs = VideoPageParts::TipStays;
+    parts.tipOpensItsFolder = false;
     parts.viewForm = QVideoShowWidget::Form{true, false};
     return parts;
 }

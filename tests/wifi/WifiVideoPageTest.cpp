@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QMouseEvent>
 
 #include <functional>
 #include <map>
@@ -335,6 +336,17 @@ TEST_F(VideoPageVariants, OneTipForTwoCapturesThatStaysOnWifi)
         clock.Advance(5000);
         clock.Advance(5000);
         EXPECT_EQ(tip->isVisible(), v == Variant::Wifi) << "after 11 s";
+
+        // The folder link: the Wi-Fi directory page stays on the folder it showed.
+        tip->show();
+        QImage sink(tip->size(), QImage::Format_ARGB32);
+        tip->render(&sink); // the links are placed by the first paint
+        const QPointF link = tip->GetOpenFolderRect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, link, tip->mapToGlobal(link), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(tip, &press);
+        EXPECT_EQ(host.events.value(host.events.size() - 1),
+                  QStringLiteral("open(%1,)").arg(v == Variant::Wifi ? QString() : host.folder));
         page.reset();
     }
 }
