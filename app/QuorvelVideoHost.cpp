@@ -51,6 +51,17 @@ int QuorvelVideoHost::MarkToolbarCurBtnID() const
     return m_window.markToolBar ? m_window.markToolBar->GetCurBtnID() : CommandIds::MarkSelect;
 }
 
+void QuorvelVideoHost::HideMarkPopups()
+{
+    if (QWinMarkToolBar *bar = m_window.markToolBar) {
+        bar->HideColorSet(true);
+        bar->HideLineThick(true);
+        bar->HideLineStyle(true);
+        bar->HideOpcitySet(true);
+        bar->HideGeometry(true);
+    }
+}
+
 int QuorvelVideoHost::GetCurToolType() const { return m_window.GetCurToolType(); }
 void QuorvelVideoHost::SetCurToolType(int type) { m_window.SetCurToolType(type); }
 int QuorvelVideoHost::GetToolMarkType(int toolType) const { return m_window.GetToolMarkType(toolType); }

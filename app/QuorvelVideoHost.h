@@ -29,6 +29,7 @@ public:
     void SetMoreScanText(const QString &textId) override;
     void SetMainCursor(Qt::CursorShape shape) override;
     int MarkToolbarCurBtnID() const override;
+    void HideMarkPopups() override;
     int GetCurToolType() const override;
     void SetCurToolType(int type) override;
     int GetToolMarkType(int toolType) const override;

@@ -76,7 +76,11 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
     connect(m_view, &QVideoShowWidget::ChangePixZoom, m_bottomBar, &QWindDnToolbar::ChangZoomSlider);
     connect(m_bottomBar, &QWindDnToolbar::ZoomDragged, m_view, &QVideoShowWidget::SetZoom);
     connect(m_bottomBar, &QWindDnToolbar::PopupsToHide, this, &QVideoWidget::HidePopups);
-    connect(m_view, &QVideoShowWidget::PressedInImage, this, &QVideoWidget::HidePopups);
+    connect(m_view, &QVideoShowWidget::PressedInImage, this, [this] {
+        HidePopups();
+        if (m_host)
+            m_host->HideMarkPopups();
+    });
 
     if (m_parts.Has(VideoPageParts::ColorPopup)) {
         m_colorPopup = new QTureColorWidget(popups, this);

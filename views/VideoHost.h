@@ -32,6 +32,8 @@ public:
     virtual void SetMoreScanText(const QString &textId) = 0;
     virtual void SetMainCursor(Qt::CursorShape shape) = 0;
     virtual int MarkToolbarCurBtnID() const = 0;
+    // Closes the annotation toolbar's colour, line width, line style, opacity and shape pop-ups.
+    virtual void HideMarkPopups() = 0;
     virtual int GetCurToolType() const = 0;
     virtual void SetCurToolType(int type) = 0;
     virtual int GetToolMarkType(int toolType) const = 0;

@@ -157,6 +157,7 @@ public:
     void SetMoreScanText(const QString &textId) override { moreScanText = textId; }
     void SetMainCursor(Qt::CursorShape shape) override { mainCursor = shape; }
     int MarkToolbarCurBtnID() const override { return markCurBtn; }
+    void HideMarkPopups() override { events << QStringLiteral("hideMarkPopups"); }
     int GetCurToolType() const override { return curTool; }
     void SetCurToolType(int type) override { curTool = type; }
     int GetToolMarkType(int toolType) const override { return toolType == 1 ? 8 : 100 + toolType; }

@@ -120,6 +120,31 @@ TEST_F(VideoPageVariants, TheWifiPageOwnsOnlyTheColourPopupAndAnswersNoRepeatPop
     EXPECT_EQ(page->GetStepper(), nullptr);
 }
 
+TEST_F(VideoPageVariants, APressOnThePictureClosesThePopupsAndElsewhereNothing)
+{
+    const auto press = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), page->GetView()->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page->GetView(), &e);
+        QMouseEvent r(QEvent::MouseButtonRelease, QPointF(p), page->GetView()->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(page->GetView(), &r);
+    };
+    Make(Variant::Wifi);
+    mainWnd.show();
+    page->show();
+    page->HandleBtnInd(20);
+    ASSERT_TRUE(page->GetColorPopup()->isVisible());
+    const QRect picture = page->GetView()->GetImageRect();
+    ASSERT_FALSE(picture.contains(QPoint(2, 2)));
+    press(QPoint(2, 2));
+    EXPECT_TRUE(page->GetColorPopup()->isVisible()) << "a press beside the picture";
+    EXPECT_TRUE(host.events.isEmpty());
+    press(picture.center());
+    EXPECT_FALSE(page->GetColorPopup()->isVisible());
+    EXPECT_EQ(host.events, QStringList{QStringLiteral("hideMarkPopups")});
+}
+
 TEST_F(VideoPageVariants, PenButtonsShowACrossOnWifiAndToolsKeepTheirMarks)
 {
     for (Variant v : {Variant::Usb, Variant::Wifi}) {
