@@ -85,15 +85,14 @@ protected:
     virtual void ReleaseOtherSlider(QPoint) {}
 
     int ButtonTop() const { return m_buttonTop; }
-    QRect TrackRect() const { return m_trackRect; }
     QRect HandleRect() const { return m_handleRect; }
     QPixmap *HandlePic() const { return m_handlePic.get(); }
     QPixmap *TrackPic() const { return m_trackPic.get(); }
-    int LeftUpHeight() const { return PicH(1); }
     void DrawSeparators(QPainter *painter);
-    // The zoom percent above the zoom track, the tracks' pictures and the zoom slider.
+    // The zoom percent above the zoom track; the track's picture and the zoom slider.
     void DrawZoomText(QPainter *painter);
     void DrawZoomSlider(QPainter *painter);
+    // text centred above track.
     void DrawCentredText(QPainter *painter, const QString &text, QRect track);
 
     void paintEvent(QPaintEvent *event) override;

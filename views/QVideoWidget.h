@@ -27,7 +27,6 @@ class QWindDnToolbar;
 class VideoDevice;
 class VideoHost;
 class VideoRotateTarget;
-
 class ResolutionStepper;
 
 // The video page: the live view over the whole page, the bottom toolbar and its
@@ -69,9 +68,7 @@ public:
     // The clock the snapshot tip hides by (tests drive their own).
     void SetTipScheduler(QSnapTipWidget::Scheduler scheduler) { m_tipScheduler = std::move(scheduler); }
 
-    VideoDevice *GetDevice() const { return m_device; }
     VideoHost *GetHost() const { return m_host; }
-    std::chrono::milliseconds FreezeWait() const { return m_freezeWait; }
     // The bar's resolution stepper; null for a bar without one.
     ResolutionStepper *GetStepper() const;
     QVideoShowWidget *GetView() const { return m_view; }

@@ -25,7 +25,7 @@ WifiDnToolbar::WifiDnToolbar(QWidget *parent, Camera camera, const QString &layo
 {
     const double s = GetScaleFactor();
     const QRect area = GetRect();
-    const QRect zoomTrack = TrackRect();
+    const QRect zoomTrack = GetTrackRect();
     m_resTrack = QRect(int(area.width() - 716 * s), zoomTrack.top(), int(90 * s), int(5 * s));
     m_resHandle = QRect(m_resTrack.left(), HandleRect().top(), int(14 * s), int(14 * s));
     m_resSlider = std::make_unique<QVirSlider>(
