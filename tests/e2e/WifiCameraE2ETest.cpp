@@ -93,7 +93,9 @@ TEST(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
         },
         30s))
         << shot.toStdString();
-    const int windowsBefore = int(VisibleWindows(wifi->processId(), env).size());
+    // A loaded X server may list no window for a moment: count once it lists them.
+    int windowsBefore = 0;
+    Poll([&] { return (windowsBefore = int(VisibleWindows(wifi->processId(), env).size())) > 0; }, 10s);
 
     // The camera goes: the program runs on with the last picture and no message.
     ::kill(static_cast<pid_t>(camera->processId()), SIGTERM);
