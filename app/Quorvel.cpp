@@ -1,6 +1,7 @@
 #include "Quorvel.h"
 
 #include "AnnotationTool.h"
+#include "BuildTraits.h"
 #include "CommandIds.h"
 #include "LangPackage.h"
 #include "MarkCursors.h"
@@ -539,8 +540,9 @@ void Quorvel::ResetMarkTool()
 
 QString Quorvel::GetFormatName(int index)
 {
-    static const char *const names[8] = {"JPG", "BMP", "PNG", "TIF", "TGA", "PCX", "RAS", "GIF"};
-    return QString::fromLatin1(index >= 0 && index < 8 ? names[index] : names[0]);
+    // The program's table: the settings dialog lists the same names in the same order.
+    const QStringList &names = BuildTraits::current().imageFormats;
+    return index >= 0 && index < names.size() ? names[index] : names.value(0, QStringLiteral("JPG"));
 }
 
 QString Quorvel::UniqueName(const QString &folder, const QString &prefix)

@@ -79,6 +79,14 @@ void QuorvelMarkHost::KeepToolbarsOnTop(QPoint p)
         m_window->markToolBar->KeepOnTop(p);
 }
 
+void QuorvelMarkHost::RaiseToolbars()
+{
+    if (m_window->navigation)
+        m_window->navigation->raise();
+    if (m_window->markToolBar)
+        m_window->markToolBar->raise();
+}
+
 void QuorvelMarkHost::ShowMainMaximized()
 {
     m_window->showMaximized();

@@ -21,6 +21,7 @@ public:
     QPoint MainWindowOrigin() const override;
     void HidePalettePopups() override;
     void KeepToolbarsOnTop(QPoint p) override;
+    void RaiseToolbars() override;
     void ShowMainMaximized() override;
     void UpdateScreenMarkLayersByTool() override;
     void ToggleZoomViewer() override;

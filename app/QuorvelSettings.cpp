@@ -1,6 +1,7 @@
 // The main window's settings dialog: every control writes its value at once.
 #include "Quorvel.h"
 
+#include "BuildTraits.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
 #include "QColorBtn.h"
@@ -40,37 +41,41 @@ int IndexOfSender(const List &list, QObject *sender)
 
 void Quorvel::BuildSettingsDialog(int audioCount)
 {
+    const SettingsDialogLayout &layout = BuildTraits::current().settingsDialog;
     auto *dialog = new QDialog(nullptr);
     settingsDialog = dialog;
     auto caption = [this](QWidget *w, const char *key) { m_settingsCaptions.emplace_back(w, QLatin1String(key)); };
 
     auto *formatGroup = new QGroupBox(dialog);
-    formatGroup->setGeometry(30, 10, 340, 60);
+    formatGroup->setGeometry(layout.formatGroup);
     caption(formatGroup, "STRING_FileFormatSet");
     auto *formatLabel = new QLabel(dialog);
-    formatLabel->setGeometry(35, 25, 95, 35);
+    formatLabel->setGeometry(layout.formatLabel);
     caption(formatLabel, "STRING_FileFormat");
     auto *folderGroup = new QGroupBox(dialog);
-    folderGroup->setGeometry(30, 75, 340, 65);
+    folderGroup->setGeometry(layout.folderGroup);
     caption(folderGroup, "STRING_SavePathSet");
-    auto *stopGroup = new QGroupBox(dialog);
-    stopGroup->setGeometry(30, 140, 150, 50);
-    caption(stopGroup, "STRING_StopPreiveLable");
-    auto *tipGroup = new QGroupBox(dialog);
-    tipGroup->setGeometry(200, 140, 150, 50);
-    caption(tipGroup, "STRING_ScanTip");
-    m_scanTipCheck = new QCheckBox(tipGroup);
-    m_scanTipCheck->setGeometry(10, 25, 80, 20);
-    caption(m_scanTipCheck, "STRING_Yes");
-    connect(m_scanTipCheck, &QCheckBox::clicked, this, &Quorvel::scantipyesorno);
-    auto *noBackground = new QCheckBox(stopGroup);
-    noBackground->setGeometry(10, 25, 100, 20);
-    caption(noBackground, "STRING_NoBackground");
-    noBackgroundChecks << noBackground;
-    connect(noBackground, &QCheckBox::clicked, this, &Quorvel::videoNobackground);
+    if (layout.behaviourRows) {
+        auto *stopGroup = new QGroupBox(dialog);
+        stopGroup->setGeometry(30, 140, 150, 50);
+        caption(stopGroup, "STRING_StopPreiveLable");
+        auto *tipGroup = new QGroupBox(dialog);
+        tipGroup->setGeometry(200, 140, 150, 50);
+        caption(tipGroup, "STRING_ScanTip");
+        m_scanTipCheck = new QCheckBox(tipGroup);
+        m_scanTipCheck->setGeometry(10, 25, 80, 20);
+        caption(m_scanTipCheck, "STRING_Yes");
+        connect(m_scanTipCheck, &QCheckBox::clicked, this, &Quorvel::scantipyesorno);
+        auto *noBackground = new QCheckBox(stopGroup);
+        noBackground->setGeometry(10, 25, 100, 20);
+        caption(noBackground, "STRING_NoBackground");
+        noBackgroundChecks << noBackground;
+        connect(noBackground, &QCheckBox::clicked, this, &Quorvel::videoNobackground);
+    }
 
+    // One set of colour buttons, recoloured at every opening.
     auto *colourGroup = new QGroupBox(dialog);
-    colourGroup->setGeometry(30, 195, 340, 55);
+    colourGroup->setGeometry(layout.colourGroup);
     caption(colourGroup, "STRING_ColorSet");
     for (int j = 0; j < 8; ++j) {
         auto *b = new QColorBtn(palette[size_t(j)], j, colourGroup);
@@ -80,7 +85,7 @@ void Quorvel::BuildSettingsDialog(int audioCount)
     }
 
     auto *ocrGroup = new QGroupBox(dialog);
-    ocrGroup->setGeometry(30, 260, 340, 135);
+    ocrGroup->setGeometry(layout.ocrGroup);
     caption(ocrGroup, "STRING_LanguageSupport");
     const int installed = ovrGetInstalledOcrLanguages();
     for (int i = 0; i < 12; ++i) {
@@ -98,7 +103,7 @@ void Quorvel::BuildSettingsDialog(int audioCount)
     }
 
     auto *compressionGroup = new QGroupBox(dialog);
-    compressionGroup->setGeometry(30, 405, 340, 55);
+    compressionGroup->setGeometry(layout.compressionGroup);
     caption(compressionGroup, "STRING_VideoRatio");
     for (int i = 0; i < 5; ++i) {
         auto *r = new QRadioButton(compressionGroup);
@@ -111,7 +116,7 @@ void Quorvel::BuildSettingsDialog(int audioCount)
     if (audioCount > 0) {
         OvInterface *ov = GetOvInterface();
         auto *audioGroup = new QGroupBox(dialog);
-        audioGroup->setGeometry(30, 470, 340, 20 * audioCount + 55);
+        audioGroup->setGeometry(QRect(layout.audioGroup, QSize(340, 20 * audioCount + 55)));
         caption(audioGroup, "STRING_SelectAudioDev");
         for (int i = 0; i < audioCount; ++i) {
             auto *r = new QRadioButton(ov ? ov->GetAudioDevName(i) : QString(), audioGroup);
@@ -127,9 +132,9 @@ void Quorvel::BuildSettingsDialog(int audioCount)
     }
 
     m_formatCombo = new QComboBox(formatGroup);
-    m_formatCombo->setGeometry(115, 20, 190, 28);
-    for (int i = 0; i < 8; ++i)
-        m_formatCombo->addItem(GetFormatName(i));
+    m_formatCombo->setGeometry(layout.formatCombo);
+    for (const QString &name : BuildTraits::current().imageFormats)
+        m_formatCombo->addItem(name);
     m_folderEdit = new QLineEdit(folderGroup);
     m_folderEdit->setGeometry(10, 30, 278, 30);
     auto *browse = new QPushButton(folderGroup);
@@ -175,7 +180,8 @@ void Quorvel::RefreshSettingsDialog()
         ocrLanguageChecks[i]->setChecked((mask >> i) & 1);
     for (QCheckBox *c : noBackgroundChecks)
         c->setChecked(noBackground.load());
-    m_scanTipCheck->setChecked(scanTip);
+    if (m_scanTipCheck)
+        m_scanTipCheck->setChecked(scanTip);
 }
 
 void Quorvel::SetPath()
@@ -210,6 +216,8 @@ void Quorvel::setSnapFolder()
     if (m_folderEdit)
         m_folderEdit->setText(chosen);
     saveFolderMirror = picturePath;
+    if (BuildTraits::current().settingsDialog.folderAlsoCapturePath)
+        capturePath = picturePath;
     if (!QDir(saveFolderMirror).exists())
         QDir().mkdir(saveFolderMirror);
     saveFolder = picturePath;
@@ -221,7 +229,8 @@ void Quorvel::setBtnColorSlot(int index)
 {
     if (index < 0 || index >= int(palette.size()))
         return;
-    const QColor c = UiServices::instance().getColor(palette[size_t(index)], settingsDialog, QString(), {});
+    QWidget *parent = BuildTraits::current().settingsDialog.colourDialogOnSettings ? settingsDialog : nullptr;
+    const QColor c = UiServices::instance().getColor(palette[size_t(index)], parent, QString(), {});
     if (!c.isValid())
         return;
     palette[size_t(index)] = c;

@@ -17,9 +17,25 @@ BuildTraits BuildTraits::usb()
 
 BuildTraits BuildTraits::wifi()
 {
-    return BuildTraits{QStringLiteral("telvo files"), QStringLiteral(":/res/img/resource/static/tql.ico"),
-                       false, false, SettingsKeySet::Wifi, false,
-                       {".jpg", ".bmp", ".png", ".JPG", ".BMP", ".PNG", ".TIF", ".GIF", ".PCX", ".RAS", ".TGA"}};
+    BuildTraits t{QStringLiteral("telvo files"), QStringLiteral(":/res/img/resource/static/tql.ico"),
+                  false, false, SettingsKeySet::Wifi, false,
+                  {".jpg", ".bmp", ".png", ".JPG", ".BMP", ".PNG", ".TIF", ".GIF", ".PCX", ".RAS", ".TGA"}};
+    // Settings dialog and picture formats.
+    t.imageFormats = {"JPG", "BMP", "PNG", "TIF", "GIF", "PCX", "RAS", "TGA"};
+    t.settingsDialog = SettingsDialogLayout::wifi();
+    t.comparison = ComparisonTraits::wifi();
+    t.messageWindows = MessageWindowTraits::wifi();
+    t.viewer = ViewerTraits::wifi();
+    // Annotation.
+    t.liveMarks = MarkSurface::WifiLiveView();
+    t.screenMarks = MarkSurface::WifiScreen();
+    t.markPopupShiftAtStart = 100;
+    t.markPopupShiftPlaced = 0;
+    t.markHandleFollowsState = true;
+    t.markClickRefreshes = false;
+    t.linePopupClosesOnLeave = false;
+    t.screenMarkWifiTable = true;
+    return t;
 }
 
 const BuildTraits &BuildTraits::current()

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "ComparisonTraits.h"
+#include "MarkSurface.h"
+#include "MessageWindowTraits.h"
+#include "SettingsDialogLayout.h"
+#include "ViewerTraits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +25,31 @@ struct BuildTraits
     SettingsKeySet settingsKeys;
     bool waveLinePenWidth2;      // the wave line draws with a copy of the pen set to width 2
     QStringList imageFileEndings; // the last four characters of a picture file's name, as spelt
+
+    // Picture formats by image format index: the settings dialog's list and new files' endings.
+    QStringList imageFormats{"JPG", "BMP", "PNG", "TIF", "TGA", "PCX", "RAS", "GIF"};
+    SettingsDialogLayout settingsDialog = SettingsDialogLayout::usb();
+    // The comparison page and its panes.
+    ComparisonTraits comparison = ComparisonTraits::usb();
+    // The notice, the zoom tip and the progress dialog.
+    MessageWindowTraits messageWindows = MessageWindowTraits::usb();
+    // The full-screen picture viewer.
+    ViewerTraits viewer = ViewerTraits::usb();
+
+    // Annotation: the surfaces over the live view and over the screen.
+    MarkSurface liveMarks = MarkSurface::LiveView();
+    MarkSurface screenMarks = MarkSurface::Screen();
+    // Pixels (not scaled) added to the palette's pop-up x at construction and at each placement.
+    int markPopupShiftAtStart = 0;
+    int markPopupShiftPlaced = 100;
+    // The palette's collapse handle shows the picture of its state (else the first one stays).
+    bool markHandleFollowsState = false;
+    // A palette click recomputes the button states and repaints the palette.
+    bool markClickRefreshes = true;
+    // The line style and width pop-ups close when the pointer leaves them.
+    bool linePopupClosesOnLeave = true;
+    // The screen annotation window serves the toolbar with the Wi-Fi program's table.
+    bool screenMarkWifiTable = false;
 
     static BuildTraits usb();
     static BuildTraits wifi();

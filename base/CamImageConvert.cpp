@@ -65,6 +65,26 @@ QVector<QRgb> greyTable()
     return table;
 }
 
+// One row of 32-bit pixels as blue-first bytes; four pixels make three whole words on a
+// little-endian machine, which is most of the row.
+void RgbRowToBgr(const QRgb *src, uchar *dst, int width)
+{
+    int x = 0;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        for (; x + 4 <= width; x += 4, dst += 12) {
+            const quint32 p0 = src[x], p1 = src[x + 1], p2 = src[x + 2], p3 = src[x + 3];
+            const quint32 words[3] = {(p0 & 0xFFFFFFu) | p1 << 24, (p1 >> 8 & 0xFFFFu) | p2 << 16,
+                                      (p2 >> 16 & 0xFFu) | p3 << 8};
+            std::memcpy(dst, words, sizeof words);
+        }
+    }
+    for (; x < width; ++x, dst += 3) {
+        dst[0] = uchar(qBlue(src[x]));
+        dst[1] = uchar(qGreen(src[x]));
+        dst[2] = uchar(qRed(src[x]));
+    }
+}
+
 } // namespace
 
 bool CamImageToQImage(CamImage image, QImage &out)
@@ -112,6 +132,20 @@ CamImage QImageToCamImage(const QImage &image)
 {
     if (image.isNull())
         return 0;
+    if (image.format() == QImage::Format_RGB32) {
+        // What decoded camera pictures are: straight into the library's rows, without
+        // Qt's intermediate copy (which also spreads over its thread pool).
+        const int size[2] = {image.width(), image.height()};
+        const CamImage out = ovCreateImage(size, 3, nullptr, -1, 0);
+        uchar *rows = out ? ovGetImageData(out) : nullptr;
+        if (!rows)
+            return out;
+        const int stride = ovGetImageProperty(out, 4);
+        for (int y = 0; y < image.height(); ++y)
+            RgbRowToBgr(reinterpret_cast<const QRgb *>(image.constScanLine(y)), rows + qsizetype(y) * stride,
+                        image.width());
+        return out;
+    }
     // Blue-first bytes are the library's order; alpha is dropped as a bitmap without alpha would.
     const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
     if (bgr.isNull())

@@ -1,6 +1,8 @@
 #include "QtUiServices.h"
 
+#include <QDialog>
 #include <QDrag>
+#include <QFontDialog>
 #include <QMenu>
 
 #include <thread>
@@ -49,6 +51,16 @@ QColor QtUiServices::getColor(const QColor &initial, QWidget *parent, const QStr
                               QColorDialog::ColorDialogOptions options)
 {
     return QColorDialog::getColor(initial, parent, title, options);
+}
+
+QFont QtUiServices::getFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title)
+{
+    return QFontDialog::getFont(ok, initial, parent, title);
+}
+
+int QtUiServices::execDialog(QDialog *dialog)
+{
+    return dialog ? dialog->exec() : QDialog::Rejected;
 }
 
 QAction *QtUiServices::execMenu(QMenu *menu, const QPoint &pos)

@@ -19,6 +19,8 @@ public:
                                  QFileDialog::Options options) override;
     QColor getColor(const QColor &initial, QWidget *parent, const QString &title,
                     QColorDialog::ColorDialogOptions options) override;
+    QFont getFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title) override;
+    int execDialog(QDialog *dialog) override;
     QAction *execMenu(QMenu *menu, const QPoint &pos) override;
     Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supported, Qt::DropAction defaultAction) override;
     void sleep(std::chrono::milliseconds duration) override;

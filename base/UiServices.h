@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFont>
 #include <QMessageBox>
 #include <QPoint>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <chrono>
 
 class QAction;
+class QDialog;
 class QDrag;
 class QMenu;
 class QWidget;
@@ -41,6 +43,12 @@ public:
     // An invalid colour means the dialog was cancelled.
     virtual QColor getColor(const QColor &initial, QWidget *parent, const QString &title,
                             QColorDialog::ColorDialogOptions options) = 0;
+
+    // The font dialog; *ok tells whether the user accepted it.
+    virtual QFont getFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title) = 0;
+
+    // Runs a dialog the caller built, modally; QDialog::Accepted or Rejected.
+    virtual int execDialog(QDialog *dialog) = 0;
 
     // Runs the menu modally at `pos` (global coordinates); the chosen action or null.
     virtual QAction *execMenu(QMenu *menu, const QPoint &pos) = 0;

@@ -1,6 +1,7 @@
 #include "QFullSrcnImageView.h"
 
 #include "BrowserHost.h"
+#include "BuildTraits.h"
 #include "BrowserLog.h"
 #include "FileHelpers.h"
 #include "GeometryHelpers.h"
@@ -50,30 +51,37 @@ bool QFullSrcnImageView::exists()
 QFullSrcnImageView::QFullSrcnImageView(QWidget *parent)
     : QWidget(parent)
 {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
-    const QRect avail = GetAvailableRect();
-    resize(avail.size());
+    const ViewerTraits &traits = BuildTraits::current().viewer;
+    setWindowFlags(traits.wholeScreen ? Qt::WindowFlags(Qt::FramelessWindowHint)
+                                      : Qt::FramelessWindowHint | Qt::SubWindow);
+    const QRect area = traits.wholeScreen ? GetScreenRect() : GetAvailableRect();
+    resize(area.size());
     move(0, 0);
     m_viewBox = rect();
 
     m_leftHand = new QLeftHand(this);
     m_rightHand = new QRightHand(this);
     m_panel = new QFullSrnPanel(this);
-    layoutChildren(avail.width(), avail.height());
+    layoutChildren(area.width(), area.height(), traits.startHandSide, traits.startPanel);
     m_leftHand->show();
     m_rightHand->show();
     m_panel->show();
 
     // Both float over the main window; without one they float over the viewer.
     QWidget *host = parent ? parent : this;
-    m_toast = new QAutoCloseMsgBox(host, QString());
+    m_toast = new QAutoCloseMsgBox(traits.toastOnViewer ? this : host, QString());
     m_toast->hide();
-    m_splitPanel = new QSplitPicWidget(host);
-    m_splitPanel->hide();
+    if (traits.splitMode) {
+        m_splitPanel = new QSplitPicWidget(host);
+        m_splitPanel->hide();
+        connect(m_splitPanel, &QSplitPicWidget::pastBtnClick, this, &QFullSrcnImageView::OnSplitWdBtnClick);
+    }
 
     connect(m_panel, &QFullSrnPanel::sigSoften, this, &QFullSrcnImageView::doSoften);
-    connect(m_panel, &QFullSrnPanel::sigSplit, this, &QFullSrcnImageView::doSplit);
-    connect(m_panel, &QFullSrnPanel::sigCompass, this, &QFullSrcnImageView::docompass);
+    if (traits.splitMode) {
+        connect(m_panel, &QFullSrnPanel::sigSplit, this, &QFullSrcnImageView::doSplit);
+        connect(m_panel, &QFullSrnPanel::sigCompass, this, &QFullSrcnImageView::docompass);
+    }
     connect(m_panel, &QFullSrnPanel::sigEmboss, this, &QFullSrcnImageView::doEmboss);
     connect(m_panel, &QFullSrnPanel::sigAutoCrop, this, &QFullSrcnImageView::doAutoCrop);
     connect(m_panel, &QFullSrnPanel::sigThresh, this, &QFullSrcnImageView::doThresh);
@@ -85,7 +93,6 @@ QFullSrcnImageView::QFullSrcnImageView(QWidget *parent)
     connect(m_panel, &QFullSrnPanel::sigSave, this, &QFullSrcnImageView::doSave);
     connect(m_panel, &QFullSrnPanel::sigUndo, this, &QFullSrcnImageView::doUndo);
     connect(m_panel, &QFullSrnPanel::sigRedo, this, &QFullSrcnImageView::doRedo);
-    connect(m_splitPanel, &QSplitPicWidget::pastBtnClick, this, &QFullSrcnImageView::OnSplitWdBtnClick);
 }
 
 QFullSrcnImageView::~QFullSrcnImageView()
@@ -95,15 +102,15 @@ QFullSrcnImageView::~QFullSrcnImageView()
     delete m_splitPanel.data();
 }
 
-void QFullSrcnImageView::layoutChildren(int w, int h)
+void QFullSrcnImageView::layoutChildren(int w, int h, int handSide, QSize panel)
 {
-    const int s = w / 10;
+    const int s = handSide > 0 ? handSide : w / 10;
     m_leftHand->resize(s, s);
     m_leftHand->move(0, h / 2 - s / 2);
     m_rightHand->resize(s, s);
     m_rightHand->move(w - s, h / 2 - s / 2);
-    m_panel->resize(415, 120);
-    m_panel->move((w - 415) / 2, h - 120);
+    m_panel->resize(panel);
+    m_panel->move((w - panel.width()) / 2, h - panel.height());
 }
 
 void QFullSrcnImageView::setImage(const QString &path)
@@ -137,7 +144,7 @@ void QFullSrcnImageView::setViewRect(QRect r)
 {
     resize(r.size());
     m_viewBox = rect();
-    layoutChildren(r.width(), r.height());
+    layoutChildren(r.width(), r.height(), 0, QSize(415, 120));
     update();
     for (QWidget *w : {static_cast<QWidget *>(m_splitPanel.data()), static_cast<QWidget *>(m_toast.data())})
         if (w)
@@ -275,7 +282,8 @@ void QFullSrcnImageView::mouseReleaseEvent(QMouseEvent *event)
 void QFullSrcnImageView::mouseDoubleClickEvent(QMouseEvent *)
 {
     hide();
-    resetSplit();
+    if (BuildTraits::current().viewer.splitMode)
+        resetSplit();
 }
 
 void QFullSrcnImageView::showEvent(QShowEvent *)
@@ -441,10 +449,12 @@ void QFullSrcnImageView::doSave()
         warn(QStringLiteral("STRING_ImageNoNeedSave"), this);
         return;
     }
+    // The name as typed, or completed by the chosen filter's extension.
+    const bool asTyped = BuildTraits::current().viewer.saveNameAsTyped;
     QString filter;
     const QString chosen = UiServices::instance().getSaveFileName(
-        this, Text("STRING_SAVE_AS"), QString(), tr("(*.png);;(*.bmp);;(*.jpg)"), &filter);
-    const QString name = SaveNameWithFilter(chosen, filter);
+        this, Text("STRING_SAVE_AS"), QString(), tr("(*.png);;(*.bmp);;(*.jpg)"), asTyped ? nullptr : &filter);
+    const QString name = asTyped ? chosen : SaveNameWithFilter(chosen, filter);
     if (name.isEmpty())
         return;
     if (ov->SaveStillImage(name, m_path) != 0) {
@@ -513,6 +523,8 @@ void QFullSrcnImageView::OnSplitWdBtnClick(int uID)
 
 void QFullSrcnImageView::doSplit()
 {
+    if (!BuildTraits::current().viewer.splitMode)
+        return;
     if (!m_splitMode && !(m_splitPanel && m_splitPanel->isVisible())) {
         if (m_splitPanel)
             m_splitPanel->show();
@@ -559,6 +571,8 @@ void QFullSrcnImageView::doSplit()
 
 void QFullSrcnImageView::docompass()
 {
+    if (!BuildTraits::current().viewer.splitMode)
+        return;
     if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
         return;
     BrowserHost *host = BrowserHost::Installed();

@@ -94,7 +94,8 @@ private:
     using EditOp = void (OvInterface::*)(const QString &, QImage *);
     void edit(EditOp op);
     void loadPicture(const QString &path);
-    void layoutChildren(int w, int h);
+    // handSide 0: a tenth of the width.
+    void layoutChildren(int w, int h, int handSide, QSize panel);
     QString prevImagePath();
     QString nextImagePath();
     QString neighbourPath(int direction);

@@ -1,5 +1,6 @@
 #include "QFullSrnPanel.h"
 
+#include "BuildTraits.h"
 #include "LangPackage.h"
 #include "ResourcePixmap.h"
 
@@ -17,11 +18,6 @@ struct Tool
     const char *icon;
     const char *tip;
     Signal signal;
-};
-
-const char *const kRowWords[QFullSrnPanel::kRows][QFullSrnPanel::kColumns] = {
-    {"切", "重组", "二", "去", "浮", "噪", "纠"},
-    {"左", "右", "锐", "柔", "撤销", "重做", "存"},
 };
 
 const Tool kTools[] = {
@@ -54,8 +50,22 @@ const Tool *FindTool(const QString &word)
 QFullSrnPanel::QFullSrnPanel(QWidget *parent)
     : QWidget(parent)
 {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
+    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::SubWindow;
+    if (BuildTraits::current().viewer.barsOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
     setMouseTracking(true);
+}
+
+int QFullSrnPanel::Rows()
+{
+    return int(BuildTraits::current().viewer.panelRows.size());
+}
+
+int QFullSrnPanel::Columns()
+{
+    const QList<QStringList> &rows = BuildTraits::current().viewer.panelRows;
+    return rows.isEmpty() ? 0 : int(rows[0].size());
 }
 
 QRect QFullSrnPanel::IconRect(int row, int column)
@@ -65,9 +75,10 @@ QRect QFullSrnPanel::IconRect(int row, int column)
 
 QString QFullSrnPanel::KeyWord(int row, int column)
 {
-    if (row < 0 || row >= kRows || column < 0 || column >= kColumns)
+    const QList<QStringList> &rows = BuildTraits::current().viewer.panelRows;
+    if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].size())
         return QString();
-    return QString::fromUtf8(kRowWords[row][column]);
+    return rows[row][column];
 }
 
 QString QFullSrnPanel::IconPath(const QString &word)
@@ -84,8 +95,8 @@ QString QFullSrnPanel::TipId(const QString &word)
 
 QString QFullSrnPanel::WordAt(QPoint pos) const
 {
-    for (int i = 0; i < kColumns; ++i)
-        for (int row = 0; row < kRows; ++row)
+    for (int i = 0; i < Columns(); ++i)
+        for (int row = 0; row < Rows(); ++row)
             if (IconRect(row, i).contains(pos))
                 return KeyWord(row, i);
     return QString();
@@ -97,8 +108,8 @@ void QFullSrnPanel::paintEvent(QPaintEvent *)
     QRect r = rect();
     r.setLeft(r.left() + 10);
     p.fillRect(r, QColor(128, 128, 128, 128));
-    for (int i = 0; i < kColumns; ++i)
-        for (int row = 0; row < kRows; ++row) {
+    for (int i = 0; i < Columns(); ++i)
+        for (int row = 0; row < Rows(); ++row) {
             const QPixmap icon = CachedPixmap(IconPath(KeyWord(row, i)));
             if (!icon.isNull())
                 p.drawPixmap(IconRect(row, i), icon);

@@ -4,18 +4,19 @@
 #include <QString>
 #include <QWidget>
 
-// The viewer's tool panel: two rows of seven icons along the bottom edge. Each place
-// carries a key word; the word, not the place, selects icon, tooltip and signal.
+// The viewer's tool panel: two rows of icons along the bottom edge, as many as the program
+// has. Each place carries a key word; the word, not the place, selects icon, tooltip and signal.
 class QFullSrnPanel : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kRows = 2;
-    static constexpr int kColumns = 7;
+    // The program's grid.
+    static int Rows();
+    static int Columns();
 
     explicit QFullSrnPanel(QWidget *parent);
 
-    // The icon rectangle of a place (row 0 or 1, column 0..6).
+    // The icon rectangle of a place (row 0 or 1, column from 0).
     static QRect IconRect(int row, int column);
     // The key word, icon resource and tooltip id of a place.
     static QString KeyWord(int row, int column);

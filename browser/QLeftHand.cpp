@@ -1,5 +1,6 @@
 #include "QLeftHand.h"
 
+#include "BuildTraits.h"
 #include "QFullSrcnImageView.h"
 #include "ResourcePixmap.h"
 
@@ -8,7 +9,8 @@
 QLeftHand::QLeftHand(QWidget *viewer)
     : QWidget(viewer)
 {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
+    setWindowFlags(BuildTraits::current().viewer.barsOnTop ? Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                                           : Qt::FramelessWindowHint | Qt::SubWindow);
 }
 
 void QLeftHand::mousePressEvent(QMouseEvent *)

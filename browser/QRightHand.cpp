@@ -1,5 +1,6 @@
 #include "QRightHand.h"
 
+#include "BuildTraits.h"
 #include "QFullSrcnImageView.h"
 #include "ResourcePixmap.h"
 
@@ -8,7 +9,8 @@
 QRightHand::QRightHand(QWidget *viewer)
     : QWidget(viewer)
 {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
+    setWindowFlags(BuildTraits::current().viewer.barsOnTop ? Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint
+                                                           : Qt::FramelessWindowHint | Qt::SubWindow);
 }
 
 void QRightHand::mousePressEvent(QMouseEvent *)

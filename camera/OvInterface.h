@@ -2,6 +2,7 @@
 
 #include "AutoScanCounter.h"
 #include "CameraCommands.h"
+#include "CaptureOutcome.h"
 #include "CamImageHolder.h"
 #include "DeviceLink.h"
 #include "OvHost.h"
@@ -119,7 +120,8 @@ public:
     // Captures. Snapshots asked for between two frames wait in order, this many at most.
     static constexpr int kPendingCaptureLimit = 16;
     void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle);
-    void CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag);
+    // The next frame written to path before the call returns.
+    CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag);
     void SetCornerDetection(bool on) { m_cornerDetection.store(on); }
     bool IsCornerDetectionOn() const { return m_cornerDetection.load(); }
     // The last frame's document corners, all four from one frame.

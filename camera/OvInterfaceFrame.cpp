@@ -194,14 +194,14 @@ void OvInterface::SavePendingCapture(CamImage cloneImage, const CaptureRequest &
     }
 }
 
-void OvInterface::CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
+CaptureOutcome OvInterface::CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
 {
     // A stopped link has no frame to wait for.
     if (!m_link->IsLive() || IsDeviceRemoved())
-        return;
+        return CaptureOutcome::NoPicture;
     if (path.isEmpty()) {
         ovWriteInfo(2, "capture without a file name not made");
-        return;
+        return CaptureOutcome::NotSaved;
     }
     std::lock_guard serial(m_captureToFileMutex);
     CamImageHolder clone;
@@ -214,23 +214,25 @@ void OvInterface::CaptureToFile(const QString &path, bool crop, QRect rect, bool
         if (!m_cloneReady.wait_for(lock, kCaptureToFileBound, [this] { return m_syncFilled; })) {
             m_cloneRequest.store(false); // withdrawn under the lock the frame thread serves it under
             ovWriteInfo(2, "no frame for a capture: %s not saved", pathBytes(path).constData());
-            return;
+            return CaptureOutcome::NoPicture;
         }
         m_syncFilled = false;
         clone.reset(m_syncClone.release());
     }
     if (!clone)
-        return;
+        return CaptureOutcome::NoPicture;
     int r = -1;
     {
         QReadLocker locker(&m_lock);
         ShapeCapture(clone.get(), request, m_caps.deskewOnly);
         r = ovSaveImage(clone.get(), pathBytes(path).constData(), 0);
     }
-    if (r == 0)
-        emit ScanTempFinished(tag);
-    else
+    if (r != 0) {
         ovWriteInfo(2, "capture not saved: %s", pathBytes(path).constData());
+        return CaptureOutcome::NotSaved;
+    }
+    emit ScanTempFinished(tag);
+    return CaptureOutcome::Saved;
 }
 
 void OvInterface::DetectDocumentCorners(CamImage cloneImage)

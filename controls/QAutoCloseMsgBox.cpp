@@ -1,5 +1,6 @@
 #include "QAutoCloseMsgBox.h"
 
+#include "BuildTraits.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
 
@@ -18,14 +19,24 @@ QRect DesktopRect()
 }
 } // namespace
 
-QAutoCloseMsgBox::QAutoCloseMsgBox(QWidget *owner, QString text)
-    : QWidget(owner), m_text(text), m_owner(owner)
+QAutoCloseMsgBox::QAutoCloseMsgBox(QWidget *owner, QString text, std::chrono::milliseconds interval)
+    : QWidget(owner)
+    , m_text(text)
+    , m_intervalMs(int(interval.count()))
 {
+    const MessageWindowTraits &traits = BuildTraits::current().messageWindows;
+    m_owner = traits.noticeTextCentresOnDesktop ? nullptr : owner;
+    m_fromConstruction = traits.noticeTimerFromConstruction;
     Measure();
     setWindowOpacity(0.8);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
+    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::SubWindow;
+    if (traits.noticeOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
     const QRect desk = DesktopRect();
     move((desk.width() - width()) / 2, (desk.height() - height()) / 2);
+    if (m_fromConstruction)
+        m_timer.start(m_intervalMs, this);
 }
 
 QAutoCloseMsgBox::~QAutoCloseMsgBox() = default;
@@ -48,11 +59,14 @@ void QAutoCloseMsgBox::setText(QString text)
 
 void QAutoCloseMsgBox::setVisible(bool visible)
 {
-    // Showing again while visible also restarts the countdown.
-    if (visible)
-        m_timer.start(kShowMs, this);
-    else
-        m_timer.stop();
+    // Showing again while visible also restarts the countdown; a rhythm kept from
+    // construction runs on untouched.
+    if (!m_fromConstruction) {
+        if (visible)
+            m_timer.start(m_intervalMs, this);
+        else
+            m_timer.stop();
+    }
     QWidget::setVisible(visible);
 }
 

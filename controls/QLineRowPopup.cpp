@@ -1,5 +1,6 @@
 #include "QLineRowPopup.h"
 
+#include "BuildTraits.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
 #include "WindowShape.h"
@@ -74,7 +75,10 @@ void QLineRowPopup::mouseMoveEvent(QMouseEvent *event)
 void QLineRowPopup::leaveEvent(QEvent *event)
 {
     m_hoverItem = 0;
-    hide();
+    if (BuildTraits::current().linePopupClosesOnLeave)
+        hide();
+    else
+        repaint(); // the highlight goes, the pop-up stays until the palette closes it
     QWidget::leaveEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #include "QMsgWnd.h"
 
+#include "BuildTraits.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -9,7 +11,7 @@ QMsgWnd::QMsgWnd(QWidget *parent) : QWidget(parent), m_timer(new QTimer(this))
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    resize(250, 80);
+    resize(BuildTraits::current().messageWindows.zoomTipSize);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->geometry();
         move((desk.width() - width()) / 2, (desk.height() - height()) / 2);

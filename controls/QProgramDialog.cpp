@@ -1,5 +1,6 @@
 #include "QProgramDialog.h"
 
+#include "BuildTraits.h"
 #include "LangPackage.h"
 #include "QVirSlider.h"
 #include "ScreenMetrics.h"
@@ -29,17 +30,21 @@ QProgramDialog::Geometry QProgramDialog::Layout(QSize titleSize, double s)
 QProgramDialog::QProgramDialog(QWidget *parent) : QDialog(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlags(Qt::FramelessWindowHint);
+    const MessageWindowTraits &traits = BuildTraits::current().messageWindows;
+    setWindowFlags(traits.progressOnTop ? Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                        : Qt::FramelessWindowHint);
     setMouseTracking(true);
-    m_title = GetLangString(QStringLiteral("STRING_OcrBing"));
+    m_title = traits.progressFixedText ? QString::fromUtf8("正在识别……") : GetLangString(QStringLiteral("STRING_OcrBing"));
     m_geometry = Layout(GetTextSize(m_title, TitleFont()), GetScaleFactor());
     resize(m_geometry.dialog.size());
-    QRect area;
-    if (parent)
-        area = parent->rect();
-    else if (const QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->geometry(); // no parent to centre on: use the screen
-    move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    if (traits.progressCentred) {
+        QRect area;
+        if (parent)
+            area = parent->rect();
+        else if (const QScreen *screen = QGuiApplication::primaryScreen())
+            area = screen->geometry(); // no parent to centre on: use the screen
+        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    }
     m_handlePic = LoadPixmap(QStringLiteral(":res/UI/resource/UI/image/SliderDefaut.png"));
     const Geometry &g = m_geometry;
     m_slider = std::make_unique<QVirSlider>(

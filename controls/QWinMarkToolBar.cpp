@@ -1,5 +1,6 @@
 #include "QWinMarkToolBar.h"
 
+#include "BuildTraits.h"
 #include "CommandIds.h"
 #include "GeometryHelpers.h"
 #include "IMarkToolBarHost.h"
@@ -109,13 +110,7 @@ QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
     });
     m_geometry = std::make_unique<QGeometryWidget>(this);
     m_curtain = std::make_unique<QCurtain>([pens] { return pens->GetMainGeometry(); });
-    const int x = m_pos.x();
-    const int y = m_pos.y();
-    m_colorSet->move(T(x - 200 * s), T(y + 190 * s));
-    m_opcitySet->move(T(x - 200 * s), T(y + 210 * s));
-    m_lineThick->move(T(x - 200 * s), T(y + 150 * s));
-    m_lineStyle->move(T(x - 200 * s), T(y + 150 * s));
-    m_geometry->move(T(x - 238 * s), T(y + 100 * s));
+    PlacePopups(BuildTraits::current().markPopupShiftAtStart);
     m_curtain->move(0, 0);
 
     OnBtState(m_curToolId);
@@ -190,8 +185,10 @@ void QWinMarkToolBar::OnBtClick(int uID)
     default:
         break;
     }
-    OnBtState(u);
-    repaint(m_barRect);
+    if (BuildTraits::current().markClickRefreshes) {
+        OnBtState(u);
+        repaint(m_barRect);
+    }
     emit PostMarkVBtCmd(u);
 }
 
@@ -288,13 +285,7 @@ void QWinMarkToolBar::SetScreenRect(QRect r, QPoint delta)
         resize(m_barRect.size());
         m_collapsed = false;
     }
-    const int x = m_pos.x();
-    const int y = m_pos.y();
-    m_colorSet->move(T(x - 200 * s + 100), T(y + 190 * s));
-    m_opcitySet->move(T(x - 200 * s + 100), T(y + 210 * s));
-    m_lineThick->move(T(x - 200 * s + 100), T(y + 150 * s));
-    m_lineStyle->move(T(x - 200 * s + 100), T(y + 150 * s));
-    m_geometry->move(T(x - 238 * s + 100), T(y + 100 * s));
+    PlacePopups(BuildTraits::current().markPopupShiftPlaced);
     // A curtain the user narrowed follows the main window; any other one covers it.
     if (!m_curtain->isVisible() || m_curtain->width() == r.width()) {
         m_curtain->resize(r.size());
@@ -303,6 +294,18 @@ void QWinMarkToolBar::SetScreenRect(QRect r, QPoint delta)
         m_curtain->move(m_curtain->pos() + delta);
     }
     m_curtain->ResetRects();
+}
+
+void QWinMarkToolBar::PlacePopups(int shift)
+{
+    const double s = GetScaleFactor();
+    const int x = m_pos.x();
+    const int y = m_pos.y();
+    m_colorSet->move(T(x - 200 * s + shift), T(y + 190 * s));
+    m_opcitySet->move(T(x - 200 * s + shift), T(y + 210 * s));
+    m_lineThick->move(T(x - 200 * s + shift), T(y + 150 * s));
+    m_lineStyle->move(T(x - 200 * s + shift), T(y + 150 * s));
+    m_geometry->move(T(x - 238 * s + shift), T(y + 100 * s));
 }
 
 void QWinMarkToolBar::KeepOnTop(QPoint p)
@@ -341,8 +344,10 @@ void QWinMarkToolBar::mousePressEvent(QMouseEvent *event)
             move(m_pos);
             resize(m_barRect.size());
         }
-        m_handleRect = HandleRect();
         m_collapsed = !m_collapsed;
+        if (BuildTraits::current().markHandleFollowsState)
+            m_handle = Picture(m_collapsed ? "barRt_LeftOutMin.png" : "barRt_LeftOutMax.png");
+        m_handleRect = HandleRect();
         m_host->HideNavigationeWdget(m_collapsed);
     }
     QWidget::mousePressEvent(event);

@@ -68,6 +68,7 @@ public:
     QLinesStyleWidget *GetLineStyle() const { return m_lineStyle.get(); }
     QGeometryWidget *GetGeometry() const { return m_geometry.get(); }
     QCurtain *GetCurtain() const { return m_curtain.get(); }
+    const QPixmap *GetHandlePicture() const { return m_handle.get(); }
 
     // The pen samples drawn on the pen buttons: 1 curve, 2 line, 3 dashed, 4 arrow,
     // 5 wave; any other code draws nothing.
@@ -76,6 +77,8 @@ public:
 
 signals:
     void PostMarkVBtCmd(int uBtID);
+    // Declared for the wheel's slot; the palette's own handle calls the wheel directly.
+    void PostIsHide(bool bhide, QPoint pt);
 
 public slots:
     void setCurPenColor(int idx);
@@ -95,6 +98,8 @@ protected:
 
 private:
     QRect HandleRect() const;
+    // The five pop-ups against the palette's place, shift pixels further right.
+    void PlacePopups(int shift);
     void AfterPenChange(int toolType);
     static void HidePopup(QWidget *popup, bool keep, bool force);
 

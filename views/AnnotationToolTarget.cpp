@@ -6,8 +6,12 @@
 bool AnnotationToolTarget::ApplyAnnotationTool(int buttonId)
 {
     const AnnotationTool *tool = AnnotationTool::Find(buttonId);
-    if (!tool)
-        return false;
+    return tool && ApplyAnnotationTool(*tool);
+}
+
+bool AnnotationToolTarget::ApplyAnnotationTool(const AnnotationTool &row)
+{
+    const AnnotationTool *tool = &row;
     const AnnotationTool::SurfaceCursor cursor = tool->cursor[ToolSurface()];
     if (cursor.shape == AnnotationTool::Cursor::NotServed)
         return false;

@@ -14,6 +14,8 @@ public:
 
     // False when the id is no tool button this surface serves; nothing is changed then.
     bool ApplyAnnotationTool(int buttonId);
+    // The same with a row the surface has adapted.
+    bool ApplyAnnotationTool(const AnnotationTool &tool);
 
 protected:
     virtual AnnotationTool::Surface ToolSurface() const = 0;

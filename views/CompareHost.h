@@ -7,6 +7,7 @@
 #include <QString>
 
 class IFrameSwitch;
+struct PaneBinding;
 class IMarkHost;
 class QCamaraDevice;
 class QVideoShowWidget;
@@ -49,6 +50,9 @@ public:
     virtual IMarkHost *GetMarkHost() const { return nullptr; }
     // The device interface's frame-processing switch that a pen press turns off.
     virtual IFrameSwitch *FrameSwitch() { return nullptr; }
+    // Which pane shows the one camera where panes bind by position (the frame router binds
+    // it); null where panes bind through the camera chooser.
+    virtual PaneBinding *CameraBinding() { return nullptr; }
 };
 
 // Where the page's frame delivery hands frames on (camera threads).

@@ -23,6 +23,9 @@ public:
     virtual QPoint MainWindowOrigin() const = 0;
     virtual void HidePalettePopups() = 0;
     virtual void KeepToolbarsOnTop(QPoint p) = 0;
+    // Raises the wheel and the palette without activating either: the keyboard stays
+    // where it is (an open text box keeps what is typed).
+    virtual void RaiseToolbars() = 0;
     virtual void ShowMainMaximized() = 0;
     virtual void UpdateScreenMarkLayersByTool() = 0;
     // The zoom viewer and the desktop capture of the annotation toolbar.

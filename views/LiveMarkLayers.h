@@ -3,6 +3,7 @@
 // drawing layer holds the camera's frames back through the view's device.
 #pragma once
 
+#include "BuildTraits.h"
 #include "IFrameSwitch.h"
 #include "MarkSurface.h"
 #include "VideoMarkLayer.h"
@@ -24,7 +25,7 @@ public:
     // view: the live view (parent of both layers), seen by the layers through geometry.
     // A press holds the frames through the view's device, else through frames (may be null).
     LiveMarkLayers(QWidget *view, IViewGeometry *geometry, IMarkHost *host, VideoDevice *device,
-                   IFrameSwitch *frames = nullptr, MarkSurface surface = MarkSurface::LiveView());
+                   IFrameSwitch *frames = nullptr, MarkSurface surface = BuildTraits::current().liveMarks);
     // Deletes both layers (input layer first) while the frame switch still exists.
     ~LiveMarkLayers() override;
     LiveMarkLayers(const LiveMarkLayers &) = delete;

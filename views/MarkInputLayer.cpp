@@ -21,6 +21,11 @@ MarkInputLayer::MarkInputLayer(QWidget *parent, MarkDrawLayer *drawLayer, IMarkH
 
 MarkInputLayer::~MarkInputLayer() = default;
 
+const MarkSurface &MarkInputLayer::Surface() const
+{
+    return m_drawLayer->Core().Surface();
+}
+
 bool MarkInputLayer::event(QEvent *e)
 {
     if (MarkTouch::Filter(e, m_touching, [this](QEvent::Type t, int x, int y) { emit sigTouch(t, x, y); },
@@ -44,16 +49,31 @@ void MarkInputLayer::mousePressEvent(QMouseEvent *e)
     m_pressed = true;
     m_pressPos = e->position().toPoint();
     m_drawLayer->Core().OnPress(m_pressPos);
-    if (e->button() == Qt::RightButton)
-        m_drawLayer->FinishTextEdit();
-    m_host->KeepToolbarsOnTop(m_pressPos);
+    if (Surface().pressFinishesAndRaises) {
+        if (e->button() == Qt::RightButton)
+            m_drawLayer->FinishTextEdit();
+        m_host->KeepToolbarsOnTop(m_pressPos);
+    }
     e->accept();
+}
+
+void MarkInputLayer::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // Qt's default turns the second press of a double click into another press.
+    if (Surface().doubleClickPresses)
+        QWidget::mouseDoubleClickEvent(e);
+    else
+        e->accept();
 }
 
 void MarkInputLayer::mouseMoveEvent(QMouseEvent *e)
 {
+    if (m_host->GetCurBtnID() == SelectTool)
+        return;
+    if (Surface().moveRaises)
+        m_host->RaiseToolbars();
     // Moves without a press are ignored by the drawing layer itself.
-    if (m_host->GetCurBtnID() == SelectTool || !m_pressed)
+    if (!m_pressed)
         return;
     m_lastPos = e->position().toPoint();
     m_drawLayer->Core().OnMove(m_lastPos);

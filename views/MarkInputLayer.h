@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class IMarkHost;
+struct MarkSurface;
 class MarkDrawLayer;
 
 class MarkInputLayer : public QWidget
@@ -28,11 +29,13 @@ protected:
 
     // The last touch point, shared by all layers of one class.
     virtual QPoint &LastTouch() = 0;
+    const MarkSurface &Surface() const;
 
     bool event(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
 

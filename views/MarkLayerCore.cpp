@@ -17,6 +17,10 @@ namespace {
 constexpr int SelectTool = CommandIds::MarkSelect;
 constexpr int LaserIndex = 3;
 
+constexpr const char *kTextBoxStyle =
+    "background-color: rgb(255,255,255,255);color: rgb(255,0,0,255);border-width:2px;"
+    "border-color:#1464C8;border-style:solid;";
+
 QFont TextFont()
 {
     QFont f(QStringLiteral("Arial"));
@@ -30,7 +34,8 @@ MarkLayerCore::MarkLayerCore(QWidget *layer, MarkSurface surface, IMarkHost *hos
                              IViewGeometry *view, IFrameSwitch *frames)
     : m_layer(layer), m_surface(surface), m_host(host), m_view(view), m_frames(frames)
 {
-    m_doneTimer.setSingleShot(true);
+    // The resume after a press fires once; the repaint during a press repeats.
+    m_doneTimer.setSingleShot(m_surface.pressRepaintMs <= 0);
     QObject::connect(&m_doneTimer, &QTimer::timeout, [this] { timerDoneMark(); });
 }
 
@@ -60,6 +65,8 @@ bool MarkLayerCore::UsesStrokeInput() const
 
 QPoint MarkLayerCore::TextBoxOffset() const
 {
+    if (m_surface.textBoxGlobal)
+        return m_layer->mapToGlobal(QPoint(0, 0));
     if (!m_surface.textBoxOffset)
         return QPoint();
     return (m_view ? m_view->PaneOffset() : QPoint()) + m_host->MainWindowOrigin();
@@ -73,7 +80,7 @@ void MarkLayerCore::OnPress(QPoint p)
     if (toolIndex == -1)
         return;
     // Presses on the open text box belong to the box (its place on the screen counts).
-    if (!m_surface.textBoxOffset && m_textBox
+    if (m_surface.pressOnTextBoxIgnored && m_textBox
         && m_textBox->geometry().contains(m_layer->mapToGlobal(p)))
         return;
     m_pressed = true;
@@ -81,6 +88,8 @@ void MarkLayerCore::OnPress(QPoint p)
     if (m_surface.pausesFrames) {
         m_doneTimer.stop();
         SetFrames(false);
+    } else if (m_surface.pressRepaintMs > 0) {
+        m_doneTimer.start(m_surface.pressRepaintMs);
     }
     m_host->HidePalettePopups();
     if (toolIndex >= 0 && toolIndex <= 3)
@@ -97,6 +106,10 @@ void MarkLayerCore::OnPress(QPoint p)
         AddMark(m_markType, QString(), toolIndex == LaserIndex);
         return;
     }
+    if (m_surface.textBoxQuiet) {
+        PlaceQuietTextBox(p);
+        return;
+    }
     const QFont f = TextFont();
     const int h = QFontMetrics(f).height();
     if (!m_textBox) {
@@ -104,9 +117,7 @@ void MarkLayerCore::OnPress(QPoint p)
         m_textBox->setAttribute(Qt::WA_TranslucentBackground, false);
         m_textBox->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
         m_textBox->setCurrentFont(f);
-        m_textBox->setStyleSheet(QStringLiteral(
-            "background-color: rgb(255,255,255,255);color: rgb(255,0,0,255);border-width:2px;"
-            "border-color:#1464C8;border-style:solid;"));
+        m_textBox->setStyleSheet(QString::fromLatin1(kTextBoxStyle));
         m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     } else {
         if (!m_textBox->toPlainText().isEmpty())
@@ -143,9 +154,12 @@ void MarkLayerCore::OnMove(QPoint p)
             return;
         const QPointF a = last.m_points[last.m_points.size() - 2];
         const int pad = last.m_type == QMarkItem::Eraser ? last.EraserWidth(EraserZoom()) : last.m_penWidth;
-        m_layer->update(QRect(std::min(int(a.x()), p.x()) - 20 - pad, std::min(int(a.y()), p.y()) - 20 - pad,
-                              int(std::abs(a.x() - p.x()) + 40) + 2 * pad,
-                              int(std::abs(a.y() - p.y()) + 40) + 2 * pad));
+        const QRect dirty(std::min(int(a.x()), p.x()) - 20 - pad, std::min(int(a.y()), p.y()) - 20 - pad,
+                          int(std::abs(a.x() - p.x()) + 40) + 2 * pad, int(std::abs(a.y() - p.y()) + 40) + 2 * pad);
+        if (m_surface.dragRepaintsAtOnce)
+            m_layer->repaint(dirty);
+        else
+            m_layer->update(dirty);
         return;
     }
     last.m_rect = QRect(QPoint(std::min(m_pressPos.x(), p.x()), std::min(m_pressPos.y(), p.y())),
@@ -233,12 +247,39 @@ void MarkLayerCore::AddMark(int type, const QString &text, bool flash)
 
 void MarkLayerCore::FinishTextEdit()
 {
-    if (!m_textBox || !m_textBox->isVisible())
+    if (!m_textBox || (!m_textBox->isVisible() && !m_surface.finishTextQuietly))
         return;
     if (!m_textBox->toPlainText().isEmpty())
         AddMark(QMarkItem::Text, m_textBox->toPlainText(), false);
     m_textBox.reset();
-    m_host->KeepToolbarsOnTop(QPoint(0, 0));
+    if (!m_surface.finishTextQuietly)
+        m_host->KeepToolbarsOnTop(QPoint(0, 0));
+}
+
+void MarkLayerCore::PlaceQuietTextBox(QPoint p)
+{
+    const QFont f = TextFont();
+    if (!m_textBox) {
+        m_textBox = std::make_unique<QTextEdit>();
+        m_textBox->move(p + TextBoxOffset());
+        m_textBox->setAttribute(Qt::WA_TranslucentBackground, false);
+        m_textBox->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
+        m_textBox->resize(100, QFontMetrics(f).height() + 2 * m_textBox->frameWidth());
+        m_textBox->setCurrentFont(f);
+        m_textBox->setStyleSheet(QString::fromLatin1(kTextBoxStyle));
+        m_textBox->setTextColor(m_host->GetToolPen(ToolTypes::Text).color());
+        m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_textBox->show();
+        return;
+    }
+    if (!m_textBox->toPlainText().isEmpty())
+        AddMark(QMarkItem::Text, m_textBox->toPlainText(), false);
+    m_textBox->clear();
+    m_textBox->setCurrentFont(f);
+    m_textBox->move(p + TextBoxOffset());
+    m_textBox->setTextColor(m_host->GetToolPen(ToolTypes::Text).color());
+    m_textBox->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
+    m_textBox->show();
 }
 
 void MarkLayerCore::ShowTextBox(bool show)
@@ -291,6 +332,10 @@ void MarkLayerCore::ClearMarks()
 
 void MarkLayerCore::timerDoneMark()
 {
+    if (m_surface.pressRepaintMs > 0 && !m_surface.pausesFrames) {
+        m_layer->update(); // the repaint while a press lasts
+        return;
+    }
     m_doneTimer.stop();
     if (m_surface.pausesFrames)
         SetFrames(true);
@@ -330,21 +375,34 @@ void MarkLayerCore::ApplyToMarks(const QTransform &t, bool zoomText, float facto
             break;
         case QMarkItem::Text:
             m->m_origin = t.map(m->m_origin);
+            if (m_surface.mapsRectCorners)
+                m->m_rect = MapRect(t, m->m_rect);
             if (zoomText) {
-                m->m_rect = t.mapRect(m->m_rect);
+                if (!m_surface.mapsRectCorners)
+                    m->m_rect = t.mapRect(m->m_rect);
                 const int size = m->m_font.pointSize() + (factor > 1 ? 2 : factor < 1 ? -2 : 0);
                 if (size > 0)
                     m->m_font.setPointSize(size);
             }
             break;
         default:
-            m->m_rect = t.mapRect(m->m_rect);
+            // Shapes: the rectangle, and the points that some surfaces draw them from.
+            m->m_rect = MapRect(t, m->m_rect);
+            for (QPointF &pt : m->m_points)
+                pt = t.map(pt);
             break;
         }
     }
     m_fullRedraw = true;
     m_layer->repaint(QRegion(m_mask, Qt::OddEvenFill));
     m_layer->update();
+}
+
+QRect MarkLayerCore::MapRect(const QTransform &t, QRect r) const
+{
+    if (!m_surface.mapsRectCorners)
+        return t.mapRect(r);
+    return QRect(t.map(r.topLeft()), t.map(r.bottomRight()));
 }
 
 void MarkLayerCore::MoveMarks(QPoint offset)
@@ -376,12 +434,6 @@ void MarkLayerCore::RotateMarks(int degrees, QPoint centre)
         r2.rotate(degrees);
         r2.translate(-centre.x(), -centre.y());
         m_angle = degrees;
-        for (auto &m : m_marks) {
-            // Shapes keep the bounding box of each turn, as the view's own steps do.
-            if (!m->IsStroke() && m->m_type != QMarkItem::Line && m->m_type != QMarkItem::WaveLine
-                && m->m_type != QMarkItem::Arrow && m->m_type != QMarkItem::Text)
-                m->m_rect = r2.mapRect(r1.mapRect(m->m_rect));
-        }
         const QTransform both = r1 * r2;
         for (auto &m : m_marks) {
             if (m->IsStroke() || m->m_type == QMarkItem::Line || m->m_type == QMarkItem::WaveLine
@@ -391,6 +443,14 @@ void MarkLayerCore::RotateMarks(int degrees, QPoint centre)
                     pt = both.map(pt);
             } else if (m->m_type == QMarkItem::Text) {
                 m->m_origin = both.map(m->m_origin);
+                if (m_surface.mapsRectCorners)
+                    m->m_rect = MapRect(r2, MapRect(r1, m->m_rect));
+            } else {
+                // Shapes: with whole-rectangle mapping they keep the bounding box of each
+                // turn, as the view's own steps do.
+                m->m_rect = MapRect(r2, MapRect(r1, m->m_rect));
+                for (QPointF &pt : m->m_points)
+                    pt = both.map(pt);
             }
         }
         m_fullRedraw = true;
@@ -428,7 +488,7 @@ void MarkLayerCore::DrawInto(QPainter &cache, QMarkItem &mark, bool full)
             mark.m_drawnUpTo = 0;
         mark.DrawNewSegments(&cache, EraserZoom());
     } else {
-        mark.Draw(&cache, EraserZoom());
+        mark.Draw(&cache, EraserZoom(), m_surface);
     }
 }
 
@@ -478,7 +538,7 @@ void MarkLayerCore::PaintMarks(QPainter *screen)
     if (preview) {
         screen->save();
         SetHints(*screen);
-        preview->Draw(screen, EraserZoom());
+        preview->Draw(screen, EraserZoom(), m_surface);
         screen->restore();
     }
 }
@@ -494,7 +554,7 @@ QImage MarkLayerCore::FullRedrawImage() const
     for (const auto &m : m_marks) {
         if (m->m_hidden || (!m->m_finished && !m->IsStroke()))
             continue;
-        m->Draw(&c, EraserZoom());
+        m->Draw(&c, EraserZoom(), m_surface);
     }
     return img;
 }

@@ -83,6 +83,9 @@ private:
     void DrawInto(QPainter &cache, QMarkItem &mark, bool full);
     bool UsesStrokeInput() const;
     QPoint TextBoxOffset() const;
+    // The quiet text box: made at the first text press, moved and kept on top later.
+    void PlaceQuietTextBox(QPoint p);
+    QRect MapRect(const QTransform &t, QRect r) const;
 
     QWidget *m_layer;
     MarkSurface m_surface;

@@ -21,11 +21,11 @@ bool MarkTouch::Filter(QEvent *e, bool &touching, const Emit &emitTouch, bool lo
         if (e->type() == QEvent::TouchBegin) {
             touching = true;
             if (log)
-                ovWriteInfo(3, "touch start...");
+                ovWriteInfo(3, "%s", "touch start...");
         } else if (e->type() == QEvent::TouchEnd) {
             touching = false;
             if (log)
-                ovWriteInfo(3, "touch stop...");
+                ovWriteInfo(3, "%s", "touch stop...");
         }
         auto *t = static_cast<QTouchEvent *>(e);
         int x = 65535, y = 65535;

@@ -17,9 +17,10 @@ void OvVideoDevice::RequestCapture(const QString &path, bool crop, QRect rect, b
 {
     m_ov->RequestCapture(path, crop, rect, deskew, angle);
 }
-void OvVideoDevice::CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
+CaptureOutcome OvVideoDevice::CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle,
+                                            int tag)
 {
-    m_ov->CaptureToFile(path, crop, rect, deskew, angle, tag);
+    return m_ov->CaptureToFile(path, crop, rect, deskew, angle, tag);
 }
 void OvVideoDevice::SetFrameProcessing(bool on) { m_ov->SetFrameProcessingOn(on); }
 void OvVideoDevice::SetColorModeColor() { m_ov->SetColorModeColor(); }

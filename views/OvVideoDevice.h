@@ -14,7 +14,7 @@ public:
     QString GetModelPid() override;
     bool IsPortraitModel() override;
     void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle) override;
-    void CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag) override;
+    CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag) override;
     void SetFrameProcessing(bool on) override;
     void SetColorModeColor() override;
     void SetColorModeInverse() override;

@@ -1,8 +1,10 @@
 #include "QConstrastSigWidget.h"
 
+#include "BuildTraits.h"
 #include "CommandIds.h"
 #include "CompareHost.h"
 #include "LangPackage.h"
+#include "PaneBinding.h"
 #include "QCamaraDevice.h"
 #include "QChangeVideoWidget.h"
 #include "QConstrastSigToolbar.h"
@@ -144,8 +146,49 @@ void QConstrastSigWidget::UnbindCamera()
         m_camera->StopPreview();
 }
 
+void QConstrastSigWidget::ReleaseCamera()
+{
+    PaneBinding *binding = m_host ? m_host->CameraBinding() : nullptr;
+    if (!binding) {
+        UnbindCamera();
+        return;
+    }
+    std::unique_lock lock(m_owner->PaneListLock());
+    LetCameraGo(*binding);
+}
+
+void QConstrastSigWidget::LetCameraGo(PaneBinding &binding)
+{
+    if (!m_view->IsActive())
+        return;
+    m_view->SetActive(false);
+    // The router binds the first active pane again at its next frame.
+    binding.Clear();
+}
+
+void QConstrastSigWidget::OfferToCamera()
+{
+    PaneBinding *binding = m_host->CameraBinding();
+    if (binding->bound.load()) {
+        // The one camera shows in a pane already (this one, or another).
+        UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
+                                           GetLangString(QStringLiteral("STRING_ConnectFaild")));
+        if (m_toolbar)
+            m_toolbar->show();
+        return;
+    }
+    // A candidate: the router binds it at the next frame when no pane before it is one.
+    std::unique_lock lock(m_owner->PaneListLock());
+    m_view->SetActive(true);
+}
+
 void QConstrastSigWidget::ReleasePane()
 {
+    // The page holds its pane-list write lock here.
+    if (PaneBinding *binding = m_host ? m_host->CameraBinding() : nullptr) {
+        LetCameraGo(*binding);
+        return;
+    }
     const QString name = m_view->DevName();
     if (name.isEmpty() || !m_host)
         return;
@@ -335,30 +378,35 @@ void QConstrastSigWidget::HandleBtnInd(int id)
             layer->Redo();
         break;
     case CommandIds::ZoomViewer:
-        if (m_host)
+        if (m_host && BuildTraits::current().comparison.paneZoomAndDesktop)
             m_host->OpenZoomViewer();
         break;
     case CommandIds::DesktopScan:
-        if (m_host)
+        if (m_host && BuildTraits::current().comparison.paneZoomAndDesktop)
             m_host->SlotDesktopScan();
         break;
     case CommandIds::ScanToCompare: ScanToCompare(); break;
     case CommandIds::OpenPicture: OpenPicture(); break;
-    case CommandIds::OpenVideo: ChooseCamera(); break;
+    case CommandIds::OpenVideo:
+        if (m_host && m_host->CameraBinding())
+            OfferToCamera();
+        else
+            ChooseCamera();
+        break;
     default: break;
     }
 }
 
 void QConstrastSigWidget::ScanToCompare()
 {
-    UnbindCamera();
+    ReleaseCamera();
     // A still file of the pane's own: the video page's frozen frame stays untouched.
     const QString p = StillFile();
     QFile::remove(p);
     {
         std::unique_lock lock(m_lock);
         if (m_host)
-            m_host->CaptureToFile(p, int(m_host->ViewAngle()));
+            m_host->CaptureToFile(p, BuildTraits::current().comparison.scanAtViewAngle ? int(m_host->ViewAngle()) : 0);
     }
     // Blocks the GUI thread; kept, as the capture's own pace expects it.
     UiServices::instance().sleep(kScanSettle);
@@ -369,7 +417,7 @@ void QConstrastSigWidget::ScanToCompare()
 
 void QConstrastSigWidget::OpenPicture()
 {
-    UnbindCamera();
+    ReleaseCamera();
     const QString file = UiServices::instance().getOpenFileName(this, QString(), QString(),
                                                                 tr("Images (*.png *.bmp *.jpg)"));
     if (file.isEmpty() || !LoadPicture(file))

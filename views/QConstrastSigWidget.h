@@ -1,6 +1,7 @@
 #pragma once
 // One pane of the comparison page: a live view that shows a still of the main camera,
-// a picture file or a camera chosen in the chooser, and the small toolbar offering
+// a picture file or a camera (one chosen in the chooser, or, where panes bind by position,
+// the one camera once the router has bound the pane), and the small toolbar offering
 // these three while the pane is empty. Its view's name and active flag are read by the
 // frame routers on camera threads, so the pane changes them under the page's pane-list
 // lock. A pane never empties itself: the page puts a new pane in its place.
@@ -15,6 +16,7 @@
 #include <shared_mutex>
 
 class CompareHost;
+struct PaneBinding;
 
 class QChangeVideoWidget;
 class QConstrastSigToolbar;
@@ -39,8 +41,12 @@ public:
     void SetHome(QPoint p) { m_home = p; }
 
     bool LoadPicture(const QString &path);
+    // Lets the camera go: the chosen camera's binding, or the one camera where panes bind by
+    // position (the next frame then binds the first active pane).
+    void ReleaseCamera();
     void UnbindCamera();
-    // Right before the page lets the pane go: gives up the main camera's name and count.
+    // Right before the page lets the pane go, under its pane-list write lock: gives up the
+    // main camera's name and count, or the one camera's binding.
     void ReleasePane();
     void HideTextEdit();
     // Stops the camera this pane reopened, if it runs (the page does it before deleting
@@ -69,6 +75,11 @@ private:
     void ScanToCompare();
     void OpenPicture();
     void ChooseCamera();
+    // Where panes bind by position: this pane becomes a candidate for the camera's next
+    // frame, unless some pane shows the camera already.
+    void OfferToCamera();
+    // The pane shows the camera no more; under the page's pane-list write lock.
+    void LetCameraGo(PaneBinding &binding);
     // The page replaces the current pane by an empty one that offers a picture file.
     // Posted: this pane may be deleted by it and must not run on afterwards.
     void ResetAndOpen();

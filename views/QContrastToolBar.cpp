@@ -50,11 +50,13 @@ QContrastToolBar::~QContrastToolBar() = default;
 bool QContrastToolBar::LoadXml(QString path)
 {
     const double s = GetScaleFactor();
+    m_layoutX.clear();
     const auto entries =
         ToolbarLayout::ReadSection(path, QStringLiteral("ToolBars"), kSection, ToolbarLayout::Nesting::InWindows);
     return AddSectionBttons(
         entries,
         [&](const ToolbarLayout::Entry &e) {
+            m_layoutX[e.uID] = e.x;
             const int h = int(s * e.h);
             if (m_btnTop == 0)
                 m_btnTop = PicH(LeftUp) + (m_barRect.height() - PicH(LeftUp) - PicH(Down) - h) / 2;
@@ -82,14 +84,13 @@ void QContrastToolBar::SetViewRect(QRect r)
 
 int QContrastToolBar::MarkerX() const
 {
-    const double s = GetScaleFactor();
-    const int W = m_barRect.width();
-    switch (m_layout) {
-    case 0: return int(W - 289 * s);
-    case 1: return int(W - 334 * s);
-    case 4: return int(W - 199 * s);
-    default: return int(W - 244 * s);
-    }
+    // On the button that carries the layout's id, wherever the program's layout puts it;
+    // a layout without a button of its own (503) is marked on the four-pane button.
+    auto at = m_layoutX.find(m_layoutId);
+    if (at == m_layoutX.end())
+        at = m_layoutX.find(CommandIds::SplitFour);
+    const int x = at != m_layoutX.end() ? at->second : 780;
+    return int(m_barRect.width() - (1024 - x) * GetScaleFactor());
 }
 
 void QContrastToolBar::OnRepaint()
@@ -120,6 +121,9 @@ void QContrastToolBar::OnBtClick(int uID)
     case CommandIds::SplitDefined: m_layout = 4; break;
     default: break;
     }
+    if (uID == CommandIds::SplitThree || uID == CommandIds::SplitTwo || uID == CommandIds::SplitReserved
+        || uID == CommandIds::SplitFour || uID == CommandIds::SplitDefined)
+        m_layoutId = uID;
     emit PostVBtCmd(uID);
     m_curBtnId = uID;
 }

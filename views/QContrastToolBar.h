@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QContrastToolBar : public QWidget, public QVirToolBar
@@ -62,6 +63,8 @@ private:
     QRect m_barRect;
     int m_curBtnId = 0;
     int m_layout = 3;
+    int m_layoutId = 504;         // the uID of the layout chosen last
+    std::map<int, int> m_layoutX; // a button's x in the layout's design space, by uID
     QPoint m_pressPos;
     bool m_pressed = false;
     int m_btnTop = 0;

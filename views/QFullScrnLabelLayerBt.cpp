@@ -1,11 +1,12 @@
 #include "QFullScrnLabelLayerBt.h"
 
+#include "BuildTraits.h"
 #include "ScreenMetrics.h"
 
 #include <QMouseEvent>
 
 QFullScrnLabelLayerBt::QFullScrnLabelLayerBt(QWidget *, IMarkHost *host)
-    : MarkDrawLayer(nullptr, MarkSurface::Screen(), host, nullptr, nullptr)
+    : MarkDrawLayer(nullptr, BuildTraits::current().screenMarks, host, nullptr, nullptr)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // Clicks go through to the programs below; the input layer takes the pointer.

@@ -14,7 +14,8 @@ QFullScrnLabelLayerTop::QFullScrnLabelLayerTop(QWidget *, QFullScrnLabelLayerBt 
     : MarkInputLayer(nullptr, drawLayer, host, true)
 {
     setWindowOpacity(0.01);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow
+                   | (Surface().inputOnTop ? Qt::WindowStaysOnTopHint : Qt::WindowType(0)));
     const QRect r = GetAvailableRect();
     resize(r.size());
     move(0, 0);

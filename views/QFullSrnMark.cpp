@@ -22,8 +22,12 @@ QFullSrnMark *QFullSrnMark::Instance()
     return g_screenMark;
 }
 
-QFullSrnMark::QFullSrnMark(QWidget *, IMarkHost *host)
-    : QWidget(nullptr), m_host(host), m_drawLayer(nullptr, host), m_inputLayer(nullptr, &m_drawLayer, host)
+QFullSrnMark::QFullSrnMark(QWidget *, IMarkHost *host, ScreenMarkCommands commands)
+    : QWidget(nullptr)
+    , m_host(host)
+    , m_commands(commands)
+    , m_drawLayer(nullptr, host)
+    , m_inputLayer(nullptr, &m_drawLayer, host)
 {
     g_screenMark = this;
     m_inputLayer.SetExitHandler([this] { ExitMark(); });
@@ -107,26 +111,41 @@ void QFullSrnMark::HandleToolBarId(int nBtnID)
     const int view = m_host->CurViewType();
     if (ViewTypes::ServesOwnAnnotation(view))
         return; // the video and comparison pages serve the toolbar themselves
-    if (ApplyAnnotationTool(nBtnID))
+    const ScreenMarkCommands::Row *row = m_commands.Find(nBtnID);
+    if (!row)
         return;
-    switch (nBtnID) {
-    case CommandIds::MarkDelete:
+    using A = ScreenMarkCommands::Action;
+    switch (row->action) {
+    case A::Tool:
+    case A::ToolCross:
+    case A::ToolFinishingText:
+        if (const AnnotationTool *shared = AnnotationTool::Find(nBtnID)) {
+            AnnotationTool tool = *shared;
+            if (row->action == A::ToolCross)
+                tool.cursor[AnnotationTool::Screen] = {AnnotationTool::Cursor::Cross, {}};
+            if (row->action == A::ToolFinishingText)
+                tool.finishText = true;
+            ApplyAnnotationTool(tool);
+        }
+        break;
+    case A::Clear:
+        m_drawLayer.ClearMarks();
+        break;
+    case A::ClearAndUpdateLayers:
         m_drawLayer.ClearMarks();
         m_host->UpdateScreenMarkLayersByTool();
         break;
-    case CommandIds::MarkUndo:
+    case A::Undo:
         m_drawLayer.onUndo();
         break;
-    case CommandIds::MarkRedo:
+    case A::Redo:
         m_drawLayer.onRedo();
         break;
-    case CommandIds::ZoomViewer:
+    case A::ZoomViewer:
         m_host->ToggleZoomViewer();
         break;
-    case CommandIds::DesktopScan:
+    case A::DesktopScan:
         m_host->CaptureDesktop();
-        break;
-    default:
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include "AnnotationToolTarget.h"
 #include "QFullScrnLabelLayerBt.h"
 #include "QFullScrnLabelLayerTop.h"
+#include "ScreenMarkCommands.h"
 
 #include <QWidget>
 
@@ -14,8 +15,8 @@ class QFullSrnMark : public QWidget, private AnnotationToolTarget
 {
     Q_OBJECT
 public:
-    // parent is not used: the window is top-level.
-    QFullSrnMark(QWidget *parent, IMarkHost *host);
+    // parent is not used: the window is top-level. commands: the program's table.
+    QFullSrnMark(QWidget *parent, IMarkHost *host, ScreenMarkCommands commands = ScreenMarkCommands::Current());
     ~QFullSrnMark() override;
 
     // The one screen annotation window, or null.
@@ -49,6 +50,7 @@ private:
     int EraserDiameter() const override;
 
     IMarkHost *m_host;
+    ScreenMarkCommands m_commands;
     bool m_desktopUnder = false;
     QFullScrnLabelLayerBt m_drawLayer;
     QFullScrnLabelLayerTop m_inputLayer;

@@ -57,7 +57,8 @@ QRect QMarkItem::ShapeRect(QPointF origin) const
 
 QPen QMarkItem::MarkPen() const
 {
-    QPen pen(m_color, m_penWidth, Qt::PenStyle(m_penStyle), Qt::RoundCap, Qt::RoundJoin);
+    // A wave is 2 pixels wide whatever the tool's width.
+    QPen pen(m_color, m_type == WaveLine ? 2 : m_penWidth, Qt::PenStyle(m_penStyle), Qt::RoundCap, Qt::RoundJoin);
     return pen;
 }
 
@@ -95,7 +96,7 @@ void QMarkItem::DrawNewSegments(QPainter *painter, int eraserZoom)
     m_drawnUpTo = last;
 }
 
-void QMarkItem::Draw(QPainter *painter, int eraserZoom) const
+void QMarkItem::Draw(QPainter *painter, int eraserZoom, const MarkSurface &surface) const
 {
     if (IsStroke()) {
         QMarkItem copy = *this;
@@ -106,15 +107,25 @@ void QMarkItem::Draw(QPainter *painter, int eraserZoom) const
     painter->save();
     painter->setPen(MarkPen());
     painter->setBrush(Qt::NoBrush);
-    const QRect r = ShapeRect(QPointF(0, 0));
     const QPointF first = m_points.isEmpty() ? m_origin : m_points.first();
     const QPointF last = m_points.isEmpty() ? m_origin : m_points.last();
+    // From the points: the exact span, so that an ellipse or a filled rectangle covers
+    // the same pixels whichever way it was dragged.
+    const QRectF span(QPointF(int(first.x()), int(first.y())), QPointF(int(last.x()), int(last.y())));
+    const QRect r = surface.shapesFromPoints ? QRect(span.topLeft().toPoint(), span.bottomRight().toPoint())
+                                             : ShapeRect(QPointF(0, 0));
     switch (m_type) {
     case Rectangle:
-        painter->drawPolygon(RectanglePolygon(r), Qt::OddEvenFill);
+        if (surface.rectAsDrawRect)
+            painter->drawRect(r);
+        else
+            painter->drawPolygon(RectanglePolygon(r), Qt::OddEvenFill);
         break;
     case Ellipse:
-        painter->drawEllipse(r);
+        if (surface.shapesFromPoints)
+            painter->drawEllipse(span);
+        else
+            painter->drawEllipse(r);
         break;
     case Triangle:
         painter->drawPolygon(TrianglePolygon(r));
@@ -129,7 +140,10 @@ void QMarkItem::Draw(QPainter *painter, int eraserZoom) const
         DrawArrow(painter, first, last, m_penWidth * 5, 30);
         break;
     case Highlight:
-        painter->fillRect(r, m_color);
+        if (surface.shapesFromPoints)
+            painter->fillRect(span, m_color);
+        else
+            painter->fillRect(r, m_color);
         break;
     case Star:
         painter->drawPolygon(StarPolygon(r));

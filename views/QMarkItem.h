@@ -1,6 +1,8 @@
 // One annotation mark: its type, geometry, pen and text, and how it is drawn.
 #pragma once
 
+#include "MarkSurface.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -40,8 +42,9 @@ public:
     // pulled in by the pen width so the outline stays inside the drag.
     QRect ShapeRect(QPointF origin) const;
     // Draws the whole mark (strokes: the segments from m_drawnUpTo on) in layer
-    // coordinates. eraserZoom is the zoom percent that scales the eraser's width.
-    void Draw(QPainter *painter, int eraserZoom) const;
+    // coordinates. eraserZoom is the zoom percent that scales the eraser's width; surface
+    // says how shapes are laid out and stroked.
+    void Draw(QPainter *painter, int eraserZoom, const MarkSurface &surface = MarkSurface()) const;
     // Draws the stroke segments from m_drawnUpTo to the last point, then moves
     // m_drawnUpTo to the last point.
     void DrawNewSegments(QPainter *painter, int eraserZoom);

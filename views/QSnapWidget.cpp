@@ -88,8 +88,11 @@ void QSnapWidget::mousePressEvent(QMouseEvent *)
     StartDrag();
 }
 
-std::optional<QSnapWidget::DragData> QSnapWidget::PrepareDrag()
+std::optional<QSnapWidget::DragData> QSnapWidget::PrepareDrag(CaptureOutcome *outcome)
 {
+    CaptureOutcome unused = CaptureOutcome::NoPicture;
+    CaptureOutcome &result = outcome ? *outcome : unused;
+    result = CaptureOutcome::NoPicture;
     if (!m_device || !m_values)
         return std::nullopt;
     const QString folder = TempFolder::Path();
@@ -102,14 +105,20 @@ std::optional<QSnapWidget::DragData> QSnapWidget::PrepareDrag()
     QFile::remove(data.path);
     {
         QWriteLocker lock(&m_dragLock);
-        m_device->CaptureToFile(data.path, v.crop, v.selection, v.deskew, v.angle, 0);
+        result = m_device->CaptureToFile(data.path, v.crop, v.selection, v.deskew, v.angle, 0);
+    }
+    if (result != CaptureOutcome::Saved) {
+        QFile::remove(data.path); // nothing half-written stays behind
+        return std::nullopt;
     }
     QPixmap pixmap;
     {
         QReadLocker lock(&m_dragLock);
         // An old file of the same name was removed above: what loads is this capture.
-        if (!QFile::exists(data.path) || !pixmap.load(data.path))
+        if (!QFile::exists(data.path) || !pixmap.load(data.path)) {
+            result = CaptureOutcome::NoPicture;
             return std::nullopt;
+        }
     }
     data.mime = std::make_unique<QMimeData>();
     {
@@ -133,12 +142,20 @@ void QSnapWidget::StartDrag()
 {
     // A folder that cannot take the picture is named: the camera may well have one.
     const QString folder = TempFolder::Path();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
+    const auto cannotSave = [](const QString &where) {
         UiServices::instance().critical(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
-                                        SnapshotCannotSaveText(folder.isEmpty() ? QDir::tempPath() : folder));
+                                        SnapshotCannotSaveText(where));
+    };
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
+        cannotSave(folder.isEmpty() ? QDir::tempPath() : folder);
         return;
     }
-    std::optional<DragData> data = PrepareDrag();
+    CaptureOutcome outcome = CaptureOutcome::NoPicture;
+    std::optional<DragData> data = PrepareDrag(&outcome);
+    if (!data && outcome == CaptureOutcome::NotSaved) {
+        cannotSave(folder); // a full disk: the folder is there, the picture did not fit
+        return;
+    }
     if (!data) {
         UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
                                            GetLangString(QStringLiteral("STRING_ImageEmpty")));

@@ -1,6 +1,8 @@
 #pragma once
 // The snapshot page: a small floating picture of the live camera. A press captures a fresh
 // frame into the private temporary folder and drags that file out to other programs.
+#include "CaptureOutcome.h"
+
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
@@ -53,8 +55,8 @@ public:
     int FrameCount() const { return m_frames.load(); }
 
     // A new capture in the private folder, loaded into the drag data; nullopt when no
-    // picture came (the caller reports it).
-    std::optional<DragData> PrepareDrag();
+    // picture came or it could not be written, which outcome tells (the caller reports it).
+    std::optional<DragData> PrepareDrag(CaptureOutcome *outcome = nullptr);
     // The drag-out of a press: PrepareDrag, then the drag through the UI services.
     void StartDrag();
 

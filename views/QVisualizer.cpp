@@ -1,9 +1,11 @@
 #include "QVisualizer.h"
 
+#include "BuildTraits.h"
 #include "CommandIds.h"
 #include "CompareHost.h"
 #include "FailureTexts.h"
 #include "LangPackage.h"
+#include "PaneBinding.h"
 #include "QCamaraDevice.h"
 #include "QConstrastSigWidget.h"
 #include "QContrastToolBar.h"
@@ -24,9 +26,10 @@
 #include <shared_mutex>
 
 namespace {
-constexpr int kMaxPanes = 18;
-// Panes get their own toolbar only up to this many.
-constexpr int kToolbarPanes = 10;
+const ComparisonTraits &Traits()
+{
+    return BuildTraits::current().comparison;
+}
 }
 
 QVisualizer::QVisualizer(QWidget *parent, CompareHost *host, QWidget *dialogParent)
@@ -35,6 +38,8 @@ QVisualizer::QVisualizer(QWidget *parent, CompareHost *host, QWidget *dialogPare
 {
     const double s = GetScaleFactor();
     const QRect screen = GetScreenRect();
+    if (Traits().translucentPage)
+        setAttribute(Qt::WA_TranslucentBackground);
     resize(screen.size());
     move(0, 0);
     m_marginBottom = int(52 * s);
@@ -45,8 +50,10 @@ QVisualizer::QVisualizer(QWidget *parent, CompareHost *host, QWidget *dialogPare
     if (m_host)
         m_toolbar->SetKeepOnTop([host] { host->KeepToolbarsOnTop(); });
     connect(m_toolbar, &QContrastToolBar::PostVBtCmd, this, &QVisualizer::HandleBtnInd);
-    m_splitDialog = new QDefinedSplitWidget(dialogParent ? dialogParent : this, this);
-    m_splitDialog->hide();
+    if (Traits().splitDialog) {
+        m_splitDialog = new QDefinedSplitWidget(dialogParent ? dialogParent : this, this);
+        m_splitDialog->hide();
+    }
 }
 
 QVisualizer::~QVisualizer()
@@ -65,7 +72,7 @@ QConstrastSigWidget *QVisualizer::NewPane(bool toolbarAllowed)
 void QVisualizer::CreatePanes()
 {
     ClearPanes();
-    const bool allowed = m_paneCount <= kToolbarPanes;
+    const bool allowed = m_paneCount <= Traits().toolbarPanes;
     // Widget changes post events to the GUI thread's queue, as the routers' frames do:
     // they are made under the write lock, so the two never post at once.
     std::unique_lock lock(m_listLock);
@@ -110,7 +117,7 @@ QList<QRect> QVisualizer::LayoutRects(QRect r, int n, int mb)
     const int W = R - L, H = B - T;
     if (n == 1) {
         rects.append(QRect(L + ml, T + mt, R - mr - ml, B - mb - mt));
-    } else if (n <= 3) {
+    } else if (n <= Traits().oneRowPanes) {
         const int w = (W - ml - mr - (n - 1) * sp) / n, h = H - mt - mb;
         for (int i = 0; i < n; ++i)
             rects.append(QRect(L + ml + i * (sp + w), T + mt, w, h));
@@ -147,7 +154,7 @@ void QVisualizer::Layout(bool full)
 
 void QVisualizer::SetPaneCount(int n)
 {
-    m_paneCount = std::min(n, kMaxPanes);
+    m_paneCount = std::min(n, Traits().maxPanes);
 }
 
 void QVisualizer::ChangePaneCount()
@@ -156,7 +163,7 @@ void QVisualizer::ChangePaneCount()
     const int N = std::max(m_paneCount, 0);
     if (n == N)
         return;
-    if (N > kToolbarPanes)
+    if (N > Traits().toolbarPanes)
         for (QConstrastSigWidget *pane : m_panes)
             pane->SetToolbarAllowed(false);
     QList<QConstrastSigWidget *> removed;
@@ -164,12 +171,12 @@ void QVisualizer::ChangePaneCount()
         std::unique_lock lock(m_listLock);
         if (n < N) {
             for (int i = n; i < N; ++i) {
-                QConstrastSigWidget *pane = NewPane(N <= kToolbarPanes);
+                QConstrastSigWidget *pane = NewPane(N <= Traits().toolbarPanes);
                 m_panes.append(pane);
                 pane->show();
             }
         } else {
-            if (n > kToolbarPanes && N <= kToolbarPanes)
+            if (n > Traits().toolbarPanes && N <= Traits().toolbarPanes)
                 for (int i = 0; i < N; ++i)
                     m_panes[i]->SetToolbarAllowed(true);
             while (m_panes.size() > N) {
@@ -214,7 +221,7 @@ void QVisualizer::ResetPane(int i)
         return;
     {
         std::unique_lock lock(m_listLock);
-        QConstrastSigWidget *fresh = NewPane(m_panes.size() <= kToolbarPanes);
+        QConstrastSigWidget *fresh = NewPane(m_panes.size() <= Traits().toolbarPanes);
         QConstrastSigWidget *old = m_panes[i];
         old->ReleasePane();
         m_panes[i] = fresh;
@@ -261,7 +268,7 @@ void QVisualizer::OpenImages()
     for (int i = 0; i < n; ++i) {
         QConstrastSigWidget *pane = m_panes[i];
         if (pane->GetVideoShow()->IsActive())
-            pane->UnbindCamera();
+            pane->ReleaseCamera();
         pane->LoadPicture(files[i]);
     }
 }
@@ -329,6 +336,31 @@ void QVisualizer::DeliverMainFrame(const QImage &image, QVideoShowWidget *live, 
     }
 }
 
+bool QVisualizer::DeliverToBoundPane(const QImage &image, PaneBinding &binding, PaneFrameSink &sink)
+{
+    std::shared_lock lock(m_listLock);
+    if (binding.bound.load()) {
+        const int i = binding.index.load();
+        if (i >= 0 && i < m_panes.size()) {
+            sink.PostPaneFrame(m_panes[i]->GetVideoShow(), image);
+            return true;
+        }
+        // The list shrank or was rebuilt under the binding: look again.
+        binding.Clear();
+    }
+    for (int i = 0; i < m_panes.size(); ++i) {
+        QVideoShowWidget *view = m_panes[i]->GetVideoShow();
+        if (!view->IsActive())
+            continue;
+        view->ResetLayout();
+        sink.PostPaneFrame(view, image);
+        binding.index = i;
+        binding.bound = true;
+        return true;
+    }
+    return false;
+}
+
 bool QVisualizer::DeliverDeviceFrame(const QImage &image, const QString &devName, PaneFrameSink &sink)
 {
     std::shared_lock lock(m_listLock);
@@ -387,13 +419,13 @@ void QVisualizer::SetCursors(int id)
 void QVisualizer::HandleBtnInd(int id)
 {
     const bool current = !m_host || m_host->CurViewType() == ViewTypes::Comparison;
-    if (id == 5051 || id == 5052) {
-        if (id == 5052) {
+    if (Traits().splitDialog && (id == CommandIds::SplitDefinedClose || id == CommandIds::SplitDefinedConfirm)) {
+        if (id == CommandIds::SplitDefinedConfirm) {
             const QString text = m_splitDialog ? m_splitDialog->CountText() : QString();
             bool ok = false;
             const int n = text.toInt(&ok, 10);
             // Digits past an int's range ask for more panes than there can be.
-            ApplyCount(text.isEmpty() ? 0 : (ok ? n : kMaxPanes));
+            ApplyCount(text.isEmpty() ? 0 : (ok ? n : Traits().maxPanes));
         }
         if (m_splitDialog && m_splitDialog->isVisible())
             m_splitDialog->hide();
@@ -402,11 +434,13 @@ void QVisualizer::HandleBtnInd(int id)
     if (!current)
         return;
     switch (id) {
-    case CommandIds::SplitThree: ApplyCount(3); return;
+    case CommandIds::SplitThree: ApplyCount(Traits().singleLayoutPanes); return;
     case CommandIds::SplitTwo: ApplyCount(2); return;
     case CommandIds::SplitFour: ApplyCount(4); return;
     case CommandIds::SplitDefined:
-        if (m_splitDialog && m_splitDialog->isHidden()) {
+        if (!m_splitDialog)
+            break; // no pane-count dialog: forwarded like any other id
+        if (m_splitDialog->isHidden()) {
             m_splitDialog->show();
             m_splitDialog->raise();
         }
@@ -455,9 +489,15 @@ void QVisualizer::PageSnapshot()
     const QString folder = m_host ? m_host->PictureFolder() : QString();
     if (!m_snapTip) {
         m_snapTip = new QSnapTipWidget(this, name, folder);
+        if (Traits().tipOnScreen) {
+            const QRect screen = GetScreenRect();
+            m_snapTip->move((screen.width() - m_snapTip->width()) / 2, (screen.height() - m_snapTip->height()) / 2);
+        }
         if (m_host) {
-            const QRect g = m_host->MainGeometry();
-            m_snapTip->CenterIn(g.x(), g.y(), g.width(), g.height());
+            if (!Traits().tipOnScreen) {
+                const QRect g = m_host->MainGeometry();
+                m_snapTip->CenterIn(g.x(), g.y(), g.width(), g.height());
+            }
             CompareHost *host = m_host;
             m_snapTip->SetOpenHandler(
                 [host](const QString &dir, const QString &file) { host->OpenInDirectoryPage(dir, file); });

@@ -16,6 +16,7 @@
 
 class CompareHost;
 class PaneFrameSink;
+struct PaneBinding;
 class QConstrastSigWidget;
 class QContrastToolBar;
 class QSnapTipWidget;
@@ -67,6 +68,10 @@ public:
     void DeliverMainFrame(const QImage &image, QVideoShowWidget *live, PaneFrameSink &sink);
     // Camera threads: another camera's frame; false when no pane shows that camera.
     bool DeliverDeviceFrame(const QImage &image, const QString &devName, PaneFrameSink &sink);
+    // Camera threads, panes bound by position: the bound pane gets the frame; with none
+    // bound, or a bound index the list no longer holds, the first pane whose view is active
+    // binds (its view refits) and gets it. False when no pane took it.
+    bool DeliverToBoundPane(const QImage &image, PaneBinding &binding, PaneFrameSink &sink);
     RouteLock &PaneListLock() { return m_listLock; }
 
 public slots:

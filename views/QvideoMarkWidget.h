@@ -1,15 +1,16 @@
 // The drawing layer over a live view: keeps the marks and paints them over the image.
 #pragma once
 
+#include "BuildTraits.h"
 #include "MarkDrawLayer.h"
 
 class QvideoMarkWidget : public MarkDrawLayer
 {
     Q_OBJECT
 public:
-    // surface defaults to the live view's; the Wi-Fi program passes its own values.
+    // surface: the running program's live-view values unless given.
     QvideoMarkWidget(QWidget *view, IViewGeometry *geometry, IMarkHost *host, IFrameSwitch *frames,
-                     MarkSurface surface = MarkSurface::LiveView());
+                     MarkSurface surface = BuildTraits::current().liveMarks);
     ~QvideoMarkWidget() override;
 
     void OnPress(QPoint p) { m_core.OnPress(p); }

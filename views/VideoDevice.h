@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CaptureOutcome.h"
+
 #include <QObject>
 #include <QPolygon>
 #include <QRect>
@@ -21,8 +23,8 @@ public:
     // Snapshot of the live picture, written by the camera thread; ScanFinished follows.
     virtual void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle) = 0;
     // The current picture written to path before the call returns.
-    virtual void CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle,
-                               int tag) = 0;
+    virtual CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle,
+                                         int tag) = 0;
     // The frame-processing switch: off holds the picture still.
     virtual void SetFrameProcessing(bool on) = 0;
 

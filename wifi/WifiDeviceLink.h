@@ -66,6 +66,10 @@ public:
     int GetCurrentFps() const override;
     QSize FirstFrameSize() const override;
 
+    // One picture payload of the camera into the shared frame path (a frame pass's work;
+    // the frame thread's only, but for measuring it).
+    void ProcessWifiFrame(const unsigned char *bytes, int count);
+
     // Thread bodies.
     void RunFrameLoop();
     void RunCommandLoop();
@@ -76,7 +80,6 @@ private:
     // the thread checker does not see, the flag orders the loop's work before the deletion.
     static bool Join(QThread &thread, const std::atomic<bool> &left, int ms);
 
-    void ProcessWifiFrame(const unsigned char *bytes, int count);
     // Queues a command; a user's command that finds no place reports failure.
     void Raise(const WifiCommand &command);
     void Execute(const WifiCommand &command);

@@ -1,24 +1,36 @@
 // CPU time per frame: demo camera frames through the device interface's frame callback
-// to the host's QImage, against the bare library steps that make the same picture.
+// to the host's QImage, against the bare library steps that make the same picture; and a
+// 1920x1080 JPEG payload through the Wi-Fi link (decode, colour mode, hand-over) against
+// Qt's decode plus those bare steps.
+#include "BenchMeasure.h"
 #include "CamImageConvert.h"
 #include "FakeOvHost.h"
 #include "OvInterface.h"
+#include "WifiDeviceLink.h"
 #include "ov.h"
 #include "ovtest.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
 OvInterface *facade = nullptr;
+FakeOvHost *frameHost = nullptr;
 std::map<int, CamImage> frames; // by height
+// The Wi-Fi facade replaces the USB one as the process's device interface, so it is made
+// only when the Wi-Fi rows (registered last) run; main owns it.
+std::unique_ptr<OvInterface> *wifiSlot = nullptr;
+WifiDeviceLink *wifiLink = nullptr;
+QByteArray jpeg1080;
 
 void grab(CamDevice, CamImage image, int)
 {
@@ -44,15 +56,38 @@ CamImage frameFor(const benchmark::State &state)
     return frames.at(int(state.range(0)));
 }
 
-void setMode(int mode)
+void setMode(OvInterface &ov, int mode)
 {
-    mode == 3 ? facade->SetColorModeBinary() : facade->SetColorModeColor();
+    mode == 3 ? ov.SetColorModeBinary() : ov.SetColorModeColor();
+}
+
+// The picture a colour mode makes of frame; the caller releases it.
+CamImage modeImage(CamImage frame, int mode)
+{
+    CamImage work = 0;
+    if (mode == 0) {
+        work = ovCloneImage(frame);
+    } else {
+        ovCvtImageColor(frame, 6, &work);
+        ovAdaptiveThresholdImage(work, 0, nullptr);
+    }
+    return work;
+}
+
+// The bare library steps of a colour mode, from the frame to the shown QImage.
+void bareSteps(CamImage frame, int mode)
+{
+    const CamImage work = modeImage(frame, mode);
+    QImage out;
+    CamImageToQImage(work, out);
+    benchmark::DoNotOptimize(out.constBits());
+    ovReleaseImage(work);
 }
 
 void Pipeline(benchmark::State &state)
 {
     const CamImage frame = frameFor(state);
-    setMode(int(state.range(1)));
+    setMode(*facade, int(state.range(1)));
     for (auto _ : state)
         OvInterface::VideoFrameCallback(facade->GetMainDevice(), frame, 2);
 }
@@ -61,32 +96,14 @@ void BareSteps(benchmark::State &state)
 {
     const CamImage frame = frameFor(state);
     const int mode = int(state.range(1));
-    for (auto _ : state) {
-        CamImage work = 0;
-        if (mode == 0) {
-            work = ovCloneImage(frame);
-        } else {
-            ovCvtImageColor(frame, 6, &work);
-            ovAdaptiveThresholdImage(work, 0, nullptr);
-        }
-        QImage out;
-        CamImageToQImage(work, out);
-        benchmark::DoNotOptimize(out.constBits());
-        ovReleaseImage(work);
-    }
+    for (auto _ : state)
+        bareSteps(frame, mode);
 }
 
 // The conversion alone, of the picture the mode makes.
 void Conversion(benchmark::State &state)
 {
-    const CamImage frame = frameFor(state);
-    CamImage work = 0;
-    if (state.range(1) == 0) {
-        work = ovCloneImage(frame);
-    } else {
-        ovCvtImageColor(frame, 6, &work);
-        ovAdaptiveThresholdImage(work, 0, nullptr);
-    }
+    const CamImage work = modeImage(frameFor(state), int(state.range(1)));
     for (auto _ : state) {
         QImage out;
         CamImageToQImage(work, out);
@@ -95,12 +112,69 @@ void Conversion(benchmark::State &state)
     ovReleaseImage(work);
 }
 
+OvInterface &wifiFacade()
+{
+    if (!*wifiSlot) {
+        auto link = std::make_unique<WifiDeviceLink>();
+        wifiLink = link.get();
+        *wifiSlot = std::make_unique<OvInterface>(std::move(link));
+        (*wifiSlot)->AttachHost(frameHost);
+    }
+    return **wifiSlot;
+}
+
+void WifiPipeline(benchmark::State &state)
+{
+    OvInterface &ov = wifiFacade();
+    setMode(ov, int(state.range(0)));
+    const auto *bytes = reinterpret_cast<const unsigned char *>(jpeg1080.constData());
+    for (auto _ : state)
+        wifiLink->ProcessWifiFrame(bytes, int(jpeg1080.size()));
+    if (frameHost->frame().size() != QSize(1920, 1080))
+        state.SkipWithError("the payload did not reach the host");
+}
+
+// What the payload costs at least: Qt's decode, then the bare steps on a picture of it.
+void WifiBare(benchmark::State &state)
+{
+    const int mode = int(state.range(0));
+    QImage decoded;
+    decoded.loadFromData(jpeg1080);
+    const CamImage picture = QImageToCamImage(decoded);
+    for (auto _ : state) {
+        QImage image;
+        image.loadFromData(jpeg1080);
+        benchmark::DoNotOptimize(image.constBits());
+        bareSteps(picture, mode);
+    }
+    ovReleaseImage(picture);
+}
+
+// The link's own steps without the device interface: Qt's decode, the copy into the
+// library's picture and the bare steps; what the pipeline adds beyond it is the hand-over.
+void WifiSteps(benchmark::State &state)
+{
+    const int mode = int(state.range(0));
+    for (auto _ : state) {
+        QImage image;
+        image.loadFromData(jpeg1080);
+        const CamImage picture = QImageToCamImage(image);
+        bareSteps(picture, mode);
+        ovReleaseImage(picture);
+    }
+}
+
 #define CASES                                                                                                          \
     ArgNames({"height", "mode"})->Args({1080, 0})->Args({1080, 3})->Args({2160, 0})->Args({2160, 3})->Unit(           \
         benchmark::kMillisecond)
 BENCHMARK(Pipeline)->CASES;
 BENCHMARK(BareSteps)->CASES;
 BENCHMARK(Conversion)->CASES;
+// Process CPU time: whatever the hand-over leaves to other threads is counted too.
+#define WIFI_CASES ArgName("mode")->Arg(0)->Arg(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(WifiBare)->WIFI_CASES;
+BENCHMARK(WifiSteps)->WIFI_CASES;
+BENCHMARK(WifiPipeline)->WIFI_CASES;
 
 } // namespace
 
@@ -110,13 +184,24 @@ int main(int argc, char **argv)
     setenv("OV_DEMO_CAMERAS", "1234:1", 1);
     QTemporaryDir dir;
     FakeOvHost host(dir.path());
+    frameHost = &host;
     OvInterface ov;
     facade = &ov;
     ov.AttachHost(&host);
     renderFrames();
     if (frames.size() != 2)
         return 1;
+    {
+        QImage picture;
+        CamImageToQImage(frames.at(1080), picture);
+        QBuffer buffer(&jpeg1080);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG", 85);
+    }
+    std::unique_ptr<OvInterface> wifi; // goes before the USB facade
+    wifiSlot = &wifi;
 
+    benchmark::AddCustomContext("load average", std::to_string(benchmeasure::LoadAverage()));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

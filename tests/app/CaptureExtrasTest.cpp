@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "FailureTexts.h"
 #include "FakeUiServices.h"
+#include "FullDisk.h"
 #include "LangPackage.h"
 #include "MainWindowFixture.h"
 #include "OvInterface.h"
@@ -35,12 +36,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -330,6 +328,27 @@ TEST_F(CaptureExtras, ASnapshotPageDragWithoutItsFolderNamesTheFolderAndDragsNot
     EXPECT_TRUE(madeAgain);
 }
 
+TEST_F(CaptureExtras, ASnapshotPageDragOnAFullDiskNamesTheFolderAndLeavesNoFile)
+{
+    Quorvel &w = Start();
+    QVideoShowWidget *view = w.mainWidget->videoPage->GetVideoShow();
+    ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
+    const QString folder = TempFolder::Path();
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    ui.calls.clear();
+    {
+        FullDisk disk;
+        ASSERT_TRUE(disk.active());
+        w.mainWidget->snapPage->StartDrag();
+    }
+    const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages[0].text, SnapshotCannotSaveText(folder)) << "the picture was called empty";
+    EXPECT_TRUE(ui.callsOf(FakeUiServices::Kind::Drag).empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before) << "a cut-off picture is left";
+}
+
 // ---------------------------------------------------------------- assistant window
 
 class AssistWindow : public CaptureExtras
@@ -406,8 +425,7 @@ TEST_F(AssistWindow, AnUncreatableSnapshotFolderIsReportedAndNothingRequested)
     EXPECT_FALSE(a->TakeSnapshotRequest(a->GetDevPid(), &angle, &path));
 }
 
-// A full disk: this process's file size limit is 0 (SIGXFSZ ignored, so writes fail with
-// EFBIG) until the window has answered, then put back.
+// A full disk until the window has answered.
 TEST_F(AssistWindow, ASnapshotThatCannotBeWrittenNamesTheFolderShowsNoTipAndIsNotRetried)
 {
     QAssisDevWidget *a = Open();
@@ -415,16 +433,13 @@ TEST_F(AssistWindow, ASnapshotThatCannotBeWrittenNamesTheFolderShowsNoTipAndIsNo
     ASSERT_TRUE(waitFor([&] { return a->FrameCount() > 2; }));
     const QString folder = QDir(window->WorkFolder()).filePath(QStringLiteral("Assist Files"));
     ui.calls.clear();
-    rlimit normal{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
-    rlimit full = normal;
-    full.rlim_cur = 0;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    Click(a, 1003);
-    const bool told = waitFor([&] { return !ui.callsOf(FakeUiServices::Kind::Message).empty(); });
-    setrlimit(RLIMIT_FSIZE, &normal);
-    std::signal(SIGXFSZ, previous);
+    bool told = false;
+    {
+        FullDisk disk;
+        ASSERT_TRUE(disk.active());
+        Click(a, 1003);
+        told = waitFor([&] { return !ui.callsOf(FakeUiServices::Kind::Message).empty(); });
+    }
     ASSERT_TRUE(told) << "a lost snapshot said nothing";
     const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
     ASSERT_EQ(messages.size(), 1u);

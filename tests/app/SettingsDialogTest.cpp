@@ -1,13 +1,18 @@
 // The settings dialog: its size by audio devices, the stored choices it shows at every
 // opening, the controls built once, the save folder and what reaches Lumaro.ini.
+#include "BuildTraits.h"
 #include "FakeUiServices.h"
+#include "LangPackage.h"
 #include "MainWindowFixture.h"
 #include "OvInterface.h"
 #include "QColorBtn.h"
 #include "QDirectoryWidget.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
@@ -174,6 +179,168 @@ TEST_F(SettingsDialog, FolderAndAudioChoiceReachTheSettingsFileAtExit)
     QSettings stored(ini, QSettings::IniFormat);
     EXPECT_EQ(stored.value(QStringLiteral("/Picture/Path")).toString(), chosen);
     EXPECT_EQ(stored.value(QStringLiteral("/Capture/AudioSel")).toInt(), 1);
+}
+
+// ---- the same dialog in both programs: the layout and the format table are the program's
+
+struct Variant {
+    const char *name;
+    BuildTraits traits;
+    QRect formatGroup;
+    QRect folderGroup;
+    bool behaviourRows;
+    const char *gifOrTga; // the ending of the next name with format index 4
+    bool folderIsCaptureFolder;
+};
+
+const Variant kVariants[] = {
+    {"usb", BuildTraits::usb(), QRect(30, 10, 340, 60), QRect(30, 75, 340, 65), true, ".TGA", false},
+    {"wifi", BuildTraits::wifi(), QRect(30, 10, 340, 80), QRect(30, 100, 340, 85), false, ".GIF", true},
+};
+
+QGroupBox *GroupTitled(QDialog *dialog, const QString &title)
+{
+    for (QGroupBox *g : dialog->findChildren<QGroupBox *>())
+        if (g->title() == title)
+            return g;
+    return nullptr;
+}
+
+QByteArray Language(const char *id, const char *prefix)
+{
+    QByteArray items;
+    for (const char *key : {"STRING_FileFormatSet", "STRING_SavePathSet", "STRING_ColorSet", "STRING_None",
+                            "STRING_FileFormat", "STRING_Brown", "STRING_English", "STRING_Medium", "STRING_Setting"})
+        items += QByteArray("<Item><ID>") + key + "</ID><Lang>" + prefix + key + "</Lang></Item>";
+    return QByteArray("<Language id=\"") + id + "\" name=\"" + prefix + "\">" + items + "</Language>";
+}
+
+class SettingsDialogVariants : public SettingsDialog
+{
+protected:
+    void SetUp() override
+    {
+        SettingsDialog::SetUp();
+        ResetLanguagesForTest();
+        ASSERT_TRUE(ParseLangXmlData("<Language_package>" + Language("0", "zh:") + Language("1", "en:")
+                                     + "</Language_package>"));
+        ASSERT_EQ(SelectLanguage("1"), 1);
+    }
+    void TearDown() override
+    {
+        SettingsDialog::TearDown();
+        ResetLanguagesForTest();
+    }
+};
+
+TEST_F(SettingsDialogVariants, LayoutAndRowsAreTheProgramsOwn)
+{
+    for (const Variant &v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+        for (const char *devices : {"", "Mic A;Mic B"}) {
+            Quorvel &w = MakeWithAudio(devices);
+            w.SetPath();
+            QDialog *d = w.settingsDialog;
+            EXPECT_EQ(d->height(), *devices ? 575 : 515) << devices;
+            QGroupBox *format = GroupTitled(d, QStringLiteral("en:STRING_FileFormatSet"));
+            QGroupBox *folder = GroupTitled(d, QStringLiteral("en:STRING_SavePathSet"));
+            ASSERT_TRUE(format && folder);
+            EXPECT_EQ(format->geometry(), v.formatGroup);
+            EXPECT_EQ(folder->geometry(), v.folderGroup);
+            EXPECT_EQ(d->findChildren<QGroupBox *>().size(), (*devices ? 6 : 5) + (v.behaviourRows ? 2 : 0));
+            EXPECT_EQ(w.noBackgroundChecks.size(), v.behaviourRows ? 1 : 0);
+            EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+            window.reset();
+        }
+
+        Quorvel &w = MakeWithAudio("Mic A;Mic B");
+        w.audioSel = -1;
+        w.SetPath();
+        QRadioButton *none = w.audioRadios.last();
+        EXPECT_EQ(none->geometry().y(), 65);
+        EXPECT_EQ(none->text(), QStringLiteral("en:STRING_None"));
+        EXPECT_TRUE(none->isChecked()) << "a stored -1 shows the choice of no device";
+        w.audioRadios[1]->click();
+        EXPECT_EQ(w.audioSel, 1);
+        none->click();
+        EXPECT_EQ(w.audioSel, -1);
+
+        // Unchecking English and checking it again gives the mask back.
+        EXPECT_EQ(w.ocrLanguageMask.load(), 3);
+        w.ocrLanguageChecks[0]->click();
+        EXPECT_EQ(w.ocrLanguageMask.load(), 2);
+        w.ocrLanguageChecks[0]->click();
+        EXPECT_EQ(w.ocrLanguageMask.load(), 3);
+        window.reset();
+    }
+}
+
+TEST_F(SettingsDialogVariants, TheChosenFormatNamesTheNextPictureFile)
+{
+    for (const Variant &v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+        Quorvel &w = Make();
+        w.SetPath();
+        auto *combo = w.settingsDialog->findChild<QComboBox *>();
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 8);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(combo->itemText(i), Quorvel::GetFormatName(i)) << "the list is the names' table";
+        combo->setCurrentIndex(4);
+        EXPECT_EQ(w.imageFormat, 4);
+        EXPECT_TRUE(w.NewSaveFileName().endsWith(QLatin1String(v.gifOrTga)));
+        EXPECT_EQ(Quorvel::GetFormatName(99), QStringLiteral("JPG"));
+        window.reset();
+    }
+}
+
+TEST_F(SettingsDialogVariants, CaptionsFollowALanguageSwitch)
+{
+    for (const Variant &v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+        ASSERT_EQ(SelectLanguage("1"), 1);
+        Quorvel &w = MakeWithAudio("Mic A");
+        w.SetPath();
+        EXPECT_EQ(w.settingsDialog->windowTitle(), QStringLiteral("en:STRING_Setting"));
+        w.settingsDialog->hide();
+        ASSERT_EQ(SelectLanguage("0"), 1);
+        w.SetPath();
+        QDialog *d = w.settingsDialog;
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("zh:STRING_Setting"));
+        EXPECT_NE(GroupTitled(d, QStringLiteral("zh:STRING_ColorSet")), nullptr);
+        EXPECT_EQ(w.audioRadios.last()->text(), QStringLiteral("zh:STRING_None"));
+        EXPECT_EQ(w.ocrLanguageChecks[0]->text(), QStringLiteral("zh:STRING_English"));
+        EXPECT_EQ(w.compressionRadios[2]->text(), QStringLiteral("zh:STRING_Medium"));
+        EXPECT_EQ(d->findChild<QLabel *>()->text(), QStringLiteral("zh:STRING_FileFormat"));
+        EXPECT_EQ(d->findChild<QPushButton *>()->text(), QStringLiteral("zh:STRING_Brown"));
+        EXPECT_EQ(d->findChildren<QColorBtn *>().size(), 8) << "one set of colour buttons";
+        window.reset();
+    }
+}
+
+TEST_F(SettingsDialogVariants, AChosenFolderIsTheCaptureFolderInTheWifiProgram)
+{
+    for (const Variant &v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+        Quorvel &w = Make();
+        w.capturePath = program.filePath(QStringLiteral("videos"));
+        w.SetPath();
+        const QString chosen = program.filePath(QStringLiteral("lessons"));
+        ui.pathAnswers.push_back(chosen);
+        QMetaObject::invokeMethod(&w, "setSnapFolder");
+        EXPECT_EQ(w.picturePath, chosen);
+        EXPECT_EQ(w.capturePath, v.folderIsCaptureFolder ? chosen : program.filePath(QStringLiteral("videos")));
+        // The colour dialog: over the settings dialog, or with no parent.
+        emit w.colorButtons[2]->clicked(2);
+        const auto asked = ui.callsOf(FakeUiServices::Kind::Color);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().parent == w.settingsDialog, v.traits.settingsDialog.colourDialogOnSettings);
+        window.reset();
+    }
 }
 
 } // namespace

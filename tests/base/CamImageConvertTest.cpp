@@ -121,7 +121,10 @@ TEST(QImageToCamImage, RoundTripKeepsThePictureAsColour)
     QImage grey(7, 5, QImage::Format_Grayscale8);
     grey.fill(90);
     QImage indexed = argb.convertToFormat(QImage::Format_Indexed8);
-    for (const QImage &src : {argb, grey, indexed, argb.convertToFormat(QImage::Format_RGB888)}) {
+    for (int i = 0; i < 7; ++i)
+        argb.setPixel(i, 2, qRgba(i * 30, 255 - i * 20, i * 7, 255));
+    for (const QImage &src : {argb, grey, indexed, argb.convertToFormat(QImage::Format_RGB888),
+                              argb.convertToFormat(QImage::Format_RGB32)}) {
         SCOPED_TRACE(int(src.format()));
         Owned img{QImageToCamImage(src)};
         ASSERT_NE(img.h, 0u);
@@ -129,8 +132,9 @@ TEST(QImageToCamImage, RoundTripKeepsThePictureAsColour)
         QImage back;
         ASSERT_TRUE(CamImageToQImage(img.h, back));
         EXPECT_EQ(back.size(), src.size());
-        for (const QPoint p : {QPoint(0, 0), QPoint(6, 4)})
-            EXPECT_EQ(back.pixel(p), src.pixel(p) | 0xFF000000u);
+        for (int y = 0; y < src.height(); ++y)
+            for (int x = 0; x < src.width(); ++x)
+                ASSERT_EQ(back.pixel(x, y), src.pixel(x, y) | 0xFF000000u) << x << "," << y;
     }
     EXPECT_EQ(QImageToCamImage(QImage()), 0u);
 }

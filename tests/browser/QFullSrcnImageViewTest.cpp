@@ -1,7 +1,10 @@
 // The full-screen viewer: edits and their history, save as, previous/next, magnifier.
 #include "BrowserFixture.h"
 
+#include "BuildTraits.h"
 #include "QFullSrnPanel.h"
+#include "QLeftHand.h"
+#include "QRightHand.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -273,6 +276,95 @@ TEST_F(Viewer, EachPanelPlaceSendsItsOwnSignalWithIconAndTip)
         }
     for (const char *hand : {"prev", "next"})
         EXPECT_FALSE(QPixmap(QStringLiteral(":/res/img/resource/static/%1.png").arg(QLatin1String(hand))).isNull());
+}
+
+// ---- the viewer of each program
+
+struct ViewerVariant {
+    const char *name;
+    BuildTraits traits;
+    QSize size;            // with a 1024 x 768 screen whose work area is 1024 x 740
+    int icons;
+    const char *pressAt50x40;
+    int startHand;
+    QSize startPanel;
+    bool toastOnViewer;
+    QStringList walk;      // next, next, prev from a.jpg
+    bool savedWithFilter;  // "notes" with the filter "(*.png)" becomes notes.png
+};
+
+const ViewerVariant kViewerVariants[] = {
+    {"usb", BuildTraits::usb(), QSize(1024, 740), 14, "sigSplit", 102, QSize(415, 120), false,
+     {"a.jpg", "a.jpg", "a.jpg"}, true},
+    {"wifi", BuildTraits::wifi(), QSize(1024, 768), 12, "sigThresh", 140, QSize(360, 120), true,
+     {"b.TIF", "b.TIF", "a.jpg"}, false},
+};
+
+TEST_F(Viewer, EachProgramHasItsOwnViewer)
+{
+    QDir(files.path()).mkdir(QStringLiteral("walk"));
+    for (const char *n : {"a.jpg", "b.TIF", "c.tif"})
+        ASSERT_TRUE(Quadrants(8, 6).save(files.filePath(QStringLiteral("walk/") + QLatin1String(n)),
+                                         QByteArray(n).endsWith("jpg") ? "JPG" : "TIFF"));
+    for (const ViewerVariant &v : kViewerVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+        InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
+        delete viewer;
+        viewer = new QFullSrcnImageView(window.get());
+        EXPECT_EQ(viewer->size(), v.size);
+
+        // The panel's icons, and what a press on the first place sends.
+        int icons = 0;
+        for (int row = 0; row < QFullSrnPanel::Rows(); ++row)
+            for (int col = 0; col < QFullSrnPanel::Columns(); ++col)
+                icons += !QFullSrnPanel::KeyWord(row, col).isEmpty();
+        EXPECT_EQ(icons, v.icons);
+        QSignalSpy press(viewer->panel(), (QByteArray("2") + v.pressAt50x40 + "()").constData());
+        ASSERT_TRUE(press.isValid());
+        mouse(viewer->panel(), QEvent::MouseButtonPress, QPoint(50, 40));
+        EXPECT_EQ(press.count(), 1);
+
+        // Hands and panel as made, then as the first placement lays them out.
+        const int W = v.size.width(), H = v.size.height();
+        EXPECT_EQ(viewer->leftHand()->geometry(), QRect(0, H / 2 - v.startHand / 2, v.startHand, v.startHand));
+        EXPECT_EQ(viewer->rightHand()->geometry().topLeft(), QPoint(W - v.startHand, H / 2 - v.startHand / 2));
+        EXPECT_EQ(viewer->panel()->geometry(),
+                  QRect(QPoint((W - v.startPanel.width()) / 2, H - v.startPanel.height()), v.startPanel));
+        viewer->setViewRect(QRect(0, 0, 1024, 768));
+        EXPECT_EQ(viewer->leftHand()->size(), QSize(102, 102));
+        EXPECT_EQ(viewer->panel()->geometry(), QRect(304, 648, 415, 120));
+        EXPECT_EQ(viewer->toast()->parentWidget() == viewer, v.toastOnViewer);
+        EXPECT_EQ(bool(viewer->panel()->windowFlags() & Qt::WindowStaysOnTopHint), v.toastOnViewer);
+
+        // Previous and next over the program's picture endings.
+        viewer->setImage(files.filePath(QStringLiteral("walk/a.jpg")));
+        QStringList walk;
+        for (auto step : {&QFullSrcnImageView::nextImage, &QFullSrcnImageView::nextImage, &QFullSrcnImageView::prevImage}) {
+            (viewer->*step)();
+            walk << QFileInfo(viewer->path()).fileName();
+        }
+        EXPECT_EQ(walk, v.walk);
+
+        // A save name reaches the editor as typed, or completed by the chosen filter.
+        viewer->show();
+        viewer->doRotateLeft();
+        const QString out = files.filePath(QStringLiteral("notes-%1").arg(QLatin1String(v.name)));
+        ui.pathAnswers.push_back(out);
+        ui.filterAnswers.push_back(QStringLiteral("(*.png)"));
+        viewer->doSave();
+        ui.filterAnswers.clear();
+        EXPECT_EQ(QFileInfo::exists(out + QStringLiteral(".png")), v.savedWithFilter);
+        if (!v.savedWithFilter)
+            EXPECT_TRUE(QFileInfo::exists(out) || messages().contains(textOf("STRING_SaveImageFailed")));
+
+        // A double click only hides; no split mode to enter in the Wi-Fi viewer.
+        viewer->doSplit();
+        EXPECT_EQ(viewer->inSplitMode(), v.traits.viewer.splitMode);
+        viewer->resetSplit();
+        mouse(viewer, QEvent::MouseButtonDblClick, QPoint(500, 300));
+        EXPECT_FALSE(viewer->isVisible());
+    }
 }
 
 } // namespace

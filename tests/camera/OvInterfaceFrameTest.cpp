@@ -1,6 +1,7 @@
 // Every frame's processing and routing, captures, corners and recognition requests.
 #include "AutoScanCounter.h"
 #include "CameraTestSupport.h"
+#include "FullDisk.h"
 
 #include <QSignalSpy>
 
@@ -289,17 +290,33 @@ TEST_F(OvInterfaceFrames, CaptureToFileFromTheRunningPreview)
     QSignalSpy saved(ov.get(), &OvInterface::ScanTempFinished);
     ov->SetSizeIndex(2);
     ASSERT_EQ(ov->StartPreview(), 0);
-    ov->CaptureToFile(file("sync.bmp"), true, QRect(0, 0, 32, 32), false, 0, 7);
+    EXPECT_EQ(ov->CaptureToFile(file("sync.bmp"), true, QRect(0, 0, 32, 32), false, 0, 7), CaptureOutcome::Saved);
     ASSERT_EQ(saved.count(), 1);
     EXPECT_EQ(saved.at(0).at(0).toInt(), 7);
     EXPECT_EQ(savedSize(file("sync.bmp")), QSize(32, 32));
+}
+
+TEST_F(OvInterfaceFrames, CaptureToFileOnAFullDiskSaysSoAndLeavesNoFile)
+{
+    QSignalSpy saved(ov.get(), &OvInterface::ScanTempFinished);
+    ASSERT_EQ(ov->StartPreview(), 0);
+    CaptureOutcome outcome = CaptureOutcome::Saved;
+    {
+        FullDisk disk;
+        ASSERT_TRUE(disk.active());
+        outcome = ov->CaptureToFile(file("full.bmp"), false, {}, false, 0, 3);
+    }
+    EXPECT_EQ(outcome, CaptureOutcome::NotSaved) << "a picture that was not written passed for saved";
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(fileCount(), 0) << "an empty or cut-off picture is left";
+    EXPECT_EQ(ov->CaptureToFile(file("room.bmp"), false, {}, false, 0, 3), CaptureOutcome::Saved);
 }
 
 TEST_F(OvInterfaceFrames, CaptureToFileWithoutFramesGivesUp)
 {
     QSignalSpy saved(ov.get(), &OvInterface::ScanTempFinished);
     const auto start = std::chrono::steady_clock::now();
-    ov->CaptureToFile(file("never.bmp"), false, {}, false, 0, 1);
+    EXPECT_EQ(ov->CaptureToFile(file("never.bmp"), false, {}, false, 0, 1), CaptureOutcome::NoPicture);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(2900));
     EXPECT_LT(waited, std::chrono::seconds(10));

@@ -2,6 +2,7 @@
 // demo cameras and a fake of the device interface and settings.
 #include "FailureTexts.h"
 #include "FakeUiServices.h"
+#include "FullDisk.h"
 #include "IRecordContext.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
@@ -19,10 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -215,24 +213,19 @@ TEST_F(Recording, AFailedStopShowsNoSavedMessageAndKeepsTheRecordingForARetry)
     EXPECT_TRUE(probeVideo(path.toStdString()).ok);
 }
 
-// A full disk: once some of the recording is on disk, this process's file size limit
-// is lowered to just above it (SIGXFSZ ignored, so writes fail with EFBIG) and put back
-// before anything else is written.
+// A full disk once some of the recording is on disk, gone before anything else is written.
 TEST_F(Recording, AFullDiskEndsTheRecordingSaysSoAndKeepsWhatWasRecorded)
 {
     const QString path = dir.filePath("full.mp4");
     QSignalSpy ended(&dev, &OvInterface::RecordEnded);
     ASSERT_TRUE(dev.StartRecord(path));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 4096; }, 30000));
-    rlimit normal{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
-    rlimit full = normal;
-    full.rlim_cur = rlim_t(QFileInfo(path).size() + 512);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    const bool over = QTest::qWaitFor([&] { return ended.count() > 0; }, 60000);
-    setrlimit(RLIMIT_FSIZE, &normal);
-    std::signal(SIGXFSZ, previous);
+    bool over = false;
+    {
+        FullDisk disk(rlim_t(QFileInfo(path).size() + 512));
+        ASSERT_TRUE(disk.active());
+        over = QTest::qWaitFor([&] { return ended.count() > 0; }, 60000);
+    }
     ASSERT_TRUE(over) << "a recording on a full disk went on";
     const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
     ASSERT_EQ(messages.size(), 1u);

@@ -1,3 +1,4 @@
+#include "BuildTraits.h"
 #include "QLineThickWidget.h"
 #include "QLinesStyleWidget.h"
 #include "ScreenMetrics.h"
@@ -78,6 +79,34 @@ TEST_F(LinePopupsTest, PressOnAnotherRowReportsIt)
     QTest::mouseMove(&width, QPoint(2, 2));
     EXPECT_EQ(width.GetHoverItem(), 3);
     width.hide();
+}
+
+TEST_F(LinePopupsTest, LeavingClearsTheHoverAndClosesOnlyTheUsbPopups)
+{
+    const struct {
+        const char *name;
+        BuildTraits traits;
+        bool staysOpen;
+    } variants[] = {{"USB", BuildTraits::usb(), false}, {"Wi-Fi", BuildTraits::wifi(), true}};
+    for (const auto &v : variants) {
+        SCOPED_TRACE(v.name);
+        BuildTraits::TestGuard guard(v.traits);
+        QLinesStyleWidget style([this] { return current; });
+        QLineThickWidget width([this] { return current; });
+        for (QLineRowPopup *popup : {static_cast<QLineRowPopup *>(&style), static_cast<QLineRowPopup *>(&width)}) {
+            popup->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+            const QRect row = popup->GetItemRect(popup == &style ? 3 : 5);
+            QMouseEvent move(QEvent::MouseMove, row.center(), popup->mapToGlobal(row.center()), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(popup, &move);
+            ASSERT_NE(popup->GetHoverItem(), 0);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(popup, &leave);
+            EXPECT_EQ(popup->GetHoverItem(), 0);
+            EXPECT_EQ(popup->isVisible(), v.staysOpen);
+        }
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "BuildTraits.h"
 #include "QAboutDialog.h"
 #include "QAutoCloseMsgBox.h"
 #include "QExitTipWidget.h"
@@ -6,6 +7,9 @@
 #include "QVirSlider.h"
 #include "ScreenMetrics.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -143,6 +147,82 @@ TEST_F(MessageWindowsTest, TextWindowHidesOnlyAfterRestartTimer)
     wnd.RestartTimer(100);
     wnd.RestartTimer(100);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !wnd.isVisible(); }, 2000));
+}
+
+// ---- each program's construction of the notice, the zoom tip and the progress dialog
+
+struct WindowsVariant {
+    const char *name;
+    BuildTraits traits;
+    bool onTop;
+    bool timerFromConstruction;
+    bool textCentresOnDesktop;
+    QSize zoomTip;
+    bool progressCentred;
+};
+
+const WindowsVariant kWindowsVariants[] = {
+    {"usb", BuildTraits::usb(), false, false, false, QSize(250, 80), true},
+    {"wifi", BuildTraits::wifi(), true, true, true, QSize(200, 80), false},
+};
+
+QPoint CentredOn(QSize area, QSize size)
+{
+    return QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+}
+
+TEST_F(MessageWindowsTest, EachProgramBuildsItsSmallWindows)
+{
+    const QSize desk = QGuiApplication::primaryScreen()->geometry().size();
+    for (const WindowsVariant &v : kWindowsVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+
+        QMsgWnd tip(nullptr);
+        EXPECT_EQ(tip.size(), v.zoomTip);
+        EXPECT_EQ(tip.pos(), CentredOn(desk, v.zoomTip));
+        tip.show();
+        EXPECT_FALSE(tip.IsTimerActive()) << "shown until hidden";
+
+        QWidget owner;
+        owner.setGeometry(50, 40, 300, 200);
+        QAutoCloseMsgBox notice(&owner, QStringLiteral("Saved"), std::chrono::milliseconds(150));
+        EXPECT_EQ(bool(notice.windowFlags() & Qt::WindowStaysOnTopHint), v.onTop);
+        // The countdown runs before the notice is ever shown, and hiding leaves it running.
+        EXPECT_EQ(notice.IsTimerActive(), v.timerFromConstruction);
+        notice.setText(QStringLiteral("A much longer notice"));
+        EXPECT_EQ(notice.pos(), CentredOn(v.textCentresOnDesktop ? desk : owner.size(), notice.size()));
+        owner.show();
+        notice.show();
+        EXPECT_TRUE(notice.isVisible());
+        EXPECT_TRUE(notice.IsTimerActive());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !notice.isVisible(); }, 10000)) << "a tick hides it";
+        EXPECT_EQ(notice.IsTimerActive(), v.timerFromConstruction);
+
+        QWidget parent;
+        parent.resize(800, 600);
+        QProgramDialog progress(&parent);
+        EXPECT_EQ(bool(progress.windowFlags() & Qt::WindowStaysOnTopHint), v.onTop);
+        EXPECT_EQ(progress.GetTitle() == QString::fromUtf8("正在识别……"), v.timerFromConstruction);
+        EXPECT_EQ(progress.pos() == CentredOn(QSize(800, 600), progress.size()), v.progressCentred);
+    }
+}
+
+TEST_F(MessageWindowsTest, WifiNoticeShownLateHidesAtTheNextTickOfItsRhythm)
+{
+    const BuildTraits::TestGuard guard(BuildTraits::wifi());
+    QElapsedTimer clock;
+    clock.start();
+    QAutoCloseMsgBox notice(nullptr, QStringLiteral("Saved"), std::chrono::milliseconds(2000));
+    QTest::qWait(1500);
+    notice.show();
+    const qint64 shownAt = clock.elapsed();
+    if (shownAt > 1800)
+        GTEST_SKIP() << "shown only at " << shownAt << " ms: too close to the first tick to tell";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice.isVisible(); }, 10000));
+    // The tick two seconds after construction hides it, not one two seconds after the show
+    // (which would come at 3500 ms or later).
+    EXPECT_LT(clock.elapsed(), shownAt + 1900) << "shown at " << shownAt;
 }
 
 } // namespace

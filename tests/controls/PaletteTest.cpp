@@ -2,6 +2,8 @@
 // closing, pen choices reaching the pen store, placement and collapse geometry.
 #include "FakeMarkToolBarHost.h"
 
+#include "BuildTraits.h"
+
 #include "IBtEvent.h"
 #include "QColorSet.h"
 #include "QCurtain.h"
@@ -418,3 +420,85 @@ INSTANTIATE_TEST_SUITE_P(Scales, GeometryPopupTest,
                                            Scale{1.40625, QRect(0, 0, 1920, 1080)}));
 
 } // namespace
+
+// The two programs' palettes: where the pop-ups open, the handle picture and what a
+// click refreshes; the wave sample with or without the 2-pixel pen.
+TEST(PaletteVariants, PopupPlacesHandlePictureAndClickRefresh)
+{
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+    const QString dir = QStringLiteral(":res/UI/resource/UI/image/");
+    const QImage minPic = QImage(dir + QStringLiteral("barRt_LeftOutMin.png"));
+    const QImage maxPic = QImage(dir + QStringLiteral("barRt_LeftOutMax.png"));
+    ASSERT_FALSE(minPic.isNull());
+    ASSERT_NE(minPic, maxPic);
+    const struct {
+        const char *name;
+        BuildTraits traits;
+        int shiftAtStart, shiftPlaced;
+        bool handleFollows, clickRefreshes;
+    } variants[] = {{"USB", BuildTraits::usb(), 0, 100, false, true},
+                    {"Wi-Fi", BuildTraits::wifi(), 100, 0, true, false}};
+    for (const auto &v : variants) {
+        SCOPED_TRACE(v.name);
+        BuildTraits::TestGuard guard(v.traits);
+        FakeMarkToolBarHost host;
+        QWinMarkToolBar bar(&host);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        QSignalSpy hides(&bar, &QWinMarkToolBar::PostIsHide);
+        struct Popup { QWidget *w; int dx, dy; };
+        const Popup popups[] = {{bar.GetColorSet(), -200, 190}, {bar.GetOpcitySet(), -200, 210},
+                                {bar.GetLineThick(), -200, 150}, {bar.GetLineStyle(), -200, 150},
+                                {bar.GetGeometry(), -238, 100}};
+        const QPoint start = bar.pos();
+        for (const Popup &p : popups)
+            EXPECT_EQ(p.w->pos(), start + QPoint(p.dx + v.shiftAtStart, p.dy));
+        bar.SetScreenRect(QRect(30, 20, 924, 708), QPoint(0, 0));
+        const QPoint placed = bar.pos();
+        for (const Popup &p : popups)
+            EXPECT_EQ(p.w->pos(), placed + QPoint(p.dx + v.shiftPlaced, p.dy));
+
+        bar.repaint(); // the first paint places the handle
+        const QPoint onHandle(bar.GetHandleRect().left() + 2, bar.GetHandleRect().center().y());
+        const auto toggle = [&] {
+            QTest::mousePress(&bar, Qt::LeftButton, {}, onHandle);
+            QTest::mouseRelease(&bar, Qt::LeftButton, {}, onHandle);
+        };
+        toggle();
+        ASSERT_TRUE(bar.IsCollapsed());
+        EXPECT_EQ(bar.GetHandlePicture()->toImage().convertToFormat(minPic.format()),
+                  v.handleFollows ? minPic : maxPic.convertToFormat(minPic.format()));
+        toggle();
+        EXPECT_EQ(bar.GetHandlePicture()->toImage().convertToFormat(maxPic.format()), maxPic);
+        EXPECT_EQ(hides.count(), 0);
+        EXPECT_EQ(host.wheelSlides, (QList<bool>{true, false}));
+
+        // Choosing the laser line after the select tool: only a refreshing click un-highlights select.
+        const QPoint laser = bar.FindBtton(125)->GetRect().center();
+        QTest::mousePress(&bar, Qt::LeftButton, {}, laser);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, laser);
+        EXPECT_EQ(bar.GetCurToolID(), 125);
+        EXPECT_EQ(bar.FindBtton(121)->GetState(), v.clickRefreshes ? 0 : 2);
+    }
+}
+
+TEST(PaletteVariants, WaveSampleKeepsThePenOnWifi)
+{
+    const auto painted = [](const BuildTraits &traits) {
+        BuildTraits::TestGuard guard(traits);
+        QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter painter(&img);
+        QWinMarkToolBar::DrawPenSample(&painter, QRect(0, 0, 190, 190), 5, Qt::black);
+        painter.end();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += qAlpha(img.pixel(x, y)) > 0;
+        return n;
+    };
+    const int usb = painted(BuildTraits::usb());
+    const int wifi = painted(BuildTraits::wifi());
+    EXPECT_GT(wifi, 0);
+    EXPECT_GT(usb, wifi) << "the USB sample draws with a 2-pixel copy of the 1.5-pixel pen";
+}

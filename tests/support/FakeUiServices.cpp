@@ -1,6 +1,7 @@
 #include "FakeUiServices.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
@@ -127,6 +128,25 @@ QColor FakeUiServices::getColor(const QColor &initial, QWidget *parent, const QS
     QColor c = colorAnswers.front();
     colorAnswers.pop_front();
     return c;
+}
+
+QFont FakeUiServices::getFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title)
+{
+    calls.push_back(makeCall(Kind::Font, parent, title, initial.toString()));
+    const bool accepted = !fontAnswers.empty();
+    if (ok)
+        *ok = accepted;
+    if (!accepted)
+        return initial;
+    QFont f = fontAnswers.front();
+    fontAnswers.pop_front();
+    return f;
+}
+
+int FakeUiServices::execDialog(QDialog *dialog)
+{
+    calls.push_back(makeCall(Kind::Dialog, dialog, dialog ? dialog->windowTitle() : QString()));
+    return dialogAnswer && dialog ? dialogAnswer(dialog) : int(QDialog::Rejected);
 }
 
 QAction *FakeUiServices::execMenu(QMenu *menu, const QPoint &)

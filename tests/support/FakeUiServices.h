@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // Records every request to the UI services and answers from queues, so tests never block
@@ -14,7 +15,7 @@
 class FakeUiServices : public UiServices
 {
 public:
-    enum class Kind { Message, OpenFile, OpenFiles, SaveFile, Directory, Color, Menu, Drag, Sleep };
+    enum class Kind { Message, OpenFile, OpenFiles, SaveFile, Directory, Color, Font, Dialog, Menu, Drag, Sleep };
 
     struct Call
     {
@@ -40,6 +41,10 @@ public:
     std::deque<QString> filterAnswers;    // getSaveFileName's chosen filter; empty: the first of the list
     std::deque<QStringList> filesAnswers; // getOpenFileNames
     std::deque<QColor> colorAnswers;
+    std::deque<QFont> fontAnswers;        // an empty queue cancels the font dialog
+    // Plays the user in a dialog run with execDialog: looks at it, sets its controls and
+    // returns its result. Without one the dialog is rejected.
+    std::function<int(QDialog *)> dialogAnswer;
     std::deque<QString> menuAnswers;      // the text of the action to choose, without '&'
     Qt::DropAction dropAnswer = Qt::CopyAction;
 
@@ -61,6 +66,8 @@ public:
                                  QFileDialog::Options options) override;
     QColor getColor(const QColor &initial, QWidget *parent, const QString &title,
                     QColorDialog::ColorDialogOptions options) override;
+    QFont getFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title) override;
+    int execDialog(QDialog *dialog) override;
     QAction *execMenu(QMenu *menu, const QPoint &pos) override;
     Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supported, Qt::DropAction defaultAction) override;
     void sleep(std::chrono::milliseconds duration) override;

@@ -22,6 +22,8 @@ struct FakeHost : IMarkHost
     int byTool = 0;
     int zoomViewer = 0;
     int capture = 0;
+    int keepOnTop = 0; // raises that may activate a toolbar
+    int raises = 0;    // raises only
 
     int GetCurBtnID() const override { return btnId; }
     int GetCurToolType() const override { return toolType; }
@@ -37,7 +39,8 @@ struct FakeHost : IMarkHost
     int CurViewType() const override { return viewType; }
     QPoint MainWindowOrigin() const override { return mainOrigin; }
     void HidePalettePopups() override {}
-    void KeepToolbarsOnTop(QPoint) override {}
+    void KeepToolbarsOnTop(QPoint) override { ++keepOnTop; }
+    void RaiseToolbars() override { ++raises; }
     void ShowMainMaximized() override { ++maximized; }
     void UpdateScreenMarkLayersByTool() override { ++byTool; }
     void ToggleZoomViewer() override { ++zoomViewer; }

@@ -1,5 +1,7 @@
 // The snapshot page's drag-out and the timed multi-snapshot pop-up.
+#include "FailureTexts.h"
 #include "FakeUiServices.h"
+#include "FullDisk.h"
 #include "ICommandSink.h"
 #include "LangPackage.h"
 #include "QMoreSnapWidget.h"
@@ -157,7 +159,7 @@ TEST_F(SnapPage, AnOldFileOfTheSameNameNeverPassesForTheCapture)
         QFile::remove(name(r));
 }
 
-TEST_F(SnapPage, PressDragsTheCaptureOrReportsAnEmptyImage)
+TEST_F(SnapPage, PressDragsTheCaptureOrReportsAFolderThatCannotTakeItOrAnEmptyImage)
 {
     QTest::mouseClick(snap.get(), Qt::LeftButton, {}, QPoint(50, 50));
     auto drags = ui.callsOf(FakeUiServices::Kind::Drag);
@@ -168,6 +170,19 @@ TEST_F(SnapPage, PressDragsTheCaptureOrReportsAnEmptyImage)
     EXPECT_FALSE(QImage(path).isNull());
     EXPECT_EQ(snap->cursor().shape(), Qt::ClosedHandCursor);
     QFile::remove(path);
+
+    // A picture the folder cannot take is the folder's fault, not the camera's.
+    ui.calls.clear();
+    {
+        FullDisk disk;
+        ASSERT_TRUE(disk.active());
+        QTest::mouseClick(snap.get(), Qt::LeftButton, {}, QPoint(50, 50));
+    }
+    EXPECT_TRUE(ui.callsOf(FakeUiServices::Kind::Drag).empty());
+    const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages[0].text, SnapshotCannotSaveText(TempFolder::Path()));
 
     ui.calls.clear();
     device.captureImage = QImage();

@@ -6,6 +6,9 @@
 #include "VideoHost.h"
 #include "VideoMarkLayer.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
@@ -24,7 +27,7 @@ public:
     bool switchesAtOnce = true;
     int resolutionCount = 4;
     bool presetHeld = false;
-    // What CaptureToFile writes (a null image writes nothing).
+    // What CaptureToFile writes (a null image writes nothing and is no picture).
     QImage captureImage;
 
     QStringList Calls() const
@@ -52,12 +55,20 @@ public:
     {
         Add(QStringLiteral("RequestCapture(%1,%2,%3,%4,%5)").arg(path).arg(crop).arg(R(rect)).arg(deskew).arg(angle));
     }
-    void CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag) override
+    CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag) override
     {
-        if (!captureImage.isNull())
-            captureImage.save(path);
         Add(QStringLiteral("CaptureToFile(%1,%2,%3,%4,%5,%6)")
                 .arg(path).arg(crop).arg(R(rect)).arg(deskew).arg(angle).arg(tag));
+        if (captureImage.isNull())
+            return CaptureOutcome::NoPicture;
+        // Written and flushed by hand: QImage::save does not see a failed final write.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        captureImage.save(&buffer, QFileInfo(path).suffix().toLatin1().constData());
+        QFile file(path);
+        const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+        return written ? CaptureOutcome::Saved : CaptureOutcome::NotSaved;
     }
     void SetFrameProcessing(bool on) override { Add(QStringLiteral("SetFrameProcessing(%1)").arg(on)); }
     void SetColorModeColor() override { Add(QStringLiteral("SetColorModeColor")); }

@@ -4,29 +4,16 @@
 
 #include "CamImageConvert.h"
 #include "FakeUiServices.h"
-#include "IRecordContext.h"
 #include "LangPackage.h"
 #include "OvVideoDevice.h"
 #include "QSnapWidget.h"
 #include "TempFolder.h"
 #include "VideoProbe.h"
+#include "WifiRecordContext.h"
 
 #include <QDir>
 
 namespace {
-
-struct WifiRecordContext : IRecordContext {
-    CamDevice MainCamera() const override { return 0; }
-    QSize MainFrameSize() const override { return {}; }
-    int MainFrameRate() const override { return 0; }
-    int AudioIndex() const override { return -1; }
-    int Compression() const override { return 2; }
-    QSize AssistFrameSize() const override { return {}; }
-    QString AssistModelId() const override { return {}; }
-    int CameraCount() const override { return 0; }
-    QString CameraModelId(int) const override { return {}; }
-    CamDevice CameraHandle(int) const override { return 0; }
-};
 
 // 64x40 with a red corner at the top left, so a turn either way shows.
 QImage markedPicture()

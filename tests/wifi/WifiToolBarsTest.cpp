@@ -1,5 +1,5 @@
 // The Wi-Fi program's toolbar layout is its own copy of the USB one; only the
-// navigation bar, the bottom toolbar and the snapshot extras may differ.
+// navigation bar, the bottom toolbar, the comparison bar and the snapshot extras may differ.
 #include <QDomDocument>
 #include <QFile>
 #include <QTextStream>
@@ -38,7 +38,7 @@ TEST(WifiToolBars, EqualToTheUsbLayoutOutsideItsOwnSections)
         SCOPED_TRACE(usb[i].tagName().toStdString());
         EXPECT_EQ(wifi[i].tagName(), usb[i].tagName());
         const int section = i + 1;
-        if (section == 1 || section == 2 || section == 5)
+        if (section == 1 || section == 2 || section == 3 || section == 5)
             continue;
         EXPECT_EQ(text(wifi[i]), text(usb[i]));
     }

@@ -1,0 +1,163 @@
+// The comparison page of each program, one table with a column per program: the pane
+// grid, the layout buttons, toolbars per pane, the pane count's bound, commands off the
+// page, imports and what a pane asks of the main window.
+#include "CompareFakes.h"
+#include "QContrastToolBar.h"
+#include "QSnapTipWidget.h"
+#include "QVirBtton.h"
+
+#include <map>
+
+namespace {
+
+struct Variant {
+    const char *name;
+    BuildTraits traits;
+    const char *layoutFile; // the program's toolbar layout under the source tree
+    std::vector<QRect> threePanes;
+    int panesAfter501;
+    bool toolbarsOnTwelve;
+    int countAfter25;
+    bool splitDialog;
+    bool translucent;
+    QPoint tipCentre;      // the page snapshot's tip (the fake main window is 600 x 400)
+    int scanAngle;         // 301 with the main window at 90 degrees
+    int zoomViewerCalls;   // 137 and 138 on a pane
+    std::map<int, int> marker; // layout button -> marker x at scale 1
+};
+
+const Variant kVariants[] = {
+    {"usb", BuildTraits::usb(), "/res/UI/resource/UI/ToolBars.xml",
+     {QRect(2, 2, 338, 713), QRect(342, 2, 338, 713), QRect(682, 2, 338, 713)}, 3, false, 18, true, false,
+     QPoint(300, 200), 90, 1, {{501, 735}, {502, 690}, {504, 780}}},
+    {"wifi", BuildTraits::wifi(), "/res/wifi/UI/resource/UI/ToolBars.xml",
+     {QRect(2, 2, 508, 355), QRect(512, 2, 508, 355), QRect(2, 359, 508, 355)}, 1, true, 25, false, true,
+     QPoint(512, 384), 0, 0, {{501, 690}, {502, 735}, {504, 780}}},
+};
+
+class ComparisonVariants : public CompareFixture
+{
+protected:
+    void count(int n)
+    {
+        page->SetPaneCount(n);
+        page->ChangePaneCount();
+    }
+};
+
+TEST_F(ComparisonVariants, PaneGridAt1024x768)
+{
+    for (const Variant &v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+        Open();
+        EXPECT_EQ(page->testAttribute(Qt::WA_TranslucentBackground), v.translucent);
+        EXPECT_EQ(page->GetSplitDialog() != nullptr, v.splitDialog);
+        const std::vector<QRect> common[] = {
+            {QRect(2, 2, 1019, 713)},
+            {QRect(2, 2, 508, 713), QRect(512, 2, 508, 713)},
+            v.threePanes,
+            {QRect(2, 2, 508, 355), QRect(512, 2, 508, 355), QRect(2, 359, 508, 355), QRect(512, 359, 508, 355)},
+        };
+        for (int n = 1; n <= 4; ++n) {
+            count(n);
+            ASSERT_EQ(page->Panes().size(), n);
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(pane(i)->geometry(), common[n - 1][size_t(i)]) << n << " panes, pane " << i;
+                EXPECT_EQ(pane(i)->Home(), pane(i)->pos());
+            }
+        }
+        count(12);
+        for (QConstrastSigWidget *p : page->Panes())
+            EXPECT_EQ(p->GetToolbar()->isVisible(), v.toolbarsOnTwelve);
+        count(25);
+        EXPECT_EQ(page->Panes().size(), v.countAfter25);
+        page.reset();
+    }
+}
+
+TEST_F(ComparisonVariants, LayoutButtonsKeepPaneZeroAndTheMarkerStandsOnTheirButton)
+{
+    const QString source = qEnvironmentVariable("LUMARO_SOURCE_DIR");
+    for (const Variant &v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+        Open();
+        ASSERT_TRUE(pane(0)->LoadPicture(picture(QStringLiteral("zero.png"), Qt::red)));
+        page->HandleBtnInd(504);
+        page->HandleBtnInd(501);
+        ASSERT_EQ(page->Panes().size(), v.panesAfter501);
+        EXPECT_EQ(view(0)->CurrentImage().pixelColor(0, 0), QColor(Qt::red)) << "pane 0 keeps its picture";
+
+        // The bar of the program's own layout.
+        QContrastToolBar *bar = page->GetToolbar();
+        bar->ClearBttons();
+        ASSERT_TRUE(bar->LoadXml(source + QLatin1String(v.layoutFile)));
+        for (auto [id, x] : v.marker) {
+            bar->OnBtClick(id);
+            QVirBtton *button = bar->FindBtton(id);
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(bar->MarkerX(), x) << id;
+            EXPECT_EQ(bar->MarkerX(), button->GetRect().x()) << id;
+        }
+        page.reset();
+    }
+}
+
+TEST_F(ComparisonVariants, ImportFillsThePanesInOrderAndOffThePageNothingActs)
+{
+    for (const Variant &v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+        Open();
+        const size_t dialogs = ui.callsOf(FakeUiServices::Kind::OpenFiles).size();
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
+        QStringList files;
+        for (int i = 0; i < 6; ++i)
+            files << picture(QStringLiteral("f%1.png").arg(i), colours[i]);
+        ui.filesAnswers.push_back(files);
+        page->HandleBtnInd(506);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(view(i)->CurrentImage().pixelColor(0, 0), colours[i]) << i;
+
+        // Any other page shown: neither layouts, the lock, a reset, nor tools act here.
+        host->viewType = ViewTypes::Video;
+        QConstrastSigWidget *before = pane(1);
+        page->MakeCurrent(before);
+        for (int id : {501, 502, 504, 304, 507, 506, 40, 110})
+            page->HandleBtnInd(id);
+        EXPECT_EQ(page->Panes().size(), 4);
+        EXPECT_FALSE(page->IsLocked());
+        EXPECT_EQ(pane(1), before);
+        EXPECT_EQ(view(1)->GetAngle(), 0);
+        EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::OpenFiles).size(), dialogs + 1);
+        page.reset();
+    }
+}
+
+TEST_F(ComparisonVariants, SnapshotTipAndWhatAPaneAsksOfTheMainWindow)
+{
+    for (const Variant &v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+        Open();
+        page->HandleBtnInd(60);
+        ASSERT_NE(page->GetSnapTip(), nullptr);
+        const QPoint centre = page->GetSnapTip()->geometry().center();
+        EXPECT_LE((centre - v.tipCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+
+        host->captureImage = QImage(64, 48, QImage::Format_RGB32);
+        host->captureImage.fill(Qt::darkGreen);
+        pane(0)->HandleBtnInd(301);
+        ASSERT_EQ(host->captureAngles.size(), 1);
+        EXPECT_EQ(host->captureAngles[0], v.scanAngle);
+        EXPECT_EQ(view(0)->CurrentImage().size(), QSize(64, 48));
+        pane(1)->HandleBtnInd(137);
+        pane(1)->HandleBtnInd(138);
+        EXPECT_EQ(host->zoomViewerCalls, v.zoomViewerCalls);
+        EXPECT_EQ(host->desktopScanCalls, v.zoomViewerCalls);
+        page.reset();
+    }
+}
+
+} // namespace

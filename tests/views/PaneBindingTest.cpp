@@ -1,0 +1,145 @@
+// Panes that bind the one camera by position: a pane offers itself with 303, the next
+// frame binds the first candidate, and 301, 302, an import or a reset let it go again.
+#include "CompareFakes.h"
+#include "TempFolder.h"
+
+#include <QFile>
+
+namespace {
+
+class PaneBinding : public CompareFixture
+{
+protected:
+    void SetUp() override
+    {
+        CompareFixture::SetUp();
+        guard = std::make_unique<BuildTraits::TestGuard>(BuildTraits::wifi());
+        Open(true);
+        frame = QImage(80, 60, QImage::Format_RGB888);
+        frame.fill(Qt::green);
+    }
+    void TearDown() override
+    {
+        CompareFixture::TearDown();
+        guard.reset();
+    }
+    // One camera frame through the router.
+    bool push() { return page->DeliverToBoundPane(frame, host->binding, sink); }
+    bool shows(int i, QColor c) { return view(i)->CurrentImage().pixelColor(0, 0) == c; }
+
+    std::unique_ptr<BuildTraits::TestGuard> guard;
+    QImage frame;
+    ViewSink sink;
+};
+
+TEST_F(PaneBinding, TheFirstCandidateBindsAndASecondOfferIsRefused)
+{
+    pane(1)->HandleBtnInd(303);
+    pane(2)->HandleBtnInd(303);
+    EXPECT_FALSE(host->binding.bound.load()) << "binding waits for a frame";
+    EXPECT_EQ(boxesSaying("STRING_ConnectFaild"), 0u);
+    ASSERT_TRUE(push());
+    EXPECT_TRUE(host->binding.bound.load());
+    EXPECT_EQ(host->binding.index.load(), 1);
+    EXPECT_TRUE(shows(1, Qt::green));
+    EXPECT_TRUE(view(2)->CurrentImage().isNull());
+
+    // The camera shows already: a box, and the pane's toolbar offers its sources again.
+    pane(2)->GetToolbar()->hide();
+    pane(2)->HandleBtnInd(303);
+    EXPECT_EQ(boxesSaying("STRING_ConnectFaild"), 1u);
+    EXPECT_TRUE(pane(2)->GetToolbar()->isVisible());
+    pane(1)->HandleBtnInd(303);
+    EXPECT_EQ(boxesSaying("STRING_ConnectFaild"), 2u) << "also on the live pane itself";
+    frame.fill(Qt::yellow);
+    push();
+    EXPECT_TRUE(shows(1, Qt::yellow));
+    EXPECT_TRUE(view(2)->CurrentImage().isNull());
+}
+
+TEST_F(PaneBinding, AStillReleasesTheLivePaneAndTheNextOfferBindsAgain)
+{
+    pane(1)->HandleBtnInd(303);
+    ASSERT_TRUE(push());
+    host->captureImage = QImage(64, 48, QImage::Format_RGB32);
+    host->captureImage.fill(Qt::darkBlue);
+    pane(1)->HandleBtnInd(301);
+    EXPECT_FALSE(host->binding.bound.load());
+    EXPECT_FALSE(view(1)->IsActive());
+    EXPECT_EQ(view(1)->CurrentImage().size(), QSize(64, 48));
+    EXPECT_EQ(host->captureAngles, QList<int>{0});
+    frame.fill(Qt::yellow);
+    EXPECT_FALSE(push()) << "no pane waits for the camera";
+    EXPECT_EQ(view(1)->CurrentImage().size(), QSize(64, 48)) << "the still stays";
+
+    pane(1)->HandleBtnInd(303);
+    EXPECT_EQ(boxesSaying("STRING_ConnectFaild"), 0u);
+    ASSERT_TRUE(push());
+    EXPECT_EQ(host->binding.index.load(), 1);
+    EXPECT_TRUE(shows(1, Qt::yellow));
+}
+
+TEST_F(PaneBinding, PictureImportAndResetEndTheBindingCancelledDialogsChangeNothing)
+{
+    // A cancelled picture dialog on an empty pane keeps its toolbar.
+    pane(3)->HandleBtnInd(302);
+    EXPECT_TRUE(pane(3)->GetToolbar()->isVisible());
+
+    // A picture chosen for the live pane ends the binding; the picture stays.
+    pane(0)->HandleBtnInd(303);
+    ASSERT_TRUE(push());
+    ui.pathAnswers.push_back(picture(QStringLiteral("p.png"), Qt::red));
+    pane(0)->HandleBtnInd(302);
+    EXPECT_FALSE(host->binding.bound.load());
+    EXPECT_FALSE(push());
+    EXPECT_TRUE(shows(0, Qt::red));
+
+    // An import into the live pane likewise.
+    pane(0)->HandleBtnInd(303);
+    ASSERT_TRUE(push());
+    ui.filesAnswers.push_back({picture(QStringLiteral("i.png"), Qt::cyan)});
+    page->HandleBtnInd(506);
+    EXPECT_FALSE(host->binding.bound.load());
+    EXPECT_FALSE(push());
+    EXPECT_TRUE(shows(0, Qt::cyan));
+    // A cancelled import, and one with no panes, change nothing.
+    page->HandleBtnInd(506);
+    EXPECT_TRUE(shows(0, Qt::cyan));
+
+    // Resetting the live pane lets the camera go with it.
+    pane(2)->HandleBtnInd(303);
+    ASSERT_TRUE(push());
+    page->MakeCurrent(pane(2));
+    page->HandleBtnInd(507);
+    EXPECT_FALSE(host->binding.bound.load());
+    EXPECT_FALSE(push());
+    EXPECT_TRUE(view(2)->CurrentImage().isNull());
+    EXPECT_TRUE(pane(2)->GetToolbar()->isVisible());
+
+    // A binding the list no longer holds is dropped at the next frame.
+    page->HandleBtnInd(501);
+    host->binding.index = 3;
+    host->binding.bound = true;
+    EXPECT_FALSE(push());
+    EXPECT_FALSE(host->binding.bound.load());
+}
+
+TEST_F(PaneBinding, AFailedStillKeepsTheFrozenFrameAndTheViewsPicture)
+{
+    // The video page's frozen frame lives in the shared temporary name.
+    const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+    QImage still(32, 24, QImage::Format_RGB32);
+    still.fill(Qt::darkGreen);
+    ASSERT_TRUE(still.save(frozen));
+    ASSERT_TRUE(pane(0)->LoadPicture(picture(QStringLiteral("kept.png"), Qt::magenta)));
+
+    // The capture fails at once: the box, and nothing of the pane's picture or the frozen frame lost.
+    pane(0)->HandleBtnInd(301);
+    EXPECT_EQ(boxesSaying("STRING_ImageEmpty"), 1u);
+    EXPECT_TRUE(shows(0, Qt::magenta));
+    EXPECT_NE(pane(0)->StillFile(), frozen);
+    EXPECT_EQ(QImage(frozen).pixelColor(0, 0), QColor(Qt::darkGreen));
+    QFile::remove(frozen);
+}
+
+} // namespace

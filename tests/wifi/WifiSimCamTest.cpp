@@ -1,0 +1,103 @@
+// The Wi-Fi link with the real camera library against the simulated camera, in this
+// process: a size step reaches the camera and comes back as frames of the new size, and a
+// recording of those frames plays.
+#include "CameraTestSupport.h"
+#include "FakeUiServices.h"
+#include "SimCam.h"
+#include "VideoProbe.h"
+#include "WifiDeviceLink.h"
+#include "WifiRecordContext.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+
+#include <cstdlib>
+
+namespace {
+
+QSize cameraSize(SimCam &camera)
+{
+    const QJsonObject size = camera.state()[QStringLiteral("size")].toObject();
+    return QSize(size[QStringLiteral("width")].toInt(), size[QStringLiteral("height")].toInt());
+}
+
+class WifiSimCam : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SimCamOptions options;
+        options.port = 0;
+        options.rows = {{320, 240, 10}, {640, 480, 15}}; // the first row is current
+        options.applyDelayMs = 100;
+        camera = std::make_unique<SimCam>(std::move(options));
+        QString error;
+        ASSERT_TRUE(camera->start(&error)) << error.toStdString();
+        setenv("KAVIX_CAMERA", ("127.0.0.1:" + std::to_string(camera->port())).c_str(), 1);
+
+        host = std::make_unique<FakeOvHost>(dir.path());
+        auto made = std::make_unique<WifiDeviceLink>();
+        link = made.get();
+        ov = std::make_unique<OvInterface>(std::move(made));
+        ov->AttachHost(host.get());
+        ov->SetRecordContext(&context);
+        QObject::connect(ov.get(), &OvInterface::ChangedResolut, &receiver, [this] { ++sizeChanges; },
+                         Qt::QueuedConnection);
+        QObject::connect(ov.get(), &OvInterface::GetResolutionCount, &receiver, [this](int n) { count = n; },
+                         Qt::QueuedConnection);
+    }
+    void TearDown() override
+    {
+        ov.reset();
+        host.reset();
+        camera.reset();
+        unsetenv("KAVIX_CAMERA");
+    }
+
+    QTemporaryDir dir;
+    FakeUiServices ui;
+    WifiRecordContext context;
+    std::unique_ptr<SimCam> camera;
+    std::unique_ptr<FakeOvHost> host;
+    WifiDeviceLink *link = nullptr;
+    std::unique_ptr<OvInterface> ov;
+    QObject receiver;
+    int sizeChanges = 0;
+    int count = 0;
+};
+
+TEST_F(WifiSimCam, ASizeStepReachesTheCameraThenItsFramesArriveAndARecordingOfThemPlays)
+{
+    ov->StartPreview();
+    // The position is found by the first frame after the list.
+    ASSERT_TRUE(waitUntil([&] {
+        return count == 2 && link->CurrentPosition() != -1 && host->frame().size() == QSize(320, 240);
+    })) << "no list or no frame after it: " << count << " rows";
+    ASSERT_EQ(link->CurrentPosition(), 1) << "the larger size comes first";
+
+    ASSERT_TRUE(ov->SetResolution(0));
+    ASSERT_TRUE(waitUntil([&] { return cameraSize(*camera) == QSize(640, 480); }))
+        << "the camera was not told";
+    ASSERT_TRUE(waitUntil([&] { return host->frame().size() == QSize(640, 480); }))
+        << "no frame of the new size";
+    settle(500);
+    EXPECT_EQ(sizeChanges, 1);
+    EXPECT_EQ(link->CurrentPosition(), 0);
+
+    const QString path = dir.filePath(QStringLiteral("lesson.mp4"));
+    ASSERT_TRUE(ov->StartRecord(path));
+    EXPECT_EQ(ov->GetRecordSize(), QSize(640, 480));
+    QElapsedTimer span;
+    span.start();
+    settle(3000);
+    const double seconds = double(span.elapsed()) / 1000.0;
+    ASSERT_TRUE(ov->StopRecord());
+    const VideoFacts facts = probeVideo(path.toStdString());
+    ASSERT_TRUE(facts.ok);
+    EXPECT_EQ(facts.width, 640);
+    EXPECT_EQ(facts.height, 480);
+    EXPECT_NEAR(facts.duration, seconds, 0.1 * seconds);
+    EXPECT_NEAR(facts.fps, 15, 0.5) << "the camera's rate at its new size";
+}
+
+} // namespace
