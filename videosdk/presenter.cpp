@@ -45,17 +45,14 @@ bool Presenter::Convert(const AVFrame& frame, int x, int y, int width, int heigh
     }
     const AVPixelFormat format = static_cast<AVPixelFormat>(frame.format);
     if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
-        // A window of exactly half the picture: halved, then only converted.
+        // A window of exactly half the picture: one pass, no scaler.
         Yuv420Planes picture;
         std::copy(planes, planes + 3, picture.planes);
         std::copy(strides, strides + 3, picture.strides);
         picture.width = width;
         picture.height = height;
-        const Yuv420Planes reduced = shrinker_.Reduce(picture, canvas.width, canvas.height);
-        std::copy(reduced.planes, reduced.planes + 3, planes);
-        std::copy(reduced.strides, reduced.strides + 3, strides);
-        width = reduced.width;
-        height = reduced.height;
+        if (Yuv420ToBgra::ConvertHalf(picture, format == AV_PIX_FMT_YUVJ420P, canvas))
+            return true;
     }
     // Kept while source and window sizes stay; rebuilt only when one of them changes. At equal sizes
     // libswscale only converts the colours. Fast bilinear: of the filters that do not drop samples

@@ -1,5 +1,5 @@
 #pragma once
-#include "pictureshrinker.h"
+#include "yuv420tobgra.h"
 #include "vistrel.h"
 
 #include <cstdint>
@@ -7,14 +7,6 @@
 
 struct AVFrame;
 struct SwsContext;
-
-// A window-sized 32-bit BGRA drawing area, top row first.
-struct BgraCanvas {
-    uint8_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-};
 
 // Draws pictures into one host window. Owned and used by one thread (the one presenting), which
 // builds it when the window's slot or the picture size changes; nothing is allocated per picture.
@@ -51,5 +43,4 @@ private:
 
     HWND hwnd_;
     SwsContext* scaler_ = nullptr;
-    PictureShrinker shrinker_;
 };

@@ -38,6 +38,13 @@ int OnXError(Display* display, XErrorEvent* event)
 }
 }
 
+std::unique_lock<std::mutex> X11Connection::ExtensionGuard()
+{
+    // Lives as long as the process, as the connections may.
+    static std::mutex& mutex = *new std::mutex();
+    return std::unique_lock(mutex);
+}
+
 void X11Connection::InstallErrorHandler()
 {
     static std::once_flag once;
@@ -54,7 +61,11 @@ std::shared_ptr<X11Connection> X11Connection::ForCurrentThread()
     if (auto existing = current.lock())
         return existing;
     InstallErrorHandler();
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = nullptr;
+    {
+        auto guard = ExtensionGuard();
+        display = XOpenDisplay(nullptr);
+    }
     if (!display) {
         vtrace("Cannot open the X display.\n");
         return nullptr;
@@ -70,7 +81,10 @@ X11Connection::X11Connection(_XDisplay* display) : display_(display)
         std::lock_guard lock(Connections().mutex);
         Connections().counters[display_] = &errors_;
     }
-    hasShm_ = XShmQueryExtension(display_) == True;
+    {
+        auto guard = ExtensionGuard();
+        hasShm_ = XShmQueryExtension(display_) == True;
+    }
     // A lost server ends this connection, not the host's process (Xlib's default exits).
     XSetIOErrorExitHandler(
         display_, [](Display*, void* self) { static_cast<X11Connection*>(self)->lost_ = true; }, this);
@@ -78,7 +92,10 @@ X11Connection::X11Connection(_XDisplay* display) : display_(display)
 
 X11Connection::~X11Connection()
 {
-    XCloseDisplay(display_);
+    {
+        auto guard = ExtensionGuard();
+        XCloseDisplay(display_);
+    }
     // Another thread may have opened a connection at the same address meanwhile.
     std::lock_guard lock(Connections().mutex);
     auto it = Connections().counters.find(display_);

@@ -55,7 +55,10 @@ void X11Presenter::FreeImage()
     Display* display = connection_->Get();
     if (shm_) {
         if (shm_->attached && !connection_->Lost()) {
-            XShmDetach(display, &shm_->info);
+            {
+                auto guard = X11Connection::ExtensionGuard();
+                XShmDetach(display, &shm_->info);
+            }
             XSync(display, False);
         }
         if (shm_->info.shmaddr && shm_->info.shmaddr != reinterpret_cast<char*>(-1))
@@ -74,8 +77,12 @@ bool X11Presenter::MakeImage(int width, int height, int depth, void* visualPtr)
     FreeImage();
     if (connection_->HasShm()) {
         auto shm = std::make_unique<Shm>();
-        XImage* image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm->info,
-                                        static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XImage* image = nullptr;
+        {
+            auto guard = X11Connection::ExtensionGuard();
+            image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm->info,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+        }
         if (image) {
             const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
             shm->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -84,7 +91,12 @@ bool X11Presenter::MakeImage(int width, int height, int depth, void* visualPtr)
                 image->data = shm->info.shmaddr;
                 shm->info.readOnly = False;
                 const uint64_t before = connection_->ErrorCount();
-                if (shm->info.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &shm->info)) {
+                bool attached = false;
+                if (shm->info.shmaddr != reinterpret_cast<char*>(-1)) {
+                    auto guard = X11Connection::ExtensionGuard();
+                    attached = XShmAttach(display, &shm->info);
+                }
+                if (attached) {
                     XSync(display, False);
                     shm->attached = connection_->ErrorCount() == before;
                 }
@@ -161,10 +173,11 @@ void X11Presenter::EndFrame()
     Display* display = connection_->Get();
     XImage* image = AsImage(image_);
     GC gc = static_cast<GC>(gc_);
-    if (shm_ && shm_->attached)
+    if (shm_ && shm_->attached) {
+        auto guard = X11Connection::ExtensionGuard();
         XShmPutImage(display, window_, gc, image, 0, 0, 0, 0, static_cast<unsigned>(image->width),
                      static_cast<unsigned>(image->height), False);
-    else
+    } else
         XPutImage(display, window_, gc, image, 0, 0, 0, 0, static_cast<unsigned>(image->width),
                   static_cast<unsigned>(image->height));
     // The shared segment is written again by the next picture: wait until the server has read it.

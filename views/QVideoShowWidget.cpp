@@ -38,6 +38,18 @@ QPoint Trunc(QPointF p)
     return QPoint(int(p.x()), int(p.y()));
 }
 
+// The whole pixels an image drawn into rect through view surely covers; empty when view turns the
+// picture by an angle other than a multiple of 90 degrees.
+QRect CoveredPixels(const QTransform &view, const QRect &rect)
+{
+    const bool axisAligned =
+        view.isAffine() && ((view.m12() == 0 && view.m21() == 0) || (view.m11() == 0 && view.m22() == 0));
+    if (!axisAligned || rect.isEmpty())
+        return {};
+    // Pixels on a fractional edge may be left to the background.
+    return view.mapRect(QRectF(rect)).toAlignedRect().adjusted(1, 1, -1, -1);
+}
+
 } // namespace
 
 QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane, VideoDevice *device,
@@ -46,6 +58,8 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
       m_devName(std::move(devName)), m_isPane(isPane), m_device(device), m_host(host)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Every pixel of the view is painted (white around the picture), so what lies beneath is not.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     const QRect avail = GetAvailableRect();
     resize(avail.size());
@@ -399,12 +413,19 @@ void QVideoShowWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.fillRect(m_viewRect, Qt::white);
     bool hasImage;
+    QRegion background(m_viewRect);
     {
-        std::shared_lock lock(m_imageLock);
+        std::shared_lock imageLock(m_imageLock);
         hasImage = !m_image.isNull();
+        // White only around an opaque picture: under it the fill would be painted over at once.
+        if (hasImage && !m_image.hasAlphaChannel()) {
+            std::shared_lock viewLock(m_viewLock);
+            background -= CoveredPixels(m_viewMatrix, m_imageRect);
+        }
     }
+    for (const QRect &r : background)
+        painter.fillRect(r, Qt::white);
     if (hasImage)
         DrawImage(&painter);
     if (m_selShown) {

@@ -1,5 +1,5 @@
 #pragma once
-// What the benches measure with: CPU clocks of this thread and of another process, the load average
+// What the benches measure with: CPU clocks of this thread, of this whole process and of another process, the load average
 // printed beside figures, and the median over interleaved rounds.
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +21,16 @@ inline double ThreadCpu()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of every thread of this process so far (Qt's raster engine, for one, spreads large fills
+// and image draws over a thread pool).
+inline double ProcessCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 // CPU seconds a process has used so far (utime + stime of /proc/PID/stat), or -1 when it is gone.

@@ -1,13 +1,16 @@
 #pragma once
 // A deadline on a whole bench run: when it passes, the bench says so on stderr, kills the child
-// processes it registered (by pid) and exits with status 3, wherever it hangs.
+// processes it registered (by pid) and exits with status 3, wherever it hangs. A bench that crashes
+// kills them too on its way out: a server or display left running would hold the bench's output open
+// and stall whatever reads it.
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
-#include <set>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -18,6 +21,8 @@ public:
     RunDeadline(std::string bench, std::chrono::seconds limit)
         : bench_(std::move(bench)), limit_(limit), thread_([this] { Watch(); })
     {
+        for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+            std::signal(sig, &OnCrash);
     }
     ~RunDeadline()
     {
@@ -33,17 +38,43 @@ public:
 
     void AddChild(pid_t pid)
     {
-        std::lock_guard lock(mutex_);
-        if (pid > 0)
-            children_.insert(pid);
+        if (pid <= 0)
+            return;
+        for (auto& slot : Children()) {
+            pid_t free = 0;
+            if (slot.compare_exchange_strong(free, pid))
+                return;
+        }
+        std::fprintf(stderr, "%s: child %d not watched (too many)\n", bench_.c_str(), static_cast<int>(pid));
     }
     void RemoveChild(pid_t pid)
     {
-        std::lock_guard lock(mutex_);
-        children_.erase(pid);
+        for (auto& slot : Children()) {
+            pid_t registered = pid;
+            if (pid > 0 && slot.compare_exchange_strong(registered, 0))
+                return;
+        }
     }
 
 private:
+    // Lock-free, so the crash handler may read it.
+    static std::array<std::atomic<pid_t>, 64>& Children()
+    {
+        static std::array<std::atomic<pid_t>, 64> children{};
+        return children;
+    }
+    static void KillChildren()
+    {
+        for (auto& slot : Children())
+            if (const pid_t pid = slot.load(); pid > 0)
+                ::kill(pid, SIGKILL);
+    }
+    static void OnCrash(int sig)
+    {
+        KillChildren();
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
     void Watch()
     {
         std::unique_lock lock(mutex_);
@@ -51,8 +82,7 @@ private:
             return;
         std::fprintf(stderr, "%s: not finished within its deadline of %lld s; stopped\n", bench_.c_str(),
                      static_cast<long long>(limit_.count()));
-        for (pid_t pid : children_)
-            ::kill(pid, SIGKILL);
+        KillChildren();
         std::fflush(nullptr);
         ::_exit(3);
     }
@@ -61,7 +91,6 @@ private:
     std::chrono::seconds limit_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::set<pid_t> children_;
     bool done_ = false;
     std::thread thread_; // last: started once the members above exist
 };

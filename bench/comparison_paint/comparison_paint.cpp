@@ -3,8 +3,10 @@
 // queued repaint requests and the paint of the page as the GUI thread's event loop runs them.
 // Baseline: one QPainter::drawImage per pane of the same frame into the rectangle the pane shows its
 // picture in (the picture fitted to the pane), smooth, into a 1920 x 1080 image.
-// CPU of the GUI thread per frame (everything here runs on it); rounds interleave the pane counts and
-// the two sides; medians printed with the load average.
+// CPU of the whole process per frame: the GUI thread runs both sides, and Qt's raster engine spreads
+// large fills and draws over its thread pool, whose CPU belongs to the frame too (the GUI thread's own
+// CPU, printed beside it, leaves that out). Rounds interleave the pane counts and the two sides;
+// medians printed with the load average.
 //   comparison_paint [--rounds R] [--frames N]   (default 5 rounds of 30 frames)
 #include "BenchFrame.h"
 #include "BenchMeasure.h"
@@ -72,26 +74,39 @@ public:
     }
 };
 
+// CPU seconds of the process and of the GUI thread.
+struct Cpu {
+    double process = 0, thread = 0;
+    static Cpu Now() { return {benchmeasure::ProcessCpu(), benchmeasure::ThreadCpu()}; }
+    Cpu operator-(const Cpu &o) const { return {process - o.process, thread - o.thread}; }
+    Cpu &operator+=(const Cpu &o)
+    {
+        process += o.process;
+        thread += o.thread;
+        return *this;
+    }
+};
+
 // The page: route one frame to every pane, then run the queued updates and the paint.
-double PageFrame(Quorvel &w, const QImage &frame, int panes)
+Cpu PageFrame(Quorvel &w, const QImage &frame, int panes)
 {
-    const double before = benchmeasure::ThreadCpu();
+    const Cpu before = Cpu::Now();
     for (int i = 0; i < panes; ++i)
         w.DispatchDeviceFrame(frame, PaneDevice(i));
     QCoreApplication::sendPostedEvents(); // the panes' queued update requests
     QCoreApplication::sendPostedEvents(); // the window's repaint: paint and flush
-    return benchmeasure::ThreadCpu() - before;
+    return Cpu::Now() - before;
 }
 
-double BaselineFrame(QImage &target, const QImage &frame, const std::vector<QRect> &rects)
+Cpu BaselineFrame(QImage &target, const QImage &frame, const std::vector<QRect> &rects)
 {
-    const double before = benchmeasure::ThreadCpu();
+    const Cpu before = Cpu::Now();
     QPainter painter(&target);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const QRect &r : rects)
         painter.drawImage(r, frame);
     painter.end();
-    return benchmeasure::ThreadCpu() - before;
+    return Cpu::Now() - before;
 }
 
 } // namespace
@@ -126,8 +141,8 @@ int main(int argc, char **argv)
 
     const int counts[] = {1, 4, 9, 18};
     const int kinds = int(std::size(counts));
-    std::vector<std::vector<double>> page(kinds), base(kinds);
-    std::printf("comparison page %dx%d, frame 1920x1080; GUI thread CPU per frame, %d rounds of %d frames\n",
+    std::vector<std::vector<double>> page(kinds), base(kinds), pageThread(kinds), baseThread(kinds);
+    std::printf("comparison page %dx%d, frame 1920x1080; process CPU per frame, %d rounds of %d frames\n",
                 w.mainWidget->presentPage->width(), w.mainWidget->presentPage->height(), rounds, frames);
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d, load average %.1f\n", round + 1, benchmeasure::LoadAverage());
@@ -143,7 +158,7 @@ int main(int argc, char **argv)
                 for (QConstrastSigWidget *pane : w.mainWidget->presentPage->Panes())
                     pane->GetVideoShow()->installEventFilter(&counter);
             }
-            double pageCpu = 0, baseCpu = 0;
+            Cpu pageCpu, baseCpu;
             // The two sides alternate frame by frame.
             for (int f = 0; f < frames; ++f) {
                 pageCpu += PageFrame(w, frame, n);
@@ -156,14 +171,19 @@ int main(int argc, char **argv)
                 for (QConstrastSigWidget *pane : w.mainWidget->presentPage->Panes())
                     pane->GetVideoShow()->removeEventFilter(&counter);
             }
-            page[index].push_back(pageCpu * 1000 / frames);
-            base[index].push_back(baseCpu * 1000 / frames);
+            page[index].push_back(pageCpu.process * 1000 / frames);
+            base[index].push_back(baseCpu.process * 1000 / frames);
+            pageThread[index].push_back(pageCpu.thread * 1000 / frames);
+            baseThread[index].push_back(baseCpu.thread * 1000 / frames);
         }
     }
-    std::printf("panes  page ms/frame  drawImage ms/frame  ratio   (medians)\n");
+    std::printf("panes  page ms/frame  drawImage ms/frame  ratio   | GUI thread only: page  drawImage  ratio"
+                "   (medians)\n");
     for (int k = 0; k < kinds; ++k) {
         const double p = benchmeasure::Median(page[k]), b = benchmeasure::Median(base[k]);
-        std::printf("%5d  %13.3f  %18.3f  %5.2f\n", counts[k], p, b, b > 0 ? p / b : 0.0);
+        const double pt = benchmeasure::Median(pageThread[k]), bt = benchmeasure::Median(baseThread[k]);
+        std::printf("%5d  %13.3f  %18.3f  %5.2f   | %22.3f  %9.3f  %5.2f\n", counts[k], p, b, b > 0 ? p / b : 0.0, pt,
+                    bt, bt > 0 ? pt / bt : 0.0);
     }
     return 0;
 }

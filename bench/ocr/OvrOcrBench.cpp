@@ -4,7 +4,8 @@
 // loading the picture, starting the library (ovrInitOcr, which loads the language data), recognition
 // and the .txt. Repeated run: a second recognition and save in that process, the library started.
 // Both are set against the command line's whole run; the sides are interleaved, medians printed with
-// the load average.
+// the load average, in wall time and in CPU time (every thread of the process; steadier than wall
+// time on a loaded machine, where a process waits for a core).
 //
 //   ovr_ocr_bench [work folder] [runs of each side]
 //   ovr_ocr_bench --camera FOLDER [runs]: camera pages (tools/ocr-corpus --bench FOLDER): ours on the
@@ -35,6 +36,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -117,7 +119,16 @@ double oursOnce(CamImage img, const QString &txt)
     return ms(std::chrono::steady_clock::now() - start);
 }
 
+// CPU time of this process (every thread, ended ones included) or of its waited-for children.
+double cpuMs(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 // spawnedNs: CLOCK_MONOTONIC when the parent started this process, shared by every process.
+// Prints the first and the repeated run: wall ms, CPU ms of each.
 int runOurs(const QString &png, const QString &txt, long long spawnedNs)
 {
     CamImage img = ovLoadImage(QFile::encodeName(png).constData(), 0);
@@ -129,10 +140,12 @@ int runOurs(const QString &png, const QString &txt, long long spawnedNs)
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const double first = (double(now.tv_sec) * 1e9 + double(now.tv_nsec) - double(spawnedNs)) / 1e6;
+    const double firstCpu = cpuMs(RUSAGE_SELF); // from the exec: loading the libraries counts
     const double repeat = oursOnce(img, txt);
+    const double repeatCpu = cpuMs(RUSAGE_SELF) - firstCpu;
     ovrDeinitOcr();
     ovReleaseImage(img);
-    std::printf("%.1f %.1f\n", firstOk ? first : -1.0, repeat);
+    std::printf("%.1f %.1f %.1f %.1f\n", firstOk ? first : -1.0, firstCpu, repeat, repeatCpu);
     return !firstOk || repeat < 0 ? 1 : 0;
 }
 
@@ -150,10 +163,12 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Runs a program to its end (bounded); its wall time in ms, -1 on failure.
+// Runs a program to its end (bounded); its wall time in ms, -1 on failure; its CPU time into *cpu.
 // The child is registered with the run's deadline, which kills it should the run hang.
-double timed(RunDeadline &deadline, const QString &program, const QStringList &args, QByteArray *out = nullptr)
+double timed(RunDeadline &deadline, const QString &program, const QStringList &args, QByteArray *out = nullptr,
+             double *cpu = nullptr)
 {
+    const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     const auto start = std::chrono::steady_clock::now();
@@ -171,6 +186,8 @@ double timed(RunDeadline &deadline, const QString &program, const QStringList &a
     const double t = ms(std::chrono::steady_clock::now() - start);
     if (out)
         *out = p.readAllStandardOutput();
+    if (cpu)
+        *cpu = cpuMs(RUSAGE_CHILDREN) - cpuBefore; // QProcess has reaped it
     return p.exitCode() == 0 ? t : -1;
 }
 
@@ -180,6 +197,46 @@ QString spawnTime()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return QString::number(qlonglong(now.tv_sec) * 1000000000LL + now.tv_nsec);
+}
+
+// Medians of interleaved rounds, so load from elsewhere on the machine hits both sides alike.
+struct Rounds {
+    double cli = 0, cliCpu = 0, first = 0, firstCpu = 0, repeat = 0, repeatCpu = 0;
+    double load = 0; // one-minute load average at the end
+    bool ok = false;
+    QString ratios() const
+    {
+        return QString::asprintf("ratio first %.3f (CPU %.3f), repeated %.3f (CPU %.3f)", first / cli,
+                                 firstCpu / cliCpu, repeat / cli, repeatCpu / cliCpu);
+    }
+};
+
+Rounds runRounds(RunDeadline &deadline, const QStringList &cliArgs, const QString &picture, const QString &oursTxt,
+                 int runs)
+{
+    std::vector<double> cli, cliCpu, firsts, firstCpus, repeats, repeatCpus;
+    Rounds r;
+    for (int i = 0; i < runs; ++i) {
+        double cpu = 0;
+        cli.push_back(timed(deadline, QStringLiteral("tesseract"), cliArgs, nullptr, &cpu));
+        cliCpu.push_back(cpu);
+        QByteArray ours;
+        if (cli.back() < 0
+            || timed(deadline, QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--ours"), picture, oursTxt, spawnTime()}, &ours) < 0)
+            return r;
+        const QStringList parts = QString::fromLatin1(ours).split(u' ');
+        firsts.push_back(parts.value(0).toDouble());
+        firstCpus.push_back(parts.value(1).toDouble());
+        repeats.push_back(parts.value(2).toDouble());
+        repeatCpus.push_back(parts.value(3).toDouble());
+    }
+    r = {median(cli), median(cliCpu), median(firsts), median(firstCpus), median(repeats), median(repeatCpus)};
+    double load[3] = {};
+    getloadavg(load, 3);
+    r.load = load[0];
+    r.ok = true;
+    return r;
 }
 
 int runCamera(const QString &folder, int runs)
@@ -201,22 +258,14 @@ int runCamera(const QString &folder, int runs)
             return 1;
         const QStringList cliArgs = {prepared, work.filePath(QStringLiteral("cli")), QStringLiteral("-l"),
                                      QStringLiteral("eng")};
-        std::vector<double> cli, firsts, repeats;
-        for (int i = 0; i < runs; ++i) {
-            cli.push_back(timed(deadline, QStringLiteral("tesseract"), cliArgs));
-            QByteArray ours;
-            if (timed(deadline, QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--ours"), picture, work.filePath(QStringLiteral("ours.txt")), spawnTime()},
-                      &ours) < 0)
-                return 1;
-            const QStringList parts = QString::fromLatin1(ours).split(u' ');
-            firsts.push_back(parts.value(0).toDouble());
-            repeats.push_back(parts.value(1).toDouble());
-        }
-        const double c = median(cli), first = median(firsts), repeat = median(repeats);
-        std::printf("%s: ours first %.1f ms, repeated %.1f ms; CLI on the prepared page %.1f ms; "
-                    "ratio first %.3f, repeated %.3f (goal <= 1.3)\n",
-                    qPrintable(f[0]), first, repeat, c, first / c, repeat / c);
+        const Rounds r = runRounds(deadline, cliArgs, picture, work.filePath(QStringLiteral("ours.txt")), runs);
+        if (!r.ok)
+            return 1;
+        std::printf("%s (medians of %d, load %.1f): ours first %.1f ms (CPU %.1f), repeated %.1f ms (CPU %.1f); "
+                    "CLI on the prepared page %.1f ms (CPU %.1f); %s (goal <= 1.3)\n",
+                    qPrintable(f[0]), runs, r.load, r.first, r.firstCpu, r.repeat, r.repeatCpu, r.cli, r.cliCpu,
+                    qPrintable(r.ratios()));
+        std::fflush(stdout);
     }
     return 0;
 }
@@ -252,31 +301,17 @@ int main(int argc, char **argv)
     if (timed(deadline, QStringLiteral("tesseract"), cliArgs) < 0)
         return 1;
 
-    // Interleaved, so load from elsewhere on the machine hits both sides alike.
     const QString oursTxt = work + QStringLiteral("/ours.txt");
-    std::vector<double> cli, firsts, repeats;
-    for (int i = 0; i < runs; ++i) {
-        cli.push_back(timed(deadline, QStringLiteral("tesseract"), cliArgs));
-        QByteArray ours;
-        if (timed(deadline, QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), png, oursTxt, spawnTime()},
-                  &ours) < 0)
-            return 1;
-        const QStringList parts = QString::fromLatin1(ours).split(u' ');
-        firsts.push_back(parts.value(0).toDouble());
-        repeats.push_back(parts.value(1).toDouble());
-    }
-    const double cliMs = median(cli), first = median(firsts), repeat = median(repeats);
-
-    double load[3] = {};
-    getloadavg(load, 3);
-    std::printf("medians of %d interleaved runs, load average %.1f %.1f %.1f at the end\n", runs, load[0], load[1],
-                load[2]);
-    std::printf("ours first run      %8.1f ms  (process spawn to the saved text, library start-up included)\n",
-                first);
-    std::printf("ours repeated run   %8.1f ms  (recognition and save, library started)\n", repeat);
-    std::printf("tesseract CLI       %8.1f ms  (process spawn to exit)\n", cliMs);
-    std::printf("ratio first    %.3f\n", first / cliMs);
-    std::printf("ratio repeated %.3f\n", repeat / cliMs);
+    const Rounds r = runRounds(deadline, cliArgs, png, oursTxt, runs);
+    if (!r.ok)
+        return 1;
+    std::printf("medians of %d interleaved runs, load average %.1f at the end\n", runs, r.load);
+    std::printf("ours first run      %8.1f ms, CPU %8.1f ms  (process spawn to the saved text, library start-up "
+                "included)\n", r.first, r.firstCpu);
+    std::printf("ours repeated run   %8.1f ms, CPU %8.1f ms  (recognition and save, library started)\n", r.repeat,
+                r.repeatCpu);
+    std::printf("tesseract CLI       %8.1f ms, CPU %8.1f ms  (process spawn to exit)\n", r.cli, r.cliCpu);
+    std::printf("%s (goal <= 1.1 for this page, which needs no clean-up)\n", qPrintable(r.ratios()));
     const QString a = normalised(oursTxt), b = normalised(work + QStringLiteral("/cli.txt"));
     std::printf("texts agree: %s (%lld / %lld characters)\n", a == b ? "yes" : "NO", qlonglong(a.size()),
                 qlonglong(b.size()));

@@ -5,7 +5,9 @@
 // Each window size is measured once per round with a server of its own; rounds interleave the sizes.
 // CPU: process CPU of the library's session threads per picture shown, alone and with the X server's
 // CPU over the same time (its /proc stat before and after), against ffmpeg's per picture.
-// Each session also feeds a 192x108 frame tap for the latency; its conversion counts as the library's.
+// Each session also feeds a 192x108 frame tap for the latency; its conversion counts as the library's,
+// and is also measured alone (the same presenter on decoded pictures of the clip, thread CPU, in each
+// measurement) and taken out in a second ratio: a host's windows have no such tap.
 // Pictures: distinct picture numbers each session's tap saw (the loading animation is not counted), and
 // the pictures ffmpeg decoded (-fps_mode passthrough: none duplicated or dropped for the output).
 // Latency: each picture carries its number as a block code; the server logs when it sends each number,
@@ -15,10 +17,12 @@
 // The whole run has a deadline; every wait on the server is bounded.
 
 #include "livesessionregistry.h"
+#include "presenter.h"
 #include "rtsptestserver.h"
 #include "vistrel.h"
 #include "xvfbserver.h"
 
+#include "../common/BenchDecode.h"
 #include "../common/BenchMeasure.h"
 #include "../common/RunDeadline.h"
 
@@ -57,6 +61,7 @@ using namespace std::chrono_literals;
 namespace {
 using benchmeasure::LoadAverage;
 using benchmeasure::Median;
+using benchmeasure::ProcessCpu;
 using benchmeasure::ProcessCpuOf;
 using benchmeasure::ThreadCpu;
 
@@ -69,14 +74,6 @@ double Now()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double ProcessCpu()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& errorFile)
@@ -254,6 +251,7 @@ struct Measure {
     Size size{};
     double load = 0;
     double oursCpu = 0;   // the library's threads
+    double tapPerPicture = 0; // the bench's frame tap alone, CPU seconds per picture
     double serverCpu = 0; // the X server
     int oursFrames = 0;
     double ffmpegCpu = 0;
@@ -266,16 +264,40 @@ struct Measure {
     double FfmpegPerPicture() const { return ffmpegFrames ? ffmpegCpu / ffmpegFrames : 0; }
     double Ratio() const { return FfmpegPerPicture() > 0 ? OursPerPicture() / FfmpegPerPicture() : 0; }
     double RatioWithServer() const { return FfmpegPerPicture() > 0 ? WithServerPerPicture() / FfmpegPerPicture() : 0; }
+    double RatioWithServerLessTap() const
+    {
+        return FfmpegPerPicture() > 0 ? (WithServerPerPicture() - tapPerPicture) / FfmpegPerPicture() : 0;
+    }
 };
+
+// Thread CPU per picture of the frame tap's conversion: a virtual 192x108 window's presenter.
+double TapCostPerPicture(const std::vector<AVFrame*>& frames)
+{
+    HWND hwnd = VistrelHost_CreateWindow(0, 192, 108, &Ignore, nullptr);
+    // A tap that only takes the picture: a virtual window without one is not drawn.
+    VistrelHost_SetFrameTap(
+        hwnd, [](HWND, const unsigned char*, int, int, int, void*) {}, nullptr);
+    double perPicture = 0;
+    if (std::unique_ptr<Presenter> presenter = Presenter::Create(hwnd); presenter && !frames.empty()) {
+        presenter->ShowFrame(*frames[0]); // builds the scaler
+        const double before = ThreadCpu();
+        for (AVFrame* frame : frames)
+            presenter->ShowFrame(*frame);
+        perPicture = (ThreadCpu() - before) / static_cast<double>(frames.size());
+    }
+    VistrelHost_DestroyWindow(hwnd);
+    return perPicture;
+}
 
 // Four sessions shown in four tiled X11 windows of one size, with four ffmpeg -f null and the plain
 // loop on the same shared stream from a server of its own.
-Measure MeasureSize(Size size, int seconds, const std::string& clip, const fs::path& work, const XvfbServer& xvfb,
-                    RunDeadline& deadline)
+Measure MeasureSize(Size size, int seconds, const std::string& clip, const std::vector<AVFrame*>& pictures,
+                    const fs::path& work, const XvfbServer& xvfb, RunDeadline& deadline)
 {
     Measure m;
     m.size = size;
     m.load = LoadAverage();
+    m.tapPerPicture = TapCostPerPicture(pictures);
     const std::string sendLog = (work / "sent.txt").string();
     fs::remove(sendLog);
     RtspTestServer server({"--file", clip, "--shared", "--send-log", sendLog});
@@ -392,11 +414,12 @@ Measure MeasureSize(Size size, int seconds, const std::string& clip, const fs::p
 
 void PrintMeasure(const Measure& m)
 {
-    std::printf("%4dx%-4d load %5.2f | library %.3f ms/pic, +X server %.3f ms/pic (X %.2f s) | ffmpeg %.3f ms/pic | "
-                "ratio %.3f, with X %.3f | pictures %d/%d | latency median %.1f ms (plain %.1f)\n",
+    std::printf("%4dx%-4d load %5.2f | library %.3f ms/pic, +X server %.3f ms/pic (X %.2f s), tap %.3f ms/pic | "
+                "ffmpeg %.3f ms/pic | ratio %.3f, with X %.3f, with X less tap %.3f | pictures %d/%d | "
+                "latency median %.1f ms (plain %.1f)\n",
                 m.size.width, m.size.height, m.load, m.OursPerPicture() * 1000, m.WithServerPerPicture() * 1000,
-                m.serverCpu, m.FfmpegPerPicture() * 1000, m.Ratio(), m.RatioWithServer(), m.oursFrames,
-                m.ffmpegFrames, m.oursLatency.median, m.plainLatency.median);
+                m.serverCpu, m.tapPerPicture * 1000, m.FfmpegPerPicture() * 1000, m.Ratio(), m.RatioWithServer(),
+                m.RatioWithServerLessTap(), m.oursFrames, m.ffmpegFrames, m.oursLatency.median, m.plainLatency.median);
     std::fflush(stdout);
 }
 
@@ -434,8 +457,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "--sizes: WxH[,WxH...], each at most 1920x1080\n");
         return 1;
     }
-    // Clip, then each measurement: the clip's length, the sessions' end and the children's waits.
-    const auto limit = std::chrono::seconds(300 + rounds * static_cast<int>(sizes.size()) * (seconds + 100));
+    // Clip, then each measurement (and one repeat of it): the clip's length, the sessions' end and the
+    // children's waits.
+    const auto limit = std::chrono::seconds(300 + 2 * rounds * static_cast<int>(sizes.size()) * (seconds + 100));
     RunDeadline deadline("vistrel_live_bench", limit);
     const fs::path work = fs::temp_directory_path() / ("vistrel-live-bench-" + std::to_string(getpid()));
     fs::create_directories(work);
@@ -460,6 +484,13 @@ int main(int argc, char** argv)
         }
     }
 
+    // Pictures for timing the frame tap alone.
+    std::vector<AVFrame*> pictures = benchdecode::DecodeAll(clip, 50);
+    if (pictures.empty()) {
+        std::fprintf(stderr, "could not decode %s\n", clip.c_str());
+        return 1;
+    }
+
     // Room for four tiled 1920x1080 windows.
     XvfbServer xvfb({"-screen", "0", "3840x2160x24"});
     if (!xvfb.Ready()) {
@@ -479,27 +510,38 @@ int main(int argc, char** argv)
         for (size_t k = 0; k < sizes.size(); ++k) {
             // Interleaved: each round starts at another size, so load drifts spread over all of them.
             const size_t index = (k + static_cast<size_t>(round)) % sizes.size();
-            Measure m = MeasureSize(sizes[index], seconds, clip, work, xvfb, deadline);
+            Measure m = MeasureSize(sizes[index], seconds, clip, pictures, work, xvfb, deadline);
             PrintMeasure(m);
+            if (!m.ok) {
+                // The test server sometimes fails a shared stream's start (an assertion in its RTSP
+                // server library): once more with a new server.
+                std::fprintf(stderr, "%dx%d: measured again with a new server\n", sizes[index].width,
+                             sizes[index].height);
+                m = MeasureSize(sizes[index], seconds, clip, pictures, work, xvfb, deadline);
+                PrintMeasure(m);
+            }
             if (m.ok)
                 bySize[index].push_back(m);
             else
                 failed = true;
         }
     SDK_VIDEO_Cleanup();
+    benchdecode::FreeAll(pictures);
     if (rounds > 1) {
         std::printf("median over rounds (load average at each measurement shown above):\n");
         for (size_t k = 0; k < sizes.size(); ++k) {
-            std::vector<double> ratio, withServer, ours, ffmpeg;
+            std::vector<double> ratio, withServer, lessTap, ours, ffmpeg;
             for (const Measure& m : bySize[k]) {
                 ratio.push_back(m.Ratio());
                 withServer.push_back(m.RatioWithServer());
+                lessTap.push_back(m.RatioWithServerLessTap());
                 ours.push_back(m.WithServerPerPicture() * 1000);
                 ffmpeg.push_back(m.FfmpegPerPicture() * 1000);
             }
-            std::printf("%4dx%-4d ratio %.3f, with X server %.3f (%.3f vs ffmpeg %.3f ms/pic) over %zu rounds\n",
-                        sizes[k].width, sizes[k].height, Median(ratio), Median(withServer), Median(ours),
-                        Median(ffmpeg), bySize[k].size());
+            std::printf("%4dx%-4d ratio %.3f, with X server %.3f, with X server less the tap %.3f (%.3f vs ffmpeg "
+                        "%.3f ms/pic) over %zu rounds\n",
+                        sizes[k].width, sizes[k].height, Median(ratio), Median(withServer), Median(lessTap),
+                        Median(ours), Median(ffmpeg), bySize[k].size());
         }
     }
     fs::remove_all(work);

@@ -1,20 +1,21 @@
 // The cost of showing one decoded 1080p picture in a window, without the decode: the pictures of a
 // short clip are decoded once, then shown again and again.
 //   vistrel_present_bench [--rounds R] [--pictures N]
-// Part 1, the scaler alone: libswscale from the decoded yuv420p picture (or its top-left half, standing
-// for the presenter's halved picture) into a BGRA buffer, for each filter that could serve, per picture
-// (thread CPU). This is the measurement the presenter's filter was chosen by.
+// Part 1, the conversion alone: libswscale from the decoded yuv420p picture (or its top-left half) into
+// a BGRA buffer, for each filter that could serve, and the presenter's one-pass converter to half
+// the size, per picture (thread CPU). The presenter's choices were made by these.
 // Part 2, the library's presenter into a mapped X11 window under Xvfb: thread CPU of the presenting
 // thread, and that plus the X server's CPU, per picture.
 // Rounds interleave every case; medians over the rounds are printed with the load average.
 
 #include "hostwindowregistry.h"
-#include "pictureshrinker.h"
 #include "presenter.h"
 #include "vistrel.h"
+#include "yuv420tobgra.h"
 #include "xvfbserver.h"
 
 #include "../common/BenchClip.h"
+#include "../common/BenchDecode.h"
 #include "../common/BenchMeasure.h"
 #include "../common/RunDeadline.h"
 
@@ -45,42 +46,6 @@ using benchmeasure::LoadAverage;
 using benchmeasure::Median;
 using benchmeasure::ProcessCpuOf;
 using benchmeasure::ThreadCpu;
-
-// Every picture of an H.264 Annex B file, decoded.
-std::vector<AVFrame*> DecodeAll(const std::string& path)
-{
-    std::vector<AVFrame*> frames;
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
-        return frames;
-    avformat_find_stream_info(format, nullptr);
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(context, format->streams[0]->codecpar);
-    avcodec_open2(context, codec, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    auto drain = [&] {
-        for (;;) {
-            AVFrame* frame = av_frame_alloc();
-            if (avcodec_receive_frame(context, frame) != 0) {
-                av_frame_free(&frame);
-                return;
-            }
-            frames.push_back(frame);
-        }
-    };
-    while (av_read_frame(format, packet) >= 0) {
-        if (avcodec_send_packet(context, packet) >= 0)
-            drain();
-        av_packet_unref(packet);
-    }
-    avcodec_send_packet(context, nullptr);
-    drain();
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
-    avformat_close_input(&format);
-    return frames;
-}
 
 intptr_t Ignore(HWND, unsigned int, uintptr_t, intptr_t, void*)
 {
@@ -120,7 +85,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not make the clip\n");
         return 1;
     }
-    const std::vector<AVFrame*> frames = DecodeAll(clip);
+    std::vector<AVFrame*> frames = benchdecode::DecodeAll(clip);
     if (frames.empty()) {
         std::fprintf(stderr, "could not decode the clip\n");
         return 1;
@@ -142,7 +107,7 @@ int main(int argc, char** argv)
     const Size sizes[] = {{480, 270}, {640, 360}, {960, 540}, {1920, 1080}};
     const std::pair<const char*, int> filters[] = {
         {"fast_bilinear", SWS_FAST_BILINEAR}, {"bilinear", SWS_BILINEAR}, {"point", SWS_POINT}, {"area", SWS_AREA}};
-    // The scaler from the whole picture, and from its half (what is left after the presenter's halving).
+    // The scaler from the whole picture, and from its top-left half.
     const std::pair<Size, Size> scales[] = {
         {{1920, 1080}, {1920, 1080}}, {{1920, 1080}, {960, 540}}, {{1920, 1080}, {640, 360}},
         {{1920, 1080}, {480, 270}},   {{1920, 1080}, {192, 108}}, {{960, 540}, {640, 360}},
@@ -174,9 +139,9 @@ int main(int argc, char** argv)
                              {}});
         }
     for (const Size size : {Size{960, 540}})
-        cases.push_back({"halving only ->" + std::to_string(size.width) + "x" + std::to_string(size.height),
-                         [&frames, size] {
-                             PictureShrinker shrinker;
+        cases.push_back({"one pass ->" + std::to_string(size.width) + "x" + std::to_string(size.height),
+                         [&frames, &canvas, size] {
+                             const BgraCanvas out{canvas.data(), size.width, size.height, size.width * 4};
                              const double before = ThreadCpu();
                              for (AVFrame* frame : frames) {
                                  Yuv420Planes picture;
@@ -186,7 +151,7 @@ int main(int argc, char** argv)
                                  }
                                  picture.width = frame->width;
                                  picture.height = frame->height;
-                                 shrinker.Reduce(picture, size.width, size.height);
+                                 Yuv420ToBgra::ConvertHalf(picture, false, out);
                              }
                              return (ThreadCpu() - before) * 1000 / static_cast<double>(frames.size());
                          },
@@ -251,10 +216,7 @@ int main(int argc, char** argv)
             std::printf("  %-36s %7.3f (least %7.3f)\n", c.name.c_str(), Median(c.perPicture), c.least);
     }
     XCloseDisplay(display);
-    for (AVFrame* frame : frames) {
-        AVFrame* f = frame;
-        av_frame_free(&f);
-    }
+    benchdecode::FreeAll(frames);
     fs::remove_all(work);
     return 0;
 }

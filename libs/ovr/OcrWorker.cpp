@@ -22,12 +22,16 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
 
 namespace {
 
 // Camera frames carry no resolution; the recognizer is tuned for printed
 // pages scanned at this one.
 constexpr int kSourceResolution = 300;
+
+// Loading the language data reads a few megabytes per language.
+constexpr auto kLoadBound = std::chrono::seconds(120);
 
 // Stopping waits for the running page's cancel to take effect.
 constexpr auto kStopBound = std::chrono::seconds(60);
@@ -36,6 +40,22 @@ constexpr auto kStopBound = std::chrono::seconds(60);
 struct OcrMonitor : tesseract::ETEXT_DESC {
     std::function<void(int)> onProgress;
 };
+
+// Loads the recognizer for languages on a thread of its own. Detached: should the wait for it
+// give up (a hung disk), the load still ends by itself and its result is dropped.
+std::future<std::unique_ptr<tesseract::TessBaseAPI>> startLoading(const std::string &folder,
+                                                                  const std::string &languages)
+{
+    std::promise<std::unique_ptr<tesseract::TessBaseAPI>> promise;
+    auto future = promise.get_future();
+    std::thread([promise = std::move(promise), folder, languages]() mutable {
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        if (api->Init(folder.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0)
+            api.reset();
+        promise.set_value(std::move(api));
+    }).detach();
+    return future;
+}
 
 } // namespace
 
@@ -217,25 +237,32 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
         ovWriteInfo(2, "ovr: no usable recognition language (mask 0x%x)", unsigned(job.languageMask));
         return fail();
     }
-    // Loading traineddata is the slow part of a first run: keep it while the
-    // languages stay the same.
+    // Loading traineddata is the slow part of a first run: keep it while the languages stay
+    // the same, and load it while the page is cleaned up.
+    std::future<std::unique_ptr<tesseract::TessBaseAPI>> loading;
     if (!m_api || m_apiLanguages != languages) {
         m_api.reset();
         m_apiLanguages.clear();
-        auto api = std::make_unique<tesseract::TessBaseAPI>();
-        if (api->Init(m_dataFolder.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0) {
-            ovWriteInfo(1, "ovr: recognizer did not load %s from %s", languages.c_str(),
-                        m_dataFolder.c_str());
-            return fail();
-        }
-        m_api = std::move(api);
-        m_apiLanguages = languages;
+        loading = startLoading(m_dataFolder, languages);
     }
     const cv::Mat source(job.height, job.width, job.channels == 1 ? CV_8UC1 : CV_8UC3, job.pixels.data());
     cv::Mat grey = source;
     if (job.channels == 3)
         cv::cvtColor(source, grey, cv::COLOR_RGB2GRAY);
     const PagePreparer::Page page = PagePreparer::prepare(grey);
+    if (loading.valid()) {
+        if (loading.wait_for(kLoadBound) != std::future_status::ready) {
+            ovWriteInfo(1, "ovr: recognizer for %s still loading after %lld s", languages.c_str(),
+                        static_cast<long long>(kLoadBound.count()));
+            return fail();
+        }
+        m_api = loading.get();
+        if (!m_api) {
+            ovWriteInfo(1, "ovr: recognizer did not load %s from %s", languages.c_str(), m_dataFolder.c_str());
+            return fail();
+        }
+        m_apiLanguages = languages;
+    }
     m_api->SetPageSegMode(page.sparse ? tesseract::PSM_SPARSE_TEXT : tesseract::PSM_AUTO);
     m_api->SetImage(page.grey.data, page.grey.cols, page.grey.rows, 1, int(page.grey.step));
     m_api->SetSourceResolution(kSourceResolution);

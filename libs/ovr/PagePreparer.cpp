@@ -15,6 +15,9 @@ namespace {
 constexpr int kMaxSide = 4000;
 // The recognizer reads best with lower-case letters about this many pixels high.
 constexpr double kTargetTextHeight = 30.0;
+// Share of the page's pixels turned black after the light is evened (measured: 0.3 to 0.5 %
+// read best; a page of text has several percent ink, a card still more than this).
+constexpr double kBlackShare = 0.005;
 
 cv::Matx33d scaling(double s)
 {
@@ -65,7 +68,32 @@ cv::Mat PagePreparer::evenLight(const cv::Mat &grey)
     cv::resize(background, background, grey.size(), 0, 0, cv::INTER_LINEAR);
     cv::Mat even;
     cv::divide(grey, cv::max(background, 1), even, 255.0, CV_8U);
-    return even;
+    return blackenInk(even);
+}
+
+cv::Mat PagePreparer::blackenInk(const cv::Mat &even)
+{
+    // The division whitens the paper but leaves the ink as grey as the camera saw it; thin
+    // strokes in faint ink then read as other characters (measured on the corpus: one Chinese
+    // character in a serif face). Stretch so the darkest part of the page turns black.
+    cv::Mat histogram;
+    const int channels[] = {0}, bins[] = {256};
+    const float range[] = {0, 256};
+    const float *ranges[] = {range};
+    cv::calcHist(&even, 1, channels, cv::Mat(), histogram, 1, bins, ranges);
+    const double darkest = double(even.total()) * kBlackShare;
+    double count = 0;
+    int ink = 0;
+    while (ink < 254 && (count += histogram.at<float>(ink)) < darkest)
+        ++ink;
+    if (ink == 0)
+        return even;
+    cv::Mat lut(1, 256, CV_8U);
+    for (int i = 0; i < 256; ++i)
+        lut.at<uchar>(i) = cv::saturate_cast<uchar>(255.0 * (i - ink) / (255 - ink));
+    cv::Mat out;
+    cv::LUT(even, lut, out);
+    return out;
 }
 
 double PagePreparer::skewDegrees(const cv::Mat &even)
@@ -109,7 +137,7 @@ double PagePreparer::skewDegrees(const cv::Mat &even)
     return best;
 }
 
-double PagePreparer::textHeight(const cv::Mat &even, bool &sparse)
+double PagePreparer::textHeight(const cv::Mat &even, bool &sparse, cv::Rect &letters)
 {
     cv::Mat ink, labels, stats, centroids;
     cv::threshold(even, ink, 160, 255, cv::THRESH_BINARY_INV);
@@ -124,6 +152,8 @@ double PagePreparer::textHeight(const cv::Mat &even, bool &sparse)
             continue;
         heights.push_back(h);
         inkArea += w * h;
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h);
+        letters = letters.empty() ? box : (letters | box);
     }
     if (heights.size() < 5) {
         sparse = true;
@@ -186,8 +216,19 @@ PagePreparer::Page PagePreparer::prepare(const cv::Mat &picture)
                 r3(i, j) = r.at<double>(i, j);
         toSource = toSource * r3.inv();
     }
-    const double height = textHeight(even, page.sparse);
+    cv::Rect letters;
+    const double height = textHeight(even, page.sparse, letters);
     if (height > 0) {
+        // Only where the letters are: blank paper costs the recognizer's layout analysis as much
+        // as text does, the more so once enlarged.
+        const int margin = int(std::lround(2 * height));
+        const cv::Rect keep =
+            cv::Rect(letters.x - margin, letters.y - margin, letters.width + 2 * margin, letters.height + 2 * margin)
+            & cv::Rect(0, 0, even.cols, even.rows);
+        if (keep.area() < 0.9 * even.total()) {
+            even = even(keep).clone();
+            toSource = toSource * cv::Matx33d(1, 0, keep.x, 0, 1, keep.y, 0, 0, 1);
+        }
         // Never past the size that only slows the recognizer down.
         const double most = double(kMaxSide) / std::max(even.cols, even.rows);
         const double f = std::min(std::clamp(kTargetTextHeight / height, 0.5, 4.0), std::max(1.0, most));

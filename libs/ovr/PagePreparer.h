@@ -20,6 +20,8 @@ public:
 
 private:
     static cv::Mat evenLight(const cv::Mat &grey);
+    static cv::Mat blackenInk(const cv::Mat &even);
     static double skewDegrees(const cv::Mat &even);
-    static double textHeight(const cv::Mat &even, bool &sparse);
+    // The letters' usual height, 0 when there are too few; letters: the box holding them all.
+    static double textHeight(const cv::Mat &even, bool &sparse, cv::Rect &letters);
 };

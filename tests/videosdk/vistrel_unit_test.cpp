@@ -1,15 +1,21 @@
 // Building blocks of the library that need no session: scheduler, NAL splitting, the credential URL,
-// the host-window layer's SendMessage rules, and the presenter's shrinking by halves.
+// the host-window layer's SendMessage rules, and the presenter's half-size conversion.
 #include "h264videosink.h"
 #include "hostwindowregistry.h"
 #include "messagelog.h"
-#include "pictureshrinker.h"
 #include "pumpthread.h"
 #include "rtspclient.h"
 #include "sessionscheduler.h"
+#include "yuv420tobgra.h"
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <array>
 #include <future>
 #include <poll.h>
 #include <random>
@@ -182,78 +188,116 @@ struct Plane {
     int At(int x, int y) const { return samples[static_cast<size_t>(y) * stride + x]; }
 };
 
-// The reference halving: rounded 2 x 2 means, an odd last column or row paired with itself.
-std::vector<int> Halved(const std::vector<int>& in, int w, int h, int& ow, int& oh, bool chroma, int lumaWidth,
-                        int lumaHeight)
+// One BGRA pixel of a half-size canvas by the BT.601 formulas in floating point.
+std::array<double, 3> ExpectedBgr(int luma, int u, int v, bool fullRange)
 {
-    ow = chroma ? (lumaWidth / 2 + 1) / 2 : w / 2;
-    oh = chroma ? (lumaHeight / 2 + 1) / 2 : h / 2;
-    std::vector<int> out(static_cast<size_t>(ow) * oh);
-    for (int y = 0; y < oh; ++y)
-        for (int x = 0; x < ow; ++x) {
-            const int x1 = std::min(2 * x + 1, w - 1), y1 = std::min(2 * y + 1, h - 1);
-            const int sum = in[2 * y * w + 2 * x] + in[2 * y * w + x1] + in[y1 * w + 2 * x] + in[y1 * w + x1];
-            out[static_cast<size_t>(y) * ow + x] = x1 == 2 * x ? (sum / 2 + 1) / 2 : (sum + 2) / 4;
-        }
-    return out;
+    const double y = fullRange ? luma : 1.164383 * (luma - 16);
+    const double cb = u - 128, cr = v - 128;
+    const double k[4] = {fullRange ? 1.772 : 2.017232, fullRange ? 0.344136 : 0.391762,
+                         fullRange ? 0.714136 : 0.812968, fullRange ? 1.402 : 1.596027};
+    auto clamp = [](double c) { return std::clamp(c, 0.0, 255.0); };
+    return {clamp(y + k[0] * cb), clamp(y - k[1] * cb - k[2] * cr), clamp(y + k[3] * cr)};
 }
 }
 
-TEST(PictureShrinker, HalvesForATargetOfExactlyHalfWithExactMeansAtOddSizes)
+TEST(Yuv420ToBgra, HalfSizeIsTheMeanLumaWithItsChromaSampleAtOddSizesAndBothRanges)
 {
     struct Case {
-        int width, height, targetWidth, targetHeight, halvings;
+        int width, height, canvasWidth, canvasHeight;
+        bool converted;
     };
-    // Wide enough for the vector path, odd luma and chroma sizes; targets other than exactly half in
-    // both directions, and none, are not halved.
-    const Case cases[] = {{203, 77, 101, 38, 1},   {1920, 1080, 960, 540, 1}, {1919, 1079, 959, 539, 1},
-                          {35, 9, 17, 4, 1},       {640, 360, 320, 90, 0},    {1920, 1080, 480, 270, 0},
-                          {1920, 1080, 640, 360, 0}, {640, 360, 0, 0, 0}};
+    // Vector path with a scalar tail, odd luma and chroma sizes, a picture too narrow for the vector
+    // path; canvases other than exactly half are left alone.
+    const Case cases[] = {{203, 77, 101, 38, true},   {1920, 1080, 960, 540, true}, {1919, 1079, 959, 539, true},
+                          {35, 9, 17, 4, true},       {640, 360, 320, 90, false},   {1920, 1080, 480, 270, false},
+                          {1920, 1080, 1920, 1080, false}, {2, 2, 1, 1, true}, {1, 1, 0, 0, false}};
     std::mt19937 random(7);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " +
-                     std::to_string(c.targetWidth) + "x" + std::to_string(c.targetHeight));
-        const int cw = (c.width + 1) / 2, ch = (c.height + 1) / 2;
-        const Plane planes[3] = {Plane(c.width, c.height, random), Plane(cw, ch, random), Plane(cw, ch, random)};
-        Yuv420Planes source;
-        for (int i = 0; i < 3; ++i) {
-            source.planes[i] = planes[i].samples.data();
-            source.strides[i] = planes[i].stride;
-        }
-        source.width = c.width;
-        source.height = c.height;
-        PictureShrinker shrinker;
-        for (int pass = 0; pass < 2; ++pass) { // a second picture reuses the buffers
-            const Yuv420Planes out = shrinker.Reduce(source, c.targetWidth, c.targetHeight);
-            int expectWidth = c.width, expectHeight = c.height;
+    for (const Case& c : cases)
+        for (const bool fullRange : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " +
+                         std::to_string(c.canvasWidth) + "x" + std::to_string(c.canvasHeight) +
+                         (fullRange ? " full range" : " limited range"));
+            const int cw = (c.width + 1) / 2, ch = (c.height + 1) / 2;
+            const Plane planes[3] = {Plane(c.width, c.height, random), Plane(cw, ch, random), Plane(cw, ch, random)};
+            Yuv420Planes picture;
             for (int i = 0; i < 3; ++i) {
-                std::vector<int> ref;
-                int w = planes[i].width, h = planes[i].height, lw = c.width, lh = c.height;
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x)
-                        ref.push_back(planes[i].At(x, y));
-                for (int k = 0; k < c.halvings; ++k) {
-                    int ow = 0, oh = 0;
-                    ref = Halved(ref, w, h, ow, oh, i > 0, lw, lh);
-                    w = ow;
-                    h = oh;
-                    lw /= 2;
-                    lh /= 2;
-                }
-                if (i == 0) {
-                    expectWidth = w;
-                    expectHeight = h;
-                }
-                int wrong = 0;
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x)
-                        wrong += out.planes[i][static_cast<size_t>(y) * out.strides[i] + x] != ref[static_cast<size_t>(y) * w + x];
-                EXPECT_EQ(wrong, 0) << "plane " << i;
+                picture.planes[i] = planes[i].samples.data();
+                picture.strides[i] = planes[i].stride;
             }
-            EXPECT_EQ(out.width, expectWidth);
-            EXPECT_EQ(out.height, expectHeight);
-            if (c.halvings == 0)
-                EXPECT_EQ(out.planes[0], source.planes[0]); // the picture itself, not a copy
+            picture.width = c.width;
+            picture.height = c.height;
+            const int stride = c.canvasWidth * 4 + 12;
+            std::vector<uint8_t> pixels(static_cast<size_t>(stride) * std::max(1, c.canvasHeight), 0x5a);
+            const BgraCanvas canvas{pixels.data(), c.canvasWidth, c.canvasHeight, stride};
+            ASSERT_EQ(Yuv420ToBgra::ConvertHalf(picture, fullRange, canvas), c.converted);
+            if (!c.converted) {
+                EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x5a), static_cast<long>(pixels.size()));
+                continue;
+            }
+            int wrong = 0;
+            for (int y = 0; y < c.canvasHeight; ++y) {
+                for (int x = 0; x < c.canvasWidth; ++x) {
+                    const int mean = (planes[0].At(2 * x, 2 * y) + planes[0].At(2 * x + 1, 2 * y) +
+                                      planes[0].At(2 * x, 2 * y + 1) + planes[0].At(2 * x + 1, 2 * y + 1) + 2) / 4;
+                    const auto want = ExpectedBgr(mean, planes[1].At(x, y), planes[2].At(x, y), fullRange);
+                    const uint8_t* got = &pixels[static_cast<size_t>(y) * stride + 4 * x];
+                    for (int k = 0; k < 3; ++k)
+                        wrong += std::abs(got[k] - want[k]) > 1.0;
+                    wrong += got[3] != 255;
+                }
+                // The row's padding is not written.
+                wrong += std::count(pixels.begin() + static_cast<ptrdiff_t>(y) * stride + 4 * c.canvasWidth,
+                                    pixels.begin() + static_cast<ptrdiff_t>(y + 1) * stride, 0x5a) != 12;
+            }
+            EXPECT_EQ(wrong, 0);
         }
+}
+
+TEST(Yuv420ToBgra, AgreesWithTheColoursLibswscaleGivesAtTheFullSize)
+{
+    // The presenter shows other window sizes through libswscale; a stream must not change colour when
+    // its window is resized to half. Luma constant over each 2 x 2 block, so the half-size picture is
+    // every second pixel of the full-size one.
+    for (const bool fullRange : {false, true}) {
+        SCOPED_TRACE(fullRange ? "full range" : "limited range");
+        const int w = 256, h = 64;
+        std::mt19937 random(11);
+        std::vector<uint8_t> luma(static_cast<size_t>(w) * h), u(static_cast<size_t>(w / 2) * (h / 2)), v(u.size());
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w / 2; ++x) {
+                const uint8_t sample = static_cast<uint8_t>(random());
+                for (int k = 0; k < 4; ++k)
+                    luma[static_cast<size_t>(2 * y + k / 2) * w + 2 * x + k % 2] = sample;
+                u[static_cast<size_t>(y) * (w / 2) + x] = static_cast<uint8_t>(random());
+                v[static_cast<size_t>(y) * (w / 2) + x] = static_cast<uint8_t>(random());
+            }
+        const AVPixelFormat format = fullRange ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+        SwsContext* sws = sws_getContext(w, h, format, w, h, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
+                                         nullptr);
+        ASSERT_NE(sws, nullptr);
+        std::vector<uint8_t> full(static_cast<size_t>(w) * h * 4);
+        const uint8_t* src[4] = {luma.data(), u.data(), v.data(), nullptr};
+        const int srcStrides[4] = {w, w / 2, w / 2, 0};
+        uint8_t* dst[4] = {full.data(), nullptr, nullptr, nullptr};
+        const int dstStrides[4] = {w * 4, 0, 0, 0};
+        sws_scale(sws, src, srcStrides, 0, h, dst, dstStrides);
+        sws_freeContext(sws);
+
+        std::vector<uint8_t> half(static_cast<size_t>(w / 2) * (h / 2) * 4);
+        Yuv420Planes picture;
+        picture.planes[0] = luma.data();
+        picture.planes[1] = u.data();
+        picture.planes[2] = v.data();
+        std::copy(srcStrides, srcStrides + 3, picture.strides);
+        picture.width = w;
+        picture.height = h;
+        ASSERT_TRUE(Yuv420ToBgra::ConvertHalf(picture, fullRange, BgraCanvas{half.data(), w / 2, h / 2, w * 2}));
+        int worst = 0;
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w / 2; ++x)
+                for (int k = 0; k < 4; ++k)
+                    worst = std::max(worst, std::abs(half[(static_cast<size_t>(y) * (w / 2) + x) * 4 + k] -
+                                                     full[(static_cast<size_t>(2 * y) * w + 2 * x) * 4 + k]));
+        EXPECT_LE(worst, 3);
     }
 }

@@ -171,7 +171,7 @@ TEST_F(X11Fixture, PicturesAreStretchedIntoEachWindowWithAndWithoutSharedMemory)
         SCOPED_TRACE(c.name);
         Start(c.args);
         ASSERT_EQ(XShmQueryExtension(display_) == True, c.shm);
-        // Half of the picture (halved, then only converted), a third and a quarter (scaled), and a
+        // Half of the picture (converted in one pass), a third and a quarter (scaled), and a
         // stretch.
         const std::pair<int, int> sizes[] = {{320, 180}, {213, 120}, {123, 301}, {160, 90}};
         std::vector<Window> xs;

@@ -172,6 +172,51 @@ TEST_F(LiveView, RenderShowsWhiteOutsideImageInsideSelectionAndQuad)
     EXPECT_EQ(out.pixelColor(quadEdge), QColor(255, 0, 0));
 }
 
+TEST_F(LiveView, EveryPixelIsPaintedWhiteAroundThePictureAtAnyTurnZoomOrTransparency)
+{
+    // The view is painted as opaque (nothing beneath it is drawn first) and fills only around the
+    // picture, so no pixel may be left unpainted, nor the picture's own be white.
+    struct Case {
+        const char *name;
+        QImage picture;
+        int degrees, zoom;
+    };
+    QImage seeThrough(200, 100, QImage::Format_ARGB32);
+    seeThrough.fill(QColor(0, 0, 255, 0));
+    const Case cases[] = {{"fitted", Solid(200, 100), 0, 0},       {"odd size", Solid(201, 77), 0, 0},
+                          {"quarter turn", Solid(200, 100), 90, 0}, {"turned 30", Solid(200, 100), 30, 0},
+                          {"zoomed past the view", Solid(200, 100), 0, 400},
+                          {"transparent picture", seeThrough, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVideoShowWidget view(nullptr, QString(), false, &device, &host);
+        view.resize(400, 300);
+        EXPECT_TRUE(view.testAttribute(Qt::WA_OpaquePaintEvent));
+        view.setImage(c.picture);
+        view.FitToWindow();
+        if (c.zoom)
+            view.SetZoom(c.zoom);
+        if (c.degrees)
+            view.RotateView(c.degrees);
+        QImage out(400, 300, QImage::Format_ARGB32);
+        out.fill(Qt::black);
+        view.render(&out);
+        int unpainted = 0, whiteInPicture = 0;
+        const QRect inner = view.GetImageRect().adjusted(2, 2, -2, -2);
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const QRgb p = out.pixel(x, y);
+                unpainted += qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0;
+                whiteInPicture += c.degrees == 0 && c.picture.format() == QImage::Format_RGB32 &&
+                                  inner.contains(x, y) && p == qRgb(255, 255, 255);
+            }
+        EXPECT_EQ(unpainted, 0);
+        EXPECT_EQ(whiteInPicture, 0);
+        if (c.zoom == 0)
+            EXPECT_EQ(out.pixelColor(2, 2), QColor(Qt::white));
+    }
+}
+
 TEST_F(LiveView, SelectionDragsByGrabZoneWithEveryClamp)
 {
     // Image at (312, 234) 400 x 300: right 711, bottom 533.

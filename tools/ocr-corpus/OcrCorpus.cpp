@@ -48,6 +48,14 @@ const Text kEnglish[] = {
       "Keep a diary for two weeks and measure", "the height of your bean every day."}},
 };
 
+// Read down the left column, then down the right one.
+const Text kColumns = {"eng", 1, "Phases of the Moon",
+                       {"The moon moves around", "the earth once in about", "four weeks. Half of it",
+                        "is always lit by the sun,", "but we see only the part", "that faces us, so its",
+                        "shape seems to change.", "Draw the moon every", "night for a month and",
+                        "write down the date.", "Which shapes repeat?", "When is it full, and",
+                        "when can you not see", "it at all?"}};
+
 const Text kCard = {"eng", 1, "Science Club",
                      {"Room 12", "Thursday 3:15 pm", "Bring a notebook", "Ms. Rivera"}};
 
@@ -73,6 +81,7 @@ struct Shot {
     double glare;        // strength of a lamp's reflection, 0..1
     double blur;         // camera softness, pixels
     bool scattered = false; // a few words spread over the sheet (a notice, a card)
+    int columns = 1;        // the lines split evenly into this many columns, left to right
 };
 
 // Each class holds the pictures of one kind of difficulty.
@@ -97,6 +106,8 @@ const Shot kShots[] = {
      0, 0.6},
     {"card-sans", "card", &kCard, "Liberation Sans", 90, 64, 1920, 1080, 5, 0.04, 0.86, 1, 0.12, 0, 0.6, true},
     {"chi-kai", "chi_hand", &kSimplified, "AR PL UKai CN", 84, 60, 1920, 1080, -6, 0.04, 0.86, 1, 0.12, 0, 0.6},
+    {"columns-serif", "columns", &kColumns, "Liberation Serif", 84, 44, 1920, 1080, 4, 0.04, 0.86, 1, 0.12, 0, 0.6,
+     false, 2},
 };
 
 // A4 pages as the two common camera sizes show them, for bench/ocr (not part of the corpus).
@@ -135,10 +146,17 @@ QImage drawPage(const Shot &s)
     body.setPixelSize(s.bodyPx);
     p.setFont(body);
     const int step = s.bodyPx * (s.scattered ? 16 : 8) / 5;
+    const int gutter = 80, columnWidth = (kPageW - 2 * margin - (s.columns - 1) * gutter) / s.columns;
+    const int perColumn = int((s.text->lines.size() + size_t(s.columns) - 1) / size_t(s.columns));
+    const int top = y;
     bool right = false;
-    for (const char *line : s.text->lines) {
+    for (size_t i = 0; i < s.text->lines.size(); ++i) {
+        const int column = int(i) / perColumn;
+        if (i > 0 && int(i) % perColumn == 0)
+            y = top;
         const Qt::Alignment side = right ? Qt::AlignRight : Qt::AlignLeft;
-        p.drawText(QRect(margin, y, kPageW - 2 * margin, step), side | Qt::AlignVCenter, QString::fromUtf8(line));
+        p.drawText(QRect(margin + column * (columnWidth + gutter), y, columnWidth, step), side | Qt::AlignVCenter,
+                   QString::fromUtf8(s.text->lines[i]));
         y += step;
         right = s.scattered && !right;
     }

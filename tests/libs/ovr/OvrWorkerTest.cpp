@@ -86,6 +86,7 @@ TEST_F(OvrWorkerTest, ReportsEndWithOneFinalForSuccessAndEveryFailure)
         int expected;
     };
     const std::vector<Case> cases = {
+        {"damaged language data", 16, false, {}, -1}, // the next run still loads its own
         {"success, whole picture", 1, false, {}, 0},
         {"success, clipped region", 1, false, {-20, -20, 2000, 2000}, 0},
         {"bad handle", 1, true, {}, -1},
@@ -94,6 +95,11 @@ TEST_F(OvrWorkerTest, ReportsEndWithOneFinalForSuccessAndEveryFailure)
         {"only missing languages", 2 | 8, false, {}, -1},
         {"no language", 0, false, {}, -1},
     };
+    {
+        // Present, so the run tries it, but the recognizer cannot load it.
+        QFile damaged(QDir(qEnvironmentVariable("TESSDATA_PREFIX")).filePath(QStringLiteral("deu.traineddata")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && damaged.write("not a language file") > 0);
+    }
     const QImage source = line();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
