@@ -2,6 +2,7 @@
 // What each program hands to the shared start-up: the parts in which the two programs differ.
 #include "DeviceLink.h"
 #include "VideoPageParts.h"
+#include "WindowStrategy.h"
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,8 @@ struct ProgramParts {
 
     // The video page's bar, pop-ups, command table, snapshot tip and live view.
     VideoPageParts videoPage = VideoPageParts::usb();
+    // Makes the main window's additions; none for the USB program.
+    std::function<std::unique_ptr<WindowStrategy>()> makeWindowStrategy;
 
     // The USB program's parts.
     static ProgramParts usb();

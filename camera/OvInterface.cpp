@@ -442,7 +442,7 @@ int OvInterface::PositionToRow(int position) const
     return commands ? commands->PositionToRow(position) : -1;
 }
 
-int OvInterface::GetCurrentPosition() const
+int OvInterface::GetResolutionPosition() const
 {
     CameraCommands *commands = m_link->Commands();
     return commands ? commands->CurrentPosition() : -1;

@@ -193,11 +193,6 @@ void QVideoWidget::HidePopups()
     m_bottomBar->HideVideoProperty();
 }
 
-ResolutionStepper *QVideoWidget::GetStepper() const
-{
-    return dynamic_cast<ResolutionStepper *>(m_bottomBar);
-}
-
 void QVideoWidget::ShowPropertyPanel()
 {
     QWidget *panel = m_bottomBar->GetPropertyPanel();
@@ -733,3 +728,7 @@ void QVideoWidget::HandleVideoViewRotator(float angle)
     update();
 }
 
+ResolutionStepper *QVideoWidget::GetResolutionStepper() const
+{
+    return dynamic_cast<ResolutionStepper *>(m_bottomBar);
+}

@@ -69,12 +69,12 @@ public:
     void SetTipScheduler(QSnapTipWidget::Scheduler scheduler) { m_tipScheduler = std::move(scheduler); }
 
     VideoHost *GetHost() const { return m_host; }
-    // The bar's resolution stepper; null for a bar without one.
-    ResolutionStepper *GetStepper() const;
     QVideoShowWidget *GetView() const { return m_view; }
     QVideoShowWidget *GetVideoShow() const { return m_view; }
     QWindDnToolbar *GetBottomBar() const { return m_bottomBar; }
     QWindDnToolbar *GetDnToolbar() const { return m_bottomBar; }
+    // The bottom bar's resolution stepper; null for a bar without one (the USB bar).
+    ResolutionStepper *GetResolutionStepper() const;
     QResolutionWidget *GetResolutionPopup() const { return m_resPopup; }
     int ResolutionIndex() const { return m_resIndex; }
     QTureColorWidget *GetColorPopup() const { return m_colorPopup; }

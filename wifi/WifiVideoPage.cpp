@@ -38,7 +38,7 @@ WifiDnToolbar::Camera DeviceCamera()
     };
     camera.position = [] {
         OvInterface *ov = GetOvInterface();
-        return ov ? ov->GetCurrentPosition() : -1;
+        return ov ? ov->GetResolutionPosition() : -1;
     };
     camera.firstFrame = [] {
         OvInterface *ov = GetOvInterface();

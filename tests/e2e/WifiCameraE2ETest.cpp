@@ -2,11 +2,10 @@
 // user would: the live picture shows, the program lives on while the camera is gone and
 // takes its pictures again when it is back. Every process is stopped by its pid.
 
-#include "E2EHelpers.h"
+#include "SimCamera.h"
 
 #include <QImage>
 #include <QImageReader>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -15,37 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace e2e;
-
-// Starts kavix-simcam on `port` (0: a free one) and returns the port it listens on, 0 on failure.
-quint16 StartCamera(Processes &procs, quint16 port, QProcess **out, const QStringList &more = {})
-{
-    QProcess *camera = procs.start(QString::fromLocal8Bit(qgetenv("KAVIX_SIMCAM")),
-                                   QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--format"),
-                                               QStringLiteral("png"), QStringLiteral("--max-seconds"),
-                                               QStringLiteral("300")} + more,
-                                   QProcessEnvironment::systemEnvironment());
-    *out = camera;
-    if (!camera)
-        return 0;
-    QByteArray said;
-    Poll(
-        [&] {
-            camera->waitForReadyRead(100);
-            said += camera->readAllStandardOutput();
-            return said.contains('\n') || camera->state() == QProcess::NotRunning;
-        },
-        10s);
-    const QList<QByteArray> words = said.trimmed().split(' ');
-    return words.size() == 2 && words[0] == "LISTENING" ? quint16(words[1].toUInt()) : 0;
-}
-
-QJsonObject CameraState(quint16 port)
-{
-    const QString body = RunTool(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("5"),
-                                  QStringLiteral("http://127.0.0.1:%1/sim/state").arg(port)},
-                                 QProcessEnvironment::systemEnvironment());
-    return QJsonDocument::fromJson(body.toUtf8()).object();
-}
 
 // Pixels of one pure patch colour on the screen.
 int PatchPixels(const QImage &shot, QRgb colour)
@@ -73,7 +41,7 @@ TEST(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
 
     Processes procs;
     QProcess *camera = nullptr;
-    const quint16 port = StartCamera(procs, 0, &camera);
+    const quint16 port = StartSimCamera(procs, 0, {}, &camera);
     ASSERT_NE(port, 0);
     QProcessEnvironment env = box.Environment(0);
     env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
@@ -108,29 +76,29 @@ TEST(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
 
     // Back on the same port: a new stream, and its frames move on.
     QProcess *again = nullptr;
-    ASSERT_EQ(StartCamera(procs, port, &again), port);
+    ASSERT_EQ(StartSimCamera(procs, port, {}, &again), port);
     int sent = 0;
     EXPECT_TRUE(Poll(
         [&] {
-            const QJsonObject state = CameraState(port);
+            const QJsonObject state = SimCameraState(port);
             sent = state.value(QStringLiteral("frames_sent")).toInt();
             return state.value(QStringLiteral("stream_connections")).toObject().value(QStringLiteral("total")).toInt() >= 1
                    && sent > 0;
         },
         30s));
-    EXPECT_TRUE(Poll([&] { return CameraState(port).value(QStringLiteral("frames_sent")).toInt() > sent; }, 30s));
+    EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("frames_sent")).toInt() > sent; }, 30s));
 
     // A reboot: once the camera is up again the program's stream is back within a second
     // (it reconnects every 500 ms).
-    const QJsonObject before = CameraState(port);
+    const QJsonObject before = SimCameraState(port);
     const int streams = before.value(QStringLiteral("stream_connections")).toObject().value(QStringLiteral("total")).toInt();
     RunTool(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("5"), QStringLiteral("-X"),
                                      QStringLiteral("POST"), QStringLiteral("http://127.0.0.1:%1/api/reboot").arg(port)},
             QProcessEnvironment::systemEnvironment());
-    ASSERT_TRUE(Poll([&] { return CameraState(port).value(QStringLiteral("reboots")).toInt() >= 1
-                                  && !CameraState(port).value(QStringLiteral("rebooting")).toBool(); }, 30s));
+    ASSERT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("reboots")).toInt() >= 1
+                                  && !SimCameraState(port).value(QStringLiteral("rebooting")).toBool(); }, 30s));
     const auto up = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Poll([&] { return CameraState(port).value(QStringLiteral("stream_connections")).toObject()
+    ASSERT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("stream_connections")).toObject()
                                       .value(QStringLiteral("total")).toInt() > streams; }, 30s));
     EXPECT_LT(std::chrono::steady_clock::now() - up, 2s + 1s) << "reconnect after the reboot took too long";
 
@@ -145,7 +113,7 @@ TEST(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
 
 int OpenStreams(quint16 port)
 {
-    return CameraState(port).value(QStringLiteral("stream_connections")).toObject().value(QStringLiteral("open")).toInt();
+    return SimCameraState(port).value(QStringLiteral("stream_connections")).toObject().value(QStringLiteral("open")).toInt();
 }
 
 // The centre of a button of the Wi-Fi bottom bar at scale 1 (X from its layout), in screen
@@ -178,16 +146,16 @@ TEST(WifiCameraE2E, SnapshotsLiveAndFrozenAndTheTipStays)
     ProgramSandbox box;
     ASSERT_TRUE(box.BinaryFound());
     ASSERT_TRUE(box.DisplayReady());
-    const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
-    const QString program = box.program.filePath(QStringLiteral("Lumaro_wifi"));
-    ASSERT_TRUE(QFile::copy(bin.dir().filePath(QStringLiteral("Lumaro_wifi")), program));
+    const QString program = CopyWifiProgram(box);
+    ASSERT_FALSE(program.isEmpty());
 
     Processes procs;
     QProcess *camera = nullptr;
-    const quint16 port = StartCamera(procs, 0, &camera,
+    const quint16 port = StartSimCamera(procs, 0,
                                      {QStringLiteral("--format"), QStringLiteral("jpeg"), // a 1080p PNG is over a part's limit
                                       QStringLiteral("--res"), QStringLiteral("1920x1080@15"), QStringLiteral("--res"),
-                                      QStringLiteral("1280x720@25"), QStringLiteral("--res"), QStringLiteral("640x480@30")});
+                                      QStringLiteral("1280x720@25"), QStringLiteral("--res"), QStringLiteral("640x480@30")},
+                                     &camera);
     ASSERT_NE(port, 0);
     QProcessEnvironment env = box.Environment(0);
     env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
@@ -215,7 +183,7 @@ TEST(WifiCameraE2E, SnapshotsLiveAndFrozenAndTheTipStays)
     EXPECT_EQ(QImageReader(live).size(), QSize(1920, 1080));
 
     // 90: the stream closes; 60 saves the frozen frame; 90 opens the stream again.
-    const int streams = CameraState(port).value(QStringLiteral("stream_connections")).toObject()
+    const int streams = SimCameraState(port).value(QStringLiteral("stream_connections")).toObject()
                             .value(QStringLiteral("total")).toInt();
     Click(WifiBarButton(main, 80), env);
     EXPECT_TRUE(Poll([&] { return OpenStreams(port) == 0; }, 20s)) << "the frozen picture still streams";
@@ -226,7 +194,7 @@ TEST(WifiCameraE2E, SnapshotsLiveAndFrozenAndTheTipStays)
     EXPECT_EQ(QImageReader(frozen).size(), QSize(1920, 1080));
     Click(WifiBarButton(main, 80), env);
     EXPECT_TRUE(Poll([&] {
-        const QJsonObject s = CameraState(port).value(QStringLiteral("stream_connections")).toObject();
+        const QJsonObject s = SimCameraState(port).value(QStringLiteral("stream_connections")).toObject();
         return s.value(QStringLiteral("open")).toInt() >= 1 && s.value(QStringLiteral("total")).toInt() > streams;
     }, 30s));
 

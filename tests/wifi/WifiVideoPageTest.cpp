@@ -95,7 +95,7 @@ TEST_F(VideoPageVariants, TheWifiPageOwnsOnlyTheColourPopupAndAnswersNoRepeatPop
     EXPECT_EQ(page->GetResolutionPopup(), nullptr);
     EXPECT_EQ(page->GetPicModePopup(), nullptr);
     EXPECT_EQ(page->GetMoreSnapWidget(), nullptr);
-    ASSERT_NE(page->GetStepper(), nullptr);
+    ASSERT_NE(page->GetResolutionStepper(), nullptr);
     FakeMoreSnap more;
     more.shown = true;
     more.count = QStringLiteral("2");
@@ -117,7 +117,7 @@ TEST_F(VideoPageVariants, TheWifiPageOwnsOnlyTheColourPopupAndAnswersNoRepeatPop
     EXPECT_FALSE(page->GetColorPopup()->isHidden());
 
     Make(Variant::Usb);
-    EXPECT_EQ(page->GetStepper(), nullptr);
+    EXPECT_EQ(page->GetResolutionStepper(), nullptr);
 }
 
 TEST_F(VideoPageVariants, APressOnThePictureClosesThePopupsAndElsewhereNothing)
