@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,17 @@ TEST(WifiCameraE2E, SnapshotsLiveAndFrozenAndTheTipStays)
         const QJsonObject s = SimCameraState(port).value(QStringLiteral("stream_connections")).toObject();
         return s.value(QStringLiteral("open")).toInt() >= 1 && s.value(QStringLiteral("total")).toInt() > streams;
     }, 30s));
+
+    // 114 from 1920x1080 asks the camera for the next size down, 1280x720.
+    const auto asked = [&](const QString &argument) {
+        for (const QJsonValue &entry : SimCameraState(port).value(QStringLiteral("log")).toArray())
+            if (entry.toObject().value(QStringLiteral("command")).toString() == QLatin1String("fpsres")
+                && entry.toObject().value(QStringLiteral("argument")).toString().contains(argument))
+                return true;
+        return false;
+    };
+    Click(WifiBarButton(main, 400), env);
+    EXPECT_TRUE(Poll([&] { return asked(QStringLiteral("1280")); }, 20s)) << "114 asked the camera for nothing";
 
     // The tip is still up well after the 5 s the USB tip lasts: kept as a screenshot.
     QThread::msleep(6000);
