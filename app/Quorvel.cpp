@@ -147,7 +147,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
         mainWidget->videoPage->GetDnToolbar()->SetPropertyPanel(propertyPanel);
     }
 
-    screenMark = new QFullSrnMark(this, m_markHost.get());
+    screenMark = m_strategy ? m_strategy->MakeScreenMark(this, m_markHost.get())
+                            : new QFullSrnMark(this, m_markHost.get());
     UpdateScreenMarkLayers();
 
     connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->videoPage,
