@@ -81,9 +81,10 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
 }
 
 Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy, QWidget *parent,
-                 Qt::WindowFlags flags)
+                 Qt::WindowFlags flags, VideoPageParts videoPage)
     : QMainWindow(parent, flags)
     , m_mainWndSlot(mainWnd)
+    , m_videoPageParts(std::move(videoPage))
     , m_strategy(std::move(strategy))
     , m_host(std::make_unique<QuorvelHost>(*this))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))

@@ -77,8 +77,24 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     m_zoomTip = std::make_unique<QMsgWnd>(nullptr);
     m_tipTimer = new QTimer(this);
     connect(m_tipTimer, &QTimer::timeout, this, &QVideoShowWidget::timeOutFunc, Qt::QueuedConnection);
+    if (m_device)
+        connect(m_device, &VideoDevice::ChangedResolut, this, &QVideoShowWidget::OnChangedResolFinished,
+                Qt::QueuedConnection);
     if (m_host)
         AttachMarkLayers(m_host->GetMarkHost());
+}
+
+void QVideoShowWidget::SetForm(Form form)
+{
+    m_refitOnNewWidth = form.refitOnNewWidth;
+    m_holdFrames = form.holdFramesWhilePanning;
+}
+
+void QVideoShowWidget::OnChangedResolFinished()
+{
+    m_laidOut = false;
+    if (m_markLayer)
+        m_markLayer->ClearMarks();
 }
 
 void QVideoShowWidget::AttachMarkLayers(IMarkHost *host, IFrameSwitch *frames)
@@ -115,12 +131,14 @@ QVideoShowWidget::~QVideoShowWidget()
 
 void QVideoShowWidget::setImage(const QImage &image)
 {
+    bool newWidth = false;
     {
         std::unique_lock lock(m_imageLock);
+        newWidth = m_image.width() != image.width();
         m_image = image;
     }
     m_frames.fetch_add(1);
-    if (!m_laidOut)
+    if (m_refitOnNewWidth ? newWidth : !m_laidOut)
         emit VideoNewsizeFramePlay();
     else
         emit VideoFramePlay();
@@ -390,12 +408,8 @@ void QVideoShowWidget::DrawImage(QPainter *painter)
 int QVideoShowWidget::SetResolution(int index)
 {
     ClearSelection();
+    // Fit and marks follow when the camera reports the switch (OnChangedResolFinished).
     const bool ok = m_device && m_device->SetResolution(index);
-    if (ok) {
-        m_laidOut = false;
-        if (m_markLayer)
-            m_markLayer->ClearMarks();
-    }
     return ok ? 1 : 0;
 }
 
@@ -643,7 +657,8 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
         m_paneHost->HideVideoPagePopups();
     emit PressedInImage();
     if (m_mode == ViewModes::Move) {
-        HoldFrames(true);
+        if (m_holdFrames)
+            HoldFrames(true);
     } else if (m_mode == ViewModes::Select && m_handle == 0) {
         const QPoint p = Inverse(pos);
         m_selRect = QRect(p, p);
@@ -684,7 +699,13 @@ void QVideoShowWidget::mouseReleaseEvent(QMouseEvent *event)
         const QPointF a = MapPointInverse(event->position(), m_viewMatrix);
         const QPointF b = MapPointInverse(QPointF(m_lastPos), m_viewMatrix);
         MoveImage(Trunc(a - b));
-        HoldFrames(false);
+        // The marks move with the picture by what is left since the last move.
+        const QPoint rest = event->position().toPoint() - m_lastPos;
+        if (m_markLayer && !rest.isNull())
+            m_markLayer->MoveMarks(rest);
+        m_lastPos = event->position().toPoint();
+        if (m_holdFrames)
+            HoldFrames(false);
     }
     m_pressed = false;
     QWidget::mouseReleaseEvent(event);

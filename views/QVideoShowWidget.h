@@ -44,6 +44,17 @@ public:
                      VideoHost *host = nullptr);
     // The video page's view without seams (the frame router's form).
     QVideoShowWidget(const QString &devName, QWidget *parent);
+
+    // How the two programs' live views differ.
+    struct Form
+    {
+        // Refit on every change of frame width (else only while not laid out).
+        bool refitOnNewWidth = false;
+        // The device stops processing frames while the picture is panned.
+        bool holdFramesWhilePanning = true;
+    };
+    // Set before frames arrive.
+    void SetForm(Form form);
     ~QVideoShowWidget() override;
 
     void setImage(const QImage &image);
@@ -137,6 +148,8 @@ private slots:
     void ChangeVideoImageUpdate();
     void ChangeNewSizeVideoImageUpdate();
     void timeOutFunc();
+    // The camera switched resolution: the next frame fits again and the marks are gone.
+    void OnChangedResolFinished();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -162,6 +175,8 @@ private:
     std::atomic<int> m_frames{0};
     mutable std::mutex m_nameLock; // guards the two names
     std::atomic<bool> m_laidOut{false};
+    std::atomic<bool> m_refitOnNewWidth{false};
+    std::atomic<bool> m_holdFrames{true};
     int m_mode = 0;
     int m_zoom = 100;
     int m_angle = 0;
