@@ -4,5 +4,8 @@
 
 ProgramParts ProgramParts::usb()
 {
-    return ProgramParts{[] { return std::make_unique<UsbDeviceLink>(); }, nullptr};
+    // Named members: positional braces would hand a later value to whatever member now stands there.
+    ProgramParts parts;
+    parts.makeLink = [] { return std::make_unique<UsbDeviceLink>(); };
+    return parts;
 }

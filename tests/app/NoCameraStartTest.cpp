@@ -83,3 +83,19 @@ TEST(NoCameraStart, NoSafeLockFolderIsReportedAndFails)
 }
 
 } // namespace
+
+namespace {
+
+// The parts the USB program starts with: its page must serve the bottom bar's buttons
+// (snapshot 60, recognition 80, freeze 90), and the window gets no Wi-Fi additions.
+TEST(UsbProgramParts, ThePageServesItsButtonsAndTheWindowHasNoAdditions)
+{
+    const ProgramParts parts = ProgramParts::usb();
+    EXPECT_TRUE(parts.makeLink);
+    EXPECT_FALSE(parts.makeWindowStrategy);
+    ASSERT_NE(parts.videoPage.commands, nullptr);
+    for (int id : {60, 80, 90})
+        EXPECT_TRUE(parts.videoPage.commands->Serves(id)) << id;
+}
+
+} // namespace
