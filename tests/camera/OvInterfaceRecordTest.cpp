@@ -124,11 +124,11 @@ TEST_F(Recording, EachContainerPlaysForItsWallTimeAndTheSavedMessageNamesTheFile
         EXPECT_EQ(f.height, 480);
         EXPECT_NEAR(f.fps, 15, 0.01);
         // The file spans the recording: all of the time between start and stop (less a
-        // picture), nothing beyond the calls themselves (opening and finishing the encoders
-        // takes long on a busy machine, so the span does not count them) but the timestamp
-        // shift some containers give reordered pictures (up to 3 pictures).
+        // picture), nothing beyond the calls themselves but the last picture's own time
+        // (opening and finishing the encoders takes long on a busy machine, so the span
+        // does not count them), however many pictures the load dropped.
         EXPECT_GE(f.duration, slept - 1.0 / 15 - 0.02) << c.name;
-        EXPECT_LE(f.duration, wall + 3.0 / 15 + 0.02) << c.name;
+        EXPECT_LE(f.duration, wall + 1.0 / 15 + 0.02) << c.name;
         EXPECT_TRUE(f.audioCodec.empty());
         // Pictures dropped under load keep their time; most are there all the same.
         std::vector<VideoPicture> pics;
