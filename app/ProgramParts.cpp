@@ -4,5 +4,5 @@
 
 ProgramParts ProgramParts::usb()
 {
-    return ProgramParts{[] { return std::make_unique<UsbDeviceLink>(); }};
+    return ProgramParts{[] { return std::make_unique<UsbDeviceLink>(); }, nullptr};
 }

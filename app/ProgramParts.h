@@ -1,6 +1,7 @@
 #pragma once
 // What each program hands to the shared start-up: the parts in which the two programs differ.
 #include "DeviceLink.h"
+#include "WindowStrategy.h"
 
 #include <functional>
 #include <memory>
@@ -8,6 +9,9 @@
 struct ProgramParts {
     // Makes the link the device interface takes its frames and commands from.
     std::function<std::unique_ptr<DeviceLink>()> makeLink;
+
+    // Makes the main window's additions; none for the USB program.
+    std::function<std::unique_ptr<WindowStrategy>()> makeWindowStrategy;
 
     // The USB program's parts.
     static ProgramParts usb();

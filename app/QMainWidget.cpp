@@ -1,5 +1,6 @@
 #include "QMainWidget.h"
 
+#include "BuildTraits.h"
 #include "OvInterface.h"
 #include "OvVideoDevice.h"
 #include "QDirectoryWidget.h"
@@ -97,6 +98,9 @@ void QMainWidget::ResizePages(const QRect &geometry)
 void QMainWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    const QColor background = BuildTraits::current().switcherBackground;
+    if (background.isValid())
+        painter.fillRect(rect(), background);
 }
 
 void QMainWidget::resizeEvent(QResizeEvent *)
@@ -110,7 +114,7 @@ void QMainWidget::resizeEvent(QResizeEvent *)
 void QMainWidget::EnableChangeDevUnlessRecording()
 {
     Quorvel *w = m_wnd;
-    if (!w || !w->navigation)
+    if (!BuildTraits::current().switcherUsbExtras || !w || !w->navigation)
         return;
     if (w->navigation->m_recording != 0 || (recorderFrame && recorderFrame->IsRecording()))
         return;
@@ -120,7 +124,8 @@ void QMainWidget::EnableChangeDevUnlessRecording()
 namespace {
 void hideViewer()
 {
-    if (QFullSrcnImageView::exists())
+    // The Wi-Fi program's pages leave the viewer as it is.
+    if (BuildTraits::current().switcherUsbExtras && QFullSrcnImageView::exists())
         QFullSrcnImageView::instance()->hide();
 }
 
@@ -149,7 +154,7 @@ void QMainWidget::switchToPresent()
     hideScreenMark();
     setMainWindowVisible(true);
     presentPage->show();
-    if (Quorvel *w = m_wnd; w && w->navigation)
+    if (Quorvel *w = m_wnd; w && w->navigation && BuildTraits::current().switcherUsbExtras)
         w->navigation->EnableChangeDev(false);
 }
 
@@ -190,7 +195,9 @@ void QMainWidget::switchToDirectory()
     presentPage->hide();
     recorderFrame->hide();
     hideViewer();
-    setMainWindowVisible(true);
+    // The Wi-Fi main window shows itself before it switches here.
+    if (BuildTraits::current().switcherUsbExtras)
+        setMainWindowVisible(true);
     directoryPage->show();
     EnableChangeDevUnlessRecording();
 }

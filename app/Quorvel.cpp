@@ -38,10 +38,12 @@
 #include "QVisualizer.h"
 #include "QWindDnToolbar.h"
 #include "QWinMarkToolBar.h"
+#include "ResolutionStepper.h"
 #include "ScreenMetrics.h"
 #include "ToolTypes.h"
 #include "UiServices.h"
 #include "ViewTypes.h"
+#include "WindowStrategy.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -55,6 +57,8 @@
 #include <QProgressDialog>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "ov.h"
 
@@ -72,8 +76,15 @@ QString sameSecondSuffix(int n)
 }
 
 Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFlags flags)
+    : Quorvel(mainWnd, nullptr, parent, flags)
+{
+}
+
+Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy, QWidget *parent,
+                 Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
     , m_mainWndSlot(mainWnd)
+    , m_strategy(std::move(strategy))
     , m_host(std::make_unique<QuorvelHost>(*this))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))
     , m_compareHost(std::make_unique<QuorvelCompareHost>(*this))
@@ -85,6 +96,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
         return QProcess::startDetached(program, args);
     })
 {
+    // The USB program's camera parts: property panel, device events, companion program.
+    const bool usb = BuildTraits::current().usbCameraWindow;
     if (m_mainWndSlot) {
         m_mainWndSlot->store(this);
         BrowserHost::Install(m_browserHost.get());
@@ -96,7 +109,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     InitPalette();
 
     OvInterface *ov = GetOvInterface();
-    if (ov) {
+    if (ov && usb) {
         exposureUsable[0] = exposureUsable[1] = ov->GetVideoPropertyMax(3) <= 10000;
         ov->SetSizeIndex(videoSize);
         if (ov->GetSubtype() == 3)
@@ -105,25 +118,33 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     }
 
     m_navHost = std::make_unique<QuorvelNavigationHost>(*this);
-    navigation = new QNavigationWidget(m_navHost.get(), nullptr);
+    navigation = new QNavigationWidget(m_navHost.get(), nullptr,
+                                       m_strategy ? m_strategy->MenuSpec() : NavigationMenuSpec::usb());
     markToolBar = navigation->GetMarkToolBar();
     navigation->show();
-    if (ov) {
+    if (ov && usb) {
         // A camera change refreshes the menu; the camera's record button records like the menu entry.
         connect(ov, &OvInterface::DeviceChanged, navigation, &QNavigationWidget::ChangVideoDevFinished,
                 Qt::QueuedConnection);
         connect(ov, &OvInterface::OnBtnRecord, navigation, &QNavigationWidget::onVideoRec, Qt::QueuedConnection);
     }
+    // The link's frame thread starts here; frames are dropped until the pages exist.
+    if (ov && !usb)
+        ov->StartPreview();
 
     // The live view's annotation layers reach the pens and the tool through it.
     m_markHost = std::make_unique<QuorvelMarkHost>(this);
     mainWidget = new QMainWidget(this);
     mainWidget->show();
+    if (ov && !usb)
+        ConnectWifiLink();
     setCentralWidget(mainWidget);
 
-    propertyPanel = new QVideoPropertyChange(this, ov, m_extrasHost.get());
-    propertyPanel->hide();
-    mainWidget->videoPage->GetDnToolbar()->SetPropertyPanel(propertyPanel);
+    if (usb) {
+        propertyPanel = new QVideoPropertyChange(this, ov, m_extrasHost.get());
+        propertyPanel->hide();
+        mainWidget->videoPage->GetDnToolbar()->SetPropertyPanel(propertyPanel);
+    }
 
     screenMark = new QFullSrnMark(this, m_markHost.get());
     UpdateScreenMarkLayers();
@@ -134,9 +155,17 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
             &QVisualizer::HandleBtnInd);
     // Outside the video and comparison pages the toolbar serves the screen layers.
     connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, screenMark, &QFullSrnMark::HandleToolBarId);
-    connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
+    if (usb)
+        connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
     paneCameraCounts = {0, 0};
+
+    if (!usb) {
+        // The bottom bar learns the camera's position once, a second after start.
+        resolutionTimer = new QTimer(this);
+        connect(resolutionTimer, &QTimer::timeout, this, &Quorvel::timerGetResolutionIndextDown);
+        resolutionTimer->start(1000);
+    }
 
     ocrProgress = new QProgressDialog(nullptr);
     ocrProgress->resize(200, 80);
@@ -155,25 +184,30 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
         connect(ov, &OvInterface::RecordEnded, navigation, &QNavigationWidget::RecordEnded);
     }
 
-    viewAngle = (ov && ov->IsPortraitModel()) ? 90.0f : 0.0f;
+    viewAngle = (ov && usb && ov->IsPortraitModel()) ? 90.0f : 0.0f;
 
     const QString icon = ProgramPaths::ProgramFile(QStringLiteral("tql.png"));
     if (QFileInfo::exists(icon))
         setWindowIcon(QIcon(icon));
     setWindowTitle(QStringLiteral("Pravix"));
 
-    const int sizeIndex = ov ? ov->GetSizeIndex() : 0;
-    mainWidget->videoPage->GetResolutionPopup()->StepIndex(sizeIndex);
-    mainWidget->videoPage->StepResolution(sizeIndex);
+    if (usb) {
+        const int sizeIndex = ov ? ov->GetSizeIndex() : 0;
+        mainWidget->videoPage->GetResolutionPopup()->StepIndex(sizeIndex);
+        mainWidget->videoPage->StepResolution(sizeIndex);
+    }
 
     const double scale = GetScaleFactor();
     setMinimumSize(int(scale * 500 + 10), int(scale * 600 + 10));
 
-    const bool picMode = ov && ov->GetOutputType() == 2;
-    mainWidget->videoPage->GetDnToolbar()->SetEnable(picMode);
-    mainWidget->videoPage->GetPicModePopup()->SetEnable(picMode);
-
-    QTimer::singleShot(5000, this, &Quorvel::HandleProgrameSet);
+    if (usb) {
+        const bool picMode = ov && ov->GetOutputType() == 2;
+        mainWidget->videoPage->GetDnToolbar()->SetEnable(picMode);
+        mainWidget->videoPage->GetPicModePopup()->SetEnable(picMode);
+        QTimer::singleShot(5000, this, &Quorvel::HandleProgrameSet);
+    }
+    if (m_strategy)
+        m_strategy->Attach(*this);
     // Frames reach the window once it is whole; until then the device interface drops them.
     if (ov) {
         ov->SetRecordContext(m_recordContext.get());
@@ -181,8 +215,21 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
     }
 }
 
+void Quorvel::ConnectWifiLink()
+{
+    OvInterface *ov = GetOvInterface();
+    // From the link's command thread.
+    connect(ov, &OvInterface::GetResolutionCount, this, &Quorvel::HandlResolutionCount, Qt::QueuedConnection);
+    connect(ov, &OvInterface::GetResolutionIndex, this, &Quorvel::HandlResolutionIndex, Qt::QueuedConnection);
+    connect(ov, &OvInterface::sendWifiNameOrPass, this, &Quorvel::ChangeWifiNameOrPasReult, Qt::QueuedConnection);
+    connect(ov, &OvInterface::OutPicFail, this, &Quorvel::HandlOutPicFail, Qt::QueuedConnection);
+    connect(ov, &OvInterface::wifiNoConnect, this, &Quorvel::HandlwifiNoConnect, Qt::QueuedConnection);
+}
+
 Quorvel::~Quorvel()
 {
+    if (m_strategy)
+        m_strategy->Detach();
     // Camera threads may still be routing: close the routes first, then wait for the ones
     // in flight before any window goes.
     exiting = true;
@@ -262,13 +309,17 @@ void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
     switch (m_CurViewType.load()) {
     case ViewTypes::Video:
         PostFrame(mainWidget->videoPage->GetVideoShow(), image);
+        PostLabelRefresh();
         break;
     case ViewTypes::Snap:
         if (mainWidget->snapPage->IsActive())
             mainWidget->snapPage->setImage(image);
         break;
     case ViewTypes::Comparison:
-        mainWidget->presentPage->DeliverMainFrame(image, mainWidget->videoPage->GetVideoShow(), *this);
+        if (BuildTraits::current().bindComparisonPane)
+            mainWidget->presentPage->DeliverToBoundPane(image, cameraBinding, *this);
+        else
+            mainWidget->presentPage->DeliverMainFrame(image, mainWidget->videoPage->GetVideoShow(), *this);
         break;
     default:
         break;
@@ -281,6 +332,28 @@ void Quorvel::PostFrame(QVideoShowWidget *view, const QImage &image)
     // invisible to the thread checker, so the routers' posts are serialised by one it sees.
     std::lock_guard lock(m_postLock);
     view->setImage(image);
+}
+
+void Quorvel::PostLabelRefresh()
+{
+    if (!Stepper() || m_labelRefreshPending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Cleared first: a frame arriving during the refresh asks for the next one.
+            m_labelRefreshPending = false;
+            if (ResolutionStepper *stepper = Stepper())
+                stepper->UpdateResolutionLabel();
+        },
+        Qt::QueuedConnection);
+}
+
+ResolutionStepper *Quorvel::Stepper() const
+{
+    if (ResolutionStepper *stepper = m_stepperOverride.load())
+        return stepper;
+    return mainWidget && mainWidget->videoPage ? mainWidget->videoPage->GetResolutionStepper() : nullptr;
 }
 
 void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
@@ -445,14 +518,16 @@ void Quorvel::SetToolPenColor(int toolType, int paletteIndex)
     toolPens[i].paletteIndex = paletteIndex;
 }
 
-void Quorvel::SetToolPenAlpha(int toolType, int)
+void Quorvel::SetToolPenAlpha(int toolType, int alpha)
 {
     const int i = ToolIndex(toolType);
     if (i < 0)
         return;
-    // The tool pens stay opaque whatever the opacity pop-up asks for.
     QColor c = toolPens[i].pen.color();
-    c.setAlpha(255);
+    // Where the opacity reaches the pens, the laser line still stays opaque; elsewhere
+    // every pen does.
+    const bool applies = BuildTraits::current().penAlphaApplies && toolType != ToolTypes::Laser;
+    c.setAlpha(applies ? std::clamp(alpha, 0, 255) : 255);
     toolPens[i].pen.setColor(c);
 }
 
@@ -703,10 +778,17 @@ void Quorvel::timerDown()
 
 // ---------------------------------------------------------------- page switches
 
-void Quorvel::switchToVideo()
+void Quorvel::HideZoomViews()
 {
     if (zoomBackdrop) zoomBackdrop->hide();
     if (zoomPicture) zoomPicture->hide();
+}
+
+void Quorvel::switchToVideo()
+{
+    HideZoomViews();
+    if (!BuildTraits::current().usbCameraWindow)
+        showMaximized();
     mainWidget->switchToVideo();
     m_CurViewType = ViewTypes::Video;
     UpdateScreenMarkLayers();
@@ -714,8 +796,9 @@ void Quorvel::switchToVideo()
 
 void Quorvel::switchToPresent()
 {
-    if (zoomBackdrop) zoomBackdrop->hide();
-    if (zoomPicture) zoomPicture->hide();
+    HideZoomViews();
+    if (!BuildTraits::current().usbCameraWindow)
+        showMaximized();
     m_CurViewType = ViewTypes::Comparison;
     mainWidget->switchToPresent();
     UpdateScreenMarkLayers();
@@ -728,9 +811,13 @@ void Quorvel::switchToPresent()
 
 void Quorvel::switchToSnap()
 {
-    if (zoomBackdrop) zoomBackdrop->hide();
-    if (zoomPicture) zoomPicture->hide();
-    PlaceToolBars();
+    const bool usb = BuildTraits::current().usbCameraWindow;
+    // The snapshot page already showing: nothing to do.
+    if (!usb && mainWidget->snapPage->IsActive())
+        return;
+    HideZoomViews();
+    if (usb)
+        PlaceToolBars();
     m_CurViewType = ViewTypes::Snap;
     UpdateScreenMarkLayers();
     mainWidget->switchToSnap();
@@ -742,8 +829,7 @@ void Quorvel::switchToSnap()
 
 void Quorvel::switchToDesktop()
 {
-    if (zoomBackdrop) zoomBackdrop->hide();
-    if (zoomPicture) zoomPicture->hide();
+    HideZoomViews();
     EnterDesktopView();
 }
 
@@ -777,7 +863,8 @@ void Quorvel::ToggleZoomViewer()
 
 void Quorvel::EnterDesktopView()
 {
-    PlaceToolBars();
+    if (BuildTraits::current().usbCameraWindow)
+        PlaceToolBars();
     if (!mainWidget)
         return;
     m_CurViewType = ViewTypes::Desktop;
@@ -791,10 +878,11 @@ void Quorvel::EnterDesktopView()
 
 void Quorvel::switchToDirectory()
 {
-    if (zoomBackdrop) zoomBackdrop->hide();
-    if (zoomPicture) zoomPicture->hide();
+    HideZoomViews();
     if (!mainWidget)
         return;
+    if (!BuildTraits::current().usbCameraWindow)
+        showMaximized();
     m_CurViewType = ViewTypes::Directory;
     UpdateScreenMarkLayers();
     mainWidget->switchToDirectory();
@@ -806,8 +894,7 @@ void Quorvel::switchToDirectory()
 
 void Quorvel::switchToRec()
 {
-    if (zoomBackdrop) zoomBackdrop->hide();
-    if (zoomPicture) zoomPicture->hide();
+    HideZoomViews();
     if (mainWidget)
         mainWidget->switchToRec();
 }
@@ -860,6 +947,8 @@ void Quorvel::moveEvent(QMoveEvent *event)
         navigation->SetScreenRect(g, d);
     if (mainWidget)
         mainWidget->ResizePages(g);
+    if (m_strategy)
+        m_strategy->GeometryChanged(g);
 }
 
 void Quorvel::resizeEvent(QResizeEvent *)
@@ -872,6 +961,8 @@ void Quorvel::resizeEvent(QResizeEvent *)
         navigation->SetScreenRect(g, QPoint(0, 0));
     if (mainWidget)
         mainWidget->ResizePages(g);
+    if (m_strategy)
+        m_strategy->GeometryChanged(g);
 }
 
 void Quorvel::closeEvent(QCloseEvent *event)
@@ -901,4 +992,68 @@ void Quorvel::changeEvent(QEvent *event)
         navigation->hide();
     else
         navigation->show();
+}
+
+// ---------------------------------------------------------------- the camera's size list
+
+void Quorvel::HandlResolutionCount(int ncount)
+{
+    // The first report after the pages exist sets the count; a later fetch changes nothing.
+    if (!pagesReady.load() || resolutionCountShown)
+        return;
+    ResolutionStepper *stepper = Stepper();
+    if (!stepper)
+        return;
+    stepper->SetResolutionCount(ncount);
+    resolutionCountShown = true;
+}
+
+void Quorvel::HandlResolutionIndex(int idx)
+{
+    if (ResolutionStepper *stepper = Stepper())
+        stepper->SetCurIndex(idx);
+}
+
+void Quorvel::timerGetResolutionIndextDown()
+{
+    if (resolutionTimer)
+        resolutionTimer->stop();
+    const OvInterface *ov = GetOvInterface();
+    const int position = ov ? ov->GetResolutionPosition() : -1;
+    if (ResolutionStepper *stepper = Stepper())
+        stepper->SetCurIndex(position);
+}
+
+// ---------------------------------------------------------------- the camera's Wi-Fi
+
+void Quorvel::SetWifi()
+{
+    if (m_strategy)
+        m_strategy->SetWifi();
+}
+
+void Quorvel::ChangeWifiNameOrPass(int nId)
+{
+    if (m_strategy)
+        m_strategy->ChangeWifiNameOrPass(nId);
+}
+
+void Quorvel::ChangeWifiNameOrPasReult(int type, const QString &sent)
+{
+    if (m_strategy)
+        m_strategy->ChangeWifiNameOrPasReult(type, sent);
+}
+
+void Quorvel::HandlOutPicFail()
+{
+    UiServices::instance().programMessage(QMessageBox::Information, nullptr,
+                                          GetLangString(QStringLiteral("STRING_OutPicErr")));
+    ExitSoft(1);
+}
+
+void Quorvel::HandlwifiNoConnect()
+{
+    UiServices::instance().programMessage(QMessageBox::Information, nullptr,
+                                          GetLangString(QStringLiteral("STRING_NoConnetWifi")));
+    ExitSoft(1);
 }

@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "CompareHost.h"
+#include "PaneBinding.h"
 #include "QInitFileSetting.h"
 #include "QToolPen.h"
 #include "RouteLock.h"
@@ -51,6 +52,9 @@ class AssistHost;
 class QVideoShowWidget;
 class VideoHost;
 class qerrorWidget;
+class QTimer;
+class ResolutionStepper;
+class WindowStrategy;
 
 // The main window. Its settings record is loaded before any of its widgets exist and is
 // written when the window is destroyed. Frames reach it on camera threads (the routers);
@@ -61,6 +65,9 @@ class Quorvel : public QMainWindow, public QInitFileSetting, private PaneFrameSi
 public:
     // Stores itself in `*mainWnd` (the pointer GetMainWnd returns) before building anything.
     Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    // `strategy`: the program's additions (the Wi-Fi panel and keyring); null for none.
+    Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy, QWidget *parent = nullptr,
+            Qt::WindowFlags flags = {});
     ~Quorvel() override;
 
     // ---- values the other windows read and write ----
@@ -102,6 +109,12 @@ public:
     QAboutDialog *aboutBox = nullptr;
     // Set by ExitSoft(1); both routers drop frames from then on.
     std::atomic<bool> exiting{false};
+    // The comparison pane the camera is bound to where panes bind by position.
+    PaneBinding cameraBinding;
+    // The camera's size count has reached the bottom bar (once).
+    bool resolutionCountShown = false;
+    // Gives the bottom bar the camera's position once, a second after start (Wi-Fi program).
+    QTimer *resolutionTimer = nullptr;
 
     // The settings dialog, null until first opened, and its buttons in creation order
     // (the audio radios end with "STRING_None").
@@ -131,6 +144,11 @@ public:
     CompareHost *GetCompareHost() const;
     // What the assistant window asks of this window.
     AssistHost *GetAssistHost() const;
+    // The video page's resolution stepper (null with the USB bar). Any thread.
+    ResolutionStepper *Stepper() const;
+    // Tests: a stepper in place of the bar's; null gives the bar's back.
+    void SetResolutionStepper(ResolutionStepper *stepper) { m_stepperOverride.store(stepper); }
+    WindowStrategy *Strategy() const { return m_strategy.get(); }
 
     // ---- pens and palette ----
     void InitPalette();
@@ -211,6 +229,18 @@ public slots:
     void HandleDeleteDve(QString strPid);
     void HandleProgrameSet();
 
+    // The camera's size list and position (Wi-Fi program).
+    void HandlResolutionCount(int ncount);
+    void HandlResolutionIndex(int idx);
+    void timerGetResolutionIndextDown();
+    // The camera's Wi-Fi name and password panel and its commands' results.
+    void SetWifi();
+    void ChangeWifiNameOrPass(int nId);
+    void ChangeWifiNameOrPasReult(int type, const QString &sent);
+    // Link failures: a box, then the exit. Connected; the link never reports them.
+    void HandlOutPicFail();
+    void HandlwifiNoConnect();
+
 private slots:
     void setSnapFolder();
     void setImageFormat();
@@ -226,12 +256,16 @@ protected:
 private:
     // Placing the bars and switching to view type 6, shared by the desktop page and the zoom viewer.
     void EnterDesktopView();
+    void HideZoomViews();
     bool AcceptGeometry(const QRect &g) const;
     void ApplyEraserCursor(const QCursor &cursor);
     void SetScreenLayers(int buttonId);
     QString UniqueName(const QString &folder, const QString &prefix);
     void TraceExit(const char *step);
     void PostFrame(QVideoShowWidget *view, const QImage &image);
+    // The bottom bar's resolution label follows live frames: one refresh pending at most.
+    void PostLabelRefresh();
+    void ConnectWifiLink();
     void ShowDeviceMessage(const QString &text);
     void BuildSettingsDialog(int audioCount);
     void RefreshSettingsDialog();
@@ -239,6 +273,9 @@ private:
     void PaneCameraStopped(int i) override { emit ConsigWndDevStoped(i); }
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
+    std::unique_ptr<WindowStrategy> m_strategy;
+    std::atomic<ResolutionStepper *> m_stepperOverride{nullptr};
+    std::atomic<bool> m_labelRefreshPending{false};
     std::unique_ptr<QuorvelHost> m_host;
     std::unique_ptr<QuorvelVideoHost> m_videoHost;
     std::unique_ptr<QuorvelCompareHost> m_compareHost;

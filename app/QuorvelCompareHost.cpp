@@ -1,5 +1,6 @@
 #include "QuorvelCompareHost.h"
 
+#include "BuildTraits.h"
 #include "OvInterface.h"
 #include "QAssisDevWidget.h"
 #include "QMainWidget.h"
@@ -84,4 +85,9 @@ void QuorvelCompareHost::SetFrameProcessingOn(bool on)
 {
     if (OvInterface *ov = GetOvInterface())
         ov->SetFrameProcessingOn(on);
+}
+
+PaneBinding *QuorvelCompareHost::CameraBinding()
+{
+    return BuildTraits::current().bindComparisonPane ? &m_window.cameraBinding : nullptr;
 }

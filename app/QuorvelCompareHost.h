@@ -35,6 +35,7 @@ public:
     void KeepToolbarsOnTop() override;
     void OpenInDirectoryPage(const QString &folder, const QString &file) override;
     IMarkHost *GetMarkHost() const override;
+    PaneBinding *CameraBinding() override;
     IFrameSwitch *FrameSwitch() override { return this; }
     // The device interface as it is now: the window may outlive it.
     void SetFrameProcessingOn(bool on) override;

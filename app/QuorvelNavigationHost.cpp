@@ -3,18 +3,19 @@
 #include "OvInterface.h"
 #include "QAssisDevWidget.h"
 #include "QChangeVideoWidget.h"
-#include "QDirTreeWidget.h"
 #include "QDirectoryWidget.h"
+#include "QDirTreeWidget.h"
 #include "QMainWidget.h"
 #include "QNavigationWidget.h"
 #include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
+#include "Quorvel.h"
 #include "QVideoPropertyChange.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
 #include "QWindDnToolbar.h"
-#include "Quorvel.h"
+#include "ResolutionStepper.h"
 #include "ScreenMetrics.h"
 
 #include <mutex>
@@ -31,6 +32,7 @@ void QuorvelNavigationHost::ShowAboutDlg() { m_window.ShowAboutDlg(); }
 void QuorvelNavigationHost::slot_scan2() { m_window.slot_scan2(); }
 void QuorvelNavigationHost::slot_barcode() { m_window.slot_barcode(); }
 void QuorvelNavigationHost::slot_findError() { m_window.slot_findError(); }
+void QuorvelNavigationHost::SetWifi() { m_window.SetWifi(); }
 
 bool QuorvelNavigationHost::GetExposureFlag(int index) const
 {
@@ -70,18 +72,29 @@ void QuorvelNavigationHost::ResetBottomBarState()
 
 void QuorvelNavigationHost::SetCameraBtnsEnable(bool on)
 {
+    // A bar with a resolution stepper keeps its other buttons while recording.
+    if (m_window.Stepper())
+        return;
     if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
         page->GetDnToolbar()->SetCameraBtnsEnable(on);
 }
 
 void QuorvelNavigationHost::SetResolutionPopupEnable(bool on)
 {
+    // The stepper stands for the resolution pop-up: off while recording, back on only
+    // when there is more than one size (the wheel asks with the count).
+    if (ResolutionStepper *stepper = m_window.Stepper()) {
+        stepper->SetEnable(on);
+        return;
+    }
     if (QVideoWidget *page = VideoPage(); page && page->GetResolutionPopup())
         page->GetResolutionPopup()->setEnabled(on);
 }
 
 int QuorvelNavigationHost::GetResolutionCount() const
 {
+    if (const ResolutionStepper *stepper = m_window.Stepper())
+        return stepper->ResolutionCount();
     OvInterface *ov = GetOvInterface();
     return ov ? ov->QueryResolutionCount() : 0;
 }

@@ -29,6 +29,7 @@ public:
     void slot_scan2() override;
     void slot_barcode() override;
     void slot_findError() override;
+    void SetWifi() override;
 
     bool GetExposureFlag(int index) const override;
     void SetExposureFlag(int index, bool on) override;

@@ -1,5 +1,6 @@
 #include "QuorvelVideoHost.h"
 
+#include "BuildTraits.h"
 #include "CommandIds.h"
 #include "QDirectoryWidget.h"
 #include "QFullSrcnImageView.h"
@@ -23,7 +24,7 @@ float QuorvelVideoHost::ViewAngle() const { return m_window.viewAngle.load(); }
 
 void QuorvelVideoHost::SetViewAngle(float degrees)
 {
-    m_window.viewAngle = degrees;
+    m_window.viewAngle = BuildTraits::current().wholeDegreeAngle ? float(int(degrees)) : degrees;
     m_window.NormalizeRotateAngle();
 }
 

@@ -57,12 +57,33 @@ const std::vector<IniKey> usbKeys = {
     text("/Picture/showNumImage", &Q::showNumImage, "", L::Plain, S::Never),
 };
 
+// The USB camera's keys (size, output type, picture properties) mean nothing to the Wi-Fi
+// camera: it neither reads nor writes them, so a shared file keeps the USB program's values.
+bool isUsbCameraKey(const IniKey &k)
+{
+    const QString key = QString::fromLatin1(k.key);
+    return key == QLatin1String("/system/videoSize") || key == QLatin1String("/system/videoOutPic")
+        || key.startsWith(QLatin1String("/videoProperty/"));
+}
+
+std::vector<IniKey> makeWifiKeys()
+{
+    std::vector<IniKey> keys;
+    for (const IniKey &k : usbKeys)
+        if (!isUsbCameraKey(k))
+            keys.push_back(k);
+    keys.push_back(text("/system/wifiname", &Q::wifiName, ""));
+    // The password is never written: the keyring or the session keeps it.
+    keys.push_back(text("/system/wifiPass", &Q::wifiPassFound, "", L::Plain, S::Remove));
+    return keys;
+}
+
 } // namespace
 
-const std::vector<IniKey> &QInitFileSetting::Keys(SettingsKeySet)
+const std::vector<IniKey> &QInitFileSetting::Keys(SettingsKeySet set)
 {
-    // Both builds read and write these keys; the Wi-Fi build's own keys join with its record.
-    return usbKeys;
+    static const std::vector<IniKey> wifiKeys = makeWifiKeys();
+    return set == SettingsKeySet::Wifi ? wifiKeys : usbKeys;
 }
 
 QString QInitFileSetting::DocumentsWorkFolder(const QString &folderName)
@@ -171,6 +192,10 @@ void QInitFileSetting::SaveIniFile()
         const QString key = QString::fromLatin1(k.key);
         if (k.save == S::Never)
             continue;
+        if (k.save == S::Remove) {
+            settings.remove(key);
+            continue;
+        }
         if (k.number)
             settings.setValue(key, this->*k.number);
         else if (k.save == S::AsInteger)

@@ -22,7 +22,12 @@ struct IniKey
         DeviceIndex,     // a position in the audio device list: clamped to -1..255 (-1: none)
         SizeIndex,       // a position in the camera's frame-size list: clamped to 0..255
     };
-    enum class Save { Plain, AsInteger, Never };
+    enum class Save {
+        Plain,
+        AsInteger,
+        Never,  // read, left in the file as it is
+        Remove, // read, then taken out of the file at the next save
+    };
 
     const char *key;
     QString QInitFileSetting::*text;  // exactly one of text and number is set
@@ -81,6 +86,11 @@ public:
     int location = 0;
     int videoSize = 0;
     int videoOutPic = 2;
+    // The camera's Wi-Fi name (Wi-Fi build).
+    QString wifiName;
+    // A Wi-Fi password an older file kept in clear: read once so the program can move it
+    // into the keyring; the key leaves the file at the next save and is never written.
+    QString wifiPassFound;
     // /videoProperty
     QString str_birght;
     QString str_contarst;

@@ -23,6 +23,14 @@ QMessageBox::StandardButton QtUiServices::message(QMessageBox::Icon icon, QWidge
     }
 }
 
+void QtUiServices::captionedMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                   const QString &text, const QString &buttonText)
+{
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    box.addButton(buttonText, QMessageBox::AcceptRole);
+    box.exec();
+}
+
 QString QtUiServices::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                       const QString &filter)
 {

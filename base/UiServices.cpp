@@ -1,5 +1,7 @@
 #include "UiServices.h"
 
+#include "BuildTraits.h"
+#include "LangPackage.h"
 #include "QtUiServices.h"
 
 namespace {
@@ -13,6 +15,15 @@ QMessageBox::StandardButton UiServices::warning(QWidget *parent, const QString &
                                                 QMessageBox::StandardButton defaultButton)
 {
     return message(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
+}
+
+void UiServices::programMessage(QMessageBox::Icon icon, QWidget *parent, const QString &text)
+{
+    const QString title = GetLangString(QStringLiteral("STRING_TITLE"));
+    if (BuildTraits::current().captionedBoxes)
+        captionedMessage(icon, parent, title, text, GetLangString(QStringLiteral("STRING_MakeSure")));
+    else
+        message(icon, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 QMessageBox::StandardButton UiServices::information(QWidget *parent, const QString &title, const QString &text,

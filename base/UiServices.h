@@ -30,6 +30,10 @@ public:
                                                 const QString &text, QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton) = 0;
 
+    // A box with one button captioned `buttonText`; returns once the user has closed it.
+    virtual void captionedMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
+                                  const QString &buttonText) = 0;
+
     virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                     const QString &filter) = 0;
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
@@ -72,6 +76,10 @@ public:
     QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
                                          QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                          QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+    // The program's own box: title "STRING_TITLE"; one "STRING_MakeSure" button where the
+    // program's traits ask for it, Qt's standard OK otherwise.
+    void programMessage(QMessageBox::Icon icon, QWidget *parent, const QString &text);
 
     // The services in use: Qt's own unless a test installed others.
     static UiServices &instance();

@@ -442,6 +442,12 @@ int OvInterface::PositionToRow(int position) const
     return commands ? commands->PositionToRow(position) : -1;
 }
 
+int OvInterface::GetResolutionPosition() const
+{
+    CameraCommands *commands = m_link->Commands();
+    return commands ? commands->CurrentPosition() : -1;
+}
+
 int OvInterface::GetCurrentFps() const
 {
     if (CameraCommands *commands = m_link->Commands())

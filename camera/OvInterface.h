@@ -81,6 +81,8 @@ public:
     int GetSizeIndex() const { return m_sizeIndex.load(); }
     // The size-table row of a position (-1 outside the list or without a size table).
     int PositionToRow(int position) const;
+    // The camera's position in its own size list; -1 until known or without a size list.
+    int GetResolutionPosition() const;
     // The recording frame rate: the current position's, else the camera's.
     int GetCurrentFps() const;
     // The recording size: the current size, capped to 1920x1080.
@@ -205,7 +207,8 @@ signals:
     void GetResolutionCount(int ncount);
     void GetResolutionIndex(int idx);
     void sigSaveOCR();
-    void sendWifiNameOrPass(int type);
+    // `sent`: the name or password the finished command carried (empty for the others).
+    void sendWifiNameOrPass(int type, const QString &sent);
     // A requested snapshot could not be written at path (emitted on the camera thread).
     void ScanFailed(const QString &path);
     void ScanTempFinished(int nscanright);

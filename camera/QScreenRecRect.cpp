@@ -1,5 +1,6 @@
 #include "QScreenRecRect.h"
 
+#include "BuildTraits.h"
 #include "Compositor.h"
 #include "LangPackage.h"
 #include "QAboutDialog.h"
@@ -74,7 +75,8 @@ QScreenRecRect::QScreenRecRect(QWidget *parent, std::unique_ptr<ScreenRecBackend
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
+    const Qt::WindowFlags onTop = BuildTraits::current().recordFrameOnTop ? Qt::WindowStaysOnTopHint : Qt::WindowFlags();
+    setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | onTop);
     const QRect a = GetAvailableRect();
     setGeometry(a.left() + (a.width() - 800) / 2, a.top() + (a.height() - 600) / 2, 800, 600);
     m_backend = backend ? std::move(backend) : std::make_unique<VidraBackend>();
@@ -194,7 +196,8 @@ bool QScreenRecRect::StartRecord(QString path, int top, int left, int bottom, in
     const int r = m_backend->PreCap(m_handle, p);
     if (r != 0) {
         ShowMessage(QStringLiteral("Screen capture failed!"));
-        ovWriteInfo(4, "errCode=%d", r);
+        if (BuildTraits::current().logFailedRecordPrepare)
+            ovWriteInfo(4, "errCode=%d", r);
         return false;
     }
     // The grab takes whatever is on the screen there, this frame too.

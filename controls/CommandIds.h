@@ -132,6 +132,13 @@ inline constexpr int AssistScan = 1003;
 inline constexpr int AssistRecord = 1004;
 inline constexpr int AssistSetting = 1005;
 
+// Wi-Fi panel (the Wi-Fi program's layout only).
+inline constexpr int WifiSendName = 1060;
+inline constexpr int WifiSendPass = 1061;
+inline constexpr int WifiClose = 1062;
+inline constexpr int WifiRemovePass = 1063;
+inline constexpr int WifiReboot = 1064;
+
 inline constexpr std::array kAll = {
     None, NavVideo, NavContrast, NavScan, NavMenu, NavDesktop, NavFile, NavExit,
     VideoProperty, ColorMode, FitWindow, ActualSize, RotateLeft90, RotateRight90,
@@ -149,6 +156,7 @@ inline constexpr std::array kAll = {
     SplitReserved, MoreSnapClose, MoreSnapConfirm,
     SplitDefinedClose, SplitDefinedConfirm, AssistClose, AssistRotateLeft90,
     AssistRotateRight90, AssistScan, AssistRecord, AssistSetting,
+    WifiSendName, WifiSendPass, WifiClose, WifiRemovePass, WifiReboot,
 };
 
 // Buttons of the panels in WidgetButtons.xml, a feature the programs do not

@@ -26,6 +26,8 @@ public:
     virtual void slot_scan2() = 0;
     virtual void slot_barcode() = 0;
     virtual void slot_findError() = 0;
+    // The camera's Wi-Fi name and password panel (the Wi-Fi program's menu only).
+    virtual void SetWifi() = 0;
 
     // The main window's two exposure flags: [0] automatic exposure on,
     // [1] exposure control usable.

@@ -16,6 +16,7 @@
 #include "UiServices.h"
 #include "ViewModes.h"
 #include "WindowShape.h"
+#include "ov.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +42,7 @@ struct ActionDef
     bool translated; // a package key, else a fixed text
 };
 
-// Captions of actions 1..23.
+// Captions of actions 1..24.
 const ActionDef kActionDefs[QNavigationWidget::ActionCount] = {
     {"STRING_HideToolBar", true},        {"STRING_HideMarkBar", true},
     {"STRING_ChageDev", true},           {"STRING_FontSetting", true},
@@ -54,13 +55,14 @@ const ActionDef kActionDefs[QNavigationWidget::ActionCount] = {
     {"STRING_AssistaPreview", true},     {"MJPG", false},
     {"YUY2", false},                     {"STRING_Skevra", true},
     {"STRING_ClassTest", true},          {"STRING_MoreScan", true},
-    {"STRING_RecognScan", true},
+    {"STRING_RecognScan", true},         {"STRING_SetWfNameAndPass", true},
 };
 }
 
-QNavigationWidget::QNavigationWidget(INavigationHost *host, QWidget *parent)
+QNavigationWidget::QNavigationWidget(INavigationHost *host, QWidget *parent, NavigationMenuSpec spec)
     : QWidget(parent)
     , m_host(host)
+    , m_spec(std::move(spec))
 {
     Q_ASSERT(m_host);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -69,7 +71,9 @@ QNavigationWidget::QNavigationWidget(INavigationHost *host, QWidget *parent)
 
     const double s = GetScaleFactor();
     const QRect a = GetAvailableRect();
-    move(T(a.width() - 157 * s - 100), T(a.height() - 217 * s));
+    m_x = T(a.width() - 157 * s - m_spec.startRightExtra);
+    m_y = T(a.height() - m_spec.startBottom * s);
+    move(m_x, m_y);
     m_wheelRect = QRect(0, 0, T(155 * s), T(155 * s));
     resize(m_wheelRect.width() + 5, m_wheelRect.height() + 5);
     SetRect(m_wheelRect);
@@ -83,6 +87,8 @@ QNavigationWidget::QNavigationWidget(INavigationHost *host, QWidget *parent)
     OnBtState(m_curPage);
     m_markToolBar = std::make_unique<QWinMarkToolBar>(m_host->GetMarkToolBarHost());
     m_markToolBar->show();
+    connect(m_markToolBar.get(), &QWinMarkToolBar::PostIsHide, this,
+            qOverload<bool, QPoint>(&QNavigationWidget::HideNavigationeWdget));
     Init(this, this);
     LoadXml(ToolbarLayout::kToolBarsPath);
     m_lastHit = 400;
@@ -98,6 +104,11 @@ void QNavigationWidget::BuildMenu()
         const ActionDef &d = kActionDefs[i];
         const QString text = d.translated ? GetLangString(QString::fromUtf8(d.caption)) : QString::fromUtf8(d.caption);
         m_actions[i] = new QAction(text, m_menu);
+    }
+    if (m_spec.logHideToolBarCaption) {
+        // A translated caption is data, never a format.
+        const QByteArray caption = GetAction(HideToolBar)->text().toUtf8();
+        ovWriteInfo(4, "%s", caption.constData());
     }
     auto on = [this](int number, auto slot) { connect(GetAction(number), &QAction::triggered, this, slot); };
     on(HideToolBar, &QNavigationWidget::onShowToolBar);
@@ -123,6 +134,7 @@ void QNavigationWidget::BuildMenu()
     connect(GetAction(Screenshot), &QAction::triggered, this, [h] { h->slot_scan2(); });
     connect(GetAction(Barcode), &QAction::triggered, this, [h] { h->slot_barcode(); });
     connect(GetAction(FindError), &QAction::triggered, this, [h] { h->slot_findError(); });
+    connect(GetAction(WifiSettings), &QAction::triggered, this, [h] { h->SetWifi(); });
     for (int n : {AutoExposureAct, AutoFocusAct}) {
         GetAction(n)->setCheckable(true);
         GetAction(n)->setChecked(true);
@@ -130,21 +142,29 @@ void QNavigationWidget::BuildMenu()
     GetAction(Mjpg)->setCheckable(true);
     GetAction(Yuy2)->setCheckable(true);
 
-    m_menu->addAction(GetAction(RecordScreen));
-    m_menu->addAction(GetAction(RecordVideo));
-    m_menu->addSeparator();
-    if (m_host->GetAssistDeviceCount() != 0)
-        m_menu->addAction(GetAction(AssistaPreview));
-    m_menu->addAction(GetAction(MoreScan));
-    m_menu->addAction(GetAction(RecognScan));
-    m_menu->addSeparator();
-    m_menu->addAction(GetAction(AutoExposureAct));
-    m_menu->addAction(GetAction(AutoFocusAct));
-    m_langMenu = m_menu->addMenu(GetLangString(QStringLiteral("STRING_LanguageSet")));
-    m_menu->addSeparator();
-    for (int n : {Setting, SkevraAct, Barcode, FindError, Exit})
-        m_menu->addAction(GetAction(n));
-    UpdateMenuState();
+    for (int entry : m_spec.entries) {
+        switch (entry) {
+        case NavigationMenuSpec::Separator:
+            m_menu->addSeparator();
+            break;
+        case NavigationMenuSpec::LanguageMenu:
+            m_langMenu = m_menu->addMenu(GetLangString(QStringLiteral("STRING_LanguageSet")));
+            break;
+        case NavigationMenuSpec::AssistPreviewWhenPresent:
+            if (m_host->GetAssistDeviceCount() != 0)
+                m_menu->addAction(GetAction(AssistaPreview));
+            break;
+        default:
+            if (QAction *a = GetAction(entry))
+                m_menu->addAction(a);
+            break;
+        }
+    }
+    // The language list is kept even when the program's menu does not show it.
+    if (!m_langMenu)
+        m_langMenu = new QMenu(GetLangString(QStringLiteral("STRING_LanguageSet")), m_menu);
+    if (m_spec.cameraMenuState)
+        UpdateMenuState();
 
     QFile file(kBuiltInLangPackage);
     QDomDocument doc;
@@ -154,7 +174,7 @@ void QNavigationWidget::BuildMenu()
             const QDomElement e = langs.at(i).toElement();
             QAction *a = m_langMenu->addAction(e.attribute(QStringLiteral("name")));
             a->setCheckable(true);
-            a->setChecked(m_langActions.isEmpty());
+            a->setChecked(i == m_spec.checkedLanguage);
             m_langActions << a;
             m_langNames << e.attribute(QStringLiteral("name"));
             m_langIds << e.attribute(QStringLiteral("id"));
@@ -312,6 +332,8 @@ void QNavigationWidget::OnBtClick(int uID)
 
 void QNavigationWidget::ResetToolsAfterSwitch()
 {
+    if (!m_spec.pageClicksResetTools)
+        return;
     if (m_host->GetLiveViewMode() == ViewModes::Select) {
         m_markToolBar->OnBtClick(CommandIds::RectSelect);
         m_host->ResetBottomBarState();
@@ -401,6 +423,19 @@ void QNavigationWidget::HideNavigationeWdget(bool bhide)
     resize(bhide ? T(m_wheelRect.width() - 130 * s) : m_wheelRect.width() + 5, m_wheelRect.height() + 5);
 }
 
+void QNavigationWidget::HideNavigationeWdget(bool bhide, QPoint pt)
+{
+    const double s = GetScaleFactor();
+    // The wheel keeps its own height here too (a full-height window would cover the bars below).
+    if (bhide) {
+        move(m_x - pt.x() + 20, m_y - pt.y());
+        resize(T(m_wheelRect.width() - 130 * s), m_wheelRect.height() + 5);
+    } else {
+        move(m_x, m_y);
+        resize(m_wheelRect.width() + 5, m_wheelRect.height() + 5);
+    }
+}
+
 void QNavigationWidget::KeepOnTop(QPoint)
 {
     // Best effort: the window manager has the last word on stacking and focus.
@@ -411,6 +446,10 @@ void QNavigationWidget::KeepOnTop(QPoint)
 
 void QNavigationWidget::showMoreMenu()
 {
+    if (m_spec.modalMenuAtCursor) {
+        UiServices::instance().execMenu(m_menu, QCursor::pos());
+        return;
+    }
     const QSize size = m_menu->sizeHint();
     const QPoint p = ClampPopupPos(QCursor::pos(), size, GetAvailableRect());
     m_menu->move(p.x() - size.width() / 3, p.y());
@@ -446,6 +485,7 @@ void QNavigationWidget::UpdateMenuText()
         SetCaption(n, kActionDefs[n - 1].caption);
     SetCaption(MoreScan, "STRING_MoreScan");
     SetCaption(RecognScan, m_recognScan ? "STRING_StopRecognScan" : "STRING_RecognScan");
+    SetCaption(WifiSettings, "STRING_SetWfNameAndPass");
     m_langMenu->setTitle(GetLangString(QStringLiteral("STRING_LanguageSet")));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NavigationMenuSpec.h"
 #include "QVirToolBar.h"
 
 #include <QPoint>
@@ -21,15 +22,17 @@ class QNavigationWidget : public QWidget, public QVirToolBar
 {
     Q_OBJECT
 public:
-    // Action numbers 1..23 in declaration order.
+    // Action numbers 1..24 in declaration order.
     enum Action {
         HideToolBar = 1, HideMarkBar, ChageDev, FontSetting, Setting, RecordScreen, RecordVideo,
         AuxiliaryEquipment, About, Exit, Screenshot, Barcode, FindError, ResetVideoProperty,
         AutoExposureAct, AutoFocusAct, AssistaPreview, Mjpg, Yuy2, SkevraAct, ClassTest, MoreScan,
-        RecognScan, ActionCount = RecognScan
+        RecognScan, WifiSettings, ActionCount = WifiSettings
     };
 
-    explicit QNavigationWidget(INavigationHost *host, QWidget *parent = nullptr);
+    // `spec`: the program's menu and wheel differences (the USB program's by default).
+    explicit QNavigationWidget(INavigationHost *host, QWidget *parent = nullptr,
+                               NavigationMenuSpec spec = NavigationMenuSpec::usb());
     ~QNavigationWidget() override;
 
     void OnRepaint() override;
@@ -81,6 +84,8 @@ public slots:
     void AutoExposure();
     void AutoFocus();
     void ChangeLanguage(QAction *action);
+    // Moves the wheel aside by pt (and back) without changing its stored position.
+    void HideNavigationeWdget(bool bhide, QPoint pt);
     void ChangVideoDevFinished(int nid);
     void ShowAssistantDev();
     void ChangeToMjpg();
@@ -108,6 +113,7 @@ private:
     void ChangeOutputType(int type);
 
     INavigationHost *m_host;
+    NavigationMenuSpec m_spec;
     std::unique_ptr<QWinMarkToolBar> m_markToolBar; // a parentless window
     bool m_pressed = false;
     QRect m_wheelRect;

@@ -16,9 +16,20 @@ QVirEdit::QVirEdit(ITextEvent *owner, QRect rect, int id)
 void QVirEdit::SetText(QString text)
 {
     m_text = text;
-    m_textSize = ::GetTextSize(m_text, m_font);
+    m_textSize = ::GetTextSize(DisplayText(), m_font);
     if (m_owner)
         m_owner->OnTextChanged(m_id, m_text);
+}
+
+void QVirEdit::SetMasked(bool on)
+{
+    m_masked = on;
+    m_textSize = ::GetTextSize(DisplayText(), m_font);
+}
+
+QString QVirEdit::DisplayText() const
+{
+    return m_masked ? QString(m_text.size(), QChar(0x2022)) : m_text;
 }
 
 bool QVirEdit::MousePress(QPoint pt)
@@ -59,7 +70,7 @@ void QVirEdit::Draw(QPainter *painter)
 {
     painter->fillRect(m_rect, QColor(255, 255, 255, 200));
     painter->drawRect(m_rect);
-    painter->drawText(m_rect, Qt::AlignHCenter | Qt::AlignVCenter, m_text);
+    painter->drawText(m_rect, Qt::AlignHCenter | Qt::AlignVCenter, DisplayText());
     // Only the focused box has its caret flag set by the owner.
     if (m_caret)
         painter->drawLine(CaretLine());

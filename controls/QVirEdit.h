@@ -18,6 +18,10 @@ public:
     void Draw(QPainter *painter);
     void SetText(QString text);
     QString GetText() const { return m_text; }
+    // A masked box draws one bullet per character instead of its text.
+    void SetMasked(bool on);
+    bool IsMasked() const { return m_masked; }
+    QString DisplayText() const;
     bool MousePress(QPoint pt);
     void ToggleCaret();
     void SetFont(QFont font) { m_font = font; }
@@ -38,6 +42,7 @@ private:
     QString m_text;
     ITextEvent *m_owner;
     bool m_focused = false;
+    bool m_masked = false;
     QSize m_textSize;
     QFont m_font;
 };

@@ -34,8 +34,9 @@ PACKAGES=(
   poppler-utils unzip
   # cameras
   libudev-dev libv4l-dev
-  # Wi-Fi password store
-  qtkeychain-qt6-dev
+  # Wi-Fi password store: QtKeychain loads libsecret at run time; the end-to-end walk runs its
+  # own session bus with a keyring daemon
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus
   # RTSP test server
   python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-rtsp
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad

@@ -14,7 +14,13 @@
 #include <QPainter>
 
 NumberEntryPanel::NumberEntryPanel(QWidget *parent, QSize baseSize, int section)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::SubWindow)
+    : NumberEntryPanel(parent, baseSize, section,
+                       Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::SubWindow)
+{
+}
+
+NumberEntryPanel::NumberEntryPanel(QWidget *parent, QSize baseSize, int section, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
 {
     const double s = GetScaleFactor();
     m_panelRect = QRect(0, 0, int(baseSize.width() * s), int(baseSize.height() * s));
@@ -106,7 +112,7 @@ void NumberEntryPanel::OnChangTextFun(QString)
     QVirEdit *box = Edit(m_focusId);
     if (!box)
         return;
-    if (IsDigitString(t)) {
+    if (AcceptsText(t)) {
         box->SetText(t);
         update(box->GetRect());
         return;
@@ -115,6 +121,11 @@ void NumberEntryPanel::OnChangTextFun(QString)
     m_lineEdit->setText(QString());
     UiServices::instance().warning(this, GetLangString(QStringLiteral("STRING_TITLE")),
                                    GetLangString(QStringLiteral("STRING_InputNumber")));
+}
+
+bool NumberEntryPanel::AcceptsText(const QString &text) const
+{
+    return IsDigitString(text);
 }
 
 void NumberEntryPanel::mousePressEvent(QMouseEvent *event)
@@ -126,6 +137,7 @@ void NumberEntryPanel::mousePressEvent(QMouseEvent *event)
     }
     for (QVirEdit *e : m_edits) {
         if (e->MousePress(pos)) {
+            m_lineEdit->setEchoMode(e->IsMasked() ? QLineEdit::Password : QLineEdit::Normal);
             m_lineEdit->setGeometry(e->GetRect());
             m_lineEdit->show();
             m_lineEdit->setFocus(Qt::OtherFocusReason);
@@ -160,6 +172,7 @@ void NumberEntryPanel::paintEvent(QPaintEvent *)
     DrawBarFrame(&painter, rect());
     for (const Caption &c : m_captions)
         painter.drawText(c.rect, Qt::AlignLeft | Qt::AlignVCenter, GetLangString(c.textId));
+    PaintStatus(painter);
     painter.setPen(Qt::black);
     for (QVirEdit *e : m_edits)
         e->Draw(&painter);

@@ -1,8 +1,8 @@
 #pragma once
-// The small skinned panel with digits-only windowless text boxes, a close and a confirm
-// button: the comparison page's pane-count dialog and the timed multi-snapshot pop-up
-// are both built on it. Typing goes through one hidden line edit laid over the box
-// being edited; only the digits 0-9 are taken.
+// The small skinned panel with windowless text boxes and image buttons: the comparison
+// page's pane-count dialog and the timed multi-snapshot pop-up (digits only) and the
+// Wi-Fi program's name and password panel are built on it. Typing goes through one hidden
+// line edit laid over the box being edited (masked for a masked box).
 #include "IBtEvent.h"
 #include "ITextEvent.h"
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLineEdit;
+class QPainter;
 class QVirBtton;
 class QVirEdit;
 
@@ -47,6 +48,7 @@ protected:
     // baseSize in pixels at scale 1; section: the position of the buttons' section under
     // the layout's root. The panel is centred in its parent.
     NumberEntryPanel(QWidget *parent, QSize baseSize, int section);
+    NumberEntryPanel(QWidget *parent, QSize baseSize, int section, Qt::WindowFlags flags);
 
     // Adds box `id` at `box`, showing `text` (no change is reported).
     void AddTextBox(QRect box, int id, const QString &text);
@@ -55,6 +57,10 @@ protected:
 
     virtual void StoreText(int id, const QString &text) = 0;
     virtual void Command(int uID) = 0;
+    // Whether typed text is taken; the default takes digits only and warns otherwise.
+    virtual bool AcceptsText(const QString &text) const;
+    // Drawn over the frame and the captions, under the boxes and the buttons.
+    virtual void PaintStatus(QPainter &) {}
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -14,6 +14,7 @@
 #include "QVideoPropertyChange.h"
 #include "QVideoShowWidget.h"
 #include "QWindDnToolbar.h"
+#include "ResolutionStepper.h"
 #include "ScreenMetrics.h"
 #include "TempFolder.h"
 #include "ToolTypes.h"
@@ -661,3 +662,7 @@ void QVideoWidget::HandleVideoViewRotator(float angle)
     update();
 }
 
+ResolutionStepper *QVideoWidget::GetResolutionStepper() const
+{
+    return dynamic_cast<ResolutionStepper *>(m_bottomBar);
+}

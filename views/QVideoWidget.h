@@ -30,6 +30,8 @@ class VideoRotateTarget;
 // The video page: the live view over the whole page, the bottom toolbar and its
 // pop-ups, the snapshot tip and the repeated snapshots. Every command of its bars
 // goes through HandleBtnInd.
+class ResolutionStepper;
+
 class QVideoWidget : public QWidget, public ICommandSink, private AnnotationToolTarget
 {
     Q_OBJECT
@@ -65,6 +67,8 @@ public:
     QVideoShowWidget *GetVideoShow() const { return m_view; }
     QWindDnToolbar *GetBottomBar() const { return m_bottomBar; }
     QWindDnToolbar *GetDnToolbar() const { return m_bottomBar; }
+    // The bottom bar's resolution stepper; null for a bar without one (the USB bar).
+    ResolutionStepper *GetResolutionStepper() const;
     QResolutionWidget *GetResolutionPopup() const { return m_resPopup; }
     int ResolutionIndex() const { return m_resIndex; }
     QTureColorWidget *GetColorPopup() const { return m_colorPopup; }

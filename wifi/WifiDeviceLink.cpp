@@ -154,7 +154,7 @@ const WifiResolutionList *WifiDeviceLink::KnownList() const
 void WifiDeviceLink::Raise(const WifiCommand &command)
 {
     if (!m_queue.Push(command) && command.code != WifiCommand::FetchTable && command.code != WifiCommand::ChangeSize)
-        ReportNameOrPass(0);
+        ReportNameOrPass(0, command.text);
 }
 
 void WifiDeviceLink::SetWifiName(const QString &name)
@@ -237,20 +237,20 @@ void WifiDeviceLink::RunStatusLoop()
     }
 }
 
-void WifiDeviceLink::ReportNameOrPass(int result)
+void WifiDeviceLink::ReportNameOrPass(int result, const QByteArray &sent)
 {
     m_result.store(result);
-    emit m_owner->sendWifiNameOrPass(result);
+    emit m_owner->sendWifiNameOrPass(result, QString::fromUtf8(sent));
 }
 
 void WifiDeviceLink::Execute(const WifiCommand &command)
 {
     switch (command.code) {
     case WifiCommand::ChangeName:
-        ReportNameOrPass(SendChangeName(command.text.constData()) > 0 ? 1 : 0);
+        ReportNameOrPass(SendChangeName(command.text.constData()) > 0 ? 1 : 0, command.text);
         break;
     case WifiCommand::ChangePass:
-        ReportNameOrPass(SendChangePass(command.text.constData()) > 0 ? 2 : 0);
+        ReportNameOrPass(SendChangePass(command.text.constData()) > 0 ? 2 : 0, command.text);
         break;
     case WifiCommand::ClearPass:
         ReportNameOrPass(SendClearPass() > 0 ? 4 : 0);

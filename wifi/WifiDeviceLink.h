@@ -83,7 +83,7 @@ private:
     // Queues a command; a user's command that finds no place reports failure.
     void Raise(const WifiCommand &command);
     void Execute(const WifiCommand &command);
-    void ReportNameOrPass(int result);
+    void ReportNameOrPass(int result, const QByteArray &sent = QByteArray());
     // The list once the size table is known, else null.
     const WifiResolutionList *KnownList() const;
 

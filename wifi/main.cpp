@@ -1,8 +1,14 @@
 #include "BuildTraits.h"
+#include "KeychainBackend.h"
 #include "LumaroMain.h"
 #include "WifiDeviceLink.h"
+#include "WifiWindowStrategy.h"
 
 int main(int argc, char **argv)
 {
-    return LumaroMain(argc, argv, BuildTraits::wifi(), ProgramParts{[] { return std::make_unique<WifiDeviceLink>(); }});
+    ProgramParts parts;
+    parts.makeLink = [] { return std::make_unique<WifiDeviceLink>(); };
+    // The Wi-Fi panel, its password store and the wheel's short menu.
+    parts.makeWindowStrategy = [] { return std::make_unique<WifiWindowStrategy>(std::make_unique<KeychainBackend>()); };
+    return LumaroMain(argc, argv, BuildTraits::wifi(), parts);
 }

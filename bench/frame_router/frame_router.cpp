@@ -1,12 +1,16 @@
 // Routing one camera frame from a worker thread into the video page (routing lock, view
 // lock, one copy) against one deep copy of the same QImage, in the same run. The GUI
 // thread runs its event loop meanwhile, so the repaint requests are consumed as in the
-// program.
+// program. The Wi-Fi rows route into a window whose bottom bar has a resolution stepper:
+// the route then also posts the label refresh (coalesced, one pending at most); they report
+// that route's time over the USB route's, taken alternately in the same run, and the GUI
+// events posted per frame.
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "Quorvel.h"
+#include "ResolutionStepper.h"
 
 #include <QDir>
 #include <QApplication>
@@ -18,11 +22,61 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
 
 Quorvel *window = nullptr;
+Quorvel *wifiWindow = nullptr;
+
+// A stepper whose label refresh formats the size text as the Wi-Fi bar does.
+class LabelStepper : public ResolutionStepper
+{
+public:
+    int ResolutionCount() const override { return 3; }
+    void SetResolutionCount(int) override {}
+    void SetCurIndex(int) override {}
+    void UpdateResolutionLabel() override
+    {
+        label = QStringLiteral("%1*%2").arg(1920).arg(1080);
+        refreshes.fetch_add(1);
+    }
+    void SetEnable(bool) override {}
+
+    QString label;
+    std::atomic<long> refreshes{0};
+};
+LabelStepper stepper;
+
+void BM_RouteWifiOverUsb(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const QImage frame = MakeBenchFrame();
+    Clock::duration usb{}, wifi{};
+    const int framesBefore = wifiWindow->mainWidget->videoPage->GetVideoShow()->FrameCount();
+    const long refreshesBefore = stepper.refreshes.load();
+    bool usbFirst = true;
+    for (auto _ : state) {
+        // Taken in turns, so neither route always finds the caches warmed by the other.
+        Quorvel *first = usbFirst ? window : wifiWindow;
+        Quorvel *second = usbFirst ? wifiWindow : window;
+        const auto t0 = Clock::now();
+        first->DispatchVideoFrame(frame, QString());
+        const auto t1 = Clock::now();
+        second->DispatchVideoFrame(frame, QString());
+        const auto t2 = Clock::now();
+        (usbFirst ? usb : wifi) += t1 - t0;
+        (usbFirst ? wifi : usb) += t2 - t1;
+        usbFirst = !usbFirst;
+    }
+    const double frames = double(state.iterations());
+    state.counters["wifi_over_usb"] = double(wifi.count()) / double(usb.count());
+    // The view's repaint request and the label refreshes that ran (the GUI thread may still
+    // hold the last pending one).
+    const int viewPosts = wifiWindow->mainWidget->videoPage->GetVideoShow()->FrameCount() - framesBefore;
+    state.counters["gui_events_per_frame"] = (viewPosts + double(stepper.refreshes.load() - refreshesBefore)) / frames;
+}
 
 void BM_RouteToVideoPage(benchmark::State &state)
 {
@@ -45,6 +99,7 @@ void BM_DeepCopy(benchmark::State &state)
 
 BENCHMARK(BM_RouteToVideoPage)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DeepCopy)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RouteWifiOverUsb)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -59,6 +114,11 @@ int main(int argc, char **argv)
     Quorvel w(&slot);
     window = &w;
     w.show();
+    std::atomic<Quorvel *> wifiSlot{nullptr};
+    Quorvel wifi(&wifiSlot);
+    wifi.SetResolutionStepper(&stepper);
+    wifiWindow = &wifi;
+    wifi.show();
 
     benchmark::Initialize(&argc, argv);
     std::thread worker([&] {

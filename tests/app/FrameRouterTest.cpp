@@ -1,4 +1,5 @@
 // The frame routers against the pages, from camera-like threads.
+#include "FramePush.h"
 #include "MainWindowFixture.h"
 #include "QAssisDevWidget.h"
 #include "QConstrastSigWidget.h"
@@ -15,23 +16,6 @@
 #include <vector>
 
 namespace {
-
-QImage frame()
-{
-    QImage image(64, 48, QImage::Format_RGB888);
-    image.fill(Qt::green);
-    return image;
-}
-
-// Pushes `count` frames from a thread of its own, as the camera library does.
-void pushFromThread(const std::function<void()> &push, int count = 1)
-{
-    std::thread t([&] {
-        for (int i = 0; i < count; ++i)
-            push();
-    });
-    t.join();
-}
 
 class FrameRouter : public MainWindowFixture
 {
@@ -60,7 +44,7 @@ TEST_F(FrameRouter, MainCameraFramesGoToTheViewOfTheCurrentPage)
         Make();
         window->m_CurViewType = c.viewType;
         window->mainWidget->snapPage->SetActive(c.snapActive);
-        pushFromThread([&] { window->DispatchVideoFrame(frame(), QString()); });
+        PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
         EXPECT_EQ(live()->FrameCount(), c.live) << "view type " << c.viewType;
         EXPECT_EQ(window->mainWidget->snapPage->FrameCount(), c.snap) << "view type " << c.viewType;
         window.reset();
@@ -71,13 +55,13 @@ TEST_F(FrameRouter, NothingIsRoutedBeforePagesReadyOrAfterExiting)
 {
     Make();
     window->pagesReady = false;
-    pushFromThread([&] { window->DispatchVideoFrame(frame(), QString()); });
+    PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
     bindPane(0, QStringLiteral("0585"), true);
     window->pagesReady = true;
     window->exiting = true;
-    pushFromThread([&] {
-        window->DispatchVideoFrame(frame(), QString());
-        window->DispatchDeviceFrame(frame(), QStringLiteral("0585"));
+    PushFromThread([&] {
+        window->DispatchVideoFrame(GreenTestFrame(), QString());
+        window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("0585"));
     });
     EXPECT_EQ(live()->FrameCount(), 0);
     EXPECT_EQ(pane(0)->FrameCount(), 0);
@@ -95,7 +79,7 @@ TEST_F(FrameRouter, ComparisonPageFeedsTheFirstActiveMatchingPaneAndReportsTheOl
     bindPane(3, QStringLiteral("MAIN"), true);
     QSignalSpy stopped(window.get(), &Quorvel::ConsigWndDevStoped);
 
-    pushFromThread([&] { window->DispatchVideoFrame(frame(), QString()); }, 3);
+    PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); }, 3);
 
     EXPECT_EQ(pane(0)->FrameCount(), 0);
     EXPECT_EQ(pane(1)->FrameCount(), 0);
@@ -114,10 +98,10 @@ TEST_F(FrameRouter, DeviceFramesGoToTheFirstPaneByNameElseTheAssistantWindowElse
     bindPane(1, QStringLiteral("0585"), false);  // device frames ignore the active flag
     bindPane(2, QStringLiteral("0585"), true);
 
-    pushFromThread([&] {
-        window->DispatchDeviceFrame(frame(), QStringLiteral("0585"));
-        window->DispatchDeviceFrame(frame(), QStringLiteral("62C0"));
-        window->DispatchDeviceFrame(frame(), QStringLiteral("FFFF"));
+    PushFromThread([&] {
+        window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("0585"));
+        window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("62C0"));
+        window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("FFFF"));
     });
     EXPECT_EQ(pane(1)->FrameCount(), 1);
     EXPECT_EQ(pane(2)->FrameCount(), 0);
@@ -143,7 +127,7 @@ TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([&, t] {
-            const QImage image = frame();
+            const QImage image = GreenTestFrame();
             while (!stop.load()) {
                 if (t == 0)
                     window->DispatchVideoFrame(image, QString());
@@ -166,9 +150,9 @@ TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
     int before[4];
     for (int i = 0; i < 4; ++i)
         before[i] = pane(i)->FrameCount();
-    pushFromThread([&] {
-        window->DispatchVideoFrame(frame(), QString());
-        window->DispatchDeviceFrame(frame(), QStringLiteral("0585"));
+    PushFromThread([&] {
+        window->DispatchVideoFrame(GreenTestFrame(), QString());
+        window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("0585"));
     });
     EXPECT_EQ(pane(0)->FrameCount() - before[0], 1);  // round 48 left "0585" here
     EXPECT_EQ(pane(1)->FrameCount() - before[1], 1);  // round 49 left "MAIN" here
@@ -186,7 +170,7 @@ TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
     std::atomic<bool> stop{false};
     std::atomic<int> pushed{0};
     std::thread pusher([&] {
-        const QImage image = frame();
+        const QImage image = GreenTestFrame();
         while (!stop.load()) {
             window->DispatchVideoFrame(image, QString());
             window->DispatchDeviceFrame(image, QStringLiteral("MAIN"));

@@ -1,5 +1,6 @@
 // The screen-recording frame over a fake recording library: the block it hands over,
 // its failures, its layout, drags and presets.
+#include "BuildTraits.h"
 #include "FakeScreenRecBackend.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
@@ -8,9 +9,11 @@
 #include "ScreenMetrics.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,36 @@ TEST_F(ScreenRecRectTest, StopReportsTheFileOnlyWhenItWasFinished)
     EXPECT_FALSE(f.IsRecording());
     ASSERT_NE(f.MessageBox(), nullptr);
     EXPECT_EQ(f.MessageBox()->GetText(), GetLangString(QStringLiteral("STRING_SavePathSet")) + QStringLiteral("/tmp/b.avi"));
+}
+
+TEST_F(ScreenRecRectTest, ProgramTraitsOnTopAndTheLogOfAFailedPrepare)
+{
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    for (bool wifi : {true, false}) {
+        SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
+        BuildTraits::TestGuard traits(wifi ? BuildTraits::wifi() : BuildTraits::usb());
+        QFile::remove(state.filePath(QStringLiteral("ov/ov.log")));
+        QScreenRecRect &f = Make();
+        EXPECT_EQ(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint), !wifi);
+        lib->preCapResult = -5;
+        EXPECT_FALSE(f.StartRecord(QStringLiteral("/tmp/a.mp4"), 0, 0, 99, 99));
+        ASSERT_NE(f.MessageBox(), nullptr);
+        QFile log(state.filePath(QStringLiteral("ov/ov.log")));
+        const QByteArray text = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        EXPECT_EQ(text.contains("errCode=-5"), !wifi);
+        // Cancel only hides the frame and tells the menu.
+        QSignalSpy cancelled(&f, &QScreenRecRect::Cancelled);
+        f.show();
+        f.CanceScreen();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(cancelled.count(), 1);
+        lib->preCapResult = 0;
+        frame.reset();
+    }
+    qputenv("XDG_STATE_HOME", saved);
 }
 
 TEST_F(ScreenRecRectTest, AFrameDestroyedWhileRecordingFinishesTheFileFirst)

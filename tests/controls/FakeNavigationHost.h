@@ -38,6 +38,7 @@ public:
     void slot_scan2() override { calls << "slot_scan2"; }
     void slot_barcode() override { calls << "slot_barcode"; }
     void slot_findError() override { calls << "slot_findError"; }
+    void SetWifi() override { calls << "SetWifi"; }
     bool GetExposureFlag(int i) const override { return exposure[i]; }
     void SetExposureFlag(int i, bool on) override { exposure[i] = on; }
     void SetLanguageIndex(int i) override { languageIndex = i; calls << QString("lang %1").arg(i); }

@@ -1,5 +1,6 @@
 #include "FakeNavigationHost.h"
 #include "FakeUiServices.h"
+#include "WheelMenuEntries.h"
 
 #include "DetachedProcess.h"
 #include "LangPackage.h"
@@ -192,17 +193,7 @@ TEST_F(NavigationMenuTest, EntriesInOrderWithOrWithoutAssistantCamera)
     for (int assist : {0, 1}) {
         host.assistCount = assist;
         Make();
-        QList<int> order;
-        for (QAction *a : wheel->GetMenu()->actions()) {
-            if (a->isSeparator())
-                order << 0;
-            else if (a->menu() == wheel->GetLangMenu())
-                order << -1;
-            else
-                for (int n = 1; n <= QNavigationWidget::ActionCount; ++n)
-                    if (wheel->GetAction(n) == a)
-                        order << n;
-        }
+        const QList<int> order = WheelMenuEntries(*wheel);
         QList<int> expected{6, 7, 0, 22, 23, 0, 15, 16, -1, 0, 5, 20, 12, 13, 10};
         if (assist)
             expected.insert(3, 17);

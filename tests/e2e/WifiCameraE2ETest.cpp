@@ -2,10 +2,9 @@
 // user would: the live picture shows, the program lives on while the camera is gone and
 // takes its pictures again when it is back. Every process is stopped by its pid.
 
-#include "E2EHelpers.h"
+#include "SimCamera.h"
 
 #include <QImage>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -14,36 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace e2e;
-
-// Starts kavix-simcam on `port` (0: a free one) and returns the port it listens on, 0 on failure.
-quint16 StartCamera(Processes &procs, quint16 port, QProcess **out)
-{
-    QProcess *camera = procs.start(QString::fromLocal8Bit(qgetenv("KAVIX_SIMCAM")),
-                                   {QStringLiteral("--port"), QString::number(port), QStringLiteral("--format"),
-                                    QStringLiteral("png"), QStringLiteral("--max-seconds"), QStringLiteral("300")},
-                                   QProcessEnvironment::systemEnvironment());
-    *out = camera;
-    if (!camera)
-        return 0;
-    QByteArray said;
-    Poll(
-        [&] {
-            camera->waitForReadyRead(100);
-            said += camera->readAllStandardOutput();
-            return said.contains('\n') || camera->state() == QProcess::NotRunning;
-        },
-        10s);
-    const QList<QByteArray> words = said.trimmed().split(' ');
-    return words.size() == 2 && words[0] == "LISTENING" ? quint16(words[1].toUInt()) : 0;
-}
-
-QJsonObject CameraState(quint16 port)
-{
-    const QString body = RunTool(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("5"),
-                                  QStringLiteral("http://127.0.0.1:%1/sim/state").arg(port)},
-                                 QProcessEnvironment::systemEnvironment());
-    return QJsonDocument::fromJson(body.toUtf8()).object();
-}
 
 // Pixels of one pure patch colour on the screen.
 int PatchPixels(const QImage &shot, QRgb colour)
@@ -71,7 +40,7 @@ TEST(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
 
     Processes procs;
     QProcess *camera = nullptr;
-    const quint16 port = StartCamera(procs, 0, &camera);
+    const quint16 port = StartSimCamera(procs, 0, {}, &camera);
     ASSERT_NE(port, 0);
     QProcessEnvironment env = box.Environment(0);
     env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
@@ -104,29 +73,29 @@ TEST(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
 
     // Back on the same port: a new stream, and its frames move on.
     QProcess *again = nullptr;
-    ASSERT_EQ(StartCamera(procs, port, &again), port);
+    ASSERT_EQ(StartSimCamera(procs, port, {}, &again), port);
     int sent = 0;
     EXPECT_TRUE(Poll(
         [&] {
-            const QJsonObject state = CameraState(port);
+            const QJsonObject state = SimCameraState(port);
             sent = state.value(QStringLiteral("frames_sent")).toInt();
             return state.value(QStringLiteral("stream_connections")).toObject().value(QStringLiteral("total")).toInt() >= 1
                    && sent > 0;
         },
         30s));
-    EXPECT_TRUE(Poll([&] { return CameraState(port).value(QStringLiteral("frames_sent")).toInt() > sent; }, 30s));
+    EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("frames_sent")).toInt() > sent; }, 30s));
 
     // A reboot: once the camera is up again the program's stream is back within a second
     // (it reconnects every 500 ms).
-    const QJsonObject before = CameraState(port);
+    const QJsonObject before = SimCameraState(port);
     const int streams = before.value(QStringLiteral("stream_connections")).toObject().value(QStringLiteral("total")).toInt();
     RunTool(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("5"), QStringLiteral("-X"),
                                      QStringLiteral("POST"), QStringLiteral("http://127.0.0.1:%1/api/reboot").arg(port)},
             QProcessEnvironment::systemEnvironment());
-    ASSERT_TRUE(Poll([&] { return CameraState(port).value(QStringLiteral("reboots")).toInt() >= 1
-                                  && !CameraState(port).value(QStringLiteral("rebooting")).toBool(); }, 30s));
+    ASSERT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("reboots")).toInt() >= 1
+                                  && !SimCameraState(port).value(QStringLiteral("rebooting")).toBool(); }, 30s));
     const auto up = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Poll([&] { return CameraState(port).value(QStringLiteral("stream_connections")).toObject()
+    ASSERT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("stream_connections")).toObject()
                                       .value(QStringLiteral("total")).toInt() > streams; }, 30s));
     EXPECT_LT(std::chrono::steady_clock::now() - up, 2s + 1s) << "reconnect after the reboot took too long";
 

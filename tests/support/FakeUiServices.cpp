@@ -70,6 +70,15 @@ QMessageBox::StandardButton FakeUiServices::message(QMessageBox::Icon icon, QWid
     return QMessageBox::NoButton;
 }
 
+void FakeUiServices::captionedMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                     const QString &text, const QString &buttonText)
+{
+    Call c = makeCall(Kind::Message, parent, title, text);
+    c.icon = icon;
+    c.detail = QStringList{buttonText};
+    calls.push_back(c);
+}
+
 QString FakeUiServices::nextPath()
 {
     if (pathAnswers.empty())

@@ -56,6 +56,9 @@ public:
     QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget *parent, const QString &title,
                                         const QString &text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
+    // Recorded as a message whose detail is the one button's caption.
+    void captionedMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
+                          const QString &buttonText) override;
     QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                             const QString &filter) override;
     QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,

@@ -1,0 +1,254 @@
+// The Wi-Fi panel as a new user meets it: the program on a private screen with a session bus
+// and a keyring of its own, the simulated camera on a free port. The wheel's menu opens the
+// panel; the name, the password, its removal and a restart reach the camera; the password is
+// kept in the keyring and in no file or log; a restart shows it masked, and without a keyring
+// the panel starts empty. Every process is stopped by its pid.
+
+#include "SimCamera.h"
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e;
+
+constexpr int kRebootMs = 2000;
+// Points inside the panel (360 x 150 at scale 1).
+const QPoint kNameBox(114, 50);
+const QPoint kPassBox(114, 80);
+const QPoint kSendName(195, 52);
+const QPoint kSendPass(195, 82);
+const QPoint kRemovePass(135, 122);
+const QPoint kReboot(215, 122);
+const QRect kNameRow(232, 42, 120, 16);
+const QRect kPassRow(232, 72, 120, 16);
+const QRect kPassBoxInside(67, 73, 94, 14);
+
+quint16 StartCamera(Processes &procs)
+{
+    return StartSimCamera(procs, 0, {QStringLiteral("--reboot-ms"), QString::number(kRebootMs)});
+}
+
+int Streams(quint16 port)
+{
+    return SimCameraState(port).value(QStringLiteral("stream_connections")).toObject().value(QStringLiteral("total")).toInt();
+}
+
+QString Digest(const QByteArray &password)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(password, QCryptographicHash::Sha256).toHex());
+}
+
+// Pixels in r (screen coordinates) that pass the test.
+int Count(const QImage &shot, const QRect &r, const std::function<bool(QRgb)> &pass)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (shot.valid(x, y) && pass(shot.pixel(x, y)))
+                ++n;
+    return n;
+}
+bool IsRed(QRgb p) { return qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90; }
+bool IsDark(QRgb p) { return qGray(p) < 100; }
+
+// A session bus and a keyring daemon unlocked with a password of their own; both are
+// children of the test, stopped by their pids.
+struct PrivateKeyring
+{
+    QString address;
+
+    bool Start(Processes &procs, const QProcessEnvironment &base)
+    {
+        QProcess *bus = procs.start(QStringLiteral("dbus-daemon"),
+                                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                     QStringLiteral("--print-address=1")},
+                                    base);
+        if (!bus)
+            return false;
+        address = QString::fromUtf8(ReadLine(bus, 10s));
+        if (address.isEmpty())
+            return false;
+        QProcessEnvironment env = base;
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        QProcess *keyring = procs.start(QStringLiteral("gnome-keyring-daemon"),
+                                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                                         QStringLiteral("--components=secrets")},
+                                        env);
+        if (!keyring)
+            return false;
+        // An empty password would store the keyring unencrypted.
+        keyring->write("keyring-of-the-test\n");
+        // No event loop runs here: the bytes go out only while waited for.
+        keyring->waitForBytesWritten(5000);
+        keyring->closeWriteChannel();
+        // Ready once the Secret Service's name is owned on the bus.
+        return Poll(
+            [&] {
+                return RunTool(QStringLiteral("dbus-send"),
+                               {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                                QStringLiteral("string:org.freedesktop.secrets")},
+                               env)
+                    .contains(QStringLiteral("boolean true"));
+            },
+            20s);
+    }
+};
+
+class WifiPanelWalk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UseCoreApplication();
+        ASSERT_TRUE(box.BinaryFound());
+        ASSERT_TRUE(box.DisplayReady());
+        program = CopyWifiProgram(box);
+        ASSERT_FALSE(program.isEmpty());
+        port = StartCamera(procs);
+        ASSERT_NE(port, 0);
+    }
+    QProcessEnvironment Env(const QString &bus) const
+    {
+        QProcessEnvironment env = box.Environment(0);
+        env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        return env;
+    }
+    // Starts the program and opens the panel from the wheel's menu; the panel's rectangle.
+    QRect OpenPanel(const QProcessEnvironment &env)
+    {
+        app = procs.start(program, {}, env);
+        if (!app)
+            return {};
+        const Window wheel = WaitForWheel(app->processId(), env, 60s);
+        if (wheel.first.isEmpty())
+            return {};
+        QRect panel;
+        MenuEntryUntil(
+            wheel, 3,
+            [&] {
+                panel = FindWindow(app->processId(), [](const QRect &g) { return g.size() == QSize(360, 150); }, env).second;
+                return !panel.isEmpty();
+            },
+            env);
+        return panel;
+    }
+    void Type(const QRect &panel, QPoint box, const QString &text, const QProcessEnvironment &env)
+    {
+        Click(panel.topLeft() + box, env, 400ms);
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}, env);
+        QThread::msleep(300);
+    }
+    QImage Shot(const QString &name, const QProcessEnvironment &env)
+    {
+        const QString file = box.ShotPath(name);
+        Grab(file, env);
+        return QImage(file);
+    }
+    bool Stop(const QProcessEnvironment &)
+    {
+        ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
+        return app->waitForFinished(30000) && app->exitStatus() == QProcess::NormalExit;
+    }
+
+    ProgramSandbox box;
+    Processes procs;
+    QString program;
+    quint16 port = 0;
+    QProcess *app = nullptr;
+};
+
+TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
+{
+    PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.Start(procs, box.Environment(0)));
+    const QProcessEnvironment env = Env(keyring.address);
+    const QRect panel = OpenPanel(env);
+    ASSERT_FALSE(panel.isEmpty()) << "no panel from the menu";
+
+    // A name.
+    Type(panel, kNameBox, QStringLiteral("Room 12"), env);
+    Click(panel.topLeft() + kSendName, env);
+    EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("name")).toString() == QLatin1String("Room 12"); }, 20s));
+    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png"), env), kNameRow.translated(panel.topLeft()), IsRed) > 20; }, 10s))
+        << "no status in the name row";
+
+    // Seven characters: refused here, the camera untouched.
+    Type(panel, kPassBox, QStringLiteral("1234567"), env);
+    Click(panel.topLeft() + kSendPass, env, 1500ms);
+    EXPECT_TRUE(SimCameraState(port).value(QStringLiteral("open")).toBool());
+    EXPECT_GT(Count(Shot(QStringLiteral("wifi-short.png"), env), kPassRow.translated(panel.topLeft()), IsRed), 20);
+
+    // Eight: the camera holds its digest.
+    Type(panel, kPassBox, QStringLiteral("Secret-8"), env);
+    Click(panel.topLeft() + kSendPass, env);
+    EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("password_sha256")).toString() == Digest("Secret-8"); }, 20s));
+
+    // Removed: the camera is open again and the warning shows.
+    const QStringList before = WindowIds(app->processId(), env);
+    Click(panel.topLeft() + kRemovePass, env);
+    EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("open")).toBool(); }, 20s));
+    EXPECT_TRUE(Poll([&] { return NewWindowShown(app->processId(), before, env); }, 20s)) << "no warning";
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
+    EXPECT_TRUE(Poll([&] { return !NewWindowShown(app->processId(), before, env); }, 10s));
+
+    // A password again, kept for the next start.
+    Type(panel, kPassBox, QStringLiteral("Lesson-9x"), env);
+    Click(panel.topLeft() + kSendPass, env);
+    EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("password_sha256")).toString() == Digest("Lesson-9x"); }, 20s));
+
+    // Restart: frames come back within the reboot time and a second.
+    const int streams = Streams(port);
+    const QStringList beforeReboot = WindowIds(app->processId(), env);
+    Click(panel.topLeft() + kReboot, env);
+    ASSERT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("reboots")).toInt() >= 1; }, 20s));
+    ASSERT_TRUE(Poll([&] { return !SimCameraState(port).value(QStringLiteral("rebooting")).toBool(); }, 20s));
+    const auto up = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Poll([&] { return Streams(port) > streams; }, 30s));
+    EXPECT_LT(std::chrono::steady_clock::now() - up, std::chrono::milliseconds(kRebootMs) + 1s);
+    if (Poll([&] { return NewWindowShown(app->processId(), beforeReboot, env); }, 10s))
+        Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
+
+    ASSERT_TRUE(Stop(env));
+    // The name is in the settings; the password in no file under HOME or the program folder
+    // (the keyring's file is encrypted) and in no log.
+    QFile ini(box.home + QStringLiteral("/.config/Lumaro/Lumaro.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray settings = ini.readAll();
+    EXPECT_TRUE(settings.contains("wifiname=Room 12")) << settings.constData();
+    for (const QString &root : {box.home, box.program.path()}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.filePath().toStdString();
+            const QByteArray bytes = f.readAll();
+            EXPECT_FALSE(bytes.contains("Secret-8")) << it.filePath().toStdString();
+            EXPECT_FALSE(bytes.contains("Lesson-9x")) << it.filePath().toStdString();
+        }
+    }
+
+    // The next start shows the keyring's password, masked.
+    const QRect again = OpenPanel(env);
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-kept.png"), env), kPassBoxInside.translated(again.topLeft()), IsDark) > 15; }, 10s))
+        << "no bullets in the password box";
+    ASSERT_TRUE(Stop(env));
+
+    // Without a keyring the panel starts empty.
+    const QProcessEnvironment bare = Env(QStringLiteral("unix:path=") + box.FilePath(QStringLiteral("no-bus")));
+    const QRect empty = OpenPanel(bare);
+    ASSERT_FALSE(empty.isEmpty());
+    QThread::msleep(1000);
+    EXPECT_EQ(Count(Shot(QStringLiteral("wifi-bare.png"), bare), kPassBoxInside.translated(empty.topLeft()), IsDark), 0);
+    ASSERT_TRUE(Stop(bare));
+}
+
+} // namespace

@@ -1,0 +1,370 @@
+// The main window in the Wi-Fi program beside the USB one: frame routing by page, the
+// comparison pane binding, the resolution stepper's reports, the exit and the switcher.
+#include "CompareHost.h"
+#include "FakeScreenRecBackend.h"
+#include "FramePush.h"
+#include "LangPackage.h"
+#include "QConstrastSigWidget.h"
+#include "QExitTipWidget.h"
+#include "QFullSrcnImageView.h"
+#include "QNavigationWidget.h"
+#include "QScreenRecRect.h"
+#include "QSnapWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "QVisualizer.h"
+#include "ToolTypes.h"
+#include "VideoHost.h"
+#include "WifiWindowFixture.h"
+
+#include <QAction>
+#include <QPixmap>
+#include <QTimer>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+class WifiMainWindow : public WifiWindowFixture
+{
+protected:
+    QVideoShowWidget *live() { return window->mainWidget->videoPage->GetVideoShow(); }
+    QVisualizer *present() { return window->mainWidget->presentPage; }
+    QVideoShowWidget *pane(int i) { return present()->Panes()[i]->GetVideoShow(); }
+    void setPaneActive(int i, bool on)
+    {
+        std::unique_lock lock(present()->PaneListLock());
+        pane(i)->SetActive(on);
+    }
+    void push(int count = 1)
+    {
+        PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); }, count);
+    }
+};
+
+TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsCoalesced)
+{
+    struct Case {
+        int mode;
+        bool snapShown;
+        int live, snap, refreshes;
+    };
+    const Case cases[] = {
+        {0, false, 3, 0, 1}, {1, true, 0, 3, 0}, {1, false, 0, 0, 0}, {2, false, 0, 0, 0}, {6, false, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        Make();
+        window->m_CurViewType = c.mode;
+        window->mainWidget->snapPage->SetActive(c.snapShown);
+        stepper.labelRefreshes = 0;
+        push(3);
+        EXPECT_EQ(live()->FrameCount(), c.live);
+        EXPECT_EQ(window->mainWidget->snapPage->FrameCount(), c.snap);
+        // Three frames before the GUI thread runs: one refresh pending, not three.
+        waitFor([&] { return stepper.labelRefreshes.load() >= c.refreshes; }, 5000);
+        QApplication::processEvents();
+        EXPECT_EQ(stepper.labelRefreshes.load(), c.refreshes);
+        // Once it has run, the next frame asks again.
+        if (c.mode == 0) {
+            push();
+            EXPECT_TRUE(waitFor([&] { return stepper.labelRefreshes.load() == 2; }, 5000));
+        }
+        Close();
+    }
+}
+
+TEST_F(WifiMainWindow, NothingIsRoutedBeforeThePagesExist)
+{
+    Make();
+    window->pagesReady = false;
+    push();
+    EXPECT_EQ(live()->FrameCount(), 0);
+    window->pagesReady = true;
+    push();
+    EXPECT_EQ(live()->FrameCount(), 1);
+}
+
+TEST_F(WifiMainWindow, ComparisonFramesBindTheFirstActivePaneByProgram)
+{
+    // Wi-Fi: the third of four panes is the only live one and binds; USB: panes match by
+    // the camera's name, so a pane without the name gets nothing.
+    for (bool wifi : {true, false}) {
+        SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
+        Make(wifi);
+        window->m_CurViewType = 3;
+        live()->SetDeviceName(QStringLiteral("MAIN"));
+        setPaneActive(2, true);
+        push(3);
+        EXPECT_EQ(pane(0)->FrameCount() + pane(1)->FrameCount() + pane(3)->FrameCount(), 0);
+        EXPECT_EQ(pane(2)->FrameCount(), wifi ? 3 : 0);
+        EXPECT_EQ(window->cameraBinding.bound.load(), wifi);
+        if (wifi) {
+            EXPECT_EQ(window->cameraBinding.index.load(), 2);
+            // Bound: later frames go there even when another pane turns active first in the list.
+            setPaneActive(0, true);
+            push();
+            EXPECT_EQ(pane(2)->FrameCount(), 4);
+            EXPECT_EQ(pane(0)->FrameCount(), 0);
+        }
+        Close();
+    }
+}
+
+TEST_F(WifiMainWindow, APaneThatLetsTheCameraGoUnbindsItAndTheNextFrameBindsAgain)
+{
+    for (bool wifi : {true, false}) {
+        SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
+        Make(wifi);
+        EXPECT_EQ(window->GetCompareHost()->CameraBinding() == &window->cameraBinding, wifi);
+        if (wifi) {
+            window->m_CurViewType = 3;
+            setPaneActive(2, true);
+            push();
+            ASSERT_EQ(window->cameraBinding.index.load(), 2);
+            present()->Panes()[2]->ReleaseCamera();
+            EXPECT_FALSE(window->cameraBinding.bound.load());
+            setPaneActive(0, true);
+            push();
+            EXPECT_EQ(window->cameraBinding.index.load(), 0);
+            EXPECT_EQ(pane(0)->FrameCount(), 1);
+        }
+        Close();
+    }
+}
+
+TEST_F(WifiMainWindow, BindingPastAShrunkListIsDroppedAndFoundAgain)
+{
+    Make();
+    window->m_CurViewType = 3;
+    setPaneActive(3, true);
+    push();
+    ASSERT_EQ(window->cameraBinding.index.load(), 3);
+    present()->SetPaneCount(2);
+    present()->ChangePaneCount();
+    ASSERT_EQ(present()->Panes().size(), 2);
+    setPaneActive(1, true);
+    push();
+    EXPECT_EQ(pane(1)->FrameCount(), 1);
+    EXPECT_EQ(window->cameraBinding.index.load(), 1);
+    // No active pane left: the frame is dropped and nothing stays bound.
+    setPaneActive(1, false);
+    present()->SetPaneCount(1);
+    present()->ChangePaneCount();
+    push();
+    EXPECT_FALSE(window->cameraBinding.bound.load());
+}
+
+TEST_F(WifiMainWindow, FramesPushedWhilePanesAreReplaced)
+{
+    Make();
+    window->m_CurViewType = 3;
+    for (int i = 0; i < 4; ++i)
+        setPaneActive(i, true);
+    std::atomic<bool> stop{false};
+    std::thread pusher([&] {
+        const QImage image = GreenTestFrame();
+        while (!stop.load())
+            window->DispatchVideoFrame(image, QString());
+    });
+    for (int round = 0; round < 40; ++round) {
+        present()->SetPaneCount(round % 2 ? 4 : 1);
+        present()->ChangePaneCount();
+        present()->ResetPane(0);
+        for (int i = 0; i < present()->Panes().size(); ++i)
+            setPaneActive(i, true);
+    }
+    stop = true;
+    pusher.join();
+    ASSERT_EQ(present()->Panes().size(), 4);
+    const int before = pane(0)->FrameCount() + pane(1)->FrameCount() + pane(2)->FrameCount() + pane(3)->FrameCount();
+    push();
+    const int after = pane(0)->FrameCount() + pane(1)->FrameCount() + pane(2)->FrameCount() + pane(3)->FrameCount();
+    EXPECT_EQ(after - before, 1);
+}
+
+TEST_F(WifiMainWindow, TheCameraSizeCountReachesTheStepperOnceAfterThePagesExist)
+{
+    Make();
+    window->pagesReady = false;
+    window->HandlResolutionCount(5);
+    window->pagesReady = true;
+    window->HandlResolutionCount(3);
+    window->HandlResolutionCount(7);
+    window->HandlResolutionIndex(2);
+    EXPECT_EQ(stepper.calls, (QStringList{"count 3", "index 2"}));
+}
+
+TEST_F(WifiMainWindow, ThePositionTimerFiresOnceASecondAfterStart)
+{
+    Quorvel &w = Make();
+    ASSERT_NE(w.resolutionTimer, nullptr);
+    EXPECT_EQ(w.resolutionTimer->interval(), 1000);
+    // The list was never fetched: the position is still unknown.
+    ASSERT_TRUE(waitFor([&] { return !stepper.calls.isEmpty(); }, 10000));
+    EXPECT_FALSE(w.resolutionTimer->isActive());
+    EXPECT_EQ(stepper.calls, QStringList{"index -1"});
+    QTimer later;
+    later.setSingleShot(true);
+    later.start(1500);
+    waitFor([&] { return !later.isActive(); }, 5000);
+    EXPECT_EQ(stepper.calls, QStringList{"index -1"});
+}
+
+TEST_F(WifiMainWindow, TheCameraLinksSignalsReachTheirSlots)
+{
+    // Link failures are connected though the link never reports them: each ends the program
+    // after its box.
+    struct Case {
+        void (OvInterface::*failure)();
+        const char *text;
+    };
+    const Case cases[] = {{&OvInterface::OutPicFail, "STRING_OutPicErr"},
+                          {&OvInterface::wifiNoConnect, "STRING_NoConnetWifi"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Quorvel &w = Make();
+        EXPECT_EQ(w.propertyPanel, nullptr);
+        emit ov->GetResolutionCount(4);
+        emit ov->GetResolutionIndex(2);
+        ASSERT_TRUE(waitFor([&] { return stepper.calls.size() >= 2; }, 5000));
+        EXPECT_EQ(stepper.calls.mid(0, 2), (QStringList{"count 4", "index 2"}));
+        ui.calls.clear();
+        (ov.get()->*c.failure)();
+        ASSERT_TRUE(waitFor([&] { return w.exiting.load(); }, 5000));
+        const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, GetLangString(QString::fromLatin1(c.text)));
+        EXPECT_EQ(boxes[0].title, GetLangString(QStringLiteral("STRING_TITLE")));
+        EXPECT_EQ(boxes[0].detail, QStringList{GetLangString(QStringLiteral("STRING_MakeSure"))});
+        Close();
+        stepper.calls.clear();
+        stepper.count = 0;
+    }
+}
+
+TEST_F(WifiMainWindow, ExitSoftKeepsItsOrder)
+{
+    struct Case {
+        int n;
+        QStringList steps;
+        bool exitTipHidden;
+    };
+    const Case cases[] = {
+        {1, {"StopScreenRecord", "StopPreview", "exiting", "quit"}, false},
+        {2, {}, true},
+        {3, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.n);
+        Quorvel &w = Make();
+        QStringList steps;
+        w.exitStepTrace = [&](const QString &step) { steps << step; };
+        auto lib = std::make_shared<FakeScreenRecBackend::State>();
+        w.mainWidget->recorderFrame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
+        ASSERT_TRUE(w.mainWidget->recorderFrame->StartRecord(QStringLiteral("/tmp/r.mp4"), 0, 0, 99, 99));
+        w.ExitSystem();
+        w.ExitSoft(c.n);
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(w.exiting.load(), c.n == 1);
+        EXPECT_EQ(w.exitTip->isHidden(), c.exitTipHidden);
+        Close();
+    }
+}
+
+TEST_F(WifiMainWindow, PenOpacityAndViewAngleByProgram)
+{
+    for (bool wifi : {true, false}) {
+        SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
+        Quorvel &w = Make(wifi);
+        w.SetToolPenAlpha(ToolTypes::Laser, 128);
+        w.SetToolPenAlpha(ToolTypes::Pen1, 128);
+        EXPECT_EQ(w.GetToolPen(ToolTypes::Laser)->color().alpha(), 255);
+        EXPECT_EQ(w.GetToolPen(ToolTypes::Pen1)->color().alpha(), wifi ? 128 : 255);
+        w.GetVideoHost()->SetViewAngle(12.5f);
+        EXPECT_FLOAT_EQ(w.viewAngle.load(), wifi ? 12.0f : 12.5f);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Pravix"));
+        EXPECT_EQ(w.minimumSize(), QSize(510, 610));
+        Close();
+    }
+}
+
+TEST_F(WifiMainWindow, TheSwitcherShowsGreenWhereNoPageLies)
+{
+    for (bool wifi : {true, false}) {
+        SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
+        Quorvel &w = Make(wifi);
+        w.resize(1024, 768);
+        w.mainWidget->videoPage->hide();
+        QPixmap picture(w.mainWidget->size());
+        w.mainWidget->render(&picture);
+        // The USB switcher paints nothing: the window's own background shows there.
+        EXPECT_EQ(picture.toImage().pixelColor(5, 5) == QColor(0, 255, 0), wifi);
+        Close();
+    }
+}
+
+TEST_F(WifiMainWindow, PageSlotsLeaveTheViewerAndTheDeviceEntryInTheWifiProgram)
+{
+    for (bool wifi : {true, false}) {
+        SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
+        Quorvel &w = Make(wifi);
+        w.show();
+        QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+        viewer->show();
+        QAction *device = w.navigation->GetAction(QNavigationWidget::ChageDev);
+        device->setEnabled(true);
+        w.mainWidget->switchToPresent();
+        EXPECT_EQ(viewer->isVisible(), wifi);
+        EXPECT_EQ(device->isEnabled(), wifi);
+        Close();
+    }
+}
+
+TEST_F(WifiMainWindow, TheDirectoryPageLeavesTheMainWindowToItsCaller)
+{
+    Quorvel &w = Make();
+    w.show();
+    w.mainWidget->switchToSnap();
+    EXPECT_FALSE(w.isVisible());
+    w.mainWidget->switchToDirectory();
+    EXPECT_FALSE(w.isVisible());
+    // The main window's own slot shows itself first.
+    w.switchToDirectory();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.m_CurViewType.load(), 2);
+    // The snapshot page already shown: a second switch changes nothing.
+    w.switchToSnap();
+    w.m_CurViewType = 0;
+    w.switchToSnap();
+    EXPECT_EQ(w.m_CurViewType.load(), 0);
+}
+
+TEST_F(WifiMainWindow, ACancelledRecordingFrameGivesTheSettingsEntryBack)
+{
+    Quorvel &w = Make();
+    QAction *settings = w.navigation->GetAction(QNavigationWidget::Setting);
+    w.navigation->onScreenRec();
+    EXPECT_TRUE(w.mainWidget->recorderFrame->isVisible());
+    EXPECT_FALSE(settings->isEnabled());
+    w.mainWidget->recorderFrame->CanceScreen();
+    EXPECT_FALSE(w.mainWidget->recorderFrame->isVisible());
+    EXPECT_TRUE(settings->isEnabled());
+}
+
+TEST_F(WifiMainWindow, AnEndedRecordingGivesTheStepperBackOnlyWithMoreThanOneSize)
+{
+    for (int sizes : {3, 1}) {
+        SCOPED_TRACE(sizes);
+        Quorvel &w = Make();
+        stepper.count = sizes;
+        stepper.calls.clear();
+        w.navigation->m_recording = 1;
+        w.navigation->RecordEnded();
+        EXPECT_EQ(stepper.calls, QStringList{QStringLiteral("enable %1").arg(sizes > 1)});
+        Close();
+    }
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "WifiWindowStrategy.h"
+
+#include "CommandIds.h"
+#include "LangPackage.h"
+#include "OvInterface.h"
+#include "QChangeWifiWidget.h"
+#include "QNavigationWidget.h"
+#include "Quorvel.h"
+#include "ScreenMetrics.h"
+#include "UiServices.h"
+#include "WifiPasswordStore.h"
+
+namespace {
+// The camera refuses shorter passwords; the panel says so before anything is sent.
+constexpr int kMinPasswordLength = 8;
+}
+
+WifiWindowStrategy::WifiWindowStrategy(std::unique_ptr<SecretBackend> backend, std::chrono::milliseconds bound)
+    : m_store(std::make_unique<WifiPasswordStore>(std::move(backend), bound))
+{
+}
+
+WifiWindowStrategy::~WifiWindowStrategy() = default;
+
+NavigationMenuSpec WifiWindowStrategy::WifiMenu()
+{
+    using N = QNavigationWidget;
+    using S = NavigationMenuSpec;
+    NavigationMenuSpec spec;
+    spec.entries = {N::RecordScreen, N::RecordVideo, S::Separator, N::WifiSettings,
+                    N::Setting,      S::LanguageMenu, S::Separator, N::Exit};
+    spec.checkedLanguage = 1;
+    spec.startRightExtra = 0;
+    spec.startBottom = 197;
+    spec.pageClicksResetTools = false;
+    spec.modalMenuAtCursor = true;
+    spec.cameraMenuState = false;
+    spec.logHideToolBarCaption = true;
+    return spec;
+}
+
+void WifiWindowStrategy::Attach(Quorvel &window)
+{
+    m_window = &window;
+    m_store->Start(window.wifiPassFound);
+    window.wifiPassFound.clear();
+}
+
+void WifiWindowStrategy::Detach()
+{
+    m_panel.reset();
+    m_window = nullptr;
+}
+
+void WifiWindowStrategy::SetWifi()
+{
+    if (!m_window)
+        return;
+    if (!m_panel) {
+        m_panel = std::make_unique<QChangeWifiWidget>(m_window->wifiName, m_store->Password());
+        connect(m_panel.get(), &QChangeWifiWidget::Rebootwifi, m_window, &Quorvel::ChangeWifiNameOrPass);
+        const QRect screen = GetScreenRect();
+        m_panel->move((screen.width() - m_panel->width()) / 2, (screen.height() - m_panel->height()) / 2);
+    }
+    m_panel->show();
+}
+
+void WifiWindowStrategy::Refresh()
+{
+    m_panel->update();
+}
+
+void WifiWindowStrategy::ChangeWifiNameOrPass(int nId)
+{
+    if (!m_panel)
+        return;
+    using P = QChangeWifiWidget;
+    OvInterface *ov = GetOvInterface();
+    switch (nId) {
+    case CommandIds::WifiSendName:
+        if (m_panel->Name().isEmpty()) {
+            m_panel->SetFlag(P::NameEmpty, true);
+            m_panel->SetFlag(P::SendFailed, true);
+            m_panel->SetFlag(P::NameChanged, false);
+            m_panel->SetFlag(P::PassChanged, false);
+            Refresh();
+        } else if (ov) {
+            ov->SetWifiName(m_panel->Name());
+        }
+        break;
+    case CommandIds::WifiSendPass:
+        if (m_panel->Password().size() < kMinPasswordLength) {
+            m_panel->SetFlag(P::PassTooShort, true);
+            m_panel->SetFlag(P::SendFailed, true);
+            m_panel->SetFlag(P::PassChanged, false);
+            m_panel->SetFlag(P::NameChanged, false);
+            Refresh();
+        } else if (ov) {
+            ov->SetWifiPass(m_panel->Password());
+        }
+        break;
+    case CommandIds::WifiRemovePass:
+        if (ov)
+            ov->SetWifiPass(QString());
+        break;
+    case CommandIds::WifiReboot:
+        if (ov)
+            ov->RequestReboot();
+        break;
+    default:
+        break;
+    }
+}
+
+void WifiWindowStrategy::ChangeWifiNameOrPasReult(int type, const QString &sent)
+{
+    if (!m_panel || !m_window)
+        return;
+    using P = QChangeWifiWidget;
+    auto warnWeak = [this] {
+        UiServices::instance().warning(m_window, GetLangString(QStringLiteral("STRING_TITLE")),
+                                       GetLangString(QStringLiteral("STRING_WifiWeak")));
+        // Closing the box activates the main window, which would cover the panel.
+        if (m_panel && m_panel->isVisible()) {
+            m_panel->raise();
+            m_panel->activateWindow();
+        }
+    };
+    switch (type) {
+    case 0:
+        m_panel->SetFlag(P::SendFailed, true);
+        Refresh();
+        break;
+    case 1:
+        m_panel->SetFlag(P::SendFailed, false);
+        m_panel->SetFlag(P::NameChanged, true);
+        m_panel->SetFlag(P::NameEmpty, false);
+        m_panel->SetFlag(P::PassTooShort, false);
+        // The name the camera took, not what the box holds by now.
+        m_window->wifiName = sent;
+        Refresh();
+        break;
+    case 2:
+        m_panel->SetFlag(P::SendFailed, false);
+        m_panel->SetFlag(P::PassChanged, true);
+        m_panel->SetFlag(P::PassTooShort, false);
+        m_panel->SetFlag(P::NameEmpty, false);
+        m_store->SetPassword(sent);
+        Refresh();
+        break;
+    case 4:
+        for (P::Status s : {P::SendFailed, P::PassChanged, P::PassTooShort, P::NameEmpty, P::NameChanged})
+            m_panel->SetFlag(s, false);
+        m_panel->SetFlag(P::PassRemoved, true);
+        m_panel->ClearPassword();
+        m_store->SetPassword(QString());
+        Refresh();
+        warnWeak();
+        break;
+    case 5:
+        warnWeak();
+        break;
+    default:
+        break;
+    }
+}
+
+void WifiWindowStrategy::GeometryChanged(const QRect &geometry)
+{
+    if (m_panel)
+        m_panel->MoveToCentreOf(geometry);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The Wi-Fi program's additions to the main window: the wheel's short menu, the camera's
+// Wi-Fi panel with its field checks and command results, and the password store. The
+// settings keep the Wi-Fi name; the password lives in the store, never in the file.
+#include "WindowStrategy.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+class QChangeWifiWidget;
+class SecretBackend;
+class WifiPasswordStore;
+
+class WifiWindowStrategy : public QObject, public WindowStrategy
+{
+    Q_OBJECT
+public:
+    // backend: where the password is kept between runs; bound: how long a keyring answer is awaited.
+    explicit WifiWindowStrategy(std::unique_ptr<SecretBackend> backend,
+                                std::chrono::milliseconds bound = std::chrono::seconds(10));
+    ~WifiWindowStrategy() override;
+
+    // The wheel's menu of the Wi-Fi program.
+    static NavigationMenuSpec WifiMenu();
+
+    NavigationMenuSpec MenuSpec() const override { return WifiMenu(); }
+    void Attach(Quorvel &window) override;
+    void Detach() override;
+    void SetWifi() override;
+    void ChangeWifiNameOrPass(int nId) override;
+    void ChangeWifiNameOrPasReult(int type, const QString &sent) override;
+    void GeometryChanged(const QRect &geometry) override;
+
+    // Null until the first SetWifi.
+    QChangeWifiWidget *Panel() const { return m_panel.get(); }
+    WifiPasswordStore &Passwords() const { return *m_store; }
+
+private:
+    void Refresh();
+
+    Quorvel *m_window = nullptr;
+    std::unique_ptr<WifiPasswordStore> m_store;
+    std::unique_ptr<QChangeWifiWidget> m_panel; // a window of its own
+};
