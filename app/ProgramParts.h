@@ -1,6 +1,7 @@
 #pragma once
 // What each program hands to the shared start-up: the parts in which the two programs differ.
 #include "DeviceLink.h"
+#include "VideoPageParts.h"
 #include "WindowStrategy.h"
 
 #include <functional>
@@ -10,6 +11,8 @@ struct ProgramParts {
     // Makes the link the device interface takes its frames and commands from.
     std::function<std::unique_ptr<DeviceLink>()> makeLink;
 
+    // The video page's bar, pop-ups, command table, snapshot tip and live view.
+    VideoPageParts videoPage = VideoPageParts::usb();
     // Makes the main window's additions; none for the USB program.
     std::function<std::unique_ptr<WindowStrategy>()> makeWindowStrategy;
 

@@ -26,7 +26,8 @@ QMainWidget::QMainWidget(QWidget *parent)
     // The page's device seam is a child of the switcher, so it outlives the page deleted below.
     OvInterface *ov = GetOvInterface();
     VideoDevice *device = ov ? new OvVideoDevice(ov, this) : nullptr;
-    videoPage = new QVideoWidget(this, device, m_wnd ? m_wnd->GetVideoHost() : nullptr, m_wnd);
+    videoPage = new QVideoWidget(this, device, m_wnd ? m_wnd->GetVideoHost() : nullptr, m_wnd,
+                                 m_wnd ? m_wnd->GetVideoPageParts() : VideoPageParts::usb());
     videoPage->show();
     presentPage = new QVisualizer(this, m_wnd ? m_wnd->GetCompareHost() : nullptr, m_wnd);
     presentPage->hide();
@@ -51,7 +52,7 @@ QMainWidget::QMainWidget(QWidget *parent)
             w->navigation->EnableChangeDev(w->navigation->m_recording == 0);
         });
     }
-    snapPage = new QSnapWidget(nullptr, device, [this] {
+    snapPage = new QSnapWidget(nullptr, device, [this, ov] {
         QSnapWidget::CaptureValues v;
         if (videoPage) {
             const CaptureRegion region = videoPage->GetVideoShow()->GetCaptureRegion();
@@ -60,7 +61,8 @@ QMainWidget::QMainWidget(QWidget *parent)
         }
         if (m_wnd) {
             v.deskew = m_wnd->autoCrop.load();
-            v.angle = int(m_wnd->viewAngle.load());
+            // A link whose page shows the camera's orientation drags the picture that way too.
+            v.angle = !ov || ov->LinkCapabilities().pageRotation ? int(m_wnd->viewAngle.load()) : 0;
             v.format = Quorvel::GetFormatName(m_wnd->imageFormat);
         }
         return v;

@@ -81,9 +81,10 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFla
 }
 
 Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy, QWidget *parent,
-                 Qt::WindowFlags flags)
+                 Qt::WindowFlags flags, VideoPageParts videoPage)
     : QMainWindow(parent, flags)
     , m_mainWndSlot(mainWnd)
+    , m_videoPageParts(std::move(videoPage))
     , m_strategy(std::move(strategy))
     , m_host(std::make_unique<QuorvelHost>(*this))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))
@@ -146,7 +147,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
         mainWidget->videoPage->GetDnToolbar()->SetPropertyPanel(propertyPanel);
     }
 
-    screenMark = new QFullSrnMark(this, m_markHost.get());
+    screenMark = m_strategy ? m_strategy->MakeScreenMark(this, m_markHost.get())
+                            : new QFullSrnMark(this, m_markHost.get());
     UpdateScreenMarkLayers();
 
     connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->videoPage,

@@ -7,6 +7,7 @@
 #include "QToolPen.h"
 #include "RouteLock.h"
 #include "ToolTypes.h"
+#include "VideoPageParts.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -66,8 +67,9 @@ public:
     // Stores itself in `*mainWnd` (the pointer GetMainWnd returns) before building anything.
     Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     // `strategy`: the program's additions (the Wi-Fi panel and keyring); null for none.
+    // videoPage: the program's video page parts (the USB page's when not given).
     Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy, QWidget *parent = nullptr,
-            Qt::WindowFlags flags = {});
+            Qt::WindowFlags flags = {}, VideoPageParts videoPage = VideoPageParts::usb());
     ~Quorvel() override;
 
     // ---- values the other windows read and write ----
@@ -86,6 +88,8 @@ public:
     std::atomic<bool> paused{false};
     std::atomic<bool> noBackground{true};
     bool scanTip = true;
+    // The video page's colour mode: 0 true colour, 1 grey, 2 black and white, 3 inverse.
+    int colorModeCode = 0;
     QMainWidget *mainWidget = nullptr;
     QNavigationWidget *navigation = nullptr;
     // The annotation toolbar; the wheel owns it.
@@ -138,6 +142,7 @@ public:
     RouteLock &RoutingLock() { return m_routeLock; }
     // What the video page asks of this window.
     VideoHost *GetVideoHost() const;
+    const VideoPageParts &GetVideoPageParts() const { return m_videoPageParts; }
     // What the annotation layers (live view and screen) ask of this window.
     IMarkHost *GetMarkHost() const;
     // What the comparison page asks of this window.
@@ -273,6 +278,7 @@ private:
     void PaneCameraStopped(int i) override { emit ConsigWndDevStoped(i); }
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
+    VideoPageParts m_videoPageParts;
     std::unique_ptr<WindowStrategy> m_strategy;
     std::atomic<ResolutionStepper *> m_stepperOverride{nullptr};
     std::atomic<bool> m_labelRefreshPending{false};

@@ -70,6 +70,18 @@ void QuorvelCompareHost::KeepToolbarsOnTop()
         m_window.navigation->KeepOnTop(QPoint(0, 0));
 }
 
+bool QuorvelCompareHost::IsPortraitCamera() const
+{
+    const OvInterface *ov = GetOvInterface();
+    return ov && ov->IsPortraitModel();
+}
+
+void QuorvelCompareHost::HideVideoPagePopups()
+{
+    if (QMainWidget *pages = m_window.mainWidget; pages && pages->videoPage)
+        pages->videoPage->HidePopups();
+}
+
 void QuorvelCompareHost::OpenInDirectoryPage(const QString &folder, const QString &file)
 {
     // The pane's tip links do what the video page's do: the folder, and the picture in the viewer.

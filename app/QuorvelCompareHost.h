@@ -33,6 +33,8 @@ public:
     void SlotDesktopScan() override;
     void OpenZoomViewer() override;
     void KeepToolbarsOnTop() override;
+    bool IsPortraitCamera() const override;
+    void HideVideoPagePopups() override;
     void OpenInDirectoryPage(const QString &folder, const QString &file) override;
     IMarkHost *GetMarkHost() const override;
     PaneBinding *CameraBinding() override;

@@ -20,6 +20,8 @@ bool QuorvelVideoHost::IsPaused() const { return m_window.paused.load(); }
 void QuorvelVideoHost::SetPaused(bool on) { m_window.paused = on; }
 bool QuorvelVideoHost::AutoCrop() const { return m_window.autoCrop.load(); }
 void QuorvelVideoHost::SwitchAutoCrop() { m_window.switchAutoCrop(); }
+void QuorvelVideoHost::SetColorModeCode(int code) { m_window.colorModeCode = code; }
+
 float QuorvelVideoHost::ViewAngle() const { return m_window.viewAngle.load(); }
 
 void QuorvelVideoHost::SetViewAngle(float degrees)
@@ -50,6 +52,17 @@ int QuorvelVideoHost::MarkToolbarCurBtnID() const
     return m_window.markToolBar ? m_window.markToolBar->GetCurBtnID() : CommandIds::MarkSelect;
 }
 
+void QuorvelVideoHost::HideMarkPopups()
+{
+    if (QWinMarkToolBar *bar = m_window.markToolBar) {
+        bar->HideColorSet(true);
+        bar->HideLineThick(true);
+        bar->HideLineStyle(true);
+        bar->HideOpcitySet(true);
+        bar->HideGeometry(true);
+    }
+}
+
 int QuorvelVideoHost::GetCurToolType() const { return m_window.GetCurToolType(); }
 void QuorvelVideoHost::SetCurToolType(int type) { m_window.SetCurToolType(type); }
 int QuorvelVideoHost::GetToolMarkType(int toolType) const { return m_window.GetToolMarkType(toolType); }
@@ -72,7 +85,7 @@ void QuorvelVideoHost::OpenInDirectoryPage(const QString &folder, const QString 
 {
     m_window.ResetMarkTool();
     m_window.switchToDirectory();
-    if (m_window.mainWidget && m_window.mainWidget->directoryPage)
+    if (!folder.isEmpty() && m_window.mainWidget && m_window.mainWidget->directoryPage)
         m_window.mainWidget->directoryPage->onDirectoryChange(folder);
     if (file.isEmpty())
         return;

@@ -20,6 +20,7 @@ public:
     float ViewAngle() const override;
     void SetViewAngle(float degrees) override;
     bool ScanTip() const override;
+    void SetColorModeCode(int code) override;
     QRect MainGeometry() const override;
     QString NewSaveFileName() override;
     QString PictureFolder() const override;
@@ -28,6 +29,7 @@ public:
     void SetMoreScanText(const QString &textId) override;
     void SetMainCursor(Qt::CursorShape shape) override;
     int MarkToolbarCurBtnID() const override;
+    void HideMarkPopups() override;
     int GetCurToolType() const override;
     void SetCurToolType(int type) override;
     int GetToolMarkType(int toolType) const override;

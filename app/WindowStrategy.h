@@ -7,6 +7,9 @@
 #include <QRect>
 #include <QString>
 
+class IMarkHost;
+class QFullSrnMark;
+class QWidget;
 class Quorvel;
 
 class WindowStrategy
@@ -16,6 +19,8 @@ public:
 
     // The wheel's menu and start position.
     virtual NavigationMenuSpec MenuSpec() const = 0;
+    // The desktop annotation window; `parent` owns it.
+    virtual QFullSrnMark *MakeScreenMark(QWidget *parent, IMarkHost *host) = 0;
     // Once the pages, the wheel and the annotation window exist (GUI thread).
     virtual void Attach(Quorvel &window) = 0;
     // First in the window's destructor, while every page still exists.

@@ -63,6 +63,7 @@ void QDirTreeWidget::retranslateMenu()
 {
     m_newAction->setText(lang("STRING_NewContent"));
     m_openAction->setText(lang("STRING_OpenFiles"));
+    m_dialog->Retranslate(lang("STRING_ReNameContent"));
 }
 
 void QDirTreeWidget::expandPath(const QString &path)

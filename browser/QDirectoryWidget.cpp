@@ -365,6 +365,7 @@ void QDirectoryWidget::onThumbClick(const QString &path)
 void QDirectoryWidget::onThumbEdit(const QString &path)
 {
     if (QFullSrcnImageView *viewer = QFullSrcnImageView::instance()) {
+        connect(viewer, &QFullSrcnImageView::Hidden, this, &QDirectoryWidget::onViewerHidden, Qt::UniqueConnection);
         viewer->setImage(path);
         viewer->update();
         viewer->show();
@@ -386,6 +387,12 @@ void QDirectoryWidget::onDirectoryChange(const QString &folder)
     showFolder(folder);
     m_folderText = QDir::cleanPath(folder);
     update();
+}
+
+void QDirectoryWidget::onViewerHidden()
+{
+    if (isVisible())
+        showFolder(m_folderText);
 }
 
 void QDirectoryWidget::onItemClicked(QListWidgetItem *)

@@ -55,6 +55,8 @@ public:
 public slots:
     void onDirectoryChange(const QString &folder);
     void onItemClicked(QListWidgetItem *item);
+    // The viewer closed: the tiles, recombined pictures and copies it saved are listed.
+    void onViewerHidden();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

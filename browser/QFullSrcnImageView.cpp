@@ -299,6 +299,12 @@ void QFullSrcnImageView::showEvent(QShowEvent *)
         host->KeepToolbarsOnTop();
 }
 
+void QFullSrcnImageView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    emit Hidden();
+}
+
 // ---- previous and next picture
 
 QString QFullSrcnImageView::neighbourPath(int direction)
@@ -547,13 +553,11 @@ void QFullSrcnImageView::doSplit()
     bool allWritten = true;
     for (int i = 0; i < m_rows; ++i) {
         for (int j = 0; j < m_columns; ++j) {
-            // Parts of a tile beyond the picture are cut off; a tile wholly outside is
-            // not written.
+            // Parts of a tile beyond the picture are cut off; a tile wholly outside has
+            // nothing to save and is no failure.
             const QRectF tile = QRectF(area.left() + j * cw, area.top() + i * rh, cw, rh).intersected(bounds);
-            if (tile.width() < 1 || tile.height() < 1) {
-                allWritten = false;
+            if (tile.width() < 1 || tile.height() < 1)
                 continue;
-            }
             const QString name = host->NewSaveFileName();
             if (ov->SaveImageRegion(name, m_picture, tile) != 0) {
                 qCWarning(lcBrowser, "viewer: tile %s not written", qPrintable(name));

@@ -82,6 +82,10 @@ public slots:
     void doRedo();
     void OnSplitWdBtnClick(int uID);
 
+signals:
+    // The viewer was closed: what it saved may be listed now.
+    void Hidden();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -89,6 +93,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     using EditOp = void (OvInterface::*)(const QString &, QImage *);

@@ -13,12 +13,12 @@ namespace lumaro {
 QInputDialog::QInputDialog(const QString &title, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(title);
     setFixedSize(250, 100);
-    m_label = new QLabel(GetLangString(QStringLiteral("STRING_Name")), this);
+    m_label = new QLabel(this);
     m_edit = new QLineEdit(this);
-    m_ok = new QPushButton(GetLangString(QStringLiteral("STRING_MakeSure")), this);
-    m_cancel = new QPushButton(GetLangString(QStringLiteral("STRING_Cancel")), this);
+    m_ok = new QPushButton(this);
+    m_cancel = new QPushButton(this);
+    Retranslate(title);
     m_layout = new QGridLayout(this);
     m_layout->addWidget(m_label, 0, 1, 1, 2);
     m_layout->addWidget(m_edit, 0, 3, 1, 5);
@@ -26,6 +26,14 @@ QInputDialog::QInputDialog(const QString &title, QWidget *parent)
     m_layout->addWidget(m_cancel, 1, 5, 1, 2);
     connect(m_ok, &QPushButton::clicked, this, &QInputDialog::OKSlot);
     connect(m_cancel, &QPushButton::clicked, this, &QInputDialog::CancelSlot);
+}
+
+void QInputDialog::Retranslate(const QString &title)
+{
+    setWindowTitle(title);
+    m_label->setText(GetLangString(QStringLiteral("STRING_Name")));
+    m_ok->setText(GetLangString(QStringLiteral("STRING_MakeSure")));
+    m_cancel->setText(GetLangString(QStringLiteral("STRING_Cancel")));
 }
 
 void QInputDialog::OKSlot()

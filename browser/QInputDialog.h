@@ -16,6 +16,8 @@ class QInputDialog : public QDialog
     Q_OBJECT
 public:
     QInputDialog(const QString &title, QWidget *parent);
+    // The title given and the texts of the language now loaded.
+    void Retranslate(const QString &title);
 
     QLineEdit *lineEdit() const { return m_edit; }
     QPushButton *okButton() const { return m_ok; }

@@ -448,6 +448,12 @@ int OvInterface::GetResolutionPosition() const
     return commands ? commands->CurrentPosition() : -1;
 }
 
+QSize OvInterface::GetFirstFrameSize() const
+{
+    CameraCommands *commands = m_link->Commands();
+    return commands ? commands->FirstFrameSize() : QSize(0, 0);
+}
+
 int OvInterface::GetCurrentFps() const
 {
     if (CameraCommands *commands = m_link->Commands())

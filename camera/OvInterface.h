@@ -83,6 +83,8 @@ public:
     int PositionToRow(int position) const;
     // The camera's position in its own size list; -1 until known or without a size list.
     int GetResolutionPosition() const;
+    // The first picture's size; 0x0 before it or without a command link.
+    QSize GetFirstFrameSize() const;
     // The recording frame rate: the current position's, else the camera's.
     int GetCurrentFps() const;
     // The recording size: the current size, capped to 1920x1080.

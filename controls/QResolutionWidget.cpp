@@ -75,17 +75,17 @@ void QResolutionWidget::SliderToIndex(int n)
 
 // Nearest size to a slider value; a value on the midpoint between two sizes takes
 // the lower one, so every value has exactly one answer.
-int QResolutionWidget::ValueToIndex(int value) const
+int QResolutionWidget::ValueToIndex(int value, int count)
 {
-    if (m_count < 2)
+    if (count < 2)
         return 1;
-    const float step = 50.0f / float(m_count - 1);
-    for (int i = 0; i < m_count - 1; ++i) {
+    const float step = 50.0f / float(count - 1);
+    for (int i = 0; i < count - 1; ++i) {
         const float boundary = float(i) * step + step / 2.0f;
         if (float(value) <= boundary)
             return i + 1;
     }
-    return m_count;
+    return count;
 }
 
 void QResolutionWidget::OnBtState(int)

@@ -24,7 +24,10 @@ public:
     void StepIndex(int delta);
     void SetEnable(bool on);
     QString GetLabel();
-    int ValueToIndex(int value) const;
+    int ValueToIndex(int value) const { return ValueToIndex(value, m_count); }
+    // The 1-based size a slider value (0-50) stands for among count sizes; the Wi-Fi bar's
+    // stepper uses the same rule.
+    static int ValueToIndex(int value, int count);
     void SliderToIndex(int n);
 
     int GetCount() const { return m_count; }

@@ -122,6 +122,11 @@ void QSnapTipWidget::mousePressEvent(QMouseEvent *event)
 void QSnapTipWidget::showEvent(QShowEvent *event)
 {
     m_overOpenFile = m_overOpenFolder = m_overClose = false;
-    QTimer::singleShot(m_hideInterval, this, &QSnapTipWidget::animateTimeout);
+    if (m_hideInterval >= 0) {
+        if (m_schedule)
+            m_schedule(m_hideInterval, [this] { animateTimeout(); });
+        else
+            QTimer::singleShot(m_hideInterval, this, &QSnapTipWidget::animateTimeout);
+    }
     QDialog::showEvent(event);
 }

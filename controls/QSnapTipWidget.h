@@ -27,7 +27,11 @@ public:
     QRect GetCloseRect() const { return m_closeRect; }
     QRect GetOpenFileRect() const { return m_openFileRect; }
     QRect GetOpenFolderRect() const { return m_openFolderRect; }
+    // Milliseconds from showing to hiding; below 0 the tip stays until it is closed.
     void SetHideInterval(int ms) { m_hideInterval = ms; }
+    // Runs done after ms (a single-shot timer unless a test drives its own clock).
+    using Scheduler = std::function<void(int ms, std::function<void()> done)>;
+    void SetScheduler(Scheduler scheduler) { m_schedule = std::move(scheduler); }
     // The links: (folder, file) for the picture, (folder, empty) for the folder.
     void SetOpenHandler(std::function<void(const QString &, const QString &)> handler)
     {
@@ -60,4 +64,5 @@ private:
     int m_lastHit = 0;
     int m_hideInterval = 5000;
     std::function<void(const QString &, const QString &)> m_open;
+    Scheduler m_schedule;
 };

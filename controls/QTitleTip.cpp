@@ -52,7 +52,15 @@ void QTitleTip::ShowTip(QRect buttonRect, QPoint pos, QString text, int pointerW
 
     const QSize ts = GetTextSize(m_text, m_font);
     const QPoint p = pos; // the owner's rectangle starts at (0, 0)
-    const int ownerRight = m_owner ? m_owner->rect().right() : 0;
+    // The room the balloon may take, in the owner's coordinates: the owner, or
+    // for a tip in its own window the screen.
+    int topLimit = 0;
+    int ownerRight = m_owner ? m_owner->rect().right() : 0;
+    if (m_ownWindow && m_owner) {
+        const QPoint g = m_owner->mapToGlobal(QPoint(0, 0));
+        topLimit = GetScreenRect().top() - g.y();
+        ownerRight = GetScreenRect().right() - g.x();
+    }
     const int s8 = static_cast<int>(8 * s);
     const int s16 = static_cast<int>(16 * s);
     const int bodyHeight = s16 + ts.height() + m_pointerHeight;
@@ -63,13 +71,13 @@ void QTitleTip::ShowTip(QRect buttonRect, QPoint pos, QString text, int pointerW
     int bottom = p.y();
     if (m_fixedDirection) {
         m_side = m_fixedSide;
-    } else if (top < 0 && right > ownerRight) {
+    } else if (top < topLimit && right > ownerRight) {
         m_side = 3;
         left = ownerRight - ts.width() - s16;
         top = p.y();
         right = ownerRight;
         bottom = p.y() + bodyHeight;
-    } else if (top < 0) {
+    } else if (top < topLimit) {
         m_side = 1;
         top = p.y();
         bottom = p.y() + bodyHeight;
@@ -81,15 +89,48 @@ void QTitleTip::ShowTip(QRect buttonRect, QPoint pos, QString text, int pointerW
         m_side = 0;
     }
     m_balloonRect = QRect(left, top, right - left, bottom - top);
-    resize(right + 200, bottom + 200);
-    move(0, 0);
+    if (m_ownWindow) {
+        m_origin = m_balloonRect.topLeft();
+        setGeometry(QRect(m_owner ? m_owner->mapToGlobal(m_origin) : m_origin, m_balloonRect.size()));
+    } else {
+        m_origin = QPoint(0, 0);
+        resize(right + 200, bottom + 200);
+        move(0, 0);
+    }
     // Only the balloon exists: the rest of the owner stays visible and keeps its pointer.
-    setMask(QRegion(BalloonPath().toFillPolygon().toPolygon()));
+    setMask(QRegion(BalloonPath().toFillPolygon().toPolygon()).translated(-m_origin));
     // Called from the owner's paint: schedule, never paint recursively.
-    update(QRect(left, top, m_balloonRect.width() + 100, m_balloonRect.height() + 100));
+    update(QRect(left, top, m_balloonRect.width() + 100, m_balloonRect.height() + 100).translated(-m_origin));
     show();
     raise();
     m_timer->start(200);
+}
+
+void QTitleTip::SetOwnWindow(bool on)
+{
+    if (on == m_ownWindow)
+        return;
+    m_ownWindow = on;
+    // A tool-tip window: no frame, no focus, kept above by the window system.
+    setWindowFlags(on ? Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                             | Qt::WindowDoesNotAcceptFocus
+                       : Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating, on);
+    // A child hides with its owner; a window of its own has to be told.
+    if (m_owner) {
+        if (on)
+            m_owner->installEventFilter(this);
+        else
+            m_owner->removeEventFilter(this);
+    }
+    hide();
+}
+
+bool QTitleTip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_owner && event->type() == QEvent::Hide)
+        hide();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool QTitleTip::HideTip()
@@ -113,7 +154,7 @@ void QTitleTip::timerDone()
 
 void QTitleTip::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_buttonRect.contains(event->position().toPoint()))
+    if (!m_buttonRect.contains(event->position().toPoint() + m_origin))
         hide();
     QWidget::mouseMoveEvent(event);
 }
@@ -170,6 +211,7 @@ void QTitleTip::paintEvent(QPaintEvent *)
     const QPainterPath path = BalloonPath();
 
     QPainter painter(this);
+    painter.translate(-m_origin);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(Qt::black, 1));
     painter.setFont(m_font);

@@ -10,7 +10,9 @@ class QTimer;
 
 // Balloon tooltip of the windowless buttons: a frameless child of the
 // toolbar that points at the hovered button and hides itself shortly after
-// the cursor has left it.
+// the cursor has left it. A toolbar too low for a balloon above its buttons
+// gives the tip a window of its own: it is then placed on the screen, beyond
+// the toolbar, and leaves the screen neither at the top nor at the right.
 class QTitleTip : public QWidget
 {
     Q_OBJECT
@@ -24,8 +26,11 @@ public:
     bool IsFixedDirection() const { return m_fixedDirection; }
     void SetDirection(int side) { m_fixedSide = side; }
     void SetFontSize(float points);
+    void SetOwnWindow(bool on);
+    bool IsOwnWindow() const { return m_ownWindow; }
 
     int GetSide() const { return m_side; }
+    // In the owner's coordinates, in both forms.
     QRect GetBalloonRect() const { return m_balloonRect; }
     QRect GetButtonRect() const { return m_buttonRect; }
     QString GetText() const { return m_text; }
@@ -35,6 +40,7 @@ public slots:
     void timerDone();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -52,4 +58,6 @@ private:
     int m_pointerHeight = 20;
     bool m_fixedDirection = false;
     int m_fixedSide = 0;
+    bool m_ownWindow = false;
+    QPoint m_origin; // the owner's point at the tip's top-left corner
 };

@@ -30,10 +30,18 @@ bool IsCameraButton(int id)
 } // namespace
 
 QWindDnToolbar::QWindDnToolbar(QWidget *parent, int outputType, bool presetHeld)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow), m_outputType(outputType),
-      m_presetHeld(presetHeld)
+    : QWindDnToolbar(parent, Shape{GetAvailableRect(), outputType, presetHeld})
+{
+}
+
+QWindDnToolbar::QWindDnToolbar(QWidget *parent, Shape shape)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow), m_outputType(shape.outputType),
+      m_presetHeld(shape.presetHeld), m_shape(std::move(shape))
 {
     Init(this, this);
+    // The bar is lower than a balloon: within it the tips would stand below the
+    // buttons, off the screen's bottom edge.
+    GetTip()->SetOwnWindow(true);
     const QString dir = ToolbarLayout::kImageDir;
     m_hoverPic = LoadPixmap(dir + QStringLiteral("mouseOver.png"));
     m_normalPic = LoadPixmap(dir + QStringLiteral("mouseNotOver.png"));
@@ -44,16 +52,17 @@ QWindDnToolbar::QWindDnToolbar(QWidget *parent, int outputType, bool presetHeld)
         m_frame[i] = LoadPixmap(dir + QLatin1String(kFrameNames[i]) + QStringLiteral(".png"));
 
     const double s = GetScaleFactor();
-    const QRect r = GetAvailableRect();
+    const QRect r = m_shape.screen;
     const int leftUp = PicH(LeftUp);
     m_barRect = QRect(0, int(r.height() - leftUp - 54 * s), r.width(), int(leftUp + 54 * s));
     resize(m_barRect.size());
     move(m_barRect.topLeft());
     SetRect(QRect(0, int(10 * s), m_barRect.width(), int(m_barRect.height() - 10 * s)));
-    LoadXml(ToolbarLayout::kToolBarsPath);
+    LoadXml(m_shape.layoutPath);
 
     const QRect area = GetRect();
-    m_trackRect = QRect(int(area.width() - 576 * s), int(area.top() + leftUp + 15 * s), int(90 * s), int(5 * s));
+    m_trackRect = QRect(int(area.width() - m_shape.zoomTrackX * s), int(area.top() + leftUp + 15 * s), int(90 * s),
+                        int(5 * s));
     m_handleRect = QRect(m_trackRect.left(), int(m_trackRect.top() - (14 * s - m_trackRect.height()) / 2),
                          int(14 * s), int(14 * s));
     m_slider = std::make_unique<QVirSlider>(
@@ -85,7 +94,7 @@ bool QWindDnToolbar::LoadXml(QString path)
     const double s = GetScaleFactor();
     auto entries = ToolbarLayout::ReadSection(path, QStringLiteral("ToolBars"), 1,
                                               ToolbarLayout::Nesting::InWindows);
-    if (entries)
+    if (entries && !m_shape.everyNode)
         entries = ToolbarLayout::FilterBottomBar(*entries, m_outputType, m_presetHeld);
     return AddSectionBttons(
         entries,
@@ -256,17 +265,36 @@ void QWindDnToolbar::paintEvent(QPaintEvent *)
 
 void QWindDnToolbar::DrawBttons(QPainter *painter)
 {
+    DrawSeparators(painter);
+    QVirToolBar::DrawBttons(painter);
+    DrawZoomText(painter);
+    DrawZoomSlider(painter);
+}
+
+void QWindDnToolbar::DrawSeparators(QPainter *painter)
+{
+    if (!m_frame[Separator])
+        return;
     const double s = GetScaleFactor();
     const QRect area = GetRect();
-    if (m_frame[Separator])
-        for (int x : {260, 400, 585, 680, 820, 915})
-            painter->drawPixmap(QRect(int(area.width() - s * (1024 - x)), area.top() + m_buttonTop, int(2 * s),
-                                      int(30 * s)),
-                                *m_frame[Separator]);
-    QVirToolBar::DrawBttons(painter);
-    const QString text = QString::number(m_nZoom) + QStringLiteral("%");
+    for (int x : std::as_const(m_shape.separators))
+        painter->drawPixmap(QRect(int(area.width() - s * (1024 - x)), area.top() + m_buttonTop, int(2 * s), int(30 * s)),
+                            *m_frame[Separator]);
+}
+
+void QWindDnToolbar::DrawCentredText(QPainter *painter, const QString &text, QRect track)
+{
     const QFontMetrics fm(painter->font());
-    painter->drawText(m_trackRect.center().x() - fm.horizontalAdvance(text) / 2, m_trackRect.center().y() - 10, text);
+    painter->drawText(track.center().x() - fm.horizontalAdvance(text) / 2, track.center().y() - 10, text);
+}
+
+void QWindDnToolbar::DrawZoomText(QPainter *painter)
+{
+    DrawCentredText(painter, QString::number(m_nZoom) + QStringLiteral("%"), m_trackRect);
+}
+
+void QWindDnToolbar::DrawZoomSlider(QPainter *painter)
+{
     if (m_trackPic)
         painter->drawPixmap(m_trackRect, *m_trackPic);
     DrawSlider(painter, m_handlePic.get(), m_slider.get(), m_trackRect, m_handleRect);
@@ -278,10 +306,14 @@ void QWindDnToolbar::mousePressEvent(QMouseEvent *event)
     if (event->buttons() & Qt::LeftButton && GetRect().contains(pos)) {
         m_mouseDownBar = true;
         m_pressPoint = pos;
-        if (!MousePress(pos) && m_slider->MousePress(pos)) {
-            m_zoomDragging = true;
-            m_nZoom = std::clamp(m_slider->GetValue(), 10, 600);
-            emit ZoomDragged(m_nZoom);
+        if (!MousePress(pos)) {
+            if (m_slider->MousePress(pos)) {
+                m_zoomDragging = true;
+                m_nZoom = std::clamp(m_slider->GetValue(), 10, 600);
+                emit ZoomDragged(m_nZoom);
+            } else {
+                PressOtherSlider(pos);
+            }
         }
     } else {
         HidePropertyPanel(false);
@@ -291,10 +323,14 @@ void QWindDnToolbar::mousePressEvent(QMouseEvent *event)
         const QString dir = ToolbarLayout::kImageDir;
         if (!m_collapsed) {
             m_frame[Arrow] = LoadPixmap(dir + QStringLiteral("barDn_UpOutMin.png"));
-            const QSize g = window() == this ? size() : window()->size();
             const int h = PicH(Arrow) + 1;
-            move(g.width() - width(), g.height() - h);
-            resize(width(), h);
+            if (m_shape.collapseKeepsSize) {
+                move(0, m_shape.screen.height() - h);
+            } else {
+                const QSize g = window() == this ? size() : window()->size();
+                move(g.width() - width(), g.height() - h);
+                resize(width(), h);
+            }
         } else {
             m_frame[Arrow] = LoadPixmap(dir + QStringLiteral("barDn_UpOutMax.png"));
             move(m_barRect.topLeft());
@@ -310,10 +346,14 @@ void QWindDnToolbar::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     setCursor(Qt::ArrowCursor);
-    if (!MouseMove(pos) && m_mouseDownBar && m_zoomDragging && m_slider->MouseMove(pos)) {
-        m_nZoom = std::clamp(m_slider->GetValue(), 10, 600);
-        emit ZoomDragged(m_nZoom);
-        update();
+    if (!MouseMove(pos) && m_mouseDownBar) {
+        if (m_zoomDragging && m_slider->MouseMove(pos)) {
+            m_nZoom = std::clamp(m_slider->GetValue(), 10, 600);
+            emit ZoomDragged(m_nZoom);
+            update();
+        } else if (!m_zoomDragging) {
+            MoveOtherSlider(pos);
+        }
     }
     QWidget::mouseMoveEvent(event);
 }
@@ -324,6 +364,7 @@ void QWindDnToolbar::mouseReleaseEvent(QMouseEvent *event)
         MouseRelease(event->position().toPoint());
         m_mouseDownBar = false;
         m_zoomDragging = false;
+        ReleaseOtherSlider(event->position().toPoint());
     }
     QWidget::mouseReleaseEvent(event);
 }

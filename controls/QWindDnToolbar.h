@@ -2,7 +2,9 @@
 
 #include "ISliderEvent.h"
 #include "QVirToolBar.h"
+#include "ToolbarLayout.h"
 
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
 
@@ -63,6 +65,36 @@ signals:
     void PopupsToHide();
 
 protected:
+    // What the two programs' bars differ in besides the stepper.
+    struct Shape
+    {
+        QRect screen;                 // the bar lies along its bottom
+        int outputType = 2;           // the camera's output type and preset state pick the USB buttons
+        bool presetHeld = false;
+        int zoomTrackX = 576;         // the zoom track starts this many design pixels left of the right edge
+        QList<int> separators{260, 400, 585, 680, 820, 915};
+        bool everyNode = false;       // every layout node is a button (no camera-model filter)
+        bool collapseKeepsSize = false; // folding moves the bar down whole instead of shrinking it
+        QString layoutPath = ToolbarLayout::kToolBarsPath;
+    };
+    QWindDnToolbar(QWidget *parent, Shape shape);
+
+    // Hooks for a second slider: tried after the buttons and the zoom slider.
+    virtual bool PressOtherSlider(QPoint) { return false; }
+    virtual void MoveOtherSlider(QPoint) {}
+    virtual void ReleaseOtherSlider(QPoint) {}
+
+    int ButtonTop() const { return m_buttonTop; }
+    QRect HandleRect() const { return m_handleRect; }
+    QPixmap *HandlePic() const { return m_handlePic.get(); }
+    QPixmap *TrackPic() const { return m_trackPic.get(); }
+    void DrawSeparators(QPainter *painter);
+    // The zoom percent above the zoom track; the track's picture and the zoom slider.
+    void DrawZoomText(QPainter *painter);
+    void DrawZoomSlider(QPainter *painter);
+    // text centred above track.
+    void DrawCentredText(QPainter *painter, const QString &text, QRect track);
+
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -98,4 +130,5 @@ private:
     bool m_presetHeld;
     std::function<int()> m_viewMode;
     std::function<bool()> m_autoCrop;
+    Shape m_shape;
 };

@@ -15,7 +15,7 @@ PACKAGES=(
   libtinyxml-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb x11-utils xcompmgr xdotool openbox
+  xvfb x11-utils x11-xserver-utils xcompmgr xdotool openbox
   # the Wi-Fi camera's stream read beside the library in its benchmark and by hand
   curl
   fonts-liberation2 fonts-wqy-microhei

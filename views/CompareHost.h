@@ -45,6 +45,10 @@ public:
     virtual void OpenZoomViewer() = 0;
     // The navigation wheel and the annotation toolbar stay above the page.
     virtual void KeepToolbarsOnTop() = 0;
+    // The main camera is a portrait model: its panes turn while they show it.
+    virtual bool IsPortraitCamera() const = 0;
+    // A press on a pane's picture closes the video page's pop-ups and property panel.
+    virtual void HideVideoPagePopups() = 0;
     virtual void OpenInDirectoryPage(const QString &folder, const QString &file) = 0;
     // Tool, pens and toolbars for the panes' annotation layers; without it panes have none.
     virtual IMarkHost *GetMarkHost() const { return nullptr; }

@@ -8,6 +8,7 @@ OvVideoDevice::OvVideoDevice(OvInterface *ov, QObject *parent) : VideoDevice(par
     connect(m_ov, &OvInterface::ScanFinished, this, &VideoDevice::ScanFinished);
     connect(m_ov, &OvInterface::ScanFailed, this, &VideoDevice::ScanFailed);
     connect(m_ov, &OvInterface::ChangeRusoluSpliteOnDraw, this, &VideoDevice::ChangeRusoluSpliteOnDraw);
+    connect(m_ov, &OvInterface::ChangedResolut, this, &VideoDevice::ChangedResolut);
 }
 
 QString OvVideoDevice::GetModelPid() { return m_ov->GetModelPid(); }
@@ -33,7 +34,14 @@ void OvVideoDevice::StartPreview() { m_ov->StartPreview(); }
 void OvVideoDevice::StartPreviewSize1() { m_ov->StartPreviewSize1(0); } // the restart begins at the first size
 void OvVideoDevice::ReopenDevice() { m_ov->ReopenDevice(); }
 void OvVideoDevice::SetOutputType(int type) { m_ov->SetOutputType(type); }
-bool OvVideoDevice::SetResolution(int index) { return m_ov->SetResolution(index); }
+bool OvVideoDevice::SetResolution(int index)
+{
+    const bool ok = m_ov->SetResolution(index);
+    // A USB camera has switched when the call returns; a command link reports it later.
+    if (ok && m_ov->LinkCapabilities().usbDevices)
+        emit ChangedResolut();
+    return ok;
+}
 int OvVideoDevice::QueryResolutionCount() { return m_ov->QueryResolutionCount(); }
 QSize OvVideoDevice::GetResolutionSize(int index) { return m_ov->GetResolutionSize(index); }
 bool OvVideoDevice::HasMainCamera() { return m_ov->IsMainCameraOpen(); }

@@ -38,6 +38,7 @@ QConstrastSigWidget::QConstrastSigWidget(QVisualizer *page, bool toolbarAllowed,
     resize(1400, 900);
     move(0, 0);
     m_view = new QVideoShowWidget(this, QString(), true);
+    m_view->SetPaneHost(host);
     if (page)
         m_view->setGeometry(page->rect());
     m_toolbar = new QConstrastSigToolbar(this);

@@ -1,6 +1,9 @@
 #include "QVideoShowWidget.h"
 
+#include "CompareHost.h"
 #include "GeometryHelpers.h"
+#include "IFrameSwitch.h"
+#include "IMarkHost.h"
 #include "LiveMarkLayers.h"
 #include "QMsgWnd.h"
 #include "ScreenMetrics.h"
@@ -65,7 +68,7 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     resize(avail.size());
     move(0, 0);
     m_viewRect = rect();
-    if (m_device && m_device->IsPortraitModel() && m_host && m_host->CurViewType() == ViewTypes::Video)
+    if (PortraitCamera() && HostViewType() == ViewTypes::Video)
         m_rotate = 90;
     connect(this, &QVideoShowWidget::VideoFramePlay, this, &QVideoShowWidget::ChangeVideoImageUpdate,
             Qt::QueuedConnection);
@@ -74,14 +77,31 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     m_zoomTip = std::make_unique<QMsgWnd>(nullptr);
     m_tipTimer = new QTimer(this);
     connect(m_tipTimer, &QTimer::timeout, this, &QVideoShowWidget::timeOutFunc, Qt::QueuedConnection);
+    if (m_device)
+        connect(m_device, &VideoDevice::ChangedResolut, this, &QVideoShowWidget::OnChangedResolFinished,
+                Qt::QueuedConnection);
     if (m_host)
         AttachMarkLayers(m_host->GetMarkHost());
+}
+
+void QVideoShowWidget::SetForm(Form form)
+{
+    m_refitOnNewWidth = form.refitOnNewWidth;
+    m_holdFrames = form.holdFramesWhilePanning;
+}
+
+void QVideoShowWidget::OnChangedResolFinished()
+{
+    m_laidOut = false;
+    if (m_markLayer)
+        m_markLayer->ClearMarks();
 }
 
 void QVideoShowWidget::AttachMarkLayers(IMarkHost *host, IFrameSwitch *frames)
 {
     if (!host || m_liveLayers)
         return;
+    m_markHost = host;
     // Panes have no device of their own: their presses hold the frames through frames.
     m_liveLayers = std::make_unique<LiveMarkLayers>(this, this, host, m_device, frames);
     m_liveLayers->SetPressListener(m_panePressed);
@@ -111,12 +131,14 @@ QVideoShowWidget::~QVideoShowWidget()
 
 void QVideoShowWidget::setImage(const QImage &image)
 {
+    bool newWidth = false;
     {
         std::unique_lock lock(m_imageLock);
+        newWidth = m_image.width() != image.width();
         m_image = image;
     }
     m_frames.fetch_add(1);
-    if (!m_laidOut)
+    if (m_refitOnNewWidth ? newWidth : !m_laidOut)
         emit VideoNewsizeFramePlay();
     else
         emit VideoFramePlay();
@@ -326,7 +348,7 @@ void QVideoShowWidget::FitToWindow()
     ZoomAtPoint(m_zoom, m_zoomCentre, true);
     m_laidOut = true;
     m_angle = 0;
-    if (m_device && m_host && m_device->IsPortraitModel() && m_host->CurViewType() == ViewTypes::Comparison)
+    if (PortraitCamera() && HostViewType() == ViewTypes::Comparison)
         m_rotate = m_active ? 90 : 0;
     RotateView(m_rotate);
 }
@@ -386,12 +408,8 @@ void QVideoShowWidget::DrawImage(QPainter *painter)
 int QVideoShowWidget::SetResolution(int index)
 {
     ClearSelection();
+    // Fit and marks follow when the camera reports the switch (OnChangedResolFinished).
     const bool ok = m_device && m_device->SetResolution(index);
-    if (ok) {
-        m_laidOut = false;
-        if (m_markLayer)
-            m_markLayer->ClearMarks();
-    }
     return ok ? 1 : 0;
 }
 
@@ -595,9 +613,33 @@ void QVideoShowWidget::DragSelectRect(QRect bounds, QPoint from, QPoint to)
     update();
 }
 
+bool QVideoShowWidget::PortraitCamera() const
+{
+    if (m_device)
+        return m_device->IsPortraitModel();
+    return m_paneHost && m_paneHost->IsPortraitCamera();
+}
+
+int QVideoShowWidget::HostViewType() const
+{
+    if (m_host)
+        return m_host->CurViewType();
+    return m_paneHost ? m_paneHost->CurViewType() : -1;
+}
+
+void QVideoShowWidget::HoldFrames(bool hold)
+{
+    if (m_device)
+        m_device->SetFrameProcessing(!hold);
+    else if (IFrameSwitch *frames = m_paneHost ? m_paneHost->FrameSwitch() : nullptr)
+        frames->SetFrameProcessingOn(!hold);
+}
+
 void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
+    if (m_markHost)
+        m_markHost->KeepToolbarsOnTop(pos);
     QRegion region;
     {
         std::shared_lock lock(m_viewLock);
@@ -609,10 +651,14 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
     }
     m_pressed = true;
     m_lastPos = m_pressPos = pos;
+    if (m_markHost)
+        m_markHost->HidePalettePopups();
+    if (m_paneHost)
+        m_paneHost->HideVideoPagePopups();
     emit PressedInImage();
     if (m_mode == ViewModes::Move) {
-        if (m_device)
-            m_device->SetFrameProcessing(false);
+        if (m_holdFrames)
+            HoldFrames(true);
     } else if (m_mode == ViewModes::Select && m_handle == 0) {
         const QPoint p = Inverse(pos);
         m_selRect = QRect(p, p);
@@ -653,8 +699,13 @@ void QVideoShowWidget::mouseReleaseEvent(QMouseEvent *event)
         const QPointF a = MapPointInverse(event->position(), m_viewMatrix);
         const QPointF b = MapPointInverse(QPointF(m_lastPos), m_viewMatrix);
         MoveImage(Trunc(a - b));
-        if (m_device)
-            m_device->SetFrameProcessing(true);
+        // The marks move with the picture by what is left since the last move.
+        const QPoint rest = event->position().toPoint() - m_lastPos;
+        if (m_markLayer && !rest.isNull())
+            m_markLayer->MoveMarks(rest);
+        m_lastPos = event->position().toPoint();
+        if (m_holdFrames)
+            HoldFrames(false);
     }
     m_pressed = false;
     QWidget::mouseReleaseEvent(event);

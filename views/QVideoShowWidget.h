@@ -17,6 +17,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+class CompareHost;
 class IFrameSwitch;
 class IMarkHost;
 class LiveMarkLayers;
@@ -43,6 +44,17 @@ public:
                      VideoHost *host = nullptr);
     // The video page's view without seams (the frame router's form).
     QVideoShowWidget(const QString &devName, QWidget *parent);
+
+    // How the two programs' live views differ.
+    struct Form
+    {
+        // Refit on every change of frame width (else only while not laid out).
+        bool refitOnNewWidth = false;
+        // The device stops processing frames while the picture is panned.
+        bool holdFramesWhilePanning = true;
+    };
+    // Set before frames arrive.
+    void SetForm(Form form);
     ~QVideoShowWidget() override;
 
     void setImage(const QImage &image);
@@ -97,6 +109,9 @@ public:
     // A pane's view: home is the pane's place on the page; pressed hears a press on the
     // input layer (view coordinates) before the mark starts.
     void SetPaneLink(std::function<QPoint()> home, std::function<void(QPoint)> pressed);
+    // A pane's view: the main window as the comparison page sees it (the camera's portrait
+    // form, the view type, the frame switch and the video page's pop-ups).
+    void SetPaneHost(CompareHost *host) { m_paneHost = host; }
 
     // The geometry the annotation layers follow (GUI thread).
     int ZoomPercent() const override { return m_zoom; }
@@ -133,6 +148,8 @@ private slots:
     void ChangeVideoImageUpdate();
     void ChangeNewSizeVideoImageUpdate();
     void timeOutFunc();
+    // The camera switched resolution: the next frame fits again and the marks are gone.
+    void OnChangedResolFinished();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -146,6 +163,10 @@ private:
     QPoint Inverse(QPointF p) const;
     void RefreshCaptureRegion();
     void SetCursorShape(Qt::CursorShape shape);
+    bool PortraitCamera() const;
+    int HostViewType() const;
+    // A drag holds the picture still: the device interface takes no frames until the release.
+    void HoldFrames(bool hold);
 
     QString m_devName;
     QString m_prevDevName;
@@ -154,6 +175,8 @@ private:
     std::atomic<int> m_frames{0};
     mutable std::mutex m_nameLock; // guards the two names
     std::atomic<bool> m_laidOut{false};
+    std::atomic<bool> m_refitOnNewWidth{false};
+    std::atomic<bool> m_holdFrames{true};
     int m_mode = 0;
     int m_zoom = 100;
     int m_angle = 0;
@@ -189,6 +212,8 @@ private:
 
     VideoDevice *m_device;
     VideoHost *m_host;
+    CompareHost *m_paneHost = nullptr;
+    IMarkHost *m_markHost = nullptr;
     int m_tipInterval = 2000;
     mutable std::mutex m_regionLock;
     CaptureRegion m_region;

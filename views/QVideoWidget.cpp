@@ -56,15 +56,17 @@ QString FilterExtension(const QString &filter)
 
 } // namespace
 
-QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host, QWidget *popupParent)
-    : QWidget(parent), m_device(device), m_host(host)
+QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host, QWidget *popupParent,
+                           VideoPageParts parts)
+    : QWidget(parent), m_parts(std::move(parts)), m_device(device), m_host(host)
 {
     QWidget *popups = popupParent ? popupParent : this;
     setMouseTracking(true);
     m_view = new QVideoShowWidget(this, m_device ? m_device->GetModelPid() : QString(), false, m_device, m_host);
+    m_view->SetForm(m_parts.viewForm);
     m_view->SetActive(true);
     m_view->show();
-    m_bottomBar = new QWindDnToolbar(this);
+    m_bottomBar = m_parts.makeBar ? m_parts.makeBar(this, m_device) : new QWindDnToolbar(this);
     m_bottomBar->show();
     m_bottomBar->SetStateSources([this] { return m_view->GetMode(); },
                                  [this] { return m_host && m_host->AutoCrop(); });
@@ -80,26 +82,34 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
         HideResolutionPopup();
     });
     connect(m_view, &QVideoShowWidget::PressedInImage, this, [this] {
-        HideResolutionPopup();
-        HideScanPopup();
-        HideColorPopup();
-        HidePicModePopup();
-        m_bottomBar->HideVideoProperty();
+        HidePopups();
+        if (m_host)
+            m_host->HideMarkPopups();
     });
 
-    m_colorPopup = new QTureColorWidget(popups, this);
-    m_colorPopup->hide();
-    m_resPopup = new QResolutionWidget(popups, this, m_device ? m_device->QueryResolutionCount() : 0,
-                                       [this](int i) {
-                                           return m_device && m_device->HasMainCamera()
-                                                      ? m_device->GetResolutionSize(i)
-                                                      : QSize();
-                                       });
-    m_resPopup->hide();
-    connect(m_resPopup, &QResolutionWidget::ResolutionChosen, this, &QVideoWidget::SelectResolution);
-    m_picModePopup = new QPicMoldWidget(popups, this);
-    m_picModePopup->hide();
-    if (m_host) {
+    if (m_parts.Has(VideoPageParts::ColorPopup)) {
+        m_colorPopup = new QTureColorWidget(popups, this);
+        m_colorPopup->hide();
+    }
+    if (m_parts.Has(VideoPageParts::ResolutionPopup)) {
+        m_resPopup = new QResolutionWidget(popups, this, m_device ? m_device->QueryResolutionCount() : 0,
+                                           [this](int i) {
+                                               return m_device && m_device->HasMainCamera()
+                                                          ? m_device->GetResolutionSize(i)
+                                                          : QSize();
+                                           });
+        m_resPopup->hide();
+        connect(m_resPopup, &QResolutionWidget::ResolutionChosen, this, &QVideoWidget::SelectResolution);
+        if (m_device)
+            connect(m_device, &VideoDevice::ChangeRusoluSpliteOnDraw, m_resPopup, &QResolutionWidget::ChangPixCount);
+    }
+    if (m_parts.Has(VideoPageParts::PicModePopup)) {
+        m_picModePopup = new QPicMoldWidget(popups, this);
+        m_picModePopup->hide();
+        if (m_device && m_device->SelectModelPreset(2))
+            m_device->ApplyModelPreset();
+    }
+    if (m_host && m_parts.Has(VideoPageParts::Protractor)) {
         m_rotateTarget = std::make_unique<VideoRotateTarget>(*m_host, *m_view);
         m_protractor = new QProtractorWidget(m_rotateTarget.get(), popups);
         m_protractor->hide();
@@ -108,15 +118,14 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
             m_protractor->SetAngle(float(degrees));
         });
     }
-    m_moreSnapPanel = new QMoreSnapWidget(popups, this);
-    m_moreSnapPanel->hide();
-    m_moreSnap = m_moreSnapPanel;
+    if (m_parts.Has(VideoPageParts::MoreSnapPanel)) {
+        m_moreSnapPanel = new QMoreSnapWidget(popups, this);
+        m_moreSnapPanel->hide();
+        m_moreSnap = m_moreSnapPanel;
+    }
     if (m_device) {
         connect(m_device, &VideoDevice::ScanFinished, this, &QVideoWidget::HandleScanFinished);
         connect(m_device, &VideoDevice::ScanFailed, this, &QVideoWidget::HandleScanFailed);
-        connect(m_device, &VideoDevice::ChangeRusoluSpliteOnDraw, m_resPopup, &QResolutionWidget::ChangPixCount);
-        if (m_device->SelectModelPreset(2))
-            m_device->ApplyModelPreset();
     }
 }
 
@@ -140,11 +149,14 @@ void QVideoWidget::LayoutPopups(int x, int y, int w, int h)
 {
     const QRect r(x, y, w, h);
     m_bottomBar->SetScreenRect(r);
-    m_colorPopup->SetScreenRect(r);
+    if (m_colorPopup)
+        m_colorPopup->SetScreenRect(r);
     if (m_protractor)
         m_protractor->SetScreenRect(r);
-    m_picModePopup->SetScreenRect(r);
-    m_resPopup->SetScreenRect(r);
+    if (m_picModePopup)
+        m_picModePopup->SetScreenRect(r);
+    if (m_resPopup)
+        m_resPopup->SetScreenRect(r);
     if (m_snapTip)
         m_snapTip->CenterIn(x, y, w, h);
     if (m_moreSnap) {
@@ -175,6 +187,15 @@ void QVideoWidget::HidePicModePopup()
 {
     if (m_picModePopup && m_picModePopup->isVisible())
         m_picModePopup->hide();
+}
+
+void QVideoWidget::HidePopups()
+{
+    HideResolutionPopup();
+    HideScanPopup();
+    HideColorPopup();
+    HidePicModePopup();
+    m_bottomBar->HideVideoProperty();
 }
 
 void QVideoWidget::ShowPropertyPanel()
@@ -227,143 +248,146 @@ void QVideoWidget::hideEvent(QHideEvent *event)
 
 void QVideoWidget::HandleBtnInd(int nBtID)
 {
-    if (!m_host || m_host->CurViewType() != ViewTypes::Video) {
-        // Another page is up: only the repeated-snapshot pop-up still answers.
-        if (nBtID == 621) {
-            if (m_moreSnap && m_moreSnap->IsShown())
-                m_moreSnap->Hide();
-        } else if (nBtID == 622) {
-            StartRepeatedRun();
-        }
+    const bool current = m_host && m_host->CurViewType() == ViewTypes::Video;
+    if (m_parts.commands)
+        m_parts.commands->Run(*this, nBtID, current);
+    if (!current)
         return;
-    }
-    Dispatch(nBtID);
     m_view->update();
     m_bottomBar->update();
 }
 
-void QVideoWidget::Dispatch(int id)
+void QVideoWidget::ShowColorPopup()
 {
-    if (ApplyAnnotationTool(id))
-        return;
-    VideoMarkLayer *layer = m_view->GetMarkLayer();
-    switch (id) {
-    case CommandIds::VideoProperty: ShowPropertyPanel(); break;
-    case CommandIds::ColorMode:
-        if (m_colorPopup->isHidden())
-            m_colorPopup->show();
-        break;
-    case CommandIds::TrueColor: case CommandIds::ReverseColor: case CommandIds::GrayScale: case CommandIds::BlackAndWhite: {
-        const int mode = id - 21;
+    if (m_colorPopup && m_colorPopup->isHidden())
+        m_colorPopup->show();
+}
+
+void QVideoWidget::SetColourMode(int mode)
+{
+    if (m_colorPopup)
         m_colorPopup->SetColorMode(mode);
-        if (m_device) {
-            switch (mode) {
-            case 0: m_device->SetColorModeColor(); break;
-            case 1: m_device->SetColorModeInverse(); break;
-            case 2: m_device->SetColorModeGray(); break;
-            default: m_device->SetColorModeBinary(); break;
-            }
-            m_device->SetThresholdOn(mode == 3);
+    if (m_device) {
+        switch (mode) {
+        case 0: m_device->SetColorModeColor(); break;
+        case 1: m_device->SetColorModeInverse(); break;
+        case 2: m_device->SetColorModeGray(); break;
+        default: m_device->SetColorModeBinary(); break;
         }
-        m_colorPopup->update();
-        break;
+        m_device->SetThresholdOn(mode == 3);
     }
-    case CommandIds::FitWindow:
-        m_view->FitToWindow();
-        m_bottomBar->SetZoomValue(m_view->GetZoom());
-        break;
-    case CommandIds::ActualSize:
-        m_view->ActualSize();
-        m_view->ShowZoomTip();
-        m_bottomBar->SetZoomValue(100);
-        break;
-    case CommandIds::RotateLeft90: case CommandIds::RotateRight90:
-        m_host->SetViewAngle(m_host->ViewAngle() + (id == 40 ? -90.0f : 90.0f));
-        m_view->RotateView(int(m_host->ViewAngle()));
-        break;
-    case CommandIds::RotateAnyAngle:
-        if (m_protractor) {
-            m_protractor->show();
-            m_protractor->raise();
-        }
-        break;
-    case CommandIds::RectSelect:
-        m_selectOn = !m_selectOn;
-        if (m_selectOn) {
-            m_view->SetMode(ViewModes::Select);
-            setCursor(Qt::CrossCursor);
-        } else {
-            if (m_host->MarkToolbarCurBtnID() == CommandIds::MarkSelect) {
-                m_view->SetMode(ViewModes::Move);
-                setCursor(Qt::OpenHandCursor);
-            } else {
-                m_view->SetMode(ViewModes::Draw);
-                setCursor(Qt::CrossCursor);
-            }
-            m_view->ClearSelection();
-        }
-        break;
-    case CommandIds::Scan: Snapshot(); break;
-    case CommandIds::MoreScan:
-        if (m_repeatRunning) {
-            m_repeatTimer->stop();
-            m_repeatRunning = false;
-            m_host->SetMoreScanText(QStringLiteral("STRING_MoreScan"));
-        } else if (m_moreSnap && !m_moreSnap->IsShown()) {
-            m_moreSnap->Show();
-        }
-        break;
-    case CommandIds::RecognScan:
-        m_autoScan = !m_autoScan;
-        if (m_device)
-            m_device->SetAutoScan(m_autoScan);
-        break;
-    case CommandIds::AutoCrop:
-        m_host->SwitchAutoCrop();
-        m_view->ToggleCropFrame();
-        break;
-    case CommandIds::Ocr: Recognize(); break;
-    case CommandIds::PausePreview: FreezeOrResume(); break;
-    case CommandIds::HighDefinition: FrameSizePreset(true); break;
-    case CommandIds::HighSpeed: FrameSizePreset(false); break;
-    case CommandIds::Barcode: m_host->SlotBarcode(); break;
-    case CommandIds::PicMode:
-        if (m_picModePopup->isHidden())
-            m_picModePopup->show();
-        break;
-    case CommandIds::PicVideoMode: ApplyPicMode(2); break;
-    case CommandIds::PicTextMode: ApplyPicMode(1); break;
-    case CommandIds::PicVideoTextMode: ApplyPicMode(0); break;
-    case CommandIds::ZoomIn: m_view->ZoomIn(); break;
-    case CommandIds::ZoomOut: m_view->ZoomOut(); break;
-    case CommandIds::AddResolution:
+    if (m_colorPopup)
+        m_colorPopup->update();
+}
+
+void QVideoWidget::FitView()
+{
+    m_view->FitToWindow();
+    m_bottomBar->SetZoomValue(m_view->GetZoom());
+}
+
+void QVideoWidget::ShowActualSize()
+{
+    m_view->ActualSize();
+    m_view->ShowZoomTip();
+    m_bottomBar->SetZoomValue(100);
+}
+
+void QVideoWidget::ShowProtractor()
+{
+    if (m_protractor) {
+        m_protractor->show();
+        m_protractor->raise();
+    }
+}
+
+void QVideoWidget::ToggleSelect()
+{
+    m_selectOn = !m_selectOn;
+    if (m_selectOn) {
+        m_view->SetMode(ViewModes::Select);
+        setCursor(Qt::CrossCursor);
+        return;
+    }
+    if (m_host->MarkToolbarCurBtnID() == CommandIds::MarkSelect) {
+        m_view->SetMode(ViewModes::Move);
+        setCursor(Qt::OpenHandCursor);
+    } else {
+        m_view->SetMode(ViewModes::Draw);
+        setCursor(Qt::CrossCursor);
+    }
+    m_view->ClearSelection();
+}
+
+void QVideoWidget::MoreScan()
+{
+    if (m_repeatRunning) {
+        m_repeatTimer->stop();
+        m_repeatRunning = false;
+        m_host->SetMoreScanText(QStringLiteral("STRING_MoreScan"));
+    } else if (m_moreSnap && !m_moreSnap->IsShown()) {
+        m_moreSnap->Show();
+    }
+}
+
+void QVideoWidget::CloseMoreSnap()
+{
+    if (m_moreSnap && m_moreSnap->IsShown())
+        m_moreSnap->Hide();
+}
+
+void QVideoWidget::ToggleAutoScan()
+{
+    m_autoScan = !m_autoScan;
+    if (m_device)
+        m_device->SetAutoScan(m_autoScan);
+}
+
+void QVideoWidget::ToggleAutoCrop()
+{
+    m_host->SwitchAutoCrop();
+    m_view->ToggleCropFrame();
+}
+
+void QVideoWidget::ShowPicModePopup()
+{
+    if (m_picModePopup && m_picModePopup->isHidden())
+        m_picModePopup->show();
+}
+
+void QVideoWidget::ShowResolutionPopup()
+{
+    if (m_resPopup && m_resPopup->isHidden())
+        m_resPopup->show();
+}
+
+void QVideoWidget::StepPopupResolution(int delta)
+{
+    if (!m_resPopup)
+        return;
+    if (delta < 0) {
         m_resIndex = std::max(m_resIndex - 1, 2);
         m_view->SetResolution(m_resIndex - 2);
         m_resPopup->SetCurIndex(m_resIndex - 2);
-        break;
-    case CommandIds::SubResolution: {
-        const int next = std::min(m_resIndex + 1, m_resPopup->GetCount() - 1);
-        if (next < 0) // no sizes known: nothing to step to
-            break;
-        m_resIndex = next;
-        m_view->SetResolution(m_resIndex);
-        m_resPopup->SetCurIndex(m_resIndex);
-        break;
+        return;
     }
-    case CommandIds::ChangeResolution:
-        if (m_resPopup->isHidden())
-            m_resPopup->show();
-        break;
-    case CommandIds::MarkDelete: if (layer) layer->ClearMarks(); break;
-    case CommandIds::MarkUndo: if (layer) layer->Undo(); break;
-    case CommandIds::MarkRedo: if (layer) layer->Redo(); break;
-    case CommandIds::ZoomViewer: m_host->OpenZoomViewer(); break;
-    case CommandIds::DesktopScan: m_host->SlotDesktopScan(); break;
-    case CommandIds::MoreSnapClose:
-        if (m_moreSnap && m_moreSnap->IsShown())
-            m_moreSnap->Hide();
-        break;
-    case CommandIds::MoreSnapConfirm: StartRepeatedRun(); break;
+    const int next = std::min(m_resIndex + 1, m_resPopup->GetCount() - 1);
+    if (next < 0) // no sizes known: nothing to step to
+        return;
+    m_resIndex = next;
+    m_view->SetResolution(m_resIndex);
+    m_resPopup->SetCurIndex(m_resIndex);
+}
+
+void QVideoWidget::MarkCommand(int id)
+{
+    VideoMarkLayer *layer = m_view->GetMarkLayer();
+    if (!layer)
+        return;
+    switch (id) {
+    case CommandIds::MarkDelete: layer->ClearMarks(); break;
+    case CommandIds::MarkUndo: layer->Undo(); break;
+    case CommandIds::MarkRedo: layer->Redo(); break;
     default: break;
     }
 }
@@ -413,12 +437,34 @@ void QVideoWidget::Snapshot()
     HandleScanFinished();
 }
 
+QVideoWidget::RecognitionPicture QVideoWidget::TakeRecognitionPicture()
+{
+    RecognitionPicture out;
+    if (m_host && m_host->IsPaused()) {
+        // The link is stopped: a capture would wait for nothing. The frozen frame is the picture.
+        out.path = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+        out.frozen = true;
+    } else {
+        out.path = TempFolder::File(QStringLiteral("xxx.bmp"));
+        // An earlier capture's file must not pass for this one's.
+        QFile::remove(out.path);
+        if (m_device)
+            m_device->CaptureToFile(out.path, m_view->GetMode() == ViewModes::Select, m_view->GetSelectRect(),
+                                    m_host && m_host->AutoCrop(), m_host ? int(m_host->ViewAngle()) : 0, 0);
+    }
+    if (!QFileInfo::exists(out.path)) {
+        UiServices::instance().information(this, GetLangString(QStringLiteral("STRING_TITLE")),
+                                           GetLangString(QStringLiteral("STRING_ImageEmpty")));
+        out.path.clear();
+    }
+    return out;
+}
+
 void QVideoWidget::Recognize()
 {
-    const QString picture = TempFolder::File(QStringLiteral("xxx.bmp"));
-    if (m_device)
-        m_device->CaptureToFile(picture, m_view->GetMode() == ViewModes::Select, m_view->GetSelectRect(), m_host->AutoCrop(),
-                                int(m_host->ViewAngle()), 0);
+    const RecognitionPicture picture = TakeRecognitionPicture();
+    if (picture.path.isEmpty())
+        return;
     QString filter;
     QString name = UiServices::instance().getSaveFileName(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
                                                           QString(), tr(kOcrFilter.toUtf8().constData()),
@@ -443,29 +489,47 @@ void QVideoWidget::Recognize()
         return;
     }
     if (m_device)
-        m_device->RecognizeFile(name, picture, false, m_view->GetSelectRect());
+        m_device->RecognizeFile(name, picture.path, picture.frozen && m_view->GetMode() == ViewModes::Select,
+                                m_view->GetSelectRect());
     m_view->ClearSelection();
 }
 
-void QVideoWidget::FreezeOrResume()
+void QVideoWidget::RecognizeAsTyped()
+{
+    const RecognitionPicture picture = TakeRecognitionPicture();
+    if (picture.path.isEmpty())
+        return;
+    const QString name = UiServices::instance().getSaveFileName(
+        this, GetLangString(QStringLiteral("STRING_SAVE_AS")), QString(), tr(kOcrFilter.toUtf8().constData()));
+    if (name.isEmpty())
+        return;
+    // A captured picture is already cut to the selection; the frozen frame is whole.
+    const bool crop = picture.frozen && m_view->GetMode() == ViewModes::Select;
+    if (m_device)
+        m_device->RecognizeFile(name, picture.path, crop, crop ? m_view->GetSelectRect() : QRect(0, 0, 0, 0));
+    m_view->ClearSelection();
+}
+
+void QVideoWidget::FreezeOrResume(FreezeForm form)
 {
     const bool wasPaused = m_host->IsPaused();
     m_bottomBar->SetPlayState(wasPaused);
     m_host->SetPaused(!wasPaused);
     if (!wasPaused) {
-        if (!m_view->GetDeviceName().isEmpty())
+        if (form == FreezeForm::ViewAlwaysStops || !m_view->GetDeviceName().isEmpty())
             m_view->SetActive(false);
         const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
         QFile::remove(frozen);
         if (m_device)
-            m_device->CaptureToFile(frozen, false, QRect(), false, 0, 0);
+            m_device->CaptureToFile(frozen, false, QRect(0, 0, 0, 0), false, 0, 0);
         UiServices::instance().sleep(m_freezeWait);
         if (m_device)
             m_device->StopPreview();
     } else {
         m_view->SetActive(true);
         if (m_device) {
-            m_device->ReopenDevice();
+            if (form == FreezeForm::ReopenDevice)
+                m_device->ReopenDevice();
             m_device->StartPreview();
         }
     }
@@ -625,20 +689,27 @@ void QVideoWidget::HandleScanFinished()
     if (!m_snapTip) {
         m_snapTip = new QSnapTipWidget(this, file, folder);
         m_snapTip->SetOpenHandler(
-            [this](const QString &dir, const QString &path) { m_host->OpenInDirectoryPage(dir, path); });
-        const QRect g = m_host->MainGeometry();
+            [this](const QString &dir, const QString &path) {
+                m_host->OpenInDirectoryPage(m_parts.tipOpensItsFolder ? dir : QString(), path);
+            });
+        m_snapTip->SetHideInterval(m_parts.tipHideMs);
+        if (m_tipScheduler)
+            m_snapTip->SetScheduler(m_tipScheduler);
+        const QRect g = m_parts.tipOnScreen ? GetScreenRect() : m_host->MainGeometry();
+        if (m_parts.tipOnScreen) // a tip that stays must not sink under the program's other windows
+            m_snapTip->setWindowFlag(Qt::WindowStaysOnTopHint);
         m_snapTip->move((g.width() - m_snapTip->width()) / 2, (g.height() - m_snapTip->height()) / 2);
         m_snapTip->setModal(true);
     } else {
         m_snapTip->SetFilePath(file);
         m_snapTip->SetFolderPath(folder);
     }
-    if (m_host->ScanTip()) {
+    if (m_parts.tipOnScreen || m_host->ScanTip()) {
         m_snapTip->show();
         m_snapTip->raise(); // over the view and the bar
-    }
-    else
+    } else {
         m_snapTip->hide();
+    }
 }
 
 void QVideoWidget::HandleVideoViewRotator(float angle)

@@ -7,7 +7,9 @@
 #include "QProtractorWidget.h"
 #include "QResolutionWidget.h"
 #include "QScanBttonWidget.h"
+#include "QSnapTipWidget.h"
 #include "QTureColorWidget.h"
+#include "VideoPageParts.h"
 
 #include <QCursor>
 #include <QPointer>
@@ -19,19 +21,18 @@
 
 class MoreSnapPopup;
 
-class QSnapTipWidget;
 class QTimer;
 class QVideoShowWidget;
 class QWindDnToolbar;
 class VideoDevice;
 class VideoHost;
 class VideoRotateTarget;
+class ResolutionStepper;
 
 // The video page: the live view over the whole page, the bottom toolbar and its
 // pop-ups, the snapshot tip and the repeated snapshots. Every command of its bars
-// goes through HandleBtnInd.
-class ResolutionStepper;
-
+// goes through HandleBtnInd, which runs the program's command table; the table's rows
+// are mostly the shared handlers below.
 class QVideoWidget : public QWidget, public ICommandSink, private AnnotationToolTarget
 {
     Q_OBJECT
@@ -39,7 +40,7 @@ public:
     // popupParent: the main window, parent of the pop-ups (the page itself when null).
     // Without a host the page takes no command (as when another page is up).
     explicit QVideoWidget(QWidget *parent, VideoDevice *device = nullptr, VideoHost *host = nullptr,
-                          QWidget *popupParent = nullptr);
+                          QWidget *popupParent = nullptr, VideoPageParts parts = VideoPageParts::usb());
     ~QVideoWidget() override;
 
     void LayoutPopups(int x, int y, int w, int h);
@@ -48,6 +49,8 @@ public:
     void HideResolutionPopup();
     void HideColorPopup();
     void HidePicModePopup();
+    // Every pop-up of the page and the bar's property panel.
+    void HidePopups();
     void ShowPropertyPanel();
     void StepResolution(int delta);
     // The menu's change of the camera's output type (2 MJPG, 1 YUY2): restart at the first size.
@@ -62,7 +65,10 @@ public:
     // Milliseconds per second of the repeat interval (tests shorten it).
     void SetSecondLength(std::chrono::milliseconds ms) { m_secondLength = ms; }
     void SetFreezeWait(std::chrono::milliseconds ms) { m_freezeWait = ms; }
+    // The clock the snapshot tip hides by (tests drive their own).
+    void SetTipScheduler(QSnapTipWidget::Scheduler scheduler) { m_tipScheduler = std::move(scheduler); }
 
+    VideoHost *GetHost() const { return m_host; }
     QVideoShowWidget *GetView() const { return m_view; }
     QVideoShowWidget *GetVideoShow() const { return m_view; }
     QWindDnToolbar *GetBottomBar() const { return m_bottomBar; }
@@ -83,6 +89,40 @@ public:
     void SetResIndex(int index) { m_resIndex = index; }
     int GetRepeatDone() const { return m_repeatDone; }
 
+    // ---- shared command handlers (the programs' tables name them) ----
+    void ShowColorPopup();
+    // 0 true colour, 1 inverse, 2 grey, 3 black and white.
+    void SetColourMode(int mode);
+    void FitView();
+    void ShowActualSize();
+    void ToggleSelect();
+    void Snapshot();
+    void ToggleAutoCrop();
+    void ToggleAutoScan();
+    void MoreScan();
+    void CloseMoreSnap();
+    void StartRepeatedRun();
+    void ShowProtractor();
+    void ShowPicModePopup();
+    void ApplyPicMode(int mode);
+    void FrameSizePreset(bool highDefinition);
+    void ShowResolutionPopup();
+    // The resolution pop-up's 113/114: one size up or down.
+    void StepPopupResolution(int delta);
+    // Text recognition into the file the user names, with the extension of the chosen filter
+    // and a write test (USB), or into the name exactly as typed (Wi-Fi).
+    void Recognize();
+    void RecognizeAsTyped();
+    enum class FreezeForm {
+        ReopenDevice,    // the view stops only when bound to a device; resuming reopens it
+        ViewAlwaysStops, // the view always stops; resuming only starts the preview
+    };
+    void FreezeOrResume(FreezeForm form);
+    // A tool button of the annotation toolbar.
+    void ApplyTool(int buttonId) { ApplyAnnotationTool(buttonId); }
+    // The live view's annotation layer: 134 clear, 135 undo, 136 redo.
+    void MarkCommand(int id);
+
 public slots:
     void HandleBtnInd(int nBtID) override;
     void HandleScanFinished();
@@ -97,14 +137,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void Dispatch(int id);
-    void Snapshot();
-    void Recognize();
-    void FreezeOrResume();
-    void FrameSizePreset(bool highDefinition);
+    struct RecognitionPicture
+    {
+        QString path; // empty: none, and the user was told
+        bool frozen = false;
+    };
+    RecognitionPicture TakeRecognitionPicture();
     void ShowRestartedPreview();
-    void StartRepeatedRun();
-    void ApplyPicMode(int mode);
     void SelectResolution(int index);
     // The annotation tool buttons, through AnnotationTool's rows.
     AnnotationTool::Surface ToolSurface() const override { return AnnotationTool::VideoPage; }
@@ -116,6 +155,7 @@ private:
     void SetToolCursor(const QCursor &cursor) override { setCursor(cursor); }
     int EraserDiameter() const override;
 
+    VideoPageParts m_parts;
     QVideoShowWidget *m_view = nullptr;
     QWindDnToolbar *m_bottomBar = nullptr;
     MoreSnapPopup *m_moreSnap = nullptr;
@@ -141,4 +181,5 @@ private:
     VideoHost *m_host;
     std::chrono::milliseconds m_secondLength{1000};
     std::chrono::milliseconds m_freezeWait{500};
+    QSnapTipWidget::Scheduler m_tipScheduler;
 };

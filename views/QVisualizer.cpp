@@ -26,6 +26,14 @@
 #include <shared_mutex>
 
 namespace {
+
+// The annotation tools: a choice holds on every pane.
+bool IsToolChoice(int id)
+{
+    using namespace CommandIds;
+    return (id >= MarkSelect && id <= MarkText) || (id >= ShapeEllipse && id <= ShapeHighlight);
+}
+
 const ComparisonTraits &Traits()
 {
     return BuildTraits::current().comparison;
@@ -173,6 +181,7 @@ void QVisualizer::ChangePaneCount()
             for (int i = n; i < N; ++i) {
                 QConstrastSigWidget *pane = NewPane(N <= Traits().toolbarPanes);
                 m_panes.append(pane);
+                GiveTool(pane);
                 pane->show();
             }
         } else {
@@ -228,6 +237,7 @@ void QVisualizer::ResetPane(int i)
         fresh->lower();
         fresh->setGeometry(old->geometry());
         fresh->SetHome(old->geometry().topLeft());
+        GiveTool(fresh);
         fresh->show();
         // The old pane may be the one whose slot is running (or its chooser's): it goes
         // when control is back in the event loop, and stops its camera then.
@@ -416,6 +426,14 @@ void QVisualizer::SetCursors(int id)
             pane->setCursor(shape);
 }
 
+void QVisualizer::GiveTool(QConstrastSigWidget *pane)
+{
+    if (m_toolCommand == CommandIds::MarkSelect)
+        return;
+    pane->HandleBtnInd(m_toolCommand);
+    SetCursors(m_toolCommand);
+}
+
 void QVisualizer::HandleBtnInd(int id)
 {
     const bool current = !m_host || m_host->CurViewType() == ViewTypes::Comparison;
@@ -464,7 +482,13 @@ void QVisualizer::HandleBtnInd(int id)
     default: break;
     }
     SetCursors(id);
-    if (m_locked) {
+    // One tool for the whole page: a drag on a pane that was not current draws with the
+    // chosen pen (with the tool on the current pane only, its first drag panned the
+    // picture and the later ones drew nothing).
+    const bool tool = IsToolChoice(id);
+    if (tool)
+        m_toolCommand = id;
+    if (m_locked || tool) {
         // A copy: a pane's command may not change the list, but the walk must not care.
         const QList<QConstrastSigWidget *> panes = m_panes;
         for (QConstrastSigWidget *pane : panes)

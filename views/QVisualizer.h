@@ -93,6 +93,8 @@ private:
     void PageSnapshot();
     void DeletePanes(const QList<QConstrastSigWidget *> &panes);
     void SetCursors(int id);
+    // A new pane takes the annotation tool the page holds.
+    void GiveTool(QConstrastSigWidget *pane);
 
     QList<QConstrastSigWidget *> m_panes;
     int m_current = 0;
@@ -104,6 +106,7 @@ private:
     int m_marginBottom = 52;
     int m_spacing = 2;
     bool m_locked = false;
+    int m_toolCommand = 121; // the last annotation tool chosen on the page
     CompareHost *m_host;
     // Threads: taken under the main window's routing lock, before the views' locks
     // (docs/threads.md).

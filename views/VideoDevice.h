@@ -59,4 +59,7 @@ signals:
     // Emitted on the camera thread when a requested snapshot could not be written at path.
     void ScanFailed(const QString &path);
     void ChangeRusoluSpliteOnDraw(int count);
+    // The camera now delivers the size last asked for (from the camera's command thread, or at
+    // once where the switch is synchronous).
+    void ChangedResolut();
 };

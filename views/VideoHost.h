@@ -20,6 +20,8 @@ public:
     // Stored, then brought into the main window's range.
     virtual void SetViewAngle(float degrees) = 0;
     virtual bool ScanTip() const = 0;
+    // The colour mode as the main window keeps it: 0 true colour, 1 grey, 2 black and white, 3 inverse.
+    virtual void SetColorModeCode(int code) = 0;
     virtual QRect MainGeometry() const = 0;
     // A fresh file name in the work folder; the settings' last image name follows it.
     virtual QString NewSaveFileName() = 0;
@@ -30,6 +32,8 @@ public:
     virtual void SetMoreScanText(const QString &textId) = 0;
     virtual void SetMainCursor(Qt::CursorShape shape) = 0;
     virtual int MarkToolbarCurBtnID() const = 0;
+    // Closes the annotation toolbar's colour, line width, line style, opacity and shape pop-ups.
+    virtual void HideMarkPopups() = 0;
     virtual int GetCurToolType() const = 0;
     virtual void SetCurToolType(int type) = 0;
     virtual int GetToolMarkType(int toolType) const = 0;
@@ -38,7 +42,8 @@ public:
     virtual void SlotDesktopScan() = 0;
     virtual void OpenZoomViewer() = 0;
     virtual void ShowPropertyPanel() = 0;
-    // The tip's links: the directory page on folder, and the picture in the viewer when given.
+    // The tip's links: the directory page (on folder when given), and the picture in the viewer
+    // when given.
     virtual void OpenInDirectoryPage(const QString &folder, const QString &file) = 0;
     // Tool, pens and toolbars for the view's annotation layers; without it the view has none.
     virtual IMarkHost *GetMarkHost() const { return nullptr; }

@@ -8,6 +8,7 @@
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
+#include "WifiFullSrnMark.h"
 #include "WifiPasswordStore.h"
 
 namespace {
@@ -37,6 +38,11 @@ NavigationMenuSpec WifiWindowStrategy::WifiMenu()
     spec.cameraMenuState = false;
     spec.logHideToolBarCaption = true;
     return spec;
+}
+
+QFullSrnMark *WifiWindowStrategy::MakeScreenMark(QWidget *parent, IMarkHost *host)
+{
+    return new WifiFullSrnMark(parent, host);
 }
 
 void WifiWindowStrategy::Attach(Quorvel &window)

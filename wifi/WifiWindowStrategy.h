@@ -26,6 +26,7 @@ public:
     static NavigationMenuSpec WifiMenu();
 
     NavigationMenuSpec MenuSpec() const override { return WifiMenu(); }
+    QFullSrnMark *MakeScreenMark(QWidget *parent, IMarkHost *host) override;
     void Attach(Quorvel &window) override;
     void Detach() override;
     void SetWifi() override;

@@ -2,6 +2,7 @@
 #include "KeychainBackend.h"
 #include "LumaroMain.h"
 #include "WifiDeviceLink.h"
+#include "WifiVideoPage.h"
 #include "WifiWindowStrategy.h"
 
 int main(int argc, char **argv)
@@ -10,5 +11,7 @@ int main(int argc, char **argv)
     parts.makeLink = [] { return std::make_unique<WifiDeviceLink>(); };
     // The Wi-Fi panel, its password store and the wheel's short menu.
     parts.makeWindowStrategy = [] { return std::make_unique<WifiWindowStrategy>(std::make_unique<KeychainBackend>()); };
+    // The video page's bar with the resolution stepper, its command table and its tip.
+    parts.videoPage = WifiVideoPage::Parts();
     return LumaroMain(argc, argv, BuildTraits::wifi(), parts);
 }

@@ -1,7 +1,9 @@
-// The live view's paint against a plain drawImage, and the frame path from a
-// 30 fps producer thread to the paint (frames painted, coalesced, delays).
+// The live view's paint against a plain drawImage, the frame path from a 30 fps producer
+// thread to the paint (frames painted, coalesced, delays), and the Wi-Fi frame entry with its
+// label refresh against the USB frame entry.
 #include "QVideoShowWidget.h"
 #include "ScreenMetrics.h"
+#include "WifiDnToolbar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -141,6 +143,84 @@ void BM_ProducerAt30Fps(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ProducerAt30Fps)->Arg(0)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Counts the queued calls the GUI thread runs for the given receivers.
+class PostedCalls : public QObject
+{
+public:
+    explicit PostedCalls(std::vector<const QObject *> receivers) : m_receivers(std::move(receivers)) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall
+            && std::find(m_receivers.begin(), m_receivers.end(), watched) != m_receivers.end())
+            ++count;
+        return false;
+    }
+
+private:
+    std::vector<const QObject *> m_receivers;
+};
+
+// Per 1920 x 1080 frame: the Wi-Fi view's frame entry plus the bottom bar's label refresh,
+// posted as the frame router posts it (at most one pending), against the USB view's frame
+// entry in the same run; and the queued calls each program's frame gives the GUI thread.
+void BM_WifiFrameEntryAgainstUsb(benchmark::State &state)
+{
+    InitScreenMetrics(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080));
+    const QImage frame = PipelineFrame();
+    QVideoShowWidget usb(nullptr, QStringLiteral("bench"), false);
+    QVideoShowWidget wifi(nullptr, QString(), false);
+    wifi.SetForm(QVideoShowWidget::Form{true, false});
+    WifiDnToolbar::Camera camera;
+    camera.sizeAt = [](int p) { return p == 0 ? QSize(1920, 1080) : QSize(1280, 720); };
+    camera.position = [] { return 0; };
+    camera.firstFrame = [] { return true; };
+    WifiDnToolbar bar(nullptr, camera);
+    bar.SetResolutionCount(2);
+    for (QVideoShowWidget *view : {&usb, &wifi}) {
+        view->resize(1920, 1080);
+        view->setImage(frame);
+    }
+    QApplication::processEvents();
+    PostedCalls usbCalls({&usb}), wifiCalls({&wifi, &bar});
+    qApp->installEventFilter(&usbCalls);
+    qApp->installEventFilter(&wifiCalls);
+    std::atomic<bool> labelPending{false};
+    double usbNs = 0, wifiNs = 0, wifiEntryNs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        usb.setImage(frame);
+        const auto t1 = Clock::now();
+        wifi.setImage(frame);
+        const auto entered = Clock::now();
+        if (!labelPending.exchange(true))
+            QMetaObject::invokeMethod(
+                &bar, [&] {
+                    labelPending = false;
+                    bar.UpdateResolutionLabel();
+                },
+                Qt::QueuedConnection);
+        const auto t2 = Clock::now();
+        QApplication::processEvents(); // the GUI thread keeps up
+        usbNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        wifiNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        wifiEntryNs += std::chrono::duration<double, std::nano>(entered - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    qApp->removeEventFilter(&usbCalls);
+    qApp->removeEventFilter(&wifiCalls);
+    const double n = double(state.iterations());
+    state.counters["usb_entry_ns"] = usbNs / n;
+    state.counters["wifi_entry_label_ns"] = wifiNs / n;
+    state.counters["wifi_entry_ns"] = wifiEntryNs / n; // the frame entry alone
+    state.counters["ratio"] = wifiNs / usbNs;
+    state.counters["usb_calls_per_frame"] = usbCalls.count / n;
+    state.counters["wifi_calls_per_frame"] = wifiCalls.count / n;
+}
+BENCHMARK(BM_WifiFrameEntryAgainstUsb)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace
 

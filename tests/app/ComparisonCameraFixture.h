@@ -15,10 +15,11 @@ protected:
     // frames: the cameras keep running; without, the main camera's preview is stopped
     // once the window stands, so no camera thread posts to Qt's event queue (whose
     // lock the thread checker cannot see) while the test runs the event loop.
-    void OpenWithCameras(bool frames)
+    // shown: the main window on screen (never in the thread tests, see Open).
+    void OpenWithCameras(bool frames, bool shown = false)
     {
         ov = std::make_unique<OvInterface>();
-        Open(false);
+        Open(shown);
         mainName = window->GetCompareHost()->MainCameraName();
         ASSERT_FALSE(mainName.isEmpty());
         ASSERT_TRUE(waitUntil([&] { return window->mainWidget->videoPage->GetVideoShow()->FrameCount() > 0

@@ -2,6 +2,8 @@
 // camera, and the panes that ask to be replaced are replaced safely.
 #include "ComparisonCameraFixture.h"
 #include "LiveMarkLayers.h"
+#include "QColorSet.h"
+#include "QResolutionWidget.h"
 #include "QNavigationWidget.h"
 #include "QVideoMarkTopWidget.h"
 #include "QWinMarkToolBar.h"
@@ -97,6 +99,72 @@ TEST_F(RunningCameras, APenPressOnACameraPaneHoldsTheFramesUntilAfterTheRelease)
     send(QEvent::MouseButtonRelease, at + QPoint(30, 20), Qt::NoButton);
     EXPECT_FALSE(ov->IsFrameProcessingOn());
     EXPECT_TRUE(waitUntil([&] { return ov->IsFrameProcessingOn(); }));
+}
+
+// The pop-ups a press on a picture closes: the palette's colours and the video page's sizes.
+class ShownCameras : public ComparisonCameras
+{
+protected:
+    void SetUp() override
+    {
+        ComparisonCameras::SetUp();
+        OpenWithCameras(true, true);
+    }
+};
+
+TEST_F(ShownCameras, APressOnAPanesPictureClosesThePopupsAndAPanHoldsTheFrames)
+{
+    QChangeVideoWidget *c = openChooser(1);
+    pick(c, rowOf(c, false));
+    ASSERT_TRUE(framesChange(1));
+    page()->MakeCurrent(pane(0));
+    QWidget *colours = window->markToolBar->GetColorSet();
+    QWidget *sizes = window->mainWidget->videoPage->GetResPopup();
+    ASSERT_TRUE(colours && sizes);
+    colours->show();
+    sizes->show();
+    ASSERT_EQ(view(1)->GetMode(), 0);
+    const QPoint at = view(1)->ViewMatrix().map(view(1)->ImageRect().center());
+    const QPoint before = view(1)->ImageRect().topLeft();
+    QTest::mousePress(view(1), Qt::LeftButton, {}, at);
+    EXPECT_EQ(page()->CurrentPane(), pane(1));
+    EXPECT_TRUE(colours->isHidden());
+    EXPECT_TRUE(sizes->isHidden());
+    EXPECT_FALSE(ov->IsFrameProcessingOn()) << "the picture holds still while it is dragged";
+    QTest::mouseMove(view(1), at + QPoint(40, 30));
+    QTest::mouseRelease(view(1), Qt::LeftButton, {}, at + QPoint(40, 30));
+    EXPECT_TRUE(ov->IsFrameProcessingOn());
+    EXPECT_EQ(view(1)->ImageRect().topLeft(), before + QPoint(40, 30));
+}
+
+// A portrait main camera: a pane turns it while it shows it live, and a still stays as taken.
+class PortraitCamera : public ComparisonCameras
+{
+protected:
+    void SetUp() override
+    {
+        setenv("OV_DEMO_CAMERAS", "10a4:1", 1);
+        ComparisonCameras::SetUp();
+        OpenWithCameras(true);
+    }
+    void TearDown() override
+    {
+        ComparisonCameras::TearDown();
+        setenv("OV_DEMO_CAMERAS", "2", 1);
+    }
+};
+
+TEST_F(PortraitCamera, APaneTurnsTheCameraOnlyWhileItShowsItLive)
+{
+    ASSERT_TRUE(ov->IsPortraitModel());
+    QChangeVideoWidget *c = openChooser(0);
+    pick(c, rowOf(c, true));
+    ASSERT_EQ(view(0)->DevName(), mainName);
+    ASSERT_TRUE(framesChange(0));
+    EXPECT_TRUE(waitUntil([&] { return view(0)->IsLaidOut() && view(0)->GetAngle() == 90; }))
+        << view(0)->GetAngle();
+    show(1, picture(QStringLiteral("still.png")));
+    EXPECT_EQ(view(1)->GetAngle(), 0);
 }
 
 TEST_F(RunningCameras, ScanToCompareKeepsTheVideoPagesFrozenFrame)

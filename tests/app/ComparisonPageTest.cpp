@@ -366,7 +366,7 @@ TEST_F(ComparisonPage, ComparisonToolbarButtonsMarkerAndFold)
     EXPECT_EQ(told.size(), toldBefore);
 }
 
-TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLocked)
+TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLockedAndToolsEveryPane)
 {
     FakeMarkLayer layers[4];
     for (int i = 0; i < 4; ++i)
@@ -375,7 +375,7 @@ TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLocked)
     struct Case {
         int id;
         QString call;
-        int markType;
+        int markType; // tools: one choice holds on every pane, locked or not
     };
     const Case cases[] = {{134, QStringLiteral("ClearMarks"), 0}, {135, QStringLiteral("Undo"), 0},
                           {136, QStringLiteral("Redo"), 0},       {202, QStringLiteral("FinishTextEdit"), 2},
@@ -390,13 +390,15 @@ TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLocked)
             }
             page()->HandleBtnInd(c.id);
             for (int i = 0; i < 4; ++i) {
-                const bool reached = locked || i == 2;
+                const bool reached = locked || i == 2 || c.markType != 0;
                 EXPECT_EQ(layers[i].calls.contains(c.call), reached) << c.id << " pane " << i << " locked " << locked;
                 if (c.markType)
                     EXPECT_EQ(layers[i].markType, reached ? c.markType : 0) << c.id << " pane " << i;
             }
         }
     }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view(i)->GetMode(), 1) << i;
     EXPECT_EQ(view(2)->GetMode(), 1);
     // A relayout closes every pane's open text entry.
     for (FakeMarkLayer &l : layers)
@@ -406,6 +408,13 @@ TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLocked)
         EXPECT_TRUE(l.calls.contains(QStringLiteral("HideTextEdit")));
     for (int i = 0; i < 4; ++i)
         view(i)->SetMarkLayer(nullptr);
+    // New panes take the page's tool: one in place of an emptied pane, and added ones.
+    page()->HandleBtnInd(304);
+    page()->HandleBtnInd(507);
+    page()->HandleBtnInd(501);
+    page()->HandleBtnInd(504);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view(i)->GetMode(), 1) << "new pane " << i;
 }
 
 // The panes' own annotation layers, drawn on through their input layers.

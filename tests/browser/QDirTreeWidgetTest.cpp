@@ -2,6 +2,8 @@
 
 #include "ShellOpen.h"
 
+#include <QPushButton>
+
 namespace {
 
 // The tree as the page fills it; no thumbnail library is needed for it.
@@ -55,10 +57,12 @@ TEST_F(DirTreeTest, FilledTreeAndClicksEmitTheFolder)
         EXPECT_NE(c.item->isExpanded(), expanded) << "a press toggles the item";
     }
 
-    // Language change re-texts the menu.
+    // Language change re-texts the menu and the name dialog.
     LoadLanguage(QStringLiteral("0"));
     tree->retranslateMenu();
     EXPECT_EQ(tree->menu()->actions().at(0)->text(), textOf("STRING_NewContent"));
+    EXPECT_EQ(tree->nameDialog()->windowTitle(), textOf("STRING_ReNameContent"));
+    EXPECT_EQ(tree->nameDialog()->okButton()->text(), textOf("STRING_MakeSure"));
     LoadLanguage(QStringLiteral("1"));
 }
 

@@ -165,6 +165,23 @@ TEST_F(DirectoryPageTest, CallbacksReachPreviewViewerAndTree)
     EXPECT_TRUE(messages().isEmpty());
 }
 
+TEST_F(DirectoryPageTest, ClosingTheViewerListsWhatItSaved)
+{
+    const QString a = save(QStringLiteral("work/a.png"), Quadrants(40, 30));
+    makeFakePage();
+    window->show();
+    fake.dbClick(work().toUtf8().constData(), 0);
+    EXPECT_EQ(fake.edit(a.toUtf8().constData()), 0);
+    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    ASSERT_TRUE(viewer->isVisible());
+    // What split, recombine or save as wrote while the viewer was open.
+    const QString tile = save(QStringLiteral("work/tile.png"), Quadrants(20, 30));
+    fake.clear();
+    viewer->hide();
+    EXPECT_TRUE(fake.lines().contains("add " + tile)) << fake.lines().join(" ").toStdString();
+    EXPECT_TRUE(fake.lines().contains("add " + a));
+}
+
 TEST_F(DirectoryPageTest, CallbacksAfterThePageIsGoneDoNothing)
 {
     const QString a = save(QStringLiteral("work/a.png"), Quadrants(8, 8));

@@ -162,6 +162,24 @@ TEST_F(Split, TilesAreWrittenInReadingOrderWithoutPause)
     EXPECT_TRUE(viewer->splitPanel()->rowsText().isEmpty());
 }
 
+TEST_F(Split, TilesWhollyOutsideThePictureAreLeftOutWithoutAWarning)
+{
+    // 800 x 300 is fitted to the full width, 384 pixels high from y = 192.
+    viewer->setImage(save(QStringLiteral("wide.png"), Quadrants(800, 300)));
+    viewer->show();
+    viewer->grab();
+    viewer->doSplit();
+    enterCounts(QStringLiteral("2"), QStringLiteral("1"));
+    // The lower row starts below the picture's bottom edge.
+    drag(viewer, QPoint(100, 400), QPoint(899, 767));
+    ASSERT_TRUE(viewer->selectionFixed());
+    viewer->doSplit();
+    const QStringList tiles = workFiles();
+    EXPECT_EQ(tiles.size(), 1) << qPrintable(tiles.join(QLatin1Char(' ')));
+    EXPECT_TRUE(messages().isEmpty()) << qPrintable(messages().join(QLatin1Char(' ')));
+    EXPECT_EQ(viewer->toast()->text(), textOf("STRING_SegmentFinshed"));
+}
+
 TEST_F(Split, UnwritableWorkFolderWarnsInsteadOfFinishing)
 {
     const QString plain = save(QStringLiteral("plain.png"), Quadrants(4, 4));

@@ -3,10 +3,13 @@
 // a third a picture through the file dialog, the fourth stays empty with its toolbar.
 // The screenshot is kept for review. Every process the test starts is stopped by its pid.
 #include "E2EHelpers.h"
+#include "ScreenPixels.h"
 #include "ToolbarLayout.h"
 
 #include <QImage>
 #include <QPainter>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +28,48 @@ int Spread(const QImage &shot, QRect r)
             hi = std::max(hi, v);
         }
     return hi - lo;
+}
+
+// The wheel's sector for a page, at scale 1, in the wheel window's coordinates.
+QRect WheelSector(int uID)
+{
+    const auto sectors = ToolbarLayout::ReadSection(ToolbarLayout::kToolBarsPath, QStringLiteral("ToolBars"), 0,
+                                                    ToolbarLayout::Nesting::Direct);
+    if (sectors)
+        for (const auto &e : *sectors)
+            if (e.uID == uID)
+                return ToolbarLayout::WheelRect(QRect(0, 0, 155, 155), 1.0, e);
+    return {};
+}
+
+// The four panes the page starts with, in the page's coordinates; an empty pane shows its
+// toolbar in its middle.
+struct StartPanes
+{
+    explicit StartPanes(QRect page)
+        : main(page), w((page.width() - 1 - 4 - 2) / 2), h((page.height() - 1 - 2 - 52 - 2) / 2)
+    {
+    }
+    QRect pane(int i) const { return QRect(i % 2 ? 4 + w : 2, i / 2 ? 4 + h : 2, w, h); }
+    // A button of an empty pane's toolbar (301 scan, 302 picture, 303 camera), on the screen.
+    QPoint toolbarButton(int i, int id) const
+    {
+        const QPoint bar(pane(i).x() + w / 2 - 85, pane(i).y() + h / 2 - 50);
+        const int x = id == 301 ? 5 : id == 302 ? 60 : 115;
+        return main.topLeft() + bar + QPoint(x + 25, 25 + 25);
+    }
+    QRect main;
+    int w, h;
+};
+
+bool Red(QColor c)
+{
+    return c.red() > 180 && c.green() < 80 && c.blue() < 80;
+}
+
+bool Blue(QColor c)
+{
+    return c.blue() > 180 && c.red() < 80 && c.green() < 80;
 }
 
 class ComparisonE2E : public ::testing::TestWithParam<bool>
@@ -70,26 +115,14 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
     const QRect main = found.main, wheel = found.wheel;
     QThread::msleep(1500);
 
-    // The wheel's comparison sector.
-    const auto sectors = ToolbarLayout::ReadSection(ToolbarLayout::kToolBarsPath, QStringLiteral("ToolBars"), 0,
-                                                    ToolbarLayout::Nesting::Direct);
-    ASSERT_TRUE(sectors.has_value());
-    QRect present;
-    for (const auto &e : *sectors)
-        if (e.uID == 401)
-            present = ToolbarLayout::WheelRect(QRect(0, 0, 155, 155), 1.0, e);
+    const QRect present = WheelSector(401);
     ASSERT_FALSE(present.isEmpty());
     click(wheel.topLeft() + present.center());
 
-    // Four panes at the page's start; each empty pane shows its toolbar in its middle.
-    const int W = main.width() - 1, H = main.height() - 1;
-    const int w = (W - 4 - 2) / 2, h = (H - 2 - 52 - 2) / 2;
-    const QRect panes[4] = {{2, 2, w, h}, {4 + w, 2, w, h}, {2, 4 + h, w, h}, {4 + w, 4 + h, w, h}};
-    auto toolbarButton = [&](int pane, int id) {
-        const QPoint bar(panes[pane].x() + w / 2 - 85, panes[pane].y() + h / 2 - 50);
-        const int x = id == 301 ? 5 : id == 302 ? 60 : 115;
-        return main.topLeft() + bar + QPoint(x + 25, 25 + 25);
-    };
+    // Four panes at the page's start.
+    const StartPanes start(main);
+    auto toolbarButton = [&](int pane, int id) { return start.toolbarButton(pane, id); };
+    const QRect panes[4] = {start.pane(0), start.pane(1), start.pane(2), start.pane(3)};
     // The chooser stands in the middle of the screen.
     auto chooser = [&] {
         QRect found;
@@ -105,8 +138,12 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
         return found;
     };
     for (int pane = 0; pane < 2; ++pane) {
-        click(toolbarButton(pane, 303));
-        const QRect c = chooser();
+        // A loaded machine may still be switching to the page: the click is tried again.
+        QRect c;
+        for (int attempt = 0; attempt < 3 && c.isEmpty(); ++attempt) {
+            click(toolbarButton(pane, 303));
+            c = chooser();
+        }
         if (c.isEmpty())
             Grab(box.ShotPath(QStringLiteral("comparison.png")), env);
         ASSERT_FALSE(c.isEmpty()) << "no chooser for pane " << pane;
@@ -129,19 +166,96 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
     EXPECT_GT(Spread(screen, inner(0)), 40);
     EXPECT_GT(Spread(screen, inner(1)), 40);
     // The picture: its red squares are on screen.
-    int red = 0;
-    const QRect r = inner(2);
-    for (int y = r.top(); y <= r.bottom(); y += 4)
-        for (int x = r.left(); x <= r.right(); x += 4) {
-            const QColor c = screen.pixelColor(x, y);
-            red += c.red() > 170 && c.green() < 80 && c.blue() < 80;
-        }
-    EXPECT_GT(red, 100);
+    EXPECT_GT(CountPixels(screen, inner(2), Red), 1600);
     // The empty pane: the page's grey around, its toolbar in the middle.
     const QPoint corner = inner(3).topLeft();
     EXPECT_LT(Spread(screen, QRect(corner, QSize(60, 60))), 10);
     const QPoint mid = toolbarButton(3, 302);
     EXPECT_GT(Spread(screen, QRect(mid - QPoint(80, 25), QSize(160, 50))), 20);
+}
+
+// Pens on two panes: one holds a still scanned from the camera, the other a picture file;
+// every drag with a pen draws on the pane it is made on, the first one too, also on a pane
+// that was not current when the pen was chosen.
+TEST_P(ComparisonE2E, PensDrawOnAScannedStillAndAnOpenedPicture)
+{
+    UseCoreApplication();
+    ProgramSandbox box(GetParam());
+    ASSERT_TRUE(box.BinaryFound());
+    const QString picturePath = box.FilePath(QStringLiteral("plain.png"));
+    {
+        QImage plain(400, 300, QImage::Format_RGB32);
+        plain.fill(QColor(240, 240, 190));
+        ASSERT_TRUE(plain.save(picturePath));
+    }
+    ASSERT_TRUE(box.DisplayReady());
+    const QProcessEnvironment env = box.Environment(1);
+    Processes procs;
+    QProcess *lumaro = box.Start(procs, env);
+    ASSERT_NE(lumaro, nullptr);
+    const qint64 pid = lumaro->processId();
+    ProgramWindows found;
+    ASSERT_TRUE(WaitForWindows(pid, true, env, found, 20s));
+    Window palette;
+    ASSERT_TRUE(Poll([&] {
+        palette = FindWindow(pid, [](const QRect &g) { return g.width() > 100 && g.width() < 300 && g.height() > 300 && g.height() < 500; }, env);
+        return !palette.first.isEmpty();
+    }, 20s));
+    // The page: the main window's own area, below the window manager's title bar.
+    const Window mainWindow = FindWindow(pid, [](const QRect &g) { return g.width() >= 1000 && g.height() < 768; }, env);
+    ASSERT_FALSE(mainWindow.first.isEmpty());
+    const QRect main = AbsoluteGeometry(mainWindow.first, env);
+    ASSERT_GE(main.height(), 700);
+    QThread::msleep(1500);
+    auto click = [&](QPoint p) { Click(p, env, 600ms); };
+    auto grab = [&](const char *name) {
+        const QString file = box.ShotPath(QString::fromLatin1(name));
+        Grab(file, env);
+        return QImage(file);
+    };
+
+    click(found.wheel.topLeft() + WheelSector(401).center());
+    QThread::msleep(1000);
+
+    const StartPanes start(main);
+    auto toolbarButton = [&](int pane, int id) { return start.toolbarButton(pane, id); };
+    const QRect panes[2] = {start.pane(0), start.pane(1)};
+    click(toolbarButton(0, 301));
+    QThread::msleep(1500);
+    click(toolbarButton(1, 302));
+    QThread::msleep(800);
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), picturePath}, env);
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
+    QThread::msleep(2000);
+
+    // A horizontal drag through the middle of a pane; the strokes' middle part is checked.
+    const QPoint p = palette.second.topLeft();
+    auto drag = [&](int pane, int dy) {
+        const QPoint from = main.topLeft() + panes[pane].center() + QPoint(-100, dy);
+        Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                 QStringLiteral("mousedown"), QStringLiteral("1")},
+                env);
+        for (int step = 1; step <= 10; ++step)
+            Xdotool({QStringLiteral("mousemove"), QString::number(from.x() + 20 * step), QString::number(from.y())},
+                    env);
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, env);
+        return QRect(from.x() + 60, from.y() - 8, 80, 16);
+    };
+    auto draws = [&](int pane, int dy, const std::function<bool(QColor)> &colour, const char *shot) {
+        const QImage before = grab(shot);
+        const QRect r = drag(pane, dy);
+        const int was = CountPixels(before, r, colour);
+        return Poll([&] { return CountPixels(grab(shot), r, colour) > was + 100; }, 5s);
+    };
+    // The picture's pane is current (its toolbar opened it); the pen is taken there, the
+    // drags go to the other pane, then the other way round.
+    click(p + QPoint(173, 36)); // pen 1, red
+    EXPECT_TRUE(draws(0, -40, Red, "pens-still-1.png")) << "first stroke on the scanned still";
+    EXPECT_TRUE(draws(0, 40, Red, "pens-still-2.png")) << "second stroke on the scanned still";
+    click(p + QPoint(173, 78)); // pen 3, blue
+    EXPECT_TRUE(draws(1, -40, Blue, "pens-picture-1.png")) << "first stroke on the picture";
+    EXPECT_TRUE(draws(1, 40, Blue, "pens-picture-2.png")) << "second stroke on the picture";
+    grab("pens-end.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ComparisonE2E, ::testing::Bool(), DesktopName);

@@ -1,10 +1,12 @@
 // The real program on a teacher's desktop (openbox, with and without a compositor): the parts
 // of the wheel and the palette that paint nothing show the page and let clicks through. The
 // strip left of the palette, the wheel's corners, the colours of the palette's pop-up under
-// that strip, a stroke started there, and the snapshot button after the palette was collapsed
-// and restored. Every process the test starts is stopped by its pid.
+// that strip, a stroke started there, the pentagram, the snapshot button after the palette was
+// collapsed and restored, the bottom bar's tip above its button, and no black on the video,
+// comparison and desktop pages. Every process the test starts is stopped by its pid.
 #include "BottomBarButton.h"
 #include "E2EHelpers.h"
+#include "ScreenPixels.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -20,16 +22,6 @@ using namespace e2e;
 bool IsPalette(const QRect &g)
 {
     return g.width() > 100 && g.width() < 300 && g.height() > 300 && g.height() < 500;
-}
-
-int CountPixels(const QImage &shot, const QRect &r, const std::function<bool(QColor)> &match)
-{
-    int n = 0;
-    const QRect in = r & shot.rect();
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x)
-            n += match(shot.pixelColor(x, y));
-    return n;
 }
 
 bool PureBlack(QColor c)
@@ -53,6 +45,8 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     ASSERT_TRUE(box.BinaryFound());
     ASSERT_TRUE(box.DisplayReady());
     const QProcessEnvironment env = box.Environment(1);
+    // A desktop colour of its own: the window manager leaves the screen's root black.
+    RunTool(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#4070a0")}, env);
     Processes procs;
     QProcess *lumaro = box.Start(procs, env);
     ASSERT_NE(lumaro, nullptr);
@@ -71,16 +65,41 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
         return QImage(file);
     };
 
-    // Nothing pure black where the page shows beside the palette's frame and the wheel's circle.
-    const QImage start = grab("shapes-start.png");
-    ASSERT_EQ(start.width(), 1024);
+    // Nothing pure black where the page shows beside the palette's frame and the wheel's circle,
+    // nor in a sample of the page itself.
     const QRect strip(p.x() + 4, p.y() + 4, 92, palette.second.height() - 8);
-    EXPECT_EQ(CountPixels(start, strip, PureBlack), 0) << "beside the palette";
-    const int c = 14;
-    for (const QPoint corner : {wheel.topLeft(), QPoint(wheel.right() - c, wheel.top()),
-                                QPoint(wheel.left(), wheel.bottom() - c), QPoint(wheel.right() - c, wheel.bottom() - c)})
-        EXPECT_EQ(CountPixels(start, QRect(corner, QSize(c, c)), PureBlack), 0)
-            << "wheel corner " << corner.x() << "," << corner.y();
+    auto noBlack = [&](const char *name, const QRect &page) {
+        SCOPED_TRACE(name);
+        const QImage shot = grab(name);
+        ASSERT_EQ(shot.width(), 1024);
+        EXPECT_EQ(CountPixels(shot, strip, PureBlack), 0) << "beside the palette";
+        const int c = 14;
+        for (const QPoint corner : {wheel.topLeft(), QPoint(wheel.right() - c, wheel.top()),
+                                    QPoint(wheel.left(), wheel.bottom() - c), QPoint(wheel.right() - c, wheel.bottom() - c)})
+            EXPECT_EQ(CountPixels(shot, QRect(corner, QSize(c, c)), PureBlack), 0)
+                << "wheel corner " << corner.x() << "," << corner.y();
+        EXPECT_EQ(CountPixels(shot, page, PureBlack), 0) << "on the page";
+    };
+    noBlack("shapes-start.png", QRect());
+
+    // The bottom bar's tip stands above its button, whole, on the screen.
+    const auto snapButton = BottomBarButton(found.main, 60);
+    ASSERT_TRUE(snapButton.has_value());
+    const QStringList beforeTip = WindowIds(pid, env);
+    Xdotool({QStringLiteral("mousemove"), QString::number(snapButton->x()), QString::number(snapButton->y())}, env);
+    Window tip;
+    EXPECT_TRUE(Poll(
+        [&] {
+            tip = FindWindow(
+                pid,
+                [&](const QRect &g) { return g.height() < 100 && g.width() < 400 && g.bottom() < snapButton->y(); },
+                env);
+            return !tip.first.isEmpty() && !beforeTip.contains(tip.first);
+        },
+        10s))
+        << "no tip above the snapshot button";
+    EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(tip.second));
+    Xdotool({QStringLiteral("mousemove"), QString::number(512), QString::number(300)}, env);
 
     // A pen, then a colour from the colour pop-up (its right part lies under the palette's
     // strip): the palette's colour button shows the choice.
@@ -115,6 +134,27 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-stroke.png"), middle, Dark) > before + 10; }, 5s))
         << "no stroke beside the palette";
 
+    // The pentagram of the shape pop-up (its right part lies under the palette's strip): a
+    // drag then draws a star in the shape pen's blue.
+    Click(p + QPoint(133, 162), env, 1000ms);
+    const Window shapes = FindWindow(
+        pid, [](const QRect &g) { return g.width() > 200 && g.width() < 300 && g.height() > 90 && g.height() < 140; }, env);
+    ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up";
+    Click(shapes.second.topLeft() + QPoint(160, 75), env, 800ms);
+    const auto blue = [](QColor c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; };
+    const QRect starBox(300, 250, 140, 120);
+    const int blueBefore = CountPixels(grab("shapes-before-star.png"), starBox, blue);
+    Xdotool({QStringLiteral("mousemove"), QString::number(starBox.left() + 10), QString::number(starBox.top() + 10),
+             QStringLiteral("mousedown"), QStringLiteral("1")},
+            env);
+    for (int step = 1; step <= 6; ++step)
+        Xdotool({QStringLiteral("mousemove"), QString::number(starBox.left() + 10 + 20 * step),
+                 QString::number(starBox.top() + 10 + 16 * step)},
+                env);
+    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, env);
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-star.png"), starBox, blue) > blueBefore + 50; }, 5s))
+        << "the pentagram took no click";
+
     // Collapse and restore the palette (the wheel follows), then the snapshot button under
     // where the wheel's window once reached.
     Click(p + QPoint(133, 36), env, 500ms); // back to the select tool
@@ -123,8 +163,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     ASSERT_TRUE(Poll([&] { return !(collapsed = FindWindow(pid, [](const QRect &g) { return g.width() < 150 && g.height() > 300; }, env)).first.isEmpty(); }, 10s));
     Click(collapsed.second.topLeft() + QPoint(106, 182), env, 1000ms);
     ASSERT_TRUE(Poll([&] { return !FindWindow(pid, IsPalette, env).first.isEmpty(); }, 10s));
-    const auto snap = BottomBarButton(found.main, 60);
-    ASSERT_TRUE(snap.has_value());
+    const auto snap = snapButton;
     const QStringList old = Pictures(box.home);
     bool saved = false;
     for (int attempt = 0; attempt < 2 && !saved; ++attempt) {
@@ -140,8 +179,14 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     }
     EXPECT_TRUE(saved) << "the snapshot click was lost";
 
-    // The desktop page: the palette and its pop-ups stay above the full-screen layers.
+    // The comparison page, then the desktop page: nothing black beside the palette and the
+    // wheel, nor on the page.
+    Click(wheel.topLeft() + QPoint(110, 34), env, 2000ms);
+    noBlack("shapes-comparison.png", QRect(10, 30, 150, 100));
     Click(wheel.topLeft() + QPoint(44, 120), env, 2000ms);
+    noBlack("shapes-desktop.png", QRect(200, 150, 300, 250));
+
+    // The desktop page: the palette and its pop-ups stay above the full-screen layers.
     EXPECT_TRUE(pickColour(QPoint(133, 78), QPoint(166, 23), [](QColor c) {
         return c.red() < 60 && c.green() > 200 && c.blue() > 200;
     })) << "the cyan swatch on the desktop page took no click";

@@ -106,6 +106,24 @@ inline QRect WindowGeometry(const QString &id, const QProcessEnvironment &env)
     return g;
 }
 
+// Where a window's own area lies on the screen, as xwininfo reports it: below a window
+// manager's title bar (xdotool counts the title bar twice).
+inline QRect AbsoluteGeometry(const QString &id, const QProcessEnvironment &env)
+{
+    QRect g;
+    for (const QString &line : RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, env).split(QLatin1Char('\n'))) {
+        const QStringList kv = line.trimmed().split(QStringLiteral(": "));
+        if (kv.size() != 2)
+            continue;
+        const int v = kv[1].trimmed().toInt();
+        if (kv[0] == QLatin1String("Absolute upper-left X")) g.moveLeft(v);
+        if (kv[0] == QLatin1String("Absolute upper-left Y")) g.moveTop(v);
+        if (kv[0] == QLatin1String("Width")) g.setWidth(v);
+        if (kv[0] == QLatin1String("Height")) g.setHeight(v);
+    }
+    return g;
+}
+
 // The visible windows of a process, by X window id.
 inline QList<std::pair<QString, QRect>> VisibleWindows(qint64 pid, const QProcessEnvironment &env)
 {

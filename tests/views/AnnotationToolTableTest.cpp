@@ -47,6 +47,8 @@ public:
     void SlotDesktopScan() override {}
     void OpenZoomViewer() override {}
     void KeepToolbarsOnTop() override {}
+    bool IsPortraitCamera() const override { return false; }
+    void HideVideoPagePopups() override {}
     void OpenInDirectoryPage(const QString &, const QString &) override {}
 };
 

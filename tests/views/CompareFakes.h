@@ -63,6 +63,8 @@ public:
     void SlotDesktopScan() override { ++desktopScanCalls; }
     void OpenZoomViewer() override { ++zoomViewerCalls; }
     void KeepToolbarsOnTop() override {}
+    bool IsPortraitCamera() const override { return false; }
+    void HideVideoPagePopups() override {}
     void OpenInDirectoryPage(const QString &, const QString &) override {}
     PaneBinding *CameraBinding() override { return bindByPosition ? &binding : nullptr; }
 

@@ -12,7 +12,8 @@ public:
     void SetViewMatrix(const QTransform &, QRect) override {}
     void ZoomMarks(float, QPoint) override {}
     void RotateMarks(int, QPoint) override {}
-    void MoveMarks(QPoint) override {}
+    QPoint moved; // the sum of every move
+    void MoveMarks(QPoint delta) override { moved += delta; }
     void ClearMarks() override { calls << QStringLiteral("ClearMarks"); }
     void FinishTextEdit() override { calls << QStringLiteral("FinishTextEdit"); }
     void HideTextEdit() override { calls << QStringLiteral("HideTextEdit"); }

@@ -132,7 +132,7 @@ TEST_F(LiveView, FirstFrameFitsAndShowsTheTipLaterFramesOnlyRepaint)
     EXPECT_EQ(view.GetZoom(), 172);
 }
 
-TEST_F(LiveView, SetResolutionRelaysOutOnlyWhenTheCameraSwitched)
+TEST_F(LiveView, SetResolutionRelaysOutOnlyWhenTheCameraReportsTheSwitch)
 {
     for (bool ok : {true, false}) {
         FakeMarkLayer layer;
@@ -141,6 +141,9 @@ TEST_F(LiveView, SetResolutionRelaysOutOnlyWhenTheCameraSwitched)
         device.resolutionOk = ok;
         view->FitToWindow();
         EXPECT_EQ(view->SetResolution(2), ok ? 1 : 0);
+        EXPECT_TRUE(view->IsLaidOut()) << "not on the request";
+        EXPECT_FALSE(layer.calls.contains(QStringLiteral("ClearMarks")));
+        QApplication::processEvents(); // the report arrives queued
         EXPECT_EQ(view->IsLaidOut(), !ok);
         EXPECT_EQ(layer.calls.contains(QStringLiteral("ClearMarks")), ok);
     }
@@ -300,6 +303,49 @@ TEST_F(LiveView, PanHoldsFramesFromPressToReleaseAndMovesTheImage)
     EXPECT_EQ(device.Calls(), (QStringList{QStringLiteral("SetFrameProcessing(0)"),
                                            QStringLiteral("SetFrameProcessing(1)")}));
     EXPECT_EQ(view->GetImageRect(), QRect(342, 249, 400, 300));
+}
+
+TEST_F(LiveView, TheWifiFormRefitsOnEveryNewFrameWidth)
+{
+    struct Case { const char *form; QVideoShowWidget::Form value; int refits; };
+    const Case table[] = {{"USB", {}, 1}, {"Wi-Fi", {true, false}, 2}};
+    for (const Case &c : table) {
+        QVideoShowWidget view(nullptr, QString(), false, &device, &host);
+        view.SetForm(c.value);
+        int refits = 0;
+        QObject::connect(&view, &QVideoShowWidget::VideoNewsizeFramePlay, [&] { ++refits; });
+        for (int width : {640, 640, 800}) {
+            view.setImage(Solid(width, 480));
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(refits, c.refits) << c.form;
+    }
+}
+
+TEST_F(LiveView, PanMovesPictureAndMarksTogetherAndTheWifiFormHoldsNoFrames)
+{
+    struct Case { const char *form; QVideoShowWidget::Form value; QPoint releaseAt; bool holds; };
+    const Case table[] = {
+        {"USB, released where last moved", {}, QPoint(530, 400), true},
+        {"USB, released further", {}, QPoint(540, 405), true},
+        {"Wi-Fi, released where last moved", {true, false}, QPoint(530, 400), false},
+        {"Wi-Fi, released further", {true, false}, QPoint(540, 405), false},
+    };
+    for (const Case &c : table) {
+        auto view = OneToOne();
+        view->SetForm(c.value);
+        FakeMarkLayer layer;
+        view->SetMarkLayer(&layer);
+        device.Clear();
+        const QRect before = view->GetImageRect();
+        Mouse(view.get(), QEvent::MouseButtonPress, QPoint(500, 400), Qt::LeftButton);
+        Mouse(view.get(), QEvent::MouseMove, QPoint(530, 400), Qt::LeftButton);
+        Mouse(view.get(), QEvent::MouseButtonRelease, c.releaseAt, Qt::NoButton);
+        const QPoint dragged = c.releaseAt - QPoint(500, 400);
+        EXPECT_EQ(layer.moved, dragged) << c.form;
+        EXPECT_EQ(view->GetImageRect().topLeft() - before.topLeft(), dragged) << c.form;
+        EXPECT_EQ(device.CallsNamed(QStringLiteral("SetFrameProcessing")).size(), c.holds ? 2 : 0) << c.form;
+    }
 }
 
 TEST_F(LiveView, WheelZoomsOnlyOverTheImage)

@@ -24,6 +24,7 @@ public:
     QString pid = QStringLiteral("1234");
     bool portrait = false;
     bool resolutionOk = true;
+    bool switchesAtOnce = true;
     int resolutionCount = 4;
     bool presetHeld = false;
     // What CaptureToFile writes (a null image writes nothing and is no picture).
@@ -84,6 +85,8 @@ public:
     bool SetResolution(int index) override
     {
         Add(QStringLiteral("SetResolution(%1)").arg(index));
+        if (resolutionOk && switchesAtOnce) // as the USB camera's adapter does
+            emit ChangedResolut();
         return resolutionOk;
     }
     int QueryResolutionCount() override { return resolutionCount; }
@@ -151,6 +154,8 @@ public:
         viewAngle = degrees;
     }
     bool ScanTip() const override { return scanTip; }
+    int colorModeCode = -1;
+    void SetColorModeCode(int code) override { colorModeCode = code; }
     QRect MainGeometry() const override { return geometry; }
     QString NewSaveFileName() override
     {
@@ -163,6 +168,7 @@ public:
     void SetMoreScanText(const QString &textId) override { moreScanText = textId; }
     void SetMainCursor(Qt::CursorShape shape) override { mainCursor = shape; }
     int MarkToolbarCurBtnID() const override { return markCurBtn; }
+    void HideMarkPopups() override { events << QStringLiteral("hideMarkPopups"); }
     int GetCurToolType() const override { return curTool; }
     void SetCurToolType(int type) override { curTool = type; }
     int GetToolMarkType(int toolType) const override { return toolType == 1 ? 8 : 100 + toolType; }

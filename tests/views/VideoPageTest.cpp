@@ -219,6 +219,8 @@ TEST_F(VideoPage, FrozenSnapshotCopiesTheFrozenPictureOrReportsTheFailure)
 TEST_F(VideoPage, RecognitionAsksForTheFileAndNeverEmptiesOne)
 {
     const QString xxx = TempFolder::File(QStringLiteral("xxx.bmp"));
+    device.captureImage = QImage(8, 8, QImage::Format_RGB32); // the camera delivers a picture
+    device.captureImage.fill(Qt::white);
     struct Case {
         const char *what;
         QString answer, filter;
@@ -578,6 +580,7 @@ TEST_F(VideoPage, ResolutionReleaseSwitchesAndStoresTheSizeOnce)
     EXPECT_EQ(host.videoSize, 3);
     EXPECT_EQ(host.videoSizeWrites, 1);
     EXPECT_EQ(page->GetResIndex(), 3);
+    QApplication::processEvents(); // the camera's report of the switch
     EXPECT_FALSE(page->GetView()->IsLaidOut());
     drag(track.right() - 2, track.right() - 2);
     EXPECT_EQ(host.videoSizeWrites, 1);

@@ -4,8 +4,14 @@
 
 #include "CamImageConvert.h"
 #include "FakeUiServices.h"
+#include "LangPackage.h"
+#include "OvVideoDevice.h"
+#include "QSnapWidget.h"
+#include "TempFolder.h"
 #include "VideoProbe.h"
 #include "WifiRecordContext.h"
+
+#include <QDir>
 
 namespace {
 
@@ -142,6 +148,32 @@ TEST_F(WifiCaptures, RecordingBeforeTheListPushesFramesAtTheFirstFrameSize)
     EXPECT_NEAR(facts.fps, 10, 0.5);
     // The frames are shown the right way up after the write.
     EXPECT_EQ(lastFrame().convertToFormat(QImage::Format_RGB888), patternImage(320, 240));
+}
+
+} // namespace
+
+namespace {
+
+// Dragging a picture out of the snapshot page while the picture is frozen: the link is
+// stopped, so the capture answers at once with no file and the user is told so.
+TEST_F(WifiCaptures, DragWhileFrozenTellsOfAnEmptyPictureAndDragsNothing)
+{
+    FakeUiServices ui;
+    startStreaming();
+    KavixFake::queueFrame(png);
+    ASSERT_TRUE(waitUntil([&] { return frames() > 0; }));
+    ov->StopPreview(); // as the freeze does
+    OvVideoDevice device(ov.get());
+    QSnapWidget page(nullptr, &device, [] {
+        QSnapWidget::CaptureValues v;
+        v.format = QStringLiteral("JPG");
+        return v;
+    });
+    page.StartDrag();
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].kind, FakeUiServices::Kind::Message);
+    EXPECT_EQ(ui.calls[0].text, GetLangString(QStringLiteral("STRING_ImageEmpty")));
+    EXPECT_TRUE(QDir(TempFolder::Path()).entryList({QStringLiteral("image0000*.JPG")}).isEmpty());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "QVisualizer.h"
 #include "ToolTypes.h"
 #include "VideoHost.h"
+#include "WifiFullSrnMark.h"
 #include "WifiWindowFixture.h"
 
 #include <QAction>
@@ -301,6 +302,20 @@ TEST_F(WifiMainWindow, TheSwitcherShowsGreenWhereNoPageLies)
         w.mainWidget->render(&picture);
         // The USB switcher paints nothing: the window's own background shows there.
         EXPECT_EQ(picture.toImage().pixelColor(5, 5) == QColor(0, 255, 0), wifi);
+        Close();
+    }
+}
+
+TEST_F(WifiMainWindow, TheDesktopAnnotationWindowIsTheProgramsOwn)
+{
+    for (bool wifi : {true, false}) {
+        SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
+        Quorvel &w = Make(wifi);
+        ASSERT_NE(w.screenMark, nullptr);
+        const auto *own = qobject_cast<WifiFullSrnMark *>(w.screenMark);
+        EXPECT_EQ(own != nullptr, wifi);
+        if (own)
+            EXPECT_EQ(own->AnnotationSize(), 5);
         Close();
     }
 }

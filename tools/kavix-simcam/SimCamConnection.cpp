@@ -119,14 +119,17 @@ void SimCamConnection::startStream(const QByteArray &boundary)
                     "\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n");
 }
 
-bool SimCamConnection::sendPart(const QByteArray &head, const QByteArray &body)
+bool SimCamConnection::readyForPart() const
 {
-    if (m_socket->bytesToWrite() > maxBacklog)
-        return false;
-    m_socket->write(head);
-    m_socket->write(body);
-    m_socket->write("\r\n");
-    return true;
+    return m_streaming && m_socket->bytesToWrite() <= maxBacklog;
+}
+
+void SimCamConnection::sendPart(const QByteArray &head, const QByteArray &body)
+{
+    m_socket->write(head + body + "\r\n");
+    // As much as the socket takes now: the loop otherwise writes one piece per turn
+    // between frames, and slow encodes would starve the client.
+    m_socket->flush();
 }
 
 void SimCamConnection::drop()

@@ -14,8 +14,9 @@ public:
     static constexpr int maxHead = 16 * 1024;
     static constexpr int maxBody = 4 * 1024;
     static constexpr int requestTimeoutMs = 5000;
-    // A stream client that lags this far behind misses frames instead.
-    static constexpr qint64 maxBacklog = 16 * 1024 * 1024;
+    // A stream client with this much still queued misses the next frame, as a
+    // real camera drops frames for a slow client instead of sending old ones.
+    static constexpr qint64 maxBacklog = 1024 * 1024;
 
     SimCamConnection(QTcpSocket *socket, QObject *parent);
 
@@ -26,8 +27,9 @@ public:
     bool streaming() const { return m_streaming; }
     // Answered and closing once the answer is out.
     bool closing() const { return m_answered && !m_streaming; }
-    // False when the client lags too far behind to take it.
-    bool sendPart(const QByteArray &head, const QByteArray &body);
+    // A stream whose client has taken what was queued for it.
+    bool readyForPart() const;
+    void sendPart(const QByteArray &head, const QByteArray &body);
     void drop();
 
 signals:

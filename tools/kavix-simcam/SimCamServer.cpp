@@ -255,9 +255,10 @@ void SimCamServer::relisten()
 
 void SimCamServer::sendFrame()
 {
+    // Nothing is encoded for clients still taking the last part: the loop stays free to write it.
     QList<SimCamConnection *> streams;
     for (SimCamConnection *connection : std::as_const(m_connections))
-        if (connection->streaming())
+        if (connection->readyForPart())
             streams.append(connection);
     if (!m_framesOn || streams.isEmpty())
         return;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -120,6 +121,110 @@ TEST_F(KavixSimCamTest, OversizePartIsDroppedAndTheStreamGoesOn)
     EXPECT_GE(state[QStringLiteral("frames_sent")].toInt(), 4);
     EXPECT_EQ(state[QStringLiteral("stream_connections")][QStringLiteral("total")].toInt(), 1)
         << "the receiver skipped the part without reconnecting";
+}
+
+namespace {
+// A stream client that reads like a loaded machine: a small receive buffer,
+// 16 KiB at a time with a pause between reads.
+class ThrottledStream {
+public:
+    explicit ThrottledStream(int port) : m_fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const int small = 16 * 1024;
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        timeval timeout{20, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(uint16_t(port));
+        const std::string request = "GET /stream HTTP/1.1\r\n\r\n";
+        m_ok = connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+               send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()) &&
+               readHead().compare(0, 12, "HTTP/1.1 200") == 0;
+    }
+    ~ThrottledStream() { close(m_fd); }
+    bool ok() const { return m_ok; }
+
+    // The next part's sequence number once its head is in, -1 on failure; nextBody then reads its bytes.
+    qint64 nextHead()
+    {
+        const std::string head = readHead();
+        const auto field = [&](const std::string &name) -> long long {
+            const size_t at = head.find(name + ": ");
+            return at == std::string::npos ? -1 : std::atoll(head.c_str() + at + name.size() + 2);
+        };
+        m_left = field("Content-Length");
+        return m_left < 0 ? -1 : field("X-Frame-Seq");
+    }
+    bool nextBody()
+    {
+        const size_t fromBuffer = std::min(m_buffered.size(), size_t(m_left));
+        m_buffered.erase(0, fromBuffer);
+        m_left -= (long long)fromBuffer;
+        char chunk[16 * 1024];
+        while (m_left > 0) {
+            const ssize_t got = recv(m_fd, chunk, size_t(std::min<long long>(m_left, sizeof chunk)), 0);
+            if (got <= 0)
+                return false;
+            m_left -= got;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+
+private:
+    // Up to and with the blank line, skipping the CR LF before a delimiter.
+    std::string readHead()
+    {
+        for (;;) {
+            while (m_buffered.compare(0, 2, "\r\n") == 0)
+                m_buffered.erase(0, 2);
+            const size_t end = m_buffered.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                std::string head = m_buffered.substr(0, end + 4);
+                m_buffered.erase(0, end + 4);
+                return head;
+            }
+            char chunk[512];
+            const ssize_t got = recv(m_fd, chunk, sizeof chunk, 0);
+            if (got <= 0 || m_buffered.size() > 16 * 1024)
+                return {};
+            m_buffered.append(chunk, size_t(got));
+        }
+    }
+
+    int m_fd;
+    bool m_ok = false;
+    std::string m_buffered;
+    long long m_left = 0;
+};
+} // namespace
+
+TEST_F(KavixSimCamTest, SlowStreamClientGetsFreshPartsWhileLargePartsAreEncoded)
+{
+    // Large PNG parts at a rate the camera cannot encode in time: its loop never waits.
+    SimCamOptions options = smallCamera();
+    options.rows = {{1280, 720, 100}};
+    SimCam camera(options);
+    std::atomic<qint64> newest{0};
+    camera.setPartObserver([&newest](qint64 seq, const QByteArray &) { newest.store(seq); });
+    QString error;
+    ASSERT_TRUE(camera.start(&error)) << error.toStdString();
+
+    ThrottledStream stream(camera.port());
+    ASSERT_TRUE(stream.ok());
+    constexpr int parts = 5;
+    for (int i = 0; i < parts; ++i) {
+        const qint64 seq = stream.nextHead();
+        ASSERT_GT(seq, 0) << "part " << i;
+        // Counted in parts, not time: the socket buffers hold about two parts of this size, while a
+        // camera that queues for a client that cannot keep up hands it ever older pictures.
+        EXPECT_LE(newest.load() - seq, 3) << "part " << i << " is stale";
+        ASSERT_TRUE(stream.nextBody()) << "part " << i;
+    }
+    const QJsonObject state = camera.state();
+    EXPECT_LE(state[QStringLiteral("frames_sent")].toInt(), parts + 3) << "parts counted as sent never left";
 }
 
 TEST_F(KavixSimCamTest, GarbagePartArrivesAsBytes)

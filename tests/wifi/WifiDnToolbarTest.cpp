@@ -1,0 +1,170 @@
+// The Wi-Fi bottom bar: the Wi-Fi layout read whole, the resolution stepper's placement,
+// ticks, label, disabled state and slider release, and the bar's geometry at scale 1.
+#include "WifiPageFixture.h"
+
+#include "QVirBtton.h"
+#include "QVirSlider.h"
+
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+namespace {
+
+class WifiBar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 700));
+        bar = std::make_unique<WifiDnToolbar>(nullptr, camera.Readings());
+    }
+    int SliderValue() const { return bar->GetResolutionSlider()->GetValue(); }
+    QPoint OnTrack(int x) const { return QPoint(x, bar->ResolutionTrack().center().y()); }
+    void Click(int id)
+    {
+        QVirBtton *b = bar->FindBtton(id);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(bar.get(), Qt::LeftButton, {}, b->GetRect().center());
+    }
+
+    FakeCamera camera;
+    std::unique_ptr<WifiDnToolbar> bar;
+};
+
+TEST_F(WifiBar, ReadsEveryNodeOfItsLayoutAlongTheWholeScreen)
+{
+    QList<int> ids;
+    for (QVirBtton *b : bar->Bttons())
+        ids << b->GetID();
+    EXPECT_EQ(ids, (QList<int>{20, 90, 0, 113, 114, 110, 112, 30, 31, 40, 41, 80, 60, 50, 70}));
+    EXPECT_TRUE(bar->FindBtton(0)->GetRect().isEmpty()) << "the comment gives an invisible button";
+    EXPECT_EQ(bar->FindBtton(113)->GetRect().left(), 265);
+    EXPECT_EQ(bar->FindBtton(110)->GetRect().left(), 585);
+    EXPECT_EQ(bar->GetBarRect().width(), 1024);
+    EXPECT_EQ(bar->GetBarRect().bottom(), 767) << "the screen, not the work area";
+    EXPECT_EQ(bar->GetTrackRect().left(), 1024 - 531);
+    EXPECT_EQ(bar->ResolutionTrack(), QRect(1024 - 716, bar->GetTrackRect().top(), 90, 5));
+}
+
+TEST_F(WifiBar, StepperPlacesTheHandleAndTheTicksPerSize)
+{
+    struct Case
+    {
+        int count;
+        QList<int> values; // slider value per position
+        QList<int> ticks;
+    };
+    const Case table[] = {
+        {5, {0, 12, 25, 37, 50}, {313, 333, 353, 373, 393}},
+        {4, {0, 16, 33, 49}, {313, 339, 366, 392}},
+        {1, {10}, {355}},
+        {0, {0}, {355}},
+    };
+    for (const Case &c : table) {
+        SCOPED_TRACE(testing::Message() << c.count << " sizes");
+        bar->SetResolutionCount(c.count);
+        for (int p = 0; p < c.values.size(); ++p) {
+            bar->SetCurIndex(p);
+            EXPECT_EQ(SliderValue(), c.values[p]) << "position " << p;
+        }
+        EXPECT_EQ(bar->TickXs(), c.ticks);
+    }
+}
+
+TEST_F(WifiBar, LabelShowsTheChosenSizeOnceFramesArrive)
+{
+    camera.firstFrame = false;
+    camera.position = 0;
+    bar->SetResolutionCount(3);
+    EXPECT_EQ(bar->ResolutionText(), QStringLiteral("0*0")) << "before the first frame";
+    camera.firstFrame = true;
+    EXPECT_EQ(bar->ResolutionText(), QStringLiteral("1920*1080"));
+    bar->SetCurIndex(2);
+    EXPECT_EQ(bar->ResolutionText(), QStringLiteral("640*480"));
+
+    // Before the list: position -1 reads "0*0"; the next frame raises it to the first size.
+    camera.position = -1;
+    bar->SetCurIndex(-1);
+    EXPECT_EQ(bar->ResolutionText(), QStringLiteral("0*0"));
+    bar->UpdateResolutionLabel();
+    EXPECT_EQ(bar->CurIndex(), 0);
+    EXPECT_EQ(bar->ResolutionText(), QStringLiteral("1920*1080"));
+}
+
+TEST_F(WifiBar, DisabledStepperDrawsItsButtonsDisabledAndIgnoresEverything)
+{
+    bar->SetResolutionCount(3);
+    bar->SetCurIndex(0);
+    QSignalSpy commands(bar.get(), &WifiDnToolbar::PostVBtCmd);
+    QSignalSpy requests(bar.get(), &WifiDnToolbar::ResolutionRequested);
+    bar->SetEnable(false);
+    bar->OnBtState(0);
+    EXPECT_EQ(bar->FindBtton(113)->GetState(), 4);
+    EXPECT_EQ(bar->FindBtton(114)->GetState(), 4);
+    Click(113);
+    Click(114);
+    EXPECT_EQ(commands.count(), 0);
+    const QPoint end = OnTrack(bar->ResolutionTrack().right() - 1);
+    QTest::mousePress(bar.get(), Qt::LeftButton, {}, end);
+    QTest::mouseMove(bar.get(), end);
+    QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, end);
+    EXPECT_EQ(SliderValue(), 0);
+    EXPECT_EQ(requests.count(), 0);
+    (void)bar->grab(); // drawn in the default look, without a crash
+
+    bar->SetEnable(true);
+    bar->OnBtState(0);
+    EXPECT_EQ(bar->FindBtton(114)->GetState(), 0);
+    Click(114);
+    EXPECT_EQ(commands.count(), 1);
+    EXPECT_EQ(bar->CurIndex(), 0) << "the page steps the stepper, not the click";
+}
+
+TEST_F(WifiBar, ReleaseAsksOnlyForAnotherSizeAndSnapsToItsTick)
+{
+    bar->SetResolutionCount(5);
+    bar->SetCurIndex(0);
+    QSignalSpy requests(bar.get(), &WifiDnToolbar::ResolutionRequested);
+    const QRect track = bar->ResolutionTrack();
+    const auto drag = [&](int x) {
+        QTest::mousePress(bar.get(), Qt::LeftButton, {}, OnTrack(track.left() + 1));
+        QTest::mouseMove(bar.get(), OnTrack(x));
+        QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, OnTrack(x));
+    };
+    drag(track.left() + 3); // on the applied tick
+    EXPECT_EQ(requests.count(), 0);
+    EXPECT_EQ(SliderValue(), 0);
+    drag(track.left() + track.width() * 3 / 4 + 1); // near the fourth tick
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(SliderValue(), 37);
+    EXPECT_EQ(bar->CurIndex(), 3);
+}
+
+TEST_F(WifiBar, WithoutALayoutTheBarKeepsFrameSlidersAndLabel)
+{
+    bar = std::make_unique<WifiDnToolbar>(nullptr, camera.Readings(), QStringLiteral("/nonexistent/ToolBars.xml"));
+    EXPECT_TRUE(bar->Bttons().isEmpty());
+    ASSERT_NE(bar->GetSlider(), nullptr);
+    ASSERT_NE(bar->GetResolutionSlider(), nullptr);
+    camera.firstFrame = false;
+    EXPECT_EQ(bar->ResolutionText(), QStringLiteral("0*0"));
+    const QImage shot = bar->grab().toImage();
+    EXPECT_EQ(shot.size(), bar->size());
+}
+
+TEST_F(WifiBar, FoldingKeepsTheBarsSize)
+{
+    (void)bar->grab(); // the fold handle is placed by the first paint
+    const QSize size = bar->size();
+    QTest::mouseClick(bar.get(), Qt::LeftButton, {}, bar->GetArrowRect().center());
+    EXPECT_TRUE(bar->IsCollapsed());
+    EXPECT_EQ(bar->size(), size);
+    EXPECT_EQ(bar->pos().x(), 0);
+    EXPECT_GT(bar->pos().y(), bar->GetBarRect().top());
+    QTest::mouseClick(bar.get(), Qt::LeftButton, {}, bar->GetArrowRect().center());
+    EXPECT_FALSE(bar->IsCollapsed());
+    EXPECT_EQ(bar->pos(), bar->GetBarRect().topLeft());
+}
+
+} // namespace

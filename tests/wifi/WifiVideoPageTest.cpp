@@ -1,0 +1,379 @@
+// The video page of both programs: which ids each serves in which page mode and with what
+// effect, the Wi-Fi stepper steps, recognition and freeze in both forms, and the snapshot tip.
+#include "WifiPageFixture.h"
+
+#include "LangPackage.h"
+#include "QSnapTipWidget.h"
+#include "QTureColorWidget.h"
+#include "QVirBtton.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+class VideoPageVariants : public WifiPageFixture
+{
+};
+
+const QStringList kNone;
+
+TEST_F(VideoPageVariants, DispatcherTable)
+{
+    struct Row
+    {
+        int id;
+        int viewType;
+        Variant variant;
+        QStringList calls;  // device calls in order
+        QStringList events; // main-window services called
+        int colourCode;     // main-window colour-mode code afterwards (-1: untouched)
+        int viewMode;       // -1: not checked
+    };
+    const QStringList color{QStringLiteral("SetColorModeColor"), QStringLiteral("SetThresholdOn(0)")};
+    const QStringList inverse{QStringLiteral("SetColorModeInverse"), QStringLiteral("SetThresholdOn(0)")};
+    const QStringList grey{QStringLiteral("SetColorModeGray"), QStringLiteral("SetThresholdOn(0)")};
+    const QStringList binary{QStringLiteral("SetColorModeBinary"), QStringLiteral("SetThresholdOn(1)")};
+    const QStringList preset{QStringLiteral("StopPreview"), QStringLiteral("SetOutputType(2)"),
+                             QStringLiteral("ReopenDevice"), QStringLiteral("StartPreviewSize1")};
+    const Row table[] = {
+        {21, 0, Variant::Wifi, color, kNone, 0, -1},
+        {22, 0, Variant::Wifi, inverse, kNone, 3, -1},
+        {23, 0, Variant::Wifi, grey, kNone, 1, -1},
+        {24, 0, Variant::Wifi, binary, kNone, 2, -1},
+        {22, 0, Variant::Usb, inverse, kNone, -1, -1},
+        {24, 0, Variant::Usb, binary, kNone, -1, -1},
+        // Outside page mode 0 the Wi-Fi page does nothing at all.
+        {22, 3, Variant::Wifi, kNone, kNone, -1, -1},
+        {121, 1, Variant::Wifi, kNone, kNone, -1, 1},
+        {90, 6, Variant::Wifi, kNone, kNone, -1, -1},
+        // Ids the Wi-Fi page does not serve.
+        {10, 0, Variant::Wifi, kNone, kNone, -1, -1},
+        {10, 0, Variant::Usb, kNone, {QStringLiteral("property")}, -1, -1},
+        {63, 0, Variant::Wifi, kNone, kNone, -1, -1},
+        {63, 0, Variant::Usb, {QStringLiteral("SetAutoScan(1)")}, kNone, -1, -1},
+        {92, 0, Variant::Wifi, kNone, kNone, -1, -1},
+        {92, 0, Variant::Usb, preset, kNone, -1, -1},
+        {99, 0, Variant::Wifi, kNone, kNone, -1, -1},
+        {99, 0, Variant::Usb, kNone, {QStringLiteral("barcode")}, -1, -1},
+        {101, 0, Variant::Wifi, kNone, kNone, -1, -1},
+        {101, 0, Variant::Usb, {QStringLiteral("SelectModelPreset(2)")}, kNone, -1, -1},
+        {137, 0, Variant::Wifi, kNone, kNone, -1, -1},
+        {137, 0, Variant::Usb, kNone, {QStringLiteral("zoomviewer")}, -1, -1},
+        {138, 0, Variant::Wifi, kNone, kNone, -1, -1},
+        {138, 0, Variant::Usb, kNone, {QStringLiteral("desktop")}, -1, -1},
+        // Served by both.
+        {121, 0, Variant::Wifi, kNone, kNone, -1, 0},
+        {125, 0, Variant::Wifi, kNone, kNone, -1, 1},
+        {50, 0, Variant::Wifi, kNone, kNone, -1, 2},
+    };
+    for (const Row &r : table) {
+        SCOPED_TRACE(testing::Message() << Name(r.variant) << " id " << r.id << " in page mode " << r.viewType);
+        Make(r.variant);
+        host.viewType = r.viewType;
+        host.events.clear();
+        host.colorModeCode = -1;
+        page->GetView()->SetMode(1);
+        page->HandleBtnInd(r.id);
+        EXPECT_EQ(device.Calls(), r.calls);
+        EXPECT_EQ(host.events, r.events);
+        EXPECT_EQ(host.colorModeCode, r.colourCode);
+        if (r.viewMode >= 0)
+            EXPECT_EQ(page->GetView()->GetMode(), r.viewMode);
+        EXPECT_TRUE(ui.calls.empty());
+    }
+}
+
+TEST_F(VideoPageVariants, TheWifiPageOwnsOnlyTheColourPopupAndAnswersNoRepeatPopup)
+{
+    Make(Variant::Wifi);
+    EXPECT_NE(page->GetColorPopup(), nullptr);
+    EXPECT_EQ(page->GetResolutionPopup(), nullptr);
+    EXPECT_EQ(page->GetPicModePopup(), nullptr);
+    EXPECT_EQ(page->GetMoreSnapWidget(), nullptr);
+    ASSERT_NE(page->GetResolutionStepper(), nullptr);
+    FakeMoreSnap more;
+    more.shown = true;
+    more.count = QStringLiteral("2");
+    more.interval = QStringLiteral("5");
+    page->SetMoreSnap(&more);
+    for (int viewType : {0, 3}) {
+        host.viewType = viewType;
+        page->HandleBtnInd(621);
+        page->HandleBtnInd(622);
+        page->HandleBtnInd(115);
+        page->HandleBtnInd(42);
+    }
+    EXPECT_TRUE(more.shown);
+    EXPECT_FALSE(page->IsRepeatRunning());
+    host.viewType = 0;
+    page->HandleBtnInd(20);
+    EXPECT_FALSE(page->GetColorPopup()->isHidden());
+    page->HandleBtnInd(20); // a shown pop-up stays
+    EXPECT_FALSE(page->GetColorPopup()->isHidden());
+
+    Make(Variant::Usb);
+    EXPECT_EQ(page->GetResolutionStepper(), nullptr);
+}
+
+TEST_F(VideoPageVariants, APressOnThePictureClosesThePopupsAndElsewhereNothing)
+{
+    const auto press = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), page->GetView()->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page->GetView(), &e);
+        QMouseEvent r(QEvent::MouseButtonRelease, QPointF(p), page->GetView()->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(page->GetView(), &r);
+    };
+    Make(Variant::Wifi);
+    mainWnd.show();
+    page->show();
+    page->HandleBtnInd(20);
+    ASSERT_TRUE(page->GetColorPopup()->isVisible());
+    const QRect picture = page->GetView()->GetImageRect();
+    ASSERT_FALSE(picture.contains(QPoint(2, 2)));
+    press(QPoint(2, 2));
+    EXPECT_TRUE(page->GetColorPopup()->isVisible()) << "a press beside the picture";
+    EXPECT_TRUE(host.events.isEmpty());
+    press(picture.center());
+    EXPECT_FALSE(page->GetColorPopup()->isVisible());
+    EXPECT_EQ(host.events, QStringList{QStringLiteral("hideMarkPopups")});
+}
+
+TEST_F(VideoPageVariants, PenButtonsShowACrossOnWifiAndToolsKeepTheirMarks)
+{
+    for (Variant v : {Variant::Usb, Variant::Wifi}) {
+        Make(v);
+        page->HandleBtnInd(122);
+        EXPECT_EQ(page->cursor().shape(), v == Variant::Wifi ? Qt::CrossCursor : Qt::BitmapCursor) << Name(v);
+        page->HandleBtnInd(203);
+        page->HandleBtnInd(127);
+        EXPECT_EQ(page->GetView()->GetMode(), 1) << Name(v);
+        EXPECT_EQ(layer.markType, 4) << Name(v) << ": the triangle stays chosen";
+        layer.calls.clear();
+        page->HandleBtnInd(128);
+        EXPECT_FALSE(layer.calls.contains(QStringLiteral("FinishTextEdit"))) << Name(v) << ": an open box is kept";
+        EXPECT_EQ(page->cursor().shape(), Qt::IBeamCursor) << Name(v);
+    }
+}
+
+TEST_F(VideoPageVariants, WifiStepsStartFromTheStepperWhichFollowsTheCamera)
+{
+    Make(Variant::Wifi);
+    WifiDnToolbar *bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    const QString setRes = QStringLiteral("SetResolution(%1)");
+
+    // The ends: 113 at 0 and 114 at the last size still ask and still place the stepper.
+    bar->SetResolutionCount(3);
+    bar->SetCurIndex(0);
+    page->HandleBtnInd(113);
+    EXPECT_EQ(device.Calls(), QStringList{setRes.arg(0)});
+    EXPECT_EQ(bar->CurIndex(), 0);
+    bar->SetCurIndex(2);
+    device.Clear();
+    page->HandleBtnInd(114);
+    EXPECT_EQ(device.Calls(), QStringList{setRes.arg(2)});
+    EXPECT_EQ(bar->CurIndex(), 2);
+
+    // The list came late and the camera is at 1280x720: the next frame puts the stepper there,
+    // so 114 asks for 640x480.
+    Make(Variant::Wifi);
+    bar = Bar();
+    bar->SetResolutionCount(3);
+    camera.position = 1;
+    bar->UpdateResolutionLabel();
+    page->HandleBtnInd(114);
+    EXPECT_EQ(device.Calls(), QStringList{setRes.arg(2)});
+
+    // Two quick 114 from the largest size go two sizes down; a frame between them does not
+    // pull the stepper back to where the camera still is.
+    Make(Variant::Wifi);
+    bar = Bar();
+    bar->SetResolutionCount(3);
+    camera.position = 0;
+    bar->UpdateResolutionLabel();
+    page->HandleBtnInd(114);
+    bar->UpdateResolutionLabel();
+    page->HandleBtnInd(114);
+    EXPECT_EQ(device.Calls(), (QStringList{setRes.arg(1), setRes.arg(2)}));
+    camera.position = 2; // the camera got there
+    bar->UpdateResolutionLabel();
+    EXPECT_EQ(bar->CurIndex(), 2);
+
+    // No list known: nothing is sent.
+    Make(Variant::Wifi);
+    Bar()->SetResolutionCount(0);
+    page->HandleBtnInd(114);
+    page->HandleBtnInd(113);
+    EXPECT_TRUE(device.Calls().isEmpty());
+}
+
+TEST_F(VideoPageVariants, WifiMarksGoWhenTheCameraReportsTheNewSizeNotOnTheRequest)
+{
+    device.switchesAtOnce = false; // the Wi-Fi camera answers from its command thread
+    Make(Variant::Wifi);
+    Bar()->SetResolutionCount(3);
+    page->GetView()->FitToWindow();
+    page->HandleBtnInd(114);
+    QApplication::processEvents();
+    EXPECT_EQ(device.CallsNamed(QStringLiteral("SetResolution")).size(), 1);
+    EXPECT_FALSE(layer.calls.contains(QStringLiteral("ClearMarks")));
+    EXPECT_TRUE(page->GetView()->IsLaidOut());
+    emit device.ChangedResolut();
+    QApplication::processEvents();
+    EXPECT_TRUE(layer.calls.contains(QStringLiteral("ClearMarks")));
+    EXPECT_FALSE(page->GetView()->IsLaidOut());
+}
+
+TEST_F(VideoPageVariants, RecognitionReadsOnlyAPictureOfThisCommand)
+{
+    const QString xxx = TempFolder::File(QStringLiteral("xxx.bmp"));
+    const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+    const QString typed = work.path() + QStringLiteral("/notes");
+    const QString unwritable = work.path() + QStringLiteral("/none/notes.txt");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    struct Case
+    {
+        const char *what;
+        Variant variant;
+        bool cameraWrites, stale, paused;
+        QString answer;
+        QString recognised; // "output|picture|crop"; empty: no recognition
+        bool dialog;
+        QString box; // text id of the one box shown; empty: none
+    };
+    const Case table[] = {
+        {"name as typed", Variant::Wifi, true, false, false, typed, typed + "|" + xxx + "|0", true, {}},
+        {"filter's extension", Variant::Usb, true, false, false, typed, typed + ".doc|" + xxx + "|0", true, {}},
+        {"no write test", Variant::Wifi, true, false, false, unwritable, unwritable + "|" + xxx + "|0", true, {}},
+        {"stale file, nothing captured", Variant::Wifi, false, true, false, typed, {}, false, "STRING_ImageEmpty"},
+        {"stale file, nothing captured", Variant::Usb, false, true, false, typed, {}, false, "STRING_ImageEmpty"},
+        {"frozen", Variant::Wifi, false, false, true, typed, typed + "|" + frozen + "|0", true, {}},
+        {"frozen", Variant::Usb, false, false, true, typed, typed + ".doc|" + frozen + "|0", true, {}},
+    };
+    for (const Case &c : table) {
+        SCOPED_TRACE(testing::Message() << Name(c.variant) << ": " << c.what);
+        Make(c.variant);
+        device.captureImage = c.cameraWrites ? picture : QImage();
+        QFile::remove(xxx);
+        if (c.stale)
+            ASSERT_TRUE(picture.save(xxx));
+        QFile::remove(frozen);
+        host.paused = c.paused;
+        if (c.paused)
+            ASSERT_TRUE(picture.save(frozen));
+        ui.pathAnswers = {c.answer};
+        page->HandleBtnInd(80);
+        EXPECT_EQ(device.CallsNamed(QStringLiteral("CaptureToFile")).size(), c.paused ? 0 : 1);
+        QStringList ocr;
+        for (const QString &call : device.CallsNamed(QStringLiteral("RecognizeFile("))) {
+            const QStringList args = call.mid(14, call.size() - 15).split(QLatin1Char(','));
+            ocr << args.mid(0, 3).join(QLatin1Char('|'));
+            if (c.variant == Variant::Wifi)
+                EXPECT_EQ(args.value(3), QStringLiteral("0 0 0x0"));
+        }
+        EXPECT_EQ(ocr, c.recognised.isEmpty() ? QStringList() : QStringList{c.recognised});
+        EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::SaveFile).size(), c.dialog ? 1u : 0u);
+        const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
+        EXPECT_EQ(boxes.size(), c.box.isEmpty() ? 0u : 1u);
+        if (!c.box.isEmpty() && !boxes.empty())
+            EXPECT_EQ(boxes.front().text, GetLangString(c.box));
+        if (c.stale)
+            EXPECT_FALSE(QFileInfo::exists(xxx)) << "the old picture is gone";
+    }
+}
+
+TEST_F(VideoPageVariants, FreezeStopsTheViewAndResumeStartsThePreviewOnWifi)
+{
+    const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+    device.pid.clear(); // a view bound to no named device
+    for (Variant v : {Variant::Usb, Variant::Wifi}) {
+        SCOPED_TRACE(Name(v));
+        Make(v);
+        ui.calls.clear();
+        page->HandleBtnInd(90);
+        EXPECT_TRUE(host.paused);
+        EXPECT_EQ(page->GetView()->IsActive(), v == Variant::Usb) << "the Wi-Fi view always stops";
+        EXPECT_EQ(device.Calls(),
+                  (QStringList{QStringLiteral("CaptureToFile(%1,0,0 0 0x0,0,0,0)").arg(frozen), QStringLiteral("StopPreview")}));
+        EXPECT_EQ(ui.totalSlept(), std::chrono::milliseconds(500));
+        device.Clear();
+        page->HandleBtnInd(90);
+        EXPECT_FALSE(host.paused);
+        EXPECT_TRUE(page->GetView()->IsActive());
+        EXPECT_EQ(device.Calls(), v == Variant::Wifi ? QStringList{QStringLiteral("StartPreview")}
+                                                     : (QStringList{QStringLiteral("ReopenDevice"),
+                                                                    QStringLiteral("StartPreview")}));
+    }
+}
+
+// A clock the test moves: the tip's hide waits on it.
+struct FakeClock
+{
+    int now = 0;
+    std::multimap<int, std::function<void()>> due;
+    QSnapTipWidget::Scheduler Scheduler()
+    {
+        return [this](int ms, std::function<void()> done) { due.emplace(now + ms, std::move(done)); };
+    }
+    void Advance(int ms)
+    {
+        now += ms;
+        while (!due.empty() && due.begin()->first <= now) {
+            auto done = std::move(due.begin()->second);
+            due.erase(due.begin());
+            done();
+        }
+    }
+};
+
+TEST_F(VideoPageVariants, OneTipForTwoCapturesThatStaysOnWifi)
+{
+    host.geometry = QRect(0, 0, 800, 600); // the main window, smaller than the screen
+    for (Variant v : {Variant::Usb, Variant::Wifi}) {
+        SCOPED_TRACE(Name(v));
+        Make(v);
+        FakeClock clock;
+        page->SetTipScheduler(clock.Scheduler());
+        mainWnd.show(); // the tip lies over the page
+        page->show();
+        host.scanTip = v == Variant::Usb; // the Wi-Fi tip does not ask the option
+        host.lastName = work.path() + QStringLiteral("/first.jpg");
+        emit device.ScanFinished();
+        QSnapTipWidget *tip = page->GetSnapTip();
+        ASSERT_NE(tip, nullptr);
+        host.lastName = work.path() + QStringLiteral("/second.jpg");
+        clock.Advance(1000);
+        emit device.ScanFinished();
+        EXPECT_EQ(page->GetSnapTip(), tip);
+        EXPECT_EQ(tip->GetFilePath(), host.lastName);
+        EXPECT_TRUE(tip->isVisible());
+        const QRect centre = v == Variant::Wifi ? QRect(0, 0, 1024, 768) : host.geometry;
+        EXPECT_EQ(tip->pos(), QPoint((centre.width() - tip->width()) / 2, (centre.height() - tip->height()) / 2));
+        EXPECT_EQ(bool(tip->windowFlags() & Qt::WindowStaysOnTopHint), v == Variant::Wifi);
+        clock.Advance(5000);
+        clock.Advance(5000);
+        EXPECT_EQ(tip->isVisible(), v == Variant::Wifi) << "after 11 s";
+
+        // The folder link: the Wi-Fi directory page stays on the folder it showed.
+        tip->show();
+        QImage sink(tip->size(), QImage::Format_ARGB32);
+        tip->render(&sink); // the links are placed by the first paint
+        const QPointF link = tip->GetOpenFolderRect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, link, tip->mapToGlobal(link), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(tip, &press);
+        EXPECT_EQ(host.events.value(host.events.size() - 1),
+                  QStringLiteral("open(%1,)").arg(v == Variant::Wifi ? QString() : host.folder));
+        page.reset();
+    }
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "WifiVideoPage.h"
+
+#include "CommandIds.h"
+#include "OvInterface.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "VideoDevice.h"
+#include "VideoHost.h"
+#include "VideoPageCommands.h"
+
+#include <algorithm>
+
+using namespace CommandIds;
+using Page = QVideoWidget;
+
+namespace {
+
+// The device interface's colour-mode code of each pop-up button (21 to 24).
+constexpr int kColourCodes[] = {0, 3, 1, 2};
+
+// 113/114: from where the stepper stands, which follows the camera once its place is known.
+void StepResolution(Page &page, int delta)
+{
+    auto *bar = qobject_cast<WifiDnToolbar *>(page.GetBottomBar());
+    if (!bar || bar->ResolutionCount() < 1) // no list yet: nothing to ask the camera for
+        return;
+    const int n = std::clamp(bar->CurIndex() + delta, 0, bar->ResolutionCount() - 1);
+    page.GetView()->SetResolution(n);
+    bar->SetCurIndex(n);
+}
+
+WifiDnToolbar::Camera DeviceCamera()
+{
+    WifiDnToolbar::Camera camera;
+    camera.sizeAt = [](int position) {
+        OvInterface *ov = GetOvInterface();
+        return ov ? ov->GetResolutionSize(position) : QSize(0, 0);
+    };
+    camera.position = [] {
+        OvInterface *ov = GetOvInterface();
+        return ov ? ov->GetResolutionPosition() : -1;
+    };
+    camera.firstFrame = [] {
+        OvInterface *ov = GetOvInterface();
+        return ov && !ov->GetFirstFrameSize().isEmpty();
+    };
+    return camera;
+}
+
+} // namespace
+
+VideoCommandTable WifiVideoPage::Commands()
+{
+    VideoCommandTable t = VideoPageCommands::Shared();
+    for (int id : {TrueColor, ReverseColor, GrayScale, BlackAndWhite})
+        t.Add(id, [id](Page &p) {
+            p.SetColourMode(id - TrueColor);
+            p.GetHost()->SetColorModeCode(kColourCodes[id - TrueColor]);
+        });
+    t.Add(Ocr, [](Page &p) { p.RecognizeAsTyped(); });
+    t.Add(PausePreview, [](Page &p) { p.FreezeOrResume(Page::FreezeForm::ViewAlwaysStops); });
+    t.Add(AddResolution, [](Page &p) { StepResolution(p, -1); });
+    t.Add(SubResolution, [](Page &p) { StepResolution(p, 1); });
+    for (int id : {MarkPen1, MarkPen2, MarkPen3})
+        t.Add(id, [id](Page &p) {
+            p.ApplyTool(id);
+            p.setCursor(Qt::CrossCursor);
+        });
+    return t;
+}
+
+VideoPageParts WifiVideoPage::Parts(WifiDnToolbar::Camera camera)
+{
+    if (!camera.sizeAt)
+        camera = DeviceCamera();
+    VideoPageParts parts;
+    parts.makeBar = [camera](QWidget *page, VideoDevice *device) {
+        auto *bar = new WifiDnToolbar(page, camera);
+        if (auto *videoPage = qobject_cast<Page *>(page))
+            QObject::connect(bar, &WifiDnToolbar::ResolutionRequested, videoPage->GetView(),
+                             &QVideoShowWidget::SetResolution);
+        if (device)
+            QObject::connect(device, &VideoDevice::ChangeRusoluSpliteOnDraw, bar, &WifiDnToolbar::ChangPixCount);
+        return bar;
+    };
+    parts.popups = VideoPageParts::ColorPopup;
+    parts.commands = std::make_shared<const VideoCommandTable>(Commands());
+    parts.tipOnScreen = true;
+    parts.tipHideMs = VideoPageParts::TipStays;
+    parts.tipOpensItsFolder = false;
+    parts.viewForm = QVideoShowWidget::Form{true, false};
+    return parts;
+}
