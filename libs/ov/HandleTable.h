@@ -28,20 +28,28 @@ public:
         return std::dynamic_pointer_cast<T>(find(handle));
     }
 
-    // Removes the handle when it holds a T; false for 0, stale or another type.
+    // Removes the handle when it holds a T and hands its object over; null for 0,
+    // stale or another type. Other holders (threads inside a call) may still keep it alive.
+    template <class T>
+    std::shared_ptr<T> take(uint32_t handle)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_objects.find(handle);
+        if (it == m_objects.end())
+            return nullptr;
+        auto object = std::dynamic_pointer_cast<T>(it->second);
+        if (object)
+            m_objects.erase(it);
+        return object;
+    }
+
+    // Removes the handle when it holds a T; false for 0, stale or another type. When this
+    // was the object's last owner, it is destroyed after the table's lock is released (its
+    // destructor may look handles up).
     template <class T>
     bool remove(uint32_t handle)
     {
-        // Declared before the lock so that, when this was the object's last owner, it is
-        // destroyed after the lock is released (its destructor may look handles up).
-        std::shared_ptr<HandleObject> last;
-        std::lock_guard lock(m_mutex);
-        auto it = m_objects.find(handle);
-        if (it == m_objects.end() || !std::dynamic_pointer_cast<T>(it->second))
-            return false;
-        last = std::move(it->second);
-        m_objects.erase(it);
-        return true;
+        return take<T>(handle) != nullptr;
     }
 
     size_t size() const;

@@ -128,6 +128,10 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
     m_videoEnc->color_primaries = AVCOL_PRI_SMPTE170M;
     m_videoEnc->color_trc = AVCOL_TRC_SMPTE170M;
     m_videoEnc->color_range = AVCOL_RANGE_MPEG;
+    // Pictures dropped on a busy machine leave gaps in the timestamps; reordered pictures
+    // would then give decode times apart from the shown ones, and the containers that time
+    // their samples by decode time end the file early (MP4) or shift its start (FLV).
+    m_videoEnc->max_b_frames = 0;
     if (std::string(c.video) == "libx264") {
         av_opt_set(m_videoEnc->priv_data, "preset", "veryfast", 0);
         av_opt_set_int(m_videoEnc->priv_data, "crf", kCrf[compression], 0);
@@ -139,7 +143,6 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
     } else {
         m_videoEnc->flags |= AV_CODEC_FLAG_QSCALE;
         m_videoEnc->global_quality = FF_QP2LAMBDA * kQscale[compression];
-        m_videoEnc->max_b_frames = 0;
     }
     if (m_fmt->oformat->flags & AVFMT_GLOBALHEADER)
         m_videoEnc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

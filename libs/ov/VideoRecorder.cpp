@@ -312,6 +312,14 @@ void VideoRecorder::run()
     }
     const auto seconds = [&] { return std::chrono::duration<double>(clock::now() - t0).count(); };
     int64_t tick = 0;
+    int64_t written = 0;
+    // A thread starved after the start (a loaded machine) still begins the file at the
+    // start, with the picture it has then, rather than where it first ran.
+    const auto writePicture = [&](int64_t at) {
+        if (written++ == 0 && at > 0)
+            m_writer.writeVideo(0);
+        m_writer.writeVideo(at);
+    };
     auto flushedAt = clock::now();
     for (;;) {
         const auto due = t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(
@@ -341,11 +349,11 @@ void VideoRecorder::run()
             if (!beginWriter(std::max(2, first->width & ~1), std::max(2, first->height & ~1)))
                 break;
             // Black for the time before it.
-            for (int64_t p = 0; p < tick; ++p)
-                m_writer.writeVideo(p);
+            for (; written < tick; ++written)
+                m_writer.writeVideo(written);
         }
         drawSources();
-        m_writer.writeVideo(tick);
+        writePicture(tick);
         ++tick;
         pumpAudio(seconds(), false);
         if (clock::now() - flushedAt >= kFlushEvery) {
@@ -370,7 +378,7 @@ void VideoRecorder::run()
         // Nothing more can be written; closing keeps the file as it is.
     } else if (m_writer.begun() && stopTick >= tick) {
         drawSources();
-        m_writer.writeVideo(stopTick);
+        writePicture(stopTick);
         tick = stopTick + 1;
     } else if (!m_writer.begun()) {
         tick = std::max(tick, stopTick + 1);

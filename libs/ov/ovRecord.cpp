@@ -38,8 +38,14 @@ CamVideoCap ovCreatVideoCap(void)
 
 int ovDestroyVideoCap(CamVideoCap cap)
 {
-    // The recorder finishes its file when its last user lets go.
-    return HandleTable::instance().remove<VideoRecorder>(cap) ? 0 : -1;
+    const auto r = HandleTable::instance().take<VideoRecorder>(cap);
+    if (!r)
+        return -1;
+    // Another thread inside a call (a pushed frame) may hold the recorder a while longer;
+    // the file is finished before this returns all the same, not when that thread lets go.
+    if (r->running())
+        r->stop();
+    return 0;
 }
 
 int ovVideoCapRemoveAllVideoSrc(CamVideoCap cap)

@@ -57,6 +57,9 @@ protected:
         static char name[] = "test";
         static char *argv[] = {name, nullptr};
         s_app = std::make_unique<QApplication>(argc, argv);
+        // The program's own texts, so that a message is checked for what it says.
+        ParseLangXml((qEnvironmentVariable("LUMARO_SOURCE_DIR") + "/res/lang/lang.xml").toUtf8());
+        ASSERT_EQ(SelectLanguage("1"), 1);
         setenv("OV_DEMO_CAMERAS", "10a4:1,0585:2", 1);
         setenv("OV_AUDIO_DEVICES", "Mic A;Mic B", 1);
         ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
@@ -67,6 +70,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        ResetLanguagesForTest();
         ovDeinitDevs();
         unsetenv("OV_DEMO_CAMERAS");
         unsetenv("OV_AUDIO_DEVICES");
@@ -124,11 +128,11 @@ TEST_F(Recording, EachContainerPlaysForItsWallTimeAndTheSavedMessageNamesTheFile
         EXPECT_EQ(f.height, 480);
         EXPECT_NEAR(f.fps, 15, 0.01);
         // The file spans the recording: all of the time between start and stop (less a
-        // picture), nothing beyond the calls themselves (opening and finishing the encoders
-        // takes long on a busy machine, so the span does not count them) but the timestamp
-        // shift some containers give reordered pictures (up to 3 pictures).
+        // picture), nothing beyond the calls themselves but the last picture's own time
+        // (opening and finishing the encoders takes long on a busy machine, so the span
+        // does not count them), however many pictures the load dropped.
         EXPECT_GE(f.duration, slept - 1.0 / 15 - 0.02) << c.name;
-        EXPECT_LE(f.duration, wall + 3.0 / 15 + 0.02) << c.name;
+        EXPECT_LE(f.duration, wall + 1.0 / 15 + 0.02) << c.name;
         EXPECT_TRUE(f.audioCodec.empty());
         // Pictures dropped under load keep their time; most are there all the same.
         std::vector<VideoPicture> pics;
@@ -189,6 +193,7 @@ TEST_F(Recording, ALongPathIsRefusedNeverCut)
     const auto msg = ui.callsOf(FakeUiServices::Kind::Message)[0];
     EXPECT_EQ(msg.title, GetLangString("STRING_TITLE"));
     EXPECT_EQ(msg.text, RecordCannotStartText(path)) << "the failure and the place, not two texts glued";
+    EXPECT_TRUE(msg.text.contains(path));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "a file under a shortened name";
     EXPECT_FALSE(dev.StartAssistRecord(path));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -230,6 +235,7 @@ TEST_F(Recording, AFullDiskEndsTheRecordingSaysSoAndKeepsWhatWasRecorded)
     const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, RecordStoppedText(1, path));
+    EXPECT_NE(messages[0].text, RecordStoppedText(2, path)) << "a full disk is said as such";
     EXPECT_EQ(savedBox(), nullptr);
     EXPECT_GT(probeFrames(path.toStdString()).frames, 0) << "what was recorded before the disk filled up was lost";
     // The next recording starts afresh.

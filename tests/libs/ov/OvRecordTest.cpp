@@ -1,6 +1,7 @@
 // The recorder: containers and codecs, camera frames against the program's
 // callback, pushed frames, parameter checks, audio devices and failed stops.
 #include "DeviceTestSupport.h"
+#include "MediaWriter.h"
 #include "RecordTestSupport.h"
 #include "ovtest.h"
 
@@ -435,6 +436,39 @@ int runChild(const QString &mode, const QString &path, QString *output)
     }
     *output = QString::fromUtf8(p.readAllStandardOutput());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -200;
+}
+
+// A busy machine drops pictures: the rest keep their times in every container, and the
+// file starts at the first picture and lasts until the last one has been shown.
+TEST(RecordTimeline, PicturesAfterGapsKeepTheirTimesInEveryContainer)
+{
+    QTemporaryDir dir;
+    constexpr int fps = 15;
+    // Gaps after the first picture, in the middle and just before the last.
+    std::vector<int64_t> times{0, 8, 9, 10};
+    for (int64_t t = 11; t < 40; ++t)
+        times.push_back(t);
+    times.insert(times.end(), {41, 42, 47, 48, 55});
+    for (const char *ext : {"mp4", "avi", "flv", "wmv"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = dir.filePath(QString("gaps.") + ext).toStdString();
+        {
+            ov::MediaWriter writer;
+            ASSERT_EQ(writer.create(path, false), ov::MediaWriter::Error::None);
+            ASSERT_TRUE(writer.begin(160, 120, fps, 2));
+            for (const int64_t t : times) {
+                ASSERT_NE(writer.canvas(), nullptr);
+                ASSERT_TRUE(writer.writeVideo(t));
+            }
+            ASSERT_TRUE(writer.finish());
+        }
+        const VideoFacts f = probeVideo(path);
+        ASSERT_TRUE(f.ok);
+        EXPECT_NEAR(f.duration, double(times.back() + 1) / fps, 0.002);
+        const FrameSpan span = probeFrames(path);
+        EXPECT_EQ(span.frames, int(times.size()));
+        EXPECT_NEAR(span.last, double(times.back()) / fps, 0.002);
+    }
 }
 
 // A lesson recorded in a child process that is killed mid-recording (a crash or a

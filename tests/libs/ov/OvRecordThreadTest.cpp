@@ -1,6 +1,8 @@
 // Starting, stopping and destroying recorders while camera and pushed frames flow.
 #include "DeviceTestSupport.h"
+#include "HandleTable.h"
 #include "RecordTestSupport.h"
+#include "VideoRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,29 @@ TEST(RecordThreads, StartStopAndDestroyWhileFramesFlow)
     pusher.join();
     ovStopPreview(dev);
     ovDeinitDevs();
+}
+
+// A thread inside a call on the recorder (a pushed frame) while another destroys it: the file
+// is finished when the destroy returns, not when that thread lets go of the recorder.
+TEST(RecordThreads, DestroyFinishesTheFileWhileAnotherCallStillHoldsTheRecorder)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("held.mp4").toStdString();
+    const CamVideoCap cap = ovCreatVideoCap();
+    ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, 0, 0, 1, 255), 0);
+    const VideoCapParams p = recordParams(path, 15, 160, 120);
+    ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
+    ASSERT_EQ(ovVideoCapStart(cap), 0);
+    const std::vector<uint8_t> rows(160 * 3 * 120, 90);
+    ASSERT_EQ(ovVideoCapWriteVideoFrameWIFI(cap, rows.data(), int(rows.size()), 160 * 3, 3), 0);
+    const auto held = ov::HandleTable::instance().get<ov::VideoRecorder>(cap);
+    ASSERT_NE(held, nullptr);
+    std::thread([cap] { EXPECT_EQ(ovDestroyVideoCap(cap), 0); }).join();
+    EXPECT_FALSE(held->running());
+    std::vector<VideoPicture> pics;
+    EXPECT_TRUE(decodePictures(path, pics)) << "the destroy returned before the file was finished";
+    EXPECT_EQ(ovVideoCapWriteVideoFrameWIFI(cap, rows.data(), int(rows.size()), 160 * 3, 3), -1);
+    EXPECT_EQ(held->push(rows.data(), int(rows.size()), 160 * 3, 3, true), -1) << "a frame after the end";
 }
 
 } // namespace
