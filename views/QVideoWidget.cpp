@@ -453,8 +453,8 @@ QVideoWidget::RecognitionPicture QVideoWidget::TakeRecognitionPicture()
                                     m_host && m_host->AutoCrop(), m_host ? int(m_host->ViewAngle()) : 0, 0);
     }
     if (!QFileInfo::exists(out.path)) {
-        UiServices::instance().information(this, GetLangString(QStringLiteral("STRING_TITLE")),
-                                           GetLangString(QStringLiteral("STRING_ImageEmpty")));
+        UiServices::instance().programMessage(QMessageBox::Information, this,
+                                              GetLangString(QStringLiteral("STRING_ImageEmpty")));
         out.path.clear();
     }
     return out;
@@ -485,7 +485,7 @@ void QVideoWidget::Recognize()
     // Nothing is created here: the OCR writer makes the file, so a failed or cancelled
     // recognition leaves no emptied document behind.
     if (!CanWriteFileAt(name)) {
-        UiServices::instance().information(nullptr, title, OcrCannotSaveText(name));
+        UiServices::instance().programMessage(QMessageBox::Information, nullptr, OcrCannotSaveText(name));
         return;
     }
     if (m_device)
@@ -676,8 +676,8 @@ void QVideoWidget::HandleScanFailed(const QString &path)
         m_host->SetMoreScanText(QStringLiteral("STRING_MoreScan"));
         m_repeatRunning = false;
     }
-    UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")),
-                                    SnapshotCannotSaveText(QFileInfo(path).absolutePath()));
+    UiServices::instance().programMessage(QMessageBox::Critical, this,
+                                          SnapshotCannotSaveText(QFileInfo(path).absolutePath()));
 }
 
 void QVideoWidget::HandleScanFinished()

@@ -2,6 +2,7 @@
 // effect, the Wi-Fi stepper steps, recognition and freeze in both forms, and the snapshot tip.
 #include "WifiPageFixture.h"
 
+#include "BuildTraits.h"
 #include "LangPackage.h"
 #include "QSnapTipWidget.h"
 #include "QTureColorWidget.h"
@@ -258,8 +259,15 @@ TEST_F(VideoPageVariants, RecognitionReadsOnlyAPictureOfThisCommand)
         {"frozen", Variant::Wifi, false, false, true, typed, typed + "|" + frozen + "|0", true, {}},
         {"frozen", Variant::Usb, false, false, true, typed, typed + ".doc|" + frozen + "|0", true, {}},
     };
+    // Boxes take their form from the program's traits; restored however the test ends.
+    struct TraitsRestore
+    {
+        BuildTraits saved = BuildTraits::current();
+        ~TraitsRestore() { BuildTraits::setCurrent(saved); }
+    } restore;
     for (const Case &c : table) {
         SCOPED_TRACE(testing::Message() << Name(c.variant) << ": " << c.what);
+        BuildTraits::setCurrent(c.variant == Variant::Wifi ? BuildTraits::wifi() : BuildTraits::usb());
         Make(c.variant);
         device.captureImage = c.cameraWrites ? picture : QImage();
         QFile::remove(xxx);
@@ -283,8 +291,14 @@ TEST_F(VideoPageVariants, RecognitionReadsOnlyAPictureOfThisCommand)
         EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::SaveFile).size(), c.dialog ? 1u : 0u);
         const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
         EXPECT_EQ(boxes.size(), c.box.isEmpty() ? 0u : 1u);
-        if (!c.box.isEmpty() && !boxes.empty())
+        if (!c.box.isEmpty() && !boxes.empty()) {
             EXPECT_EQ(boxes.front().text, GetLangString(c.box));
+            EXPECT_EQ(boxes.front().title, GetLangString(QStringLiteral("STRING_TITLE")));
+            // The program's own box: one "STRING_MakeSure" button in Wi-Fi, Qt's OK in USB.
+            EXPECT_EQ(boxes.front().detail, c.variant == Variant::Wifi
+                                                ? QStringList{GetLangString(QStringLiteral("STRING_MakeSure"))}
+                                                : QStringList());
+        }
         if (c.stale)
             EXPECT_FALSE(QFileInfo::exists(xxx)) << "the old picture is gone";
     }
