@@ -1,6 +1,6 @@
 #pragma once
 // What a program's wheel puts into its menu and how the wheel behaves where the programs
-// differ. The wheel builds its menu from the spec the program gives.
+// differ. The wheel builds its menu from the list the program hands it.
 #include <vector>
 
 struct NavigationMenuSpec

@@ -5,6 +5,7 @@
 // key takes a picture. Every process started is stopped by its pid.
 #include "BottomBarButton.h"
 #include "E2EHelpers.h"
+#include "NewPicture.h"
 #include "FakeV4l2Client.h"
 
 #include <QImage>
@@ -30,20 +31,6 @@ double DeskShare(const QString &shot, const QRect &main)
             hits += std::abs(qRed(p) - 120) < 14 && std::abs(qGreen(p) - 96) < 14 && std::abs(qBlue(p) - 70) < 14;
         }
     return 4.0 * hits / (double(img.width()) * img.height());
-}
-
-QString NewPicture(const QString &home, const QStringList &before, std::chrono::milliseconds bound)
-{
-    QString saved;
-    Poll(
-        [&] {
-            for (const QString &f : Pictures(home))
-                if (!before.contains(f) && QImageReader(f).canRead())
-                    saved = f;
-            return !saved.isEmpty();
-        },
-        bound);
-    return saved;
 }
 
 TEST(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)

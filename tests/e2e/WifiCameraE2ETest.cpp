@@ -2,6 +2,7 @@
 // user would: the live picture shows, the program lives on while the camera is gone and
 // takes its pictures again when it is back. Every process is stopped by its pid.
 
+#include "NewPicture.h"
 #include "SimCamera.h"
 
 #include <QImage>
@@ -125,20 +126,6 @@ QPoint WifiBarButton(const QRect &main, int layoutX)
     return main.topLeft() + QPoint(main.width() - (1024 - layoutX) + 20, barTop + 10 + 10 + 20);
 }
 
-QString NewPicture(const QString &home, const QStringList &before)
-{
-    QString saved;
-    Poll(
-        [&] {
-            for (const QString &f : Pictures(home))
-                if (!before.contains(f) && QImageReader(f).canRead())
-                    saved = f;
-            return !saved.isEmpty();
-        },
-        20s);
-    return saved;
-}
-
 // A teacher's first snapshots: live, then frozen (the stream closes), then live again; the
 // tip stays up for review.
 TEST(WifiCameraE2E, SnapshotsLiveAndFrozenAndTheTipStays)
@@ -178,7 +165,7 @@ TEST(WifiCameraE2E, SnapshotsLiveAndFrozenAndTheTipStays)
     // 60: the live frame at the camera's size in the work folder.
     QStringList before = Pictures(box.home);
     Click(WifiBarButton(main, 870), env);
-    const QString live = NewPicture(box.home, before);
+    const QString live = NewPicture(box.home, before, 20s);
     ASSERT_FALSE(live.isEmpty()) << "no snapshot";
     EXPECT_TRUE(live.contains(QStringLiteral("/telvo files/"))) << live.toStdString();
     EXPECT_EQ(QImageReader(live).size(), QSize(1920, 1080));
@@ -190,7 +177,7 @@ TEST(WifiCameraE2E, SnapshotsLiveAndFrozenAndTheTipStays)
     EXPECT_TRUE(Poll([&] { return OpenStreams(port) == 0; }, 20s)) << "the frozen picture still streams";
     before = Pictures(box.home);
     Click(WifiBarButton(main, 870), env);
-    const QString frozen = NewPicture(box.home, before);
+    const QString frozen = NewPicture(box.home, before, 20s);
     ASSERT_FALSE(frozen.isEmpty()) << "no snapshot of the frozen picture";
     EXPECT_EQ(QImageReader(frozen).size(), QSize(1920, 1080));
     Click(WifiBarButton(main, 80), env);
