@@ -305,12 +305,13 @@ void BM_WifiRouteAgainstUsb(benchmark::State &state)
         router.RouteOnce(true); // both views laid out on the frame's size
         usbCalls.count = 0;
         wifiCalls.count = 0;
-        std::vector<double> usbNs, wifiNs;
+        // By place in the pair: the first route after the GUI thread went idle also pays its wake-up.
+        std::vector<double> usbNs[2], wifiNs[2];
         bool usbFirst = true;
         for (auto _ : state) {
             const auto [u, w] = router.RouteOnce(usbFirst);
-            usbNs.push_back(u);
-            wifiNs.push_back(w);
+            usbNs[usbFirst ? 0 : 1].push_back(u);
+            wifiNs[usbFirst ? 1 : 0].push_back(w);
             state.SetIterationTime(w / 1e9);
             usbFirst = !usbFirst;
         }
@@ -323,10 +324,15 @@ void BM_WifiRouteAgainstUsb(benchmark::State &state)
             return v.empty() ? 0.0 : v[v.size() / 2];
         };
         const auto sum = [](const std::vector<double> &v) { return std::accumulate(v.begin(), v.end(), 0.0); };
-        state.counters["usb_route_ns"] = median(usbNs);
-        state.counters["wifi_route_ns"] = median(wifiNs);
-        state.counters["ratio"] = median(wifiNs) / median(usbNs);
-        state.counters["ratio_of_means"] = sum(wifiNs) / sum(usbNs);
+        // Each program's typical route, first and second place weighed alike.
+        const double usbTypical = (median(usbNs[0]) + median(usbNs[1])) / 2;
+        const double wifiTypical = (median(wifiNs[0]) + median(wifiNs[1])) / 2;
+        state.counters["usb_route_ns"] = usbTypical;
+        state.counters["wifi_route_ns"] = wifiTypical;
+        state.counters["usb_first_ns"] = median(usbNs[0]);
+        state.counters["wifi_first_ns"] = median(wifiNs[0]);
+        state.counters["ratio"] = wifiTypical / usbTypical;
+        state.counters["ratio_of_means"] = (sum(wifiNs[0]) + sum(wifiNs[1])) / (sum(usbNs[0]) + sum(usbNs[1]));
         state.counters["usb_events_per_frame"] = usbCalls.count / n;
         state.counters["wifi_events_per_frame"] = wifiCalls.count / n;
     }
