@@ -1,8 +1,7 @@
 // Deblocking is left out while every window shows the picture at a quarter of its area or less: the
 // windows' pictures against the full decode shown the same way, and the full decode wherever more of
 // the picture is seen. A 1080p camera-like clip made by ffmpeg, fed to the sink as the session does.
-#include "ChildProcess.h"
-#include "TempDir.h"
+#include "fulldecode.h"
 #include "presenter.h"
 #include "sinkfixture.h"
 #include "tapwindow.h"
@@ -12,102 +11,23 @@
 
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <set>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 }
 
 namespace {
-constexpr int kPictures = 50;  // two groups of 25, each opened by a key picture
+constexpr int kPictures = 50;   // key pictures at the start and about every 25
 constexpr double kMinPsnr = 40; // dB
 
-// 1080p25 moving test picture, libx264 veryfast at a low camera bitrate (2 Mbit/s), deblocking on as
-// encoders leave it, one packet per picture. Made once per run.
+// 1080p at a low camera bitrate, made once per run.
 const std::vector<H264Clip::Packet>& CameraClip()
 {
-    static const std::vector<H264Clip::Packet> packets = [] {
-        std::vector<H264Clip::Packet> out;
-        TempDir dir;
-        const std::string path = dir / "clip.h264";
-        const int encoded = ChildProcess::Run(
-            {"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-frames:v",
-             std::to_string(kPictures), "-c:v", "libx264", "-threads", "1", "-preset", "veryfast", "-tune",
-             "zerolatency", "-g", "25", "-bf", "0", "-b:v", "2M", "-pix_fmt", "yuv420p", "-f", "h264", path},
-            "/dev/null", "/dev/null", std::chrono::seconds(120));
-        AVFormatContext* format = nullptr;
-        if (encoded != 0 || avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
-            return out;
-        AVPacket* packet = av_packet_alloc();
-        while (av_read_frame(format, packet) >= 0) {
-            out.push_back({{packet->data, packet->data + packet->size}, static_cast<int64_t>(out.size()) * 3600});
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-        avformat_close_input(&format);
-        return out;
-    }();
-    return packets;
-}
-
-// The same packets through a decoder with every default, pictures kept until taken.
-class FullDecode {
-public:
-    FullDecode()
-    {
-        context_ = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_H264));
-        avcodec_open2(context_, context_->codec, nullptr);
-    }
-    ~FullDecode()
-    {
-        for (AVFrame* frame : pictures_)
-            av_frame_free(&frame);
-        avcodec_free_context(&context_);
-    }
-    void Decode(const H264Clip::Packet& p)
-    {
-        AVPacket* packet = av_packet_alloc();
-        packet->data = const_cast<uint8_t*>(p.data.data());
-        packet->size = static_cast<int>(p.data.size());
-        packet->pts = p.pts;
-        avcodec_send_packet(context_, packet);
-        packet->data = nullptr;
-        av_packet_free(&packet);
-        for (AVFrame* frame = av_frame_alloc(); avcodec_receive_frame(context_, frame) == 0; frame = av_frame_alloc())
-            pictures_.push_back(frame);
-    }
-    // The oldest picture not yet taken; null when none is waiting. Owned by the caller.
-    AVFrame* Take()
-    {
-        if (pictures_.empty())
-            return nullptr;
-        AVFrame* frame = pictures_.front();
-        pictures_.pop_front();
-        return frame;
-    }
-
-private:
-    AVCodecContext* context_ = nullptr;
-    std::deque<AVFrame*> pictures_;
-};
-
-bool SamePlanes(const AVFrame& a, const AVFrame& b)
-{
-    if (a.width != b.width || a.height != b.height || a.format != AV_PIX_FMT_YUV420P || b.format != a.format)
-        return false;
-    for (int plane = 0; plane < 3; ++plane) {
-        const int rows = plane == 0 ? a.height : (a.height + 1) / 2;
-        const int bytes = plane == 0 ? a.width : (a.width + 1) / 2;
-        for (int y = 0; y < rows; ++y)
-            if (std::memcmp(a.data[plane] + static_cast<ptrdiff_t>(y) * a.linesize[plane],
-                            b.data[plane] + static_cast<ptrdiff_t>(y) * b.linesize[plane], static_cast<size_t>(bytes)))
-                return false;
-    }
-    return true;
+    static const H264Clip clip = H264Clip::Camera(1920, 1080, kPictures, 2000000);
+    return clip.packets;
 }
 
 // Of the colour channels; infinite for equal pictures.
@@ -155,7 +75,7 @@ Played Play(SinkFixture& f, TapWindow& first, const std::function<void(int)>& be
             continue;
         if (latest->pict_type == AV_PICTURE_TYPE_I)
             played.keys.insert(played.shown - 1);
-        if (!SamePlanes(*f.sink->CurrentPicture(), *latest))
+        if (!FullDecode::SamePlanes(*f.sink->CurrentPicture(), *latest))
             played.differing.insert(played.shown - 1);
         const FrameTap::Frame ours = first.tap.Last();
         TapWindow reference(ours.width, ours.height, 1);
