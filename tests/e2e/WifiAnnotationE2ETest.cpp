@@ -74,12 +74,9 @@ class WifiAnnotationE2E : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        UseCoreApplication();
         box = std::make_unique<ProgramSandbox>(GetParam());
-        ASSERT_TRUE(box->BinaryFound());
-        ASSERT_TRUE(box->DisplayReady());
-        const QString program = CopyWifiProgram(*box);
-        ASSERT_FALSE(program.isEmpty());
+        const QString program = PrepareWifiProgram(*box);
+        ASSERT_FALSE(program.isEmpty()) << "no build, private screen or program copy";
         port = StartSimCamera(procs, 0, {QStringLiteral("--format"), QStringLiteral("jpeg")});
         ASSERT_NE(port, 0);
         env = box->Environment(0);
