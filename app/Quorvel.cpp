@@ -157,7 +157,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
             &QVisualizer::HandleBtnInd);
     // Outside the video and comparison pages the toolbar serves the screen layers.
     connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, screenMark, &QFullSrnMark::HandleToolBarId);
-    if (usb)
+    if (BuildTraits::current().comparison.stopsPanesOfOldCamera)
         connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
     paneCameraCounts = {0, 0};
@@ -878,8 +878,10 @@ void Quorvel::EnterDesktopView()
     if (!mainWidget)
         return;
     m_CurViewType = ViewTypes::Desktop;
-    UpdateScreenMarkLayers();
+    // The main window goes first: without a compositor the input layer takes its picture of
+    // the desktop as it shows.
     mainWidget->switchToDesktop();
+    UpdateScreenMarkLayers();
     QVideoWidget *v = mainWidget->videoPage;
     v->HideScanPopup();
     v->HideColorPopup();

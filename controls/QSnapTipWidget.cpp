@@ -9,10 +9,19 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 QSnapTipWidget::QSnapTipWidget(QWidget *parent, QString filePath, QString folderPath)
     : QDialog(parent), m_filePath(std::move(filePath)), m_folderPath(std::move(folderPath))
 {
     const double s = GetScaleFactor();
+    // The text grows with the screen as the tip's frame and places do.
+    QFont f = font();
+    if (f.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(f.pixelSize() * s)));
+    else
+        f.setPointSizeF(f.pointSizeF() * s);
+    setFont(f);
     FitToPath();
     m_openFileRect = m_openFolderRect = QRect(5, int(60 * s + 5), 5, 5);
     m_titlePos = QPoint(int(5 * s + 5), int(10 * s + 5));
