@@ -157,7 +157,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
             &QVisualizer::HandleBtnInd);
     // Outside the video and comparison pages the toolbar serves the screen layers.
     connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, screenMark, &QFullSrnMark::HandleToolBarId);
-    if (usb)
+    if (BuildTraits::current().comparison.stopsPanesOfOldCamera)
         connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
     paneCameraCounts = {0, 0};

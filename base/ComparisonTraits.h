@@ -13,7 +13,8 @@ struct ComparisonTraits
     bool tipOnScreen;     // the page snapshot's tip is centred on the screen (else on the main window)
     bool scanAtViewAngle; // a pane's camera still is taken at the main window's angle (else upright)
     bool paneZoomAndDesktop; // panes serve the zoom viewer (137) and the desktop capture (138)
+    bool stopsPanesOfOldCamera; // a pane left on the camera the main view switched from is emptied (SigWndStop)
 
-    static ComparisonTraits usb() { return {3, 18, 10, 3, true, false, false, true, true}; }
-    static ComparisonTraits wifi() { return {2, INT_MAX, INT_MAX, 1, false, true, true, false, false}; }
+    static ComparisonTraits usb() { return {3, 18, 10, 3, true, false, false, true, true, true}; }
+    static ComparisonTraits wifi() { return {2, INT_MAX, INT_MAX, 1, false, true, true, false, false, false}; }
 };

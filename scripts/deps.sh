@@ -16,6 +16,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb x11-utils x11-xserver-utils xcompmgr xdotool openbox
+  # ImageMagick's identify reads the pictures an end-to-end walk saves
+  imagemagick
   # the Wi-Fi camera's stream read beside the library in its benchmark and by hand
   curl
   fonts-liberation2 fonts-wqy-microhei

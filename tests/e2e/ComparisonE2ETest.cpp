@@ -2,12 +2,11 @@
 // the wheel opens the comparison page, two panes get the cameras through their choosers,
 // a third a picture through the file dialog, the fourth stays empty with its toolbar.
 // The screenshot is kept for review. Every process the test starts is stopped by its pid.
+#include "ComparisonPanes.h"
 #include "E2EHelpers.h"
 #include "ScreenPixels.h"
-#include "ToolbarLayout.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -30,38 +29,6 @@ int Spread(const QImage &shot, QRect r)
     return hi - lo;
 }
 
-// The wheel's sector for a page, at scale 1, in the wheel window's coordinates.
-QRect WheelSector(int uID)
-{
-    const auto sectors = ToolbarLayout::ReadSection(ToolbarLayout::kToolBarsPath, QStringLiteral("ToolBars"), 0,
-                                                    ToolbarLayout::Nesting::Direct);
-    if (sectors)
-        for (const auto &e : *sectors)
-            if (e.uID == uID)
-                return ToolbarLayout::WheelRect(QRect(0, 0, 155, 155), 1.0, e);
-    return {};
-}
-
-// The four panes the page starts with, in the page's coordinates; an empty pane shows its
-// toolbar in its middle.
-struct StartPanes
-{
-    explicit StartPanes(QRect page)
-        : main(page), w((page.width() - 1 - 4 - 2) / 2), h((page.height() - 1 - 2 - 52 - 2) / 2)
-    {
-    }
-    QRect pane(int i) const { return QRect(i % 2 ? 4 + w : 2, i / 2 ? 4 + h : 2, w, h); }
-    // A button of an empty pane's toolbar (301 scan, 302 picture, 303 camera), on the screen.
-    QPoint toolbarButton(int i, int id) const
-    {
-        const QPoint bar(pane(i).x() + w / 2 - 85, pane(i).y() + h / 2 - 50);
-        const int x = id == 301 ? 5 : id == 302 ? 60 : 115;
-        return main.topLeft() + bar + QPoint(x + 25, 25 + 25);
-    }
-    QRect main;
-    int w, h;
-};
-
 bool Red(QColor c)
 {
     return c.red() > 180 && c.green() < 80 && c.blue() < 80;
@@ -82,18 +49,9 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
     ProgramSandbox box(GetParam());
     ASSERT_TRUE(box.BinaryFound());
 
-    // The picture the user opens: a chequered board, easy to tell from the cameras.
+    // The picture the user opens: a chequered board, easy to tell from the camera.
     const QString picturePath = box.FilePath(QStringLiteral("board.png"));
-    {
-        QImage board(400, 300, QImage::Format_RGB32);
-        board.fill(Qt::white);
-        QPainter p(&board);
-        for (int y = 0; y < 300; y += 50)
-            for (int x = (y / 50 % 2) * 50; x < 400; x += 100)
-                p.fillRect(x, y, 50, 50, QColor(200, 30, 30));
-        p.end();
-        ASSERT_TRUE(board.save(picturePath));
-    }
+    ASSERT_TRUE(SaveBoard(picturePath));
 
     ASSERT_TRUE(box.DisplayReady());
     const QProcessEnvironment env = box.Environment(2);

@@ -107,10 +107,7 @@ class WifiPanelWalk : public ::testing::Test
 protected:
     void SetUp() override
     {
-        UseCoreApplication();
-        ASSERT_TRUE(box.BinaryFound());
-        ASSERT_TRUE(box.DisplayReady());
-        program = CopyWifiProgram(box);
+        program = PrepareWifiProgram(box);
         ASSERT_FALSE(program.isEmpty());
         port = StartCamera(procs);
         ASSERT_NE(port, 0);

@@ -46,10 +46,7 @@ class WifiRecordWalk : public ::testing::Test
 protected:
     void SetUp() override
     {
-        UseCoreApplication();
-        ASSERT_TRUE(box.BinaryFound());
-        ASSERT_TRUE(box.DisplayReady());
-        program = CopyWifiProgram(box);
+        program = PrepareWifiProgram(box);
         ASSERT_FALSE(program.isEmpty());
         const quint16 port = StartSimCamera(procs, 0, {QStringLiteral("--res"), QStringLiteral("640x480@15")});
         ASSERT_NE(port, 0);

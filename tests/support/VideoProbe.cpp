@@ -25,6 +25,47 @@ double rate(const QString &fraction)
     return p[0].toDouble() / p[1].toDouble();
 }
 
+// Runs an FFmpeg tool; false when it did not end in time (then stopped by its pid).
+bool runTool(const QString &program, const QStringList &args, QByteArray *out, QByteArray *err)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return false;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit;
+}
+
+// The rate an H.264 stream declares in its sequence header (0 when it declares none).
+// Unlike the container's guess from picture times, it does not halve when a busy
+// recorder kept only every second picture.
+double h264DeclaredRate(const std::string &path)
+{
+    QByteArray err;
+    if (!runTool(QStringLiteral("ffmpeg"),
+                 {"-nostdin", "-v", "trace", "-i", QString::fromStdString(path), "-map", "0:v:0", "-frames:v", "1",
+                  "-c", "copy", "-bsf:v", "trace_headers", "-f", "null", "-"},
+                 nullptr, &err))
+        return 0;
+    double tick = 0, scale = 0;
+    for (const QByteArray &line : err.split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() < 4 || words[words.size() - 2] != "=")
+            continue;
+        if (words.contains("num_units_in_tick") && tick == 0)
+            tick = words.last().toDouble();
+        else if (words.contains("time_scale") && scale == 0)
+            scale = words.last().toDouble();
+    }
+    return tick > 0 ? scale / (2 * tick) : 0;
+}
+
 } // namespace
 
 VideoFacts probeVideo(const std::string &path)
@@ -52,6 +93,9 @@ VideoFacts probeVideo(const std::string &path)
             // The stream's own rate: a recorder on a busy machine drops pictures, which
             // lowers the average but keeps every picture on the rate's grid.
             f.fps = rate(real) > 0 ? rate(real) : rate(avg);
+            if (codec == "h264")
+                if (const double declared = h264DeclaredRate(path); declared > 0)
+                    f.fps = declared;
         } else if (type == "audio" && f.audioCodec.empty()) {
             f.audioCodec = codec.toStdString();
         }
@@ -157,26 +201,6 @@ double meanDifference(const VideoPicture &a, const VideoPicture &b)
     return sum / double(a.bgr.size());
 }
 
-namespace {
-
-// Runs an FFmpeg tool; false when it did not end in time (then stopped by its pid).
-bool runTool(const QString &program, const QStringList &args, QByteArray *out, QByteArray *err)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return false;
-    }
-    if (out)
-        *out = p.readAllStandardOutput();
-    if (err)
-        *err = p.readAllStandardError();
-    return p.exitStatus() == QProcess::NormalExit;
-}
-
-} // namespace
 
 FrameSpan probeFrames(const std::string &path)
 {

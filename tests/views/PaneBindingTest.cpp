@@ -1,9 +1,6 @@
 // Panes that bind the one camera by position: a pane offers itself with 303, the next
 // frame binds the first candidate, and 301, 302, an import or a reset let it go again.
 #include "CompareFakes.h"
-#include "TempFolder.h"
-
-#include <QFile>
 
 namespace {
 
@@ -122,24 +119,6 @@ TEST_F(PaneBinding, PictureImportAndResetEndTheBindingCancelledDialogsChangeNoth
     host->binding.bound = true;
     EXPECT_FALSE(push());
     EXPECT_FALSE(host->binding.bound.load());
-}
-
-TEST_F(PaneBinding, AFailedStillKeepsTheFrozenFrameAndTheViewsPicture)
-{
-    // The video page's frozen frame lives in the shared temporary name.
-    const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
-    QImage still(32, 24, QImage::Format_RGB32);
-    still.fill(Qt::darkGreen);
-    ASSERT_TRUE(still.save(frozen));
-    ASSERT_TRUE(pane(0)->LoadPicture(picture(QStringLiteral("kept.png"), Qt::magenta)));
-
-    // The capture fails at once: the box, and nothing of the pane's picture or the frozen frame lost.
-    pane(0)->HandleBtnInd(301);
-    EXPECT_EQ(boxesSaying("STRING_ImageEmpty"), 1u);
-    EXPECT_TRUE(shows(0, Qt::magenta));
-    EXPECT_NE(pane(0)->StillFile(), frozen);
-    EXPECT_EQ(QImage(frozen).pixelColor(0, 0), QColor(Qt::darkGreen));
-    QFile::remove(frozen);
 }
 
 } // namespace

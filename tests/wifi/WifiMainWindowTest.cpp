@@ -135,6 +135,20 @@ TEST_F(WifiMainWindow, APaneThatLetsTheCameraGoUnbindsItAndTheNextFrameBindsAgai
     }
 }
 
+// The USB page empties a pane left on the camera the main view switched from; the Wi-Fi
+// program has one camera and its page has no such stop.
+TEST_F(WifiMainWindow, APaneOfTheOldCameraIsEmptiedOnlyInTheUsbProgram)
+{
+    for (bool wifi : {true, false}) {
+        SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
+        Make(wifi);
+        const QConstrastSigWidget *before = present()->Panes()[1];
+        emit window->ConsigWndDevStoped(1);
+        EXPECT_EQ(present()->Panes()[1] == before, wifi);
+        Close();
+    }
+}
+
 TEST_F(WifiMainWindow, BindingPastAShrunkListIsDroppedAndFoundAgain)
 {
     Make();

@@ -1,0 +1,244 @@
+// The Wi-Fi program on a virtual screen with the simulated Wi-Fi camera, used as a new user
+// would: the wheel opens the comparison page, one pane takes the live camera and another an
+// imported picture; GIF chosen in the settings dialog makes the snapshot a GIF, and the
+// snapshot's tip opens the viewer. Screenshots go to LUMARO_SHOT_DIR. Every process the test
+// starts is stopped by its pid.
+#include "ComparisonPanes.h"
+#include "E2EHelpers.h"
+#include "ScreenPixels.h"
+#include "SimCamera.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e;
+
+bool Red(QColor c)
+{
+    return c.red() > 170 && c.green() < 90 && c.blue() < 90;
+}
+
+// The simulated camera's wooden desk.
+bool Desk(QColor c)
+{
+    return c.red() > 80 && c.green() > 40 && c.blue() < 80 && c.red() > c.blue() + 40;
+}
+
+// The viewer panel's icons.
+bool IconInk(QColor c)
+{
+    return c.red() < 110 && c.green() < 120 && c.blue() < 140;
+}
+
+// The tip's links.
+bool Blue(QColor c)
+{
+    return c.blue() > 200 && c.red() < 80 && c.green() < 80;
+}
+
+// The viewer panel's half-transparent grey over a white picture.
+bool PanelGrey(QColor c)
+{
+    return std::abs(c.red() - 188) <= 4 && std::abs(c.green() - 188) <= 4 && std::abs(c.blue() - 188) <= 4;
+}
+
+// Sampled pixels of a rectangle that differ between two shots.
+int Changed(const QImage &a, const QImage &b, const QRect &r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            n += qGray(a.pixel(x, y)) != qGray(b.pixel(x, y));
+    return n;
+}
+
+// Files under root whose names end in .GIF.
+QStringList GifFiles(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, {QStringLiteral("*.GIF")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
+}
+
+class WifiComparisonWalk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program = PrepareWifiProgram(box);
+        ASSERT_FALSE(program.isEmpty());
+        // JPEG: PNG pictures of the simulated camera can stall on a loaded machine.
+        port = StartSimCamera(procs, 0, {QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
+                                         QStringLiteral("640x480@15")});
+        ASSERT_NE(port, 0);
+        env = box.Environment(0);
+        env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
+    }
+    QImage Shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR", box.root.path());
+        QDir().mkpath(dir);
+        const QString file = QDir(dir).filePath(name);
+        Grab(file, env);
+        return QImage(file);
+    }
+    void Click(QPoint p) { e2e::Click(p, env, 600ms); }
+    void Keys(const QStringList &keys)
+    {
+        Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} + keys, env);
+    }
+
+    ProgramSandbox box;
+    Processes procs;
+    QString program;
+    quint16 port = 0;
+    QProcessEnvironment env;
+};
+
+TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer)
+{
+    // The picture the user opens: a chequered board, easy to tell from the camera.
+    const QString picturePath = box.FilePath(QStringLiteral("board.png"));
+    ASSERT_TRUE(SaveBoard(picturePath));
+    QProcess *wifi = procs.start(program, {}, env);
+    ASSERT_NE(wifi, nullptr);
+    const qint64 pid = wifi->processId();
+    ProgramWindows windows;
+    ASSERT_TRUE(WaitForWindows(pid, true, env, windows, 60s));
+    const Window wheel{windows.wheelId, windows.wheel};
+    // The page: the main window's own area, below the window manager's title bar.
+    const Window mainWindow = FindWindow(pid, [](const QRect &g) { return g.width() >= 1000 && g.height() < 768; }, env);
+    ASSERT_FALSE(mainWindow.first.isEmpty());
+    const QRect main = AbsoluteGeometry(mainWindow.first, env);
+    ASSERT_GE(main.height(), 700);
+
+    Click(wheel.second.topLeft() + WheelSector(401).center());
+    const StartPanes start(main);
+    auto inner = [&](int pane) { return start.pane(pane).translated(main.topLeft()).adjusted(20, 20, -20, -20); };
+    // The camera in pane 1: its picture fills the pane and moves on.
+    Click(start.toolbarButton(1, 303));
+    ASSERT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("wifi-comparison-1-live.png")), inner(1), Desk) > 5000; },
+                     30s))
+        << "no live picture in pane 1";
+    // The picture imported with the page's bar: the first pane takes it.
+    const QPoint import(main.right() - (1024 - 830) + 20, main.bottom() - 35);
+    Click(import);
+    QThread::msleep(800);
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), picturePath}, env);
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("wifi-comparison-2-picture.png")), inner(0), Red) > 1600; },
+                     20s))
+        << "the imported picture is not in pane 0";
+    // The live pane moves on (its frame number at least) while the picture's pane stands
+    // still once its zoom label has gone.
+    const auto whole = [&](int pane) { return start.pane(pane).translated(main.topLeft()); };
+    QImage before = Shot(QStringLiteral("wifi-comparison-3-before.png")), after;
+    ASSERT_TRUE(Poll([&] {
+        after = Shot(QStringLiteral("wifi-comparison-4-after.png"));
+        const bool still = Changed(before, after, whole(0)) == 0;
+        if (!still)
+            before = after;
+        return still;
+    }, 20s)) << "the picture's pane does not settle";
+    EXPECT_TRUE(Poll([&] {
+        after = Shot(QStringLiteral("wifi-comparison-4-after.png"));
+        return Changed(before, after, whole(1)) > 20;
+    }, 20s)) << "the live pane stands still";
+    EXPECT_EQ(Changed(before, after, whole(0)), 0) << "the picture's pane changed";
+
+    // GIF in the settings dialog: the wheel's menu, fourth entry down.
+    Window dialog;
+    ASSERT_TRUE(MenuEntryUntil(wheel, 4, [&] {
+        dialog = FindWindow(pid, [](const QRect &g) { return g.width() == 400 && g.height() == 515; }, env);
+        return !dialog.first.isEmpty();
+    }, env)) << "no settings dialog";
+    const QRect dialogArea = AbsoluteGeometry(dialog.first, env);
+    Click(dialogArea.topLeft() + QPoint(240, 54)); // the format list, JPG at the top
+    Keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+          QStringLiteral("Return")});
+    Shot(QStringLiteral("wifi-comparison-5-settings.png"));
+    Keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(Poll([&] { return FindWindow(pid, [](const QRect &g) { return g.size() == QSize(400, 515); }, env)
+                                  .first.isEmpty(); }, 10s));
+
+    // The page's snapshot: a GIF that ImageMagick reads, and a tip over the page whose "open
+    // files" link, left of its middle, opens the viewer on the snapshot: full screen with its
+    // panel of twelve icons. The page's tip hides after a few seconds, so a loaded machine may
+    // need a second snapshot to catch it.
+    const QPoint snapshot(main.right() - (1024 - 875) + 20, main.bottom() - 35);
+    const QRect tipBand(main.left() + 100, main.top() + 250, main.width() / 2 - 100, 250);
+    QStringList gifs;
+    Window viewer;
+    for (int attempt = 0; attempt < 3 && viewer.first.isEmpty(); ++attempt) {
+        const int had = int(GifFiles(box.home).size());
+        Click(snapshot);
+        ASSERT_TRUE(Poll([&] { return (gifs = GifFiles(box.home)).size() > had; }, 20s)) << "no .GIF snapshot";
+        QRect link;
+        Poll([&] {
+            const QImage tip = Shot(QStringLiteral("wifi-comparison-6-tip.png"));
+            link = QRect();
+            for (int y = tipBand.top(); y <= tipBand.bottom(); ++y)
+                for (int x = tipBand.left(); x <= tipBand.right(); ++x)
+                    if (Blue(tip.pixelColor(x, y)))
+                        link |= QRect(x, y, 1, 1);
+            return link.width() > 20;
+        }, 10s);
+        if (link.width() <= 20)
+            continue;
+        const QStringList before = WindowIds(pid, env);
+        Click(link.center());
+        Poll([&] {
+            viewer = FindWindow(pid, [&](const QRect &g) { return g.size() == QSize(1024, 768); }, env);
+            if (before.contains(viewer.first))
+                viewer = {};
+            return !viewer.first.isEmpty();
+        }, 20s);
+    }
+    ASSERT_FALSE(viewer.first.isEmpty()) << "no viewer";
+    for (const QString &gif : gifs)
+        EXPECT_EQ(RunTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w"), gif}, env),
+                  QStringLiteral("GIF %1").arg(main.width()))
+            << RunTool(QStringLiteral("identify"), {gif}, env).toStdString();
+
+    // The panel: its half-transparent grey at the bottom, twelve icons in two rows of six
+    // where the panel places them.
+    QRect panel;
+    QImage shown;
+    EXPECT_TRUE(Poll([&] {
+        shown = Shot(QStringLiteral("wifi-comparison-7-viewer.png"));
+        panel = QRect();
+        // The panel's top row: the first with much of its grey (a pane's edge in the picture
+        // may cross it); its left end is the panel's.
+        for (int y = shown.height() - 200; y < shown.height() && panel.isEmpty(); ++y) {
+            int count = 0, left = -1;
+            for (int x = 0; x < 800; ++x)
+                if (PanelGrey(shown.pixelColor(x, y))) {
+                    ++count;
+                    left = left < 0 ? x : left;
+                }
+            if (count >= 300)
+                panel = QRect(left, y, 300, 1);
+        }
+        return !panel.isEmpty();
+    }, 10s)) << "no panel";
+    const auto icon = [&](int row, int column) {
+        const QRect r(panel.left() + 30 + 55 * column, panel.top() + (row == 0 ? 20 : 70), 40, 40);
+        return CountPixels(shown, r, IconInk) > 150;
+    };
+    int icons = 0;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 6; ++column)
+            icons += icon(row, column);
+        EXPECT_FALSE(icon(row, 6)) << "a seventh column";
+    }
+    EXPECT_EQ(icons, 12) << "panel at " << panel.x() << "," << panel.y();
+    EXPECT_EQ(wifi->state(), QProcess::Running);
+}
+
+} // namespace
