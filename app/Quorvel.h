@@ -274,6 +274,7 @@ private:
     void ShowDeviceMessage(const QString &text);
     void BuildSettingsDialog(int audioCount);
     void RefreshSettingsDialog();
+    void FitOcrLanguageColumns();
     void PostPaneFrame(QVideoShowWidget *view, const QImage &image) override { PostFrame(view, image); }
     void PaneCameraStopped(int i) override { emit ConsigWndDevStoped(i); }
 

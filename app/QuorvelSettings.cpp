@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kOcrLanguages[12] = {
@@ -89,8 +91,7 @@ void Quorvel::BuildSettingsDialog(int audioCount)
     caption(ocrGroup, "STRING_LanguageSupport");
     const int installed = ovrGetInstalledOcrLanguages();
     for (int i = 0; i < 12; ++i) {
-        auto *c = new QCheckBox(ocrGroup);
-        c->setGeometry(10 + 110 * (i % 3), 25 + 25 * (i / 3), 100, 20);
+        auto *c = new QCheckBox(ocrGroup); // placed by FitOcrLanguageColumns
         caption(c, kOcrLanguages[i]);
         // A language without its recognition data cannot be chosen; the tip says why.
         if (!(installed & (1 << i))) {
@@ -161,6 +162,7 @@ void Quorvel::RefreshSettingsDialog()
         else if (auto *label = qobject_cast<QLabel *>(widget))
             label->setText(text);
     }
+    FitOcrLanguageColumns();
     m_formatCombo->setCurrentIndex(imageFormat);
     m_folderEdit->setText(picturePath);
     for (size_t j = 0; j < colorButtons.size(); ++j) {
@@ -182,6 +184,32 @@ void Quorvel::RefreshSettingsDialog()
         c->setChecked(noBackground.load());
     if (m_scanTipCheck)
         m_scanTipCheck->setChecked(scanTip);
+}
+
+void Quorvel::FitOcrLanguageColumns()
+{
+    if (ocrLanguageChecks.isEmpty())
+        return;
+    // Three columns, each at least as wide as the design's boxes and as wide as its longest
+    // caption, so no language name is cut; the group and the dialog widen only when the
+    // captions need it.
+    constexpr int kColumns = 3, kDesignBox = 100, kGap = 10;
+    int widths[kColumns] = {kDesignBox, kDesignBox, kDesignBox};
+    for (int i = 0; i < ocrLanguageChecks.size(); ++i)
+        widths[i % kColumns] = std::max(widths[i % kColumns], ocrLanguageChecks[i]->sizeHint().width());
+    int lefts[kColumns];
+    int x = kGap;
+    for (int c = 0; c < kColumns; ++c) {
+        lefts[c] = x;
+        x += widths[c] + kGap;
+    }
+    for (int i = 0; i < ocrLanguageChecks.size(); ++i)
+        ocrLanguageChecks[i]->setGeometry(lefts[i % kColumns], 25 + 25 * (i / kColumns), widths[i % kColumns], 20);
+    QWidget *group = ocrLanguageChecks[0]->parentWidget();
+    const QRect design = BuildTraits::current().settingsDialog.ocrGroup;
+    group->resize(std::max(design.width(), x), group->height());
+    const int dialogWidth = std::max(400, group->geometry().right() + 1 + design.left());
+    settingsDialog->setFixedSize(dialogWidth, settingsDialog->height());
 }
 
 void Quorvel::SetPath()

@@ -1,6 +1,7 @@
 #include "ScreenMetrics.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -85,7 +86,8 @@ QRect GetAvailableRect()
 
 std::unique_ptr<QPixmap> LoadPixmap(const QString &path)
 {
-    if (!QFile::exists(path))
+    // A folder is no picture: a layout entry without a picture names the bare image folder.
+    if (!QFileInfo(path).isFile())
         return nullptr;
     return std::make_unique<QPixmap>(path);
 }

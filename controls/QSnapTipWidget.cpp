@@ -9,10 +9,19 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 QSnapTipWidget::QSnapTipWidget(QWidget *parent, QString filePath, QString folderPath)
     : QDialog(parent), m_filePath(std::move(filePath)), m_folderPath(std::move(folderPath))
 {
     const double s = GetScaleFactor();
+    // The text grows with the screen as the tip's frame and places do.
+    QFont f = font();
+    if (f.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(f.pixelSize() * s)));
+    else
+        f.setPointSizeF(f.pointSizeF() * s);
+    setFont(f);
     const int tw = GetTextSize(m_filePath, font()).width();
     m_frameRect = QRect(0, 0, int(tw + 10 * s + 10), int(90 * s + 10));
     resize(m_frameRect.size());

@@ -6,8 +6,12 @@
 #include "ScreenMetrics.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 const QString kImageDir = QStringLiteral(":res/UI/resource/UI/image/");
@@ -125,6 +129,22 @@ void QVirBtton::DrawState(QPainter *painter, const QPixmap *own, QPixmap *backgr
     DrawCentred(painter, *m_picN);
 }
 
+QFont QVirBtton::CaptionFont(const QString &text, int width)
+{
+    // Arial 10 points on the 96-dpi design screen, in pixels so that it grows and shrinks
+    // with the button, whatever the desktop's font resolution.
+    QFont font(QStringLiteral("Arial"));
+    font.setWeight(QFont::Normal);
+    const int designPixels = std::max(1, int(std::lround(10 * 96 / 72.0 * GetScaleFactor())));
+    font.setPixelSize(designPixels);
+    // A caption longer than its button (a long translation) is made smaller, never cut.
+    const int room = width - 4;
+    const int needed = QFontMetrics(font).horizontalAdvance(text);
+    if (needed > room && room > 0)
+        font.setPixelSize(std::max(6, designPixels * room / needed));
+    return font;
+}
+
 void QVirBtton::Draw(QPainter *painter)
 {
     if (!m_visible)
@@ -146,9 +166,9 @@ void QVirBtton::Draw(QPainter *painter)
                 painter->drawPixmap(m_rect, pm);
         }
         painter->setPen(QPen(QColor(255, 255, 255, 255), 1));
-        QFont font(QStringLiteral("Arial"), 10, QFont::Normal, false);
-        painter->setFont(font);
-        painter->drawText(m_rect, Qt::AlignHCenter | Qt::AlignVCenter, GetLangString(m_caption));
+        const QString text = GetLangString(m_caption);
+        painter->setFont(CaptionFont(text, m_rect.width()));
+        painter->drawText(m_rect, Qt::AlignHCenter | Qt::AlignVCenter, text);
         return;
     }
 

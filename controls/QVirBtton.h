@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QFont>
 #include <QRect>
 #include <QString>
 
@@ -25,6 +26,8 @@ public:
     virtual bool MousePress(QPoint pt);
     virtual bool MouseMove(QPoint pt);
     virtual bool MouseRelease(QPoint pt);
+    // The caption style's font for a text in a button of that width.
+    static QFont CaptionFont(const QString &text, int width);
     virtual bool Contains(QPoint pt);
     virtual void SetPicture(QString picN, QString picDn, QString picOver, QString picDis);
 

@@ -68,24 +68,32 @@ bool Presenter::Convert(const AVFrame& frame, int x, int y, int width, int heigh
 
 void Presenter::ShowFrame(const AVFrame& frame)
 {
+    shownWidth_ = shownHeight_ = 0;
     if (frame.width <= 0 || frame.height <= 0)
         return;
     BgraCanvas canvas;
     if (!BeginFrame(canvas))
         return;
-    if (Convert(frame, 0, 0, frame.width, frame.height, canvas))
-        EndFrame();
+    if (!Convert(frame, 0, 0, frame.width, frame.height, canvas))
+        return;
+    EndFrame();
+    shownWidth_ = canvas.width;
+    shownHeight_ = canvas.height;
 }
 
 void Presenter::ShowFrameAt(const AVFrame& frame, int x, int y)
 {
+    shownWidth_ = shownHeight_ = 0;
     BgraCanvas canvas;
     if (!BeginFrame(canvas))
         return;
     if (x < 0 || y < 0 || canvas.width > frame.width - x || canvas.height > frame.height - y)
         return;
-    if (Convert(frame, x, y, canvas.width, canvas.height, canvas))
-        EndFrame();
+    if (!Convert(frame, x, y, canvas.width, canvas.height, canvas))
+        return;
+    EndFrame();
+    shownWidth_ = frame.width;
+    shownHeight_ = frame.height;
 }
 
 void Presenter::ShowImage(const uint8_t* bgra, int width, int height, int stride)

@@ -31,6 +31,11 @@ public:
     // Black, with the image centred at its own size, or at 48 x 48 when the window is smaller.
     void ShowImage(const uint8_t* bgra, int width, int height, int stride);
 
+    // The size the whole picture had on the window at the last ShowFrame or ShowFrameAt: the window's
+    // size when stretched, the picture's own size when a part was shown at 1:1; 0 when nothing was drawn.
+    int ShownWidth() const { return shownWidth_; }
+    int ShownHeight() const { return shownHeight_; }
+
 protected:
     explicit Presenter(HWND hwnd) : hwnd_(hwnd) {}
     // The window's canvas for the next picture; false when nothing is to be drawn now.
@@ -43,4 +48,6 @@ private:
 
     HWND hwnd_;
     SwsContext* scaler_ = nullptr;
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
 };

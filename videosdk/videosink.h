@@ -49,6 +49,8 @@ private:
     struct Snapshot;
     void HandlePicture();
     void CreatePresenters(const HWND (&windows)[LiveSession::kWindowSlots]);
+    // Deblocking for the pictures after this one, from how this one was shown.
+    void ChooseLoopFilter(const AVFrame& frame, bool callbackPicture);
     bool BuildCallbackPicture(int width, int height);
     // Bottom-up BGR24 of the current picture at its size, rows of stride bytes; false without memory.
     bool MakeWorkingPicture(uint8_t* pixels, int stride) const;

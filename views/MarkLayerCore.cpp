@@ -111,21 +111,15 @@ void MarkLayerCore::OnPress(QPoint p)
         return;
     }
     const QFont f = TextFont();
-    const int h = QFontMetrics(f).height();
     if (!m_textBox) {
-        m_textBox = std::make_unique<QTextEdit>();
-        m_textBox->setAttribute(Qt::WA_TranslucentBackground, false);
-        m_textBox->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
-        m_textBox->setCurrentFont(f);
-        m_textBox->setStyleSheet(QString::fromLatin1(kTextBoxStyle));
-        m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        MakeTextBox(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
     } else {
         if (!m_textBox->toPlainText().isEmpty())
             AddMark(QMarkItem::Text, m_textBox->toPlainText(), false);
         m_textBox->clear();
         m_textBox->setCurrentFont(f);
     }
-    m_textBox->resize(100, h + 2 * m_textBox->frameWidth());
+    FitTextBox();
     m_textBox->move(p + TextBoxOffset());
     m_textBox->setTextColor(m_host->GetToolPen(ToolTypes::Text).color());
     m_textBox->show();
@@ -260,15 +254,9 @@ void MarkLayerCore::PlaceQuietTextBox(QPoint p)
 {
     const QFont f = TextFont();
     if (!m_textBox) {
-        m_textBox = std::make_unique<QTextEdit>();
+        MakeTextBox(Qt::FramelessWindowHint | Qt::SubWindow);
         m_textBox->move(p + TextBoxOffset());
-        m_textBox->setAttribute(Qt::WA_TranslucentBackground, false);
-        m_textBox->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
-        m_textBox->resize(100, QFontMetrics(f).height() + 2 * m_textBox->frameWidth());
-        m_textBox->setCurrentFont(f);
-        m_textBox->setStyleSheet(QString::fromLatin1(kTextBoxStyle));
         m_textBox->setTextColor(m_host->GetToolPen(ToolTypes::Text).color());
-        m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_textBox->show();
         return;
     }
@@ -280,6 +268,38 @@ void MarkLayerCore::PlaceQuietTextBox(QPoint p)
     m_textBox->setTextColor(m_host->GetToolPen(ToolTypes::Text).color());
     m_textBox->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
     m_textBox->show();
+}
+
+void MarkLayerCore::MakeTextBox(Qt::WindowFlags flags)
+{
+    m_textBox = std::make_unique<QTextEdit>();
+    m_textBox->setAttribute(Qt::WA_TranslucentBackground, false);
+    m_textBox->setWindowFlags(flags);
+    m_textBox->setCurrentFont(TextFont());
+    m_textBox->setStyleSheet(QString::fromLatin1(kTextBoxStyle));
+    m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Lines break only where the user breaks them, as the mark draws them.
+    m_textBox->setLineWrapMode(QTextEdit::NoWrap);
+    QObject::connect(m_textBox.get(), &QTextEdit::textChanged, [this] { FitTextBox(); });
+    FitTextBox();
+}
+
+void MarkLayerCore::FitTextBox()
+{
+    if (!m_textBox)
+        return;
+    const QFontMetrics fm(TextFont());
+    const QStringList lines = m_textBox->toPlainText().split(QLatin1Char('\n'));
+    int widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const int frame = 2 * m_textBox->frameWidth();
+    // Room for the document's margins and the caret after the last character.
+    const int slack = int(2 * m_textBox->document()->documentMargin()) + fm.averageCharWidth();
+    const QSize size(std::max(100, widest + frame + slack), int(lines.size()) * fm.height() + frame);
+    if (m_textBox->size() != size)
+        m_textBox->resize(size);
 }
 
 void MarkLayerCore::ShowTextBox(bool show)

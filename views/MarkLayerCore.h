@@ -85,6 +85,10 @@ private:
     QPoint TextBoxOffset() const;
     // The quiet text box: made at the first text press, moved and kept on top later.
     void PlaceQuietTextBox(QPoint p);
+    // A new text box in the marks' font; it grows with its text.
+    void MakeTextBox(Qt::WindowFlags flags);
+    // At least 100 wide and one line high, wide and high enough for every line typed.
+    void FitTextBox();
     QRect MapRect(const QTransform &t, QRect r) const;
 
     QWidget *m_layer;

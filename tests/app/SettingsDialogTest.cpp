@@ -61,7 +61,7 @@ TEST_F(SettingsDialog, HeightAndAudioRadiosFollowTheDeviceCount)
         w.SetPath();
         ASSERT_NE(w.settingsDialog, nullptr);
         EXPECT_EQ(w.settingsDialog->height(), c.height) << c.devices;
-        EXPECT_EQ(w.settingsDialog->width(), 400);
+        EXPECT_GE(w.settingsDialog->width(), 400); // wider only for long language names
         EXPECT_EQ(w.audioRadios.size(), c.names.isEmpty() ? 0 : c.names.size() + 1);
         for (int i = 0; i < c.names.size(); ++i)
             EXPECT_EQ(w.audioRadios[i]->text(), c.names[i]);
@@ -341,6 +341,53 @@ TEST_F(SettingsDialogVariants, AChosenFolderIsTheCaptureFolderInTheWifiProgram)
         EXPECT_EQ(asked.back().parent == w.settingsDialog, v.traits.settingsDialog.colourDialogOnSettings);
         window.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+// With the program's own language package no language name is cut: every box is as wide
+// as its caption needs, none overlaps another and all lie inside the group and the dialog.
+// Short names keep the design's places and the dialog its design width.
+TEST_F(SettingsDialog, OcrLanguageNamesAreNeverCut)
+{
+    const QString source = qEnvironmentVariable("LUMARO_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    ResetLanguagesForTest();
+    ParseLangXml((source + QStringLiteral("/res/lang/lang.xml")).toUtf8());
+    for (const Variant &v : kVariants) {
+        const BuildTraits::TestGuard guard(v.traits);
+        for (const char *language : {"1", "0"}) {
+            SCOPED_TRACE(std::string(v.name) + " language " + language);
+            ASSERT_EQ(SelectLanguage(language), 1);
+            Quorvel &w = MakeWithAudio("");
+            w.SetPath();
+            QDialog *d = w.settingsDialog;
+            ASSERT_EQ(w.ocrLanguageChecks.size(), 12);
+            QWidget *group = w.ocrLanguageChecks[0]->parentWidget();
+            EXPECT_TRUE(QRect(QPoint(0, 0), d->size()).contains(group->geometry()));
+            bool allShort = true;
+            for (QCheckBox *c : w.ocrLanguageChecks)
+                allShort = allShort && c->sizeHint().width() <= 100;
+            for (int i = 0; i < 12; ++i) {
+                QCheckBox *c = w.ocrLanguageChecks[i];
+                SCOPED_TRACE(c->text().toStdString());
+                EXPECT_GE(c->width(), c->sizeHint().width());
+                EXPECT_TRUE(QRect(QPoint(0, 0), group->size()).contains(c->geometry()));
+                for (int j = 0; j < i; ++j)
+                    EXPECT_FALSE(c->geometry().intersects(w.ocrLanguageChecks[j]->geometry())) << j;
+                if (allShort)
+                    EXPECT_EQ(c->geometry(), QRect(10 + 110 * (i % 3), 25 + 25 * (i / 3), 100, 20));
+            }
+            EXPECT_EQ(allShort, *language == '0') << "English names are long, Chinese ones short";
+            if (allShort)
+                EXPECT_EQ(d->width(), 400);
+            EXPECT_EQ(d->height(), 515);
+            window.reset();
+        }
+    }
+    ResetLanguagesForTest();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "BuildTraits.h"
+#include "LineStyleType.h"
 #include "QLineThickWidget.h"
 #include "QLinesStyleWidget.h"
 #include "ScreenMetrics.h"
@@ -106,6 +107,42 @@ TEST_F(LinePopupsTest, LeavingClearsTheHoverAndClosesOnlyTheUsbPopups)
             EXPECT_EQ(popup->GetHoverItem(), 0);
             EXPECT_EQ(popup->isVisible(), v.staysOpen);
         }
+    }
+}
+
+
+// Each row of the style pop-up shows its own line: the wave and the curve are unbroken and
+// leave the row's centre line, the dashed line is broken, the others are unbroken and flat.
+TEST_F(LinePopupsTest, EveryStyleRowShowsItsOwnLine)
+{
+    current = 3; // the check sign and the down plate on a row that is not checked for its shape
+    QLinesStyleWidget style([this] { return current; });
+    style.show();
+    const QImage img = style.grab().toImage();
+    auto glyph = [&](int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        return c.red() > 200 && c.green() > 200 && c.blue() > 200;
+    };
+    struct Case { int item; bool broken; int minSpread; int maxSpread; };
+    const Case cases[] = {{LineArrow, false, 0, 4}, {LineStraight, false, 0, 4}, {LineDashed, true, 0, 4},
+                          {LineWave, false, 7, 16}, {LineCurve, false, 8, 34}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        const QRect row = style.GetItemRect(c.item);
+        int emptyColumns = 0, top = row.bottom(), bottom = row.top();
+        for (int x = 60; x <= 150; ++x) {
+            bool any = false;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                if (glyph(x, y)) {
+                    any = true;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            emptyColumns += !any;
+        }
+        EXPECT_EQ(emptyColumns > 0, c.broken) << emptyColumns;
+        EXPECT_GE(bottom - top, c.minSpread);
+        EXPECT_LE(bottom - top, c.maxSpread);
     }
 }
 

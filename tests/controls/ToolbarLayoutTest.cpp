@@ -1,4 +1,5 @@
 #include "CommandIds.h"
+#include "LangPackage.h"
 #include "QVirBtton.h"
 #include "QVirToolBar.h"
 #include "ScreenMetrics.h"
@@ -8,6 +9,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -269,6 +271,64 @@ TEST(LayoutFiles, EveryIdIsANamedCommand)
     for (int id : shipped.ids)
         EXPECT_TRUE(CommandIds::IsKnown(id)) << id;
     EXPECT_FALSE(CommandIds::IsKnown(111));
+}
+
+// Every caption-style button of both programs' layouts ("confirm", "Reset", ...) holds its
+// text in both languages, at three screen scales and on desktops of 96 and 144 dpi.
+TEST(Resources, CaptionButtonsHoldTheirText)
+{
+    const QString source = qEnvironmentVariable("LUMARO_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    struct Caption { QString key; QSize size; };
+    QList<Caption> captions;
+    for (const QString &path : {kToolBarsPath, source + QStringLiteral("/res/wifi/UI/resource/UI/ToolBars.xml")}) {
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(ReadAll(path)));
+        const QDomNodeList buttons = doc.elementsByTagName(QStringLiteral("Buttons"));
+        for (int i = 0; i < buttons.size(); ++i) {
+            const QDomElement e = buttons.at(i).toElement();
+            if (e.attribute(QStringLiteral("picN")) == QLatin1String("btn.png"))
+                captions.append({e.attribute(QStringLiteral("Caption")),
+                                 QSize(e.attribute(QStringLiteral("W")).toInt(), e.attribute(QStringLiteral("H")).toInt())});
+        }
+    }
+    ASSERT_GE(captions.size(), 4);
+    SetLangPackagePathForTest(source + QStringLiteral("/res/lang/lang.xml"));
+    for (const char *language : {"0", "1"}) {
+        ASSERT_TRUE(LoadLanguage(QLatin1String(language)));
+        for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1920, 1080)}) {
+            InitScreenMetrics(QRect(QPoint(0, 0), screen), QRect(QPoint(0, 0), screen));
+            const double s = GetScaleFactor();
+            for (int dpi : {96, 144}) {
+                for (const Caption &c : captions) {
+                    SCOPED_TRACE(QStringLiteral("%1 language %2 %3x%4 %5 dpi")
+                                     .arg(c.key, QLatin1String(language)).arg(screen.width()).arg(screen.height()).arg(dpi)
+                                     .toStdString());
+                    const QRect r(8, 8, int(c.size.width() * s), int(c.size.height() * s));
+                    QImage img(r.width() + 16, r.height() + 16, QImage::Format_ARGB32);
+                    img.fill(Qt::black);
+                    img.setDotsPerMeterX(int(dpi / 0.0254));
+                    img.setDotsPerMeterY(int(dpi / 0.0254));
+                    QVirBtton b;
+                    b.Create(c.key, r, 1);
+                    QPainter painter(&img);
+                    b.Draw(&painter);
+                    painter.end();
+                    QRect text;
+                    for (int y = 0; y < img.height(); ++y)
+                        for (int x = 0; x < img.width(); ++x)
+                            if (qGray(img.pixel(x, y)) > 200)
+                                text |= QRect(x, y, 1, 1);
+                    ASSERT_FALSE(text.isEmpty());
+                    EXPECT_TRUE(r.contains(text)) << text.x() << "," << text.y() << " " << text.width() << "x"
+                                                  << text.height();
+                }
+            }
+        }
+    }
+    LoadLanguage(QStringLiteral("1"));
+    SetLangPackagePathForTest(QString());
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
 }
 
 TEST(Resources, BothSpellingsResolve)

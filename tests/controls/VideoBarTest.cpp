@@ -10,6 +10,7 @@
 #include "QVirSlider.h"
 #include "QWindDnToolbar.h"
 #include "ScreenMetrics.h"
+#include "ToolbarLayout.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -303,6 +304,76 @@ TEST_F(VideoBar, ScanPopupShowsRunningStates)
 
 // The bar stands at the screen's bottom edge: every button's balloon must stand
 // above it, on the screen, at both program sizes and in both languages.
+// A bar read from either program's layout file, every node a button.
+class LayoutBar : public QWindDnToolbar
+{
+public:
+    LayoutBar(QWidget *parent, const QString &path)
+        : QWindDnToolbar(parent, Shape{GetAvailableRect(), 2, false, 576, {}, true, false, path})
+    {
+    }
+};
+
+// Near-white pixels: the glyph of a button, in the button's rectangle.
+QList<QPoint> GlyphPixels(const QImage &img, QRect r)
+{
+    QList<QPoint> out;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() >= 230 && c.green() >= 230 && c.blue() >= 230)
+                out << QPoint(x, y);
+        }
+    return out;
+}
+
+// How much of the normal glyph a state's picture keeps.
+double Kept(const QList<QPoint> &normal, const QImage &img)
+{
+    if (normal.isEmpty())
+        return 0;
+    int kept = 0;
+    for (const QPoint &p : normal) {
+        const QColor c = img.pixelColor(p);
+        kept += c.red() >= 200 && c.green() >= 200 && c.blue() >= 200;
+    }
+    return double(kept) / normal.size();
+}
+
+// Hovered and pressed, every picture button of both programs' bars still shows its own
+// glyph; Pause shows the play or pause picture it has at the time.
+TEST_F(VideoBar, HoverAndDownKeepEachButtonsGlyph)
+{
+    const QString source = qEnvironmentVariable("LUMARO_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    for (const QString &path : {ToolbarLayout::kToolBarsPath, source + QStringLiteral("/res/wifi/UI/resource/UI/ToolBars.xml")}) {
+        SCOPED_TRACE(path.toStdString());
+        LayoutBar bar(&main, path);
+        int checked = 0;
+        for (bool playing : {true, false}) {
+            bar.SetPlayState(playing);
+            for (QVirBtton *b : bar.Bttons()) {
+                if (!b->GetNormalPixmap() || b->GetRect().isEmpty() || (!playing && b->GetID() != 90))
+                    continue;
+                SCOPED_TRACE(b->GetID());
+                const QRect r = b->GetRect();
+                b->SetState(0);
+                const QList<QPoint> normal = GlyphPixels(bar.grab().toImage(), r);
+                if (normal.size() < 10)
+                    continue; // a coloured glyph (the colour mode's)
+                Hover(&bar, r.center());
+                ASSERT_EQ(b->GetState(), 3);
+                EXPECT_GE(Kept(normal, bar.grab().toImage()), 0.8) << "hover";
+                b->SetState(2);
+                EXPECT_GE(Kept(normal, bar.grab().toImage()), 0.8) << "down";
+                b->SetState(0);
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 10);
+    }
+}
+
 TEST(VideoBarTips, EveryTipStandsAboveItsButtonOnTheScreen)
 {
     const QString source = qEnvironmentVariable("LUMARO_SOURCE_DIR");

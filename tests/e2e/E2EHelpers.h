@@ -312,6 +312,13 @@ public:
             QFile::copy(bin.dir().filePath(file), program.filePath(file));
     }
 
+    // Another file of the build beside the copied program (as an installation has it).
+    bool CopyBesideProgram(const QString &name) const
+    {
+        const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
+        return QFile::copy(bin.dir().filePath(name), program.filePath(name));
+    }
+
     bool BinaryFound() const { return m_binFound; }
     bool DisplayReady() const { return display.Ready(); }
     QString FilePath(const QString &name) const { return root.filePath(name); }

@@ -17,6 +17,13 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
+// The settings dialog: 515 high without audio devices, at least 400 wide (wider when the
+// language names need it).
+bool IsSettingsDialog(const QRect &g)
+{
+    return g.width() >= 400 && g.height() == 515;
+}
+
 bool Red(QColor c)
 {
     return c.red() > 170 && c.green() < 90 && c.blue() < 90;
@@ -153,7 +160,7 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
     // GIF in the settings dialog: the wheel's menu, fourth entry down.
     Window dialog;
     ASSERT_TRUE(MenuEntryUntil(wheel, 4, [&] {
-        dialog = FindWindow(pid, [](const QRect &g) { return g.width() == 400 && g.height() == 515; }, env);
+        dialog = FindWindow(pid, IsSettingsDialog, env);
         return !dialog.first.isEmpty();
     }, env)) << "no settings dialog";
     const QRect dialogArea = AbsoluteGeometry(dialog.first, env);
@@ -162,8 +169,7 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
           QStringLiteral("Return")});
     Shot(QStringLiteral("wifi-comparison-5-settings.png"));
     Keys({QStringLiteral("Escape")});
-    ASSERT_TRUE(Poll([&] { return FindWindow(pid, [](const QRect &g) { return g.size() == QSize(400, 515); }, env)
-                                  .first.isEmpty(); }, 10s));
+    ASSERT_TRUE(Poll([&] { return FindWindow(pid, IsSettingsDialog, env).first.isEmpty(); }, 10s));
 
     // The page's snapshot: a GIF that ImageMagick reads, and a tip over the page whose "open
     // files" link, left of its middle, opens the viewer on the snapshot: full screen with its

@@ -1,10 +1,14 @@
 #include "h264clip.h"
 
+#include "ChildProcess.h"
+#include "TempDir.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
@@ -72,6 +76,34 @@ H264Clip H264Clip::Encode(int width, int height, int frames, const Painter& pain
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&context);
+    return clip;
+}
+
+H264Clip H264Clip::Camera(int width, int height, int frames, int bitrate)
+{
+    H264Clip clip;
+    clip.width = width;
+    clip.height = height;
+    TempDir dir;
+    const std::string path = dir / "clip.h264";
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    // One encoder thread: the same stream on every machine.
+    const int encoded = ChildProcess::Run(
+        {"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25", "-frames:v",
+         std::to_string(frames), "-c:v", "libx264", "-threads", "1", "-preset", "veryfast", "-tune", "zerolatency",
+         "-g", "25", "-bf", "0", "-b:v", std::to_string(bitrate), "-pix_fmt", "yuv420p", "-f", "h264", path},
+        "/dev/null", "/dev/null", std::chrono::seconds(120));
+    AVFormatContext* format = nullptr;
+    if (encoded != 0 || avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return clip;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        clip.packets.push_back(
+            {{packet->data, packet->data + packet->size}, static_cast<int64_t>(clip.packets.size()) * 3600});
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
     return clip;
 }
 

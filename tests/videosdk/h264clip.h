@@ -18,6 +18,11 @@ struct H264Clip {
     static H264Clip Encode(int width, int height, int frames, const Painter& paint, int slices = 1,
                            int64_t firstPts = 0);
 
+    // A camera-like clip made by ffmpeg: moving test picture, libx264 veryfast at bitrate (bit/s), a key
+    // picture asked for every 25, no B pictures, deblocking on as encoders leave it; pts 3600 apart.
+    // Empty when ffmpeg or libx264 is missing.
+    static H264Clip Camera(int width, int height, int frames, int bitrate);
+
     // Quadrants: red top left, green top right, blue bottom left, white bottom right.
     static std::array<uint8_t, 3> Quadrants(int x, int y, int width, int height);
     // 32 x 32 blocks whose colour is a function of the block's position.

@@ -1,7 +1,9 @@
-// The H.264 sink under the sanitizers: damaged streams, and the host changing its callback while
-// pictures are delivered.
+// The H.264 sink under the sanitizers: damaged streams, and the host changing its callback or its
+// window's size while pictures are delivered.
+#include "fulldecode.h"
 #include "h264clip.h"
 #include "sinkfixture.h"
+#include "tapwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -164,4 +166,55 @@ TEST(H264SinkRaces, HostChangesTheCallbackWhilePicturesAreDelivered)
     EXPECT_GT(targets[0].calls, 0);
     EXPECT_GT(targets[1].calls, 0);
     EXPECT_EQ(targets[0].mismatches + targets[1].mismatches, 0);
+}
+
+TEST(H264SinkRaces, HostResizesItsWindowWhilePicturesAreDecoded)
+{
+    // Between a quarter of the picture (decoded without deblocking) and its whole size (full decode).
+    const H264Clip clip = H264Clip::Camera(640, 360, 60, 500000);
+    ASSERT_EQ(clip.packets.size(), 60u) << "ffmpeg with libx264 is needed";
+    const int threaded = 20;
+    TapWindow window(320, 180, 1);
+    SinkFixture f;
+    f.Edit([&](LiveSession& s) {
+        s.windows[0] = window.hwnd;
+        s.windowsChanged = true;
+    });
+    std::atomic<bool> done{false};
+    std::thread session([&] {
+        for (int n = 0; n < threaded; ++n)
+            f.Feed({clip.packets[static_cast<size_t>(n)]});
+        done = true;
+    });
+    // The host thread, as a host does: resizes and delivers the window's messages.
+    for (int n = 0; !done; ++n) {
+        VistrelHost_SetWindowSize(window.hwnd, n % 2 ? 640 : 320, n % 2 ? 360 : 180);
+        VistrelHost_PumpMessages();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    session.join();
+    EXPECT_EQ(window.tap.Count(), static_cast<size_t>(threaded));
+
+    // At the whole size the full decode is back from the next key picture on.
+    VistrelHost_SetWindowSize(window.hwnd, 640, 360);
+    FullDecode full;
+    std::vector<AVFrame*> reference;
+    for (const auto& p : clip.packets) {
+        full.Decode(p);
+        while (AVFrame* frame = full.Take())
+            reference.push_back(frame);
+    }
+    ASSERT_EQ(reference.size(), clip.packets.size());
+    bool keySeen = false;
+    for (size_t n = threaded; n < clip.packets.size(); ++n) {
+        f.Feed({clip.packets[n]});
+        const size_t shown = window.tap.Count();
+        ASSERT_GT(shown, 0u);
+        keySeen = keySeen || reference[shown - 1]->pict_type == AV_PICTURE_TYPE_I;
+        if (keySeen)
+            EXPECT_TRUE(FullDecode::SamePlanes(*f.sink->CurrentPicture(), *reference[shown - 1])) << shown - 1;
+    }
+    EXPECT_TRUE(keySeen);
+    for (AVFrame* frame : reference)
+        av_frame_free(&frame);
 }

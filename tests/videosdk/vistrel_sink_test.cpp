@@ -4,6 +4,7 @@
 #include "h264clip.h"
 #include "hostwindowregistry.h"
 #include "sinkfixture.h"
+#include "tapwindow.h"
 #include "tracesink.h"
 #include "vistrel.h"
 
@@ -29,19 +30,6 @@ H264Clip QuadrantClip(int width, int height, int frames, int64_t firstPts = 0)
         width, height, frames, [=](int x, int y, int) { return H264Clip::Quadrants(x, y, width, height); }, 1,
         firstPts);
 }
-
-// A virtual window on the calling thread with its frame tap.
-struct TapWindow {
-    MessageLog log;
-    FrameTap tap;
-    HWND hwnd = 0;
-    TapWindow(int width, int height)
-    {
-        hwnd = VistrelHost_CreateWindow(0, width, height, &MessageLog::Proc, &log);
-        VistrelHost_SetFrameTap(hwnd, &FrameTap::Tap, &tap);
-    }
-    ~TapWindow() { VistrelHost_DestroyWindow(hwnd); }
-};
 
 void ExpectQuadrants(const FrameTap::Frame& f)
 {

@@ -7,6 +7,7 @@
 #include "QvideoMarkWidget.h"
 
 #include <QPointingDevice>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -351,6 +352,22 @@ TEST(ScreenSurfaceVariants, TextBoxFirstAndSecondPress)
         EXPECT_EQ(bool(box->windowFlags() & Qt::WindowStaysOnTopHint), !v.wifi);
         EXPECT_EQ(box->focusWidget() == box, !v.wifi);
         const int firstHeight = box->height();
+        EXPECT_EQ(box->width(), 100);
+
+        // The box grows with what is typed, line by line, so nothing typed is hidden.
+        const QString line = QStringLiteral("Photosynthesis happens in the leaves");
+        QTest::keyClicks(box, line);
+        ASSERT_EQ(box->toPlainText(), line);
+        const QFontMetrics fm(box->currentFont());
+        EXPECT_GT(box->width(), fm.horizontalAdvance(line));
+        EXPECT_EQ(box->height(), firstHeight);
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "part of the line is scrolled away";
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, QStringLiteral("and"));
+        EXPECT_EQ(box->height(), firstHeight + fm.height());
+        EXPECT_GT(box->width(), fm.horizontalAdvance(line)) << "the widest line decides";
+        box->clear();
+        EXPECT_EQ(box->size(), QSize(100, firstHeight));
 
         // The second press, inside the box: USB leaves it to the box; Wi-Fi commits the
         // text and moves the emptied box there, now on top, its size kept.
@@ -364,7 +381,7 @@ TEST(ScreenSurfaceVariants, TextBoxFirstAndSecondPress)
         EXPECT_EQ(box->pos(), QPoint(20, 30));
         EXPECT_TRUE(box->isVisible());
         EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(box->size(), v.wifi ? QSize(200, 90) : QSize(100, firstHeight));
+        EXPECT_EQ(box->size(), QSize(100, firstHeight)); // emptied, it fits its empty text again
         EXPECT_EQ(box->focusWidget() == box, !v.wifi);
     }
 }

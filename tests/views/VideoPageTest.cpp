@@ -517,6 +517,36 @@ TEST_F(VideoPage, TipSizeHitTestLinksAndAutoHide)
     EXPECT_TRUE(WaitFor([&] { return !tip.isVisible(); }, 2000));
 }
 
+// On a larger screen the tip's text grows with its frame and still fits in it.
+TEST_F(VideoPage, TipTextFollowsTheScreenScale)
+{
+    const QString path = QStringLiteral("/home/teacher/ovard files/20261214150000.jpg");
+    auto redBox = [&](QSize screen) {
+        InitScreenMetrics(QRect(QPoint(0, 0), screen), QRect(QPoint(0, 0), screen));
+        QSnapTipWidget tip(nullptr, path, QStringLiteral("/home/teacher/ovard files"));
+        QImage img(tip.size(), QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        tip.render(&img);
+        QRect box;
+        // The path's red, between the close button and the links.
+        for (int y = tip.GetCloseRect().bottom() + 1; y < tip.GetOpenFileRect().top(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                    box |= QRect(x, y, 1, 1);
+            }
+        EXPECT_TRUE(QRect(QPoint(0, 0), tip.size()).contains(box.adjusted(0, 0, 5, 0))) << "the path fits";
+        return box;
+    };
+    const QRect small = redBox(QSize(1024, 768));
+    const QRect large = redBox(QSize(1920, 1080));
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+    ASSERT_FALSE(small.isEmpty());
+    const double s = 1080 / 768.0;
+    EXPECT_NEAR(double(large.width()) / small.width(), s, 0.15);
+    EXPECT_NEAR(double(large.height()) / small.height(), s, 0.25);
+}
+
 TEST_F(VideoPage, ProtractorTurnsTheViewExactlyAndSnapsTheNextFit)
 {
     struct Case { float start; float turn; int angle; int rotate; };

@@ -618,37 +618,35 @@ std::vector<Picture> AllPictures()
     btn(QStringLiteral("Palyer_Play"));
     family(QStringLiteral("DnBar_zoomin"), {"Dn", "Ov"});
     family(QStringLiteral("DnBar_zoomout"), {"Dn", "Ov"});
-    family(QStringLiteral("DnBar_fitwindow"), {"Dn"});
-    family(QStringLiteral("DnBar_realsize"), {"Dn"});
-    family(QStringLiteral("DnBar_left90"), {"Dn"});
-    family(QStringLiteral("DnBar_right90"), {"Dn"});
-    family(QStringLiteral("DnBar_anyangle"), {"Dn"});
-    family(QStringLiteral("DnBar_ocr"), {"Dn"});
-    family(QStringLiteral("DnBar_scan"), {"Dn"});
-    family(QStringLiteral("DnBar_rectselect"), {"Dn"});
-    family(QStringLiteral("DnBar_autocrop"), {"Dn"});
+    family(QStringLiteral("DnBar_fitwindow"), {"Dn", "Ov"});
+    family(QStringLiteral("DnBar_realsize"), {"Dn", "Ov"});
+    family(QStringLiteral("DnBar_left90"), {"Dn", "Ov"});
+    family(QStringLiteral("DnBar_right90"), {"Dn", "Ov"});
+    family(QStringLiteral("DnBar_anyangle"), {"Dn", "Ov"});
+    family(QStringLiteral("DnBar_ocr"), {"Dn", "Ov"});
+    family(QStringLiteral("DnBar_scan"), {"Dn", "Ov"});
+    family(QStringLiteral("DnBar_rectselect"), {"Dn", "Ov"});
+    family(QStringLiteral("DnBar_autocrop"), {"Dn", "Ov"});
     btn(QStringLiteral("DnBar_RecognScan"));
     family(QStringLiteral("DnBar_ScanMore"), {"Dn", "OV"});
     family(QStringLiteral("DnBar_picvideo"), {"Dn", "Ov"});
     family(QStringLiteral("DnBar_pictext"), {"Dn", "Ov"});
     family(QStringLiteral("DnBar_picvideotext"), {"Dn", "Ov"});
-    family(QStringLiteral("DnBar_HighEfinition"), {"Default"});
-    family(QStringLiteral("DnBar_HighSpeed"), {"Default"});
+    family(QStringLiteral("DnBar_HighEfinition"), {"Dn", "Ov", "Default"});
+    family(QStringLiteral("DnBar_HighSpeed"), {"Dn", "Ov", "Default"});
 
     // Comparison toolbar and pane toolbar.
-    family(QStringLiteral("GetBmp_scan"), {"Dn"}, 50, 50);
+    family(QStringLiteral("GetBmp_scan"), {"Dn", "Ov"}, 50, 50);
     family(QStringLiteral("GetBmp_dir"), {"Dn", "Over"}, 50, 50);
-    btn(QStringLiteral("GetBmp_video"), 50, 50);
-    btn(QStringLiteral("Comp_2vimagesDn"));
-    btn(QStringLiteral("Comp_2vimagesOv"));
+    family(QStringLiteral("GetBmp_video"), {"Dn", "Ov"}, 50, 50);
     family(QStringLiteral("Comp_delete"), {"Dn", "Ov"});
     family(QStringLiteral("Comp_1image"), {"Dn", "Over"});
     family(QStringLiteral("Comp_2himages"), {"Dn", "Ov"});
     family(QStringLiteral("Comp_4images"), {"Dn", "Ov"});
     family(QStringLiteral("DnBar_splitdefined"), {"Dn", "Ov"});
     family(QStringLiteral("Comp_importfiles"), {"Dn", "Ov"});
-    family(QStringLiteral("Comp_Scan"), {"Dn"});
-    btn(QStringLiteral("clock"));
+    family(QStringLiteral("Comp_Scan"), {"Dn", "Ov"});
+    family(QStringLiteral("clock"), {"Dn", "Ov"});
 
     // Small dialogs and the assistant camera window.
     btn(QStringLiteral("closescreenpre"), 20, 20);
@@ -686,14 +684,24 @@ std::vector<Picture> AllPictures()
         p.drawPolygon(t);
     });
     img(QStringLiteral("LineStyleDlg.png"), 180, 180, [](QPainter &p, QRectF r) {
-        const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+        // Rows top down: arrow, straight, dashed, wave, free curve (the pop-up's row order).
         for (int i = 0; i < 5; ++i) {
-            p.setPen(QPen(kGlyph, 2, styles[i]));
+            p.setPen(QPen(kGlyph, 2, i == 2 ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             const qreal y = r.top() + 18 + 36 * i;
-            if (i == 0)
+            if (i == 0) {
                 Arrow(p, QPointF(45, y), QPointF(165, y), 6);
-            else
+            } else if (i == 3) {
+                QPainterPath wave(QPointF(45, y));
+                for (qreal x = 46; x <= 165; x += 1)
+                    wave.lineTo(x, y - 5 * qSin((x - 45) * M_PI / 15));
+                p.drawPath(wave);
+            } else if (i == 4) {
+                QPainterPath curve(QPointF(45, y + 4));
+                curve.cubicTo(QPointF(85, y - 22), QPointF(125, y + 22), QPointF(165, y - 4));
+                p.drawPath(curve);
+            } else {
                 p.drawLine(QPointF(45, y), QPointF(165, y));
+            }
         }
     });
     img(QStringLiteral("LineWidthDlg.png"), 180, 180, [](QPainter &p, QRectF r) {

@@ -1,0 +1,85 @@
+// The real program, installed with its thumbnail library, on a private screen under a window
+// manager: each pop-up of the video page's bottom bar paints when its button opens it (the
+// library's native window must not turn the main window's translucent pop-ups into native
+// windows that are never painted), and a press on the bar above its buttons closes it again.
+
+#include "BottomBarButton.h"
+#include "E2EHelpers.h"
+#include "ScreenPixels.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e;
+
+class BarPopupsE2E : public ::testing::TestWithParam<bool>
+{
+};
+
+// The skin of the program's bars and pop-ups, over whatever lies beneath.
+bool Skin(QColor c)
+{
+    return c.red() >= 25 && c.red() <= 75 && c.green() >= 35 && c.green() <= 90 && c.blue() >= 50
+           && c.blue() <= 105 && c.blue() > c.red() + 10;
+}
+
+TEST_P(BarPopupsE2E, EveryBarPopupPaintsWhenItsButtonOpensIt)
+{
+    UseCoreApplication();
+    ProgramSandbox box(GetParam());
+    ASSERT_TRUE(box.BinaryFound());
+    ASSERT_TRUE(box.DisplayReady());
+    ASSERT_TRUE(box.CopyBesideProgram(QStringLiteral("libZelcor.so")));
+    const QProcessEnvironment env = box.Environment(1);
+
+    Processes procs;
+    QProcess *lumaro = box.Start(procs, env);
+    ASSERT_NE(lumaro, nullptr);
+    ProgramWindows windows;
+    ASSERT_TRUE(WaitForWindows(lumaro->processId(), true, env, windows, 20s));
+    const QRect main = windows.main;
+    QThread::msleep(1500); // the first frames lay the view out
+
+    // The pop-ups stand above the bar's left part; the wheel and the palette lie further right.
+    // A press on the bar's top strip, above its buttons, closes them.
+    const int barTop = main.bottom() + 1 - 69;
+    const QRect above(main.left(), barTop - 170, 800, 170);
+    const QPoint beside(main.left() + 150, barTop + 4);
+    const QString shot = box.FilePath(QStringLiteral("shot.png"));
+    auto skin = [&] {
+        Grab(shot, env);
+        return CountPixels(QImage(shot), above, Skin);
+    };
+    // The property panel stays open after such a press (its own button was the last one), so
+    // it comes last.
+    struct Case { int uID; const char *name; bool closes; };
+    const Case cases[] = {{20, "colour mode", true}, {115, "resolution", true}, {10, "property panel", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto button = BottomBarButton(main, c.uID);
+        ASSERT_TRUE(button.has_value());
+        const int closed = skin();
+        Click(*button, env);
+        int open = closed;
+        EXPECT_TRUE(Poll(
+            [&] {
+                open = skin();
+                return open > closed + 3000;
+            },
+            15s))
+            << "skin pixels above the bar: " << closed << " closed, " << open << " open";
+        Grab(box.ShotPath(QStringLiteral("bar-popup-") + QString::number(c.uID) + QStringLiteral(".png")), env);
+        if (c.closes) {
+            Click(beside, env);
+            EXPECT_TRUE(Poll([&] { return skin() < closed + 1000; }, 15s)) << "the pop-up closes";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, BarPopupsE2E, ::testing::Bool(), DesktopName);
+
+} // namespace
