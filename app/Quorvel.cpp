@@ -870,8 +870,10 @@ void Quorvel::EnterDesktopView()
     if (!mainWidget)
         return;
     m_CurViewType = ViewTypes::Desktop;
-    UpdateScreenMarkLayers();
+    // The main window goes first: without a compositor the input layer takes its picture of
+    // the desktop as it shows.
     mainWidget->switchToDesktop();
+    UpdateScreenMarkLayers();
     QVideoWidget *v = mainWidget->videoPage;
     v->HideScanPopup();
     v->HideColorPopup();

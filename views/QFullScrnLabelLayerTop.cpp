@@ -14,8 +14,13 @@ QFullScrnLabelLayerTop::QFullScrnLabelLayerTop(QWidget *, QFullScrnLabelLayerBt 
     : MarkInputLayer(nullptr, drawLayer, host, true)
 {
     setWindowOpacity(0.01);
+    // A window manager lifts a focused window that fills the screen above every other (its
+    // full-screen layer): the toolbars could never come over it again, so a layer that stays
+    // on top never takes the keyboard.
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow
-                   | (Surface().inputOnTop ? Qt::WindowStaysOnTopHint : Qt::WindowType(0)));
+                   | (Surface().inputOnTop ? Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                                           : Qt::WindowType(0)));
+    setAttribute(Qt::WA_ShowWithoutActivating, Surface().inputOnTop);
     const QRect r = GetAvailableRect();
     resize(r.size());
     move(0, 0);
@@ -60,9 +65,16 @@ void QFullScrnLabelLayerTop::showEvent(QShowEvent *e)
     }
     // Mapping a window does not restack it: the programs opened since it was made would
     // stay above it and keep the pointer. The toolbars then go over it (base class), and
-    // Ctrl+F must reach it, however it was shown.
+    // Ctrl+F must reach it, however it was shown (where it takes the keyboard).
     raise();
     MarkInputLayer::showEvent(e);
+    TakeKeyboard();
+}
+
+void QFullScrnLabelLayerTop::TakeKeyboard()
+{
+    if (windowFlags() & Qt::WindowDoesNotAcceptFocus)
+        return;
     activateWindow();
     setFocus();
 }

@@ -18,6 +18,8 @@ public:
     ~QFullScrnLabelLayerTop() override;
 
     void SetRect(int x, int y, int width, int height);
+    // Activates the layer for Ctrl+F, unless it never takes the keyboard.
+    void TakeKeyboard();
     // Called for exactly Ctrl+F.
     void SetExitHandler(std::function<void()> exit) { m_exit = std::move(exit); }
     // Without a compositing manager nothing shows through this layer: it becomes opaque

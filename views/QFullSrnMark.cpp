@@ -82,8 +82,7 @@ void QFullSrnMark::showEvent(QShowEvent *e)
     m_drawLayer.SetRect(0, 0, r.width(), r.height());
     SetLayersVisible(true, true);
     m_inputLayer.raise();
-    m_inputLayer.activateWindow();
-    m_inputLayer.setFocus();
+    m_inputLayer.TakeKeyboard();
     m_host->KeepToolbarsOnTop(QPoint(0, 0));
     QWidget::showEvent(e);
 }

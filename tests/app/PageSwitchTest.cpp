@@ -1,10 +1,12 @@
 // Page switches, window geometry and the rotation angle.
+#include "Compositor.h"
 #include "FakeScreenRecBackend.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
 #include "MainWindowFixture.h"
 #include "QDirectoryWidget.h"
+#include "QFullScrnLabelLayerTop.h"
 #include "QFullSrnMark.h"
 #include "QNavigationWidget.h"
 #include "QScreenRecRect.h"
@@ -167,6 +169,28 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
     EXPECT_EQ(bar->FindBtton(121)->GetState(), 2);
     EXPECT_EQ(bar->FindBtton(124)->GetState(), 0);
     EXPECT_FALSE(input->isVisible());
+}
+
+// Without a compositor the input layer shows a picture of the desktop: taken once the main
+// window is gone, not of the page being left.
+TEST_F(PageSwitch, TheDesktopPictureIsTakenWithoutTheMainWindow)
+{
+    Compositor::SetOverride(false);
+    Quorvel &w = Make();
+    Compositor::SetOverride(std::nullopt);
+    w.show();
+    w.switchToVideo();
+    w.markToolBar->SetCurBtnID(122);
+    QFullScrnLabelLayerTop &input = w.screenMark->InputLayer();
+    ASSERT_TRUE(input.IsDesktopUnder());
+    std::optional<bool> mainShownAtGrab;
+    input.SetDesktopGrabber([&] {
+        mainShownAtGrab = w.isVisible();
+        return QPixmap();
+    });
+    w.switchToDesktop();
+    ASSERT_TRUE(mainShownAtGrab.has_value());
+    EXPECT_FALSE(*mainShownAtGrab);
 }
 
 TEST_F(PageSwitch, PagesAreOneSmallerThanTheSwitcherAndGeometryFilterKeepsNormalGeometry)

@@ -215,7 +215,7 @@ protected:
         QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lang.xml")),
                     program.filePath(QStringLiteral("lang.xml")));
         LoadLanguage(QStringLiteral("1"));
-        ov = MakeInterface();
+        ov = std::make_unique<OvInterface>();
         ASSERT_NE(ov, nullptr);
         window = std::make_unique<Quorvel>(&slot);
         window->picturePath = program.filePath(QStringLiteral("pictures"));
@@ -226,8 +226,6 @@ protected:
             << "no camera frames";
         Settle(500);
     }
-    // The device interface the window films through: the demo camera unless overridden.
-    virtual std::unique_ptr<OvInterface> MakeInterface() { return std::make_unique<OvInterface>(); }
     void TearDown() override
     {
         window.reset();
@@ -344,7 +342,7 @@ protected:
 inline std::unique_ptr<Child> g_compositor;
 
 // Starts a private X server and a compositing manager, runs the tests, stops both.
-inline int RunOnPrivateDisplay(int argc, char **argv, const std::function<void()> &beforeTests = {})
+inline int RunOnPrivateDisplay(int argc, char **argv)
 {
     int display = 120;
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) && display < 220)
@@ -365,8 +363,6 @@ inline int RunOnPrivateDisplay(int argc, char **argv, const std::function<void()
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
-        if (beforeTests)
-            beforeTests();
         result = RUN_ALL_TESTS();
     }
     g_compositor.reset();

@@ -18,12 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-// The palette: a tall narrow window of the program.
-bool IsPalette(const QRect &g)
-{
-    return g.width() > 100 && g.width() < 300 && g.height() > 300 && g.height() < 500;
-}
-
 bool PureBlack(QColor c)
 {
     return c.red() == 0 && c.green() == 0 && c.blue() == 0;

@@ -179,6 +179,12 @@ inline bool IsWheel(const QRect &g)
     return g.width() > 100 && g.width() < 200 && std::abs(g.width() - g.height()) < 10;
 }
 
+// The annotation palette: a tall narrow window of the program.
+inline bool IsPalette(const QRect &g)
+{
+    return g.width() > 100 && g.width() < 300 && g.height() > 300 && g.height() < 500;
+}
+
 // The navigation wheel (155 x 155 with a 5-pixel margin) where it settles: it is placed again
 // once the main window has its size, so it is looked up again after a pause; empty when it
 // does not show within the bound.

@@ -1,110 +1,346 @@
-// The Wi-Fi program's annotation on a real X server (Xvfb with xcompmgr), filming the
-// simulated Wi-Fi camera: every mark type drawn with xdotool over the live picture, which
-// keeps moving while a stroke is held; on the desktop page every mark over a small test
-// window, which the select tool's click reaches. Screenshots go to LUMARO_SHOT_DIR when
-// set. The camera and every other process started here are stopped by pid.
+// The Wi-Fi program's annotation as a new user meets it: Lumaro_wifi, copied with its files
+// beside a fresh HOME, on a private screen under a window manager (with and without a
+// compositor), filming the simulated Wi-Fi camera on a free port. xdotool clicks the palette
+// and its pop-ups and draws every mark type over the live picture, whose frame number moves
+// on while a stroke is held; on the desktop page every mark goes over a small test window
+// (xev), which the select tool's click then reaches. Judged from screenshots, kept in
+// LUMARO_SHOT_DIR. Every process started here is stopped by its pid.
 
-#include "AnnotationE2EKit.h"
-#include "BuildTraits.h"
-#include "WifiDeviceLink.h"
+#include "PaletteButton.h"
+#include "ScreenPixels.h"
+#include "SimCamera.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
 
 namespace {
 
-using namespace annotation_e2e;
+using namespace std::chrono_literals;
+using namespace e2e;
 
-class WifiAnnotationE2E : public AnnotationE2E
+constexpr int kSelect = 121, kPen1 = 122, kPen2 = 123, kPen3 = 124, kLaser = 125, kEraser = 126, kShape = 127,
+              kText = 128, kLineType = 131, kUndo = 135, kRedo = 136;
+
+// The line style pop-up's rows, from the top: arrow, straight, dashed, wave, curve.
+constexpr int kStraightRow = 1, kWaveRow = 3, kCurveRow = 4;
+
+bool Red(QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }
+
+// The bounding box of the pixels of a rectangle of the shot that match.
+QRect Bounds(const QImage &shot, const QRect &r, const std::function<bool(QColor)> &match)
+{
+    QRect box;
+    const QRect in = r & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            if (match(shot.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Pixels of a rectangle that differ clearly between two shots of the screen.
+int Changed(const QImage &a, const QImage &b, const QRect &r)
+{
+    int n = 0;
+    const QRect in = r & a.rect() & b.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90;
+        }
+    return n;
+}
+
+// One mark: how the palette chooses it and where it is drawn.
+struct Mark
+{
+    const char *name;
+    int button;   // palette button
+    int shape;    // the shape pop-up's choice, 0 for none
+    int styleRow; // the line style pop-up's row for the first pen, -1 for none
+};
+
+// What leaves a mark, cell by cell (the free stroke, the eraser over it, the laser line and
+// the text are walked on their own).
+const Mark kMarks[] = {
+    {"arrow", kPen2, 0, -1},        {"dashed line", kPen3, 0, -1},      {"straight line", kPen1, 0, kStraightRow},
+    {"wave line", kPen1, 0, kWaveRow}, {"rectangle", kShape, 202, -1},  {"ellipse", kShape, 201, -1},
+    {"triangle", kShape, 203, -1},  {"star", kShape, 204, -1},          {"highlight", kShape, 205, -1},
+};
+
+class WifiAnnotationE2E : public ::testing::TestWithParam<bool>
 {
 protected:
-    std::unique_ptr<OvInterface> MakeInterface() override
+    void SetUp() override
     {
-        // A free port: the camera names the one it listens on. JPEG frames, as the camera sends.
-        camera.start(qEnvironmentVariable("KAVIX_SIMCAM"),
-                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--format"), QStringLiteral("jpeg"),
-                      QStringLiteral("--max-seconds"), QStringLiteral("300")});
-        if (!camera.waitForStarted(10000))
-            return nullptr;
-        QByteArray said;
-        WaitFor(
-            [&] {
-                said += camera.readAllStandardOutput();
-                return said.contains('\n') || camera.state() == QProcess::NotRunning;
-            },
-            10000);
-        const QList<QByteArray> words = said.trimmed().split(' ');
-        if (words.size() != 2 || words[0] != "LISTENING")
-            return nullptr;
-        qputenv("KAVIX_CAMERA", "127.0.0.1:" + words[1]);
-        port = words[1];
-        return std::make_unique<OvInterface>(std::make_unique<WifiDeviceLink>());
+        box = std::make_unique<ProgramSandbox>(GetParam());
+        const QString program = PrepareWifiProgram(*box);
+        ASSERT_FALSE(program.isEmpty()) << "no build, private screen or program copy";
+        port = StartSimCamera(procs, 0, {QStringLiteral("--format"), QStringLiteral("jpeg")});
+        ASSERT_NE(port, 0);
+        env = box->Environment(0);
+        env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
+        // A desktop colour of its own: the window manager leaves the screen's root black.
+        RunTool(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#4070a0")}, env);
+        QProcess *wifi = procs.start(program, {}, env);
+        ASSERT_NE(wifi, nullptr);
+        pid = wifi->processId();
+        ASSERT_TRUE(WaitForWindows(pid, true, env, windows, 60s));
+        ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 20s));
     }
-    void TearDown() override
+
+    // The screen now; kept under the pass's name where screenshots are kept.
+    QImage Shot(const QString &name)
     {
-        AnnotationE2E::TearDown();
-        if (camera.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(camera.processId()), SIGTERM);
-            if (!camera.waitForFinished(10000)) {
-                ::kill(static_cast<pid_t>(camera.processId()), SIGKILL);
-                camera.waitForFinished(5000);
-            }
+        const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR", box->root.path());
+        QDir().mkpath(dir);
+        const QString file = QDir(dir).filePath(
+            QStringLiteral("wifi-annotation-%1-%2.png").arg(GetParam() ? QLatin1String("composited") : QLatin1String("plain"), name));
+        QFile::remove(file);
+        Grab(file, env);
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+
+    bool ClickPalette(int uID, std::chrono::milliseconds settle = 600ms)
+    {
+        const auto at = PaletteButton(palette.second, uID);
+        if (at)
+            Click(*at, env, settle);
+        return at.has_value();
+    }
+
+    // A pop-up of the program that shows within a few seconds; an empty one when none does.
+    Window WaitForPopup(const std::function<bool(const QRect &)> &fits)
+    {
+        Window w;
+        Poll([&] { return !(w = FindWindow(pid, fits, env)).first.isEmpty(); }, 8s);
+        return w;
+    }
+
+    // The palette's choice of a mark: its button, then a row or a shape of the pop-up.
+    void Choose(const Mark &m)
+    {
+        ASSERT_TRUE(ClickPalette(m.button)) << m.name;
+        if (m.styleRow >= 0) {
+            ASSERT_TRUE(ClickPalette(kLineType));
+            const Window styles = WaitForPopup([](const QRect &g) { return g.size() == QSize(190, 190); });
+            ASSERT_FALSE(styles.first.isEmpty()) << "no line style pop-up for the " << m.name;
+            Click(styles.second.topLeft() + QPoint(95, 23 + 36 * m.styleRow), env, 600ms);
+        }
+        if (m.shape) {
+            const Window shapes = WaitForPopup(
+                [](const QRect &g) { return g.width() > 200 && g.width() < 300 && g.height() > 90 && g.height() < 140; });
+            ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up for the " << m.name;
+            const auto at = ShapeButton(shapes.second, kShape, m.shape);
+            ASSERT_TRUE(at.has_value()) << m.name;
+            Click(*at, env, 600ms);
         }
     }
 
-    // The camera's own account: frames sent and streams opened.
-    std::string CameraState()
+    // A press, moves in steps slow enough for the stroke filter, and a release unless held.
+    void Drag(QPoint from, QPoint to, bool release = true)
     {
-        QProcess curl;
-        curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("5"),
-                                            QStringLiteral("http://127.0.0.1:%1/sim/state").arg(QString::fromLatin1(port))});
-        WaitFor([&] { return curl.state() == QProcess::NotRunning; }, 8000);
-        return curl.readAllStandardOutput().toStdString();
+        QStringList args{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                         QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint p = from + (to - from) * i / 6 + QPoint(0, (i % 2) * 12);
+            args << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+                 << QString::number(p.x()) << QString::number(p.y());
+        }
+        if (release)
+            args << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mouseup") << QStringLiteral("1");
+        Xdotool(args, env);
     }
 
-    QProcess camera;
-    QByteArray port;
+    // Every mark into the cells of a 3 x 4 grid over area, each judged against the screen
+    // before it; the text into the last cell, then undo and redo of it.
+    void DrawEveryMark(const QRect &area, const QString &surface)
+    {
+        const auto cell = [&](int i) {
+            const int w = area.width() / 3, h = area.height() / 4;
+            return QRect(area.x() + (i % 3) * w, area.y() + (i / 3) * h, w, h).adjusted(8, 8, -8, -8);
+        };
+        const auto drawIn = [&](const QRect &c, bool release = true) {
+            Drag(c.topLeft() + QPoint(12, 10), c.bottomRight() - QPoint(12, 24), release);
+        };
+        // A mark leaves a few hundred changed pixels; a stroke of 5 pixels over 150 at least 300.
+        constexpr int kMarked = 250;
+
+        // The free stroke, then the eraser along the same way takes it back.
+        Choose({"free stroke", kPen1, 0, kCurveRow});
+        if (HasFatalFailure())
+            return;
+        drawIn(cell(0));
+        ASSERT_TRUE(Poll([&] { return CountPixels(Shot(surface + QStringLiteral("-stroke")), cell(0), Red) > kMarked; }, 10s))
+            << surface.toStdString() << ": no free stroke";
+        const int stroke = CountPixels(Shot(surface + QStringLiteral("-stroke")), cell(0), Red);
+        ASSERT_TRUE(ClickPalette(kEraser));
+        drawIn(cell(0));
+        EXPECT_TRUE(Poll([&] { return CountPixels(Shot(surface + QStringLiteral("-erased")), cell(0), Red) < stroke / 3; }, 10s))
+            << surface.toStdString() << ": the eraser left " << CountPixels(Shot(surface + QStringLiteral("-erased")), cell(0), Red)
+            << " of " << stroke << " stroke pixels";
+
+        int i = 1;
+        for (const Mark &m : kMarks) {
+            Choose(m);
+            if (HasFatalFailure())
+                return;
+            const QImage before = Shot(surface + QStringLiteral("-before"));
+            drawIn(cell(i));
+            EXPECT_TRUE(Poll([&] { return Changed(before, Shot(surface + QStringLiteral("-mark")), cell(i)) > kMarked; }, 10s))
+                << surface.toStdString() << ": no " << m.name;
+            // Only the highlight fills its box: the outlines are other marks.
+            const QRect box(cell(i).topLeft() + QPoint(16, 14), cell(i).bottomRight() - QPoint(16, 28));
+            const int inBox = Changed(before, Shot(surface + QStringLiteral("-mark")), box);
+            EXPECT_EQ(inBox > box.width() * box.height() / 2, m.shape == 205)
+                << surface.toStdString() << ": the " << m.name << " changed " << inBox << " of " << box.width() * box.height();
+            ++i;
+        }
+
+        // The laser line shows while drawn only.
+        ASSERT_TRUE(ClickPalette(kLaser));
+        const QImage beforeLaser = Shot(surface + QStringLiteral("-before"));
+        drawIn(cell(i), false);
+        EXPECT_TRUE(Poll([&] { return Changed(beforeLaser, Shot(surface + QStringLiteral("-laser")), cell(i)) > kMarked; }, 10s))
+            << surface.toStdString() << ": no laser line while drawn";
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, env);
+        EXPECT_TRUE(Poll([&] { return Changed(beforeLaser, Shot(surface + QStringLiteral("-laser-gone")), cell(i)) < 40; }, 10s))
+            << surface.toStdString() << ": the laser line stayed";
+        ++i;
+
+        // Text: a click opens the box; the user clicks into it until it takes the keyboard
+        // (a box may open without it), types, and the next tool commits the text.
+        ASSERT_TRUE(ClickPalette(kText));
+        const QRect textCell = cell(i);
+        const QImage beforeText = Shot(surface + QStringLiteral("-before"));
+        QPoint at = textCell.topLeft() + QPoint(12, 12);
+        for (int click = 0; click < 3; ++click, at += QPoint(20, 6))
+            Click(at, env, 700ms);
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Hi")}, env);
+        EXPECT_TRUE(Poll([&] { return CountPixels(Shot(surface + QStringLiteral("-typing")), textCell, Red) > 30; }, 10s))
+            << surface.toStdString() << ": the typed text does not show";
+        ASSERT_TRUE(ClickPalette(kPen1));
+        int text = 0;
+        EXPECT_TRUE(Poll([&] { return (text = Changed(beforeText, Shot(surface + QStringLiteral("-text")), textCell)) > 30; }, 10s))
+            << surface.toStdString() << ": no text mark";
+
+        // Undo takes the text back, redo brings it again.
+        ASSERT_TRUE(ClickPalette(kUndo));
+        EXPECT_TRUE(Poll([&] { return Changed(beforeText, Shot(surface + QStringLiteral("-undone")), textCell) < text / 3; }, 10s))
+            << surface.toStdString() << ": undo left the text";
+        ASSERT_TRUE(ClickPalette(kRedo));
+        EXPECT_TRUE(Poll([&] { return Changed(beforeText, Shot(surface + QStringLiteral("-redone")), textCell) > text / 2; }, 10s))
+            << surface.toStdString() << ": redo brought no text";
+        Shot(surface);
+    }
+
+    std::unique_ptr<ProgramSandbox> box;
+    Processes procs;
+    quint16 port = 0;
+    QProcessEnvironment env;
+    qint64 pid = 0;
+    ProgramWindows windows;
+    Window palette;
 };
 
-TEST_F(WifiAnnotationE2E, EveryMarkOverTheMovingLivePicture)
+TEST_P(WifiAnnotationE2E, EveryMarkOverTheMovingPictureAndOverAnotherWindow)
 {
-    ASSERT_NE(live()->GetLiveMarkLayers(), nullptr);
-    const QRect image = live()->ViewMatrix().mapRect(live()->ImageRect());
-    const QRect area = image.intersected(live()->rect()).adjusted(20, 20, -20, -80);
-    const QPoint origin = live()->mapToGlobal(QPoint(0, 0));
+    // The live picture: its red corner patch gives its top and size (the view may crop the
+    // picture's sides, never its top); the view centres it.
+    QRect red;
+    ASSERT_TRUE(Poll(
+        [&] {
+            const QImage shot = Shot(QStringLiteral("start"));
+            red = Bounds(shot, QRect(windows.main.topLeft(), windows.main.size() / 2), Red);
+            return red.height() > 20 && red.width() > 10;
+        },
+        60s))
+        << "no live picture";
+    // The camera writes its frame number in a white box at the top middle, a sixteenth of the
+    // picture high, a fortieth below the top; the patches are a twelfth of it.
+    const int height = red.height() * 12;
+    const QRect counter(windows.main.center().x() - height / 4 - 4, red.top() + height / 40 - 3, height / 2 + 8,
+                        height / 16 + 6);
+    const int pictureBottom = std::min(red.top() + height, windows.main.bottom() - 75);
+    // Left of the palette's pop-ups, below the frame number.
+    const QRect live(red.left() + 30, counter.bottom() + 15, 560, pictureBottom - counter.bottom() - 30);
 
-    // A stroke held still: the picture goes on under the pen.
-    Choose(kTools[0]);
-    // Off the middle, where the view's zoom tip may stand for a while after a re-fit.
-    const QPoint at = origin + area.topLeft() + QPoint(60, 60);
-    ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                         QStringLiteral("mousedown"), QStringLiteral("1")}));
-    const int framesAtPress = live()->FrameCount();
-    EXPECT_TRUE(WaitFor([&] { return live()->FrameCount() >= framesAtPress + 3; }, 10000))
-        << "frames " << framesAtPress << " -> " << live()->FrameCount() << "; camera running "
-        << (camera.state() == QProcess::Running) << ", its state: " << CameraState();
-    EXPECT_TRUE(liveCore().IsPressed());
-    Shot(QStringLiteral("wifi-annotation-live-held.png"));
-    ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(at.x() + 80), QString::number(at.y() + 10),
-                         QStringLiteral("mouseup"), QStringLiteral("1")}));
-    ASSERT_EQ(liveCore().Marks().size(), 1u);
-    Send(134);
+    // A stroke held: the frame number moves on under the pen, and the stroke stays after release.
+    ASSERT_TRUE(ClickPalette(kPen1));
+    const QImage held = Shot(QStringLiteral("live-pressed"));
+    const QPoint from = live.topLeft() + QPoint(20, 20);
+    Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()), QStringLiteral("mousedown"),
+             QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(from.x() + 40), QString::number(from.y() + 10)},
+            env);
+    const QImage atPress = Shot(QStringLiteral("live-held"));
+    EXPECT_TRUE(Poll([&] { return Changed(atPress, Shot(QStringLiteral("live-held-later")), counter) > 20; }, 20s))
+        << "the frame number stood still during a held stroke";
+    Xdotool({QStringLiteral("mousemove"), QString::number(from.x() + 120), QString::number(from.y() + 30),
+             QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"), QStringLiteral("1")},
+            env);
+    const QRect strokeBox = QRect(from, from + QPoint(120, 30)).adjusted(-8, -8, 8, 8);
+    EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("live-released")), strokeBox, Red)
+                                  > CountPixels(held, strokeBox, Red) + 200; }, 10s))
+        << "no stroke after the release";
 
-    DrawEveryType(liveCore(), area.translated(origin), "wifi-live");
-    Shot(QStringLiteral("wifi-annotation-live.png"));
-    const int frames = live()->FrameCount();
-    EXPECT_TRUE(WaitFor([&] { return live()->FrameCount() > frames; }, 10000)) << "the picture stood still";
-    Send(135);
-    EXPECT_TRUE(liveCore().Marks().back()->m_hidden);
-    Send(136);
-    EXPECT_FALSE(liveCore().Marks().back()->m_hidden);
+    DrawEveryMark(live.adjusted(0, 60, 0, 0), QStringLiteral("live"));
+    if (HasFatalFailure())
+        return;
+
+    // The desktop page: a small window under the marks, which takes no click while a tool
+    // draws and the select tool's click once the marks stay.
+    QProcess *target = procs.start(QStringLiteral("stdbuf"),
+                                   {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-geometry"),
+                                    QStringLiteral("240x150+260+330"), QStringLiteral("-event"), QStringLiteral("button")},
+                                   env);
+    ASSERT_NE(target, nullptr);
+    QByteArray said;
+    const auto presses = [&] {
+        target->waitForReadyRead(100);
+        said += target->readAllStandardOutput();
+        return said.count("ButtonPress");
+    };
+    // xev names its window, not its pid.
+    QString xev;
+    ASSERT_TRUE(Poll([&] {
+        xev = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                       QStringLiteral("^Event Tester$")}, env).section(QLatin1Char('\n'), 0, 0).trimmed();
+        return !xev.isEmpty();
+    }, 20s)) << "no test window";
+    // The wheel's desktop sector, again should a loaded machine lose the click: the live
+    // picture goes from the screen.
+    bool desktop = false;
+    for (int attempt = 0; attempt < 3 && !desktop; ++attempt) {
+        Click(windows.wheel.topLeft() + QPoint(44, 120), env);
+        desktop = Poll([&] { return CountPixels(Shot(QStringLiteral("desktop-start")), red, Red) < red.width() * red.height() / 4; }, 10s);
+    }
+    ASSERT_TRUE(desktop) << "the desktop page did not open";
+    QThread::msleep(1000);
+    palette = FindWindow(pid, IsPalette, env);
+    ASSERT_FALSE(palette.first.isEmpty()) << "no palette on the desktop page";
+    const QRect below = AbsoluteGeometry(xev, env);
+    DrawEveryMark(QRect(40, 60, 560, 620), QStringLiteral("desktop"));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(presses(), 0) << "the test window took a press while a tool drew";
+
+    // The select tool: the click reaches the window below; with a compositor the marks stay
+    // (without one the input layer, which shows them, gives way).
+    const QImage marked = Shot(QStringLiteral("desktop-marked"));
+    ASSERT_TRUE(ClickPalette(kSelect));
+    for (int attempt = 0; attempt < 3 && presses() == 0; ++attempt) {
+        Click(below.center() + QPoint(0, 40), env);
+        Poll([&] { return presses() > 0; }, 3s);
+    }
+    EXPECT_GE(presses(), 1) << "the select tool's click did not reach the window below";
+    const QImage selected = Shot(QStringLiteral("desktop-select"));
+    // Above the test window, whose title changes with the click.
+    const QRect marks(40, 60, 560, 250);
+    if (GetParam())
+        EXPECT_LT(Changed(marked, selected, marks), 200) << "the marks went with the select tool";
 }
 
-TEST_F(WifiAnnotationE2E, ScreenMarksOverAnotherWindowAndTheSelectToolsClick)
-{
-    ScreenMarksOverAWindow(QStringLiteral("wifi-screen"));
-}
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiAnnotationE2E, ::testing::Bool(), DesktopName);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    return RunOnPrivateDisplay(argc, argv, [] { BuildTraits::setCurrent(BuildTraits::wifi()); });
-}

@@ -471,6 +471,21 @@ TEST(ScreenInputVariants, TouchStroke)
     }
 }
 
+// A focused window filling the screen goes above every other under a window manager, the
+// toolbars included: beside the Wi-Fi input layer, which stays on top, no layer takes the
+// keyboard.
+TEST(ScreenInputVariants, LayersBesideAnInputLayerOnTopTakeNoKeyboard)
+{
+    for (const Variant &v : Variants()) {
+        SCOPED_TRACE(v.name);
+        Screen s(v.traits);
+        // The window system reads the flag (the offscreen one activates whatever shows).
+        EXPECT_EQ(bool(s.input().windowFlags() & Qt::WindowDoesNotAcceptFocus), v.wifi);
+        EXPECT_EQ(s.input().testAttribute(Qt::WA_ShowWithoutActivating), v.wifi);
+        EXPECT_EQ(bool(s.draw().windowFlags() & Qt::X11BypassWindowManagerHint), v.wifi);
+    }
+}
+
 TEST(ScreenInputVariants, TouchWithoutPointsActsFarAway)
 {
     ShownScreen s(BuildTraits::wifi());
