@@ -311,7 +311,7 @@ void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
     switch (m_CurViewType.load()) {
     case ViewTypes::Video:
         PostFrame(mainWidget->videoPage->GetVideoShow(), image);
-        PostLabelRefresh();
+        PostLabelRefresh(image.size());
         break;
     case ViewTypes::Snap:
         if (mainWidget->snapPage->IsActive())
@@ -336,9 +336,17 @@ void Quorvel::PostFrame(QVideoShowWidget *view, const QImage &image)
     view->setImage(image);
 }
 
-void Quorvel::PostLabelRefresh()
+void Quorvel::PostLabelRefresh(QSize frameSize)
 {
-    if (!Stepper() || m_labelRefreshPending.exchange(true))
+    if (!Stepper())
+        return;
+    // The label follows the frame's size and the camera's place in its list: a frame that
+    // changes neither asks the GUI thread for nothing.
+    const OvInterface *ov = GetOvInterface();
+    const int position = ov ? ov->GetResolutionPosition() : -1;
+    const quint64 key = quint64(quint16(frameSize.width())) << 48 | quint64(quint16(frameSize.height())) << 32
+                        | quint32(position);
+    if (m_labelKey.exchange(key) == key || m_labelRefreshPending.exchange(true))
         return;
     QMetaObject::invokeMethod(
         this,
@@ -1010,12 +1018,14 @@ void Quorvel::HandlResolutionCount(int ncount)
         return;
     stepper->SetResolutionCount(ncount);
     resolutionCountShown = true;
+    LabelNeedsRefresh();
 }
 
 void Quorvel::HandlResolutionIndex(int idx)
 {
     if (ResolutionStepper *stepper = Stepper())
         stepper->SetCurIndex(idx);
+    LabelNeedsRefresh();
 }
 
 void Quorvel::timerGetResolutionIndextDown()
@@ -1026,6 +1036,7 @@ void Quorvel::timerGetResolutionIndextDown()
     const int position = ov ? ov->GetResolutionPosition() : -1;
     if (ResolutionStepper *stepper = Stepper())
         stepper->SetCurIndex(position);
+    LabelNeedsRefresh(); // a stepper set to an unknown place is raised by the next frame
 }
 
 // ---------------------------------------------------------------- the camera's Wi-Fi

@@ -152,7 +152,11 @@ public:
     // The video page's resolution stepper (null with the USB bar). Any thread.
     ResolutionStepper *Stepper() const;
     // Tests: a stepper in place of the bar's; null gives the bar's back.
-    void SetResolutionStepper(ResolutionStepper *stepper) { m_stepperOverride.store(stepper); }
+    void SetResolutionStepper(ResolutionStepper *stepper)
+    {
+        m_stepperOverride.store(stepper);
+        LabelNeedsRefresh();
+    }
     WindowStrategy *Strategy() const { return m_strategy.get(); }
 
     // ---- pens and palette ----
@@ -269,7 +273,9 @@ private:
     void TraceExit(const char *step);
     void PostFrame(QVideoShowWidget *view, const QImage &image);
     // The bottom bar's resolution label follows live frames: one refresh pending at most.
-    void PostLabelRefresh();
+    void PostLabelRefresh(QSize frameSize);
+    // The next frame asks for a label refresh whatever its size (the stepper was changed).
+    void LabelNeedsRefresh() { m_labelKey.store(kNoLabelKey); }
     void ConnectWifiLink();
     void ShowDeviceMessage(const QString &text);
     void BuildSettingsDialog(int audioCount);
@@ -283,6 +289,9 @@ private:
     std::unique_ptr<WindowStrategy> m_strategy;
     std::atomic<ResolutionStepper *> m_stepperOverride{nullptr};
     std::atomic<bool> m_labelRefreshPending{false};
+    // What the label last followed: frame size and the camera's place in its list, packed.
+    static constexpr quint64 kNoLabelKey = ~quint64(0);
+    std::atomic<quint64> m_labelKey{kNoLabelKey};
     std::unique_ptr<QuorvelHost> m_host;
     std::unique_ptr<QuorvelVideoHost> m_videoHost;
     std::unique_ptr<QuorvelCompareHost> m_compareHost;

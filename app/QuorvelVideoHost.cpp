@@ -3,7 +3,6 @@
 #include "BuildTraits.h"
 #include "CommandIds.h"
 #include "QDirectoryWidget.h"
-#include "QFullSrcnImageView.h"
 #include "QMainWidget.h"
 #include "QNavigationWidget.h"
 #include "Quorvel.h"
@@ -85,20 +84,17 @@ void QuorvelVideoHost::OpenInDirectoryPage(const QString &folder, const QString 
 {
     m_window.ResetMarkTool();
     m_window.switchToDirectory();
-    if (!folder.isEmpty() && m_window.mainWidget && m_window.mainWidget->directoryPage)
-        m_window.mainWidget->directoryPage->onDirectoryChange(folder);
+    QDirectoryWidget *page = m_window.mainWidget ? m_window.mainWidget->directoryPage : nullptr;
+    if (!page)
+        return;
+    if (!folder.isEmpty())
+        page->onDirectoryChange(folder);
     if (file.isEmpty())
         return;
-    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
-    if (!viewer)
-        return;
-    {
-        // A capture being written holds the lock: the viewer reads the whole file.
-        QReadLocker lock(&m_window.captureLock);
-        viewer->setImage(file);
-    }
-    viewer->update();
-    viewer->show();
+    // Opened the way the page opens a thumbnail, so the page lists what the viewer saves once
+    // it closes. A capture being written holds the lock: the viewer reads the whole file.
+    QReadLocker lock(&m_window.captureLock);
+    page->onThumbEdit(file);
 }
 
 IMarkHost *QuorvelVideoHost::GetMarkHost() const

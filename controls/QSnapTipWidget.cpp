@@ -22,11 +22,8 @@ QSnapTipWidget::QSnapTipWidget(QWidget *parent, QString filePath, QString folder
     else
         f.setPointSizeF(f.pointSizeF() * s);
     setFont(f);
-    const int tw = GetTextSize(m_filePath, font()).width();
-    m_frameRect = QRect(0, 0, int(tw + 10 * s + 10), int(90 * s + 10));
-    resize(m_frameRect.size());
+    FitToPath();
     m_openFileRect = m_openFolderRect = QRect(5, int(60 * s + 5), 5, 5);
-    m_closeRect = QRect(int(m_frameRect.width() - 25 * s - 5), int(5 * s + 5), int(20 * s), int(20 * s));
     m_titlePos = QPoint(int(5 * s + 5), int(10 * s + 5));
     m_savedToPos = QPoint(int(5 * s + 5), int(30 * s + 5));
     m_pathPos = QPoint(int(5 * s + 5), int(45 * s + 5));
@@ -42,6 +39,25 @@ QSnapTipWidget::QSnapTipWidget(QWidget *parent, QString filePath, QString folder
 }
 
 QSnapTipWidget::~QSnapTipWidget() = default;
+
+void QSnapTipWidget::FitToPath()
+{
+    const double s = GetScaleFactor();
+    const int tw = GetTextSize(m_filePath, font()).width();
+    m_frameRect = QRect(0, 0, int(tw + 10 * s + 10), int(90 * s + 10));
+    m_closeRect = QRect(int(m_frameRect.width() - 25 * s - 5), int(5 * s + 5), int(20 * s), int(20 * s));
+    resize(m_frameRect.size());
+}
+
+void QSnapTipWidget::SetFilePath(QString path)
+{
+    m_filePath = std::move(path);
+    const int before = width();
+    FitToPath();
+    if (width() != before)
+        move(x() + (before - width()) / 2, y());
+    update();
+}
 
 void QSnapTipWidget::CenterIn(int, int, int w, int h)
 {

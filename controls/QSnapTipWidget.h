@@ -18,7 +18,8 @@ public:
     QSnapTipWidget(QWidget *parent, QString filePath, QString folderPath);
     ~QSnapTipWidget() override;
 
-    void SetFilePath(QString path) { m_filePath = std::move(path); }
+    // A new path widens or narrows the tip to hold it, about the same centre.
+    void SetFilePath(QString path);
     void SetFolderPath(QString path) { m_folderPath = std::move(path); }
     QString GetFilePath() const { return m_filePath; }
     QString GetFolderPath() const { return m_folderPath; }
@@ -48,6 +49,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The frame and the close button follow the path's width.
+    void FitToPath();
+
     QString m_filePath;
     QString m_folderPath;
     QRect m_frameRect;

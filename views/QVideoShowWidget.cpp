@@ -88,6 +88,11 @@ void QVideoShowWidget::SetForm(Form form)
 {
     m_refitOnNewWidth = form.refitOnNewWidth;
     m_holdFrames = form.holdFramesWhilePanning;
+    m_antialiased = form.antialiased;
+    if (form.screenSized) {
+        resize(GetScreenRect().size());
+        m_viewRect = rect();
+    }
 }
 
 void QVideoShowWidget::OnChangedResolFinished()
@@ -417,6 +422,7 @@ void QVideoShowWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
     bool hasImage;
     QRegion background(m_viewRect);
     {

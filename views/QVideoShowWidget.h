@@ -52,6 +52,10 @@ public:
         bool refitOnNewWidth = false;
         // The device stops processing frames while the picture is panned.
         bool holdFramesWhilePanning = true;
+        // Starts as large as the whole screen (else the work area).
+        bool screenSized = false;
+        // Turned pictures get smooth edges.
+        bool antialiased = false;
     };
     // Set before frames arrive.
     void SetForm(Form form);
@@ -177,6 +181,7 @@ private:
     std::atomic<bool> m_laidOut{false};
     std::atomic<bool> m_refitOnNewWidth{false};
     std::atomic<bool> m_holdFrames{true};
+    bool m_antialiased = false;
     int m_mode = 0;
     int m_zoom = 100;
     int m_angle = 0;

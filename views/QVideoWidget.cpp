@@ -67,6 +67,7 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
     m_view->SetActive(true);
     m_view->show();
     m_bottomBar = m_parts.makeBar ? m_parts.makeBar(this, m_device) : new QWindDnToolbar(this);
+    m_stepper = dynamic_cast<ResolutionStepper *>(m_bottomBar);
     m_bottomBar->show();
     m_bottomBar->SetStateSources([this] { return m_view->GetMode(); },
                                  [this] { return m_host && m_host->AutoCrop(); });
@@ -133,6 +134,7 @@ QVideoWidget::~QVideoWidget()
 {
     delete m_view;
     m_view = nullptr;
+    m_stepper = nullptr;
     delete m_bottomBar;
     m_bottomBar = nullptr;
     delete m_snapTip;
@@ -735,5 +737,5 @@ void QVideoWidget::HandleVideoViewRotator(float angle)
 
 ResolutionStepper *QVideoWidget::GetResolutionStepper() const
 {
-    return dynamic_cast<ResolutionStepper *>(m_bottomBar);
+    return m_stepper.load();
 }

@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -158,6 +159,8 @@ private:
     VideoPageParts m_parts;
     QVideoShowWidget *m_view = nullptr;
     QWindDnToolbar *m_bottomBar = nullptr;
+    // The bar as a resolution stepper (null when it is none), found once: the frame router asks per frame.
+    std::atomic<ResolutionStepper *> m_stepper{nullptr};
     MoreSnapPopup *m_moreSnap = nullptr;
     // The pop-ups belong to the main window: guarded, in case it goes first.
     QPointer<QScanBttonWidget> m_scanPopup;

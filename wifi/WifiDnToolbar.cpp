@@ -54,6 +54,14 @@ QString WifiDnToolbar::SizeText(int position) const
     return QString::number(size.width()) + QStringLiteral("*") + QString::number(size.height());
 }
 
+QRect WifiDnToolbar::StepperArea() const
+{
+    const double s = GetScaleFactor();
+    const QRect label(int(m_resTrack.left() - 20 * s), int(m_resTrack.top() - 30 * s), int(m_resTrack.width() + 40 * s),
+                      int(30 * s));
+    return label.united(m_resHandle);
+}
+
 void WifiDnToolbar::SetResolutionCount(int count)
 {
     m_count = count;
@@ -74,13 +82,15 @@ void WifiDnToolbar::SetCurIndex(int n)
     m_pending = (n >= 0 && n != CameraPosition()) ? n : -1;
     MoveSliderToIndex(n);
     m_label = SizeText(n);
-    update(m_resHandle);
+    update(StepperArea());
 }
 
 void WifiDnToolbar::UpdateResolutionLabel()
 {
     // Once the camera's place in its list is known the stepper stands there, unless a size
     // asked for is still on its way: steps then start from where the camera really is.
+    const QString before = m_label;
+    const int was = m_position;
     const int camera = CameraPosition();
     if (camera >= 0 && (m_pending < 0 || m_pending == camera)) {
         m_pending = -1;
@@ -93,7 +103,8 @@ void WifiDnToolbar::UpdateResolutionLabel()
     if (m_position < 1)
         m_position = 1;
     m_label = SizeText(m_position - 1);
-    update(m_resHandle);
+    if (m_label != before || m_position != was)
+        update(StepperArea());
 }
 
 QString WifiDnToolbar::ResolutionText()

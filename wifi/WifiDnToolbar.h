@@ -68,6 +68,8 @@ protected:
 private:
     void MoveSliderToIndex(int p);
     QString SizeText(int position) const;
+    // Where the label (above the track) and the handle are painted.
+    QRect StepperArea() const;
     int CameraPosition() const { return m_camera.position ? m_camera.position() : -1; }
 
     Camera m_camera;

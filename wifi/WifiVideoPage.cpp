@@ -88,6 +88,7 @@ VideoPageParts WifiVideoPage::Parts(WifiDnToolbar::Camera camera)
     parts.tipOnScreen = true;
     parts.tipHideMs = VideoPageParts::TipStays;
     parts.tipOpensItsFolder = false;
-    parts.viewForm = QVideoShowWidget::Form{true, false};
+    parts.viewForm = QVideoShowWidget::Form{
+        .refitOnNewWidth = true, .holdFramesWhilePanning = false, .screenSized = true, .antialiased = true};
     return parts;
 }

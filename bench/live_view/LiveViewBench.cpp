@@ -1,13 +1,21 @@
 // The live view's paint against a plain drawImage, the frame path from a 30 fps producer
-// thread to the paint (frames painted, coalesced, delays), and the Wi-Fi frame entry with its
-// label refresh against the USB frame entry.
+// thread to the paint (frames painted, coalesced, delays), and a frame through the Wi-Fi main
+// window's router (frame entry and label refresh) against one through the USB main window's.
+#include "BuildTraits.h"
+#include "ProgramPaths.h"
+#include "WindowStrategy.h"
+#include "QMainWidget.h"
 #include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
+#include "Quorvel.h"
 #include "ScreenMetrics.h"
-#include "WifiDnToolbar.h"
+#include "WifiVideoPage.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -16,7 +24,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -164,63 +177,169 @@ private:
     std::vector<const QObject *> m_receivers;
 };
 
-// Per 1920 x 1080 frame: the Wi-Fi view's frame entry plus the bottom bar's label refresh,
-// posted as the frame router posts it (at most one pending), against the USB view's frame
-// entry in the same run; and the queued calls each program's frame gives the GUI thread.
-void BM_WifiFrameEntryAgainstUsb(benchmark::State &state)
+// The Wi-Fi camera's readings the bar's label takes: three sizes, at the first.
+struct FakeCamera
+{
+    WifiDnToolbar::Camera Readings() const
+    {
+        WifiDnToolbar::Camera c;
+        c.sizeAt = [](int p) {
+            static const QSize sizes[] = {{1920, 1080}, {1280, 720}, {640, 480}};
+            return p >= 0 && p < 3 ? sizes[p] : QSize(0, 0);
+        };
+        c.position = [] { return 0; };
+        c.firstFrame = [] { return true; };
+        return c;
+    }
+};
+
+// A shown main window with the given video page.
+struct BenchWindow
+{
+    explicit BenchWindow(VideoPageParts parts)
+        : window(&slot, nullptr, nullptr, {}, std::move(parts))
+    {
+        window.show();
+    }
+    QVideoShowWidget *View() const { return window.mainWidget->videoPage->GetVideoShow(); }
+
+    std::atomic<Quorvel *> slot{nullptr};
+    Quorvel window;
+};
+
+// A camera thread that routes one frame into each main window when asked, timing each route.
+class RouteThread
+{
+public:
+    RouteThread(Quorvel &usb, Quorvel &wifi, QImage frame)
+        : m_usb(usb), m_wifi(wifi), m_frame(std::move(frame)), m_thread([this] { Run(); })
+    {
+    }
+    ~RouteThread()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    // Routes one frame into each window (USB first when asked) while the GUI thread waits, as it
+    // does between a camera's frames; then the GUI thread runs what the routes posted and the
+    // repaints those ask for, so the next frame again finds it idle.
+    std::pair<double, double> RouteOnce(bool usbFirst)
+    {
+        std::pair<double, double> took;
+        {
+            std::unique_lock lock(m_mutex);
+            m_usbFirst = usbFirst;
+            m_go = true;
+            m_wake.notify_all();
+            if (!m_wake.wait_for(lock, std::chrono::seconds(10), [this] { return !m_go; })) {
+                std::fprintf(stderr, "a route took over 10 s\n");
+                std::abort();
+            }
+            took = {m_usbNs, m_wifiNs};
+        }
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        return took;
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_go || m_stop; });
+            if (m_stop)
+                return;
+            Quorvel &first = m_usbFirst ? m_usb : m_wifi;
+            Quorvel &second = m_usbFirst ? m_wifi : m_usb;
+            const auto t0 = Clock::now();
+            first.DispatchVideoFrame(m_frame, QString());
+            const auto t1 = Clock::now();
+            second.DispatchVideoFrame(m_frame, QString());
+            const auto t2 = Clock::now();
+            const double a = std::chrono::duration<double, std::nano>(t1 - t0).count();
+            const double b = std::chrono::duration<double, std::nano>(t2 - t1).count();
+            m_usbNs = m_usbFirst ? a : b;
+            m_wifiNs = m_usbFirst ? b : a;
+            m_go = false;
+            m_wake.notify_all();
+        }
+    }
+
+    Quorvel &m_usb;
+    Quorvel &m_wifi;
+    const QImage m_frame;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_go = false, m_stop = false, m_usbFirst = true;
+    double m_usbNs = 0, m_wifiNs = 0;
+    std::thread m_thread;
+};
+
+// Per 1920 x 1080 frame through each program's real frame router (the main window's frame
+// dispatch, called on a camera thread while the GUI thread waits in its loop): the Wi-Fi route
+// (frame entry plus the bottom bar's label refresh as the router posts it) against the USB
+// route, taken alternately; and the GUI events each program's frame posts. Each frame waits
+// for the GUI thread to run what the last one posted, as at a camera's 15 to 30 frames a second.
+void BM_WifiRouteAgainstUsb(benchmark::State &state)
 {
     InitScreenMetrics(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080));
+    QTemporaryDir program;
+    ProgramPaths::SetProgramFolderOverride(program.path());
+    ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
     const QImage frame = PipelineFrame();
-    QVideoShowWidget usb(nullptr, QStringLiteral("bench"), false);
-    QVideoShowWidget wifi(nullptr, QString(), false);
-    wifi.SetForm(QVideoShowWidget::Form{true, false});
-    WifiDnToolbar::Camera camera;
-    camera.sizeAt = [](int p) { return p == 0 ? QSize(1920, 1080) : QSize(1280, 720); };
-    camera.position = [] { return 0; };
-    camera.firstFrame = [] { return true; };
-    WifiDnToolbar bar(nullptr, camera);
-    bar.SetResolutionCount(2);
-    for (QVideoShowWidget *view : {&usb, &wifi}) {
-        view->resize(1920, 1080);
-        view->setImage(frame);
+    FakeCamera camera;
+    {
+        BenchWindow usb(VideoPageParts::usb());
+        // The Wi-Fi window is built (and lives) under the Wi-Fi program's traits.
+        BuildTraits::TestGuard wifiTraits(BuildTraits::wifi());
+        BenchWindow wifi(WifiVideoPage::Parts(camera.Readings()));
+        PostedCalls usbCalls({usb.View(), &usb.window}), wifiCalls({wifi.View(), &wifi.window});
+        qApp->installEventFilter(&usbCalls);
+        qApp->installEventFilter(&wifiCalls);
+        RouteThread router(usb.window, wifi.window, frame);
+        router.RouteOnce(true); // both views laid out on the frame's size
+        usbCalls.count = 0;
+        wifiCalls.count = 0;
+        // By place in the pair: the first route after the GUI thread went idle also pays its wake-up.
+        std::vector<double> usbNs[2], wifiNs[2];
+        bool usbFirst = true;
+        for (auto _ : state) {
+            const auto [u, w] = router.RouteOnce(usbFirst);
+            usbNs[usbFirst ? 0 : 1].push_back(u);
+            wifiNs[usbFirst ? 1 : 0].push_back(w);
+            state.SetIterationTime(w / 1e9);
+            usbFirst = !usbFirst;
+        }
+        qApp->removeEventFilter(&usbCalls);
+        qApp->removeEventFilter(&wifiCalls);
+        const double n = double(state.iterations());
+        // Medians: on a shared machine a few routes are preempted for far longer than a route takes.
+        const auto median = [](std::vector<double> v) {
+            std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        const auto sum = [](const std::vector<double> &v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+        // Each program's typical route, first and second place weighed alike.
+        const double usbTypical = (median(usbNs[0]) + median(usbNs[1])) / 2;
+        const double wifiTypical = (median(wifiNs[0]) + median(wifiNs[1])) / 2;
+        state.counters["usb_route_ns"] = usbTypical;
+        state.counters["wifi_route_ns"] = wifiTypical;
+        state.counters["usb_first_ns"] = median(usbNs[0]);
+        state.counters["wifi_first_ns"] = median(wifiNs[0]);
+        state.counters["ratio"] = wifiTypical / usbTypical;
+        state.counters["ratio_of_means"] = (sum(wifiNs[0]) + sum(wifiNs[1])) / (sum(usbNs[0]) + sum(usbNs[1]));
+        state.counters["usb_events_per_frame"] = usbCalls.count / n;
+        state.counters["wifi_events_per_frame"] = wifiCalls.count / n;
     }
-    QApplication::processEvents();
-    PostedCalls usbCalls({&usb}), wifiCalls({&wifi, &bar});
-    qApp->installEventFilter(&usbCalls);
-    qApp->installEventFilter(&wifiCalls);
-    std::atomic<bool> labelPending{false};
-    double usbNs = 0, wifiNs = 0, wifiEntryNs = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        usb.setImage(frame);
-        const auto t1 = Clock::now();
-        wifi.setImage(frame);
-        const auto entered = Clock::now();
-        if (!labelPending.exchange(true))
-            QMetaObject::invokeMethod(
-                &bar, [&] {
-                    labelPending = false;
-                    bar.UpdateResolutionLabel();
-                },
-                Qt::QueuedConnection);
-        const auto t2 = Clock::now();
-        QApplication::processEvents(); // the GUI thread keeps up
-        usbNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        wifiNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        wifiEntryNs += std::chrono::duration<double, std::nano>(entered - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-    }
-    qApp->removeEventFilter(&usbCalls);
-    qApp->removeEventFilter(&wifiCalls);
-    const double n = double(state.iterations());
-    state.counters["usb_entry_ns"] = usbNs / n;
-    state.counters["wifi_entry_label_ns"] = wifiNs / n;
-    state.counters["wifi_entry_ns"] = wifiEntryNs / n; // the frame entry alone
-    state.counters["ratio"] = wifiNs / usbNs;
-    state.counters["usb_calls_per_frame"] = usbCalls.count / n;
-    state.counters["wifi_calls_per_frame"] = wifiCalls.count / n;
+    ProgramPaths::SetProgramFolderOverride(QString());
+    ProgramPaths::SetConfigFolderOverride(QString());
 }
-BENCHMARK(BM_WifiFrameEntryAgainstUsb)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_WifiRouteAgainstUsb)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 } // namespace
 

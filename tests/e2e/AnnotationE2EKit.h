@@ -8,6 +8,11 @@
 #include "FakeUiServices.h"
 #include "QFullSrnPanel.h"
 #include "QFullSrcnImageView.h"
+#include "QDirectoryWidget.h"
+#include "QSplitPicWidget.h"
+#include "QThumbItemWidget.h"
+#include "QVirBtton.h"
+#include "QVirEdit.h"
 #include "QSnapTipWidget.h"
 #include "LangPackage.h"
 #include "LiveMarkLayers.h"
@@ -29,6 +34,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>

@@ -84,7 +84,8 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
 
     // Edits from the panel: turn right, threshold, undo the threshold, save as.
     FakeUiServices ui;
-    const QString saveAs = program.filePath(QStringLiteral("walk"));
+    const QDir work(window->WorkFolder());
+    const QString saveAs = work.filePath(QStringLiteral("walk"));
     ui.pathAnswers.push_back(saveAs);
     const QSize shot = QImageReader(saved).size();
     auto press = [&](int row, int column) {
@@ -103,9 +104,9 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
     QString written;
     ASSERT_TRUE(WaitFor(
         [&] {
-            for (const QString &n : QDir(program.path()).entryList({QStringLiteral("walk*")}, QDir::Files))
-                if (QImageReader(program.filePath(n)).canRead())
-                    written = program.filePath(n);
+            for (const QString &n : work.entryList({QStringLiteral("walk*")}, QDir::Files))
+                if (QImageReader(work.filePath(n)).canRead())
+                    written = work.filePath(n);
             return !written.isEmpty();
         },
         20000))
@@ -121,6 +122,75 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
         }
     EXPECT_LT(grey, samples / 2) << "the threshold came back";
     Shot(QStringLiteral("new-user-viewer-saved.png"));
+
+    // Split into 2 x 2 tiles, then recombine 2 x 2 cells, from the panel and the split
+    // panel's boxes as a user does; a double click closes the viewer, and the directory page
+    // under it lists every file of the work folder without being left.
+    const auto pressWord = [&](const char *word) {
+        for (int row = 0; row < QFullSrnPanel::Rows(); ++row)
+            for (int column = 0; column < QFullSrnPanel::Columns(); ++column)
+                if (QFullSrnPanel::KeyWord(row, column) == QString::fromUtf8(word))
+                    return press(row, column);
+        return false;
+    };
+    const auto clickAt = [](QPoint p) {
+        return Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                        QStringLiteral("click"), QStringLiteral("1")});
+    };
+    const auto enterCounts = [&] {
+        ASSERT_TRUE(pressWord("切"));
+        ASSERT_TRUE(WaitFor([&] { return viewer->inSplitMode() && viewer->splitPanel()->isVisible(); }, 5000));
+        QSplitPicWidget *counts = viewer->splitPanel();
+        for (int id = 0; id < 2; ++id) {
+            ASSERT_TRUE(clickAt(counts->mapToGlobal(counts->box(id)->GetRect().center())));
+            ASSERT_TRUE(WaitFor([&] { return counts->editor()->hasFocus(); }, 5000)) << "box " << id;
+            ASSERT_TRUE(Xdotool({QStringLiteral("type"), QStringLiteral("2")}));
+            ASSERT_TRUE(WaitFor([&] { return (id == 0 ? counts->rowsText() : counts->columnsText()) == "2"; }, 5000))
+                << "box " << id;
+        }
+        ASSERT_TRUE(clickAt(counts->mapToGlobal(counts->button(QSplitPicWidget::kOkId)->GetRect().center())));
+        ASSERT_TRUE(WaitFor([&] { return viewer->splitRows() == 2 && viewer->splitColumns() == 2; }, 5000));
+        // The selection: most of the picture as drawn.
+        const QRect over = viewer->drawnRect().adjusted(30, 30, -30, -30);
+        const QPoint from = viewer->mapToGlobal(over.topLeft()), to = viewer->mapToGlobal(over.bottomRight());
+        ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                             QString::number(from.x() + 40), QString::number(from.y() + 40), QStringLiteral("mousemove"),
+                             QString::number(to.x()), QString::number(to.y()), QStringLiteral("mouseup"),
+                             QStringLiteral("1")}));
+        ASSERT_TRUE(WaitFor([&] { return viewer->selectionFixed(); }, 5000)) << "no selection";
+    };
+    const auto files = [&] { return work.entryList(QDir::Files, QDir::Name); };
+    const int kept = int(files().size());
+    enterCounts();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(pressWord("切"));
+    ASSERT_TRUE(WaitFor([&] { return files().size() == kept + 4; }, 20000)) << files().join(' ').toStdString();
+    // The message that the tiles are done stands over the split panel's boxes a while.
+    ASSERT_TRUE(WaitFor([&] { return !viewer->toast()->isVisible(); }, 10000));
+    enterCounts();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(pressWord("重组"));
+    ASSERT_TRUE(WaitFor([&] { return files().size() == kept + 5; }, 20000)) << files().join(' ').toStdString();
+
+    QDirectoryWidget *directory = window->mainWidget->directoryPage;
+    QListWidget *listed = directory->host()->findChild<QListWidget *>();
+    ASSERT_NE(listed, nullptr) << "no thumbnail library";
+    const auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < listed->count(); ++i)
+            out << listed->item(i)->text();
+        out.sort();
+        return out;
+    };
+    const QPoint inside = viewer->mapToGlobal(viewer->rect().center());
+    ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+                         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")}));
+    ASSERT_TRUE(WaitFor([&] { return !viewer->isVisible(); }, 5000)) << "the viewer stayed";
+    EXPECT_TRUE(directory->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return names() == files(); }, 10000))
+        << "listed: " << names().join(' ').toStdString() << "\nin the folder: " << files().join(' ').toStdString();
+    Shot(QStringLiteral("directory-after-viewer.png"));
 }
 
 // Last: the compositing manager goes, and the screen layers carry a desktop picture.

@@ -67,7 +67,7 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
     };
     auto click = [&](QPoint p) { Click(p, env, 400ms); };
 
-    // The main window is the largest window of the program; the wheel a small square one.
+    // The main window and the wheel, a small square window.
     ProgramWindows found;
     ASSERT_TRUE(WaitForWindows(lumaro->processId(), true, env, found, 20s));
     const QRect main = found.main, wheel = found.wheel;
@@ -160,9 +160,7 @@ TEST_P(ComparisonE2E, PensDrawOnAScannedStillAndAnOpenedPicture)
         return !palette.first.isEmpty();
     }, 20s));
     // The page: the main window's own area, below the window manager's title bar.
-    const Window mainWindow = FindWindow(pid, [](const QRect &g) { return g.width() >= 1000 && g.height() < 768; }, env);
-    ASSERT_FALSE(mainWindow.first.isEmpty());
-    const QRect main = AbsoluteGeometry(mainWindow.first, env);
+    const QRect main = found.main;
     ASSERT_GE(main.height(), 700);
     QThread::msleep(1500);
     auto click = [&](QPoint p) { Click(p, env, 600ms); };

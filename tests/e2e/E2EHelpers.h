@@ -87,31 +87,25 @@ inline QStringList Pictures(const QString &root)
     return out;
 }
 
-// The geometry xdotool reports for a window id.
-inline QRect WindowGeometry(const QString &id, const QProcessEnvironment &env)
+// What xwininfo reports of a window: its name and where its own area lies on the screen,
+// below a window manager's title bar (xdotool's geometry counts the title bar twice).
+struct WindowFacts
 {
-    QRect g;
-    for (const QString &line :
-         RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, env)
-             .split(QLatin1Char('\n'))) {
-        const QStringList kv = line.split(QLatin1Char('='));
-        if (kv.size() != 2)
-            continue;
-        const int v = kv[1].toInt();
-        if (kv[0] == QLatin1String("X")) g.moveLeft(v);
-        if (kv[0] == QLatin1String("Y")) g.moveTop(v);
-        if (kv[0] == QLatin1String("WIDTH")) g.setWidth(v);
-        if (kv[0] == QLatin1String("HEIGHT")) g.setHeight(v);
-    }
-    return g;
-}
-
-// Where a window's own area lies on the screen, as xwininfo reports it: below a window
-// manager's title bar (xdotool counts the title bar twice).
-inline QRect AbsoluteGeometry(const QString &id, const QProcessEnvironment &env)
+    QString name;
+    QRect geometry;
+};
+inline WindowFacts InspectWindow(const QString &id, const QProcessEnvironment &env)
 {
-    QRect g;
+    WindowFacts out;
+    QRect &g = out.geometry;
     for (const QString &line : RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, env).split(QLatin1Char('\n'))) {
+        // "xwininfo: Window id: 0x400017 "Name""
+        if (line.startsWith(QLatin1String("xwininfo:"))) {
+            const qsizetype open = line.indexOf(QLatin1Char('"'));
+            if (open >= 0 && line.endsWith(QLatin1Char('"')))
+                out.name = line.mid(open + 1, line.size() - open - 2);
+            continue;
+        }
         const QStringList kv = line.trimmed().split(QStringLiteral(": "));
         if (kv.size() != 2)
             continue;
@@ -121,20 +115,30 @@ inline QRect AbsoluteGeometry(const QString &id, const QProcessEnvironment &env)
         if (kv[0] == QLatin1String("Width")) g.setWidth(v);
         if (kv[0] == QLatin1String("Height")) g.setHeight(v);
     }
-    return g;
+    return out;
 }
 
-// The visible windows of a process, by X window id.
+inline QRect AbsoluteGeometry(const QString &id, const QProcessEnvironment &env)
+{
+    return InspectWindow(id, env).geometry;
+}
+
+// The ids of a process's visible windows.
+inline QStringList WindowIds(qint64 pid, const QProcessEnvironment &env)
+{
+    return RunTool(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(pid)},
+                   env)
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The visible windows of a process, by X window id, with their own areas on the screen.
 inline QList<std::pair<QString, QRect>> VisibleWindows(qint64 pid, const QProcessEnvironment &env)
 {
     QList<std::pair<QString, QRect>> out;
-    const QStringList ids = RunTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                     QString::number(pid)},
-                                    env)
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &id : ids)
-        out.append({id, WindowGeometry(id, env)});
+    for (const QString &id : WindowIds(pid, env))
+        out.append({id, AbsoluteGeometry(id, env)});
     return out;
 }
 
@@ -217,18 +221,10 @@ inline bool MenuEntryUntil(const Window &wheel, int downs, const std::function<b
 // True once a window of the process shows that was not among before.
 inline bool NewWindowShown(qint64 pid, const QStringList &before, const QProcessEnvironment &env)
 {
-    for (const auto &w : VisibleWindows(pid, env))
-        if (!before.contains(w.first))
+    for (const QString &id : WindowIds(pid, env))
+        if (!before.contains(id))
             return true;
     return false;
-}
-
-inline QStringList WindowIds(qint64 pid, const QProcessEnvironment &env)
-{
-    QStringList ids;
-    for (const auto &w : VisibleWindows(pid, env))
-        ids << w.first;
-    return ids;
 }
 
 // Types a full path into the open save dialog and accepts it.
@@ -239,12 +235,22 @@ inline void AnswerSaveDialog(const QString &path, const QProcessEnvironment &env
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
 }
 
-// The program's main window (its largest, at least 500 wide) and, when asked for, the wheel;
-// polled until both show and have stood still for a few polls (a window manager places and
-// maximises the main window after it shows, and the wheel follows it), or the bound passes.
+// The title the program gives its main window; its other top-level windows (the full-screen
+// mark layers, the wheel, the palette, tips) carry none of their own.
+inline const QString &MainWindowTitle()
+{
+    static const QString title = QStringLiteral("Pravix");
+    return title;
+}
+
+// The program's main window (by its title, its own area below a window manager's title bar)
+// and, when asked for, the wheel; polled until both show and have stood still for a few polls
+// (a window manager places and maximises the main window after it shows, and the wheel
+// follows it), or the bound passes.
 struct ProgramWindows
 {
     QRect main;
+    QString mainId;
     QRect wheel;
     QString wheelId;
 };
@@ -255,11 +261,14 @@ inline bool WaitForWindows(qint64 pid, bool withWheel, const QProcessEnvironment
     return Poll(
         [&] {
             ProgramWindows now;
-            for (const auto &[id, g] : VisibleWindows(pid, env)) {
-                if (g.width() * g.height() > now.main.width() * now.main.height())
-                    now.main = g;
-                if (withWheel && IsWheel(g)) {
-                    now.wheel = g;
+            for (const QString &id : WindowIds(pid, env)) {
+                const WindowFacts w = InspectWindow(id, env);
+                if (w.name == MainWindowTitle()) {
+                    now.main = w.geometry;
+                    now.mainId = id;
+                }
+                if (withWheel && IsWheel(w.geometry)) {
+                    now.wheel = w.geometry;
                     now.wheelId = id;
                 }
             }

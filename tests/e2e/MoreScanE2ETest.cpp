@@ -2,6 +2,7 @@
 // for repeated snapshots, interval 1 and count 3 typed into the pop-up, confirm; exactly
 // three new pictures appear in the work folder. Every process started is stopped by its pid.
 #include "E2EHelpers.h"
+#include "ScreenPixels.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -31,16 +32,17 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
     QProcess *lumaro = box.Start(procs, env);
     ASSERT_NE(lumaro, nullptr);
 
-    // The main window is the program's largest window, the wheel its square one.
+    // The main window and the wheel, the program's square window.
     ProgramWindows found;
     ASSERT_TRUE(WaitForWindows(lumaro->processId(), true, env, found, 60s));
     const QRect main = found.main, wheel = found.wheel;
 
-    // The wheel's menu: a window of the program other than the main window and the wheel,
-    // taller than a tip.
+    // The wheel's menu: a window of the program that did not show at the start (the main
+    // window, the wheel, the palette, the mark layers), taller than a tip.
+    const QStringList atStart = WindowIds(lumaro->processId(), env);
     const auto menuShown = [&] {
         for (const auto &[id, g] : VisibleWindows(lumaro->processId(), env))
-            if (g != main && id != found.wheelId && g.height() > 60)
+            if (!atStart.contains(id) && g.height() > 60)
                 return true;
         return false;
     };
@@ -88,12 +90,40 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
         popupUp = Poll(popupShown, 15s);
     }
     ASSERT_TRUE(popupUp) << "the pop-up did not show";
+    // A click on a box moves the keyboard there only once the window manager has made the
+    // main window active (the wheel held it for the menu); keys sent before then go to the
+    // wheel. So each digit is typed once its box shows the keyboard (its field turns white),
+    // and counts once the box, left for the other one, shows it (the text cursor is gone then).
+    const QPoint interval = popup + QPoint(164, 50), count = popup + QPoint(164, 80);
+    const auto shot = [&] {
+        Grab(screen, env);
+        return QImage(screen);
+    };
+    const auto hasKeyboard = [&](QPoint field) { return qGray(shot().pixel(field + QPoint(44, 0))) > 245; };
+    const auto showsText = [&](QPoint field) {
+        return CountPixels(shot(), QRect(field - QPoint(46, 8), QSize(92, 16)), [](QColor c) { return c.lightness() < 100; }) > 5;
+    };
+    const auto focus = [&](QPoint field) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Click(field, env);
+            if (Poll([&] { return hasKeyboard(field); }, 10s))
+                return true;
+        }
+        return false;
+    };
+    const auto typeInto = [&](QPoint field, QPoint other, const QString &digit) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!focus(field))
+                return false;
+            Xdotool({QStringLiteral("type"), digit}, env);
+            if (focus(other) && Poll([&] { return showsText(field); }, 5s))
+                return true;
+        }
+        return false;
+    };
     const QStringList before = Pictures(home);
-    Click(popup + QPoint(164, 50), env, 300ms);
-    Xdotool({QStringLiteral("type"), QStringLiteral("1")}, env);
-    Click(popup + QPoint(164, 80), env, 300ms);
-    Xdotool({QStringLiteral("type"), QStringLiteral("3")}, env);
-    QThread::msleep(300);
+    ASSERT_TRUE(typeInto(interval, count, QStringLiteral("1"))) << "the interval did not take its digit";
+    ASSERT_TRUE(typeInto(count, interval, QStringLiteral("3"))) << "the count did not take its digit";
     Click(popup + QPoint(185, 122), env);
 
     const auto fresh = [&] {
@@ -114,8 +144,6 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
     Grab(box.ShotPath(QStringLiteral("more-scan.png")), env);
 }
 
-// Under the window manager with a compositor the digits typed into the pop-up's boxes do not
-// arrive yet (the run then refuses to start): only the desktop without one is walked for now.
-INSTANTIATE_TEST_SUITE_P(Desktops, MoreScanE2E, ::testing::Values(false), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, MoreScanE2E, ::testing::Bool(), DesktopName);
 
 } // namespace

@@ -56,15 +56,8 @@ protected:
     // Clicks the button, names the document in the save dialog and waits for the file.
     QStringList recognise(QPoint button, const QString &path, qint64 pid, const QProcessEnvironment &env)
     {
-        QStringList before;
-        for (const auto &w : VisibleWindows(pid, env))
-            before << w.first;
-        const auto dialogShown = [&] {
-            for (const auto &w : VisibleWindows(pid, env))
-                if (!before.contains(w.first))
-                    return true;
-            return false;
-        };
+        const QStringList before = WindowIds(pid, env);
+        const auto dialogShown = [&] { return NewWindowShown(pid, before, env); };
         bool asked = false;
         for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
             Click(button, env);

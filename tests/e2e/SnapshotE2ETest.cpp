@@ -32,8 +32,7 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
     QProcess *lumaro = box.Start(procs, env);
     ASSERT_NE(lumaro, nullptr);
 
-    // The main window: the largest visible window of the program's pid (the navigation
-    // bar is a small top-level window of its own).
+    // The main window (the navigation bar is a small top-level window of its own).
     ProgramWindows windows;
     ASSERT_TRUE(WaitForWindows(lumaro->processId(), false, env, windows, 20s));
     const QRect geometry = windows.main;

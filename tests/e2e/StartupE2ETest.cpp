@@ -249,7 +249,8 @@ TEST_F(StartupE2E, OpensMaximisedOnAnXScreen)
     run.setProcessEnvironment(env);
     run.start(QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/tools/xvfb-shot"),
               {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-s"),
-               QStringLiteral("0.5"), QStringLiteral("--"), box.program.filePath(QStringLiteral("Lumaro"))});
+               QStringLiteral("0.5"), QStringLiteral("-n"), QStringLiteral("--"),
+               box.program.filePath(QStringLiteral("Lumaro"))});
     ASSERT_TRUE(run.waitForStarted(5000));
     if (!run.waitForFinished(180000)) {
         ::kill(static_cast<pid_t>(run.processId()), SIGTERM);

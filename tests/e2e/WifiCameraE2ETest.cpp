@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -118,17 +119,91 @@ int OpenStreams(quint16 port)
     return SimCameraState(port).value(QStringLiteral("stream_connections")).toObject().value(QStringLiteral("open")).toInt();
 }
 
-// The centre of a button of the Wi-Fi bottom bar at scale 1 (X from its layout), in screen
-// coordinates of the main window's geometry.
-QPoint WifiBarButton(const QRect &main, int layoutX)
+// Where the Wi-Fi bottom bar starts, in screen coordinates of the main window's geometry.
+int WifiBarTop(const QRect &main)
 {
-    const int barTop = main.height() - 69; // frame picture 15 + 54
-    return main.topLeft() + QPoint(main.width() - (1024 - layoutX) + 20, barTop + 10 + 10 + 20);
+    return main.top() + main.height() - 69; // frame picture 15 + 54
 }
 
-// A teacher's first snapshots: live, then frozen (the stream closes), then live again; the
-// tip stays up for review.
-TEST(WifiCameraE2E, SnapshotsLiveAndFrozenAndTheTipStays)
+// The centre of a button of the Wi-Fi bottom bar at scale 1 (X from its layout).
+QPoint WifiBarButton(const QRect &main, int layoutX)
+{
+    return QPoint(main.left() + main.width() - (1024 - layoutX) + 20, WifiBarTop(main) + 10 + 10 + 20);
+}
+
+// The resolution slider's track (90 wide, 716 from the right edge) and the size label above it.
+QRect WifiSizeTrack(const QRect &main)
+{
+    return QRect(main.left() + main.width() - 716, WifiBarTop(main) + 40, 90, 5);
+}
+
+// Where pure red pixels lie within area (the smallest rectangle holding them).
+QRect RedText(const QImage &screen, const QRect &area)
+{
+    QRect found;
+    for (int y = area.top(); y <= area.bottom() && y < screen.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < screen.width(); ++x) {
+            const QRgb p = screen.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70)
+                found |= QRect(x, y, 1, 1);
+        }
+    return found;
+}
+
+// Text read off part of the screen by the OCR tool, enlarged first; only `chars` when given.
+QString ReadScreen(const QImage &screen, const QRect &part, const QString &file, const QString &chars = {})
+{
+    screen.copy(part).scaled(part.size() * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(file);
+    QStringList args{file, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6")};
+    if (!chars.isEmpty())
+        args << QStringLiteral("-c") << QStringLiteral("tessedit_char_whitelist=") + chars;
+    return RunTool(QStringLiteral("tesseract"), args, QProcessEnvironment::systemEnvironment()).simplified();
+}
+
+// The stepper's "W*H" label as the screen shows it.
+QString SizeLabel(const ProgramSandbox &box, const QRect &main, const QProcessEnvironment &env)
+{
+    const QString shot = box.FilePath(QStringLiteral("label-screen.png"));
+    Grab(shot, env);
+    const QRect track = WifiSizeTrack(main);
+    return ReadScreen(QImage(shot), QRect(track.left(), track.top() - 22, track.width(), 19),
+                      box.FilePath(QStringLiteral("label.png")), QStringLiteral("0123456789*"))
+        .remove(u' ');
+}
+
+// True once the camera's log holds a successful size change to exactly `argument`.
+bool CameraAsked(quint16 port, const QString &argument)
+{
+    for (const QJsonValue &entry : SimCameraState(port).value(QStringLiteral("log")).toArray()) {
+        const QJsonObject e = entry.toObject();
+        if (e.value(QStringLiteral("command")).toString() == QLatin1String("fpsres")
+            && e.value(QStringLiteral("argument")).toString().trimmed() == argument
+            && e.value(QStringLiteral("status")).toInt() == 200)
+            return true;
+    }
+    return false;
+}
+
+// 60 until a snapshot of `size` is saved (frames of the old size may still be on their way);
+// the picture, empty when none came.
+QString SnapshotOfSize(const ProgramSandbox &box, const QRect &main, QSize size, const QProcessEnvironment &env)
+{
+    QString saved;
+    Poll(
+        [&] {
+            const QStringList before = Pictures(box.home);
+            Click(WifiBarButton(main, 870), env);
+            saved = NewPicture(box.home, before, 20s);
+            return !saved.isEmpty() && QImageReader(saved).size() == size;
+        },
+        60s);
+    return QImageReader(saved).size() == size ? saved : QString();
+}
+
+// A teacher's first session with the camera: snapshots live, then frozen (the stream closes),
+// then live again; the size stepped down twice with 114, back up with the slider; the label
+// always shows the size the camera delivers. The tip stays up for review.
+TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
 {
     UseCoreApplication();
     ProgramSandbox box;
@@ -161,14 +236,33 @@ TEST(WifiCameraE2E, SnapshotsLiveAndFrozenAndTheTipStays)
         },
         30s))
         << "no live picture " << shot.toStdString();
+    QString label;
+    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1920*1080"); }, 30s))
+        << label.toStdString();
 
-    // 60: the live frame at the camera's size in the work folder.
+    // 60: the live frame at the camera's size in the work folder, and the tip names it.
     QStringList before = Pictures(box.home);
     Click(WifiBarButton(main, 870), env);
     const QString live = NewPicture(box.home, before, 20s);
     ASSERT_FALSE(live.isEmpty()) << "no snapshot";
     EXPECT_TRUE(live.contains(QStringLiteral("/telvo files/"))) << live.toStdString();
     EXPECT_EQ(QImageReader(live).size(), QSize(1920, 1080));
+    // The tip writes the path in red over its dark frame: read that line.
+    const auto plain = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z]"))).toUpper(); };
+    QString said;
+    const QString name = QFileInfo(live).fileName();
+    EXPECT_TRUE(Poll(
+        [&] {
+            Grab(shot, env);
+            const QImage screen(shot);
+            const QRect path = RedText(screen, QRect(20, 150, main.width() - 140, main.height() - 300));
+            said = path.isEmpty() ? QString()
+                                  : ReadScreen(screen, path.adjusted(-4, -4, 4, 4), box.FilePath(QStringLiteral("tip.png")));
+            // Letters and digits only: the OCR tool reads the name's underscores as spaces.
+            return plain(said).contains(plain(name));
+        },
+        20s))
+        << "the tip does not name " << name.toStdString() << ": " << said.toStdString();
 
     // 90: the stream closes; 60 saves the frozen frame; 90 opens the stream again.
     const int streams = SimCameraState(port).value(QStringLiteral("stream_connections")).toObject()
@@ -186,22 +280,37 @@ TEST(WifiCameraE2E, SnapshotsLiveAndFrozenAndTheTipStays)
         return s.value(QStringLiteral("open")).toInt() >= 1 && s.value(QStringLiteral("total")).toInt() > streams;
     }, 30s));
 
-    // 114 from 1920x1080 asks the camera for the next size down, 1280x720.
-    const auto asked = [&](const QString &argument) {
-        for (const QJsonValue &entry : SimCameraState(port).value(QStringLiteral("log")).toArray())
-            if (entry.toObject().value(QStringLiteral("command")).toString() == QLatin1String("fpsres")
-                && entry.toObject().value(QStringLiteral("argument")).toString().contains(argument))
-                return true;
-        return false;
-    };
-    Click(WifiBarButton(main, 400), env);
-    EXPECT_TRUE(Poll([&] { return asked(QStringLiteral("1280")); }, 20s)) << "114 asked the camera for nothing";
+    // 114 twice: 1280x720 at 25, then 640x480 at 30; the frames and the label follow each step.
+    struct Step { QString asked; QSize size; QString label; };
+    const Step steps[] = {{QStringLiteral("25 1280 720"), QSize(1280, 720), QStringLiteral("1280*720")},
+                          {QStringLiteral("30 640 480"), QSize(640, 480), QStringLiteral("640*480")}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.label.toStdString());
+        Click(WifiBarButton(main, 400), env);
+        EXPECT_TRUE(Poll([&] { return CameraAsked(port, step.asked); }, 20s)) << "114 asked the camera for nothing";
+        EXPECT_FALSE(SnapshotOfSize(box, main, step.size, env).isEmpty()) << "no frame of the new size";
+        EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == step.label; }, 20s)) << label.toStdString();
+    }
 
-    // The tip is still up well after the 5 s the USB tip lasts: kept as a screenshot.
+    // A slider release on the first tick: the largest size at its own rate.
+    const QRect track = WifiSizeTrack(main);
+    const int y = track.center().y();
+    Xdotool({QStringLiteral("mousemove"), QString::number(track.right() - 2), QString::number(y),
+             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.1"),
+             QStringLiteral("mousemove"), QString::number(track.left() + 40), QString::number(y),
+             QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"),
+             QString::number(track.left() + 1), QString::number(y), QStringLiteral("mouseup"), QStringLiteral("1")},
+            env);
+    EXPECT_TRUE(Poll([&] { return CameraAsked(port, QStringLiteral("15 1920 1080")); }, 20s))
+        << "the slider asked the camera for nothing";
+    EXPECT_FALSE(SnapshotOfSize(box, main, QSize(1920, 1080), env).isEmpty()) << "no frame of the largest size";
+    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1920*1080"); }, 20s))
+        << label.toStdString();
+
+    // Kept for review: the stepper and the tip, which stays up well after the USB tip's 5 s.
     QThread::msleep(6000);
     Grab(shot, env);
-    const QImage screen(shot);
-    ASSERT_FALSE(screen.isNull());
+    EXPECT_FALSE(QImage(shot).isNull());
     EXPECT_EQ(wifi->state(), QProcess::Running);
 }
 

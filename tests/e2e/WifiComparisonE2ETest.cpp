@@ -120,9 +120,7 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
     ASSERT_TRUE(WaitForWindows(pid, true, env, windows, 60s));
     const Window wheel{windows.wheelId, windows.wheel};
     // The page: the main window's own area, below the window manager's title bar.
-    const Window mainWindow = FindWindow(pid, [](const QRect &g) { return g.width() >= 1000 && g.height() < 768; }, env);
-    ASSERT_FALSE(mainWindow.first.isEmpty());
-    const QRect main = AbsoluteGeometry(mainWindow.first, env);
+    const QRect main = windows.main;
     ASSERT_GE(main.height(), 700);
 
     Click(wheel.second.topLeft() + WheelSector(401).center());

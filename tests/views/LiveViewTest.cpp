@@ -322,6 +322,39 @@ TEST_F(LiveView, TheWifiFormRefitsOnEveryNewFrameWidth)
     }
 }
 
+TEST_F(LiveView, TheWifiFormStartsAsLargeAsTheScreenAndSmoothsTurnedEdges)
+{
+    // A work area shorter than the screen, and a picture turned 30 degrees: its edge pixels are
+    // blends of blue and white only when antialiased.
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 728));
+    struct Case { const char *form; QVideoShowWidget::Form value; QSize start; bool blends; };
+    const Case table[] = {{"USB", {}, QSize(1024, 728), false},
+                          {"Wi-Fi", {.refitOnNewWidth = true, .holdFramesWhilePanning = false, .screenSized = true,
+                                     .antialiased = true},
+                           QSize(1024, 768), true}};
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.form);
+        QVideoShowWidget view(nullptr, QString(), false, &device, &host);
+        view.SetForm(c.value);
+        EXPECT_EQ(view.size(), c.start);
+        view.setImage(Solid(300, 200));
+        view.FitToWindow();
+        view.RotateView(30);
+        QImage out(view.size(), QImage::Format_RGB32);
+        view.render(&out);
+        int blends = 0;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const QRgb p = out.pixel(x, y);
+                blends += p != qRgb(255, 255, 255) && p != qRgb(0, 0, 255);
+            }
+        if (c.blends)
+            EXPECT_GT(blends, 500);
+        else
+            EXPECT_LT(blends, 50);
+    }
+}
+
 TEST_F(LiveView, PanMovesPictureAndMarksTogetherAndTheWifiFormHoldsNoFrames)
 {
     struct Case { const char *form; QVideoShowWidget::Form value; QPoint releaseAt; bool holds; };

@@ -91,6 +91,44 @@ TEST_F(WifiBar, LabelShowsTheChosenSizeOnceFramesArrive)
     EXPECT_EQ(bar->ResolutionText(), QStringLiteral("1920*1080"));
 }
 
+TEST_F(WifiBar, ANewSizeRepaintsTheLabelAboveTheTrack)
+{
+    // Over a frozen picture nothing beneath the bar repaints it: the bar repaints its label itself.
+    struct Paints : QObject
+    {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    } paints;
+    camera.position = 0;
+    bar->SetResolutionCount(3);
+    bar->show();
+    QApplication::processEvents();
+    bar->installEventFilter(&paints);
+    const QRect track = bar->ResolutionTrack();
+    const QFontMetrics fm(bar->font());
+    const int w = fm.horizontalAdvance(QStringLiteral("1920*1080"));
+    const QRect label(track.center().x() - w / 2, track.center().y() - 10 - fm.ascent(), w, fm.ascent());
+    const std::function<void()> steps[] = {
+        [&] { camera.position = 1; bar->UpdateResolutionLabel(); }, // the camera moved
+        [&] { bar->SetCurIndex(2); },                               // 114 served by the page
+    };
+    for (const auto &step : steps) {
+        paints.region = QRegion();
+        step();
+        QApplication::processEvents();
+        EXPECT_TRUE(paints.region.contains(label)) << "label not repainted";
+    }
+    paints.region = QRegion();
+    bar->UpdateResolutionLabel();
+    QApplication::processEvents();
+    EXPECT_TRUE(paints.region.isEmpty()) << "nothing changed, yet the bar repainted";
+}
+
 TEST_F(WifiBar, DisabledStepperDrawsItsButtonsDisabledAndIgnoresEverything)
 {
     bar->SetResolutionCount(3);

@@ -44,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsCoalesced)
+TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsOnlyChanges)
 {
     struct Case {
         int mode;
@@ -67,10 +67,17 @@ TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsCoalesced)
         waitFor([&] { return stepper.labelRefreshes.load() >= c.refreshes; }, 5000);
         QApplication::processEvents();
         EXPECT_EQ(stepper.labelRefreshes.load(), c.refreshes);
-        // Once it has run, the next frame asks again.
+        // Once it has run, a frame of the same size asks nothing; one of a new size asks again,
+        // and so does the next frame after the window has set the stepper.
         if (c.mode == 0) {
             push();
+            QApplication::processEvents();
+            EXPECT_EQ(stepper.labelRefreshes.load(), 1);
+            PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
             EXPECT_TRUE(waitFor([&] { return stepper.labelRefreshes.load() == 2; }, 5000));
+            window->HandlResolutionIndex(-1);
+            PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
+            EXPECT_TRUE(waitFor([&] { return stepper.labelRefreshes.load() == 3; }, 5000));
         }
         Close();
     }

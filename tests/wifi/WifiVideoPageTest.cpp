@@ -363,14 +363,16 @@ TEST_F(VideoPageVariants, OneTipForTwoCapturesThatStaysOnWifi)
         emit device.ScanFinished();
         QSnapTipWidget *tip = page->GetSnapTip();
         ASSERT_NE(tip, nullptr);
-        host.lastName = work.path() + QStringLiteral("/second.jpg");
+        // A longer second name: the tip widens to show all of it, still centred.
+        host.lastName = work.path() + QStringLiteral("/2026-12-15_034850_001.jpg");
         clock.Advance(1000);
         emit device.ScanFinished();
         EXPECT_EQ(page->GetSnapTip(), tip);
         EXPECT_EQ(tip->GetFilePath(), host.lastName);
+        EXPECT_GE(tip->width(), tip->fontMetrics().horizontalAdvance(host.lastName) + 10);
         EXPECT_TRUE(tip->isVisible());
         const QRect centre = v == Variant::Wifi ? QRect(0, 0, 1024, 768) : host.geometry;
-        EXPECT_EQ(tip->pos(), QPoint((centre.width() - tip->width()) / 2, (centre.height() - tip->height()) / 2));
+        EXPECT_LE((tip->geometry().center() - centre.center()).manhattanLength(), 2) << "off the centre";
         EXPECT_EQ(bool(tip->windowFlags() & Qt::WindowStaysOnTopHint), v == Variant::Wifi);
         clock.Advance(5000);
         clock.Advance(5000);
