@@ -10,12 +10,10 @@ QFullScrnLabelLayerBt::QFullScrnLabelLayerBt(QWidget *, IMarkHost *host)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // Clicks go through to the programs below; the input layer takes the pointer.
-    // Beside an input layer on top it is no window manager's window: a managed one sits in a
-    // frame, which takes the clicks the layer lets through, and a focused one filling the
-    // screen goes above every other.
+    // It is no window manager's window: a managed one sits in a frame, which takes the clicks
+    // the layer lets through, and a focused one filling the screen goes above every other.
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint
-                   | Qt::WindowTransparentForInput
-                   | (Core().Surface().inputOnTop ? Qt::X11BypassWindowManagerHint : Qt::WindowType(0)));
+                   | Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint);
     const QRect r = GetAvailableRect();
     resize(r.size());
     move(0, 0);

@@ -68,6 +68,11 @@ void QFullScrnLabelLayerTop::showEvent(QShowEvent *e)
     // Ctrl+F must reach it, however it was shown (where it takes the keyboard).
     raise();
     MarkInputLayer::showEvent(e);
+    // A layer that takes the keyboard is maximised: a window manager takes a focused frameless
+    // window filling the screen for a full-screen one and lifts it over the toolbars, but
+    // not a maximised one.
+    if (!(windowFlags() & Qt::WindowDoesNotAcceptFocus))
+        setWindowState(windowState() | Qt::WindowMaximized);
     TakeKeyboard();
 }
 

@@ -119,12 +119,15 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     const QPoint from = p + QPoint(50, 120);
     const QRect middle(from.x() - 100, from.y() - 10, 40, 20);
     const int before = CountPixels(grab("shapes-before-stroke.png"), middle, Dark);
-    Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-             QStringLiteral("mousedown"), QStringLiteral("1")},
-            env);
-    for (int step = 1; step <= 8; ++step)
-        Xdotool({QStringLiteral("mousemove"), QString::number(from.x() - 20 * step), QString::number(from.y())}, env);
-    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, env);
+    auto stroke = [&](QPoint start, int dx) {
+        Xdotool({QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
+                 QStringLiteral("mousedown"), QStringLiteral("1")},
+                env);
+        for (int step = 1; step <= 8; ++step)
+            Xdotool({QStringLiteral("mousemove"), QString::number(start.x() + dx * step), QString::number(start.y())}, env);
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, env);
+    };
+    stroke(from, -20);
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-stroke.png"), middle, Dark) > before + 10; }, 5s))
         << "no stroke beside the palette";
 
@@ -181,10 +184,38 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     noBlack("shapes-desktop.png", QRect(200, 150, 300, 250));
 
     // The desktop page: the palette and its pop-ups stay above the full-screen layers.
-    EXPECT_TRUE(pickColour(QPoint(133, 78), QPoint(166, 23), [](QColor c) {
-        return c.red() < 60 && c.green() > 200 && c.blue() > 200;
-    })) << "the cyan swatch on the desktop page took no click";
-    grab("shapes-end.png");
+    const auto cyan = [](QColor c) { return c.red() < 60 && c.green() > 200 && c.blue() > 200; };
+    EXPECT_TRUE(pickColour(QPoint(173, 36), QPoint(166, 23), cyan)) << "the cyan swatch on the desktop page took no click";
+
+    // A stroke on the desktop, then the palette again (the window manager may lift the
+    // clicked full-screen layer over the toolbars): the next stroke takes the new colour, and
+    // the wheel still leads back to the video page.
+    const QRect first(220, 470, 140, 20);
+    const QRect second(220, 530, 140, 20);
+    stroke(first.topLeft() + QPoint(0, 10), 20);
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-desktop-stroke.png"), first, cyan) > 60; }, 5s))
+        << "no cyan stroke on the desktop page";
+    EXPECT_TRUE(pickColour(QPoint(173, 36), QPoint(166, 63), Dark)) << "the palette took no click after a stroke";
+    stroke(second.topLeft() + QPoint(0, 10), 20);
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-desktop-black.png"), second, Dark) > 60; }, 5s))
+        << "the stroke after the palette click is not black";
+    // The camera picture replaces the desktop in most of a sample of the page.
+    const QRect sample(200, 150, 300, 100);
+    const QImage desktopPage = grab("shapes-desktop-page.png");
+    const auto leftDesktop = [&] {
+        const QImage shot = grab("shapes-end.png");
+        int same = 0;
+        for (int y = sample.top(); y <= sample.bottom(); ++y)
+            for (int x = sample.left(); x <= sample.right(); ++x)
+                same += shot.pixel(x, y) == desktopPage.pixel(x, y);
+        return same < sample.width() * sample.height() / 4;
+    };
+    bool video = false;
+    for (int attempt = 0; attempt < 2 && !video; ++attempt) {
+        Click(wheel.topLeft() + QPoint(44, 34), env);
+        video = Poll(leftDesktop, 10s);
+    }
+    EXPECT_TRUE(video) << "the wheel did not lead back to the video page";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopShapesE2E, ::testing::Bool(), DesktopName);

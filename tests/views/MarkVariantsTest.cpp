@@ -472,17 +472,19 @@ TEST(ScreenInputVariants, TouchStroke)
 }
 
 // A focused window filling the screen goes above every other under a window manager, the
-// toolbars included: beside the Wi-Fi input layer, which stays on top, no layer takes the
-// keyboard.
-TEST(ScreenInputVariants, LayersBesideAnInputLayerOnTopTakeNoKeyboard)
+// toolbars included: the Wi-Fi input layer, which stays on top, takes no keyboard; the USB
+// one, which keeps it for Ctrl+F, is maximised, which no window manager lifts so. The drawing
+// layer is no managed window, whose frame would take the clicks it lets through.
+TEST(ScreenInputVariants, NoLayerGoesAboveTheToolbarsUnderAWindowManager)
 {
     for (const Variant &v : Variants()) {
         SCOPED_TRACE(v.name);
-        Screen s(v.traits);
+        ShownScreen s(v.traits);
         // The window system reads the flag (the offscreen one activates whatever shows).
         EXPECT_EQ(bool(s.input().windowFlags() & Qt::WindowDoesNotAcceptFocus), v.wifi);
         EXPECT_EQ(s.input().testAttribute(Qt::WA_ShowWithoutActivating), v.wifi);
-        EXPECT_EQ(bool(s.draw().windowFlags() & Qt::X11BypassWindowManagerHint), v.wifi);
+        EXPECT_EQ(s.input().isMaximized(), !v.wifi);
+        EXPECT_TRUE(s.draw().windowFlags() & Qt::X11BypassWindowManagerHint);
     }
 }
 
