@@ -53,12 +53,13 @@ public:
 };
 
 // Runs a short command to its end (bounded) and returns its output.
-inline QString RunTool(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+inline QString RunTool(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                       std::chrono::milliseconds bound = std::chrono::seconds(10))
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
-    if (!p.waitForFinished(10000)) {
+    if (!p.waitForFinished(int(bound.count()))) {
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
         p.waitForFinished(5000);
         return QString();

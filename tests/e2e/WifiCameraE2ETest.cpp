@@ -150,14 +150,37 @@ QRect RedText(const QImage &screen, const QRect &area)
     return found;
 }
 
-// Text read off part of the screen by the OCR tool, enlarged first; only `chars` when given.
-QString ReadScreen(const QImage &screen, const QRect &part, const QString &file, const QString &chars = {})
+// Text read off a picture by the OCR tool, enlarged first; only `chars` when given.
+QString ReadPicture(const QImage &picture, const QString &file, const QString &chars = {})
 {
-    screen.copy(part).scaled(part.size() * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(file);
+    picture.scaled(picture.size() * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(file);
     QStringList args{file, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6")};
     if (!chars.isEmpty())
         args << QStringLiteral("-c") << QStringLiteral("tessedit_char_whitelist=") + chars;
-    return RunTool(QStringLiteral("tesseract"), args, QProcessEnvironment::systemEnvironment()).simplified();
+    // On a busy machine the tool's worker threads spin against each other for many seconds: one
+    // thread, and a bound that a loaded machine keeps.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    return RunTool(QStringLiteral("tesseract"), args, env, 60s).simplified();
+}
+
+QString ReadScreen(const QImage &screen, const QRect &part, const QString &file, const QString &chars = {})
+{
+    return ReadPicture(screen.copy(part), file, chars);
+}
+
+// The red writing within part, black on white: the picture behind the tip's see-through
+// frame no longer reaches the OCR tool.
+QImage RedInk(const QImage &screen, const QRect &part)
+{
+    QImage ink(part.size(), QImage::Format_RGB32);
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x) {
+            const QRgb p = screen.pixel(part.topLeft() + QPoint(x, y));
+            const bool red = qRed(p) > 120 && qRed(p) > 2 * qGreen(p) && qRed(p) > 2 * qBlue(p);
+            ink.setPixel(x, y, red ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    return ink;
 }
 
 // The stepper's "W*H" label as the screen shows it.
@@ -237,7 +260,7 @@ TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
         30s))
         << "no live picture " << shot.toStdString();
     QString label;
-    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1920*1080"); }, 30s))
+    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1920*1080"); }, 60s))
         << label.toStdString();
 
     // 60: the live frame at the camera's size in the work folder, and the tip names it.
@@ -247,21 +270,35 @@ TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
     ASSERT_FALSE(live.isEmpty()) << "no snapshot";
     EXPECT_TRUE(live.contains(QStringLiteral("/telvo files/"))) << live.toStdString();
     EXPECT_EQ(QImageReader(live).size(), QSize(1920, 1080));
-    // The tip writes the path in red over its dark frame: read that line.
-    const auto plain = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z]"))).toUpper(); };
+    // The tip writes the path in red over its dark frame: read that line. The name's time stamp
+    // tells the picture; the OCR tool reads its underscore as a space, takes J for I and, at the
+    // tip's small size, now and then one digit for another (8 for 3).
+    const auto digits = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("[^0-9]"))); };
+    const auto names = [](const QString &read, const QString &stamp) {
+        for (qsizetype at = 0; at + stamp.size() <= read.size(); ++at) {
+            int wrong = 0;
+            for (qsizetype i = 0; i < stamp.size(); ++i)
+                wrong += read[at + i] != stamp[i];
+            if (wrong <= 1)
+                return true;
+        }
+        return false;
+    };
     QString said;
     const QString name = QFileInfo(live).fileName();
+    const QString stamp = digits(QFileInfo(live).completeBaseName());
+    ASSERT_GE(stamp.size(), 12) << name.toStdString();
     EXPECT_TRUE(Poll(
         [&] {
             Grab(shot, env);
             const QImage screen(shot);
             const QRect path = RedText(screen, QRect(20, 150, main.width() - 140, main.height() - 300));
             said = path.isEmpty() ? QString()
-                                  : ReadScreen(screen, path.adjusted(-4, -4, 4, 4), box.FilePath(QStringLiteral("tip.png")));
-            // Letters and digits only: the OCR tool reads the name's underscores as spaces.
-            return plain(said).contains(plain(name));
+                                  : ReadPicture(RedInk(screen, path.adjusted(-4, -4, 4, 4) & screen.rect()),
+                                                box.FilePath(QStringLiteral("tip.png")));
+            return names(digits(said), stamp);
         },
-        20s))
+        60s))
         << "the tip does not name " << name.toStdString() << ": " << said.toStdString();
 
     // 90: the stream closes; 60 saves the frozen frame; 90 opens the stream again.
@@ -289,7 +326,7 @@ TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
         Click(WifiBarButton(main, 400), env);
         EXPECT_TRUE(Poll([&] { return CameraAsked(port, step.asked); }, 20s)) << "114 asked the camera for nothing";
         EXPECT_FALSE(SnapshotOfSize(box, main, step.size, env).isEmpty()) << "no frame of the new size";
-        EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == step.label; }, 20s)) << label.toStdString();
+        EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == step.label; }, 60s)) << label.toStdString();
     }
 
     // A slider release on the first tick: the largest size at its own rate.
@@ -304,7 +341,7 @@ TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
     EXPECT_TRUE(Poll([&] { return CameraAsked(port, QStringLiteral("15 1920 1080")); }, 20s))
         << "the slider asked the camera for nothing";
     EXPECT_FALSE(SnapshotOfSize(box, main, QSize(1920, 1080), env).isEmpty()) << "no frame of the largest size";
-    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1920*1080"); }, 20s))
+    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1920*1080"); }, 60s))
         << label.toStdString();
 
     // Kept for review: the stepper and the tip, which stays up well after the USB tip's 5 s.
