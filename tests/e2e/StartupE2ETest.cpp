@@ -334,6 +334,41 @@ TEST_F(StartupE2E, TheWheelOpensTheDirectoryPageWithTheWorkFolderThumbnails)
     ASSERT_EQ(QImage(shot).size(), QSize(1024, 768));
     for (const QColor &c : colours)
         EXPECT_GT(shown(c), 128 * 96 / 2) << qPrintable(c.name());
+
+    // A double click on a thumbnail opens the viewer over the page, a double click on the
+    // viewer closes it and the thumbnails show again: the page's windows must not lie over
+    // the viewer and take its clicks.
+    const auto doubleClick = [&](QPoint at) {
+        e2e::Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")},
+                     env);
+        e2e::Xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}, env);
+    };
+    QRect thumb;
+    {
+        const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                if (screen.pixelColor(x, y) == colours[0])
+                    thumb |= QRect(x, y, 1, 1);
+    }
+    ASSERT_FALSE(thumb.isEmpty());
+    const auto viewerShown = [&] {
+        e2e::Grab(shot, env);
+        return shown(colours[0]) > 400 * 300 && shown(colours[1]) == 0;
+    };
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        doubleClick(thumb.center());
+        opened = e2e::Poll(viewerShown, 20s);
+    }
+    ASSERT_TRUE(opened) << "the viewer did not open";
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+        doubleClick(QPoint(512, 400));
+        closed = e2e::Poll([&] { return bothShown() && shown(colours[0]) < 400 * 300; }, 20s);
+    }
+    EXPECT_TRUE(closed) << "the viewer stayed over the directory page";
     EXPECT_EQ(Sandbox::stop(program, SIGTERM), 0);
 }
 
