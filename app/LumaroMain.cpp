@@ -44,6 +44,10 @@ void InitImageAllocationLimit()
 int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramParts &parts)
 {
     BuildTraits::setCurrent(traits);
+    // The thumbnail library draws into a native window of the directory page. Qt would make
+    // every sibling on the way up native too, and the main window's translucent pop-ups as
+    // native children of another depth than the window's buffer are never painted on X11.
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     InitImageAllocationLimit();
     const QString icon =

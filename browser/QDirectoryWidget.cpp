@@ -139,6 +139,10 @@ QDirectoryWidget::QDirectoryWidget(QWidget *parent)
     reloadTree();
 
     m_host = new QThumbItemWidget(this);
+    // Only the host becomes a native window. Native ancestors would cover the whole main
+    // window in X, over its plain children (viewer, pop-ups): those would get no input there
+    // and show only when the page itself is repainted.
+    m_host->setAttribute(Qt::WA_DontCreateNativeAncestors);
     m_host->show();
     m_origin = QPoint(310, 23);
 
@@ -368,6 +372,9 @@ void QDirectoryWidget::onThumbEdit(const QString &path)
         connect(viewer, &QFullSrcnImageView::Hidden, this, &QDirectoryWidget::onViewerHidden, Qt::UniqueConnection);
         viewer->setImage(path);
         viewer->update();
+        // The host is a native window and X stacks it over the viewer, a plain child of the
+        // main window: left mapped, it would take the viewer's clicks and hide its picture.
+        m_host->hide();
         viewer->show();
     }
 }
@@ -391,6 +398,7 @@ void QDirectoryWidget::onDirectoryChange(const QString &folder)
 
 void QDirectoryWidget::onViewerHidden()
 {
+    m_host->show();
     if (isVisible())
         showFolder(m_folderText);
 }

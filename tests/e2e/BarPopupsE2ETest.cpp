@@ -1,7 +1,7 @@
 // The real program, installed with its thumbnail library, on a private screen under a window
 // manager: each pop-up of the video page's bottom bar paints when its button opens it (the
 // library's native window must not turn the main window's translucent pop-ups into native
-// windows that are never painted), and a press on the bar above its buttons closes it again.
+// windows that are never painted), and a press on the picture closes it again.
 
 #include "BottomBarButton.h"
 #include "E2EHelpers.h"
@@ -27,10 +27,7 @@ bool Skin(QColor c)
            && c.blue() <= 105 && c.blue() > c.red() + 10;
 }
 
-// Disabled: with only the thumbnail window's ancestors native, plain children of the main window
-// (the viewer, the pop-ups) lie under them in X and take no clicks; with every sibling native
-// the translucent pop-ups are not painted. Both must hold before this runs again.
-TEST_P(BarPopupsE2E, DISABLED_EveryBarPopupPaintsWhenItsButtonOpensIt)
+TEST_P(BarPopupsE2E, EveryBarPopupPaintsWhenItsButtonOpensIt)
 {
     UseCoreApplication();
     ProgramSandbox box(GetParam());
@@ -48,17 +45,16 @@ TEST_P(BarPopupsE2E, DISABLED_EveryBarPopupPaintsWhenItsButtonOpensIt)
     QThread::msleep(1500); // the first frames lay the view out
 
     // The pop-ups stand above the bar's left part; the wheel and the palette lie further right.
-    // A press on the bar's top strip, above its buttons, closes them.
+    // A press on the picture closes them, and what they covered is painted again.
     const int barTop = main.bottom() + 1 - 69;
     const QRect above(main.left(), barTop - 170, 800, 170);
-    const QPoint beside(main.left() + 150, barTop + 4);
+    const QPoint beside(main.left() + 300, main.top() + 150);
     const QString shot = box.FilePath(QStringLiteral("shot.png"));
     auto skin = [&] {
         Grab(shot, env);
         return CountPixels(QImage(shot), above, Skin);
     };
-    // The property panel stays open after such a press (its own button was the last one), so
-    // it comes last.
+    // The property panel stays open after such a press, so it comes last.
     struct Case { int uID; const char *name; bool closes; };
     const Case cases[] = {{20, "colour mode", true}, {115, "resolution", true}, {10, "property panel", false}};
     for (const Case &c : cases) {
