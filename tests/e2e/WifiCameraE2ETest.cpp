@@ -32,15 +32,24 @@ int PatchPixels(const QImage &shot, QRgb colour)
     return n;
 }
 
+// Polls (30 s) until the camera's corner patches, red and green, show on the screen with at
+// least atLeast pixels each.
+bool LivePictureShown(const QString &shot, const QProcessEnvironment &env, int atLeast)
+{
+    return Poll(
+        [&] {
+            Grab(shot, env);
+            const QImage screen(shot);
+            return PatchPixels(screen, qRgb(0, 255, 0)) > atLeast && PatchPixels(screen, qRgb(255, 0, 0)) > atLeast;
+        },
+        30s);
+}
+
 TEST(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
 {
-    UseCoreApplication();
     ProgramSandbox box;
-    ASSERT_TRUE(box.BinaryFound());
-    ASSERT_TRUE(box.DisplayReady());
-    const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
-    const QString program = box.program.filePath(QStringLiteral("Lumaro_wifi"));
-    ASSERT_TRUE(QFile::copy(bin.dir().filePath(QStringLiteral("Lumaro_wifi")), program));
+    const QString program = PrepareWifiProgram(box);
+    ASSERT_FALSE(program.isEmpty());
 
     Processes procs;
     QProcess *camera = nullptr;
@@ -56,14 +65,7 @@ TEST(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
 
     // The camera's corner patches (red, green) on the screen.
     const QString shot = box.ShotPath(QStringLiteral("wifi-live.png"));
-    EXPECT_TRUE(Poll(
-        [&] {
-            Grab(shot, env);
-            const QImage screen(shot);
-            return PatchPixels(screen, qRgb(0, 255, 0)) > 800 && PatchPixels(screen, qRgb(255, 0, 0)) > 800;
-        },
-        30s))
-        << shot.toStdString();
+    EXPECT_TRUE(LivePictureShown(shot, env, 800)) << shot.toStdString();
     // A loaded X server may list no window for a moment: count once it lists them.
     int windowsBefore = 0;
     Poll([&] { return (windowsBefore = int(VisibleWindows(wifi->processId(), env).size())) > 0; }, 10s);
@@ -228,11 +230,8 @@ QString SnapshotOfSize(const ProgramSandbox &box, const QRect &main, QSize size,
 // always shows the size the camera delivers. The tip stays up for review.
 TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
 {
-    UseCoreApplication();
     ProgramSandbox box;
-    ASSERT_TRUE(box.BinaryFound());
-    ASSERT_TRUE(box.DisplayReady());
-    const QString program = CopyWifiProgram(box);
+    const QString program = PrepareWifiProgram(box);
     ASSERT_FALSE(program.isEmpty());
 
     Processes procs;
@@ -251,14 +250,7 @@ TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
     ASSERT_TRUE(WaitForWindows(wifi->processId(), false, env, windows, 60s));
     const QRect main = windows.main;
     const QString shot = box.ShotPath(QStringLiteral("wifi-page.png"));
-    ASSERT_TRUE(Poll(
-        [&] {
-            Grab(shot, env);
-            const QImage screen(shot);
-            return PatchPixels(screen, qRgb(0, 255, 0)) > 200 && PatchPixels(screen, qRgb(255, 0, 0)) > 200;
-        },
-        30s))
-        << "no live picture " << shot.toStdString();
+    ASSERT_TRUE(LivePictureShown(shot, env, 200)) << "no live picture " << shot.toStdString();
     QString label;
     EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1920*1080"); }, 60s))
         << label.toStdString();
