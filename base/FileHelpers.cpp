@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 bool IsImageFileName(const QString &name)
 {
     return BuildTraits::current().imageFileEndings.contains(name.right(4));
@@ -70,6 +73,14 @@ bool CanWriteFileAt(const QString &path)
     }
     const QFileInfo folder(QFileInfo(path).absolutePath());
     return folder.isDir() && folder.isWritable();
+}
+
+RegularFileState CheckRegularFile(const QString &path, qint64 maxBytes)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? RegularFileState::Missing : RegularFileState::Refused;
+    return S_ISREG(st.st_mode) && st.st_size <= maxBytes ? RegularFileState::Regular : RegularFileState::Refused;
 }
 
 bool RemoveFileIfExists(const QString &path)

@@ -22,6 +22,11 @@ void CreateFolderPath(const QString &path);
 // Whether a file can be written at path without changing anything now: an existing
 // file opens for writing (not emptied), or the folder of a new one is writable.
 bool CanWriteFileAt(const QString &path);
+// What stands at a path that is to be read as a settings file. Nothing is opened: a FIFO
+// or a device under the name must neither hang the reader nor be touched.
+enum class RegularFileState { Missing, Regular, Refused };
+// Regular: a regular file (links followed) of at most maxBytes; Refused: anything else.
+RegularFileState CheckRegularFile(const QString &path, qint64 maxBytes);
 // Deletes the file when it exists; true only when it was deleted.
 bool RemoveFileIfExists(const QString &path);
 // Deletes the folder with everything in it (links are removed, never

@@ -1,14 +1,18 @@
 #include "QInitFileSetting.h"
 
+#include "FileHelpers.h"
 #include "ProgramPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtDebug>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +30,11 @@ IniKey number(const char *key, int Q::*field, int def, L load = L::Plain)
 {
     return IniKey{key, nullptr, field, nullptr, def, load, S::Plain, nullptr};
 }
+
+// Far above what the program's keys take; a larger file is no settings file of ours.
+constexpr qint64 kMaxIniBytes = 1024 * 1024;
+// Only the user may read the file, whatever it held before.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 const char *const webPrefix = "http://www.";
 const char *const mailPlaceholder = "name@example.com";
@@ -86,6 +95,32 @@ const std::vector<IniKey> &QInitFileSetting::Keys(SettingsKeySet set)
     return set == SettingsKeySet::Wifi ? wifiKeys : usbKeys;
 }
 
+const QStringList &QInitFileSetting::RetiredKeys()
+{
+    static const QStringList keys{QStringLiteral("/system/wifiPass")};
+    return keys;
+}
+
+bool QInitFileSetting::IsReadableFile(const QString &path)
+{
+    switch (CheckRegularFile(path, kMaxIniBytes)) {
+    case RegularFileState::Regular:
+        return true;
+    case RegularFileState::Refused:
+        qWarning("settings: %s is no regular file of at most %lld bytes, using the defaults", qPrintable(path),
+                 kMaxIniBytes);
+        return false;
+    case RegularFileState::Missing:
+        break;
+    }
+    return false;
+}
+
+bool QInitFileSetting::IsWritableFile() const
+{
+    return CheckRegularFile(m_iniPath, kMaxIniBytes) != RegularFileState::Refused;
+}
+
 QString QInitFileSetting::DocumentsWorkFolder(const QString &folderName)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -128,7 +163,7 @@ void QInitFileSetting::LoadIniFile()
     capturePath = m_defaultWorkFolder;
     // A user without a file of their own starts from the one beside the program, if any.
     const QString source = QFileInfo::exists(m_iniPath) || m_firstValuesPath.isEmpty() ? m_iniPath : m_firstValuesPath;
-    if (!QFileInfo::exists(source))
+    if (!IsReadableFile(source))
         return;
     QSettings settings(source, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {
@@ -182,20 +217,43 @@ void QInitFileSetting::LoadIniFile()
             this->*k.number = v;
         }
     }
+    if (source == m_iniPath)
+        RemoveRetiredKeys(settings);
+}
+
+void QInitFileSetting::RemoveRetiredKeys(QSettings &settings)
+{
+    bool found = false;
+    for (const QString &key : RetiredKeys()) {
+        if (settings.contains(key)) {
+            settings.remove(key);
+            found = true;
+        }
+    }
+    if (!found)
+        return;
+    settings.sync();
+    QFile::setPermissions(m_iniPath, kOwnerOnly);
 }
 
 void QInitFileSetting::SaveIniFile()
 {
+    if (!IsWritableFile()) {
+        qWarning("settings: cannot write %s: no regular file", qPrintable(m_iniPath));
+        return;
+    }
     QDir().mkpath(QFileInfo(m_iniPath).absolutePath());
+    // Made owner-only before anything is written; the replacing write keeps the mode.
+    const int fd = ::open(QFile::encodeName(m_iniPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
     QSettings settings(m_iniPath, QSettings::IniFormat);
+    for (const QString &key : RetiredKeys())
+        settings.remove(key);
     for (const IniKey &k : Keys(m_keySet)) {
         const QString key = QString::fromLatin1(k.key);
-        if (k.save == S::Never)
+        if (k.save == S::Never || k.save == S::Remove)
             continue;
-        if (k.save == S::Remove) {
-            settings.remove(key);
-            continue;
-        }
         if (k.number)
             settings.setValue(key, this->*k.number);
         else if (k.save == S::AsInteger)
@@ -207,4 +265,6 @@ void QInitFileSetting::SaveIniFile()
     // A FormatError here only reports what was read back; the keys are written anyway.
     if (settings.status() == QSettings::AccessError)
         qWarning("settings: cannot write %s", qPrintable(m_iniPath));
+    else
+        QFile::setPermissions(m_iniPath, kOwnerOnly);
 }

@@ -3,10 +3,12 @@
 #include "BuildTraits.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 class QInitFileSetting;
+class QSettings;
 
 // One key of Lumaro.ini: the field it fills, its default, how a read value is taken and
 // whether it is written back.
@@ -26,7 +28,7 @@ struct IniKey
         Plain,
         AsInteger,
         Never,  // read, left in the file as it is
-        Remove, // read, then taken out of the file at the next save
+        Remove, // read, never written: a retired key (RetiredKeys), taken out of the file
     };
 
     const char *key;
@@ -62,6 +64,12 @@ public:
 
     // The keys of a build, in the order they are written.
     static const std::vector<IniKey> &Keys(SettingsKeySet set);
+    // Keys no build may keep in the file (a password an older version wrote in clear):
+    // taken out of the user's file by every program at start and at every save.
+    static const QStringList &RetiredKeys();
+    // Whether a settings file can be read: a regular file of sane size. Anything else
+    // (a FIFO, a device, a folder, a huge file) is logged and counts as missing.
+    static bool IsReadableFile(const QString &path);
     // "<documents>/<folderName>".
     static QString DocumentsWorkFolder(const QString &folderName);
 
@@ -89,7 +97,7 @@ public:
     // The camera's Wi-Fi name (Wi-Fi build).
     QString wifiName;
     // A Wi-Fi password an older file kept in clear: read once so the program can move it
-    // into the keyring; the key leaves the file at the next save and is never written.
+    // into the keyring; the key leaves the file at start and is never written.
     QString wifiPassFound;
     // /videoProperty
     QString str_birght;
@@ -103,6 +111,10 @@ public:
 
 private:
     void SetDefaults();
+    // Takes the retired keys out of the user's file now, so none outlives a crash.
+    void RemoveRetiredKeys(QSettings &settings);
+    // The user's file may be opened by QSettings: missing, or a regular file of sane size.
+    bool IsWritableFile() const;
 
     QString m_iniPath;
     QString m_firstValuesPath;

@@ -1,9 +1,9 @@
 #include "StartupLanguage.h"
 
 #include "LangPackage.h"
+#include "QInitFileSetting.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSettings>
 #include <QTranslator>
 
@@ -32,7 +32,7 @@ QString StartupLanguageId(const QString &iniPath, quint16 systemLangId)
 {
     QString id;
     bool fromFile = false;
-    if (QFileInfo::exists(iniPath)) {
+    if (QInitFileSetting::IsReadableFile(iniPath)) {
         QSettings settings(iniPath, QSettings::IniFormat);
         // A malformed file counts as missing, as for the settings record.
         if (settings.status() == QSettings::NoError) {

@@ -1,12 +1,19 @@
+#include "BuildTraits.h"
 #include "QInitFileSetting.h"
+#include "StartupLanguage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +248,106 @@ TEST_F(IniTest, AnUnwritableFileIsLoggedNotFatal)
     qInstallMessageHandler(previous);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].startsWith(QStringLiteral("settings: cannot write")));
+}
+
+// A password an older version kept in clear leaves the user's file as soon as either
+// program starts (not at exit, so no crash leaves it behind) and is never written back;
+// the Wi-Fi program keeps it in memory to move it into the keyring. The file is the user's alone.
+TEST_F(IniTest, AnOldPasswordLeavesTheFileAtStartAndTheFileIsTheUsersAlone)
+{
+    const struct {
+        const char *name;
+        BuildTraits traits;
+        bool keptInMemory;
+    } cases[] = {{"usb", BuildTraits::usb(), false}, {"wifi", BuildTraits::wifi(), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildTraits::TestGuard guard(c.traits);
+        nextCase();
+        store("/system/wifiPass", QStringLiteral("old-clear-pass"));
+        ASSERT_TRUE(QFile::setPermissions(ini(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                     | QFile::ReadOther));
+        auto fileText = [this] {
+            QFile f(ini());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        {
+            QInitFileSetting s(ini(), work());
+            EXPECT_EQ(s.wifiPassFound, c.keptInMemory ? QStringLiteral("old-clear-pass") : QString());
+            const QByteArray running = fileText();
+            EXPECT_FALSE(running.contains("wifiPass"));
+            EXPECT_FALSE(running.contains("old-clear-pass"));
+            EXPECT_TRUE(running.contains("videoSize")) << "the other keys stay";
+            EXPECT_EQ(QFile::permissions(ini()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                     | QFile::WriteUser);
+        }
+        EXPECT_FALSE(fileText().contains("old-clear-pass"));
+    }
+    // A file made by the program is made for its user only.
+    nextCase();
+    { QInitFileSetting s(ini(), work()); }
+    ASSERT_TRUE(QFileInfo::exists(ini()));
+    EXPECT_EQ(QFile::permissions(ini()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+// Only a regular file of sane size is read or written: a FIFO under the name would block
+// the start for good (and SIGTERM with it), a huge file would be read whole. Each reader of
+// the file at start sees such a file as missing, says so, and the thing stays as it was.
+TEST_F(IniTest, AFileThatIsNoRegularFileCountsAsMissing)
+{
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> make;
+    } things[] = {
+        {"fifo", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"folder", [](const QString &p) { return QDir().mkpath(p); }},
+        {"oversize", [](const QString &p) {
+             QFile f(p);
+             if (!f.open(QIODevice::WriteOnly))
+                 return false;
+             f.write("[system]\nlanuage=13\n");
+             return f.resize(2 * 1024 * 1024);
+         }},
+    };
+    const struct {
+        const char *name;
+        std::function<QString(const QString &)> read;
+    } readers[] = {
+        {"record", [this](const QString &p) {
+             QInitFileSetting s(p, work());
+             return QString::number(s.lanuage);
+         }},
+        {"start language", [](const QString &p) { return StartupLanguageId(p, 0x0409); }},
+    };
+    static QStringList logged;
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        logged << m;
+    });
+    for (const auto &t : things) {
+        for (const auto &r : readers) {
+            SCOPED_TRACE(std::string(t.name) + " / " + r.name);
+            nextCase();
+            logged.clear();
+            ASSERT_TRUE(t.make(ini()));
+            auto read = std::async(std::launch::async, r.read, ini());
+            const bool answered = read.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            if (!answered) {
+                // Lets a reader blocked in the FIFO's open go, so the test ends.
+                const int fd = ::open(QFile::encodeName(ini()).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            const QString value = read.get();
+            EXPECT_TRUE(answered) << "the start hangs";
+            EXPECT_EQ(value, std::string(r.name) == "record" ? QStringLiteral("-1") : QStringLiteral("1"))
+                << "read as missing";
+            EXPECT_TRUE(logged.join('\n').contains(ini())) << "said why";
+            const QFileInfo after(ini());
+            EXPECT_EQ(after.isDir(), std::string(t.name) == "folder");
+            EXPECT_EQ(after.isFile(), std::string(t.name) == "oversize");
+        }
+    }
+    qInstallMessageHandler(previous);
 }
 
 } // namespace
