@@ -45,12 +45,13 @@ const char* const kTakeNode =
 const char* const kCloseNode =
     "update FileNodeIndexTbl set startTime=?1, endTime=?2, devId=?3, state=3 where Id=?4;";
 const char* const kTakenNodes =
-    "select B.filename, A.offset, A.length, A.Id from FileNodeIndexTbl A, FileTbl B "
+    "select B.filename, A.offset, A.length, A.Id, A.startTime, A.endTime from FileNodeIndexTbl A, FileTbl B "
     "where A.state = 1 and A.fileId = B.Id order by A.Id;";
 const char* const kCloseTaken =
     "update FileNodeIndexTbl set startTime=?1, endTime=?2, state=3 where Id=?3 and state = 1;";
 const char* const kFreeTaken =
     "update FileNodeIndexTbl set startTime='', endTime='', state=0 where Id=?1 and state = 1;";
+const char* const kReadsAsTime = "select datetime(?1) is not null;";
 const char* const kSearch =
     "select B.filename, A.offset, A.length, A.Id, A.startTime, A.endTime from FileNodeIndexTbl A, FileTbl B "
     "where (A.state = 3 or A.state = 2) and A.fileId = B.Id and A.startTime <= datetime(?1) "
@@ -68,7 +69,7 @@ struct RecordIndex::Connection {
     std::unique_ptr<sqlite3, CloseDatabase> db;
     // Declared after db: finalized before the connection closes.
     StatementPtr begin, beginImmediate, commit, rollback, freeNode, takeNode, closeNode, takenNodes, closeTaken,
-        freeTaken, search;
+        freeTaken, search, readsAsTime;
 };
 
 RecordIndex::RecordIndex(std::string path) : path_(std::move(path)), connection_(std::make_unique<Connection>()) {}
@@ -99,7 +100,7 @@ std::unique_ptr<RecordIndex> RecordIndex::Open(const std::string& path, Abandone
                       {&c.freeNode, kFreeNode},     {&c.takeNode, kTakeNode},
                       {&c.closeNode, kCloseNode},   {&c.takenNodes, kTakenNodes},
                       {&c.closeTaken, kCloseTaken}, {&c.freeTaken, kFreeTaken},
-                      {&c.search, kSearch}};
+                      {&c.search, kSearch},         {&c.readsAsTime, kReadsAsTime}};
     for (const auto& s : statements) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(c.db.get(), s.text, -1, &statement, nullptr) != SQLITE_OK) {
@@ -195,7 +196,8 @@ bool RecordIndex::CloseNode(int64_t id, const SYSTEMTIME& start, const SYSTEMTIM
 
 bool RecordIndex::CollectRows(sqlite3_stmt* statement, std::vector<RecordNodeRow>& rows)
 {
-    // Every row statement selects file name, offset, length and Id; a search adds the two times.
+    // Every row statement selects file name, offset, length and Id; a search and the taken nodes add the
+    // two times.
     const bool withTimes = sqlite3_column_count(statement) >= 6;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -242,6 +244,16 @@ bool RecordIndex::FreeTakenNode(int64_t id)
     sqlite3_stmt* statement = connection_->freeTaken.get();
     sqlite3_bind_int64(statement, 1, id);
     return Run(statement) && sqlite3_changes(connection_->db.get()) == 1;
+}
+
+bool RecordIndex::ReadsAsTime(const char* text)
+{
+    if (!text)
+        return false;
+    sqlite3_stmt* statement = connection_->readsAsTime.get();
+    ResetOnExit reset(statement);
+    sqlite3_bind_text(statement, 1, text, -1, SQLITE_TRANSIENT);
+    return sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 1;
 }
 
 bool RecordIndex::Search(const char* startText, const char* endText, int devId, std::vector<RecordNodeRow>& rows)

@@ -45,7 +45,7 @@ public:
     bool TakeNode(int64_t id, const SYSTEMTIME& now, int devId);
     // State 3 with the times of the node's header.
     bool CloseNode(int64_t id, const SYSTEMTIME& start, const SYSTEMTIME& end, int devId);
-    // Taken nodes (state 1) with their files, by Id. False on a database error.
+    // Taken nodes (state 1) with their files and take times, by Id. False on a database error.
     bool TakenNodes(std::vector<RecordNodeRow>& rows);
     // A taken node closed with its header's times, or freed again; false unless the row was still taken.
     bool CloseTakenNode(int64_t id, const SYSTEMTIME& start, const SYSTEMTIME& end);
@@ -53,6 +53,9 @@ public:
     // Closed nodes (state 3 or 2) of devId overlapping [startText, endText], any text SQLite's
     // datetime() reads; ordered by start time. False on a database error.
     bool Search(const char* startText, const char* endText, int devId, std::vector<RecordNodeRow>& rows);
+
+    // Whether SQLite's datetime() reads the text as a time, as Search reads its range.
+    bool ReadsAsTime(const char* text);
 
     // The last error text of the connection.
     const char* ErrorMessage() const;

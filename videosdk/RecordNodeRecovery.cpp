@@ -19,19 +19,18 @@ RecordNodeRecovery::Node Examine(RecordIndex& index, const RecordNodeLock& lock,
         node.outcome = Outcome::Held;
         return node;
     }
-    if (row.offset < 0 || row.length <= 0 ||
-        store.OpenReadOnly(row.fileName.c_str(), static_cast<uint64_t>(row.length),
-                           static_cast<uint64_t>(row.offset)) != 0) {
+    if (store.OpenReadOnly(row) != 0) {
         node.outcome = Outcome::Unreadable;
         return node;
     }
     node.frames = store.FrameCount();
     node.start = store.StartTime();
     node.end = store.EndTime();
-    if (node.frames == 0) {
+    if (store.HeaderFrameCount() == 0) {
         // Taken but never written: free again.
         node.outcome = index.FreeTakenNode(row.id) ? Outcome::Freed : Outcome::Failed;
-    } else if (!store.HeaderPlausible()) {
+    } else if (node.frames == 0 || !store.TimesKnown()) {
+        // Written but nothing readable (or datable): never given back to a recorder to write over.
         node.outcome = Outcome::Damaged;
     } else {
         node.outcome = index.CloseTakenNode(row.id, node.start, node.end) ? Outcome::Closed : Outcome::Failed;
@@ -55,7 +54,8 @@ void Trace(const std::string& indexPath, const RecordNodeRecovery::Node& node)
     case Outcome::Held:
         break;  // a live recorder's node: nothing to say
     case Outcome::Damaged:
-        RecordTrace("%s: node %lld left open with a damaged header; left as it is\n", indexPath.c_str(), id);
+        RecordTrace("%s: node %lld left open damaged, no frame or time readable; left as it is\n", indexPath.c_str(),
+                    id);
         break;
     case Outcome::Unreadable:
         RecordTrace("%s: node %lld left open in a file that cannot be read; left as it is\n", indexPath.c_str(), id);

@@ -8,8 +8,11 @@
 class RecordIndex;
 
 // Closes the nodes a crashed recorder left taken: every taken node that no live recorder holds is
-// closed with its header's times (or freed again when it holds no frame), under the index lock and in
-// one transaction. A node whose header is damaged, or whose file cannot be read, is left for the operator.
+// closed with the times of the frames it holds (or freed again when it holds none), under the index
+// lock and in one transaction. A damaged node is closed with the frames before its damage, its times
+// derived from them and the take time where the header's cannot be right (RecordNodeSalvage). A node
+// whose file cannot be read, or that claims frames of which none can be read or dated, is left for the
+// operator: never freed for a recorder to write over.
 class RecordNodeRecovery {
 public:
     enum class Outcome { Closed, Freed, Held, Damaged, Unreadable, Failed };

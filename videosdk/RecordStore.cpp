@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -31,15 +30,26 @@ RecordStore::~RecordStore() { Close(); }
 
 int RecordStore::OpenNode(const char* fileName, uint64_t length, uint64_t offset)
 {
-    return Open(fileName, length, offset, true);
+    return Open(fileName, length, offset, true, nullptr);
 }
 
-int RecordStore::OpenReadOnly(const char* fileName, uint64_t length, uint64_t offset)
+int RecordStore::OpenReadOnly(const char* fileName, uint64_t length, uint64_t offset, const SYSTEMTIME* knownStart)
 {
-    return Open(fileName, length, offset, false);
+    return Open(fileName, length, offset, false, knownStart);
 }
 
-int RecordStore::Open(const char* fileName, uint64_t length, uint64_t offset, bool writeMode)
+int RecordStore::OpenReadOnly(const RecordNodeRow& row)
+{
+    if (row.offset < 0 || row.length <= 0)
+        return -1;
+    SYSTEMTIME start{};
+    const bool known = RecordTime::Parse(row.startTime.c_str(), start);
+    return OpenReadOnly(row.fileName.c_str(), static_cast<uint64_t>(row.length), static_cast<uint64_t>(row.offset),
+                        known ? &start : nullptr);
+}
+
+int RecordStore::Open(const char* fileName, uint64_t length, uint64_t offset, bool writeMode,
+                      const SYSTEMTIME* knownStart)
 {
     UnmapViews();
     if (!fileName) {
@@ -77,10 +87,12 @@ int RecordStore::Open(const char* fileName, uint64_t length, uint64_t offset, bo
         return -2;
     }
     // A view mapped past the end of the file raises SIGBUS when touched, and a node shorter than its
-    // index would have its header and table written over the next node.
+    // index would have its header and table written over the next node. A reader takes what the file
+    // holds of a node cut short.
     const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    const uint64_t needed = writeMode_ ? length : kIndexSize;
     if (offset % kAllocationGranularity != 0 || length < kIndexSize || offset > fileSize ||
-        length > fileSize - offset) {
+        needed > fileSize - offset) {
         RecordTrace("[%ld] node at %llu of %llu bytes does not fit %s (%llu bytes, 64 KiB alignment)\n",
                     ThreadId(), static_cast<unsigned long long>(offset), static_cast<unsigned long long>(length),
                     fileName, static_cast<unsigned long long>(fileSize));
@@ -90,7 +102,7 @@ int RecordStore::Open(const char* fileName, uint64_t length, uint64_t offset, bo
 
     nodeOffset_ = offset;
     dataStart_ = offset + kIndexSize;
-    nodeLength_ = std::min(length, kIndexSize + kMaxDataBytes);
+    nodeLength_ = std::min({length, fileSize - offset, kIndexSize + kMaxDataBytes});
     written_ = used_ = usable_ = 0;
     readIndex_ = 0;
     nextViewOffset_ = dataStart_;
@@ -100,6 +112,16 @@ int RecordStore::Open(const char* fileName, uint64_t length, uint64_t offset, bo
         RecordTrace("[%ld] MapViewOfFile failed. last error: %d\n", ThreadId(), errno);
         Close();
         return -3;
+    }
+    currentView_ = 0;
+    if (!writeMode_) {
+        salvage_ = RecordNodeSalvage::Examine(*Header(), Entries(), nodeLength_, knownStart);
+        if (!salvage_.headerKept)
+            RecordTrace("[%ld] damaged node at %llu of %s: %u of %u frames readable, %.3f a second, %s to %s\n",
+                        ThreadId(), static_cast<unsigned long long>(offset), fileName, salvage_.count,
+                        Header()->frameCount, static_cast<double>(salvage_.rate),
+                        RecordTime::Format(salvage_.start).c_str(), RecordTime::Format(salvage_.end).c_str());
+        return 0;  // data views are mapped as frames are read
     }
     const int first = MapNextDataView();
     if (first != 0) {
@@ -179,9 +201,13 @@ int RecordStore::MapNextDataView()
 int RecordStore::MapDataViewAt(uint64_t index)
 {
     const uint64_t viewStart = kIndexSize + index * kViewSize;
-    if (viewStart >= nodeLength_ || nodeLength_ - viewStart < kAllocationGranularity)
+    // A reader's node may end anywhere in a view when its file was cut short.
+    if (viewStart >= nodeLength_ || (writeMode_ && nodeLength_ - viewStart < kAllocationGranularity))
         return 1;
-    const uint64_t usable = std::min(kViewSize, nodeLength_ - viewStart);
+    uint64_t usable = std::min(kViewSize, nodeLength_ - viewStart);
+    struct stat st {};
+    if (!writeMode_ && fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) > nodeOffset_ + viewStart)
+        usable = std::min(usable, static_cast<uint64_t>(st.st_size) - nodeOffset_ - viewStart);  // cut short since
     if (MapView(dataView_, dataViewLength_, nodeOffset_ + viewStart, usable) != 0) {
         RecordTrace("MapViewOfFileEx failed. last error: %d\n", errno);
         usable_ = used_ = 0;
@@ -263,28 +289,10 @@ bool RecordStore::FileReaches(uint64_t end) const
     return false;
 }
 
-bool RecordStore::HeaderUsable() const
-{
-    const float rate = Header()->frameRate;
-    return FrameCount() <= kMaxEntries && std::isfinite(rate) && rate >= 0.0f &&
-           rate <= static_cast<float>(kMaxEntries) * 1000.0f;
-}
-
-bool RecordStore::HeaderPlausible() const
-{
-    if (!IndexReadable() || !HeaderUsable())
-        return false;
-    const SYSTEMTIME start = Header()->startTime, end = Header()->endTime;
-    return RecordTime::Plausible(start) && RecordTime::Plausible(end) &&
-           RecordTime::ToTime64(end) >= RecordTime::ToTime64(start);
-}
-
 int RecordStore::LocateFrame(FrameIndexEntry& entry, const uint8_t** data)
 {
     if (!IndexReadable())
         return -1;
-    if (!HeaderUsable())
-        return -4;
     if (readIndex_ >= FrameCount())
         return 2;
     entry = Entries()[readIndex_];
@@ -326,7 +334,7 @@ int RecordStore::ReadFrame(const uint8_t** data, uint32_t* size, uint32_t* nalTy
     if (timestamp)
         *timestamp = entry.timestamp;
 
-    const float rate = Header()->frameRate;
+    const float rate = FrameRate();
     uint64_t nominal = 0;
     if (rate > 0.0f)
         nominal = static_cast<uint64_t>(std::min(1000.0 / rate * 1000.0, 4294967295.0));
@@ -376,14 +384,12 @@ int RecordStore::Seek(const SYSTEMTIME& t)
 {
     if (!IndexReadable())
         return -1;
-    if (!HeaderUsable())
-        return -4;
     const int64_t target = RecordTimeToTime64(t);
-    const int64_t start = RecordTimeToTime64(Header()->startTime);
-    const int64_t end = RecordTimeToTime64(Header()->endTime);
+    const int64_t start = RecordTimeToTime64(StartTime());
+    const int64_t end = RecordTimeToTime64(EndTime());
     if (target < start || target > end)
         return -1;
-    const double estimate = static_cast<double>(target - start) * Header()->frameRate;
+    const double estimate = static_cast<double>(target - start) * FrameRate();
     const uint32_t count = FrameCount();
     if (estimate >= count)
         return -1;
@@ -407,9 +413,9 @@ SYSTEMTIME RecordStore::CurrentPlayTime() const
 {
     if (!IndexReadable())
         return RecordTime::FromTime64(RecordTimeToTime64(RecordTime::NowUtc()));
-    int64_t seconds = RecordTimeToTime64(Header()->startTime);
-    const float rate = Header()->frameRate;
-    if (HeaderUsable() && rate > 0.0f) {
+    int64_t seconds = RecordTimeToTime64(StartTime());
+    const float rate = FrameRate();
+    if (rate > 0.0f) {
         const double offset = 1000.0 / rate * readIndex_ / 1000.0;
         if (offset < 1e12)  // a near-zero rate from a damaged header must not overflow
             seconds += static_cast<int64_t>(offset);
@@ -417,9 +423,19 @@ SYSTEMTIME RecordStore::CurrentPlayTime() const
     return RecordTime::FromTime64(seconds);
 }
 
-SYSTEMTIME RecordStore::StartTime() const { return IndexReadable() ? Header()->startTime : RecordTime::NowUtc(); }
+SYSTEMTIME RecordStore::StartTime() const
+{
+    if (!IndexReadable())
+        return RecordTime::NowUtc();
+    return writeMode_ ? Header()->startTime : salvage_.start;
+}
 
-SYSTEMTIME RecordStore::EndTime() const { return IndexReadable() ? Header()->endTime : RecordTime::NowUtc(); }
+SYSTEMTIME RecordStore::EndTime() const
+{
+    if (!IndexReadable())
+        return RecordTime::NowUtc();
+    return writeMode_ ? Header()->endTime : salvage_.end;
+}
 
 int RecordStore::Width() const { return IndexReadable() ? Header()->width : 0; }
 
@@ -429,10 +445,22 @@ uint32_t RecordStore::FrameCount() const
 {
     if (!IndexReadable())
         return 0;
+    return writeMode_ ? HeaderFrameCount() : salvage_.count;
+}
+
+uint32_t RecordStore::HeaderFrameCount() const
+{
+    if (!IndexReadable())
+        return 0;
     return std::atomic_ref<uint32_t>(Header()->frameCount).load(std::memory_order_acquire);
 }
 
-float RecordStore::FrameRate() const { return IndexReadable() ? Header()->frameRate : 0.0f; }
+float RecordStore::FrameRate() const
+{
+    if (!IndexReadable())
+        return 0.0f;
+    return writeMode_ ? Header()->frameRate : salvage_.rate;
+}
 
 int RecordStore::Flush()
 {
@@ -462,4 +490,5 @@ void RecordStore::Close()
     written_ = used_ = usable_ = 0;
     readIndex_ = 0;
     full_ = false;
+    salvage_ = {};
 }

@@ -2,6 +2,8 @@
 
 #include "FrameIndexEntry.h"
 #include "RecordNodeHeader.h"
+#include "RecordNodeRow.h"
+#include "RecordNodeSalvage.h"
 #include "SYSTEMTIME.h"
 
 #include <cstdint>
@@ -10,6 +12,8 @@
 // One record node of a container file, written or read through memory-mapped views: the index
 // region (header and frame table) and 16 MiB views of the data region. Belongs to one thread. A file
 // that shrinks under it makes reads and writes fail; the views are never touched past its end.
+// A reader goes by what RecordNodeSalvage finds in the node: a damaged node gives the frames before
+// its damage, with count, rate and times derived from them where the header's cannot be right.
 class RecordStore {
 public:
     // Part of the file format: node offsets and views are multiples of 64 KiB whatever the page size.
@@ -35,7 +39,12 @@ public:
     // 64 KiB, node shorter than its index or reaching past the end of the file); or the code of the
     // first data view (1: the node is too small to hold a frame).
     int OpenNode(const char* fileName, uint64_t length, uint64_t offset);
-    int OpenReadOnly(const char* fileName, uint64_t length, uint64_t offset);
+    // The same for reading, where a node that reaches past the end of its file (a container cut short)
+    // opens when its index does not, and its data views are mapped when first read. knownStart: the
+    // node's start as the index has it (see RecordNodeSalvage).
+    int OpenReadOnly(const char* fileName, uint64_t length, uint64_t offset, const SYSTEMTIME* knownStart = nullptr);
+    // A node as the index lists it, its start time as the known start; -1 for a row that cannot be a node.
+    int OpenReadOnly(const RecordNodeRow& row);
 
     // 0 written; 1 full, nothing written; negative on failure.
     int WriteFrame(const uint8_t* data, uint32_t size, uint32_t timestamp, uint32_t nalType, int width,
@@ -54,18 +63,20 @@ public:
     // 0, or -1 (time outside the node, no key frame after it, view not mapped), -4 corrupt header.
     int Seek(const SYSTEMTIME& t);
 
+    // A reader's are those RecordNodeSalvage gives; a writer's the header's.
     SYSTEMTIME CurrentPlayTime() const;
     SYSTEMTIME StartTime() const;
     SYSTEMTIME EndTime() const;
     uint32_t FrameCount() const;
+    // The count the header claims, whatever it is.
+    uint32_t HeaderFrameCount() const;
     float FrameRate() const;
     // The picture size the header records; 0 when no node is open.
     int Width() const;
     int Height() const;
     uint32_t ReadIndex() const { return readIndex_; }
-    // Whether the header can be what a writer left: frame count, rate and times in range, end not
-    // before start. False when no node is open.
-    bool HeaderPlausible() const;
+    // Whether a reader knows when the node's frames were recorded (from the header or the index).
+    bool TimesKnown() const { return IsOpen() && salvage_.timesKnown; }
     bool IsOpen() const { return indexView_ != nullptr; }
 
     // Writes the data written so far, then the index region, back to the file (msync). 0 or -1.
@@ -73,13 +84,12 @@ public:
     void Close();
 
 private:
-    int Open(const char* fileName, uint64_t length, uint64_t offset, bool writeMode);
+    int Open(const char* fileName, uint64_t length, uint64_t offset, bool writeMode, const SYSTEMTIME* knownStart);
     int MapView(uint8_t*& slot, uint64_t& slotLength, uint64_t fileOffset, uint64_t length);
     void Unmap(uint8_t*& slot, uint64_t& slotLength);
     void UnmapViews();
     int MapNextDataView();
     int MapDataViewAt(uint64_t index);
-    bool HeaderUsable() const;
     // Whether the file still reaches end. A mapped page past the end of a file that shrank raises SIGBUS
     // when touched, so every access to a view is checked first.
     bool FileReaches(uint64_t end) const;
@@ -114,4 +124,5 @@ private:
     uint32_t previousTimestamp_ = 0;
     uint32_t pictureUnits_ = 0;  // entries read so far with previousTimestamp_
     int64_t firstFrameMs_ = 0;
+    RecordNodeSalvage::Result salvage_;  // what reading goes by
 };

@@ -20,12 +20,10 @@ ExportEngine::ExportEngine(const std::atomic<bool>& stop, Progress progress)
 
 int ExportEngine::OpenNode(const RecordNodeRow& row)
 {
-    if (row.offset < 0 || row.length <= 0 ||
-        store_.OpenReadOnly(row.fileName.c_str(), static_cast<uint64_t>(row.length),
-                            static_cast<uint64_t>(row.offset)) != 0)
+    if (store_.OpenReadOnly(row) != 0)
         return -1;
-    if (!store_.HeaderPlausible()) {
-        vtrace("record node %lld has an impossible header: skipped\n", static_cast<long long>(row.id));
+    if (!store_.TimesKnown()) {
+        vtrace("record node %lld: when its frames were recorded is unknown: skipped\n", static_cast<long long>(row.id));
         store_.Close();
         return -1;
     }

@@ -19,9 +19,7 @@ int PlaybackEngine::OpenNode(const RecordNodeRow& row)
     held_ = false;
     pendingError_ = 0;
     store_.Close();
-    if (row.offset < 0 || row.length <= 0 ||
-        store_.OpenReadOnly(row.fileName.c_str(), static_cast<uint64_t>(row.length),
-                            static_cast<uint64_t>(row.offset)) != 0)
+    if (store_.OpenReadOnly(row) != 0)
         return -1;
     nodeOpen_ = true;
     return 0;

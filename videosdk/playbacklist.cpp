@@ -72,6 +72,9 @@ int PlaybackList::PlayBack(int devId, const char* start, const char* end, HWND h
     context->doneFd.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!context->index || !context->doneFd.Valid())
         return -1;
+    // A range that is no time finds nothing, and such a playback would end without a word.
+    if (!context->index->ReadsAsTime(context->start.c_str()) || !context->index->ReadsAsTime(context->end.c_str()))
+        return -1;
     std::lock_guard lock(mutex_);
     // Assigned before the thread starts: a thread ending at once finds its handle in place.
     context->handle = SmallestFreeHandle();

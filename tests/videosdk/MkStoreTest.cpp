@@ -104,27 +104,33 @@ TEST(MkStore, AddClipWritesAnEncodedClipIntoAClosedNode)
 }
 
 // recover: a written node is closed with its header's times, an empty one is free again, a damaged
-// one is left for the operator.
-TEST(MkStore, RecoverClosesWrittenNodesOnly)
+// one is closed with the frames before its damage, and one with nothing readable is left for the operator.
+TEST(MkStore, RecoverClosesWhatNodesHoldAndLeavesTheUnreadable)
 {
     TempDir dir;
     const uint64_t length = RecordStore::kIndexSize + 1024 * 1024;
-    TestIndex idx(dir / "index.db", {dir / "c.bin"}, 3, length);
+    TestIndex idx(dir / "index.db", {dir / "c.bin"}, 4, length);
     const uint64_t stride = (length + 65535) / 65536 * 65536;
-    for (uint64_t node : {0, 2}) {
+    for (uint64_t node : {0, 2, 3}) {
         RecordStore w;
         ASSERT_EQ(w.OpenNode((dir / "c.bin").c_str(), length, node * stride), 0);
         const std::vector<uint8_t> unit = {0, 0, 0, 1, 0x65, 1, 2, 3};
         ASSERT_EQ(w.WriteFrame(unit.data(), 8, 0, 5, 640, 360), 0);
     }
     NodeFile{dir / "c.bin", 2 * stride, length}.PatchHeader([](RecordNodeHeader& h) { h.frameCount = 200000; });
-    ASSERT_TRUE(idx.Exec("update FileNodeIndexTbl set state = 1, startTime = '2026-01-01 00:00:00', devId = 2;"));
+    NodeFile{dir / "c.bin", 3 * stride, length}.PatchEntry(0, [](FrameIndexEntry& e) { e.size = 0; });
+    // Taken now, as the frames were written.
+    ASSERT_TRUE(idx.Exec("update FileNodeIndexTbl set state = 1, startTime = datetime('now'), devId = 2;"));
 
     EXPECT_EQ(ChildProcess::Run({TestIndex::Tool(), "recover", idx.path()}), 1);  // one node left
-    RecordStore r;
-    ASSERT_EQ(r.OpenReadOnly((dir / "c.bin").c_str(), length, 0), 0);
-    EXPECT_EQ(idx.Text("select state || ' ' || startTime || ' ' || endTime from FileNodeIndexTbl where Id = 1;"),
-              "3 " + RecordTime::Format(r.StartTime()) + " " + RecordTime::Format(r.EndTime()));
+    for (uint64_t node : {0, 2}) {
+        RecordStore r;
+        ASSERT_EQ(r.OpenReadOnly((dir / "c.bin").c_str(), length, node * stride), 0);
+        EXPECT_EQ(r.FrameCount(), 1u);
+        EXPECT_EQ(idx.Text("select state || ' ' || startTime || ' ' || endTime from FileNodeIndexTbl where Id = " +
+                           std::to_string(node + 1) + ";"),
+                  "3 " + RecordTime::Format(r.StartTime()) + " " + RecordTime::Format(r.EndTime()));
+    }
     EXPECT_EQ(idx.Text("select state || '|' || startTime || '|' || endTime from FileNodeIndexTbl where Id = 2;"), "0||");
-    EXPECT_EQ(idx.State(3), 1);
+    EXPECT_EQ(idx.State(4), 1);
 }

@@ -41,8 +41,9 @@ NodeFile MakeGoodNode(const std::string& file)
     return node;
 }
 
-// Reads to the end or the first failure, touching every byte handed out. Returns the final code.
-int ReadAll(RecordStore& store)
+// Reads to the end or the first failure, touching every byte handed out. Returns the final code;
+// frames: how many were read before it.
+int ReadAll(RecordStore& store, int* frames = nullptr)
 {
     for (int k = 0; k < 16; ++k) {
         const uint8_t* peekData = nullptr;
@@ -58,6 +59,8 @@ int ReadAll(RecordStore& store)
         volatile unsigned sum = 0;  // every byte read: a pointer outside the mapping faults here
         for (uint32_t i = 0; i < size; ++i)
             sum = sum + data[i];
+        if (frames)
+            ++*frames;
     }
     return 0;
 }
@@ -66,42 +69,50 @@ void Truncate(const std::string& file, uint64_t size) { ASSERT_EQ(truncate(file.
 
 }  // namespace
 
-TEST(RecordStoreDamage, DamagedNodesGiveAnErrorCode)
+// A damaged node gives the frames before its damage (the good node holds three), or an error code.
+TEST(RecordStoreDamage, DamagedNodesGiveTheFramesBeforeTheDamage)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* name;
         std::function<void(NodeFile&)> damage;
-        int open;  // expected open result
-        int read;  // expected final read result when the open succeeds
+        int open;    // expected open result
+        int frames;  // frames read when the open succeeds
+        int read;    // the final read result then
         std::function<void(NodeFile&)> afterOpen = nullptr;
     };
     const std::vector<Case> cases = {
-        {"intact", [](NodeFile&) {}, 0, 2},
-        {"missing file", [](NodeFile& n) { n.file += ".missing"; }, -1, 0},
-        {"a folder", [](NodeFile& n) { n.file = n.file.substr(0, n.file.rfind('/')); }, -2, 0},
-        {"empty file", [](NodeFile& n) { Truncate(n.file, 0); }, -3, 0},
-        {"shorter than the index", [](NodeFile& n) { Truncate(n.file, RecordStore::kIndexSize - 1); }, -3, 0},
-        {"shorter than the node", [](NodeFile& n) { Truncate(n.file, n.length - 1); }, -3, 0},
-        {"offset not a multiple of 64 KiB", [](NodeFile& n) { n.offset = 4096; n.length -= 65536; }, -3, 0},
-        {"node shorter than its index", [](NodeFile& n) { n.length = RecordStore::kIndexSize - 16; }, -3, 0},
-        {"node too small for a frame", [](NodeFile& n) { n.length = RecordStore::kIndexSize + 100; }, 1, 0},
-        {"count above 108000", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameCount = 200000; }); }, 0, -4},
-        {"rate not a number", [&](NodeFile& n) { n.PatchHeader([&](RecordNodeHeader& h) { h.frameRate = nan; }); }, 0, -4},
-        {"rate infinite", [&](NodeFile& n) { n.PatchHeader([&](RecordNodeHeader& h) { h.frameRate = inf; }); }, 0, -4},
-        {"rate negative", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = -25.0f; }); }, 0, -4},
-        {"rate absurd", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = 1e30f; }); }, 0, -4},
-        {"rate near zero", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = 1e-38f; }); }, 0, 2},
-        {"size under 5", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.size = 4; }); }, 0, -2},
-        {"size above 16 MiB", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.size = 16 * MiB + 1; }); }, 0, -3},
+        {"intact", [](NodeFile&) {}, 0, 3, 2},
+        {"missing file", [](NodeFile& n) { n.file += ".missing"; }, -1, 0, 0},
+        {"a folder", [](NodeFile& n) { n.file = n.file.substr(0, n.file.rfind('/')); }, -2, 0, 0},
+        {"empty file", [](NodeFile& n) { Truncate(n.file, 0); }, -3, 0, 0},
+        {"shorter than the index", [](NodeFile& n) { Truncate(n.file, RecordStore::kIndexSize - 1); }, -3, 0, 0},
+        {"shorter than the node", [](NodeFile& n) { Truncate(n.file, n.length - 1); }, 0, 3, 2},
+        {"cut inside the second frame", [](NodeFile& n) { Truncate(n.file, RecordStore::kIndexSize + 1500); }, 0, 1, 2},
+        {"offset not a multiple of 64 KiB", [](NodeFile& n) { n.offset = 4096; n.length -= 65536; }, -3, 0, 0},
+        {"node shorter than its index", [](NodeFile& n) { n.length = RecordStore::kIndexSize - 16; }, -3, 0, 0},
+        {"node too small for a frame", [](NodeFile& n) { n.length = RecordStore::kIndexSize + 100; }, 0, 0, 2},
+        {"count above 108000", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameCount = 200000; }); }, 0, 3, 2},
+        {"count lower", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameCount = 2; }); }, 0, 2, 2},
+        {"rate not a number", [&](NodeFile& n) { n.PatchHeader([&](RecordNodeHeader& h) { h.frameRate = nan; }); }, 0, 3, 2},
+        {"rate infinite", [&](NodeFile& n) { n.PatchHeader([&](RecordNodeHeader& h) { h.frameRate = inf; }); }, 0, 3, 2},
+        {"rate negative", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = -25.0f; }); }, 0, 3, 2},
+        {"rate absurd", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = 1e30f; }); }, 0, 3, 2},
+        {"rate near zero", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = 1e-38f; }); }, 0, 3, 2},
+        {"size under 5", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.size = 4; }); }, 0, 1, 2},
+        {"size above 16 MiB", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.size = 16 * MiB + 1; }); }, 0, 1, 2},
         {"entry past the node's end",
-         [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.dataOffset = kDataBytes - 10; }); }, 0, -4},
+         [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.dataOffset = kDataBytes - 10; }); }, 0, 1, 2},
         {"entry across a view boundary",
-         [](NodeFile& n) { n.PatchEntry(2, [](FrameIndexEntry& e) { e.dataOffset = 16 * MiB - 10; }); }, 0, -4},
-        {"entry far outside", [](NodeFile& n) { n.PatchEntry(0, [](FrameIndexEntry& e) { e.dataOffset = 0xFFFFFFF0u; }); }, 0, -4},
+         [](NodeFile& n) { n.PatchEntry(2, [](FrameIndexEntry& e) { e.dataOffset = 16 * MiB - 10; }); }, 0, 2, 2},
+        {"entry far outside", [](NodeFile& n) { n.PatchEntry(0, [](FrameIndexEntry& e) { e.dataOffset = 0xFFFFFFF0u; }); }, 0, 0, 2},
+        {"entry over the frame before",
+         [](NodeFile& n) { n.PatchEntry(2, [](FrameIndexEntry& e) { e.dataOffset = 1500; }); }, 0, 2, 2},
+        {"time going back", [](NodeFile& n) { n.PatchEntry(2, [](FrameIndexEntry& e) { e.timestamp = 20000; }); }, 0, 2, 2},
+        {"type no writer records", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.nalType = 0; }); }, 0, 1, 2},
         {"file cut short after opening",
-         [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.dataOffset = 16 * MiB; }); }, 0, -1,
+         [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.dataOffset = 16 * MiB; }); }, 0, 1, -1,
          [](NodeFile& n) { Truncate(n.file, RecordStore::kIndexSize + MiB); }},
     };
     for (const Case& c : cases) {
@@ -119,9 +130,13 @@ TEST(RecordStoreDamage, DamagedNodesGiveAnErrorCode)
         }
         if (c.afterOpen)
             c.afterOpen(node);
-        EXPECT_EQ(ReadAll(store), c.read);
+        int frames = 0;
+        EXPECT_EQ(ReadAll(store, &frames), c.read);
+        EXPECT_EQ(frames, c.frames);
         const int64_t played = RecordTimeToTime64(store.CurrentPlayTime()) - RecordTimeToTime64(store.StartTime());
         EXPECT_TRUE(played >= 0 && played <= 1) << played;
+        EXPECT_GE(store.FrameRate(), 0.0f);
+        EXPECT_LE(store.FrameRate(), 1e6f);
     }
 }
 
@@ -153,7 +168,7 @@ TEST(RecordStoreDamage, RandomHeaderAndEntryDamage)
         SYSTEMTIME target = start;
         target.wSecond = static_cast<uint16_t>(random() % 3);
         const int seek = store.Seek(target);
-        EXPECT_TRUE(seek == 0 || seek == -1 || seek == -4) << seek;
+        EXPECT_TRUE(seek == 0 || seek == -1) << seek;
         if (seek == 0)
             ReadAll(store);
         store.CurrentPlayTime();

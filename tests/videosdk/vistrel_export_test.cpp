@@ -215,8 +215,8 @@ TEST(VistrelExport, AStuckExportIsGivenUpByTheStop)
 }
 
 // The picture size comes from the stream, whatever the node header says; a node whose header cannot be
-// what a writer left is skipped and the others are exported whole.
-TEST(VistrelExport, PictureSizeComesFromTheStreamAndImpossibleHeadersAreSkipped)
+// what a writer left is exported by what its frame table holds.
+TEST(VistrelExport, PictureSizeComesFromTheStreamAndDamagedHeadersKeepTheirFrames)
 {
     const struct {
         const char* name;
@@ -225,8 +225,8 @@ TEST(VistrelExport, PictureSizeComesFromTheStreamAndImpossibleHeadersAreSkipped)
     } cases[] = {
         {"0 x 0", [](RecordNodeHeader& h) { h.width = h.height = 0; }, 100},
         {"65535 x 65535", [](RecordNodeHeader& h) { h.width = h.height = 65535; }, 100},
-        {"frame count past the table", [](RecordNodeHeader& h) { h.frameCount = RecordStore::kMaxEntries + 1; }, 50},
-        {"end before start", [](RecordNodeHeader& h) { h.endTime.wYear = 1990; }, 50},
+        {"frame count past the table", [](RecordNodeHeader& h) { h.frameCount = RecordStore::kMaxEntries + 1; }, 100},
+        {"end before start", [](RecordNodeHeader& h) { h.endTime.wYear = 1990; }, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

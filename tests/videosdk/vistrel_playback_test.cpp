@@ -1,6 +1,9 @@
 // Playback of recorded nodes made with vistrel-mkstore add-clip, paced by a fake clock.
 #include "AnnexBReader.h"
 #include "ExportFixture.h"
+#include "FakePlaybackClock.h"
+#include "NumberedPictures.h"
+#include "PlaybackWindow.h"
 #include "RecordIndex.h"
 #include "RecordTime.h"
 #include "RecordWriter.h"
@@ -25,85 +28,6 @@ extern "C" {
 using namespace std::chrono_literals;
 
 namespace {
-
-// Time moves only by the waits asked for; every wait is noted.
-class FakeClock : public PlaybackClock {
-public:
-    int64_t NowMs() override
-    {
-        std::lock_guard lock(mutex_);
-        return now_;
-    }
-    void WaitMs(int64_t ms) override
-    {
-        std::lock_guard lock(mutex_);
-        waits_.push_back(ms);
-        now_ += ms;
-    }
-    std::vector<int64_t> Waits()
-    {
-        std::lock_guard lock(mutex_);
-        return waits_;
-    }
-
-private:
-    std::mutex mutex_;
-    int64_t now_ = 1000000;
-    std::vector<int64_t> waits_;
-};
-
-struct Message {
-    unsigned int msg;
-    intptr_t w;
-    intptr_t l;
-    std::string text;  // the position text of 101, copied while valid
-};
-
-// A window on the test's thread that keeps the playback messages.
-class PlaybackWindow {
-public:
-    PlaybackWindow() { hwnd = VistrelHost_CreateWindow(0, 64, 64, &PlaybackWindow::Proc, this); }
-    ~PlaybackWindow() { VistrelHost_DestroyWindow(hwnd); }
-    static intptr_t Proc(HWND, unsigned int msg, uintptr_t w, intptr_t l, void* user)
-    {
-        auto* self = static_cast<PlaybackWindow*>(user);
-        if (msg == VISTREL_MSG_PLAYBACK_END || msg == VISTREL_MSG_PLAYBACK_TIME || msg == VISTREL_MSG_PICTURE_SIZE)
-            self->messages.push_back({msg, static_cast<intptr_t>(w), l,
-                                      msg == VISTREL_MSG_PLAYBACK_TIME ? reinterpret_cast<const char*>(l) : ""});
-        return 0;
-    }
-    // Pumps until pred holds, at most limit.
-    template <typename Pred>
-    bool PumpUntil(Pred pred, std::chrono::milliseconds limit = 20s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            pollfd p{VistrelHost_MessageFd(), POLLIN, 0};
-            if (::poll(&p, 1, 20) > 0)
-                VistrelHost_PumpMessages();
-        }
-        return true;
-    }
-    bool Ended() const
-    {
-        for (const auto& m : messages)
-            if (m.msg == VISTREL_MSG_PLAYBACK_END)
-                return true;
-        return false;
-    }
-    std::vector<std::string> Times() const
-    {
-        std::vector<std::string> out;
-        for (const auto& m : messages)
-            if (m.msg == VISTREL_MSG_PLAYBACK_TIME)
-                out.push_back(m.text);
-        return out;
-    }
-    HWND hwnd = 0;
-    std::vector<Message> messages;
-};
 
 class Playback : public ::testing::Test {
 protected:
@@ -427,28 +351,22 @@ TEST_F(Playback, ADecoderThatCannotBeOpenedEndsWith6AtOnce)
 
 namespace {
 
-// Pictures that tell their own number: eight columns of black or white bits, in four slices each.
+// Pictures that tell their own number, in four slices each.
 class SlicedPlayback : public ::testing::Test {
 protected:
-    static constexpr int kWidth = 160, kHeight = 120, kPerNode = 75;
+    static constexpr int kPerNode = 75;
 
     void SetUp() override
     {
         SDK_VIDEO_Init();
         PlaybackList::Instance().SetClock(clock);
-        ASSERT_EQ(VistrelHost_SetWindowSize(window.hwnd, kWidth, kHeight), 0);
+        ASSERT_EQ(VistrelHost_SetWindowSize(window.hwnd, NumberedPictures::kWidth, NumberedPictures::kHeight), 0);
         ASSERT_EQ(VistrelHost_SetFrameTap(window.hwnd, &FrameTap::Tap, &tap), 0);
         // Three nodes of 3 s at 25 fps, key frames each second: pictures 0-74, 75-149, 150-224.
         const char* starts[] = {"2026-01-01 10:00:00", "2026-01-01 10:00:03", "2026-01-01 10:00:06"};
         for (int node = 0; node < 3; ++node) {
             const std::string clip = f.dir / ("node" + std::to_string(node) + ".h264");
-            const std::string bits = "if(mod(floor((N+" + std::to_string(node * kPerNode) +
-                                     ")/pow(2\\,floor(X/20)))\\,2)\\,235\\,16)";
-            ASSERT_EQ(ChildProcess::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                         "nullsrc=s=160x120:r=25,format=yuv420p,geq=lum='" + bits + "':cb=128:cr=128",
-                                         "-t", "3", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-bf", "0",
-                                         "-x264-params", "slices=4", "-f", "h264", clip}),
-                      0);
+            ASSERT_TRUE(NumberedPictures::Make(clip, node * kPerNode, kPerNode, 4));
             f.AddClip(clip, "160x120", 25, starts[node]);
         }
     }
@@ -458,29 +376,8 @@ protected:
         VistrelHost_SetFrameTap(window.hwnd, nullptr, nullptr);
         PlaybackList::Instance().SetClock(nullptr);
     }
-    // The numbers of the pictures shown; -1 for one whose slices disagree (a part concealed or missing).
-    std::vector<int> Shown() const
-    {
-        std::vector<int> numbers;
-        for (const auto& frame : tap.Frames()) {
-            int number = -2;
-            for (int band = 0; band < 4; ++band) {
-                int bits = 0;
-                for (int k = 0; k < 8; ++k)
-                    bits |= (frame.At(10 + 20 * k, 15 + 30 * band)[0] > 128 ? 1 : 0) << k;
-                number = number == -2 || number == bits ? bits : -1;
-            }
-            numbers.push_back(number);
-        }
-        return numbers;
-    }
-    static std::vector<int> Range(int first, int last)
-    {
-        std::vector<int> out;
-        for (int n = first; n <= last; ++n)
-            out.push_back(n);
-        return out;
-    }
+    std::vector<int> Shown() const { return NumberedPictures::Read(tap.Frames()); }
+    static std::vector<int> Range(int first, int last) { return NumberedPictures::Range(first, last); }
     int Play()
     {
         return SDK_PlayBack(ExportFixture::kDev, "2026-01-01 09:00:00", "2026-01-01 11:00:00", window.hwnd,

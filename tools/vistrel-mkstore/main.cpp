@@ -34,7 +34,8 @@ const char* const kUsage =
     "      creates the index DB and the container files (never over existing files), each with N free\n"
     "      nodes of BYTES at 64 KiB-aligned offsets, its blocks allocated\n"
     "  vistrel-mkstore recover DB\n"
-    "      closes nodes a crashed recorder left being written; nodes of live recorders are left alone\n"
+    "      closes nodes a crashed recorder left being written (a damaged one with the frames before its\n"
+    "      damage); nodes of live recorders are left alone\n"
     "  vistrel-mkstore add-clip DB CLIP --dev ID --size WxH [--fps F] [--start \"YYYY-MM-DD HH:MM:SS\"]\n"
     "      writes an Annex B H.264 clip into the next free node and closes it for camera ID\n";
 
@@ -305,7 +306,7 @@ int Recover(int argc, char** argv)
             std::printf("node %lld: being recorded; left as it is\n", id);
             break;
         case RecordNodeRecovery::Outcome::Damaged:
-            std::fprintf(stderr, "node %lld: header damaged; left as it is\n", id);
+            std::fprintf(stderr, "node %lld: damaged, no frame or time readable; left as it is\n", id);
             ++failures;
             break;
         case RecordNodeRecovery::Outcome::Unreadable:
