@@ -57,7 +57,7 @@ CamImage OvInterface::ApplyColorMode(CamImage frame) const
 
 void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
 {
-    ovWriteInfo(4, "VideoFrame");
+    ovWriteInfo(OV_LOG_LEVEL_DEBUG, "VideoFrame");
     if (n == 1 && m_caps.autoFocus) {
         // By name, so no functor object is shared with the GUI thread; the event is made
         // under the lock the slot takes before Qt frees it there.
@@ -112,7 +112,7 @@ void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
         QImage image;
         if (CamImageToQImage(work.get(), image)) {
             host->DispatchVideoFrame(image, modelId);
-            ovWriteInfo(4, "SaveFrame22");
+            ovWriteInfo(OV_LOG_LEVEL_DEBUG, "SaveFrame22");
         }
     }
     if (m_autoScan.load())

@@ -1,9 +1,12 @@
 #include "LogFile.h"
 
+#include "ov.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +64,14 @@ bool LogFile::openLocked(const std::string &path)
         return false;
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     return m_fd >= 0;
+}
+
+bool LogFile::levelEnabled(int level)
+{
+    if (level != OV_LOG_LEVEL_DEBUG)
+        return true;
+    const char *debug = std::getenv("OV_LOG_DEBUG");
+    return debug && *debug && std::strcmp(debug, "0") != 0;
 }
 
 void LogFile::writeLine(int level, const char *text)

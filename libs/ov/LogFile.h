@@ -10,8 +10,10 @@ public:
     static constexpr long kMaxBytes = 2 * 1024 * 1024;
 
     static LogFile &instance();
-    // Appends one line; failures are swallowed (the caller's errno is kept).
+    // Appends one line whatever its level; failures are swallowed (the caller's errno is kept).
     void writeLine(int level, const char *text);
+    // Whether lines of this level are written at all (debug lines only when switched on).
+    static bool levelEnabled(int level);
 
 private:
     LogFile() = default;

@@ -105,7 +105,11 @@ int ovCompareImage(CamImage a, CamImage b);
  * One line per call, printf format, to $XDG_STATE_HOME/ov/ov.log (default
  * ~/.local/state/ov/ov.log), capped at 2 MiB (the previous part kept as ov.log.1).
  * Never fails visibly. Pass outside text as an argument ("%s"), never as the
- * format. */
+ * format. Lines of level OV_LOG_LEVEL_DEBUG (per-frame tracing) are written
+ * only while the environment variable OV_LOG_DEBUG is set to anything but
+ * "" or "0"; a camera's frames would otherwise rotate the lines that explain a
+ * failure out of the log within minutes. */
+#define OV_LOG_LEVEL_DEBUG 5
 void ovWriteInfo(int level, const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))

@@ -6,7 +6,7 @@
 
 extern "C" void ovWriteInfo(int level, const char *format, ...)
 {
-    if (!format)
+    if (!format || !ov::LogFile::levelEnabled(level))
         return;
     char text[2048];
     va_list args;

@@ -3,6 +3,7 @@
 #include "CameraTestSupport.h"
 #include "FullDisk.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -139,6 +140,33 @@ TEST_F(OvInterfaceFrames, AFullRequestQueueRefusesAloudAndKeepsWhatItHolds)
     EXPECT_EQ(saved.count(), held);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("shot%1.bmp").arg(held - 1))));
     EXPECT_FALSE(QFile::exists(refused));
+    ovReleaseImage(frame);
+}
+
+// At 30 frames a second, lines per frame would rotate the line that explains a failure out of
+// the log within minutes: they are written only under the debug switch.
+TEST_F(OvInterfaceFrames, FramesLogOnlyUnderTheDebugSwitchFailuresAlways)
+{
+    const CamImage frame = solidFrame(16, 16, 0, 0, 0);
+    const QString unsaved = file("no-such-folder/shot.bmp");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path()));
+    for (const char *debug : {"", "0", "1"}) {
+        SCOPED_TRACE(debug);
+        qputenv("OV_LOG_DEBUG", debug);
+        // The library keeps its log open: each round reads what it added.
+        const qint64 before = QFileInfo(file("ov/ov.log")).size();
+        ov->RequestCapture(unsaved, false, {}, false, 0);
+        for (int i = 0; i < 10; ++i)
+            feed(frame);
+        QFile log(file("ov/ov.log"));
+        EXPECT_TRUE(log.open(QIODevice::ReadOnly));
+        log.seek(before);
+        const QByteArray text = log.readAll();
+        EXPECT_TRUE(text.contains("capture not saved: " + QFile::encodeName(unsaved)));
+        EXPECT_EQ(text.count("VideoFrame"), qstrcmp(debug, "1") == 0 ? 10 : 0);
+    }
+    qunsetenv("OV_LOG_DEBUG");
+    qunsetenv("XDG_STATE_HOME");
     ovReleaseImage(frame);
 }
 
