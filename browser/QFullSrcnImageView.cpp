@@ -1,5 +1,6 @@
 #include "QFullSrcnImageView.h"
 
+#include "BoundedImageReader.h"
 #include "BrowserHost.h"
 #include "BuildTraits.h"
 #include "BrowserLog.h"
@@ -17,7 +18,6 @@
 #include "UiServices.h"
 
 #include <QDir>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -129,8 +129,7 @@ void QFullSrcnImageView::loadPicture(const QString &path)
     m_viewBox = rect();
     m_panX = 0;
     m_panY = 0;
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
+    BoundedImageReader reader(path);
     QImage loaded;
     if (reader.read(&loaded)) {
         m_picture = std::move(loaded);

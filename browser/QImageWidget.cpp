@@ -1,10 +1,10 @@
 #include "QImageWidget.h"
 
+#include "BoundedImageReader.h"
 #include "BrowserLog.h"
 #include "RasterHelpers.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -42,12 +42,12 @@ void QImageWidget::refreshPicture()
     if (m_path.isEmpty())
         return;
     ++m_decodes;
-    QImageReader reader(m_path);
-    reader.setAutoTransform(false);
+    BoundedImageReader reader(m_path);
     const QSize full = reader.size();
+    QSize scaled;
     if (full.isValid() && (full.width() > limit.width() || full.height() > limit.height()) && !limit.isEmpty())
-        reader.setScaledSize(full.scaled(limit, Qt::KeepAspectRatio));
-    if (!reader.read(&m_picture)) {
+        scaled = full.scaled(limit, Qt::KeepAspectRatio);
+    if (!reader.read(&m_picture, scaled)) {
         qCWarning(lcBrowser, "preview: cannot load %s: %s", qPrintable(m_path), qPrintable(reader.errorString()));
         m_picture = QImage();
         return;

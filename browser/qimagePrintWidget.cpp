@@ -1,9 +1,9 @@
 #include "qimagePrintWidget.h"
 
+#include "BoundedImageReader.h"
 #include "BrowserLog.h"
 
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -33,8 +33,7 @@ void qimagePrintWidget::loadImage(const QString &path)
     m_zoom = 1.0f;
     m_pending = None;
     m_path = path;
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
+    BoundedImageReader reader(path);
     m_picture = QImage();
     if (!reader.read(&m_picture)) {
         qCWarning(lcBrowser, "zoom viewer: cannot load %s: %s", qPrintable(path), qPrintable(reader.errorString()));

@@ -75,31 +75,45 @@ int64_t pixelBudget(FileFormat f, qsizetype fileBytes)
     return std::min(Image::kMaxPixels, std::max(smallPicture, perByte * int64_t(fileBytes)));
 }
 
+bool qtDecodes(FileFormat f)
+{
+    return qtFormatName(f) != nullptr;
+}
+
+// Whether the picture the reader announces fits what a file of this size may hold. Sides are
+// taken as their size whatever their sign (Qt reports a top-down BMP with a negative height),
+// and a picture whose size the reader cannot tell is refused: nothing bounds it otherwise.
+bool headerFitsBudget(QImageReader &reader, FileFormat f, const QByteArray &bytes)
+{
+    QSize size = reader.size();
+    size = QSize(std::abs(size.width()), std::abs(size.height()));
+    if (f == FileFormat::Gif && bytes.size() >= 10) {
+        // Qt paints every frame onto the logical screen, whose size its reader does not report.
+        const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
+        size = size.expandedTo(QSize(d[6] | d[7] << 8, d[8] | d[9] << 8));
+    }
+    return Image::validGeometry(size.width(), size.height(), 1)
+           && int64_t(size.width()) * size.height() <= pixelBudget(f, bytes.size());
+}
+
 bool decodeWithQt(const QByteArray &bytes, FileFormat f, Image &out)
 {
     loadQtFormatsOnce();
-    const char *format = qtFormatName(f);
     QByteArray copy = bytes; // QBuffer needs a non-const array; shares the data
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly))
         return false;
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, qtFormatName(f));
     reader.setAutoTransform(true);
     reader.setAllocationLimit(int(Image::kMaxPixels * 4 / (1024 * 1024)));
-    QSize size = reader.size();
-    if (f == FileFormat::Gif && bytes.size() >= 10) {
-        // Qt paints every frame onto the logical screen, whose size its reader does not report.
-        const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
-        const QSize screen(d[6] | d[7] << 8, d[8] | d[9] << 8);
-        size = size.isValid() ? size.expandedTo(screen) : screen;
-    }
-    if (size.isValid()
-        && (!Image::validGeometry(size.width(), size.height(), 1)
-            || int64_t(size.width()) * size.height() > pixelBudget(f, bytes.size())))
+    if (!headerFitsBudget(reader, f, bytes))
         return false;
     const QImage image = reader.read();
+    // A decoder that gives more than its header announced is not trusted with a conversion.
+    if (image.isNull() || int64_t(image.width()) * image.height() > pixelBudget(f, bytes.size()))
+        return false;
     // Qt expands GIF's colour table; a grey table still means a grey picture.
-    return !image.isNull() && imageFromQImage(image, out, f == FileFormat::Gif);
+    return imageFromQImage(image, out, f == FileFormat::Gif);
 }
 
 // Run-length BMP data (RLE8 = 1, RLE4 = 2) is whole when it reaches its end
@@ -246,6 +260,20 @@ FileFormat ImageFile::sniff(const uint8_t *d, size_t n)
     if (TgaCodec::looksLike(d, n))
         return FileFormat::Tga;
     return FileFormat::Unknown;
+}
+
+bool ImageFile::announcedSizeFits(const QByteArray &bytes)
+{
+    const FileFormat f = sniff(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+    if (!qtDecodes(f))
+        return true; // ov's own decoders bound what they allocate by the bytes they hold
+    loadQtFormatsOnce();
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer, qtFormatName(f));
+    return headerFitsBudget(reader, f, bytes);
 }
 
 bool ImageFile::decode(const QByteArray &bytes, Image &out)

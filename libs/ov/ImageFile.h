@@ -16,6 +16,9 @@ public:
     static FileFormat sniff(const uint8_t *data, size_t size);
 
     static bool decode(const QByteArray &bytes, Image &out);
+    // Whether the picture the bytes announce is within what decode accepts from a file of
+    // their size; true for formats decode reads with its own bounded decoders.
+    static bool announcedSizeFits(const QByteArray &bytes);
     static QByteArray encode(const Image &image, FileFormat format);
 
     static bool readFile(const char *path, QByteArray &bytes);

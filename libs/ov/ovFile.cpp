@@ -17,6 +17,14 @@ CamImage ovLoadImage(const char *path, int flags)
     return addImage(std::move(img));
 }
 
+int ovCheckImageData(const void *data, int64_t size)
+{
+    if (!data || size <= 0 || size > ImageFile::kMaxFileBytes)
+        return -1;
+    const QByteArray bytes = QByteArray::fromRawData(static_cast<const char *>(data), qsizetype(size));
+    return ImageFile::announcedSizeFits(bytes) ? 0 : -1;
+}
+
 int ovSaveImage(CamImage handle, const char *path, int flags)
 {
     const FileFormat format = ImageFile::formatForPath(path);

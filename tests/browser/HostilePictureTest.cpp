@@ -1,0 +1,113 @@
+// Picture files of a few bytes announcing a huge picture: every reader of the program refuses
+// them by what such a file can hold, before a decoder allocates anything, so the window answers
+// at once. The same forms announcing a small picture still load.
+#include "BrowserFixture.h"
+
+#include "QImageWidget.h"
+#include "ov.h"
+#include "qimagePrintWidget.h"
+
+
+namespace {
+
+QByteArray le16(int v)
+{
+    return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF);
+}
+QByteArray le32(int v)
+{
+    return le16(v & 0xFFFF) + le16(int(unsigned(v) >> 16));
+}
+QByteArray be16(int v)
+{
+    return QByteArray(1, char((v >> 8) & 0xFF)) + char(v & 0xFF);
+}
+
+// One pixel of data on a logical screen of side x side; colour 0 of the table is red, so the
+// screen shows red wherever the picture is drawn.
+QByteArray gif(int side)
+{
+    return QByteArray("GIF89a") + le16(side) + le16(side) + char(0x80) + '\0' + '\0'
+           + QByteArray("\xFF\0\0\xFF\xFF\xFF", 6) + ',' + le16(0) + le16(0) + le16(side) + le16(side) + '\0'
+           + QByteArray("\x02\x02\x44\x01\0", 5) + ';';
+}
+
+// 24-bit rows stored top first (a negative height), with `data` bytes of pixels.
+QByteArray topDownBmp(int side, int data)
+{
+    return QByteArray("BM") + le32(54 + data) + le32(0) + le32(54) + le32(40) + le32(side) + le32(-side) + le16(1)
+           + le16(24) + QByteArray(24, '\0') + QByteArray(data, '\x10');
+}
+
+// The same with the 12-byte header of the oldest form: 35 bytes in all.
+QByteArray topDownCoreBmp(int side)
+{
+    return QByteArray("BM") + le32(35) + le32(0) + le32(26) + le32(12) + le16(side) + le16(-side) + le16(1) + le16(24)
+           + QByteArray(9, '\x10');
+}
+
+// Tables and frame header of a grey JPEG, then four bytes of its scan and nothing more.
+QByteArray cutJpeg(int side)
+{
+    const QByteArray quant = QByteArray("\xFF\xDB", 2) + be16(67) + '\0' + QByteArray(64, '\x01');
+    const QByteArray frame = QByteArray("\xFF\xC0", 2) + be16(11) + char(8) + be16(side) + be16(side) + char(1)
+                             + QByteArray("\x01\x11\x00", 3);
+    const QByteArray scan = QByteArray("\xFF\xDA", 2) + be16(8) + char(1) + QByteArray("\x01\x00\x00\x3F\x00", 5);
+    return QByteArray("\xFF\xD8", 2) + quant + frame + scan + QByteArray("\x12\x34\x56\x78", 4);
+}
+
+using HostilePicture = BrowserFixture;
+
+TEST_F(HostilePicture, FewBytesClaimingAHugePictureAreRefusedByEveryReader)
+{
+    InitImageAllocationLimit(); // the program's own limit, under which each of these decodes
+    const struct {
+        const char *name;
+        const char *ext;
+        QByteArray bytes;
+        QSize loads; // invalid: refused
+    } cases[] = {
+        {"gif", "gif", gif(16000), QSize()},
+        {"small gif", "gif", gif(16), QSize(16, 16)},
+        {"top-down bmp", "bmp", topDownBmp(16000, 16), QSize()},
+        {"small top-down bmp", "bmp", topDownBmp(4, 48), QSize(4, 4)},
+        {"top-down bmp of 35 bytes", "bmp", topDownCoreBmp(16000), QSize()},
+        {"cut jpeg", "jpg", cutJpeg(16000), QSize()},
+        // Found by fuzzing: run-length data 62983 wide, top-down, in 104 bytes.
+        {"run-length bmp", "bmp",
+         QByteArray::fromBase64("Qk0uAAAAAAAAAEIAAAAoAAAAB/YAAPfv//8BAAgAAQAAACB4Ym0DALavr68AAAMAAAAAp6enp6enP6enp6enp6en"
+                                "VqcAAQAAAP//////////+0JNYgAAAAAAAP//////+/v7+/v7IPs="),
+         QSize()},
+    };
+    const QString before = save(QStringLiteral("before.png"), QImage(2, 2, QImage::Format_RGB32));
+    QImageWidget empty;
+    empty.resize(300, 260);
+    const QImage nothingDrawn = empty.grab().toImage();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.filePath(QStringLiteral("hostile.%1").arg(QLatin1String(c.ext)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+
+        const CamImage image = ovLoadImage(QFile::encodeName(path).constData(), 0);
+        EXPECT_EQ(image != 0, c.loads.isValid());
+        ovReleaseImage(image);
+
+        viewer->setImage(before);
+        viewer->setImage(path);
+        EXPECT_EQ(viewer->picture().size(), c.loads.isValid() ? c.loads : QSize(2, 2));
+
+        QImageWidget pane;
+        pane.resize(300, 260);
+        pane.setPath(path);
+        EXPECT_EQ(pane.grab().toImage() == nothingDrawn, !c.loads.isValid());
+
+        qimagePrintWidget zoom;
+        zoom.loadImage(path);
+        EXPECT_EQ(zoom.naturalSize(), c.loads.isValid() ? c.loads : QSize(0, 0));
+    }
+}
+
+} // namespace
