@@ -4,7 +4,7 @@
 # simulated Wi-Fi camera, on a free port and stops it when the program ends.
 source "$(dirname "$0")/scripts/env.sh"
 cd "$ROOT"
-configure_tree build
+configure_main_tree
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
 
 if [ "${1:-}" = "wifi" ]; then

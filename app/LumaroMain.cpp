@@ -1,9 +1,11 @@
 #include "LumaroMain.h"
 
+#include "AbruptExitGuard.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
+#include "RecordingRepairer.h"
 #include "Quorvel.h"
 #include "SingleInstance.h"
 #include "StartupLanguage.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
@@ -89,6 +92,8 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
         return 1;
     }
     TempFolder::Path();
+    // Crashes leave their scratch pictures behind; only this user's, only a dead owner's.
+    TempFolder::RemoveAbandoned(QDir::tempPath());
     ProgramPaths::DataFolder();
 
     const QString languageId = LoadStartupLanguage(
@@ -123,6 +128,14 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
             window.mainWidget->ResizePages(window.geometry());
         // QFont::Normal: Qt 6 reads a plain 50 as a thin weight.
         QApplication::setFont(QFont(QStringLiteral("Arial"), 10, QFont::Normal, false));
+        // Recordings a crash left without their length are mended while the program runs.
+        RecordingRepairer repairs(window.picturePath);
+        // Losing the X server ends the process by exit(1) from inside the event loop.
+        const AbruptExitGuard displayLoss([&window, &repairs] {
+            ovWriteInfo(1, "%s", "the display went away; finishing the recordings");
+            repairs.Stop();
+            window.FinishWithoutDisplay();
+        });
         exitCode = app.exec();
     }
     // The window has saved the settings and is gone; nothing may reach it any more.

@@ -13,6 +13,7 @@
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
+#include "QWinMarkToolBar.h"
 #include "ViewModes.h"
 
 #include <QAction>
@@ -37,7 +38,20 @@ QMainWidget::QMainWidget(QWidget *parent)
     recorderFrame->hide();
     if (Quorvel *w = m_wnd) {
         recorderFrame->SetSettingsSource([w] {
-            return QScreenRecRect::RecordSettings{w->audioSel, w->compression, quint32(w->winId())};
+            return QScreenRecRect::RecordSettings{w->audioSel, w->compression, quint32(w->winId()), w->WorkFolder()};
+        });
+        // Its buttons stay clear of the wheel and the palette, which lie above it.
+        recorderFrame->SetKeepClear([w] {
+            QRegion bars;
+            for (const QWidget *bar : {static_cast<QWidget *>(w->navigation), static_cast<QWidget *>(w->markToolBar)}) {
+                if (!bar || !bar->isVisible())
+                    continue;
+                const QRect g = bar->geometry();
+                // The box around what the bar shows: a button in the corner beside the round
+                // wheel would still look covered by it.
+                bars |= bar->mask().isEmpty() ? g : bar->mask().boundingRect().translated(g.topLeft());
+            }
+            return bars;
         });
         // The menu's recording entry follows the frame; cancelling gives back what showing
         // the frame took away.
@@ -126,8 +140,9 @@ void QMainWidget::EnableChangeDevUnlessRecording()
 namespace {
 void hideViewer()
 {
-    // The Wi-Fi program's pages leave the viewer as it is.
-    if (BuildTraits::current().switcherUsbExtras && QFullSrcnImageView::exists())
+    // The viewer is a child of the main window over every page: a page shown under it
+    // could not be reached.
+    if (QFullSrcnImageView::exists())
         QFullSrcnImageView::instance()->hide();
 }
 

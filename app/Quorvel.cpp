@@ -55,6 +55,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -157,6 +158,14 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
             &QVisualizer::HandleBtnInd);
     // Outside the video and comparison pages the toolbar serves the screen layers.
     connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, screenMark, &QFullSrnMark::HandleToolBarId);
+    if (BuildTraits::current().screenMarks.inputOnTop) {
+        // The input layer never takes the keyboard (so the toolbars stay above it): Ctrl+F is
+        // the program's, reached from whichever of its windows has the keyboard.
+        m_leaveDesktop = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), navigation);
+        m_leaveDesktop->setContext(Qt::ApplicationShortcut);
+        m_leaveDesktop->setEnabled(false);
+        connect(m_leaveDesktop, &QShortcut::activated, this, &Quorvel::LeaveDesktopPage);
+    }
     if (BuildTraits::current().comparison.stopsPanesOfOldCamera)
         connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
@@ -418,15 +427,15 @@ void Quorvel::HandleAddDev(QString idx)
         navigation->EnableAssistPreview(true);
 }
 
-void Quorvel::HandleDeleteDve(QString strPid)
+void Quorvel::HandleDeleteDve(QString strPid, bool recordingGoesOn)
 {
     OvInterface *ov = GetOvInterface();
     if (ov && strPid == ov->GetAssistModelId() && navigation)
         navigation->EnableAssistPreview(false);
-    delete deviceMessageBox;
-    deviceMessageBox = new QAboutDialog(nullptr, GetLangString(QStringLiteral("STRING_DevNoconect")));
-    deviceMessageBox->setWindowModality(Qt::ApplicationModal);
-    deviceMessageBox->show();
+    // One box, shown without a loop of its own: a second modal box would lie under it and
+    // take its clicks.
+    ShowDeviceMessage(GetLangString(recordingGoesOn ? QStringLiteral("STRING_RecordCameraLeft")
+                                                    : QStringLiteral("STRING_DevNoconect")));
 }
 
 // ---------------------------------------------------------------- pens and palette
@@ -581,9 +590,13 @@ int Quorvel::GetToolMarkType(int toolType) const
 void Quorvel::SetScreenLayers(int buttonId)
 {
     m_curMarkButton = buttonId;
+    if (m_leaveDesktop)
+        m_leaveDesktop->setEnabled(m_CurViewType.load() == ViewTypes::Desktop);
     if (!screenMark)
         return;
-    if (ViewTypes::ServesOwnAnnotation(m_CurViewType.load())) {
+    // The screen's marks belong to the desktop page: over any other page they would lie
+    // over what the class is shown.
+    if (m_CurViewType.load() != ViewTypes::Desktop) {
         screenMark->SetLayersVisible(false, false);
         return;
     }
@@ -742,6 +755,16 @@ void Quorvel::ExitSoft(int n)
     QCoreApplication::exit(0);
 }
 
+void Quorvel::FinishWithoutDisplay()
+{
+    exiting = true;
+    if (mainWidget && mainWidget->recorderFrame && mainWidget->recorderFrame->IsRecording())
+        mainWidget->recorderFrame->FinishRecording();
+    if (OvInterface *ov = GetOvInterface())
+        ov->Shutdown();
+    SaveIniFile();
+}
+
 void Quorvel::ExitSystem()
 {
     if (!exitTip) {
@@ -841,6 +864,17 @@ void Quorvel::switchToDesktop()
 {
     HideZoomViews();
     EnterDesktopView();
+}
+
+void Quorvel::LeaveDesktopPage()
+{
+    if (m_CurViewType.load() != ViewTypes::Desktop || !navigation)
+        return;
+    // As the wheel's video sector: the desktop page hid the video page, so the main window
+    // coming back alone would show none.
+    navigation->OnBtClick(CommandIds::NavVideo);
+    navigation->OnBtState(CommandIds::NavVideo);
+    navigation->update();
 }
 
 void Quorvel::ToggleZoomViewer()

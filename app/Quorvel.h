@@ -35,6 +35,7 @@ class QRadioButton;
 class QExitTipWidget;
 class IMarkHost;
 class QFullSrnMark;
+class QShortcut;
 class QMainWidget;
 class QNavigationWidget;
 class QProgressDialog;
@@ -202,6 +203,10 @@ public:
     // Runs each step of ExitSoft(1) by name first (tests follow the order).
     std::function<void(const QString &)> exitStepTrace;
 
+    // The display went away and the process is ending without unwinding: the recordings are
+    // finished, every camera thread stopped and the settings saved; nothing is shown.
+    void FinishWithoutDisplay();
+
 signals:
     void ConsigWndDevStoped(int iDev);
 
@@ -213,6 +218,9 @@ public slots:
     void switchToPresent();
     void switchToSnap();
     void switchToDesktop();
+    // Ctrl+F on the desktop page where its input layer never takes the keyboard: the video
+    // page comes back as from the wheel.
+    void LeaveDesktopPage();
     // Command 137 of the video page, a comparison pane and the screen annotation: the first
     // call shows a plain backdrop over the desktop, later ones toggle between it and a
     // zoomable picture of the camera taken when the viewer was made.
@@ -235,7 +243,8 @@ public slots:
     void videoNobackground();
     void scantipyesorno();
     void HandleAddDev(QString idx);
-    void HandleDeleteDve(QString strPid);
+    // One box says a camera left; recordingGoesOn says the recording keeps its last picture.
+    void HandleDeleteDve(QString strPid, bool recordingGoesOn = false);
     void HandleProgrameSet();
 
     // The camera's size list and position (Wi-Fi program).
@@ -305,6 +314,9 @@ private:
     std::mutex m_postLock;
     int m_curToolType = 0;
     int m_curMarkButton = CommandIds::MarkSelect;
+    // Ctrl+F of the whole program, live while the desktop page is up; a child of the wheel,
+    // which shows on every page. Null where the desktop's input layer takes the keyboard.
+    QPointer<QShortcut> m_leaveDesktop;
     std::unique_ptr<QuorvelMarkHost> m_markHost;
     std::unique_ptr<QuorvelNavigationHost> m_navHost;
     mutable std::mutex m_nameMutex;

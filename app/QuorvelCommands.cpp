@@ -45,6 +45,28 @@ bool isWebLink(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+QString OcrFailedText()
+{
+    return GetLangString(QStringLiteral("STRING_OCR")) + GetLangString(QStringLiteral("STRING_Error"));
+}
+
+// What the user is told of a recognition that ended well, once its document is saved.
+QString OcrResultText(OvInterface &ov)
+{
+    const QString path = ov.GetOcrOutputPath();
+    switch (ov.SaveOcrResult()) {
+    case OcrSaveOutcome::Saved:
+        return GetLangString(QStringLiteral("STRING_OCRPath")) + path;
+    case OcrSaveOutcome::NoText:
+        return GetLangString(QStringLiteral("STRING_OcrNoText"));
+    case OcrSaveOutcome::DiskFull:
+        return OcrDiskFullText(QFileInfo(path).absolutePath());
+    case OcrSaveOutcome::NotWritten:
+        break;
+    }
+    return path.isEmpty() ? OcrFailedText() : OcrCannotSaveText(path);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- OCR
@@ -85,19 +107,10 @@ void Quorvel::HandleSaveOcr(int ret)
         ocrProgress->hide();
     }
     TellMissingOcrLanguages();
-    const QString title = GetLangString(QStringLiteral("STRING_TITLE"));
-    const QString failed = GetLangString(QStringLiteral("STRING_OCR")) + GetLangString(QStringLiteral("STRING_Error"));
-    if (ret == 0) {
-        if (!ov || ov->SaveOcrResult() != 0) {
-            ovWriteInfo(2, "%s", "recognised text not saved");
-            UiServices::instance().information(nullptr, title, failed);
-            return;
-        }
-        UiServices::instance().information(nullptr, title,
-                                           GetLangString(QStringLiteral("STRING_OCRPath")) + ov->GetOcrOutputPath());
-    } else if (ret == -1) {
-        UiServices::instance().information(nullptr, title, failed);
-    }
+    if (ret != 0 && ret != -1)
+        return;
+    UiServices::instance().programMessage(QMessageBox::Information, nullptr,
+                                          ret == 0 && ov ? OcrResultText(*ov) : OcrFailedText());
 }
 
 // ---------------------------------------------------------------- barcode

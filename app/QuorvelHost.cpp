@@ -47,7 +47,10 @@ int QuorvelHost::m_CurViewType() const { return m_window.m_CurViewType.load(); }
 int QuorvelHost::ocrLanguageMask() const { return m_window.ocrLanguageMask.load(); }
 QReadWriteLock &QuorvelHost::captureLock() { return m_window.captureLock; }
 void QuorvelHost::HandleAddDev(const QString &modelId) { m_window.HandleAddDev(modelId); }
-void QuorvelHost::HandleDeleteDve(const QString &modelId) { m_window.HandleDeleteDve(modelId); }
+void QuorvelHost::HandleDeleteDve(const QString &modelId, bool recordingGoesOn)
+{
+    m_window.HandleDeleteDve(modelId, recordingGoesOn);
+}
 void QuorvelHost::SetVideoSizeField(int sizeIndex) { m_window.videoSize = sizeIndex; }
 void QuorvelHost::SetVideoOutPicField(int outputType) { m_window.videoOutPic = outputType; }
 

@@ -23,7 +23,7 @@ public:
     int ocrLanguageMask() const override;
     QReadWriteLock &captureLock() override;
     void HandleAddDev(const QString &modelId) override;
-    void HandleDeleteDve(const QString &modelId) override;
+    void HandleDeleteDve(const QString &modelId, bool recordingGoesOn) override;
     void SetVideoSizeField(int sizeIndex) override;
     void SetVideoOutPicField(int outputType) override;
     void PostBtClick(int commandId) override;

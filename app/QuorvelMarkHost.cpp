@@ -58,15 +58,10 @@ QPoint QuorvelMarkHost::MainWindowOrigin() const
     return m_window->geometry().topLeft();
 }
 
-void QuorvelMarkHost::HidePalettePopups()
+bool QuorvelMarkHost::HidePalettePopups()
 {
-    if (QWinMarkToolBar *bar = m_window->markToolBar) {
-        bar->HideColorSet(true);
-        bar->HideOpcitySet(true);
-        bar->HideLineStyle(true);
-        bar->HideGeometry(true);
-        bar->HideLineThick(true);
-    }
+    QWinMarkToolBar *bar = m_window->markToolBar;
+    return bar && bar->HidePopups();
 }
 
 void QuorvelMarkHost::KeepToolbarsOnTop(QPoint p)

@@ -19,7 +19,7 @@ public:
     int LiveZoomPercent() const override;
     int CurViewType() const override;
     QPoint MainWindowOrigin() const override;
-    void HidePalettePopups() override;
+    bool HidePalettePopups() override;
     void KeepToolbarsOnTop(QPoint p) override;
     void RaiseToolbars() override;
     void ShowMainMaximized() override;

@@ -129,6 +129,11 @@ int QuorvelNavigationHost::GetOutputType() const
     return ov ? ov->GetOutputType() : 0;
 }
 
+QString QuorvelNavigationHost::PictureFolder() const
+{
+    return m_window.WorkFolder();
+}
+
 bool QuorvelNavigationHost::StartRecord(const QString &fileName)
 {
     OvInterface *ov = GetOvInterface();

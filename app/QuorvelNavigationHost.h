@@ -50,6 +50,7 @@ public:
     bool IsFocusSupported() const override;
     int GetOutputType() const override;
     bool StartRecord(const QString &fileName) override;
+    QString PictureFolder() const override;
     bool StopRecord() override;
     void SetAutoFocus(bool on) override;
     long GetExposureMax() override;

@@ -22,6 +22,8 @@ int QuorvelRecordContext::MainFrameRate() const
     return ov ? ov->GetFrameRate() : 0;
 }
 
+int QuorvelRecordContext::MainViewAngle() const { return int(m_window.viewAngle.load()); }
+
 int QuorvelRecordContext::AudioIndex() const { return m_window.audioSel; }
 int QuorvelRecordContext::Compression() const { return m_window.compression; }
 

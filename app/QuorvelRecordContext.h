@@ -16,6 +16,7 @@ public:
     CamDevice MainCamera() const override;
     QSize MainFrameSize() const override;
     int MainFrameRate() const override;
+    int MainViewAngle() const override;
     int AudioIndex() const override;
     int Compression() const override;
     QSize AssistFrameSize() const override;

@@ -53,13 +53,8 @@ int QuorvelVideoHost::MarkToolbarCurBtnID() const
 
 void QuorvelVideoHost::HideMarkPopups()
 {
-    if (QWinMarkToolBar *bar = m_window.markToolBar) {
-        bar->HideColorSet(true);
-        bar->HideLineThick(true);
-        bar->HideLineStyle(true);
-        bar->HideOpcitySet(true);
-        bar->HideGeometry(true);
-    }
+    if (QWinMarkToolBar *bar = m_window.markToolBar)
+        bar->HidePopups();
 }
 
 int QuorvelVideoHost::GetCurToolType() const { return m_window.GetCurToolType(); }

@@ -59,8 +59,7 @@ struct BuildTraits
     bool wholeDegreeAngle = false; // the view angle is kept in whole degrees
     bool captionedBoxes = false;   // boxes titled "STRING_TITLE" with one "STRING_MakeSure" button
     QColor switcherBackground;     // painted under the pages; invalid: nothing
-    // Page slots hide the still-image viewer and follow the device entry; the directory slot
-    // shows the main window.
+    // Page slots follow the device entry; the directory slot shows the main window.
     bool switcherUsbExtras = true;
     // The screen-recording frame.
     bool recordFrameOnTop = true;

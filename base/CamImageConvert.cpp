@@ -1,5 +1,8 @@
 #include "CamImageConvert.h"
 
+#include "CamImageHolder.h"
+
+#include <QFile>
 #include <QMutex>
 #include <QtEndian>
 #include <QMutexLocker>
@@ -157,6 +160,12 @@ CamImage QImageToCamImage(const QImage &image)
 CamImage QPixmapToCamImage(const QPixmap &pixmap)
 {
     return QImageToCamImage(pixmap.toImage());
+}
+
+bool SavePictureFile(const QImage &picture, const QString &path)
+{
+    const CamImageHolder image(QImageToCamImage(picture));
+    return image && !path.isEmpty() && ovSaveImage(image.get(), QFile::encodeName(path).constData(), 0) == 0;
 }
 
 QByteArray ImageBufferToBmp(const uchar *rows, int width, int height, int bytesPerRow, int channels)

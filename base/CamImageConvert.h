@@ -16,6 +16,12 @@ bool CamImageToQImage(CamImage image, QImage &out);
 CamImage QImageToCamImage(const QImage &image);
 CamImage QPixmapToCamImage(const QPixmap &pixmap);
 
+// Saves the picture under path in the format of its extension through the library's
+// writer, which writes a temporary file beside it and renames it over path: a failure
+// (a full disk) leaves no empty or cut picture. False when the picture is null or the
+// save failed.
+bool SavePictureFile(const QImage &picture, const QString &path);
+
 // Rows of a library image as an in-memory BMP file: 54 header bytes, a 1024-byte grey
 // palette for 1 channel, then the rows as they are, top row first. Empty for channel
 // counts other than 1 and 3 or rows missing.

@@ -18,6 +18,16 @@ QString OcrCannotSaveText(const QString &path)
     return withPath("STRING_OcrCannotSave", path);
 }
 
+QString OcrDiskFullText(const QString &folder)
+{
+    return withPath("STRING_OcrDiskFull", folder);
+}
+
+QString FolderMissingText(const QString &folder)
+{
+    return withPath("STRING_FolderNotFound", folder);
+}
+
 QString SnapshotCannotSaveText(const QString &folder)
 {
     return withPath("STRING_SnapshotCannotSave", folder);

@@ -4,6 +4,10 @@
 
 // A recognised document that cannot be written at path.
 QString OcrCannotSaveText(const QString &path);
+// A recognised document not written because the disk holding folder is full.
+QString OcrDiskFullText(const QString &folder);
+// A name chosen in a folder that does not exist.
+QString FolderMissingText(const QString &folder);
 // A picture that could not be saved in folder.
 QString SnapshotCannotSaveText(const QString &folder);
 // A recording that cannot be started at path.

@@ -253,6 +253,11 @@ int SelectLanguage(const QByteArray &id)
     return -1;
 }
 
+QByteArray CurrentLanguageId()
+{
+    return QByteArray(current().id);
+}
+
 std::optional<QByteArray> FindLangItemText(const QByteArray &textId)
 {
     const LangItem *item = findItem(textId);

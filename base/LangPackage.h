@@ -39,6 +39,9 @@ bool ParseLangXmlData(QByteArray xml);
 // Makes the first package with this id current: 1 when found, -1 when not.
 int SelectLanguage(const QByteArray &id);
 
+// The id of the current language; empty while none is.
+QByteArray CurrentLanguageId();
+
 // Text of an item in the current language: Abbr when set, else Lang.
 std::optional<QByteArray> FindLangItemText(const QByteArray &textId);
 // Same, always Lang.

@@ -19,9 +19,6 @@ struct MarkSurface
     bool textBoxGlobal = false;
     // A press inside the open text box (its place on the screen) is left to the box.
     bool pressOnTextBoxIgnored = false;
-    // The text box opens neither on top nor with the keyboard focus and keeps its first
-    // size; from the next text press on it stays on top.
-    bool textBoxQuiet = false;
     // Finishing the text takes a hidden box's text too and raises no toolbar.
     bool finishTextQuietly = false;
     // The eraser takes every pointer position unfiltered and repaints whole, like a shape.
@@ -87,12 +84,11 @@ struct MarkSurface
         s.mapsRectCorners = true;
         return s;
     }
-    // The Wi-Fi program's screen: touch, a repaint during the press, a quiet text box.
+    // The Wi-Fi program's screen: touch, a repaint during the press, quiet text finishing.
     static MarkSurface WifiScreen()
     {
         MarkSurface s = Screen();
         s.pressOnTextBoxIgnored = false;
-        s.textBoxQuiet = true;
         s.finishTextQuietly = true;
         s.rebuildOnRelease = false;
         s.pressRepaintMs = 80;

@@ -1,5 +1,7 @@
 #include "QtUiServices.h"
 
+#include "SaveFileDialog.h"
+
 #include <QDialog>
 #include <QDrag>
 #include <QFontDialog>
@@ -46,7 +48,14 @@ QStringList QtUiServices::getOpenFileNames(QWidget *parent, const QString &capti
 QString QtUiServices::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                       const QString &filter, QString *selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    SaveFileDialog dialog(parent, caption, dir, filter);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
 }
 
 QString QtUiServices::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,

@@ -10,6 +10,7 @@
 #include "QFullSrcnImageView.h"
 #include "QImageWidget.h"
 #include "QThumbItemWidget.h"
+#include "SaveFileNames.h"
 #include "UiServices.h"
 #include "ZelcorLibrary.h"
 
@@ -410,30 +411,12 @@ void QDirectoryWidget::onItemClicked(QListWidgetItem *)
 
 // ---- recognition
 
-QString QDirectoryWidget::OcrFileName(const QString &name, const QString &selectedFilter)
-{
-    const int open = selectedFilter.indexOf(QStringLiteral("(*"));
-    const int close = selectedFilter.indexOf(QLatin1Char(')'), open);
-    if (name.isEmpty() || open < 0 || close < 0)
-        return name;
-    const QString ext = selectedFilter.mid(open + 2, close - open - 2);
-    const int l = ext.size();
-    if (name.size() < l || (name.size() > l && !name.endsWith(ext)))
-        return name + ext;
-    return name;
-}
-
 void QDirectoryWidget::onThumbOcr(const QString &path)
 {
-    QString selected;
-    const QString chosen = UiServices::instance().getSaveFileName(
-        this, lang("STRING_SAVE_AS"), QString(),
-        tr("Word file (*.doc);;Word file (*.docx);;Text file (*.txt);;Excel file (*.xls);;Excel file (*.xlsx);;"
-           "PDF file (*.pdf);;RTF file (*.rtf)"),
-        &selected);
-    if (chosen.isEmpty())
+    const QString document =
+        SaveFileNames::Ask(this, lang("STRING_SAVE_AS"), workFolder(), tr(SaveFileNames::kDocumentFilter));
+    if (document.isEmpty())
         return;
-    const QString document = OcrFileName(chosen, selected);
     // Nothing is created before the result is written: a failed or cancelled run leaves
     // no file and no emptied document.
     if (!CanWriteFileAt(document)) {

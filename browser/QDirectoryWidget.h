@@ -35,8 +35,6 @@ public:
     static QString LibraryPath();
     // The code the library gets for a language index: index + 1, 2 turned into 3.
     static int LanguageCode(int index);
-    // The OCR document name for the chosen name and filter ("Word file (*.docx)").
-    static QString OcrFileName(const QString &name, const QString &selectedFilter);
 
     // The callbacks' way in; public for the library's plain functions.
     void onThumbDbClick(const QString &path, int mode);

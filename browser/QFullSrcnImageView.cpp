@@ -14,6 +14,7 @@
 #include "QRightHand.h"
 #include "QSplitPicWidget.h"
 #include "RasterHelpers.h"
+#include "SaveFileNames.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 
@@ -148,16 +149,6 @@ void QFullSrcnImageView::setViewRect(QRect r)
     for (QWidget *w : {static_cast<QWidget *>(m_splitPanel.data()), static_cast<QWidget *>(m_toast.data())})
         if (w)
             w->move((r.width() - w->width()) / 2, (r.height() - w->height()) / 2);
-}
-
-QString QFullSrcnImageView::SaveNameWithFilter(const QString &name, const QString &selectedFilter)
-{
-    const QString ext = selectedFilter.right(5).left(4);
-    if (name.isEmpty())
-        return name;
-    if (name.size() > 4 ? name.right(4) != ext : name.size() < 4)
-        return name + ext;
-    return name;
 }
 
 // ---- painting and the magnifier
@@ -454,12 +445,9 @@ void QFullSrcnImageView::doSave()
         warn(QStringLiteral("STRING_ImageNoNeedSave"), this);
         return;
     }
-    // The name as typed, or completed by the chosen filter's extension.
-    const bool asTyped = BuildTraits::current().viewer.saveNameAsTyped;
-    QString filter;
-    const QString chosen = UiServices::instance().getSaveFileName(
-        this, Text("STRING_SAVE_AS"), QString(), tr("(*.png);;(*.bmp);;(*.jpg)"), asTyped ? nullptr : &filter);
-    const QString name = asTyped ? chosen : SaveNameWithFilter(chosen, filter);
+    const BrowserHost *host = BrowserHost::Installed();
+    const QString name = SaveFileNames::Ask(this, Text("STRING_SAVE_AS"), host ? host->WorkFolder() : QString(),
+                                            tr("(*.png);;(*.bmp);;(*.jpg)"));
     if (name.isEmpty())
         return;
     if (ov->SaveStillImage(name, m_path) != 0) {

@@ -43,10 +43,6 @@ public:
     void setViewRect(QRect r);
     void resetSplit();
 
-    // "x" + "(*.bmp)" gives "x.bmp"; a name that already ends in the filter's
-    // extension stays.
-    static QString SaveNameWithFilter(const QString &name, const QString &selectedFilter);
-
     QString path() const { return m_path; }
     const QImage &picture() const { return m_picture; }
     bool isLoaded() const { return m_loaded; }

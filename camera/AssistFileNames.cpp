@@ -5,14 +5,6 @@
 
 namespace AssistFileNames {
 
-QString WithFilterExtension(const QString &name, const QString &filter)
-{
-    const QString ext = filter.right(5).left(4);
-    if ((name.size() > 4 && name.right(4) != ext) || name.size() < 4)
-        return name + ext;
-    return name;
-}
-
 QString UniqueSnapshotName(const QString &folder, const QDateTime &now, const QString &ext,
                            const QString &taken)
 {

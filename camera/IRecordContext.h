@@ -15,6 +15,8 @@ public:
     // The frame size of the current size index, and the main camera's frame rate.
     virtual QSize MainFrameSize() const = 0;
     virtual int MainFrameRate() const = 0;
+    // The angle, in degrees clockwise, by which the live view shows the main camera's picture.
+    virtual int MainViewAngle() const = 0;
     // /Capture/AudioSel (-1 none) and the main window's compression (0..4).
     virtual int AudioIndex() const = 0;
     virtual int Compression() const = 0;

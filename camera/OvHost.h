@@ -37,9 +37,11 @@ public:
     // Held for writing while a snapshot file is written.
     virtual QReadWriteLock &captureLock() = 0;
 
-    // Cameras arriving and leaving (GUI thread), by model id.
+    // Cameras arriving and leaving (GUI thread), by model id. A camera that left is already
+    // out of the device list; recordingGoesOn: it was the main camera of a running
+    // recording, which keeps its last picture until the camera comes back.
     virtual void HandleAddDev(const QString &modelId) = 0;
-    virtual void HandleDeleteDve(const QString &modelId) = 0;
+    virtual void HandleDeleteDve(const QString &modelId, bool recordingGoesOn) = 0;
 
     // The settings fields of the size index and output type.
     virtual void SetVideoSizeField(int sizeIndex) = 0;

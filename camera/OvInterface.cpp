@@ -1,8 +1,6 @@
 #include "OvInterface.h"
 
 #include "HostUse.h"
-#include "LangPackage.h"
-#include "UiServices.h"
 #include "ovr.h"
 
 #include <QTimer>
@@ -75,8 +73,20 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
 
 OvInterface::~OvInterface()
 {
-    // Previews first (the delayed capture's wait ends at once), then the host, then the
-    // devices, then the library; no callback runs after ovDeinitDevs.
+    Shutdown();
+    OvInterface *self = this;
+    ovInterface.compare_exchange_strong(self, nullptr);
+}
+
+void OvInterface::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // The recordings are finished first, while their cameras still deliver; then the
+    // previews (the delayed capture's wait ends at once), then the host, then the devices,
+    // then the library; no callback runs after ovDeinitDevs.
+    FinishRecordings();
     WakeDelayedCapture(true);
     m_link->Close();
     ovrDeinitOcr();
@@ -94,8 +104,6 @@ OvInterface::~OvInterface()
     ovDeinitDevs();
     m_prevFrame.reset();
     m_syncClone.reset();
-    OvInterface *self = this;
-    ovInterface.compare_exchange_strong(self, nullptr);
 }
 
 void OvInterface::WakeDelayedCapture(bool finally)
@@ -382,30 +390,28 @@ void OvInterface::HandDeteDev(int idx)
     const int pos = ListPosOfIndex(idx);
     if (pos < 0)
         return;
-    QCamaraDevice *entry = m_devices[pos];
+    // Out of the list and released before anyone is told: telling may run the event loop,
+    // and with it the next removal of the same camera.
+    const std::unique_ptr<QCamaraDevice> entry(m_devices.takeAt(pos));
     const QString model = entry->GetModelId();
-    HostUse host(*this);
-    if (host)
-        host->HandleDeleteDve(model);
     const bool wasMain = entry->GetHandle() != 0 && entry->GetHandle() == GetMainDevice();
-    // The recording goes on with the last picture and takes the camera again when it returns.
-    if (wasMain && m_mainRecord.Get())
-        UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"),
-                                           GetLangString("STRING_RecordCameraLeft"));
+    HostUse host(*this);
     if (wasMain) {
         m_usb->SetDevice(0);
         InvalidateResolutionCount();
         m_mainListIndex = -1;
-    } else if (host && host->AssistCamera() == entry) {
-        host->SetAssistCamera(nullptr);
+    } else {
+        if (host && host->AssistCamera() == entry.get())
+            host->SetAssistCamera(nullptr);
+        if (m_mainListIndex > pos)
+            --m_mainListIndex;
     }
     entry->ReleaseDevice();
-    m_devices.removeAt(pos);
-    if (m_mainListIndex > pos)
-        --m_mainListIndex;
-    delete entry;
     m_missing.append({model, wasMain});
     m_devRemoved.store(1);
+    // The recording goes on with the last picture and takes the camera again when it returns.
+    if (host)
+        host->HandleDeleteDve(model, wasMain && m_mainRecord.Get());
 }
 
 void OvInterface::HandAddDev(int idx)

@@ -3,6 +3,7 @@
 #include "AutoScanCounter.h"
 #include "CameraCommands.h"
 #include "CaptureOutcome.h"
+#include "OcrSaveOutcome.h"
 #include "CamImageHolder.h"
 #include "DeviceLink.h"
 #include "OvHost.h"
@@ -41,6 +42,10 @@ public:
     // Over the program's own link; without USB devices none are enumerated.
     explicit OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent = nullptr);
     ~OvInterface() override;
+    // Finishes the recordings without a word and ends every camera-library thread and the
+    // library itself; nothing reaches the library afterwards. The destructor does it too;
+    // called early when the process ends without unwinding (the display went away).
+    void Shutdown();
 
     // The main window (or a test's fake) that frames and captures go to. Detaching
     // returns only when no callback still uses the host.
@@ -87,7 +92,7 @@ public:
     QSize GetFirstFrameSize() const;
     // The recording frame rate: the current position's, else the camera's.
     int GetCurrentFps() const;
-    // The recording size: the current size, capped to 1920x1080.
+    // The recording size: the current size as the live view turns it, fitted into 1920x1080.
     void UpdateRecordSize();
     QSize GetRecordSize() const { return m_recordSize; }
 
@@ -130,7 +135,8 @@ public:
     // OCR.
     void RecognizeFile(const QString &outPath, const QString &imagePath, bool crop, QRect rect);
     void HandleOcrProgress(int type, int value);
-    int SaveOcrResult();
+    // Writes the last recognition to the output path.
+    OcrSaveOutcome SaveOcrResult();
     int GetOcrDialogShown() const { return m_ocrDialogShown.load(); }
     void SetOcrDialogShown(int shown) { m_ocrDialogShown.store(shown); }
     QString GetOcrOutputPath() const;
@@ -307,6 +313,7 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopWake;
     bool m_stopping = false;
+    bool m_shutDown = false;
     unsigned m_stopGeneration = 0; // counts preview stops
 
     // Names of the main camera; read on library threads too.
@@ -359,11 +366,15 @@ public:
     bool StopRecord();
     bool StartAssistRecord(QString path);
     bool StopAssistRecord();
+    // Both recordings end and their files are finished, with no message.
+    void FinishRecordings();
     int GetAudioDevCount() const;
     QString GetAudioDevName(int n) const;
 
 private:
-    bool PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps);
+    // turns: quarter turns clockwise of the pictures; size is that of the turned pictures.
+    bool PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps,
+                         int turns);
     // A link that pushes its frames: the processed frame goes to the main recording.
     void PushRecordFrame(CamImage image);
     // Ends the frame pushes; true when they were on.

@@ -337,19 +337,24 @@ QString OvInterface::GetOcrOutputPath() const
     return m_ocrPath;
 }
 
-int OvInterface::SaveOcrResult()
+OcrSaveOutcome OvInterface::SaveOcrResult()
 {
-    const int length = ovrGetOcrPlainText(0, nullptr, 0);
-    if (length > 0) {
-        std::u16string text(size_t(length) + 1, u'\0');
-        ovrGetOcrPlainText(0, text.data(), length + 1);
-    }
     const QString path = GetOcrOutputPath();
     if (path.isEmpty()) {
         ovWriteInfo(2, "recognised document without a file name not saved");
-        return -1;
+        return OcrSaveOutcome::NotWritten;
     }
-    return ovrSaveOcr(pathBytes(path).constData(), 0);
+    // The library logs the cause of a failure.
+    switch (ovrSaveOcr(pathBytes(path).constData(), 0)) {
+    case 0:
+        return OcrSaveOutcome::Saved;
+    case -2:
+        return OcrSaveOutcome::DiskFull;
+    case -3:
+        return OcrSaveOutcome::NoText;
+    default:
+        return OcrSaveOutcome::NotWritten;
+    }
 }
 
 void OvInterface::ProcessAssistFrame(CamDevice device, CamImage frame)

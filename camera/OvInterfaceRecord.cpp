@@ -11,14 +11,27 @@
 
 namespace {
 
-constexpr int kMaxRecordWidth = 1920;
-constexpr int kMaxRecordHeight = 1080;
 // How soon a full disk is noticed and told.
 constexpr int kRecordWatchMs = 500;
 
+// Quarter turns clockwise, 0..3, of the live view's angle.
+int QuarterTurns(const IRecordContext *context)
+{
+    const int degrees = context ? context->MainViewAngle() : 0;
+    const int turns = (degrees >= 0 ? degrees + 45 : degrees - 45) / 90;
+    return (turns % 4 + 4) % 4;
+}
+
+// The picture as the live view shows it.
+QSize Turned(QSize size, int turns)
+{
+    return turns % 2 ? size.transposed() : size;
+}
+
 } // namespace
 
-bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps)
+bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps,
+                                  int turns)
 {
     VideoCapParams params = RecordParamsBuilder::VideoDefaults();
     const bool pathFits = RecordParamsBuilder::SetPath(params.path, path);
@@ -31,6 +44,8 @@ bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, Cam
     params.width = size.width();
     params.height = size.height();
     const CamVideoCap cap = record.Get();
+    // The library turns counter-clockwise.
+    ovVideoCapSetRotation(cap, -90 * turns);
     ovVideoCapRemoveAllVideoSrc(cap);
     if (&record == &m_mainRecord && m_caps.pushesRecording)
         ovVideoCapAddVideoSrcWIFI(cap, 0, 0, params.width, params.height, 1, 255);
@@ -52,10 +67,12 @@ bool OvInterface::StartRecord(QString path)
     m_mainRecord.Ensure();
     m_recordPath = path;
     UpdateRecordSize();
+    // The recording shows the picture as the live view does.
+    const int turns = QuarterTurns(m_recordContext);
     int fps = GetCurrentFps();
-    if (!m_caps.pushesRecording && m_recordSize != m_recordContext->MainFrameSize())
+    if (!m_caps.pushesRecording && m_recordSize != Turned(m_recordContext->MainFrameSize(), turns))
         fps = 10; // a capped camera records at 10
-    if (!PrepareAndStart(m_mainRecord, path, m_recordContext->MainCamera(), m_recordSize, fps))
+    if (!PrepareAndStart(m_mainRecord, path, m_recordContext->MainCamera(), m_recordSize, fps, turns))
         return false;
     m_pushRecording.store(m_caps.pushesRecording);
     if (!m_recordWatch) {
@@ -77,9 +94,7 @@ void OvInterface::UpdateRecordSize()
     } else if (m_recordContext) {
         size = m_recordContext->MainFrameSize();
     }
-    if (size.width() > kMaxRecordWidth || size.height() > kMaxRecordHeight)
-        size = QSize(kMaxRecordWidth, kMaxRecordHeight);
-    m_recordSize = size;
+    m_recordSize = RecordParamsBuilder::FitRecordSize(Turned(size, QuarterTurns(m_recordContext)));
 }
 
 void OvInterface::PushRecordFrame(CamImage image)
@@ -145,13 +160,22 @@ bool OvInterface::StopRecord()
     return true;
 }
 
+void OvInterface::FinishRecordings()
+{
+    if (m_recordWatch)
+        m_recordWatch->stop();
+    StopPushingFrames();
+    if (m_mainRecord.Get())
+        ovWriteInfo(1, "recording %s finished at shutdown", m_recordPath.toUtf8().constData());
+    m_mainRecord.Reset();
+    m_assistRecord.Reset();
+}
+
 bool OvInterface::StartAssistRecord(QString path)
 {
     if (!m_recordContext)
         return false;
-    QSize size = m_recordContext->AssistFrameSize();
-    if (size.width() > kMaxRecordWidth || size.height() > kMaxRecordHeight)
-        size = QSize(kMaxRecordWidth, kMaxRecordHeight);
+    const QSize size = RecordParamsBuilder::FitRecordSize(m_recordContext->AssistFrameSize());
     m_assistRecord.Ensure();
     ovVideoCapRemoveAllVideoSrc(m_assistRecord.Get());
     const QString model = m_recordContext->AssistModelId();
@@ -162,7 +186,7 @@ bool OvInterface::StartAssistRecord(QString path)
     if (!camera)
         return false;
     // The assistant records at the main camera's rate.
-    return PrepareAndStart(m_assistRecord, path, camera, size, m_recordContext->MainFrameRate());
+    return PrepareAndStart(m_assistRecord, path, camera, size, m_recordContext->MainFrameRate(), 0);
 }
 
 bool OvInterface::StopAssistRecord()

@@ -12,6 +12,7 @@
 #include "QVirBtton.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "SaveFileNames.h"
 #include "ToolbarLayout.h"
 #include "UiServices.h"
 
@@ -28,7 +29,6 @@
 
 namespace {
 constexpr int kAssistSection = 10;
-const char *const kRecordFilter = "(*.mp4);;(*.wmv);;(*.flv);;(*.avi)";
 } // namespace
 
 QAssisDevWidget::QAssisDevWidget(QWidget *parent, OvInterface *ov, AssistHost *host)
@@ -375,12 +375,10 @@ void QAssisDevWidget::Record()
     QVirBtton *button = GetButton(1004);
     const QString dir = ToolbarLayout::kImageDir;
     if (!m_recording) {
-        QString filter;
-        const QString name = UiServices::instance().getSaveFileName(
-            this, GetLangString(QStringLiteral("STRING_SAVE_AS")), QString(), tr(kRecordFilter), &filter);
-        if (name.isEmpty())
-            return;
-        if (!m_ov->StartAssistRecord(AssistFileNames::WithFilterExtension(name, filter)))
+        const QString name = SaveFileNames::Ask(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
+                                                m_host ? m_host->PictureFolder() : QString(),
+                                                tr(SaveFileNames::kVideoFilter));
+        if (name.isEmpty() || !m_ov->StartAssistRecord(name))
             return;
         m_recording = true;
         if (button) {

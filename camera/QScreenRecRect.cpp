@@ -5,6 +5,7 @@
 #include "LangPackage.h"
 #include "QAboutDialog.h"
 #include "RecordParamsBuilder.h"
+#include "SaveFileNames.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 #include "VidraBackend.h"
@@ -18,6 +19,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -34,9 +38,9 @@ struct ButtonArt {
 const ButtonArt kButtonArt[QScreenRecRect::ButtonCount] = {
     {"startscreenpre.png", "startscreenon.png", "triangle.png", "STRING_BeginRecordScreen"},
     {"fullscreenarelpress.png", "fullscreenarelon.png", "fullscreenarelpress.png", "STRING_FullScreen"},
-    {"onearelpre.png", "onearelon.png", "onearelpre.png", "STRING_FullScreen"},
-    {"twoarelpre.png", "twoarelon.png", "twoarelon.png", "STRING_FullScreen"},
-    {"threearelpre.png", "threearelon.png", "threearelpre.png", "STRING_FullScreen"},
+    {"onearelpre.png", "onearelon.png", "onearelpre.png", "STRING_RecArea1024"},
+    {"twoarelpre.png", "twoarelon.png", "twoarelon.png", "STRING_RecArea800"},
+    {"threearelpre.png", "threearelon.png", "threearelpre.png", "STRING_RecArea640"},
     {"closescreenpre.png", "closescreenon.png", "closescreenpre.png", "STRING_Cancel"},
 };
 
@@ -71,6 +75,33 @@ QScreenRecRect::Layout QScreenRecRect::LayoutFor(QSize size)
     return l;
 }
 
+QScreenRecRect::Layout QScreenRecRect::LayoutFor(QSize size, const QRegion &keepClear)
+{
+    Layout l = LayoutFor(size);
+    QRect *const row[] = {&l.fullScreen, &l.preset1024, &l.preset800, &l.preset640, &l.close};
+    QRect bar;
+    for (const QRect *r : row)
+        bar |= *r;
+    constexpr int kGap = 4;
+    // Along the bottom edge first, then along the top one; each moved left past what it meets.
+    for (const int dy : {0, 2 - bar.top()}) {
+        QRect at = bar.translated(0, dy);
+        for (int step = 0; step < 8 && at.left() >= 2; ++step) {
+            std::optional<int> blockedFrom;
+            for (const QRect &area : keepClear)
+                if (area.intersects(at))
+                    blockedFrom = std::min(blockedFrom.value_or(area.left()), area.left());
+            if (!blockedFrom) {
+                for (QRect *r : row)
+                    r->translate(at.topLeft() - bar.topLeft());
+                return l;
+            }
+            at.moveRight(*blockedFrom - kGap);
+        }
+    }
+    return l;
+}
+
 QScreenRecRect::QScreenRecRect(QWidget *parent, std::unique_ptr<ScreenRecBackend> backend)
     : QWidget(parent)
 {
@@ -86,11 +117,11 @@ QScreenRecRect::QScreenRecRect(QWidget *parent, std::unique_ptr<ScreenRecBackend
     LayoutButtons();
     // Without a compositor the faint tint inside would show black over what is recorded: only
     // the edge, its handles, the close mark and the buttons exist then.
-    new WindowShape(this, [](QSize size) {
+    m_shape = new WindowShape(this, [this](QSize size) {
         const QRegion all(0, 0, size.width(), size.height());
         if (Compositor::IsRunning())
             return all;
-        const Layout l = LayoutFor(size);
+        const Layout &l = m_layout;
         QRegion edge = all - QRegion(all.boundingRect().adjusted(3, 3, -3, -3));
         for (const QRect &r : {l.left, l.top, l.right, l.bottom, l.close})
             edge |= r;
@@ -139,9 +170,15 @@ void QScreenRecRect::MakeButtons()
     connect(m_buttons[Preset640], &QPushButton::clicked, this, &QScreenRecRect::SetThreeArelScreen);
 }
 
+void QScreenRecRect::SetKeepClear(std::function<QRegion()> areas)
+{
+    m_keepClear = std::move(areas);
+    LayoutButtons();
+}
+
 void QScreenRecRect::LayoutButtons()
 {
-    m_layout = LayoutFor(size());
+    m_layout = m_keepClear ? LayoutFor(size(), m_keepClear().translated(-geometry().topLeft())) : LayoutFor(size());
     const QRect areas[ButtonCount] = {m_layout.start,     m_layout.fullScreen, m_layout.preset1024,
                                       m_layout.preset800, m_layout.preset640,  m_layout.close};
     for (int i = 0; i < ButtonCount; ++i) {
@@ -151,12 +188,29 @@ void QScreenRecRect::LayoutButtons()
         if (!picture.isNull())
             b->setMask(picture.scaled(areas[i].size()).mask());
     }
+    if (m_shape)
+        m_shape->Update();
     update();
 }
 
 void QScreenRecRect::resizeEvent(QResizeEvent *)
 {
     LayoutButtons();
+}
+
+void QScreenRecRect::moveEvent(QMoveEvent *)
+{
+    // The row keeps clear of the bars wherever the frame is dragged.
+    if (m_keepClear)
+        LayoutButtons();
+}
+
+void QScreenRecRect::showEvent(QShowEvent *event)
+{
+    // The bars may have moved while the frame was hidden.
+    if (m_keepClear)
+        LayoutButtons();
+    QWidget::showEvent(event);
 }
 
 // ---------------------------------------------------------------- recording
@@ -218,17 +272,25 @@ bool QScreenRecRect::StartRecord(QString path, int top, int left, int bottom, in
 
 bool QScreenRecRect::StopRecord()
 {
+    if (!FinishRecording())
+        return false;
+    ShowMessage(GetLangString(QStringLiteral("STRING_SavePathSet")) + m_savePath);
+    return true;
+}
+
+bool QScreenRecRect::FinishRecording()
+{
     if (m_handle == 0 || m_backend->Stop(m_handle) != 0)
         return false;
     m_recording = false;
-    ShowMessage(GetLangString(QStringLiteral("STRING_SavePathSet")) + m_savePath);
     return true;
 }
 
 void QScreenRecRect::StartScreenRecord()
 {
-    const QString name = UiServices::instance().getSaveFileName(
-        this, GetLangString(QStringLiteral("STRING_SAVE_AS")), QString(), tr("(*.mp4);;(*.wmv);;(*.flv);;(*.avi)"));
+    const QString folder = m_settings ? m_settings().folder : QString();
+    const QString name = SaveFileNames::Ask(this, GetLangString(QStringLiteral("STRING_SAVE_AS")), folder,
+                                            tr(SaveFileNames::kVideoFilter));
     if (name.isEmpty())
         return;
     const QRect g = geometry();

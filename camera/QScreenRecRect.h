@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 
 class QAboutDialog;
 class QPushButton;
+class WindowShape;
 
 class QScreenRecRect : public QWidget
 {
@@ -26,6 +28,7 @@ public:
         int audioIndex = -1;  // /Capture/AudioSel, -1 none
         int compression = 2;  // the main window's compression, 0..4
         quint32 window = 0;   // the main window's native window
+        QString folder;       // the pictures folder, where the save dialog starts
     };
 
     // Edge thickness and handle length of the frame; a side of 106 pixels or less would
@@ -42,6 +45,10 @@ public:
         QRect start, fullScreen, preset1024, preset800, preset640;
     };
     static Layout LayoutFor(QSize size);
+    // The same with the row of size buttons and cancel moved clear of keepClear (frame
+    // coordinates): left along the bottom edge, else to the top edge; where neither is clear
+    // the row stays as it was.
+    static Layout LayoutFor(QSize size, const QRegion &keepClear);
 
     // Null backend: the screen-recording library itself.
     explicit QScreenRecRect(QWidget *parent = nullptr, std::unique_ptr<ScreenRecBackend> backend = nullptr);
@@ -50,6 +57,9 @@ public:
     // Replaces the recording library (tests); not while recording.
     void SetBackend(std::unique_ptr<ScreenRecBackend> backend);
     void SetSettingsSource(std::function<RecordSettings()> source) { m_settings = std::move(source); }
+    // What the button row must not lie under, on the screen (the program's floating bars);
+    // read at every layout.
+    void SetKeepClear(std::function<QRegion()> areas);
 
     bool IsRecording() const { return m_recording; }
     QString SavePath() const { return m_savePath; }
@@ -62,6 +72,8 @@ public:
     bool StartRecord(QString path, int top, int left, int bottom, int right);
     // Finishes the file and shows where it went; false (still recording) when it was not finished.
     bool StopRecord();
+    // Finishes the file without a word.
+    bool FinishRecording();
     void LayoutButtons();
 
 signals:
@@ -87,6 +99,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void MakeButtons();
@@ -108,4 +122,6 @@ private:
     bool m_recording = false;
     std::unique_ptr<ScreenRecBackend> m_backend;
     std::function<RecordSettings()> m_settings;
+    std::function<QRegion()> m_keepClear;
+    WindowShape *m_shape = nullptr; // child of the frame
 };

@@ -1,5 +1,6 @@
 #include "RecordParamsBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 
 VideoCapParams RecordParamsBuilder::VideoDefaults()
@@ -37,4 +38,15 @@ bool RecordParamsBuilder::SetPath(char (&field)[260], const QString &path)
         return false;
     std::memcpy(field, bytes.constData(), size_t(bytes.size()));
     return true;
+}
+
+QSize RecordParamsBuilder::FitRecordSize(QSize picture)
+{
+    const qint64 w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0 || (w <= kMaxRecordWidth && h <= kMaxRecordHeight))
+        return picture;
+    // Whole-number arithmetic: 3264 x 2448 gives exactly 1440 x 1080.
+    if (w * kMaxRecordHeight > h * kMaxRecordWidth)
+        return QSize(kMaxRecordWidth, std::max(2, int(h * kMaxRecordWidth / w) & ~1));
+    return QSize(std::max(2, int(w * kMaxRecordHeight / h) & ~1), kMaxRecordHeight);
 }

@@ -2,13 +2,34 @@ find_package(GTest REQUIRED)
 
 add_custom_target(sanitize_tests)
 
-# The label of the tests a sanitizer build runs: the thread tests under ThreadSanitizer and
-# AddressSanitizer, the start-up, picture and layout tests under UndefinedBehaviorSanitizer.
+# The labels of the tests a sanitizer build runs: the thread tests under ThreadSanitizer; under
+# AddressSanitizer (which checks undefined behaviour too) the thread tests and the start-up,
+# picture and layout tests; under UndefinedBehaviorSanitizer alone the latter.
 if(LUMARO_SANITIZE STREQUAL "undefined")
-  set(LUMARO_SANITIZE_LABEL ubsan)
+  set(LUMARO_SANITIZE_LABELS ubsan)
+elseif(LUMARO_SANITIZE STREQUAL "address")
+  set(LUMARO_SANITIZE_LABELS sanitize ubsan)
 else()
-  set(LUMARO_SANITIZE_LABEL sanitize)
+  set(LUMARO_SANITIZE_LABELS sanitize)
 endif()
+
+# Where cores are few or busy, test.sh sets LUMARO_TEST_TIME_SCALE; the tests' own waits read it
+# at run time (tests/support/TestTime.h), ctest's bounds here.
+set(LUMARO_TEST_TIME_SCALE 1)
+if("$ENV{LUMARO_TEST_TIME_SCALE}" MATCHES "^[1-9][0-9]*$")
+  set(LUMARO_TEST_TIME_SCALE $ENV{LUMARO_TEST_TIME_SCALE})
+endif()
+
+# lumaro_sanitized(labels out): whether a test with these labels runs in this sanitizer build.
+function(lumaro_sanitized labels out)
+  set(hit FALSE)
+  foreach(label ${LUMARO_SANITIZE_LABELS})
+    if(label IN_LIST labels)
+      set(hit TRUE)
+    endif()
+  endforeach()
+  set(${out} ${hit} PARENT_SCOPE)
+endfunction()
 
 # lumaro_add_gtest(NAME name SOURCES ... LIBS ... LABELS unit|gui|e2e [sanitize] [ubsan] [ENV VAR=value ...]
 #                  [TIMEOUT s])
@@ -16,29 +37,43 @@ endif()
 # In a sanitizer build only the binaries with that build's label are built by default.
 function(lumaro_add_gtest)
   cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  lumaro_sanitized("${T_LABELS}" sanitized)
   set(exclude "")
-  if(LUMARO_SANITIZE AND NOT LUMARO_SANITIZE_LABEL IN_LIST T_LABELS)
+  if(LUMARO_SANITIZE AND NOT sanitized)
     set(exclude EXCLUDE_FROM_ALL)
   endif()
   add_executable(${T_NAME} ${exclude} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Qt6::Test)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  if(LUMARO_SANITIZE AND NOT LUMARO_SANITIZE_LABEL IN_LIST T_LABELS)
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${LUMARO_TEST_TIME_SCALE}")
+  if(LUMARO_SANITIZE AND NOT sanitized)
     return()
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  # Leaks are looked for in the thread tests; the start-up and picture tests run the programs,
+  # whose toolkit keeps its caches to the end.
+  set(leaks 1)
+  if(NOT "sanitize" IN_LIST T_LABELS)
+    set(leaks 0)
+  endif()
   set(env QT_QPA_PLATFORM=offscreen LUMARO_SOURCE_DIR=${CMAKE_SOURCE_DIR}
       TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/libs/ov/tsan-libtbb.supp
-      ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+      ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0
       ${T_ENV})
-  if(LUMARO_SANITIZE STREQUAL "undefined")
+  if("ubsan" IN_LIST T_LABELS AND LUMARO_SANITIZE MATCHES "^(undefined|address)$")
     list(APPEND env UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "${env}")
-  if(LUMARO_SANITIZE_LABEL IN_LIST T_LABELS)
+  if("e2e" IN_LIST T_LABELS)
+    # A walk keeps an X server, a window manager, often a compositor and the program busy: two
+    # cores' worth, so two walks never share two cores.
+    set_tests_properties(${T_NAME} PROPERTIES PROCESSORS 2)
+  endif()
+  if(sanitized)
     add_dependencies(sanitize_tests ${T_NAME})
   endif()
 endfunction()

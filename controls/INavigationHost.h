@@ -55,6 +55,8 @@ public:
     virtual bool IsFocusSupported() const = 0;
     virtual int GetOutputType() const = 0;
     virtual bool StartRecord(const QString &fileName) = 0;
+    // The pictures folder of the settings, where the recording dialog starts.
+    virtual QString PictureFolder() const = 0;
     virtual bool StopRecord() = 0;
     virtual void SetAutoFocus(bool on) = 0;
     virtual long GetExposureMax() = 0;

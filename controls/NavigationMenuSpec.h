@@ -9,8 +9,6 @@ struct NavigationMenuSpec
     enum Entry { Separator = -1, LanguageMenu = -2, AssistPreviewWhenPresent = -3 };
 
     std::vector<int> entries;
-    // The language action checked at start (by position in the language list).
-    int checkedLanguage = 0;
     // Start position: (area width - 157 * s - startRightExtra, area height - startBottom * s).
     int startRightExtra = 100;
     int startBottom = 217;

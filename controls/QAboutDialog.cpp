@@ -4,6 +4,7 @@
 #include "PaintedButton.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "WindowShape.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +31,8 @@ QAboutDialog::QAboutDialog(QWidget *parent, QString text)
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     resize(w, h);
     setMouseTracking(true);
+    // Its rounded corners show nothing, with or without a compositor.
+    new WindowShape(this);
 }
 
 QAboutDialog::~QAboutDialog() = default;

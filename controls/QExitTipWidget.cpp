@@ -28,7 +28,7 @@ QExitTipWidget::QExitTipWidget(QWidget *parent) : QDialog(parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     resize(m_wndRect.size());
-    new WindowShape(this, [](QSize size) { return BarFrameRegion(QRect(QPoint(0, 0), size)); });
+    new WindowShape(this);
     setMouseTracking(true);
 }
 

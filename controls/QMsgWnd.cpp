@@ -11,11 +11,12 @@ QMsgWnd::QMsgWnd(QWidget *parent) : QWidget(parent), m_timer(new QTimer(this))
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A tip only: clicks reach what lies under it.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(BuildTraits::current().messageWindows.zoomTipSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect desk = screen->geometry();
-        move((desk.width() - width()) / 2, (desk.height() - height()) / 2);
-    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = parent ? parent->rect() : screen ? screen->geometry() : QRect();
+    move((area.width() - width()) / 2, (area.height() - height()) / 2);
     connect(m_timer, &QTimer::timeout, this, &QMsgWnd::timeOutFunc);
 }
 

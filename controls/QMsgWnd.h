@@ -5,7 +5,8 @@
 
 class QTimer;
 
-// A small translucent text window (the live view's zoom tip).
+// A small translucent text window (the live view's zoom tip); with a parent, a child
+// widget over it.
 class QMsgWnd : public QWidget
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "QTitleTip.h"
 #include "QVirBtton.h"
 #include "QWinMarkToolBar.h"
+#include "SaveFileNames.h"
 #include "ScreenMetrics.h"
 #include "ShellOpen.h"
 #include "StartupLanguage.h"
@@ -174,7 +175,8 @@ void QNavigationWidget::BuildMenu()
             const QDomElement e = langs.at(i).toElement();
             QAction *a = m_langMenu->addAction(e.attribute(QStringLiteral("name")));
             a->setCheckable(true);
-            a->setChecked(i == m_spec.checkedLanguage);
+            // The tick marks the language the texts are shown in.
+            a->setChecked(e.attribute(QStringLiteral("id")).toUtf8() == CurrentLanguageId());
             m_langActions << a;
             m_langNames << e.attribute(QStringLiteral("name"));
             m_langIds << e.attribute(QStringLiteral("id"));
@@ -545,16 +547,9 @@ void QNavigationWidget::onVideoRec()
         // Without a camera nothing can start; a running recording still stops.
         if (m_host->IsDeviceRemoved())
             return;
-        QString filter;
-        QString name = UiServices::instance().getSaveFileName(
-            this, GetLangString(QStringLiteral("STRING_SAVE_AS")), QString(),
-            tr("(*.mp4);;(*.wmv);;(*.flv);;(*.avi)"), &filter);
-        if (name.isEmpty())
-            return;
-        const QString ext = filter.right(5).left(4);
-        if ((name.size() > 4 && name.right(4) != ext) || name.size() < 4)
-            name += ext;
-        if (!m_host->StartRecord(name))
+        const QString name = SaveFileNames::Ask(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
+                                                m_host->PictureFolder(), tr(SaveFileNames::kVideoFilter));
+        if (name.isEmpty() || !m_host->StartRecord(name))
             return;
         SetCaption(RecordVideo, "STRING_EndRecordVideo");
         GetAction(ChageDev)->setEnabled(false);

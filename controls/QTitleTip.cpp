@@ -69,7 +69,12 @@ void QTitleTip::ShowTip(QRect buttonRect, QPoint pos, QString text, int pointerW
     int top = p.y() - bodyHeight;
     int right = p.x() + ts.width() + s8;
     int bottom = p.y();
-    if (m_fixedDirection) {
+    if (m_fixedDirection && m_fixedSide == 0 && right > ownerRight) {
+        // Above, as fixed, but pulled left so that the whole text stays in view.
+        m_side = 2;
+        left = ownerRight - ts.width() - s16;
+        right = ownerRight;
+    } else if (m_fixedDirection) {
         m_side = m_fixedSide;
     } else if (top < topLimit && right > ownerRight) {
         m_side = 3;

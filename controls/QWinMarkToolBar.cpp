@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 int T(double v) { return int(v); }
 int W(const std::unique_ptr<QPixmap> &p) { return p ? p->width() : 0; }
@@ -84,7 +86,7 @@ QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
     SetRect(m_barRect);
     m_pressed = false;
     // The strip left of the frame is for the tips: only the frame and a shown tip exist.
-    new WindowShape(this, [](QSize size) { return QRegion(100, 0, size.width() - 100, size.height()); });
+    new WindowShape(this);
 
     Init(this, this);
     m_xmlPath = QStringLiteral(":res/UI/resource/UI/MarkToolBar.xml");
@@ -161,23 +163,23 @@ void QWinMarkToolBar::OnBtClick(int uID)
         m_curToolId = u;
         break;
     case CommandIds::MarkShape:
-        m_geometry->show();
+        TogglePopup(m_geometry.get());
         m_host->SetCurToolType(ToolTypes::Shape);
         m_host->SetLiveViewMode(ViewModes::Draw);
         m_curToolId = CommandIds::MarkShape;
         u = m_geometry->GetCurShapeID();
         break;
     case CommandIds::MarkColor:
-        ShowColorSet();
+        TogglePopup(m_colorSet.get());
         break;
     case CommandIds::MarkOpacity:
-        m_opcitySet->show();
+        TogglePopup(m_opcitySet.get());
         break;
     case CommandIds::MarkLineType:
-        m_lineStyle->show();
+        TogglePopup(m_lineStyle.get());
         break;
     case CommandIds::MarkLineWidth:
-        m_lineThick->show();
+        TogglePopup(m_lineThick.get());
         break;
     case CommandIds::MarkCurtain:
         m_curtain->show();
@@ -217,10 +219,30 @@ void QWinMarkToolBar::ShowColorSet()
         m_colorSet->show();
 }
 
+void QWinMarkToolBar::TogglePopup(QWidget *popup)
+{
+    // The button of an open pop-up closes it again.
+    popup->setVisible(!popup->isVisible());
+}
+
 void QWinMarkToolBar::HidePopup(QWidget *popup, bool keep, bool force)
 {
     if (popup && popup->isVisible() && (force || !keep))
         popup->hide();
+}
+
+bool QWinMarkToolBar::HidePopups()
+{
+    const QWidget *popups[] = {m_colorSet.get(), m_opcitySet.get(), m_lineStyle.get(), m_geometry.get(),
+                               m_lineThick.get()};
+    const bool open = std::any_of(std::begin(popups), std::end(popups),
+                                  [](const QWidget *w) { return w && w->isVisible(); });
+    HideColorSet(true);
+    HideLineThick(true);
+    HideLineStyle(true);
+    HideOpcitySet(true);
+    HideGeometry(true);
+    return open;
 }
 
 void QWinMarkToolBar::HideColorSet(bool force) { HidePopup(m_colorSet.get(), m_curBtnId == 129, force); }

@@ -50,6 +50,8 @@ public:
     void HideLineStyle(bool force);
     void HideGeometry(bool force);
     void HideLineThick(bool force);
+    // Closes the five pop-ups by force (the drawing surfaces' presses); true when one was open.
+    bool HidePopups();
 
     int GetCurBtnID() const { return m_curBtnId; }
     void SetCurBtnID(int id) { m_curBtnId = id; }
@@ -102,6 +104,7 @@ private:
     void PlacePopups(int shift);
     void AfterPenChange(int toolType);
     static void HidePopup(QWidget *popup, bool keep, bool force);
+    static void TogglePopup(QWidget *popup);
 
     IMarkToolBarHost *m_host;
     int m_curToolId = 121;

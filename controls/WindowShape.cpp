@@ -1,6 +1,9 @@
 #include "WindowShape.h"
 
+#include <QBitmap>
 #include <QChildEvent>
+#include <QImage>
+#include <QScopedValueRollback>
 #include <QEvent>
 #include <QWidget>
 
@@ -14,8 +17,27 @@ WindowShape::WindowShape(QWidget *window, Painted painted)
     Update();
 }
 
+WindowShape::WindowShape(QWidget *window)
+    : WindowShape(window, [window](QSize) { return PaintedPixels(window); })
+{
+}
+
+QRegion WindowShape::PaintedPixels(QWidget *widget)
+{
+    if (widget->size().isEmpty())
+        return QRegion();
+    QImage painted(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    widget->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags(QWidget::IgnoreMask));
+    return QRegion(QBitmap::fromImage(painted.createAlphaMask(Qt::ThresholdAlphaDither)));
+}
+
 void WindowShape::Update()
 {
+    // Rendering the painting sends the window's pending resize, which comes back here.
+    if (m_updating)
+        return;
+    const QScopedValueRollback<bool> updating(m_updating, true);
     QRegion region = m_painted(m_window->size()) & QRegion(m_window->rect());
     for (QObject *child : m_window->children()) {
         auto *w = qobject_cast<QWidget *>(child);

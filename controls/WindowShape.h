@@ -20,6 +20,12 @@ public:
 
     // Owned by window; the shape follows its size and its children from now on.
     WindowShape(QWidget *window, Painted painted);
+    // For a window whose painting alone tells its shape: the pixels it paints at least half
+    // opaque, children left out (fainter ones would show dark without a compositor).
+    explicit WindowShape(QWidget *window);
+
+    // Those pixels of a widget's own painting, whatever its mask.
+    static QRegion PaintedPixels(QWidget *widget);
 
     // The window's painted part changed without a change of size.
     void Update();
@@ -32,4 +38,5 @@ private:
     QWidget *m_window;
     Painted m_painted;
     QRegion m_applied;
+    bool m_updating = false;
 };

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   # fuzzing: clang with libFuzzer
   clang libclang-rt-14-dev
   # Qt 6
@@ -16,6 +16,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb x11-utils x11-xserver-utils xcompmgr xdotool openbox
+  # the load that scripts/test-under-load.sh runs the tests under
+  stress-ng
   # ImageMagick's identify reads the pictures an end-to-end walk saves
   imagemagick
   # the Wi-Fi camera's stream read beside the library in its benchmark and by hand

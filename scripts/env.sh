@@ -6,8 +6,8 @@ JOBS="${JOBS:-$(nproc)}"
 
 bash "$ROOT/scripts/deps.sh"
 
-# Precompiled headers are cached only with this sloppiness.
-export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+# A fresh clone's headers are new files: their times must not defeat the cache.
+export CCACHE_SLOPPINESS="time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 # build_tree DIR [cmake args...]: configure when needed, then build everything by default.
@@ -23,3 +23,37 @@ configure_tree() {
 # Cache hits across checkouts in different folders (worktrees, CI's fresh clone).
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
+
+# The programs and tests, built with clang when it is there: it compiles the suite in about two
+# thirds of gcc's time.
+configure_main_tree() {
+  if command -v clang++ > /dev/null; then
+    configure_tree build -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  else
+    configure_tree build
+  fi
+}
+
+# The sanitizer trees test.sh and test-under-load.sh build: ThreadSanitizer with gcc; one clang tree
+# for AddressSanitizer with UndefinedBehaviorSanitizer and the fuzz targets (without clang: gcc,
+# and the fuzz targets as replay tests).
+configure_tsan_tree() {
+  configure_tree build-tsan -DLUMARO_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+configure_san_tree() {
+  if command -v clang++ > /dev/null; then
+    configure_tree build-san -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLUMARO_FUZZ=ON \
+      -DLUMARO_SANITIZE=address -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  else
+    configure_tree build-san -DLUMARO_SANITIZE=address -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+}
+
+# Waits in the tests stretch where cores are few (a bound only costs time on a failure).
+if [ -z "${LUMARO_TEST_TIME_SCALE:-}" ]; then
+  if [ "$JOBS" -le 2 ] || [ "$(nproc)" -le 2 ]; then LUMARO_TEST_TIME_SCALE=3
+  elif [ "$JOBS" -le 4 ] || [ "$(nproc)" -le 4 ]; then LUMARO_TEST_TIME_SCALE=2
+  else LUMARO_TEST_TIME_SCALE=1
+  fi
+fi
+export LUMARO_TEST_TIME_SCALE

@@ -21,7 +21,8 @@ public:
     virtual int CurViewType() const = 0;
     // Top-left corner of the main window's geometry.
     virtual QPoint MainWindowOrigin() const = 0;
-    virtual void HidePalettePopups() = 0;
+    // Closes the palette's pop-ups; true when one was open.
+    virtual bool HidePalettePopups() = 0;
     virtual void KeepToolbarsOnTop(QPoint p) = 0;
     // Raises the wheel and the palette without activating either: the keyboard stays
     // where it is (an open text box keeps what is typed).

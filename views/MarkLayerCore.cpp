@@ -83,6 +83,9 @@ void MarkLayerCore::OnPress(QPoint p)
     if (m_surface.pressOnTextBoxIgnored && m_textBox
         && m_textBox->geometry().contains(m_layer->mapToGlobal(p)))
         return;
+    // A press that closes a pop-up of the palette does only that.
+    if (m_host->HidePalettePopups())
+        return;
     m_pressed = true;
     m_pressPos = p;
     if (m_surface.pausesFrames) {
@@ -91,7 +94,6 @@ void MarkLayerCore::OnPress(QPoint p)
     } else if (m_surface.pressRepaintMs > 0) {
         m_doneTimer.start(m_surface.pressRepaintMs);
     }
-    m_host->HidePalettePopups();
     if (toolIndex >= 0 && toolIndex <= 3)
         m_markType = m_host->GetToolMarkType(m_host->GetCurToolType());
     if (m_markType == 0)
@@ -106,13 +108,9 @@ void MarkLayerCore::OnPress(QPoint p)
         AddMark(m_markType, QString(), toolIndex == LaserIndex);
         return;
     }
-    if (m_surface.textBoxQuiet) {
-        PlaceQuietTextBox(p);
-        return;
-    }
     const QFont f = TextFont();
     if (!m_textBox) {
-        MakeTextBox(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
+        MakeTextBox();
     } else {
         if (!m_textBox->toPlainText().isEmpty())
             AddMark(QMarkItem::Text, m_textBox->toPlainText(), false);
@@ -250,31 +248,12 @@ void MarkLayerCore::FinishTextEdit()
         m_host->KeepToolbarsOnTop(QPoint(0, 0));
 }
 
-void MarkLayerCore::PlaceQuietTextBox(QPoint p)
-{
-    const QFont f = TextFont();
-    if (!m_textBox) {
-        MakeTextBox(Qt::FramelessWindowHint | Qt::SubWindow);
-        m_textBox->move(p + TextBoxOffset());
-        m_textBox->setTextColor(m_host->GetToolPen(ToolTypes::Text).color());
-        m_textBox->show();
-        return;
-    }
-    if (!m_textBox->toPlainText().isEmpty())
-        AddMark(QMarkItem::Text, m_textBox->toPlainText(), false);
-    m_textBox->clear();
-    m_textBox->setCurrentFont(f);
-    m_textBox->move(p + TextBoxOffset());
-    m_textBox->setTextColor(m_host->GetToolPen(ToolTypes::Text).color());
-    m_textBox->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
-    m_textBox->show();
-}
-
-void MarkLayerCore::MakeTextBox(Qt::WindowFlags flags)
+void MarkLayerCore::MakeTextBox()
 {
     m_textBox = std::make_unique<QTextEdit>();
     m_textBox->setAttribute(Qt::WA_TranslucentBackground, false);
-    m_textBox->setWindowFlags(flags);
+    // Above the layers, which stay on top themselves.
+    m_textBox->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
     m_textBox->setCurrentFont(TextFont());
     m_textBox->setStyleSheet(QString::fromLatin1(kTextBoxStyle));
     m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -83,10 +83,8 @@ private:
     void DrawInto(QPainter &cache, QMarkItem &mark, bool full);
     bool UsesStrokeInput() const;
     QPoint TextBoxOffset() const;
-    // The quiet text box: made at the first text press, moved and kept on top later.
-    void PlaceQuietTextBox(QPoint p);
     // A new text box in the marks' font; it grows with its text.
-    void MakeTextBox(Qt::WindowFlags flags);
+    void MakeTextBox();
     // At least 100 wide and one line high, wide and high enough for every line typed.
     void FitTextBox();
     QRect MapRect(const QTransform &t, QRect r) const;

@@ -419,8 +419,8 @@ void QConstrastSigWidget::ScanToCompare()
 void QConstrastSigWidget::OpenPicture()
 {
     ReleaseCamera();
-    const QString file = UiServices::instance().getOpenFileName(this, QString(), QString(),
-                                                                tr("Images (*.png *.bmp *.jpg)"));
+    const QString file = UiServices::instance().getOpenFileName(
+        this, QString(), m_host ? m_host->PictureFolder() : QString(), tr("Images (*.png *.bmp *.jpg)"));
     if (file.isEmpty() || !LoadPicture(file))
         ApplyToolbarRule();
 }

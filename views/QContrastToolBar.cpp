@@ -42,6 +42,8 @@ QContrastToolBar::QContrastToolBar(QWidget *parent)
     if (GetTip()) {
         GetTip()->SetDirection(0);
         GetTip()->SetFixedDirection(true);
+        // Above its buttons the balloon stands beyond the bar's top edge.
+        GetTip()->SetOwnWindow(true);
     }
 }
 

@@ -24,6 +24,11 @@
 
 namespace {
 
+// The zoom shown stays within 10..600 %: steps 38 (11 %) to 59 (515 %) of the scale.
+constexpr int kMinZoom = 10;
+constexpr int kLowestStep = 38;
+constexpr int kHighestStep = 59;
+
 QTransform AboutPoint(QPoint c, float sx, float sy, qreal degrees = 0)
 {
     QTransform t;
@@ -74,7 +79,9 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
             Qt::QueuedConnection);
     connect(this, &QVideoShowWidget::VideoNewsizeFramePlay, this,
             &QVideoShowWidget::ChangeNewSizeVideoImageUpdate, Qt::QueuedConnection);
-    m_zoomTip = std::make_unique<QMsgWnd>(nullptr);
+    // Over the view, as a child: a window of its own would show black without a compositor.
+    m_zoomTip = new QMsgWnd(this);
+    m_zoomTip->hide();
     m_tipTimer = new QTimer(this);
     connect(m_tipTimer, &QTimer::timeout, this, &QVideoShowWidget::timeOutFunc, Qt::QueuedConnection);
     if (m_device)
@@ -251,29 +258,13 @@ void QVideoShowWidget::SetZoom(int percent)
 
 int QVideoShowWidget::SnapZoomToStep(int percent, int *step)
 {
-    // The scale spans about 12 steps each way inside 10..600; the bound only
-    // keeps an out-of-range percentage from looping.
-    constexpr int kMaxSteps = 64;
-    if (percent == 100) {
-        *step = 50;
-    } else if (percent < 100) {
-        float hi = 100.0f;
-        float lo = hi / 1.2f;
-        for (int i = 0; i < kMaxSteps && !(lo < percent && percent < hi); ++i) {
-            hi = hi * 0.8333333f;
-            lo = hi / 1.2f;
-            --*step;
-        }
-    } else {
-        float lo = 100.0f;
-        float hi = lo * 1.2f;
-        for (int i = 0; i < kMaxSteps && !(lo < percent && percent < hi); ++i) {
-            lo = lo * 1.2f;
-            hi = lo * 1.2f;
-            ++*step;
-        }
-    }
-    return StepPercent(*step);
+    // The step at or below the percentage, so a fitted picture is never larger than the
+    // window; below the scale's lowest shown step (11 %) the zoom's floor of 10 % holds.
+    int s = kHighestStep;
+    while (s > kLowestStep && StepPercent(s) > percent)
+        --s;
+    *step = s;
+    return std::min(StepPercent(s), std::max(percent, kMinZoom));
 }
 
 void QVideoShowWidget::ZoomAtPoint(int percent, QPoint centre, bool fromFit)
@@ -514,7 +505,8 @@ QRect QVideoShowWidget::GetSelectRect() const
     if (m_image.isNull() || m_imageRect.isEmpty())
         return QRect();
     const QRectF r = MapRectToImage(m_imageRect, m_image, QRectF(m_selRect));
-    return QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height()));
+    // A selection drawn past the picture's edge takes what of the picture lies inside it.
+    return QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height())) & m_image.rect();
 }
 
 CaptureRegion QVideoShowWidget::GetCaptureRegion() const
@@ -746,9 +738,9 @@ void QVideoShowWidget::ShowZoomTip()
     if (shown <= 10)
         shown = 10;
     m_zoomTip->setText(QString::asprintf(" %d%%", shown));
-    const QPoint g = mapToGlobal(QPoint(0, 0));
-    m_zoomTip->moveTo(g.x() + (width() - m_zoomTip->width()) / 2, g.y() + (height() - m_zoomTip->height()) / 2);
+    m_zoomTip->moveTo((width() - m_zoomTip->width()) / 2, (height() - m_zoomTip->height()) / 2);
     m_zoomTip->show();
+    m_zoomTip->raise(); // over the annotation layers
     if (m_tipTimer->isActive())
         m_tipTimer->stop();
     m_tipTimer->start(m_tipInterval);

@@ -136,7 +136,7 @@ public:
     bool IsSelShown() const { return m_selShown; }
     int GetHandle() const { return m_handle; }
     QTransform GetViewMatrix() const { return m_viewMatrix; }
-    QMsgWnd *GetZoomTip() const { return m_zoomTip.get(); }
+    QMsgWnd *GetZoomTip() const { return m_zoomTip; }
 
 signals:
     void ChangePixZoom(int zoom);
@@ -207,7 +207,7 @@ private:
     bool m_pressed = false;
     QPoint m_lastPos;
     QPoint m_pressPos;
-    std::unique_ptr<QMsgWnd> m_zoomTip;
+    QMsgWnd *m_zoomTip = nullptr; // child of the view
     QRect m_selRect;
     bool m_selShown = false;
     int m_handle = 0;

@@ -1,5 +1,6 @@
 #include "QVideoWidget.h"
 
+#include "CamImageConvert.h"
 #include "CommandIds.h"
 #include "FailureTexts.h"
 #include "FileHelpers.h"
@@ -15,6 +16,7 @@
 #include "QVideoShowWidget.h"
 #include "QWindDnToolbar.h"
 #include "ResolutionStepper.h"
+#include "SaveFileNames.h"
 #include "ScreenMetrics.h"
 #include "TempFolder.h"
 #include "ToolTypes.h"
@@ -37,24 +39,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace {
-
-const QString kOcrFilter = QStringLiteral(
-    "Word file (*.doc);;Word file (*.docx);;Text file (*.txt);;Excel file (*.xls);;Excel file (*.xlsx);;"
-    "PDF file (*.pdf);;RTF file (*.rtf)");
-
-// The extension a filter names, dot included: "Word file (*.docx)" gives ".docx".
-QString FilterExtension(const QString &filter)
-{
-    const int start = filter.indexOf(QStringLiteral("(*"));
-    const int end = filter.indexOf(QLatin1Char(')'), start);
-    if (start < 0 || end < 0)
-        return QString();
-    return filter.mid(start + 2, end - start - 2);
-}
-
-} // namespace
 
 QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host, QWidget *popupParent,
                            VideoPageParts parts)
@@ -431,8 +415,7 @@ void QVideoWidget::Snapshot()
     const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
     if (!QFileInfo::exists(frozen))
         return;
-    const QImage image(frozen);
-    if (image.isNull() || !image.save(name)) {
+    if (!SavePictureFile(QImage(frozen), name)) {
         HandleScanFailed(name);
         return;
     }
@@ -467,22 +450,10 @@ void QVideoWidget::Recognize()
     const RecognitionPicture picture = TakeRecognitionPicture();
     if (picture.path.isEmpty())
         return;
-    QString filter;
-    QString name = UiServices::instance().getSaveFileName(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
-                                                          QString(), tr(kOcrFilter.toUtf8().constData()),
-                                                          &filter);
+    const QString name = SaveFileNames::Ask(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
+                                            m_host ? m_host->PictureFolder() : QString(),
+                                            tr(SaveFileNames::kDocumentFilter));
     if (name.isEmpty())
-        return;
-    const QString ext = FilterExtension(filter);
-    bool appended = false;
-    if (!ext.isEmpty() && !name.endsWith(ext)) {
-        name += ext;
-        appended = true;
-    }
-    const QString title = GetLangString(QStringLiteral("STRING_TITLE"));
-    // The dialog asked about the name as typed; the appended name may be another existing file.
-    if (appended && QFileInfo::exists(name)
-        && UiServices::instance().question(this, title, name) != QMessageBox::Yes)
         return;
     // Nothing is created here: the OCR writer makes the file, so a failed or cancelled
     // recognition leaves no emptied document behind.
@@ -490,21 +461,6 @@ void QVideoWidget::Recognize()
         UiServices::instance().programMessage(QMessageBox::Information, nullptr, OcrCannotSaveText(name));
         return;
     }
-    if (m_device)
-        m_device->RecognizeFile(name, picture.path, picture.frozen && m_view->GetMode() == ViewModes::Select,
-                                m_view->GetSelectRect());
-    m_view->ClearSelection();
-}
-
-void QVideoWidget::RecognizeAsTyped()
-{
-    const RecognitionPicture picture = TakeRecognitionPicture();
-    if (picture.path.isEmpty())
-        return;
-    const QString name = UiServices::instance().getSaveFileName(
-        this, GetLangString(QStringLiteral("STRING_SAVE_AS")), QString(), tr(kOcrFilter.toUtf8().constData()));
-    if (name.isEmpty())
-        return;
     // A captured picture is already cut to the selection; the frozen frame is whole.
     const bool crop = picture.frozen && m_view->GetMode() == ViewModes::Select;
     if (m_device)

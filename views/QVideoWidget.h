@@ -110,10 +110,9 @@ public:
     void ShowResolutionPopup();
     // The resolution pop-up's 113/114: one size up or down.
     void StepPopupResolution(int delta);
-    // Text recognition into the file the user names, with the extension of the chosen filter
-    // and a write test (USB), or into the name exactly as typed (Wi-Fi).
+    // Text recognition into the file the user names, refused before it starts when the file
+    // cannot be written.
     void Recognize();
-    void RecognizeAsTyped();
     enum class FreezeForm {
         ReopenDevice,    // the view stops only when bound to a device; resuming reopens it
         ViewAlwaysStops, // the view always stops; resuming only starts the preview

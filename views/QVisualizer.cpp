@@ -1,6 +1,7 @@
 #include "QVisualizer.h"
 
 #include "BuildTraits.h"
+#include "CamImageConvert.h"
 #include "CommandIds.h"
 #include "CompareHost.h"
 #include "FailureTexts.h"
@@ -505,7 +506,7 @@ void QVisualizer::PageSnapshot()
     const QPixmap shot = grab(QRect(0, 0, width(), int(height() - 50 * s)));
     m_toolbar->raise();
     const QString name = m_host ? m_host->NewSaveFileName() : QString();
-    if (name.isEmpty() || !shot.save(name)) {
+    if (!SavePictureFile(shot.toImage(), name)) {
         UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")),
                                         SnapshotCannotSaveText(QFileInfo(name).absolutePath()));
         return;

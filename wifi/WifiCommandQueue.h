@@ -1,7 +1,7 @@
 #pragma once
 // The camera's commands in the order raised, for the one thread that carries them out.
 // A command raised while another runs waits its turn instead of being lost. The size
-// table fetch is asked for on every repaint until it succeeds, so it is coalesced and
+// table fetch is asked for on every frame until it succeeds, so it is coalesced and
 // limited in rate, and never takes a place a user's command needs.
 #include "WifiCommand.h"
 

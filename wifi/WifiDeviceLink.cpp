@@ -116,8 +116,10 @@ void WifiDeviceLink::RunFrameLoop()
         const unsigned char *buffer = Get_Frame();
         const int count = FrameCount(buffer);
         if (count > 0) {
-            if (!m_firstFrame.exchange(true))
-                QueryResolutionCount();
+            m_firstFrame.store(true);
+            // Until the size table is known every frame asks for it again; the queue lets
+            // one fetch through a second at most.
+            QueryResolutionCount();
             ProcessWifiFrame(buffer, count);
         }
         std::unique_lock lock(m_frameMutex);

@@ -57,7 +57,7 @@ VideoCommandTable WifiVideoPage::Commands()
             p.SetColourMode(id - TrueColor);
             p.GetHost()->SetColorModeCode(kColourCodes[id - TrueColor]);
         });
-    t.Add(Ocr, [](Page &p) { p.RecognizeAsTyped(); });
+    t.Add(Ocr, [](Page &p) { p.Recognize(); });
     t.Add(PausePreview, [](Page &p) { p.FreezeOrResume(Page::FreezeForm::ViewAlwaysStops); });
     t.Add(AddResolution, [](Page &p) { StepResolution(p, -1); });
     t.Add(SubResolution, [](Page &p) { StepResolution(p, 1); });

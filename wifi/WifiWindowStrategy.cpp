@@ -30,7 +30,6 @@ NavigationMenuSpec WifiWindowStrategy::WifiMenu()
     NavigationMenuSpec spec;
     spec.entries = {N::RecordScreen, N::RecordVideo, S::Separator, N::WifiSettings,
                     N::Setting,      S::LanguageMenu, S::Separator, N::Exit};
-    spec.checkedLanguage = 1;
     spec.startRightExtra = 0;
     spec.startBottom = 197;
     spec.pageClicksResetTools = false;

@@ -34,7 +34,7 @@ struct BenchHost : IMarkHost
     int LiveZoomPercent() const override { return 100; }
     int CurViewType() const override { return 0; }
     QPoint MainWindowOrigin() const override { return {}; }
-    void HidePalettePopups() override {}
+    bool HidePalettePopups() override { return false; }
     void KeepToolbarsOnTop(QPoint) override {}
     void RaiseToolbars() override {}
     void ShowMainMaximized() override {}

@@ -7,7 +7,10 @@
 // The recorder's cost is the process CPU while previewing and recording, less the process CPU while only
 // previewing over the same time; ffmpeg's is its own CPU. Rounds interleave the measurements; the
 // median is printed with the load average.
-//   record_cpu [--seconds N] [--rounds R]   (default 10 s, 3 rounds; run by hand, needs ffmpeg)
+// With --turn D the recorder turns the pictures by D degrees (a multiple of 90, counter-clockwise)
+// as it does for a camera the live view shows turned; ffmpeg encodes them unturned.
+//   record_cpu [--seconds N] [--rounds R] [--turn D]   (default 10 s, 3 rounds, no turn; run by hand,
+//   needs ffmpeg)
 #include "ov.h"
 
 #include "../common/BenchClip.h"
@@ -73,13 +76,19 @@ double ProcessCpu(int who)
 }
 
 // CPU per second of the whole process over seconds, optionally while recording dev's preview.
-double ProcessCpuPerSecond(CamDevice dev, bool record, int fps, int seconds, int width, int height)
+double ProcessCpuPerSecond(CamDevice dev, bool record, int fps, int seconds, int width, int height, int turn)
 {
     const std::string path = "/tmp/record_cpu_ours_" + std::to_string(getpid()) + ".mp4";
     CamVideoCap cap = 0;
     if (record) {
         cap = ovCreatVideoCap();
         ovVideoCapAddVideoSrc(cap, dev, 0, 0, 0, 0, 1, 0);
+        if (turn % 180 != 0)
+            std::swap(width, height);
+        if (ovVideoCapSetRotation(cap, turn) != 0) {
+            ovDestroyVideoCap(cap);
+            return -1;
+        }
         VideoCapParams p{};
         std::strncpy(p.path, path.c_str(), sizeof p.path - 1);
         p.audioDevice = -1;
@@ -173,12 +182,14 @@ double FfmpegCpuPerSecond(Pictures &pics, int fps, int seconds, bool fragmented,
 
 int main(int argc, char **argv)
 {
-    int seconds = 10, rounds = 3;
+    int seconds = 10, rounds = 3, turn = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--turn") == 0)
+            turn = std::atoi(argv[i + 1]);
     }
     const int fpsList[] = {10, 30};
     // Three measurements of seconds per rate and round, each with its start-up and finishing.
@@ -206,8 +217,8 @@ int main(int argc, char **argv)
         ovDeinitDevs();
         return 1;
     }
-    std::printf("camera pictures %dx%d, %d channels; %d s per measurement, %d round(s)\n", pics.width, pics.height,
-                pics.channels, seconds, rounds);
+    std::printf("camera pictures %dx%d, %d channels, recorded turned %d degrees; %d s per measurement, %d round(s)\n",
+                pics.width, pics.height, pics.channels, turn, seconds, rounds);
     std::printf("fps round  load   preview  +record  recorder  ffmpeg  ratio  ffmpeg-plain  (CPU s per recorded "
                 "second)\n");
     std::vector<double> recorder[2], ffmpeg[2], ratio[2], plain[2];
@@ -217,8 +228,8 @@ int main(int argc, char **argv)
             const int index = (k + round) % 2; // interleaved: each round starts at the other rate
             const int fps = fpsList[index];
             const double load = benchmeasure::LoadAverage();
-            const double preview = ProcessCpuPerSecond(dev, false, fps, seconds, pics.width, pics.height);
-            const double both = ProcessCpuPerSecond(dev, true, fps, seconds, pics.width, pics.height);
+            const double preview = ProcessCpuPerSecond(dev, false, fps, seconds, pics.width, pics.height, turn);
+            const double both = ProcessCpuPerSecond(dev, true, fps, seconds, pics.width, pics.height, turn);
             const double ref = FfmpegCpuPerSecond(pics, fps, seconds, true, deadline);
             const double old = FfmpegCpuPerSecond(pics, fps, seconds, false, deadline);
             if (preview < 0 || both < 0 || ref <= 0 || old <= 0) {

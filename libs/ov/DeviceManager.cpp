@@ -223,8 +223,11 @@ void DeviceManager::cameraEvent(const CameraSource *source)
     }
     for (const auto &d : devices)
         if (d->eventCallback())
-            events->post(d->handle(), [d] {
-                // Read again: a preview stopped meanwhile gets no event.
+            events->post(d->handle(), [this, d] {
+                // Read again: a preview stopped meanwhile, or a tear-down begun, gets no event
+                // (the tear-down withdraws the waiting events only device by device).
+                if (!initialized())
+                    return;
                 if (auto cb = d->eventCallback())
                     cb();
             });

@@ -26,6 +26,36 @@ constexpr int kFallbackHeight = 600;
 // What a crash or a power cut may lose, at most (plus the encoder's delay).
 constexpr std::chrono::milliseconds kFlushEvery{500};
 
+// One plane turned by quarter turns counter-clockwise: src is sw x sh, dst the turned size.
+// Walked in tiles, so the column-wise reads stay in the cache.
+void turnPlane(const uint8_t *src, int srcStride, int sw, int sh, uint8_t *dst, int dstStride, int turns)
+{
+    constexpr int kTile = 32;
+    const int dw = turns % 2 ? sh : sw;
+    const int dh = turns % 2 ? sw : sh;
+    for (int ty = 0; ty < dh; ty += kTile)
+        for (int tx = 0; tx < dw; tx += kTile) {
+            const int ey = std::min(ty + kTile, dh), ex = std::min(tx + kTile, dw);
+            for (int y = ty; y < ey; ++y) {
+                uint8_t *row = dst + size_t(y) * dstStride;
+                for (int x = tx; x < ex; ++x) {
+                    int sx, sy;
+                    if (turns == 1) {
+                        sx = sw - 1 - y;
+                        sy = x;
+                    } else if (turns == 2) {
+                        sx = sw - 1 - x;
+                        sy = sh - 1 - y;
+                    } else {
+                        sx = y;
+                        sy = sh - 1 - x;
+                    }
+                    row[x] = src[size_t(sy) * srcStride + sx];
+                }
+            }
+        }
+}
+
 int failureOf(int avError)
 {
     // FFmpeg's error codes are negated errno values.
@@ -40,6 +70,11 @@ std::shared_ptr<VideoRecorder> VideoRecorder::create()
     std::shared_ptr<VideoRecorder> r(new VideoRecorder());
     registry.add(r);
     return r;
+}
+
+void VideoRecorder::FrameFree::operator()(AVFrame *frame) const
+{
+    av_frame_free(&frame);
 }
 
 VideoRecorder::~VideoRecorder()
@@ -112,6 +147,17 @@ std::shared_ptr<LatestFrame> VideoRecorder::pushedSlot() const
         if (s->dev == 0)
             return s->slot;
     return nullptr;
+}
+
+int VideoRecorder::setRotation(int degrees)
+{
+    if (degrees % 90 != 0)
+        return -1;
+    std::lock_guard lock(m_mutex);
+    if (m_state == State::Running || m_state == State::Finished)
+        return -1;
+    m_turns = ((degrees / 90) % 4 + 4) % 4;
+    return 0;
 }
 
 VideoRecorder::Prep VideoRecorder::prepare(const std::string &path, int audioDevice, int fps, int compression,
@@ -256,21 +302,61 @@ void VideoRecorder::drawSources()
             }
             w = std::min(w, canvas->width - x) & ~1;
             h = std::min(h, canvas->height - y) & ~1;
-            if (w > 0 && h > 0) {
-                s->sws = sws_getCachedContext(s->sws, f->width, f->height, AVPixelFormat(f->format), w, h,
-                                              AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-                if (s->sws) {
-                    uint8_t *dst[4] = {canvas->data[0] + y * canvas->linesize[0] + x,
-                                       canvas->data[1] + (y / 2) * canvas->linesize[1] + x / 2,
-                                       canvas->data[2] + (y / 2) * canvas->linesize[2] + x / 2, nullptr};
-                    const uint8_t *src[4] = {f->data.data(), nullptr, nullptr, nullptr};
-                    const int srcStride[4] = {f->stride, 0, 0, 0};
-                    sws_scale(s->sws, src, srcStride, 0, f->height, dst, canvas->linesize);
-                }
-            }
+            if (w > 0 && h > 0)
+                place(*s, *f, canvas, x, y, w, h);
             s->drawn = seq;
         }
         s->slot->endRead();
+    }
+}
+
+bool VideoRecorder::scale(Source &s, const RecordFrame &f, int w, int h, uint8_t *const dst[4], const int dstStride[4])
+{
+    s.sws = sws_getCachedContext(s.sws, f.width, f.height, AVPixelFormat(f.format), w, h, AV_PIX_FMT_YUV420P,
+                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!s.sws)
+        return false;
+    const uint8_t *src[4] = {f.data.data(), nullptr, nullptr, nullptr};
+    const int srcStride[4] = {f.stride, 0, 0, 0};
+    sws_scale(s.sws, src, srcStride, 0, f.height, dst, dstStride);
+    return true;
+}
+
+void VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h)
+{
+    uint8_t *at[3];
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane == 0 ? 0 : 1; // 4:2:0 chroma
+        at[plane] = canvas->data[plane] + (y >> shift) * canvas->linesize[plane] + (x >> shift);
+    }
+    if (m_turns == 0) {
+        uint8_t *const dst[4] = {at[0], at[1], at[2], nullptr};
+        scale(s, f, w, h, dst, canvas->linesize);
+        return;
+    }
+    // Scaled unturned first: turning the scaled planes costs less than turning the camera's picture.
+    const int uw = m_turns % 2 ? h : w;
+    const int uh = m_turns % 2 ? w : h;
+    AVFrame *u = s.unturned.get();
+    if (!u || u->width != uw || u->height != uh) {
+        s.unturned.reset(av_frame_alloc());
+        u = s.unturned.get();
+        if (!u)
+            return;
+        u->format = AV_PIX_FMT_YUV420P;
+        u->width = uw;
+        u->height = uh;
+        if (av_frame_get_buffer(u, 0) < 0) {
+            s.unturned.reset();
+            return;
+        }
+    }
+    if (!scale(s, f, uw, uh, u->data, u->linesize))
+        return;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane == 0 ? 0 : 1;
+        turnPlane(u->data[plane], u->linesize[plane], uw >> shift, uh >> shift, at[plane], canvas->linesize[plane],
+                  m_turns);
     }
 }
 
@@ -346,7 +432,10 @@ void VideoRecorder::run()
                 ++tick;
                 continue;
             }
-            if (!beginWriter(std::max(2, first->width & ~1), std::max(2, first->height & ~1)))
+            const bool across = m_turns % 2 != 0;
+            const int firstW = across ? first->height : first->width;
+            const int firstH = across ? first->width : first->height;
+            if (!beginWriter(std::max(2, firstW & ~1), std::max(2, firstH & ~1)))
                 break;
             // Black for the time before it.
             for (; written < tick; ++written)

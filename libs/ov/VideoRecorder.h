@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+struct AVFrame;
 struct SwsContext;
 
 namespace ov {
@@ -38,6 +39,9 @@ public:
     // A source filled through push() or pushedSlot().
     int addPushedSource(int x, int y, int width, int height);
     std::shared_ptr<LatestFrame> pushedSlot() const;
+    // Every source's pictures turned by degrees (a multiple of 90, counter-clockwise);
+    // -1 for another angle or once started.
+    int setRotation(int degrees);
 
     // Width and height 0 x 0: the first picture's size. audioDevice indexes
     // AudioDeviceList; outside it, no audio.
@@ -55,18 +59,27 @@ public:
 
 private:
     VideoRecorder() = default;
+    struct FrameFree {
+        void operator()(AVFrame *frame) const;
+    };
     struct Source {
         CamDevice dev = 0; // 0: pushed
         int x = 0, y = 0, width = 0, height = 0;
         std::shared_ptr<LatestFrame> slot = std::make_shared<LatestFrame>();
         uint64_t drawn = 0; // sequence of the picture last put on the canvas
         SwsContext *sws = nullptr;
+        // The scaled picture before it is turned onto the canvas.
+        std::unique_ptr<AVFrame, FrameFree> unturned;
     };
     enum class State { Idle, Prepared, Running, Finished };
 
     void run();
     bool beginWriter(int width, int height);
     void drawSources();
+    // Scales f to w x h in yuv420p into the planes dst.
+    static bool scale(Source &s, const RecordFrame &f, int w, int h, uint8_t *const dst[4], const int dstStride[4]);
+    // Scales f into the canvas rectangle x, y, w, h (even), turned by m_turns.
+    void place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h);
     void pumpAudio(double seconds, bool final);
     void detachSources();
 
@@ -93,6 +106,7 @@ private:
     int m_compression = 2;
     int m_width = 0;
     int m_height = 0;
+    int m_turns = 0; // quarter turns counter-clockwise, 0..3
 
     AudioCapture m_capture;
     std::vector<int16_t> m_audioBuf;

@@ -248,6 +248,10 @@ int ovVideoCapAddVideoSrc(CamVideoCap cap, CamDevice dev, int x, int y, int widt
                           int reserved2);
 /* A source fed by ovVideoCapWriteVideoFrameWIFI, placed like a camera's. */
 int ovVideoCapAddVideoSrcWIFI(CamVideoCap cap, int x, int y, int width, int height, int reserved1, int reserved2);
+/* Turns every source's pictures by degrees before they are placed: a multiple of 90,
+ * positive counter-clockwise as ovRotateImage; 0 at creation. Sizes and rectangles are
+ * those of the turned pictures. -1 for a bad handle, another angle, or once started. */
+int ovVideoCapSetRotation(CamVideoCap cap, int degrees);
 /* Checks the record, creates the file and the encoders' settings. -1 for a bad
  * handle, no source, a path that is empty or not terminated within its field,
  * a file that cannot be created, negative or one-sided zero sizes, a rate
@@ -269,6 +273,12 @@ int ovVideoCapGetWriteError(CamVideoCap cap);
  * -1 (nothing written) for null rows, a stride below channels, other channel
  * counts, bytes not a positive multiple of stride, or when not recording. */
 int ovVideoCapWriteVideoFrameWIFI(CamVideoCap cap, const void *rows, int bytes, int stride, int channels);
+/* A recording cut off before its end (an AVI or WMV without its length in its headers) is
+ * copied into a new file of the same container beside it, which replaces it once the copy
+ * reads back with a length. cancelled (may be null) is asked between packets with user; a
+ * cancelled or failed repair leaves the original as it was. 1 repaired, 0 nothing to repair
+ * (another container, or the length is there), -1 failed. */
+int ovVideoCapRepairFile(const char *path, int (*cancelled)(void *user), void *user);
 /* Audio capture devices (ALSA; OV_AUDIO_DEVICES="A;B" lists silent test devices). */
 int ovVideoCapGetAudioDevNum(void);
 /* Name of device n into buf (at most capacity bytes, terminated); with buf null

@@ -1,6 +1,7 @@
 // Recording calls: recorders, their sources and the audio device list.
 #include "AudioDeviceList.h"
 #include "HandleTable.h"
+#include "RecordingRepair.h"
 #include "TestControl.h"
 #include "VideoRecorder.h"
 #include "ov.h"
@@ -66,6 +67,12 @@ int ovVideoCapAddVideoSrcWIFI(CamVideoCap cap, int x, int y, int width, int heig
     return r ? r->addPushedSource(x, y, width, height) : -1;
 }
 
+int ovVideoCapSetRotation(CamVideoCap cap, int degrees)
+{
+    auto r = recorder(cap);
+    return r ? r->setRotation(degrees) : -1;
+}
+
 int ovVideoCapPreCap(CamVideoCap cap, const VideoCapParams *params)
 {
     auto r = recorder(cap);
@@ -106,6 +113,14 @@ int ovVideoCapWriteVideoFrameWIFI(CamVideoCap cap, const void *rows, int bytes, 
 {
     auto r = recorder(cap);
     return r ? r->push(rows, bytes, stride, channels, true) : -1;
+}
+
+int ovVideoCapRepairFile(const char *path, int (*cancelled)(void *user), void *user)
+{
+    if (!path || !*path)
+        return -1;
+    const auto result = RecordingRepair::repair(path, [cancelled, user] { return cancelled && cancelled(user); });
+    return result == RecordingRepair::Result::Repaired ? 1 : result == RecordingRepair::Result::NotNeeded ? 0 : -1;
 }
 
 int ovVideoCapGetAudioDevNum(void)

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 namespace {
@@ -208,17 +210,21 @@ QByteArray DocumentWriter::contents(Kind kind, const QString &text)
     return {};
 }
 
-bool DocumentWriter::writeFile(const QString &path, const QByteArray &bytes)
+int DocumentWriter::writeFile(const QString &path, const QByteArray &bytes)
 {
+    const auto failure = [] { return errno != 0 ? errno : EIO; };
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // commit() may report success after its own final flush failed (a full disk): the
-    // bytes are flushed and on the disk before the document takes the name.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError
-        || ::fsync(file.handle()) != 0) {
+    errno = 0;
+    // Unbuffered: the write that fails leaves its errno (a full disk) for the caller.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failure();
+    errno = 0;
+    // The bytes are on the disk before the document takes the name.
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError || ::fsync(file.handle()) != 0) {
+        const int e = failure();
         file.cancelWriting();
-        return false;
+        return e;
     }
-    return file.commit();
+    errno = 0;
+    return file.commit() ? 0 : failure();
 }

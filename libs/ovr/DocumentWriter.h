@@ -13,6 +13,7 @@ public:
     // Contents of a text kind (all but Pdf, see SearchablePdf, and Unknown); lines split at '\n'.
     static QByteArray contents(Kind kind, const QString &text);
 
-    // Writes beside path and renames; false leaves no file behind.
-    static bool writeFile(const QString &path, const QByteArray &bytes);
+    // Writes beside path and renames: 0, or the errno of the failure (EIO when the system
+    // gave none). A failure leaves no file behind.
+    static int writeFile(const QString &path, const QByteArray &bytes);
 };

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -321,13 +322,23 @@ int OcrWorker::save(const char *path)
         ovWriteInfo(2, "ovr: no recognised text to save");
         return -1;
     }
-    const QByteArray bytes = kind == DocumentWriter::Kind::Pdf
-                                 ? pdf()
-                                 : DocumentWriter::contents(kind, QString::fromStdU16String(m_text));
-    const bool ok = !bytes.isEmpty() && DocumentWriter::writeFile(target, bytes);
-    if (!ok)
-        ovWriteInfo(1, "ovr: could not write %s", path);
-    return ok ? 0 : -1;
+    const QString text = QString::fromStdU16String(m_text);
+    if (text.trimmed().isEmpty()) {
+        // A document without a word would pass for a result.
+        ovWriteInfo(2, "ovr: no text was found, %s not written", path);
+        return -3;
+    }
+    const QByteArray bytes =
+        kind == DocumentWriter::Kind::Pdf ? pdf() : DocumentWriter::contents(kind, text);
+    if (bytes.isEmpty()) {
+        ovWriteInfo(1, "ovr: no document made for %s", path);
+        return -1;
+    }
+    const int error = DocumentWriter::writeFile(target, bytes);
+    if (error == 0)
+        return 0;
+    ovWriteInfo(1, "ovr: could not write %s: %s", path, std::strerror(error));
+    return error == ENOSPC || error == EFBIG || error == EDQUOT ? -2 : -1;
 }
 
 QByteArray OcrWorker::pdf() const

@@ -205,10 +205,16 @@ PagePreparer::Page PagePreparer::prepare(const cv::Mat &picture)
     // accuracy); a selection inside the page or a page filling the picture still may.
     const double skew = straightened ? 0.0 : skewDegrees(even);
     if (std::abs(skew) >= 0.3) {
+        // Lines falling to the right by skew degrees are turned back by as much, onto a
+        // canvas that holds the whole picture: a selection's corners often hold letters.
         const cv::Point2f centre(even.cols / 2.0f, even.rows / 2.0f);
-        const cv::Mat r = cv::getRotationMatrix2D(centre, -skew, 1.0);
+        cv::Mat r = cv::getRotationMatrix2D(centre, skew, 1.0);
+        const cv::Rect2f bounds = cv::RotatedRect(centre, cv::Size2f(even.size()), float(-skew)).boundingRect2f();
+        r.at<double>(0, 2) += bounds.width / 2.0 - centre.x;
+        r.at<double>(1, 2) += bounds.height / 2.0 - centre.y;
         cv::Mat turned;
-        cv::warpAffine(even, turned, r, even.size(), cv::INTER_CUBIC, cv::BORDER_CONSTANT, cv::Scalar(255));
+        cv::warpAffine(even, turned, r, cv::Size(int(std::ceil(bounds.width)), int(std::ceil(bounds.height))),
+                       cv::INTER_CUBIC, cv::BORDER_CONSTANT, cv::Scalar(255));
         even = turned;
         cv::Matx33d r3 = cv::Matx33d::eye();
         for (int i = 0; i < 2; ++i)
@@ -237,6 +243,10 @@ PagePreparer::Page PagePreparer::prepare(const cv::Mat &picture)
             toSource = toSource * scaling(1.0 / f);
         }
     }
+    // Letters touching the edge read badly, and a selection is often drawn tight around them.
+    const int border = int(kTargetTextHeight);
+    cv::copyMakeBorder(even, even, border, border, border, border, cv::BORDER_CONSTANT, cv::Scalar(255));
+    toSource = toSource * cv::Matx33d(1, 0, -border, 0, 1, -border, 0, 0, 1);
     page.grey = even;
     page.toSource = toSource;
     return page;

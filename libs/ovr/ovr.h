@@ -66,8 +66,10 @@ int ovrGetOcrPlainText(int page, char16_t *buf, int capacity);
  * names (any case): .txt (UTF-8), .rtf, .doc (rich text), .docx, .xlsx,
  * .xls (XML spreadsheet) or .pdf (the picture with a searchable text layer).
  * The file is written beside the target and renamed, so a failure leaves no
- * partial file. -1 for another extension, no result, a recognition still
- * running, or a target that cannot be written. flags: 0. */
+ * partial file. -2 when the disk (or the file size limit) is full, -3 when the
+ * recognition found no text (nothing is written), -1 for another extension,
+ * no result, a recognition still running, or a target that cannot be written
+ * otherwise. flags: 0. */
 int ovrSaveOcr(const char *path, int flags);
 
 /* ---- barcodes ---------------------------------------------------------------

@@ -550,21 +550,6 @@ TEST_F(AssistWindow, AnUnpluggedCameraIsDroppedAndTheReturningOneTakenUp)
     EXPECT_TRUE(waitFor([&] { return a->FrameCount() > before; })) << "the main window reopens it";
 }
 
-TEST(AssistNames, RecordingNameTakesTheFiltersExtension)
-{
-    const struct { const char *name, *filter, *out; } table[] = {
-        {"abcd.mp4", "(*.avi)", "abcd.mp4.avi"},
-        {"abc", "(*.avi)", "abc.avi"},
-        {"abcd", "(*.avi)", "abcd"},
-        {"clip.avi", "(*.avi)", "clip.avi"},
-        {"clip.wmv", "(*.wmv)", "clip.wmv"},
-    };
-    for (const auto &c : table)
-        EXPECT_EQ(AssistFileNames::WithFilterExtension(QLatin1String(c.name), QLatin1String(c.filter)),
-                  QLatin1String(c.out))
-            << c.name;
-}
-
 TEST(AssistNames, SnapshotNamesInOneSecondStayDistinct)
 {
     QTemporaryDir dir;

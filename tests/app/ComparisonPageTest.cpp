@@ -2,6 +2,8 @@
 // the toolbars and bad input.
 #include "../views/FakeMarkLayer.h"
 #include "ComparisonFixture.h"
+#include "FailureTexts.h"
+#include "FullDisk.h"
 #include "LangPackage.h"
 #include "LiveMarkLayers.h"
 #include "MarkLayerCore.h"
@@ -9,10 +11,12 @@
 #include "QDefinedSplitWidget.h"
 #include "QSnapTipWidget.h"
 #include "QVideoMarkTopWidget.h"
+#include "QVideoWidget.h"
 #include "QWinMarkToolBar.h"
 #include "QvideoMarkWidget.h"
 #include "QVirBtton.h"
 #include "QVirEdit.h"
+#include "TempFolder.h"
 #include "VideoMarkLayer.h"
 
 #include <QDir>
@@ -253,6 +257,52 @@ TEST_F(ComparisonPage, SnapshotSavesThePageAboveTheBarAndShowsTheTip)
     EXPECT_EQ(boxes.back().title, lang("STRING_TITLE"));
     EXPECT_EQ(boxes.back().icon, QMessageBox::Critical);
     EXPECT_FALSE(tip->isVisible());
+}
+
+TEST_F(ComparisonPage, SnapshotsOnAFullDiskLeaveNoPictureAndSaySo)
+{
+    // The video page's frozen picture and this page's snapshot: with no byte left, and with a
+    // few (the picture cut off), nothing is left under a picture's name or beside it.
+    const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+    QImage still(640, 480, QImage::Format_RGB32);
+    still.fill(Qt::darkGreen);
+    ASSERT_TRUE(still.save(frozen));
+    struct Case {
+        const char *what;
+        std::function<void()> snap;
+    };
+    const Case saves[] = {
+        {"frozen picture",
+         [&] {
+             window->switchToVideo();
+             window->paused = true;
+             window->mainWidget->videoPage->HandleBtnInd(60);
+             window->paused = false;
+         }},
+        {"comparison page",
+         [&] {
+             window->switchToPresent();
+             page()->HandleBtnInd(60);
+         }},
+    };
+    const QString folder = window->WorkFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const Case &c : saves)
+        for (rlim_t bytesLeft : {rlim_t(0), rlim_t(3000)}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << bytesLeft << " bytes left");
+            ui.calls.clear();
+            {
+                FullDisk disk(bytesLeft);
+                ASSERT_TRUE(disk.active());
+                c.snap();
+            }
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+            const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+            EXPECT_EQ(boxes[0].text, SnapshotCannotSaveText(folder));
+        }
+    QFile::remove(frozen);
 }
 
 TEST_F(ComparisonPage, BadPicturesLeaveTheViewAsItWas)

@@ -1,6 +1,8 @@
 // Cameras unplugged and plugged in again, driven through the demo cameras.
 #include "MainWindowFixture.h"
 #include "EventWait.h"
+#include "FakeUiServices.h"
+#include "LangPackage.h"
 #include "OvInterface.h"
 #include "QAboutDialog.h"
 #include "qerrorWidget.h"
@@ -76,6 +78,37 @@ TEST_F(DeviceEvents, UnplugShowsOneBoxAndAReplugRestartsTheMainCamera)
     ASSERT_TRUE(waitFor([&] { return ov->IsMainCameraOpen(); }));
     EXPECT_TRUE(framesFlow()) << "the main camera previews again after it came back";
     EXPECT_FALSE(w.exiting.load());
+}
+
+// The main camera comes and goes during a recording: one box at a time, shown without a
+// loop of its own, that says the recording goes on.
+TEST_F(DeviceEvents, FlappingCameraDuringARecordingLeavesOneBox)
+{
+    FakeUiServices ui;
+    Quorvel &w = Make();
+    ASSERT_TRUE(framesFlow());
+    waitFor([] { return false; }, 200);
+    ASSERT_TRUE(ov->StartRecord(QDir(program.path()).filePath(QStringLiteral("lesson.mp4"))));
+    const size_t messages = ui.callsOf(FakeUiServices::Kind::Message).size();
+    const auto mainIndex = [&] {
+        for (const QCamaraDevice *d : *ov->GetDeviceList())
+            if (d->GetHandle() == ov->GetMainDevice())
+                return d->GetIndex();
+        return -1;
+    };
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            ASSERT_GE(ovTestReturnDemoCamera(), 0);
+            ASSERT_TRUE(waitFor([&] { return ov->IsMainCameraOpen(); }));
+        }
+        ASSERT_EQ(ovTestRemoveDemoCamera(mainIndex()), 0);
+        ASSERT_TRUE(waitFor([&] { return !ov->IsMainCameraOpen(); }));
+    }
+    EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), messages) << "a box of its own";
+    EXPECT_EQ(visibleDeviceBoxes(), 1);
+    ASSERT_NE(w.deviceMessageBox, nullptr);
+    EXPECT_EQ(w.deviceMessageBox->GetText(), GetLangString(QStringLiteral("STRING_RecordCameraLeft")));
+    EXPECT_TRUE(ov->StopRecord());
 }
 
 TEST_F(DeviceEvents, AFailedRestartEndsTheProgram)

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,7 +153,9 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
     const Case cases[] = {
         {&Quorvel::switchToVideo, 122, false, false},   {&Quorvel::switchToPresent, 122, false, false},
         {&Quorvel::switchToDesktop, 122, true, true},   {&Quorvel::switchToDesktop, 121, true, false},
-        {&Quorvel::switchToDirectory, 126, true, true}, {&Quorvel::switchToSnap, 121, true, false},
+        // The desktop page's marks stay on it: hidden over every other page, back with it.
+        {&Quorvel::switchToDirectory, 126, false, false}, {&Quorvel::switchToSnap, 121, false, false},
+        {&Quorvel::switchToDesktop, 126, true, true},
     };
     for (const Case &c : cases) {
         bar->SetCurBtnID(c.button);
@@ -169,6 +172,54 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
     EXPECT_EQ(bar->FindBtton(121)->GetState(), 2);
     EXPECT_EQ(bar->FindBtton(124)->GetState(), 0);
     EXPECT_FALSE(input->isVisible());
+}
+
+// The recording frame's row of size buttons and cancel never lies under the wheel or the
+// palette, whichever size is chosen; each size button tells its own size.
+TEST_F(PageSwitch, TheRecordingFramesButtonsStayClearOfTheBarsAndTellTheirSizes)
+{
+    const QString source = qEnvironmentVariable("LUMARO_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    SetLangPackagePathForTest(source + QStringLiteral("/res/lang/lang.xml"));
+    for (const char *language : {"0", "1"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(language)));
+        Quorvel &w = Make();
+        w.show();
+        QScreenRecRect *frame = w.mainWidget->recorderFrame;
+        w.switchToRec();
+        ASSERT_TRUE(frame->isVisible());
+        ASSERT_TRUE(w.navigation->isVisible());
+        ASSERT_TRUE(w.markToolBar->isVisible());
+        const QRegion bars = QRegion(w.navigation->geometry())
+                             | QRegion(w.markToolBar->geometry().adjusted(100, 0, 0, 0)); // its frame
+        using B = QScreenRecRect;
+        const std::pair<const char *, void (B::*)()> sizes[] = {{"as opened", nullptr},
+                                                                {"full screen", &B::SetFullScreen},
+                                                                {"1024", &B::SetOneArelScreen},
+                                                                {"800", &B::SetTwoArelScreen},
+                                                                {"640", &B::SetThreeArelScreen}};
+        for (const auto &[name, choose] : sizes) {
+            SCOPED_TRACE(name);
+            if (choose)
+                (frame->*choose)();
+            for (B::Button b : {B::FullScreen, B::Preset1024, B::Preset800, B::Preset640, B::Cancel}) {
+                const QWidget *button = frame->GetButton(b);
+                const QRect g(frame->geometry().topLeft() + button->pos(), button->size());
+                EXPECT_FALSE(bars.intersects(g)) << "button " << b << " at " << g.x() << "," << g.y();
+                EXPECT_TRUE(frame->geometry().contains(g)) << "button " << b;
+            }
+            EXPECT_TRUE(frame->CurrentLayout().close == frame->GetButton(B::Cancel)->geometry());
+        }
+        QSet<QString> tips;
+        for (B::Button b : {B::FullScreen, B::Preset1024, B::Preset800, B::Preset640})
+            tips << frame->GetButton(b)->toolTip();
+        EXPECT_EQ(tips.size(), 4) << "each size button has its own tip";
+        EXPECT_FALSE(tips.contains(QString()));
+        window.reset();
+    }
+    LoadLanguage(QStringLiteral("1"));
+    SetLangPackagePathForTest(QString());
 }
 
 // Without a compositor the input layer shows a picture of the desktop: taken once the main

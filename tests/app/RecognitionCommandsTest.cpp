@@ -1,6 +1,8 @@
 // The OCR progress and result, barcodes read from the live picture of a demo camera, and
 // the desktop capture.
+#include "FailureTexts.h"
 #include "FakeUiServices.h"
+#include "FullDisk.h"
 #include "EventWait.h"
 #include "LangPackage.h"
 #include "MainWindowFixture.h"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProgressDialog>
@@ -29,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -88,6 +92,31 @@ protected:
         return path;
     }
     QString boxText() const { return window->deviceMessageBox ? window->deviceMessageBox->GetText() : QString(); }
+    // A printed line (none for empty text) on white paper, as a picture file.
+    QString pagePicture(const QString &text)
+    {
+        QImage page(900, 300, QImage::Format_RGB888);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(64);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(page.rect(), Qt::AlignCenter, text);
+        p.end();
+        const QString path = program.filePath(QStringLiteral("page%1.png").arg(++m_pictures));
+        page.save(path);
+        return path;
+    }
+    // Recognises picture into out and waits for the one message that ends the run.
+    QString recognise(const QString &picture, const QString &out)
+    {
+        const size_t before = ui.callsOf(FakeUiServices::Kind::Message).size();
+        ov->RecognizeFile(out, picture, false, QRect());
+        if (!waitFor([&] { return ui.callsOf(FakeUiServices::Kind::Message).size() > before; }, 60000))
+            return QStringLiteral("no message");
+        return ui.callsOf(FakeUiServices::Kind::Message).back().text;
+    }
 
     FakeUiServices ui;
     std::unique_ptr<OvInterface> ov;
@@ -219,28 +248,48 @@ TEST_F(RecognitionCommands, AMissingLanguageIsToldOnceAndCannotBeChosen)
 TEST_F(RecognitionCommands, ARealRunEndsWithThePathOfItsDocument)
 {
     Quorvel &w = Make();
-    QImage page(900, 300, QImage::Format_RGB888);
-    page.fill(Qt::white);
-    {
-        QPainter p(&page);
-        QFont f(QStringLiteral("Liberation Sans"));
-        f.setPixelSize(64);
-        p.setFont(f);
-        p.setPen(Qt::black);
-        p.drawText(page.rect(), Qt::AlignCenter, QStringLiteral("HELLO CLASS"));
-    }
-    const QString image = program.filePath(QStringLiteral("page.png"));
-    ASSERT_TRUE(page.save(image));
     const QString out = program.filePath(QStringLiteral("page.txt"));
     w.ocrLanguageMask = 1;
-    ov->RecognizeFile(out, image, false, QRect());
-    ASSERT_TRUE(waitFor([&] { return !ui.callsOf(FakeUiServices::Kind::Message).empty(); }, 60000));
-    EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message)[0].text,
+    EXPECT_EQ(recognise(pagePicture(QStringLiteral("HELLO CLASS")), out),
               GetLangString(QStringLiteral("STRING_OCRPath")) + out);
     EXPECT_FALSE(w.ocrProgress->isVisible());
     QFile text(out);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_TRUE(text.readAll().contains("HELLO"));
+}
+
+// A run that ends well but leaves no document says why, and nothing is written.
+TEST_F(RecognitionCommands, ARunWithoutADocumentSaysWhy)
+{
+    Quorvel &w = Make();
+    w.ocrLanguageMask = 1;
+    const QString words = pagePicture(QStringLiteral("HELLO CLASS")), blank = pagePicture(QString());
+    const QString docs = program.filePath(QStringLiteral("docs"));
+    ASSERT_TRUE(QDir().mkpath(docs));
+    const struct {
+        const char *what;
+        QString picture, out;
+        bool fullDisk;
+        QString said;
+    } cases[] = {
+        {"no text, as text", blank, docs + "/blank.txt", false, GetLangString(QStringLiteral("STRING_OcrNoText"))},
+        {"no text, as PDF", blank, docs + "/blank.pdf", false, GetLangString(QStringLiteral("STRING_OcrNoText"))},
+        {"full disk", words, docs + "/page.docx", true, OcrDiskFullText(docs)},
+        {"folder gone", words, docs + "/gone/page.txt", false, OcrCannotSaveText(docs + "/gone/page.txt")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<FullDisk> full;
+        if (c.fullDisk) {
+            full.emplace();
+            ASSERT_TRUE(full->active());
+        }
+        EXPECT_EQ(recognise(c.picture, c.out), c.said);
+        full.reset();
+        EXPECT_FALSE(QFileInfo::exists(c.out));
+    }
+    EXPECT_TRUE(QDir(docs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << "no document and no scratch file is left";
 }
 
 TEST_F(RecognitionCommands, DesktopCaptureSavesTheGrabAndShowsTheTip)

@@ -178,7 +178,7 @@ TEST_F(LangFilesTest, BuiltinCopyKeepsItsLayoutAndItsTextsStayInstalled)
         SCOPED_TRACE(lang.id.toStdString());
         EXPECT_EQ(lang.id, QString::number(l));
         EXPECT_EQ(lang.name, names[l]);
-        ASSERT_EQ(lang.items.size(), 219);
+        ASSERT_EQ(lang.items.size(), 222);
         EXPECT_EQ(lang.items[0].id, "ID");
         EXPECT_EQ(lang.items[0].text, names[l]);
 
@@ -199,7 +199,7 @@ TEST_F(LangFilesTest, BuiltinCopyKeepsItsLayoutAndItsTextsStayInstalled)
             distinct.insert(item.id);
             EXPECT_EQ(installedTexts.value(item.id), item.text) << item.id.toStdString();
         }
-        EXPECT_EQ(distinct.size(), 196);
+        EXPECT_EQ(distinct.size(), 199);
         EXPECT_EQ(spacers, 23);
         EXPECT_EQ(spacersWithText, 1);
     }

@@ -195,22 +195,6 @@ TEST_F(DirectoryPageTest, CallbacksAfterThePageIsGoneDoNothing)
     EXPECT_TRUE(fake.lines().isEmpty());
 }
 
-TEST(DirectoryPageOcrName, ExtensionFollowsTheChosenFilter)
-{
-    const struct { const char *name, *filter, *expected; } cases[] = {
-        {"/d/report", "Word file (*.docx)", "/d/report.docx"},
-        {"/d/report.doc", "Word file (*.doc)", "/d/report.doc"},
-        {"/d/report.doc", "Word file (*.docx)", "/d/report.doc.docx"},
-        {"/d/r.txt", "PDF file (*.pdf)", "/d/r.txt.pdf"},
-        {".rtf", "RTF file (*.rtf)", ".rtf"},   // exactly the extension's length: unchanged
-        {"ab", "Excel file (*.xlsx)", "ab.xlsx"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(QDirectoryWidget::OcrFileName(QString::fromUtf8(c.name), QString::fromUtf8(c.filter)),
-                  QString::fromUtf8(c.expected))
-            << c.name << " " << c.filter;
-}
-
 TEST_F(DirectoryPageTest, OcrCreatesNothingBeforeTheResultAndNamesAnUnwritablePlace)
 {
     const QString picture = save(QStringLiteral("work/a.png"), Quadrants(8, 8));

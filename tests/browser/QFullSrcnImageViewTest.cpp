@@ -161,20 +161,6 @@ TEST_F(Viewer, FailedSaveAsWarns)
     EXPECT_EQ(messages(), QStringList{textOf("STRING_SaveImageFailed")});
 }
 
-TEST(ViewerSaveName, ExtensionFromTheChosenFilter)
-{
-    const struct { const char *name, *filter, *expected; } cases[] = {
-        {"x", "(*.bmp)", "x.bmp"},
-        {"/p/photo.png", "(*.jpg)", "/p/photo.png.jpg"},
-        {"/p/photo.jpg", "(*.jpg)", "/p/photo.jpg"},
-        {"", "(*.png)", ""},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(QFullSrcnImageView::SaveNameWithFilter(QString::fromUtf8(c.name), QString::fromUtf8(c.filter)),
-                  QString::fromUtf8(c.expected))
-            << c.name;
-}
-
 TEST_F(Viewer, PrevNextWalkThePicturesOfTheFolderOnly)
 {
     QDir(files.path()).mkdir(QStringLiteral("walk"));
@@ -290,14 +276,13 @@ struct ViewerVariant {
     QSize startPanel;
     bool toastOnViewer;
     QStringList walk;      // next, next, prev from a.jpg
-    bool savedWithFilter;  // "notes" with the filter "(*.png)" becomes notes.png
 };
 
 const ViewerVariant kViewerVariants[] = {
     {"usb", BuildTraits::usb(), QSize(1024, 740), 14, "sigSplit", 102, QSize(415, 120), false,
-     {"a.jpg", "a.jpg", "a.jpg"}, true},
+     {"a.jpg", "a.jpg", "a.jpg"}},
     {"wifi", BuildTraits::wifi(), QSize(1024, 768), 12, "sigThresh", 140, QSize(360, 120), true,
-     {"b.TIF", "b.TIF", "a.jpg"}, false},
+     {"b.TIF", "b.TIF", "a.jpg"}},
 };
 
 TEST_F(Viewer, EachProgramHasItsOwnViewer)
@@ -346,7 +331,7 @@ TEST_F(Viewer, EachProgramHasItsOwnViewer)
         }
         EXPECT_EQ(walk, v.walk);
 
-        // A save name reaches the editor as typed, or completed by the chosen filter.
+        // A save name typed without an ending gets the shown filter's: the picture is saved.
         viewer->show();
         viewer->doRotateLeft();
         const QString out = files.filePath(QStringLiteral("notes-%1").arg(QLatin1String(v.name)));
@@ -354,9 +339,8 @@ TEST_F(Viewer, EachProgramHasItsOwnViewer)
         ui.filterAnswers.push_back(QStringLiteral("(*.png)"));
         viewer->doSave();
         ui.filterAnswers.clear();
-        EXPECT_EQ(QFileInfo::exists(out + QStringLiteral(".png")), v.savedWithFilter);
-        if (!v.savedWithFilter)
-            EXPECT_TRUE(QFileInfo::exists(out) || messages().contains(textOf("STRING_SaveImageFailed")));
+        EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral(".png")));
+        EXPECT_FALSE(messages().contains(textOf("STRING_SaveImageFailed")));
 
         // A double click only hides; no split mode to enter in the Wi-Fi viewer.
         viewer->doSplit();

@@ -3,6 +3,7 @@
 // facade with a fake host, synthetic frames and bounded waits that keep events flowing.
 #include "FakeOvHost.h"
 #include "OvInterface.h"
+#include "TestTime.h"
 #include "ovtest.h"
 
 #include <QCoreApplication>
@@ -17,12 +18,9 @@
 #include <string>
 #include <thread>
 
-// Runs queued events until cond holds or the bound passes.
-// Generous: it costs time only on a failure, and frames under the thread checker on a
-// busy two-core machine come seconds apart.
-inline bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 30000)
+// Runs queued events until cond holds or the end passes.
+inline bool runEventsUntil(const std::function<bool()> &cond, std::chrono::steady_clock::time_point end)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!cond()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
@@ -32,10 +30,18 @@ inline bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 30000)
     return true;
 }
 
+// Runs queued events until cond holds or the bound (scaled) passes.
+// Generous: it costs time only on a failure, and frames under the thread checker on a
+// busy two-core machine come seconds apart.
+inline bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 30000)
+{
+    return runEventsUntil(cond, std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledMs(timeoutMs)));
+}
+
 // Lets queued events run for a while (to show that something does not happen).
 inline void settle(int ms = 150)
 {
-    waitUntil([] { return false; }, ms);
+    runEventsUntil([] { return false; }, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
 }
 
 inline std::string callLog()

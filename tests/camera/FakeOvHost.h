@@ -59,7 +59,12 @@ public:
         if (onAdd)
             onAdd(modelId);
     }
-    void HandleDeleteDve(const QString &modelId) override { deleted.append(modelId); }
+    void HandleDeleteDve(const QString &modelId, bool) override
+    {
+        deleted.append(modelId);
+        if (onDelete)
+            onDelete(modelId);
+    }
     void SetVideoSizeField(int sizeIndex) override { videoSize = sizeIndex; }
     void SetVideoOutPicField(int outputType) override { videoOutPic = outputType; }
     void PostBtClick(int commandId) override
@@ -148,6 +153,7 @@ public:
     // GUI-thread records.
     QStringList added, deleted;
     std::function<void(const QString &)> onAdd;
+    std::function<void(const QString &)> onDelete;
     int videoSize = -1, videoOutPic = -1;
     QCamaraDevice *assist = nullptr;
 

@@ -87,6 +87,28 @@ TEST_F(OvInterfaceDevices, MainCameraUnpluggedAndBack)
     EXPECT_EQ(ovGetDevState(back), 2);
 }
 
+// A flapping cable queues removals of one camera back to back; telling the user may run the
+// event loop (a message box does), and the next removal with it.
+TEST_F(OvInterfaceDevices, RemovalIsDoneBeforeTheHostIsTold)
+{
+    open("10a4:1,1234:2");
+    settle(); // the arrivals the library reports for the cameras present at start
+    int listed = -1;
+    host->onDelete = [&](const QString &) {
+        listed = ov->GetDeviceCount();
+        QCoreApplication::processEvents();
+    };
+    ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);
+    ov->OnDeviceEvent(1, 0, 2);
+    ASSERT_TRUE(waitUntil([&] { return !host->deleted.isEmpty(); }));
+    settle();
+    EXPECT_EQ(host->deleted, QStringList{QStringLiteral("10a4")});
+    EXPECT_EQ(listed, 1) << "the camera was still listed while the host was told";
+    ASSERT_EQ(ov->GetDeviceCount(), 1);
+    EXPECT_EQ(ov->GetDeviceList()->at(0)->GetModelId(), QStringLiteral("1234"));
+    EXPECT_EQ(ov->GetMainDevice(), 0u);
+}
+
 TEST_F(OvInterfaceDevices, SecondaryUnpluggedBlocksCapturesUntilBack)
 {
     open("10a4:1,1234:2");

@@ -432,7 +432,7 @@ TEST_F(OvInterfaceFrames, OcrProgressAndFileRequests)
     EXPECT_EQ(reports->finishedNow().at(1), -1);
     EXPECT_FALSE(ov->IsOcrRunning());
     EXPECT_EQ(ov->GetOcrOutputPath(), file("out.txt"));
-    EXPECT_EQ(ov->SaveOcrResult(), -1);
+    EXPECT_EQ(ov->SaveOcrResult(), OcrSaveOutcome::NotWritten);
     EXPECT_FALSE(QFile::exists(file("out.txt")));
     // The run ends once: the recognition thread is stopped, so its every report is in.
     ov.reset();

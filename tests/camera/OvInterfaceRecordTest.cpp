@@ -14,12 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -31,6 +33,7 @@ struct FakeRecordContext : IRecordContext {
     CamDevice main = 0;
     QSize mainSize{640, 480};
     int mainRate = 15;
+    int viewAngle = 0;
     int audio = -1;
     int compression = 2;
     QSize assistSize{640, 480};
@@ -40,6 +43,7 @@ struct FakeRecordContext : IRecordContext {
     CamDevice MainCamera() const override { return main; }
     QSize MainFrameSize() const override { return mainSize; }
     int MainFrameRate() const override { return mainRate; }
+    int MainViewAngle() const override { return viewAngle; }
     int AudioIndex() const override { return audio; }
     int Compression() const override { return compression; }
     QSize AssistFrameSize() const override { return assistSize; }
@@ -153,11 +157,11 @@ TEST_F(Recording, SizeRateAudioAndTheAssistantFollowTheRules)
         double expectFps;
         bool expectAudio;
     } cases[] = {
-        {"large camera", false, {2592, 1944}, 30, -1, 1920, 1080, 10, false},
+        {"large camera", false, {2592, 1944}, 30, -1, 1440, 1080, 10, false},
         {"720p at its rate", false, {1280, 720}, 25, 1, 1280, 720, 25, true},
         {"audio 3 of 2", false, {640, 480}, 15, 3, 640, 480, 15, false},
         {"assistant at the main rate", true, {640, 480}, 12, -1, 640, 480, 12, false},
-        {"large assistant", true, {1920, 1200}, 12, -1, 1920, 1080, 12, false},
+        {"large assistant", true, {1920, 1200}, 12, -1, 1728, 1080, 12, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,6 +184,84 @@ TEST_F(Recording, SizeRateAudioAndTheAssistantFollowTheRules)
     EXPECT_EQ(dev.GetAudioDevCount(), 2);
     EXPECT_EQ(dev.GetAudioDevName(1), "Mic B");
     EXPECT_EQ(dev.GetAudioDevName(2), QString());
+}
+
+// A 4:3 camera (pictures of 640 x 480 announced as 2592 x 1944) films four coloured
+// quarters with a black square in the middle, shown by the live view at each quarter turn.
+TEST_F(Recording, TheRecordingKeepsThePicturesProportionsAndTheLiveViewsTurn)
+{
+    enum Quarter { Blue, Green, Red, White };
+    QImage page(640, 480, QImage::Format_RGB888);
+    const QColor colours[] = {Qt::blue, Qt::green, Qt::red, Qt::white};
+    {
+        QPainter p(&page);
+        for (int q = 0; q < 4; ++q)
+            p.fillRect(q % 2 * 320, q / 2 * 240, 320, 240, colours[q]);
+        p.fillRect(260, 180, 120, 120, Qt::black);
+    }
+    const QString picture = dir.filePath("quarters.png");
+    ASSERT_TRUE(page.save(picture));
+    ASSERT_EQ(ovTestSetDemoPicture(QFile::encodeName(picture).constData()), 0);
+    struct Case {
+        int angle;
+        int width, height;
+        Quarter corners[4]; // top left, top right, bottom left, bottom right
+    } cases[] = {
+        {0, 1440, 1080, {Blue, Green, Red, White}},
+        {90, 810, 1080, {Red, Blue, White, Green}},
+        {-90, 810, 1080, {Green, White, Blue, Red}},
+        {180, 1440, 1080, {White, Red, Green, Blue}},
+    };
+    // An earlier device interface's end closed the library's cameras: this test opens its own
+    // (the device interface has initialised the library again).
+    static std::atomic<int> frames{0};
+    const CamDevice camera = ovCreateDevice(1, 0);
+    ASSERT_NE(camera, 0u);
+    ASSERT_EQ(ovStartPreview(camera, [](CamDevice, CamImage, int) { ++frames; }, nullptr, nullptr, nullptr, 2, 1, 0,
+                             0, 0, 2),
+              0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.load() > 2; }, 30000)) << "the camera sends no pictures";
+    ctx.main = camera;
+    ctx.mainSize = {2592, 1944};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "turned " << c.angle);
+        ctx.viewAngle = c.angle;
+        const QString path = dir.filePath(QStringLiteral("turned%1.mp4").arg(c.angle + 360));
+        ASSERT_TRUE(dev.StartRecord(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 4096; }, 30000));
+        ASSERT_TRUE(dev.StopRecord());
+        const VideoFacts f = probeVideo(path.toStdString());
+        EXPECT_EQ(f.width, c.width);
+        EXPECT_EQ(f.height, c.height);
+        std::vector<VideoPicture> pics;
+        ASSERT_TRUE(decodePictures(path.toStdString(), pics));
+        const VideoPicture &last = pics.back();
+        const int mx = last.width / 8, my = last.height / 8;
+        const QPoint corners[] = {{mx, my}, {last.width - 1 - mx, my}, {mx, last.height - 1 - my},
+                                  {last.width - 1 - mx, last.height - 1 - my}};
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t *px = last.at(corners[i].x(), corners[i].y());
+            const QColor want = colours[c.corners[i]];
+            EXPECT_NEAR(px[0], want.blue(), 60) << "corner " << i;
+            EXPECT_NEAR(px[1], want.green(), 60) << "corner " << i;
+            EXPECT_NEAR(px[2], want.red(), 60) << "corner " << i;
+        }
+        // The black square's extent through the middle, across and down: a square stays one.
+        const auto dark = [&](int x, int y) {
+            const uint8_t *px = last.at(x, y);
+            return px[0] + px[1] + px[2] < 120;
+        };
+        int across = 0, down = 0;
+        for (int x = 0; x < last.width; ++x)
+            across += dark(x, last.height / 2);
+        for (int y = 0; y < last.height; ++y)
+            down += dark(last.width / 2, y);
+        ASSERT_GT(down, 0);
+        EXPECT_NEAR(double(across) / down, 1.0, 0.05) << across << " x " << down;
+    }
+    ovTestSetDemoPicture(nullptr);
+    ovStopPreview(camera);
+    ovReleaseDevice(camera);
 }
 
 TEST_F(Recording, ALongPathIsRefusedNeverCut)

@@ -28,7 +28,7 @@ protected:
         frame.reset();
         UnforceScreenMetrics();
     }
-    QScreenRecRect &Make(QScreenRecRect::RecordSettings settings = {2, 3, 0x12345678u})
+    QScreenRecRect &Make(QScreenRecRect::RecordSettings settings = {2, 3, 0x12345678u, {}})
     {
         frame = std::make_unique<QScreenRecRect>(nullptr, std::make_unique<FakeScreenRecBackend>(lib));
         frame->SetSettingsSource([settings] { return settings; });
@@ -64,17 +64,20 @@ TEST_F(ScreenRecRectTest, StartFillsTheBlockFromTheFrameAndTheSettings)
     for (const Case &c : cases) {
         lib->audioDevices = c.devices;
         lib->params.clear();
-        QScreenRecRect &f = Make({c.audioSel, 3, 0x12345678u});
+        QScreenRecRect &f = Make({c.audioSel, 3, 0x12345678u, {}});
         f.setGeometry(100, 50, 300, 200);
         f.show();
         bool hiddenAtStart = false;
         lib->onStart = [&] { hiddenAtStart = !f.isVisible(); };
         QSignalSpy started(&f, &QScreenRecRect::RecordStarted);
-        ui.pathAnswers.push_back(QStringLiteral("/tmp/lesson.mp4"));
+        // Typed without an ending: the file gets the shown filter's, and so its container.
+        const QTemporaryDir dir;
+        ui.pathAnswers.push_back(dir.filePath(QStringLiteral("lesson")));
+        ui.filterAnswers.push_back(QStringLiteral("(*.avi)"));
         f.StartScreenRecord();
         ASSERT_EQ(lib->params.size(), 1u);
         const ScreenRecParams &p = lib->params[0];
-        EXPECT_STREQ(p.path, "/tmp/lesson.mp4");
+        EXPECT_EQ(QString::fromUtf8(p.path), dir.filePath(QStringLiteral("lesson.avi")));
         EXPECT_EQ(p.audioDevice, c.expectAudio) << c.devices << " devices, AudioSel " << c.audioSel;
         EXPECT_EQ(p.frameRate, 20);
         EXPECT_EQ((std::array{p.left, p.top, p.width, p.height}), (std::array{100, 50, 300, 200}));

@@ -21,6 +21,7 @@ public:
     bool focusSupported = true;
     int outputType = 2;
     bool startOk = true;
+    QString pictureFolder = QStringLiteral("/pictures");
     bool stopOk = true;
     int resolutionCount = 3;
     bool screenRecording = false;
@@ -55,6 +56,7 @@ public:
     bool IsFocusSupported() const override { return focusSupported; }
     int GetOutputType() const override { return outputType; }
     bool StartRecord(const QString &name) override { calls << "StartRecord " + name; return startOk; }
+    QString PictureFolder() const override { return pictureFolder; }
     bool StopRecord() override { calls << "StopRecord"; return stopOk; }
     void SetAutoFocus(bool on) override { calls << QString("SetAutoFocus %1").arg(on); }
     long GetExposureMax() override { return exposureMax; }

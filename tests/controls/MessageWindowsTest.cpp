@@ -6,6 +6,7 @@
 #include "QProgramDialog.h"
 #include "QVirSlider.h"
 #include "ScreenMetrics.h"
+#include "ShapeCheck.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -51,6 +52,22 @@ TEST_F(MessageWindowsTest, InformationBoxSizesItselfFromItsText)
     EXPECT_EQ(box.GetOkRect(), QRect(tw + 50 - 55, 65, 40, 20));
     EXPECT_EQ(box.GetTextPos(), QPoint(25, 40));
     EXPECT_FALSE(QAboutDialog(nullptr, QString()).GetText().isEmpty());
+}
+
+// Nothing of the boxes shows black without a compositor: their shapes are what they paint.
+TEST_F(MessageWindowsTest, ShapesFollowThePainting)
+{
+    QAboutDialog about(nullptr, QStringLiteral("The device is disconnected"));
+    QExitTipWidget exitTip(nullptr);
+    const std::pair<const char *, QWidget *> windows[] = {{"information box", &about}, {"exit confirmation", &exitTip}};
+    for (auto [name, w] : windows) {
+        SCOPED_TRACE(name);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 2000));
+        const ShapeFit fit = FitOfShape(*w);
+        EXPECT_EQ(fit.faintInside, 0);
+        EXPECT_EQ(fit.opaqueOutside, 0);
+    }
 }
 
 TEST_F(MessageWindowsTest, InformationBoxRepaintsOnEntryAndExitAndHidesOnOk)

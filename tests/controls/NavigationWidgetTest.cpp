@@ -202,28 +202,6 @@ TEST_F(NavigationMenuTest, EntriesInOrderWithOrWithoutAssistantCamera)
     }
 }
 
-TEST_F(NavigationMenuTest, SaveNameGetsTheFilterExtension)
-{
-    struct Case { QString answer; QString filter; QString recorded; };
-    const Case cases[] = {
-        {"ab", "(*.mp4)", "ab.mp4"},          {"abcd", "(*.mp4)", "abcd"},
-        {"clip.MP4", "(*.mp4)", "clip.MP4.mp4"}, {"clip.mp4", "(*.mp4)", "clip.mp4"},
-        {"class1", "(*.avi)", "class1.avi"},      {"lesson", "(*.flv)", "lesson.flv"},
-        {"", "(*.mp4)", ""},
-    };
-    for (const Case &c : cases) {
-        Make();
-        host.calls.clear();
-        ui.pathAnswers = {c.answer};
-        ui.filterAnswers = {c.filter};
-        wheel->onVideoRec();
-        if (c.recorded.isEmpty())
-            EXPECT_TRUE(host.calls.isEmpty());
-        else
-            EXPECT_EQ(host.calls.value(0), "StartRecord " + c.recorded);
-    }
-}
-
 TEST_F(NavigationMenuTest, RecordingStartAndStopToggleStateOnlyOnSuccess)
 {
     Make();
@@ -324,6 +302,25 @@ TEST_F(NavigationMenuTest, ScanExposureAndFocusEntries)
     wheel->GetAction(16)->trigger();
     EXPECT_FALSE(wheel->GetAction(16)->isChecked());
     EXPECT_EQ(host.calls, (QStringList{"video 62", "video 63", "video 63", "SetAutoExposure 0", "SetAutoFocus 0"}));
+}
+
+TEST_F(NavigationMenuTest, TheLanguageTickFollowsTheLanguageShown)
+{
+    const QByteArray before = CurrentLanguageId();
+    SetLangPackagePathForTest(qEnvironmentVariable("LUMARO_SOURCE_DIR") + "/res/lang/lang.xml");
+    // The built-in list names language "0" first and "1" second.
+    for (const char *shown : {"1", "0"}) {
+        SCOPED_TRACE(shown);
+        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(shown)));
+        Make();
+        const QList<QAction *> &langs = wheel->GetLangActions();
+        ASSERT_EQ(langs.size(), 2);
+        for (int i = 0; i < langs.size(); ++i)
+            EXPECT_EQ(langs[i]->isChecked(), QByteArray::number(i) == shown) << i;
+    }
+    SetLangPackagePathForTest(QString());
+    if (before.isEmpty() || SelectLanguage(before) != 1)
+        ResetLanguagesForTest();
 }
 
 TEST_F(NavigationMenuTest, LanguageChangeStoresThePositionAndRetexts)

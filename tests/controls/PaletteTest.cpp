@@ -14,6 +14,7 @@
 #include "QVirBtton.h"
 #include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
+#include "ShapeCheck.h"
 
 #include <QApplication>
 #include <QImage>
@@ -146,6 +147,25 @@ TEST_P(PaletteTest, APressClosesEveryPopupButTheLastClickedOnes)
     EXPECT_EQ(OpenPopups(), QStringList{"curtain"});
 }
 
+TEST_P(PaletteTest, APopupsButtonClosesItAgainAndTheSurfacesCloseEveryPopup)
+{
+    const std::pair<int, QString> buttons[] = {
+        {127, "shape"}, {129, "colour"}, {130, "opacity"}, {131, "style"}, {132, "width"}};
+    for (const auto &[u, name] : buttons) {
+        SCOPED_TRACE(u);
+        Click(u);
+        EXPECT_EQ(OpenPopups(), QStringList{name});
+        Click(u);
+        EXPECT_TRUE(OpenPopups().isEmpty()) << "the second press closes it";
+        Click(u);
+        EXPECT_EQ(OpenPopups(), QStringList{name});
+        // A drawing surface's press learns whether it closed one.
+        EXPECT_TRUE(bar->HidePopups());
+        EXPECT_TRUE(OpenPopups().isEmpty());
+        EXPECT_FALSE(bar->HidePopups());
+    }
+}
+
 TEST_P(PaletteTest, ShapesPassThroughThePaletteAndThePopupClosesAfterAChoice)
 {
     Click(127);
@@ -267,6 +287,21 @@ TEST_P(PaletteTest, SizeAndPlacementAgainstTheScreen)
         EXPECT_EQ(p.w->pos(), QPoint(T(placed.x() + p.dx * s + 100), T(placed.y() + p.dy * s)))
             << "placed pop-ups stand 100 px right of their first position";
     EXPECT_EQ(bar->GetCurtain()->geometry(), r) << "a hidden curtain covers the main window";
+}
+
+// Without a compositor nothing of the palette shows black: expanded and collapsed, its shape
+// is what it paints.
+TEST_P(PaletteTest, ShapeFollowsThePainting)
+{
+    for (bool collapsed : {false, true}) {
+        SCOPED_TRACE(collapsed);
+        if (collapsed)
+            Press(bar.get(), bar->GetHandleRect().center());
+        ASSERT_EQ(bar->IsCollapsed(), collapsed);
+        const ShapeFit fit = FitOfShape(*bar);
+        EXPECT_EQ(fit.faintInside, 0);
+        EXPECT_EQ(fit.opaqueOutside, 0);
+    }
 }
 
 TEST_P(PaletteTest, CurtainFollowsTheMainWindow)

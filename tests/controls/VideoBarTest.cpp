@@ -1,4 +1,5 @@
 // The video page's bottom toolbar and its pop-ups.
+#include "BarTips.h"
 #include "ICommandSink.h"
 #include "LangPackage.h"
 #include "QPicMoldWidget.h"
@@ -376,46 +377,10 @@ TEST_F(VideoBar, HoverAndDownKeepEachButtonsGlyph)
 
 TEST(VideoBarTips, EveryTipStandsAboveItsButtonOnTheScreen)
 {
-    const QString source = qEnvironmentVariable("LUMARO_SOURCE_DIR");
-    ASSERT_FALSE(source.isEmpty());
-    SetLangPackagePathForTest(source + QStringLiteral("/res/lang/lang.xml"));
-    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
-        for (const char *language : {"0", "1"}) {
-            SCOPED_TRACE(QStringLiteral("%1x%2 language %3").arg(size.width()).arg(size.height()).arg(language).toStdString());
-            ASSERT_TRUE(LoadLanguage(QString::fromLatin1(language)));
-            const QRect screen(QPoint(0, 0), size);
-            InitScreenMetrics(screen, screen);
-            QWidget main;
-            main.setGeometry(screen);
-            QWindDnToolbar bar(&main);
-            main.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, 5000));
-            QTitleTip *tip = bar.GetTip();
-            int shown = 0;
-            for (QVirBtton *b : bar.Bttons()) {
-                if (!b->IsVisible())
-                    continue;
-                const QRect r = b->GetRect();
-                tip->HideTip();
-                Hover(&bar, QPoint(0, 0));
-                Hover(&bar, r.center());
-                bar.repaint(); // the hovered button asks for its tip while it is drawn
-                if (!tip->isVisible())
-                    continue; // a button without a caption
-                ++shown;
-                SCOPED_TRACE(tip->GetText().toStdString());
-                EXPECT_TRUE(tip->isWindow());
-                const QRect balloon = tip->geometry();
-                EXPECT_TRUE(screen.contains(balloon)) << balloon.x() << "," << balloon.y() << " "
-                                                      << balloon.width() << "x" << balloon.height();
-                EXPECT_LE(balloon.bottom(), bar.mapToGlobal(r.center()).y());
-            }
-            EXPECT_GT(shown, 5);
-            main.hide();
-            EXPECT_FALSE(tip->isVisible()) << "the tip hides with its bar";
-        }
-    }
-    LoadLanguage(QStringLiteral("1"));
-    SetLangPackagePathForTest(QString());
-    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+    CheckEveryTip<QWindDnToolbar>({QSize(1024, 768), QSize(1920, 1080)}, 6, [](const ShownTip &t) {
+        EXPECT_TRUE(t.ownWindow);
+        EXPECT_TRUE(t.screen.contains(t.balloon))
+            << t.balloon.x() << "," << t.balloon.y() << " " << t.balloon.width() << "x" << t.balloon.height();
+        EXPECT_LE(t.balloon.bottom(), t.button.center().y());
+    });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Compositor.h"
+#include "PrivateDisplay.h"
 #include "FakeUiServices.h"
 #include "QFullSrnPanel.h"
 #include "QFullSrcnImageView.h"
@@ -358,7 +359,11 @@ inline int RunOnPrivateDisplay(int argc, char **argv)
     setenv("DISPLAY", name.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     g_compositor = std::make_unique<Child>(std::vector<std::string>{"xcompmgr"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // xcompmgr names the window that holds its selection after itself.
+    if (!g_compositor->started() || !WaitForDisplayReport(name, "xwininfo -root -children", "\"xcompmgr\"")) {
+        std::fprintf(stderr, "xcompmgr did not start\n");
+        return 1;
+    }
     int result;
     {
         QApplication app(argc, argv);

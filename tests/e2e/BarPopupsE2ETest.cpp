@@ -5,6 +5,7 @@
 
 #include "BottomBarButton.h"
 #include "E2EHelpers.h"
+#include "LivePicture.h"
 #include "ScreenPixels.h"
 
 #include <QImage>
@@ -19,13 +20,6 @@ using namespace e2e;
 class BarPopupsE2E : public ::testing::TestWithParam<bool>
 {
 };
-
-// The skin of the program's bars and pop-ups, over whatever lies beneath.
-bool Skin(QColor c)
-{
-    return c.red() >= 25 && c.red() <= 75 && c.green() >= 35 && c.green() <= 90 && c.blue() >= 50
-           && c.blue() <= 105 && c.blue() > c.red() + 10;
-}
 
 TEST_P(BarPopupsE2E, EveryBarPopupPaintsWhenItsButtonOpensIt)
 {
@@ -42,14 +36,14 @@ TEST_P(BarPopupsE2E, EveryBarPopupPaintsWhenItsButtonOpensIt)
     ProgramWindows windows;
     ASSERT_TRUE(WaitForWindows(lumaro->processId(), true, env, windows, 20s));
     const QRect main = windows.main;
-    QThread::msleep(1500); // the first frames lay the view out
+    const QString shot = box.FilePath(QStringLiteral("shot.png"));
+    ASSERT_TRUE(WaitForLivePicture(main, shot, env)) << "no camera picture";
 
     // The pop-ups stand above the bar's left part; the wheel and the palette lie further right.
     // A press on the picture closes them, and what they covered is painted again.
     const int barTop = main.bottom() + 1 - 69;
     const QRect above(main.left(), barTop - 170, 800, 170);
     const QPoint beside(main.left() + 300, main.top() + 150);
-    const QString shot = box.FilePath(QStringLiteral("shot.png"));
     auto skin = [&] {
         Grab(shot, env);
         return CountPixels(QImage(shot), above, Skin);

@@ -30,17 +30,8 @@ TEST(CameraRecordKillE2E, AKilledProgramLeavesThePlayableLesson)
     const Window wheel = WaitForWheel(pid, env, 20s);
     ASSERT_FALSE(wheel.first.isEmpty());
 
-    // The menu's second entry starts a camera recording: it asks for the file first.
-    const QStringList before = WindowIds(pid, env);
-    // The dialog takes the focus; a window of the program that was not there before.
-    const auto asked = [&] {
-        const QString focus = Xdotool({QStringLiteral("getwindowfocus")}, env).trimmed();
-        return NewWindowShown(pid, before, env) || (!focus.isEmpty() && !before.contains(focus));
-    };
-    ASSERT_TRUE(MenuEntryUntil(wheel, 2, asked, env)) << "no save dialog";
     const QString path = box.FilePath(QStringLiteral("lesson.mp4"));
-    AnswerSaveDialog(path, env);
-    ASSERT_TRUE(Poll([&] { return QFileInfo(path).size() > 0; }, 20s)) << "the recording did not start";
+    ASSERT_TRUE(StartMenuRecording(pid, wheel, path, env)) << "the recording did not start";
 
     QElapsedTimer recording;
     recording.start();

@@ -16,19 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-// Pixel spread of a rectangle of the screenshot: 0 for a plain colour.
-int Spread(const QImage &shot, QRect r)
-{
-    int lo = 255, hi = 0;
-    for (int y = r.top(); y <= r.bottom(); y += 4)
-        for (int x = r.left(); x <= r.right(); x += 4) {
-            const int v = qGray(shot.pixel(x, y));
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    return hi - lo;
-}
-
 bool Red(QColor c)
 {
     return c.red() > 180 && c.green() < 80 && c.blue() < 80;
@@ -37,6 +24,45 @@ bool Red(QColor c)
 bool Blue(QColor c)
 {
     return c.blue() > 180 && c.red() < 80 && c.green() < 80;
+}
+
+// The screen as the walk's file, read back.
+QImage Shot(const ProgramSandbox &box, const char *name, const QProcessEnvironment &env)
+{
+    const QString file = box.ShotPath(QString::fromLatin1(name));
+    Grab(file, env);
+    return QImage(file);
+}
+
+// Opens a picture through the file dialog a click shows: the path is typed once the dialog
+// holds the keyboard.
+bool OpenPicture(qint64 pid, QPoint button, const QString &path, const QProcessEnvironment &env)
+{
+    const QStringList before = WindowIds(pid, env);
+    Click(button, env);
+    if (WaitForNewFocus(pid, before, env).isEmpty())
+        return false;
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path}, env);
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
+    return true;
+}
+
+// The comparison page from the wheel: the camera picture has left the first pane's place,
+// which shows the empty pane's toolbar.
+bool OpenComparisonPage(const ProgramSandbox &box, const ProgramWindows &found, const QProcessEnvironment &env)
+{
+    const StartPanes start(found.main);
+    const QPoint mid = start.toolbarButton(0, 302);
+    const QRect toolbar(mid - QPoint(80, 25), QSize(160, 50));
+    const QRect pane = start.pane(0).translated(found.main.topLeft());
+    const QImage video = Shot(box, "comparison-page.png", env);
+    Click(found.wheel.topLeft() + WheelSector(401).center(), env);
+    return Poll(
+        [&] {
+            const QImage now = Shot(box, "comparison-page.png", env);
+            return ChangedPercent(video, now, pane) > 15 && Spread(now, toolbar) > 20;
+        },
+        20s);
 }
 
 class ComparisonE2E : public ::testing::TestWithParam<bool>
@@ -65,22 +91,20 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
             out << w.second;
         return out;
     };
-    auto click = [&](QPoint p) { Click(p, env, 400ms); };
+    auto click = [&](QPoint p) { Click(p, env); };
 
     // The main window and the wheel, a small square window.
     ProgramWindows found;
     ASSERT_TRUE(WaitForWindows(lumaro->processId(), true, env, found, 20s));
     const QRect main = found.main, wheel = found.wheel;
-    QThread::msleep(1500);
-
-    const QRect present = WheelSector(401);
-    ASSERT_FALSE(present.isEmpty());
-    click(wheel.topLeft() + present.center());
+    ASSERT_FALSE(WheelSector(401).isEmpty());
+    ASSERT_TRUE(OpenComparisonPage(box, found, env)) << "no comparison page";
 
     // Four panes at the page's start.
     const StartPanes start(main);
     auto toolbarButton = [&](int pane, int id) { return start.toolbarButton(pane, id); };
     const QRect panes[4] = {start.pane(0), start.pane(1), start.pane(2), start.pane(3)};
+    auto inner = [&](int pane) { return panes[pane].translated(main.topLeft()).adjusted(20, 20, -20, -20); };
     // The chooser stands in the middle of the screen.
     auto chooser = [&] {
         QRect found;
@@ -108,18 +132,39 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
         const int rowH = (c.height() - 80) / 2 - 5;
         click(c.topLeft() + QPoint(40, 40 + pane * (rowH + 5) + rowH / 2));
         click(c.topLeft() + QPoint(c.width() / 2 + 8, c.height() - 25 + rowH / 2));
+        // The pane's zoom label shows with its first picture, over it and not as a black box
+        // (a window of its own is one without a compositor).
+        const QRect label(main.topLeft() + panes[pane].center() - QPoint(100, 30), QSize(200, 60));
+        QImage first;
+        ASSERT_TRUE(Poll(
+            [&] {
+                const QString file = box.ShotPath(QStringLiteral("comparison-zoom-label.png"));
+                Grab(file, env);
+                first = QImage(file);
+                return Spread(first, inner(pane).adjusted(0, 0, 0, -inner(pane).height() / 2 - 50)) > 40;
+            },
+            20s))
+            << "no picture in pane " << pane;
+        EXPECT_LT(CountPixels(first, label, [](QColor c) { return c.red() + c.green() + c.blue() == 0; }),
+                  label.width() * label.height() / 3)
+            << "a black box in pane " << pane;
+        // The next pane's chooser is told from this one only once this one has gone.
+        ASSERT_TRUE(Poll([&] { return !windows().contains(c); }, 10s)) << "the chooser stays for pane " << pane;
     }
-    click(toolbarButton(2, 302));
-    QThread::msleep(800);
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), picturePath}, env);
-    Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
-    QThread::msleep(2000);
+    ASSERT_TRUE(OpenPicture(lumaro->processId(), toolbarButton(2, 302), picturePath, env)) << "no file dialog";
 
+    // The panes are checked once the picture shows and both cameras play.
     const QString shot = box.ShotPath(QStringLiteral("comparison.png"));
-    Grab(shot, env);
-    const QImage screen(shot);
+    QImage screen;
+    Poll(
+        [&] {
+            Grab(shot, env);
+            screen = QImage(shot);
+            return screen.width() == 1024 && CountPixels(screen, inner(2), Red) > 1600
+                   && Spread(screen, inner(0)) > 40 && Spread(screen, inner(1)) > 40;
+        },
+        30s);
     ASSERT_EQ(screen.width(), 1024) << shot.toStdString();
-    auto inner = [&](int pane) { return panes[pane].translated(main.topLeft()).adjusted(20, 20, -20, -20); };
     // Cameras: a scene, not a plain colour.
     EXPECT_GT(Spread(screen, inner(0)), 40);
     EXPECT_GT(Spread(screen, inner(1)), 40);
@@ -162,27 +207,24 @@ TEST_P(ComparisonE2E, PensDrawOnAScannedStillAndAnOpenedPicture)
     // The page: the main window's own area, below the window manager's title bar.
     const QRect main = found.main;
     ASSERT_GE(main.height(), 700);
-    QThread::msleep(1500);
-    auto click = [&](QPoint p) { Click(p, env, 600ms); };
-    auto grab = [&](const char *name) {
-        const QString file = box.ShotPath(QString::fromLatin1(name));
-        Grab(file, env);
-        return QImage(file);
-    };
+    auto click = [&](QPoint p) { Click(p, env); };
+    auto grab = [&](const char *name) { return Shot(box, name, env); };
 
-    click(found.wheel.topLeft() + WheelSector(401).center());
-    QThread::msleep(1000);
-
+    ASSERT_TRUE(OpenComparisonPage(box, found, env)) << "no comparison page";
     const StartPanes start(main);
     auto toolbarButton = [&](int pane, int id) { return start.toolbarButton(pane, id); };
     const QRect panes[2] = {start.pane(0), start.pane(1)};
+    auto inner = [&](int pane) { return panes[pane].translated(main.topLeft()).adjusted(20, 20, -20, -20); };
+    // The still scanned into the first pane replaces its empty look.
+    const QImage empty = grab("pens-empty.png");
     click(toolbarButton(0, 301));
-    QThread::msleep(1500);
-    click(toolbarButton(1, 302));
-    QThread::msleep(800);
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), picturePath}, env);
-    Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
-    QThread::msleep(2000);
+    ASSERT_TRUE(Poll([&] { return ChangedPercent(empty, grab("pens-scanned.png"), inner(0)) > 15; }, 20s))
+        << "no still in the first pane";
+    // The picture opened into the second: its plain colour fills the pane.
+    ASSERT_TRUE(OpenPicture(pid, toolbarButton(1, 302), picturePath, env)) << "no file dialog";
+    const auto plain = [](QColor c) { return std::abs(c.red() - 240) < 20 && std::abs(c.green() - 240) < 20 && std::abs(c.blue() - 190) < 20; };
+    ASSERT_TRUE(Poll([&] { return CountPixels(grab("pens-opened.png"), inner(1), plain) > 5000; }, 20s))
+        << "no picture in the second pane";
 
     // A horizontal drag through the middle of a pane; the strokes' middle part is checked.
     const QPoint p = palette.second.topLeft();

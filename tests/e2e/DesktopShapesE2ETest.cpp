@@ -1,11 +1,15 @@
 // The real program on a teacher's desktop (openbox, with and without a compositor): the parts
 // of the wheel and the palette that paint nothing show the page and let clicks through. The
-// strip left of the palette, the wheel's corners, the colours of the palette's pop-up under
-// that strip, a stroke started there, the pentagram, the snapshot button after the palette was
-// collapsed and restored, the bottom bar's tip above its button, and no black on the video,
-// comparison and desktop pages. Every process the test starts is stopped by its pid.
+// strip left of the palette, the wheel's corners, the palette's own corners and its lower
+// edge, the exit confirmation's corners, the colours of the palette's pop-up under that strip,
+// a stroke started there, the pentagram, the snapshot button after the palette was collapsed
+// and restored, the bottom bar's tip above its button, no black on the video, comparison and
+// desktop pages, and the desktop page's strokes kept off the directory page. Every process
+// the test starts is stopped by its pid.
 #include "BottomBarButton.h"
+#include "ComparisonPanes.h"
 #include "E2EHelpers.h"
+#include "LivePicture.h"
 #include "ScreenPixels.h"
 
 #include <QImage>
@@ -50,7 +54,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     ASSERT_TRUE(WaitForWindows(pid, true, env, found, 20s));
     Window palette;
     ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 20s));
-    QThread::msleep(2000); // the preview runs
+    ASSERT_TRUE(WaitForLivePicture(found.main, box.ShotPath(QStringLiteral("shapes-live.png")), env)) << "no preview";
     const QRect wheel = found.wheel;
     const QPoint p = palette.second.topLeft();
     auto grab = [&](const char *name) {
@@ -62,11 +66,23 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     // Nothing pure black where the page shows beside the palette's frame and the wheel's circle,
     // nor in a sample of the page itself.
     const QRect strip(p.x() + 4, p.y() + 4, 92, palette.second.height() - 8);
+    // The palette's frame: its rounded corners and its lower edge show the page where they
+    // paint nothing.
+    const QRect frame = palette.second.adjusted(100, 0, 0, 0);
+    auto cornersAndLowerEdge = [](const QRect &r) {
+        const int c = 8;
+        return std::vector<QRect>{QRect(r.topLeft(), QSize(c, c)), QRect(r.right() - c + 1, r.top(), c, c),
+                                  QRect(r.left(), r.bottom() - c + 1, c, c),
+                                  QRect(r.right() - c + 1, r.bottom() - c + 1, c, c),
+                                  QRect(r.left(), r.bottom() - 2, r.width(), 3)};
+    };
     auto noBlack = [&](const char *name, const QRect &page) {
         SCOPED_TRACE(name);
         const QImage shot = grab(name);
         ASSERT_EQ(shot.width(), 1024);
         EXPECT_EQ(CountPixels(shot, strip, PureBlack), 0) << "beside the palette";
+        for (const QRect &r : cornersAndLowerEdge(frame))
+            EXPECT_EQ(CountPixels(shot, r, PureBlack), 0) << "palette edge " << r.x() << "," << r.y();
         const int c = 14;
         for (const QPoint corner : {wheel.topLeft(), QPoint(wheel.right() - c, wheel.top()),
                                     QPoint(wheel.left(), wheel.bottom() - c), QPoint(wheel.right() - c, wheel.bottom() - c)})
@@ -75,6 +91,20 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
         EXPECT_EQ(CountPixels(shot, page, PureBlack), 0) << "on the page";
     };
     noBlack("shapes-start.png", QRect());
+
+    // The exit confirmation from the wheel: nothing black about its corners; "no" closes it.
+    const auto isExitTip = [](const QRect &g) { return g.width() > 250 && g.width() < 400 && g.height() < 120; };
+    Click(wheel.topLeft() + WheelSector(406).center(), env);
+    Window exitTip;
+    ASSERT_TRUE(Poll([&] { return !(exitTip = FindWindow(pid, isExitTip, env)).first.isEmpty(); }, 10s))
+        << "no exit confirmation";
+    {
+        const QImage shot = grab("shapes-exit-tip.png");
+        for (const QRect &r : cornersAndLowerEdge(exitTip.second))
+            EXPECT_EQ(CountPixels(shot, r, PureBlack), 0) << "exit confirmation edge " << r.x() << "," << r.y();
+    }
+    Click(exitTip.second.topLeft() + QPoint(185, 55), env);
+    ASSERT_TRUE(Poll([&] { return FindWindow(pid, isExitTip, env).first.isEmpty(); }, 10s));
 
     // The bottom bar's tip stands above its button, whole, on the screen.
     const auto snapButton = BottomBarButton(found.main, 60);
@@ -98,16 +128,23 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     // A pen, then a colour from the colour pop-up (its right part lies under the palette's
     // strip): the palette's colour button shows the choice.
     auto pickColour = [&](QPoint pen, QPoint swatch, const std::function<bool(QColor)> &shown) {
-        Click(p + pen, env, 500ms);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Click(p + QPoint(133, 204), env, 1000ms);
-            const Window popup = FindWindow(
+        Click(p + pen, env);
+        const auto findPopup = [&] {
+            return FindWindow(
                 pid,
                 [](const QRect &g) { return g.width() > 150 && g.width() < 260 && g.height() > 60 && g.height() < 120; },
                 env);
+        };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            // The button of an open pop-up closes it: pressed only while none is open.
+            Window popup = findPopup();
+            if (popup.first.isEmpty()) {
+                Click(p + QPoint(133, 204), env);
+                Poll([&] { return !(popup = findPopup()).first.isEmpty(); }, 3s);
+            }
             if (popup.first.isEmpty())
                 continue;
-            Click(popup.second.topLeft() + swatch, env, 800ms);
+            Click(popup.second.topLeft() + swatch, env);
             if (Poll([&] { return shown(grab("shapes-colour.png").pixelColor(p + QPoint(133, 204))); }, 3s))
                 return true;
         }
@@ -133,11 +170,18 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
 
     // The pentagram of the shape pop-up (its right part lies under the palette's strip): a
     // drag then draws a star in the shape pen's blue.
-    Click(p + QPoint(133, 162), env, 1000ms);
-    const Window shapes = FindWindow(
-        pid, [](const QRect &g) { return g.width() > 200 && g.width() < 300 && g.height() > 90 && g.height() < 140; }, env);
-    ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up";
-    Click(shapes.second.topLeft() + QPoint(160, 75), env, 800ms);
+    Click(p + QPoint(133, 162), env);
+    Window shapes;
+    ASSERT_TRUE(Poll(
+        [&] {
+            shapes = FindWindow(
+                pid, [](const QRect &g) { return g.width() > 200 && g.width() < 300 && g.height() > 90 && g.height() < 140; }, env);
+            return !shapes.first.isEmpty();
+        },
+        10s))
+        << "no shape pop-up";
+    Click(shapes.second.topLeft() + QPoint(160, 75), env);
+    ASSERT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s)) << "the shape pop-up stays";
     const auto blue = [](QColor c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; };
     const QRect starBox(300, 250, 140, 120);
     const int blueBefore = CountPixels(grab("shapes-before-star.png"), starBox, blue);
@@ -154,11 +198,11 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
 
     // Collapse and restore the palette (the wheel follows), then the snapshot button under
     // where the wheel's window once reached.
-    Click(p + QPoint(133, 36), env, 500ms); // back to the select tool
-    Click(p + QPoint(108, 182), env, 1000ms);
+    Click(p + QPoint(133, 36), env); // back to the select tool
+    Click(p + QPoint(108, 182), env);
     Window collapsed;
     ASSERT_TRUE(Poll([&] { return !(collapsed = FindWindow(pid, [](const QRect &g) { return g.width() < 150 && g.height() > 300; }, env)).first.isEmpty(); }, 10s));
-    Click(collapsed.second.topLeft() + QPoint(106, 182), env, 1000ms);
+    Click(collapsed.second.topLeft() + QPoint(106, 182), env);
     ASSERT_TRUE(Poll([&] { return !FindWindow(pid, IsPalette, env).first.isEmpty(); }, 10s));
     const auto snap = snapButton;
     const QStringList old = Pictures(box.home);
@@ -178,9 +222,25 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
 
     // The comparison page, then the desktop page: nothing black beside the palette and the
     // wheel, nor on the page.
-    Click(wheel.topLeft() + QPoint(110, 34), env, 2000ms);
-    noBlack("shapes-comparison.png", QRect(10, 30, 150, 100));
-    Click(wheel.topLeft() + QPoint(44, 120), env, 2000ms);
+    // The comparison page shows once the camera picture has left most of its sample; the
+    // desktop page once its full-screen layers show.
+    const QRect comparisonSample(10, 30, 150, 100);
+    const QImage videoPage = grab("shapes-comparison.png");
+    Click(wheel.topLeft() + QPoint(110, 34), env);
+    EXPECT_TRUE(Poll([&] { return ChangedPercent(videoPage, grab("shapes-comparison.png"), comparisonSample) > 15; }, 20s))
+        << "no comparison page";
+    noBlack("shapes-comparison.png", comparisonSample);
+    const QStringList beforeDesktop = WindowIds(pid, env);
+    Click(wheel.topLeft() + QPoint(44, 120), env);
+    EXPECT_TRUE(Poll(
+        [&] {
+            for (const Window &w : VisibleWindows(pid, env))
+                if (w.second.size() == QSize(1024, 768) && !beforeDesktop.contains(w.first))
+                    return true;
+            return false;
+        },
+        20s))
+        << "no desktop page";
     noBlack("shapes-desktop.png", QRect(200, 150, 300, 250));
 
     // The desktop page: the palette and its pop-ups stay above the full-screen layers.
@@ -199,6 +259,16 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     stroke(second.topLeft() + QPoint(0, 10), 20);
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-desktop-black.png"), second, Dark) > 60; }, 5s))
         << "the stroke after the palette click is not black";
+
+    // The strokes belong to the desktop page: gone over the directory page, back on the
+    // desktop page (without a compositor they show with a drawing tool).
+    Click(wheel.topLeft() + WheelSector(405).center(), env);
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-directory.png"), first, cyan) == 0; }, 10s))
+        << "the desktop page's strokes lie over the directory page";
+    Click(wheel.topLeft() + QPoint(44, 120), env, 1000ms);
+    Click(p + QPoint(173, 36), env);
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-desktop-again.png"), first, cyan) > 60; }, 10s))
+        << "the strokes did not come back with the desktop page";
     // The camera picture replaces the desktop in most of a sample of the page.
     const QRect sample(200, 150, 300, 100);
     const QImage desktopPage = grab("shapes-desktop-page.png");

@@ -2,6 +2,7 @@
 // Helpers of the end-to-end tests: processes stopped by their pid, bounded polls and
 // short tool runs.
 #include "PrivateDisplay.h"
+#include "TestTime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,9 +68,10 @@ inline QString RunTool(const QString &program, const QStringList &args, const QP
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Polls until done holds or the bound (scaled, TestTime.h) passes.
 inline bool Poll(const std::function<bool()> &done, std::chrono::milliseconds bound)
 {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto deadline = std::chrono::steady_clock::now() + Scaled(bound);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -186,21 +188,45 @@ inline bool IsPalette(const QRect &g)
     return g.width() > 100 && g.width() < 300 && g.height() > 300 && g.height() < 500;
 }
 
-// The navigation wheel (155 x 155 with a 5-pixel margin) where it settles: it is placed again
-// once the main window has its size, so it is looked up again after a pause; empty when it
-// does not show within the bound.
-inline Window WaitForWheel(qint64 pid, const QProcessEnvironment &env, std::chrono::milliseconds bound)
+// A window of the process that shows and was not among before; empty while there is none.
+inline QString NewWindow(qint64 pid, const QStringList &before, const QProcessEnvironment &env)
 {
-    const auto find = [&] { return FindWindow(pid, [](const QRect &g) { return g.size() == QSize(160, 160); }, env); };
-    if (!Poll([&] { return !find().first.isEmpty(); }, bound))
-        return {};
-    QThread::msleep(1500);
-    return find();
+    for (const QString &id : WindowIds(pid, env))
+        if (!before.contains(id))
+            return id;
+    return {};
+}
+
+// True once a window of the process shows that was not among before.
+inline bool NewWindowShown(qint64 pid, const QStringList &before, const QProcessEnvironment &env)
+{
+    return !NewWindow(pid, before, env).isEmpty();
+}
+
+// The window that takes the keys typed now.
+inline QString FocusedWindow(const QProcessEnvironment &env)
+{
+    return Xdotool({QStringLiteral("getwindowfocus")}, env).trimmed();
+}
+
+// Waits until a window of the process that was not among before holds the keyboard: keys typed
+// before a new dialog has the focus are lost on a busy machine. Its id; empty past the bound.
+inline QString WaitForNewFocus(qint64 pid, const QStringList &before, const QProcessEnvironment &env,
+                               std::chrono::milliseconds bound = std::chrono::seconds(20))
+{
+    QString focus;
+    Poll(
+        [&] {
+            focus = FocusedWindow(env);
+            return !focus.isEmpty() && !before.contains(focus) && WindowIds(pid, env).contains(focus);
+        },
+        bound);
+    return WindowIds(pid, env).contains(focus) && !before.contains(focus) ? focus : QString();
 }
 
 // Picks the menu entry `downs` rows down from the wheel's "more" sector (below its centre)
-// until done holds: a loaded machine can open the menu after the keys were sent, so the entry
-// is tried again, at most three times.
+// until done holds. The keys go once the menu shows; a click a loaded machine did not take
+// is given again, at most three times.
 inline bool MenuEntryUntil(const Window &wheel, int downs, const std::function<bool()> &done,
                            const QProcessEnvironment &env)
 {
@@ -209,9 +235,12 @@ inline bool MenuEntryUntil(const Window &wheel, int downs, const std::function<b
         keys << QStringLiteral("Down");
     keys << QStringLiteral("Return");
     const QPoint more = wheel.second.topLeft() + QPoint(77, 77 + 50);
+    const qint64 pid = Xdotool({QStringLiteral("getwindowpid"), wheel.first}, env).trimmed().toLongLong();
     for (int attempt = 0; attempt < 3; ++attempt) {
+        const QStringList before = WindowIds(pid, env);
         Click(more, env);
-        QThread::msleep(700);
+        if (!Poll([&] { return NewWindowShown(pid, before, env); }, std::chrono::seconds(8)))
+            continue;
         Xdotool(keys, env);
         if (Poll(done, std::chrono::seconds(8)))
             return true;
@@ -219,21 +248,30 @@ inline bool MenuEntryUntil(const Window &wheel, int downs, const std::function<b
     return false;
 }
 
-// True once a window of the process shows that was not among before.
-inline bool NewWindowShown(qint64 pid, const QStringList &before, const QProcessEnvironment &env)
+// Types a full path into the save dialog the program opened (a window not among before) once it
+// holds the keyboard, and accepts it; false when no such dialog took the focus.
+inline bool AnswerSaveDialog(qint64 pid, const QStringList &before, const QString &path, const QProcessEnvironment &env)
 {
-    for (const QString &id : WindowIds(pid, env))
-        if (!before.contains(id))
-            return true;
-    return false;
-}
-
-// Types a full path into the open save dialog and accepts it.
-inline void AnswerSaveDialog(const QString &path, const QProcessEnvironment &env)
-{
-    QThread::msleep(800);
+    if (WaitForNewFocus(pid, before, env).isEmpty())
+        return false;
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path}, env);
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
+    return true;
+}
+
+// Starts a camera recording into path from the wheel's menu (its second entry asks for the
+// file first); true once the file has bytes.
+inline bool StartMenuRecording(qint64 pid, const Window &wheel, const QString &path, const QProcessEnvironment &env)
+{
+    const QStringList before = WindowIds(pid, env);
+    // The dialog takes the focus; a window of the program that was not there before.
+    const auto asked = [&] {
+        const QString focus = Xdotool({QStringLiteral("getwindowfocus")}, env).trimmed();
+        return NewWindowShown(pid, before, env) || (!focus.isEmpty() && !before.contains(focus));
+    };
+    if (!MenuEntryUntil(wheel, 2, asked, env) || !AnswerSaveDialog(pid, before, path, env))
+        return false;
+    return Poll([&] { return QFileInfo(path).size() > 0; }, std::chrono::seconds(20));
 }
 
 // The title the program gives its main window; its other top-level windows (the full-screen
@@ -279,6 +317,17 @@ inline bool WaitForWindows(qint64 pid, bool withWheel, const QProcessEnvironment
             return still >= 3;
         },
         bound);
+}
+
+// The navigation wheel (155 x 155 with a 5-pixel margin) where it settles: it is placed again
+// once the main window has its size, so it counts once it and the main window have stood still
+// for a few looks; empty when it does not within the bound.
+inline Window WaitForWheel(qint64 pid, const QProcessEnvironment &env, std::chrono::milliseconds bound)
+{
+    ProgramWindows found;
+    if (!WaitForWindows(pid, true, env, found, bound) || found.wheel.size() != QSize(160, 160))
+        return {};
+    return {found.wheelId, found.wheel};
 }
 
 // The test binary's own event loop object, made once.
@@ -328,6 +377,7 @@ public:
 
     bool BinaryFound() const { return m_binFound; }
     bool DisplayReady() const { return display.Ready(); }
+    void EndDisplay() { display.EndServer(); }
     QString FilePath(const QString &name) const { return root.filePath(name); }
     // Where a screenshot is kept: LUMARO_SHOT when set.
     QString ShotPath(const QString &name) const { return qEnvironmentVariable("LUMARO_SHOT", root.filePath(name)); }

@@ -5,8 +5,9 @@
 // key takes a picture. Every process started is stopped by its pid.
 #include "BottomBarButton.h"
 #include "E2EHelpers.h"
-#include "NewPicture.h"
 #include "FakeV4l2Client.h"
+#include "NewPicture.h"
+#include "ScreenPixels.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -60,12 +61,17 @@ TEST(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
     const QRect main = windows.main;
     ASSERT_TRUE(Poll([&] { return camera.stat(0, "streaming") == 1 && camera.stat(0, "delivered") > 10; }, 20s))
         << camera.log();
-    QThread::msleep(1500); // the first frames lay the view out
 
-    // The live picture: the camera's desk fills a good part of the window.
+    // The live picture: once the first frames lay the view out, the camera's desk fills a good
+    // part of the window.
     const QString live = box.ShotPath(QStringLiteral("fake-camera-live.png"));
-    Grab(live, env);
-    EXPECT_GT(DeskShare(live, main), 0.05) << live.toStdString();
+    EXPECT_TRUE(Poll(
+        [&] {
+            Grab(live, env);
+            return DeskShare(live, main) > 0.05;
+        },
+        20s))
+        << live.toStdString();
 
     // A snapshot has the size the camera streams.
     const auto snap = BottomBarButton(main, 60);
@@ -77,16 +83,25 @@ TEST(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
     EXPECT_EQ(QImageReader(saved).size(), QSize(int(camera.stat(0, "width")), int(camera.stat(0, "height"))))
         << saved.toStdString();
 
-    // The property panel's brightness slider: a click on its track sets the camera's control.
+    // The property panel's brightness slider: a click on its track, once the panel shows above
+    // the bar, sets the camera's control.
     const auto property = BottomBarButton(main, 10);
     ASSERT_TRUE(property.has_value());
-    Click(*property, env, 800ms);
+    const QRect above(main.left(), main.bottom() + 1 - 69 - 170, 800, 170);
+    const QString panelShot = box.ShotPath(QStringLiteral("fake-camera-property.png"));
+    const auto skin = [&] {
+        Grab(panelShot, env);
+        return CountPixels(QImage(panelShot), above, Skin);
+    };
+    const int closed = skin();
+    Click(*property, env);
+    ASSERT_TRUE(Poll([&] { return skin() > closed + 3000; }, 15s)) << "no property panel";
     const QPoint panel = main.topLeft() + QPoint(main.width() - 824, main.height() - 250);
-    Click(panel + QPoint(50 + 80, 25 + 2), env, 800ms);
+    Click(panel + QPoint(50 + 80, 25 + 2), env);
     EXPECT_TRUE(Poll([&] { return camera.log().find("S_CTRL video0 Brightness") != std::string::npos; }, 5s))
         << camera.log();
-    Grab(box.ShotPath(QStringLiteral("fake-camera-property.png")), env);
-    Click(*property, env, 500ms); // closed again
+    Click(*property, env);
+    EXPECT_TRUE(Poll([&] { return skin() < closed + 1000; }, 15s)) << "the property panel stays";
 
     // Unplugged and plugged back: the picture returns without touching the program.
     ASSERT_TRUE(camera.ok("unplug 0"));

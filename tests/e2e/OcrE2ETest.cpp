@@ -53,7 +53,10 @@ QRect pageOnScreen(const QImage &shot, const QRect &area)
 
 class OcrE2E : public ::testing::Test {
 protected:
-    // Clicks the button, names the document in the save dialog and waits for the file.
+    // Clicks the button, names the document in the save dialog and waits for the file, then
+    // closes the box that names it. Keys go only to a window that holds the keyboard: typed
+    // into the dialog before it had the focus, or sent before the box showed, they were lost
+    // on a busy machine, and the box left open took the next walk's clicks.
     QStringList recognise(QPoint button, const QString &path, qint64 pid, const QProcessEnvironment &env)
     {
         const QStringList before = WindowIds(pid, env);
@@ -66,16 +69,24 @@ protected:
         EXPECT_TRUE(asked) << "no save dialog";
         if (!asked)
             return {};
-        QThread::msleep(800);
+        const QString dialog = WaitForNewFocus(pid, before, env);
+        EXPECT_FALSE(dialog.isEmpty()) << "the save dialog took no keys";
+        if (dialog.isEmpty())
+            return {};
         Xdotool({"type", "--delay", "20", path}, env);
         Xdotool({"key", "Return"}, env);
         // The default kind is Word (rich text): the name gets ".doc".
         const QString document = path + ".doc";
         const bool saved = Poll([&] { return QFileInfo(document).size() > 0; }, 90s);
         EXPECT_TRUE(saved) << document.toStdString();
-        QThread::msleep(800);
-        Xdotool({"key", "Return"}, env); // closes the box that names the file
-        QThread::msleep(500);
+        QStringList withDialog = before;
+        withDialog << dialog;
+        const QString named = WaitForNewFocus(pid, withDialog, env, 30s);
+        EXPECT_FALSE(named.isEmpty()) << "no box names the document";
+        if (!named.isEmpty()) {
+            Xdotool({"key", "Return"}, env);
+            EXPECT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(named); }, 10s)) << "the box stays";
+        }
         return saved ? readDocument(document) : QStringList();
     }
 };
@@ -93,7 +104,6 @@ TEST_F(OcrE2E, TheDemoPageIsReadWholeAndSelected)
     ProgramWindows windows;
     ASSERT_TRUE(WaitForWindows(lumaro->processId(), false, env, windows, 20s));
     const QRect geometry = windows.main;
-    QThread::msleep(1500); // the first frames lay the view out
 
     // The OCR and region buttons where the bottom bar places them at scale 1.
     const auto entries = ToolbarLayout::ReadSection(ToolbarLayout::kToolBarsPath, QStringLiteral("ToolBars"), 1,
@@ -116,22 +126,27 @@ TEST_F(OcrE2E, TheDemoPageIsReadWholeAndSelected)
     ASSERT_FALSE(ocr.isNull());
     ASSERT_FALSE(region.isNull());
 
+    // The first frames lay the view out: the page shows.
+    const QString shotPath = box.ShotPath(QStringLiteral("ocr-page.png"));
+    const QRect view(geometry.left(), geometry.top(), geometry.width(), barTop - 4);
+    const auto pageShown = [&] {
+        Grab(shotPath, env);
+        return pageOnScreen(QImage(shotPath), view);
+    };
+    ASSERT_TRUE(Poll([&] { return pageShown().width() > 100; }, 20s)) << "no page on the screen";
+
     const QStringList whole = recognise(ocr, box.FilePath("whole"), lumaro->processId(), env);
     EXPECT_GE(pageAccuracy(whole), 0.98) << whole.join(u'|').toStdString();
 
-    // The region tool, then a drag around the page as the screen shows it.
-    Click(region, env, 500ms);
-    const QString shotPath = box.ShotPath(QStringLiteral("ocr-page.png"));
-    Grab(shotPath, env);
-    const QImage shot(shotPath);
-    ASSERT_FALSE(shot.isNull());
-    const QRect page = pageOnScreen(shot, QRect(geometry.left(), geometry.top(), geometry.width(), barTop - 4));
+    // The region tool, then a drag around the page as the screen shows it (the program takes
+    // the click and the drag in the order they come).
+    Click(region, env);
+    const QRect page = pageShown();
     ASSERT_GT(page.width(), 100);
     const QRect drag = page.adjusted(-12, -12, 12, 12) & geometry;
     Xdotool({"mousemove", QString::number(drag.left()), QString::number(drag.top()), "mousedown", "1"}, env);
     Xdotool({"mousemove", QString::number(drag.center().x()), QString::number(drag.center().y())}, env);
     Xdotool({"mousemove", QString::number(drag.right()), QString::number(drag.bottom()), "mouseup", "1"}, env);
-    QThread::msleep(500);
     const QStringList selected = recognise(ocr, box.FilePath("selected"), lumaro->processId(), env);
     EXPECT_GE(pageAccuracy(selected), 0.98) << selected.join(u'|').toStdString();
 }

@@ -20,6 +20,27 @@
 
 extern char **environ;
 
+// Polls (bounded) until a tool's report on an X display contains a word: the managers announce
+// themselves on the root window.
+inline bool WaitForDisplayReport(const std::string &display, const std::string &command, const std::string &word)
+{
+    const std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    for (int i = 0; i < 300; ++i) {
+        std::string out;
+        if (FILE *f = popen(line.c_str(), "r")) {
+            char buffer[512];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+                out.append(buffer, n);
+            pclose(f);
+        }
+        if (out.find(word) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 class PrivateDisplay
 {
 public:
@@ -39,6 +60,12 @@ public:
 
     bool Ready() const { return !m_display.empty() && m_compositor != -1 && m_windowManager != -1; }
     const std::string &Display() const { return m_display; }
+    // The X server ends (as at a logout or a crash of the server); its clients lose the connection.
+    void EndServer()
+    {
+        stop(m_xvfb);
+        m_xvfb = -1;
+    }
 
 private:
     bool start(const std::string &size, bool compositor, bool windowManager)
@@ -89,25 +116,9 @@ private:
         m_xvfb = -1;
         m_display.clear();
     }
-    // Polls (bounded) until a tool's report on the private screen contains a word: the
-    // managers announce themselves on the root window.
     bool WaitForReport(const std::string &command, const std::string &word) const
     {
-        const std::string line = "DISPLAY=" + m_display + " " + command + " 2>/dev/null";
-        for (int i = 0; i < 300; ++i) {
-            std::string out;
-            if (FILE *f = popen(line.c_str(), "r")) {
-                char buffer[512];
-                size_t n;
-                while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-                    out.append(buffer, n);
-                pclose(f);
-            }
-            if (out.find(word) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return WaitForDisplayReport(m_display, command, word);
     }
     static pid_t spawn(const std::vector<std::string> &argv, posix_spawn_file_actions_t *actions)
     {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
 #include <functional>
 
 namespace e2e {
@@ -17,6 +18,41 @@ inline int CountPixels(const QImage &shot, const QRect &r, const std::function<b
         for (int x = in.left(); x <= in.right(); ++x)
             n += match(shot.pixelColor(x, y));
     return n;
+}
+
+// The skin of the program's bars and pop-ups, over whatever lies beneath.
+inline bool Skin(QColor c)
+{
+    return c.red() >= 25 && c.red() <= 75 && c.green() >= 35 && c.green() <= 90 && c.blue() >= 50
+           && c.blue() <= 105 && c.blue() > c.red() + 10;
+}
+
+// Pixel spread (grey levels) of a rectangle of the shot, sampled every fourth pixel: 0 for a
+// plain colour.
+inline int Spread(const QImage &shot, const QRect &r)
+{
+    int lo = 255, hi = 0;
+    const QRect in = r & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); y += 4)
+        for (int x = in.left(); x <= in.right(); x += 4) {
+            const int v = qGray(shot.pixel(x, y));
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    return std::max(0, hi - lo);
+}
+
+// Sampled pixels of r (inside both shots) that differ clearly between two shots, in percent.
+inline int ChangedPercent(const QImage &was, const QImage &now, const QRect &r)
+{
+    int changed = 0, all = 0;
+    const QRect in = r & was.rect() & now.rect();
+    for (int y = in.top(); y <= in.bottom(); y += 4)
+        for (int x = in.left(); x <= in.right(); x += 4) {
+            ++all;
+            changed += std::abs(qGray(was.pixel(x, y)) - qGray(now.pixel(x, y))) > 30;
+        }
+    return all ? changed * 100 / all : 0;
 }
 
 } // namespace e2e

@@ -54,7 +54,6 @@ TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     // The 640 x 480 preset: x R - 98 .. R - 30, y B - 30 .. B - 2.
     Click(frame.topLeft() + QPoint(799 - 64, 599 - 16), env);
     ASSERT_TRUE(Poll([&] { return !(frame = WindowOfSize(pid, QSize(640, 480), env)).isEmpty(); }, 10s));
-    QThread::msleep(1000);
 
     const QString path = box.FilePath(QStringLiteral("lesson.mp4"));
     // The start button asks for the file: a window that was not there before. A click that
@@ -66,7 +65,7 @@ TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
         asked = Poll([&] { return NewWindowShown(pid, before, env); }, 10s);
     }
     ASSERT_TRUE(asked) << "no save dialog; frame " << frame.x() << "," << frame.y();
-    AnswerSaveDialog(path, env);
+    ASSERT_TRUE(AnswerSaveDialog(pid, before, path, env)) << "the dialog took no keys";
     ASSERT_TRUE(Poll([&] { return WindowOfSize(pid, QSize(640, 480), env).isEmpty(); }, 10s))
         << "the frame stays on the screen";
     QElapsedTimer recording;

@@ -4,6 +4,7 @@
 
 #include "BottomBarButton.h"
 #include "E2EHelpers.h"
+#include "LivePicture.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -36,13 +37,15 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
     ProgramWindows windows;
     ASSERT_TRUE(WaitForWindows(lumaro->processId(), false, env, windows, 20s));
     const QRect geometry = windows.main;
-    QThread::msleep(1500); // the first frames lay the view out
     ASSERT_FALSE(geometry.isEmpty());
+    const QString shot = box.ShotPath(QStringLiteral("snapshot-tip.png"));
+    ASSERT_TRUE(WaitForLivePicture(geometry, shot, env)) << "no camera picture";
 
     // The snapshot button where the bottom bar places it at scale 1.
     const auto click = BottomBarButton(geometry, 60);
     ASSERT_TRUE(click.has_value());
     const QStringList before = Pictures(home);
+    const QStringList windowsBefore = WindowIds(lumaro->processId(), env);
     Click(*click, env);
 
     QString saved;
@@ -60,8 +63,7 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
     EXPECT_TRUE(demoSizes.contains(size)) << saved.toStdString() << " " << size.width() << "x" << size.height();
 
     // The tip names the file: kept as a screenshot for review.
-    QThread::msleep(800);
-    const QString shot = box.ShotPath(QStringLiteral("snapshot-tip.png"));
+    EXPECT_TRUE(Poll([&] { return NewWindowShown(lumaro->processId(), windowsBefore, env); }, 10s)) << "no tip";
     Grab(shot, env);
     EXPECT_TRUE(QImage(shot).width() == 1024) << shot.toStdString();
 }

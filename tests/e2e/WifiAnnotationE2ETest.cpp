@@ -316,9 +316,8 @@ TEST_P(WifiAnnotationE2E, EveryMarkOverTheMovingPictureAndOverAnotherWindow)
         desktop = Poll([&] { return CountPixels(Shot(QStringLiteral("desktop-start")), red, Red) < red.width() * red.height() / 4; }, 10s);
     }
     ASSERT_TRUE(desktop) << "the desktop page did not open";
-    QThread::msleep(1000);
-    palette = FindWindow(pid, IsPalette, env);
-    ASSERT_FALSE(palette.first.isEmpty()) << "no palette on the desktop page";
+    ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 10s))
+        << "no palette on the desktop page";
     const QRect below = AbsoluteGeometry(xev, env);
     DrawEveryMark(QRect(40, 60, 560, 620), QStringLiteral("desktop"));
     if (HasFatalFailure())
@@ -339,6 +338,13 @@ TEST_P(WifiAnnotationE2E, EveryMarkOverTheMovingPictureAndOverAnotherWindow)
     const QRect marks(40, 60, 560, 250);
     if (GetParam())
         EXPECT_LT(Changed(marked, selected, marks), 200) << "the marks went with the select tool";
+
+    // The marks belong to the desktop page: none over the directory page (the wheel's folder
+    // sector, at its left).
+    ASSERT_GT(CountPixels(marked, marks, Red), 250);
+    Click(windows.wheel.topLeft() + QPoint(27, 78), env);
+    EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("directory")), marks, Red) < 20; }, 10s))
+        << "the desktop page's marks lie over the directory page";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WifiAnnotationE2E, ::testing::Bool(), DesktopName);

@@ -343,4 +343,56 @@ TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
     EXPECT_EQ(wifi->state(), QProcess::Running);
 }
 
+// The camera refuses the first request for its size table: the program asks again, a second
+// later, and the stepper then works as if nothing had failed.
+TEST(WifiCameraE2E, TheStepperWorksAfterTheFirstSizeTableRequestFails)
+{
+    ProgramSandbox box;
+    const QString program = PrepareWifiProgram(box);
+    ASSERT_FALSE(program.isEmpty());
+
+    Processes procs;
+    const quint16 port = StartSimCamera(procs, 0,
+                                     {QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
+                                      QStringLiteral("1920x1080@15"), QStringLiteral("--res"), QStringLiteral("1280x720@25"),
+                                      QStringLiteral("--fail"), QStringLiteral("table:1")});
+    ASSERT_NE(port, 0);
+    QProcessEnvironment env = box.Environment(0);
+    env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
+    QProcess *wifi = procs.start(program, {}, env);
+    ASSERT_NE(wifi, nullptr);
+    ProgramWindows windows;
+    ASSERT_TRUE(WaitForWindows(wifi->processId(), false, env, windows, 60s));
+    const QRect main = windows.main;
+
+    // The camera's log: when each table request came and how it was answered.
+    QList<std::pair<int, int>> tables;
+    const auto tableRequests = [&] {
+        tables.clear();
+        for (const QJsonValue &entry : SimCameraState(port).value(QStringLiteral("log")).toArray()) {
+            const QJsonObject e = entry.toObject();
+            if (e.value(QStringLiteral("command")).toString() == QLatin1String("table"))
+                tables.append({e.value(QStringLiteral("ms")).toInt(), e.value(QStringLiteral("status")).toInt()});
+        }
+        return tables.size();
+    };
+    ASSERT_TRUE(Poll([&] { return tableRequests() >= 2; }, 60s)) << "the table was asked for " << tables.size() << " time(s)";
+    EXPECT_EQ(tables[0].second, 500);
+    EXPECT_EQ(tables[1].second, 200);
+    // The program asks again about a second after the failure (the unit tests hold the rate).
+    EXPECT_LE(tables[1].first - tables[0].first, 5000);
+
+    QString label;
+    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1920*1080"); }, 60s))
+        << label.toStdString();
+    Click(WifiBarButton(main, 400), env);
+    EXPECT_TRUE(Poll([&] { return CameraAsked(port, QStringLiteral("25 1280 720")); }, 20s))
+        << "114 asked the camera for nothing";
+    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1280*720"); }, 60s))
+        << label.toStdString();
+    // A known list is never asked for again.
+    EXPECT_EQ(tableRequests(), 2);
+    EXPECT_EQ(wifi->state(), QProcess::Running);
+}
+
 } // namespace

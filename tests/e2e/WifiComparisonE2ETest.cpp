@@ -95,7 +95,7 @@ protected:
         Grab(file, env);
         return QImage(file);
     }
-    void Click(QPoint p) { e2e::Click(p, env, 600ms); }
+    void Click(QPoint p) { e2e::Click(p, env); }
     void Keys(const QStringList &keys)
     {
         Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} + keys, env);
@@ -123,8 +123,17 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
     const QRect main = windows.main;
     ASSERT_GE(main.height(), 700);
 
-    Click(wheel.second.topLeft() + WheelSector(401).center());
     const StartPanes start(main);
+    // The page shows once the live picture has left the second pane's place, which shows the
+    // empty pane's toolbar.
+    const QPoint bar = start.toolbarButton(1, 302);
+    const QRect paneOne = start.pane(1).translated(main.topLeft());
+    const QImage video = Shot(QStringLiteral("wifi-comparison-0-video.png"));
+    Click(wheel.second.topLeft() + WheelSector(401).center());
+    ASSERT_TRUE(Poll([&] {
+        const QImage page = Shot(QStringLiteral("wifi-comparison-0-page.png"));
+        return ChangedPercent(video, page, paneOne) > 15 && Spread(page, QRect(bar - QPoint(80, 25), QSize(160, 50))) > 20;
+    }, 20s)) << "no comparison page";
     auto inner = [&](int pane) { return start.pane(pane).translated(main.topLeft()).adjusted(20, 20, -20, -20); };
     // The camera in pane 1: its picture fills the pane and moves on.
     Click(start.toolbarButton(1, 303));
@@ -133,8 +142,9 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
         << "no live picture in pane 1";
     // The picture imported with the page's bar: the first pane takes it.
     const QPoint import(main.right() - (1024 - 830) + 20, main.bottom() - 35);
+    const QStringList beforeImport = WindowIds(pid, env);
     Click(import);
-    QThread::msleep(800);
+    ASSERT_FALSE(WaitForNewFocus(pid, beforeImport, env).isEmpty()) << "no file dialog";
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), picturePath}, env);
     Keys({QStringLiteral("Return")});
     ASSERT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("wifi-comparison-2-picture.png")), inner(0), Red) > 1600; },
@@ -164,7 +174,9 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
         return !dialog.first.isEmpty();
     }, env)) << "no settings dialog";
     const QRect dialogArea = AbsoluteGeometry(dialog.first, env);
+    const QStringList beforeList = WindowIds(pid, env);
     Click(dialogArea.topLeft() + QPoint(240, 54)); // the format list, JPG at the top
+    ASSERT_TRUE(Poll([&] { return NewWindowShown(pid, beforeList, env); }, 10s)) << "the format list did not open";
     Keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
           QStringLiteral("Return")});
     Shot(QStringLiteral("wifi-comparison-5-settings.png"));

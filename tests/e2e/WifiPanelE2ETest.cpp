@@ -28,6 +28,7 @@ const QPoint kReboot(215, 122);
 const QRect kNameRow(232, 42, 120, 16);
 const QRect kPassRow(232, 72, 120, 16);
 const QRect kPassBoxInside(67, 73, 94, 14);
+const QRect kNameBoxInside(67, 43, 94, 14);
 
 quint16 StartCamera(Processes &procs)
 {
@@ -128,21 +129,24 @@ protected:
         const Window wheel = WaitForWheel(app->processId(), env, 60s);
         if (wheel.first.isEmpty())
             return {};
-        QRect panel;
+        Window panel;
         MenuEntryUntil(
             wheel, 3,
             [&] {
-                panel = FindWindow(app->processId(), [](const QRect &g) { return g.size() == QSize(360, 150); }, env).second;
-                return !panel.isEmpty();
+                panel = FindWindow(app->processId(), [](const QRect &g) { return g.size() == QSize(360, 150); }, env);
+                return !panel.first.isEmpty();
             },
             env);
-        return panel;
+        panelId = panel.first;
+        return panel.second;
     }
+    // A click into a box of the panel, and the text typed once the panel holds the keyboard
+    // (the program takes the click before the keys that follow it).
     void Type(const QRect &panel, QPoint box, const QString &text, const QProcessEnvironment &env)
     {
-        Click(panel.topLeft() + box, env, 400ms);
+        Click(panel.topLeft() + box, env);
+        EXPECT_TRUE(Poll([&] { return FocusedWindow(env) == panelId; }, 10s)) << "the panel takes no keys";
         Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}, env);
-        QThread::msleep(300);
     }
     QImage Shot(const QString &name, const QProcessEnvironment &env)
     {
@@ -161,6 +165,7 @@ protected:
     QString program;
     quint16 port = 0;
     QProcess *app = nullptr;
+    QString panelId;
 };
 
 TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
@@ -178,11 +183,12 @@ TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png"), env), kNameRow.translated(panel.topLeft()), IsRed) > 20; }, 10s))
         << "no status in the name row";
 
-    // Seven characters: refused here, the camera untouched.
+    // Seven characters: refused here (the status says so), the camera untouched.
     Type(panel, kPassBox, QStringLiteral("1234567"), env);
-    Click(panel.topLeft() + kSendPass, env, 1500ms);
+    Click(panel.topLeft() + kSendPass, env);
+    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-short.png"), env), kPassRow.translated(panel.topLeft()), IsRed) > 20; }, 10s))
+        << "no status in the password row";
     EXPECT_TRUE(SimCameraState(port).value(QStringLiteral("open")).toBool());
-    EXPECT_GT(Count(Shot(QStringLiteral("wifi-short.png"), env), kPassRow.translated(panel.topLeft()), IsRed), 20);
 
     // Eight: the camera holds its digest.
     Type(panel, kPassBox, QStringLiteral("Secret-8"), env);
@@ -243,8 +249,13 @@ TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     const QProcessEnvironment bare = Env(QStringLiteral("unix:path=") + box.FilePath(QStringLiteral("no-bus")));
     const QRect empty = OpenPanel(bare);
     ASSERT_FALSE(empty.isEmpty());
-    QThread::msleep(1000);
-    EXPECT_EQ(Count(Shot(QStringLiteral("wifi-bare.png"), bare), kPassBoxInside.translated(empty.topLeft()), IsDark), 0);
+    // Looked at once the panel is painted: its name box shows the kept name.
+    QImage shot;
+    EXPECT_TRUE(Poll([&] {
+        shot = Shot(QStringLiteral("wifi-bare.png"), bare);
+        return Count(shot, kNameBoxInside.translated(empty.topLeft()), IsDark) > 15;
+    }, 10s)) << "no name in the panel";
+    EXPECT_EQ(Count(shot, kPassBoxInside.translated(empty.topLeft()), IsDark), 0);
     ASSERT_TRUE(Stop(bare));
 }
 

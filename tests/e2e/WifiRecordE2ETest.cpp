@@ -70,8 +70,7 @@ protected:
         const QStringList before = WindowIds(app->processId(), env);
         if (!MenuEntryUntil(wheel, kVideoRecordRow, [&] { return NewWindowShown(app->processId(), before, env); }, env))
             return false;
-        AnswerSaveDialog(path, env);
-        return Poll([&] { return QFileInfo::exists(path); }, 20s);
+        return AnswerSaveDialog(app->processId(), before, path, env) && Poll([&] { return QFileInfo::exists(path); }, 20s);
     }
     void ExpectPlays(const QString &path, QSize size, double seconds)
     {
@@ -133,7 +132,6 @@ TEST_F(WifiRecordWalk, CameraRecordingsStoppedFromTheMenuAndByTheExitAndAScreenR
     ASSERT_TRUE(MenuEntryUntil(
         wheel, kScreenRecordRow, [&] { return !(frame = WindowOfSize(app->processId(), QSize(800, 600), env)).isEmpty(); },
         env));
-    QThread::msleep(1000);
     const QStringList before = WindowIds(app->processId(), env);
     bool asked = false;
     for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
@@ -142,7 +140,7 @@ TEST_F(WifiRecordWalk, CameraRecordingsStoppedFromTheMenuAndByTheExitAndAScreenR
     }
     ASSERT_TRUE(asked) << "no save dialog";
     const QString screen = box.FilePath(QStringLiteral("screen.mp4"));
-    AnswerSaveDialog(screen, env);
+    ASSERT_TRUE(AnswerSaveDialog(app->processId(), before, screen, env)) << "the dialog took no keys";
     ASSERT_TRUE(Poll([&] { return QFileInfo::exists(screen); }, 20s));
     QThread::msleep(3000);
     const int windows = int(VisibleWindows(app->processId(), env).size());

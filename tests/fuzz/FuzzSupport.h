@@ -1,5 +1,7 @@
 #pragma once
 // Shared by the fuzz targets.
+#include "CpuBudget.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,3 +31,7 @@ inline QString WriteInput(const QString &name, const uint8_t *data, size_t size)
         return QString();
     return path;
 }
+
+// CPU seconds one input may take in an instrumented build; a reader that takes longer on
+// a few hundred bytes has a fault.
+constexpr double kInputCpuSeconds = 10.0;

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const CpuBudget budget(kInputCpuSeconds);
     if (ov::ImageFile::sniff(data, size) != ov::FileFormat::LUMARO_FUZZ_FORMAT)
         return 0;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));

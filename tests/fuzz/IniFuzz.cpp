@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const CpuBudget budget(kInputCpuSeconds);
     // A new name each time: QSettings caches a file by name, size and time.
     static unsigned counter = 0;
     const QString path = WriteInput(QStringLiteral("%1/Lumaro.ini").arg(++counter), data, size);

@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const CpuBudget budget(kInputCpuSeconds);
     ResetLanguagesForTest();
     ParseLangXmlData(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     for (const char *id : {"0", "1"}) {

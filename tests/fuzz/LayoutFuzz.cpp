@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const CpuBudget budget(kInputCpuSeconds);
     using namespace ToolbarLayout;
     const QString path = WriteInput(QStringLiteral("ToolBars.xml"), data, size);
     if (path.isEmpty())

@@ -1,5 +1,6 @@
 // Export start, stop and Cleanup racing the export thread (run under ThreadSanitizer and AddressSanitizer).
 #include "ExportFixture.h"
+#include "TestTime.h"
 #include "pumpthread.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ int Exports(const MessageLog& log, int wParam, int lParam)
 
 bool WaitForEnds(const MessageLog& log, int count, std::chrono::milliseconds limit = 30s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + Scaled(limit);
     while (Exports(log, 0, 100) + Exports(log, -1, 0) < count) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

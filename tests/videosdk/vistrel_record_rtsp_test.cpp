@@ -3,6 +3,7 @@
 #include "RecordStore.h"
 #include "RecordTime.h"
 #include "TempDir.h"
+#include "TestTime.h"
 #include "TestIndex.h"
 #include "livesessionregistry.h"
 #include "messagelog.h"
@@ -81,7 +82,7 @@ std::vector<int> NalTypes(const std::vector<uint8_t>& d)
 
 bool WaitState(const TestIndex& idx, int64_t id, int state, std::chrono::milliseconds limit)
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    const auto until = std::chrono::steady_clock::now() + Scaled(limit);
     while (idx.State(id) != state) {
         if (std::chrono::steady_clock::now() > until)
             return false;

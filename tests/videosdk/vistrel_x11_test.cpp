@@ -5,6 +5,7 @@
 #include "h264clip.h"
 #include "livesessionregistry.h"
 #include "presenter.h"
+#include "TestTime.h"
 #include "pumpthread.h"
 #include "rtsptestserver.h"
 #include "silentlistener.h"
@@ -119,7 +120,7 @@ H264Clip QuadrantClip(int width, int height, int frames, int64_t firstPts = 0)
 // Waits for a tap's frames while pumping the calling thread's windows, as a host's window thread does.
 bool WaitPumping(const FrameTap& tap, size_t count, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + Scaled(limit);
     while (tap.Count() < count) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 #include <map>
+#include <utility>
 
 struct FakeHost : IMarkHost
 {
@@ -24,6 +25,7 @@ struct FakeHost : IMarkHost
     int capture = 0;
     int keepOnTop = 0; // raises that may activate a toolbar
     int raises = 0;    // raises only
+    bool popupOpen = false; // a palette pop-up the next press closes
 
     int GetCurBtnID() const override { return btnId; }
     int GetCurToolType() const override { return toolType; }
@@ -38,7 +40,7 @@ struct FakeHost : IMarkHost
     int LiveZoomPercent() const override { return zoom; }
     int CurViewType() const override { return viewType; }
     QPoint MainWindowOrigin() const override { return mainOrigin; }
-    void HidePalettePopups() override {}
+    bool HidePalettePopups() override { return std::exchange(popupOpen, false); }
     void KeepToolbarsOnTop(QPoint) override { ++keepOnTop; }
     void RaiseToolbars() override { ++raises; }
     void ShowMainMaximized() override { ++maximized; }

@@ -61,12 +61,12 @@ TEST_F(LiveView, StepScaleFollowsSinglePrecisionProducts)
         EXPECT_EQ(QVideoShowWidget::StepPercent(step), percent) << step;
 }
 
-TEST_F(LiveView, SnapRaisesBelowHundredAndLowersAbove)
+TEST_F(LiveView, SnapLowersToTheStepAtOrBelow)
 {
     QVideoShowWidget view(nullptr, QString(), false);
     struct Case { int percent; int shown; int step; };
-    const Case table[] = {{95, 100, 50}, {70, 83, 49}, {64, 69, 48}, {100, 100, 50},
-                          {130, 120, 51}, {120, 100, 50}, {121, 120, 51}, {600, 515, 59}, {10, 11, 38}};
+    const Case table[] = {{95, 83, 49},   {70, 69, 48},   {64, 57, 47},   {100, 100, 50}, {130, 120, 51},
+                          {120, 120, 51}, {121, 120, 51}, {600, 515, 59}, {11, 11, 38},   {10, 10, 38}};
     for (const Case &c : table) {
         int step = 50;
         EXPECT_EQ(view.SnapZoomToStep(c.percent, &step), c.shown) << c.percent;
@@ -90,13 +90,13 @@ TEST_F(LiveView, ZoomStepsStayWithinTenAndSixHundred)
     }
 }
 
-TEST_F(LiveView, FitTakesTheSmallerRatioAndSnapsIt)
+TEST_F(LiveView, FitTakesTheSmallerRatioAndSnapsItDown)
 {
     struct Case { QSize widget; QSize image; int rotate; int zoom; };
     const Case table[] = {
-        {{950, 760}, {1000, 600}, 0, 100},   // 0.95
+        {{950, 760}, {1000, 600}, 0, 83},    // 0.95
         {{1300, 1000}, {1000, 500}, 0, 120}, // 1.3
-        {{1200, 1000}, {1000, 500}, 0, 100}, // exactly 1.2
+        {{1200, 1000}, {1000, 500}, 0, 120}, // exactly 1.2
         {{1000, 1300}, {1000, 500}, 0, 100}, // width decides
         {{1000, 1300}, {1000, 500}, 90, 120}, // turned: the image height meets the widget width
     };
@@ -112,6 +112,41 @@ TEST_F(LiveView, FitTakesTheSmallerRatioAndSnapsIt)
     }
 }
 
+TEST_F(LiveView, TheFirstPictureAndFitShowTheWholePictureAtEveryScreenSize)
+{
+    struct Case { QSize screen; QSize camera; bool portrait; };
+    const Case table[] = {
+        {{1024, 768}, {3840, 2160}, false}, {{1366, 768}, {3840, 2160}, false}, {{1920, 1080}, {3840, 2160}, false},
+        {{1920, 1080}, {1920, 1080}, false}, {{1024, 768}, {3264, 2448}, true},  {{1366, 768}, {3264, 2448}, true},
+        {{1920, 1080}, {3264, 2448}, true},
+    };
+    for (const Case &c : table) {
+        SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height() << " camera "
+                                        << c.camera.width() << "x" << c.camera.height());
+        InitScreenMetrics(QRect(QPoint(), c.screen), QRect(QPoint(), c.screen));
+        device.portrait = c.portrait;
+        QVideoShowWidget view(nullptr, QStringLiteral("cam"), false, &device, &host);
+        ASSERT_EQ(view.size(), c.screen);
+        view.setImage(Solid(c.camera.width(), c.camera.height()));
+        QApplication::processEvents(); // the first picture lays the view out
+        const QSize shown = c.portrait ? c.camera.transposed() : c.camera;
+        for (const char *when : {"first picture", "fit after zooming in"}) {
+            SCOPED_TRACE(when);
+            const QRect onScreen = view.GetViewMatrix().mapRect(view.GetImageRect());
+            EXPECT_TRUE(view.rect().contains(onScreen)) << onScreen.x() << "," << onScreen.y() << " "
+                                                        << onScreen.width() << "x" << onScreen.height();
+            EXPECT_EQ(onScreen.size().width() < onScreen.size().height(), shown.width() < shown.height());
+            // As large as the step scale allows: the next step would not fit.
+            const float next = QVideoShowWidget::StepPercent(view.GetZoomStep() + 1) / 100.0f;
+            EXPECT_TRUE(shown.width() * next > c.screen.width() || shown.height() * next > c.screen.height());
+            view.ZoomIn();
+            view.ZoomIn();
+            view.FitToWindow();
+        }
+    }
+    device.portrait = false;
+}
+
 TEST_F(LiveView, FirstFrameFitsAndShowsTheTipLaterFramesOnlyRepaint)
 {
     QVideoShowWidget view(nullptr, QString(), false, &device, &host);
@@ -120,7 +155,14 @@ TEST_F(LiveView, FirstFrameFitsAndShowsTheTipLaterFramesOnlyRepaint)
     QApplication::processEvents();
     EXPECT_TRUE(view.IsLaidOut());
     EXPECT_EQ(view.GetZoom(), 172); // 2.0 snaps down to 172
-    EXPECT_TRUE(view.GetZoomTip()->isVisible());
+    // The tip lies over the view as its child (a window of its own shows black without a
+    // compositor), in its middle, and lets clicks through.
+    QMsgWnd *tip = view.GetZoomTip();
+    EXPECT_TRUE(tip->isVisibleTo(&view));
+    EXPECT_FALSE(tip->isWindow());
+    EXPECT_EQ(tip->parentWidget(), &view);
+    EXPECT_EQ(tip->geometry().center(), view.rect().center());
+    EXPECT_TRUE(tip->testAttribute(Qt::WA_TransparentForMouseEvents));
     view.ZoomIn();
     const int zoomed = view.GetZoom();
     view.setImage(Solid(512, 384));

@@ -273,6 +273,33 @@ struct Screen
     }
 };
 
+// A press that closes a palette pop-up draws nothing, with a pen or a shape, on the live
+// view and over the screen; the next press draws.
+TEST(SurfaceVariants, APressThatClosesAPopupDrawsNothing)
+{
+    for (const Variant &v : Variants()) {
+        for (const auto &[tool, type] : {std::pair{Pen, QMarkItem::Stroke}, std::pair{Shape, QMarkItem::Rectangle}}) {
+            SCOPED_TRACE(testing::Message() << v.name << " tool " << tool);
+            Live live(v.traits);
+            Screen screen(v.traits);
+            const std::pair<FakeHost *, MarkLayerCore *> surfaces[] = {{&live.host, &live.core()},
+                                                                       {&screen.host, &screen.core()}};
+            for (auto [host, core] : surfaces) {
+                host->toolType = tool;
+                host->lineMarkType = type;
+                core->SetMarkType(type);
+                for (bool popupOpen : {true, false}) {
+                    host->popupOpen = popupOpen;
+                    core->OnPress({60, 50});
+                    core->OnMove({62, 51});
+                    core->OnRelease({62, 51});
+                    EXPECT_EQ(core->Marks().size(), popupOpen ? 0u : 1u) << "pop-up open " << popupOpen;
+                }
+            }
+        }
+    }
+}
+
 TEST(ScreenSurfaceVariants, RectangleEdges)
 {
     // drawRect strokes one pixel further right and down than the polygon through the corners.
@@ -349,8 +376,9 @@ TEST(ScreenSurfaceVariants, TextBoxFirstAndSecondPress)
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->pos(), QPoint(100, 100));
         EXPECT_TRUE(box->isVisible());
-        EXPECT_EQ(bool(box->windowFlags() & Qt::WindowStaysOnTopHint), !v.wifi);
-        EXPECT_EQ(box->focusWidget() == box, !v.wifi);
+        // Above the layers, and typing goes into it from the first press on.
+        EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(box->focusWidget(), box);
         const int firstHeight = box->height();
         EXPECT_EQ(box->width(), 100);
 
@@ -382,7 +410,7 @@ TEST(ScreenSurfaceVariants, TextBoxFirstAndSecondPress)
         EXPECT_TRUE(box->isVisible());
         EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_EQ(box->size(), QSize(100, firstHeight)); // emptied, it fits its empty text again
-        EXPECT_EQ(box->focusWidget() == box, !v.wifi);
+        EXPECT_EQ(box->focusWidget(), box);
     }
 }
 

@@ -261,7 +261,7 @@ TEST_F(VideoPage, RecognitionAsksForTheFileAndNeverEmptiesOne)
             EXPECT_TRUE(ocr.isEmpty()) << c.what;
         else
             EXPECT_EQ(ocr, QStringList{QStringLiteral("RecognizeFile(%1,%2,0,%3)")
-                                           .arg(c.recognised, xxx, FakeVideoDevice::R(page->GetView()->GetSelectRect()))})
+                                           .arg(c.recognised, xxx, FakeVideoDevice::R(QRect(0, 0, 0, 0)))})
                 << c.what;
         EXPECT_EQ(int(ui.callsOf(FakeUiServices::Kind::Message).size()), c.messages) << c.what;
         if (c.existing) { // never truncated by the check

@@ -101,10 +101,10 @@ TEST_F(WifiCaptures, ShapesOfAQueuedCapture)
     EXPECT_EQ(scans, saves) << "one ScanFinished per saved capture";
 }
 
-TEST_F(WifiCaptures, RecordingSizeFollowsThePositionCappedToFullHd)
+TEST_F(WifiCaptures, RecordingSizeFollowsThePositionFittedIntoFullHd)
 {
     openWithList({{2592, 1944, 15}, {1920, 1200, 20}, {1280, 720, 25}});
-    const QSize expected[] = {{1920, 1080}, {1920, 1080}, {1280, 720}};
+    const QSize expected[] = {{1440, 1080}, {1728, 1080}, {1280, 720}};
     for (int position = 0; position < 3; ++position) {
         SCOPED_TRACE(position);
         if (link->CurrentPosition() != position) {

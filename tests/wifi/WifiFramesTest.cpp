@@ -79,11 +79,12 @@ TEST_F(WifiFrames, BinaryModeWithThresholdEqualsColourModeWithThreshold)
 
 TEST_F(WifiFrames, PauseAndResumeStartTheStreamAgainWithoutANewTableFetch)
 {
+    KavixFake::setTable(tableBytes(kThreeRows));
     open();
     KavixFake::queueFrame(encoded(patternImage(16, 16)));
     ov->StartPreview();
-    ASSERT_TRUE(waitUntil([&] { return frames() == 1 && callCount("getResolutionParmas") == 1; }));
-    nowMs += 5000; // past the fetch interval: only the first-frame step could ask again
+    ASSERT_TRUE(waitUntil([&] { return frames() == 1 && !counts.empty(); }));
+    nowMs += 5000; // past the fetch interval: only a known list keeps the frames from asking
 
     ov->StopPreview();
     const int gets = callCount("Get_Frame");
@@ -92,10 +93,41 @@ TEST_F(WifiFrames, PauseAndResumeStartTheStreamAgainWithoutANewTableFetch)
 
     ov->StartPreview();
     KavixFake::queueFrame(encoded(patternImage(16, 16)));
-    ASSERT_TRUE(waitUntil([&] { return frames() == 2; }));
+    KavixFake::queueFrame(encoded(patternImage(16, 16)));
+    ASSERT_TRUE(waitUntil([&] { return frames() == 3; }));
     EXPECT_EQ(KavixFake::httpStarts(), 2);
     settle(200);
     EXPECT_EQ(callCount("getResolutionParmas"), 1);
+}
+
+TEST_F(WifiFrames, AFailedTableFetchIsAskedAgainASecondLaterUntilTheListIsKnown)
+{
+    KavixFake::setTable(std::nullopt);
+    open();
+    ov->StartPreview();
+    // n frames at a time of the clock, then the table fetches made so far.
+    const auto fetchesAfter = [&](qint64 ms, int n, int expected) {
+        nowMs = ms;
+        const int had = frames();
+        for (int i = 0; i < n; ++i)
+            KavixFake::queueFrame(encoded(patternImage(16, 16)));
+        EXPECT_TRUE(waitUntil([&] { return frames() == had + n; }));
+        EXPECT_TRUE(waitUntil([&] { return callCount("getResolutionParmas") >= expected; }));
+        settle(100);
+        EXPECT_EQ(callCount("getResolutionParmas"), expected) << "at " << ms;
+    };
+    fetchesAfter(1000000, 3, 1);
+    fetchesAfter(1000900, 3, 1); // within a second of the last
+    fetchesAfter(1001000, 1, 2);
+    EXPECT_TRUE(counts.empty());
+
+    KavixFake::setTable(tableBytes(kThreeRows));
+    fetchesAfter(1002000, 1, 3);
+    ASSERT_TRUE(waitUntil([&] { return !counts.empty(); }));
+    EXPECT_EQ(counts, std::vector<int>{3});
+    EXPECT_EQ(ov->QueryResolutionCount(), 3);
+    // Known: no frame asks again, however late.
+    fetchesAfter(1010000, 3, 3);
 }
 
 TEST_F(WifiFrames, CaptureToFileReturnsAtOnceWhileStopped)

@@ -1,5 +1,6 @@
 // The main window in the Wi-Fi program beside the USB one: frame routing by page, the
 // comparison pane binding, the resolution stepper's reports, the exit and the switcher.
+#include "CommandIds.h"
 #include "CompareHost.h"
 #include "FakeScreenRecBackend.h"
 #include "FramePush.h"
@@ -13,6 +14,7 @@
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
+#include "QWinMarkToolBar.h"
 #include "ToolTypes.h"
 #include "VideoHost.h"
 #include "WifiFullSrnMark.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QPixmap>
+#include <QTest>
 #include <QTimer>
 
 #include <thread>
@@ -341,19 +344,61 @@ TEST_F(WifiMainWindow, TheDesktopAnnotationWindowIsTheProgramsOwn)
     }
 }
 
-TEST_F(WifiMainWindow, PageSlotsLeaveTheViewerAndTheDeviceEntryInTheWifiProgram)
+TEST_F(WifiMainWindow, EveryPageSlotPutsTheViewerAwayTheDeviceEntryOnlyInTheUsbProgram)
 {
+    using Slot = void (QMainWidget::*)();
+    const struct {
+        const char *name;
+        Slot slot;
+    } switches[] = {{"present", &QMainWidget::switchToPresent},
+                    {"video", &QMainWidget::switchToVideo},
+                    {"snapshot", &QMainWidget::switchToSnap},
+                    {"directory", &QMainWidget::switchToDirectory}};
     for (bool wifi : {true, false}) {
-        SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
         Quorvel &w = Make(wifi);
-        w.show();
-        QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
-        viewer->show();
+        for (const auto &s : switches) {
+            SCOPED_TRACE(std::string(wifi ? "Wi-Fi " : "USB ") + s.name);
+            w.show();
+            QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+            viewer->show();
+            ASSERT_TRUE(viewer->isVisible());
+            (w.mainWidget->*s.slot)();
+            EXPECT_TRUE(viewer->isHidden());
+        }
         QAction *device = w.navigation->GetAction(QNavigationWidget::ChageDev);
         device->setEnabled(true);
         w.mainWidget->switchToPresent();
-        EXPECT_EQ(viewer->isVisible(), wifi);
         EXPECT_EQ(device->isEnabled(), wifi);
+        Close();
+    }
+}
+
+TEST_F(WifiMainWindow, CtrlFFromAnyWindowOfTheProgramLeavesOnlyTheDesktopPage)
+{
+    // The window that has the keyboard gets the keys, as a window manager gives them.
+    const auto ctrlF = [](QWidget *holder) {
+        holder->show();
+        holder->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(holder));
+        QTest::keyClick(holder, Qt::Key_F, Qt::ControlModifier);
+    };
+    for (bool wifi : {true, false}) {
+        Quorvel &w = Make(wifi);
+        w.show();
+        // Elsewhere Ctrl+F is nobody's.
+        w.navigation->OnBtClick(CommandIds::NavFile);
+        ctrlF(w.navigation);
+        EXPECT_EQ(w.m_CurViewType.load(), 2);
+        for (QWidget *holder : {static_cast<QWidget *>(w.navigation), static_cast<QWidget *>(w.markToolBar)}) {
+            SCOPED_TRACE(std::string(wifi ? "Wi-Fi " : "USB ") + holder->metaObject()->className());
+            w.navigation->OnBtClick(CommandIds::NavDesktop);
+            ASSERT_EQ(w.m_CurViewType.load(), 6);
+            ctrlF(holder);
+            // The USB program's input layer takes the keyboard and Ctrl+F itself.
+            EXPECT_EQ(w.m_CurViewType.load(), wifi ? 0 : 6);
+            EXPECT_EQ(w.mainWidget->videoPage->isVisible(), wifi);
+            EXPECT_EQ(w.navigation->GetCurPage(), wifi ? CommandIds::NavVideo : CommandIds::NavDesktop);
+        }
         Close();
     }
 }

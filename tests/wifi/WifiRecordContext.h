@@ -7,6 +7,7 @@ struct WifiRecordContext : IRecordContext {
     CamDevice MainCamera() const override { return 0; }
     QSize MainFrameSize() const override { return {}; }
     int MainFrameRate() const override { return 0; }
+    int MainViewAngle() const override { return 0; }
     int AudioIndex() const override { return -1; }
     int Compression() const override { return 2; }
     QSize AssistFrameSize() const override { return {}; }

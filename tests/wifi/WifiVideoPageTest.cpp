@@ -3,6 +3,7 @@
 #include "WifiPageFixture.h"
 
 #include "BuildTraits.h"
+#include "FailureTexts.h"
 #include "LangPackage.h"
 #include "QSnapTipWidget.h"
 #include "QTureColorWidget.h"
@@ -248,15 +249,17 @@ TEST_F(VideoPageVariants, RecognitionReadsOnlyAPictureOfThisCommand)
         QString answer;
         QString recognised; // "output|picture|crop"; empty: no recognition
         bool dialog;
-        QString box; // text id of the one box shown; empty: none
+        QString box; // the text of the one box shown; empty: none
     };
+    const QString empty = GetLangString(QStringLiteral("STRING_ImageEmpty"));
     const Case table[] = {
-        {"name as typed", Variant::Wifi, true, false, false, typed, typed + "|" + xxx + "|0", true, {}},
+        {"filter's extension", Variant::Wifi, true, false, false, typed, typed + ".doc|" + xxx + "|0", true, {}},
         {"filter's extension", Variant::Usb, true, false, false, typed, typed + ".doc|" + xxx + "|0", true, {}},
-        {"no write test", Variant::Wifi, true, false, false, unwritable, unwritable + "|" + xxx + "|0", true, {}},
-        {"stale file, nothing captured", Variant::Wifi, false, true, false, typed, {}, false, "STRING_ImageEmpty"},
-        {"stale file, nothing captured", Variant::Usb, false, true, false, typed, {}, false, "STRING_ImageEmpty"},
-        {"frozen", Variant::Wifi, false, false, true, typed, typed + "|" + frozen + "|0", true, {}},
+        {"unwritable", Variant::Wifi, true, false, false, unwritable, {}, true, OcrCannotSaveText(unwritable)},
+        {"unwritable", Variant::Usb, true, false, false, unwritable, {}, true, OcrCannotSaveText(unwritable)},
+        {"stale file, nothing captured", Variant::Wifi, false, true, false, typed, {}, false, empty},
+        {"stale file, nothing captured", Variant::Usb, false, true, false, typed, {}, false, empty},
+        {"frozen", Variant::Wifi, false, false, true, typed, typed + ".doc|" + frozen + "|0", true, {}},
         {"frozen", Variant::Usb, false, false, true, typed, typed + ".doc|" + frozen + "|0", true, {}},
     };
     // Boxes take their form from the program's traits; restored however the test ends.
@@ -284,15 +287,14 @@ TEST_F(VideoPageVariants, RecognitionReadsOnlyAPictureOfThisCommand)
         for (const QString &call : device.CallsNamed(QStringLiteral("RecognizeFile("))) {
             const QStringList args = call.mid(14, call.size() - 15).split(QLatin1Char(','));
             ocr << args.mid(0, 3).join(QLatin1Char('|'));
-            if (c.variant == Variant::Wifi)
-                EXPECT_EQ(args.value(3), QStringLiteral("0 0 0x0"));
+            EXPECT_EQ(args.value(3), QStringLiteral("0 0 0x0"));
         }
         EXPECT_EQ(ocr, c.recognised.isEmpty() ? QStringList() : QStringList{c.recognised});
         EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::SaveFile).size(), c.dialog ? 1u : 0u);
         const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
         EXPECT_EQ(boxes.size(), c.box.isEmpty() ? 0u : 1u);
         if (!c.box.isEmpty() && !boxes.empty()) {
-            EXPECT_EQ(boxes.front().text, GetLangString(c.box));
+            EXPECT_EQ(boxes.front().text, c.box);
             EXPECT_EQ(boxes.front().title, GetLangString(QStringLiteral("STRING_TITLE")));
             // The program's own box: one "STRING_MakeSure" button in Wi-Fi, Qt's OK in USB.
             EXPECT_EQ(boxes.front().detail, c.variant == Variant::Wifi

@@ -44,31 +44,26 @@ protected:
     std::unique_ptr<QNavigationWidget> wheel;
 };
 
-TEST_F(WifiWheel, MenuEntriesStartAndLanguageCheckByProgram)
+TEST_F(WifiWheel, MenuEntriesAndStartByProgram)
 {
     struct Case {
         bool wifi;
         QList<int> entries;
         QPoint start;
-        int checkedLanguage;
     };
     const Case cases[] = {
-        {true, {N::RecordScreen, N::RecordVideo, 0, N::WifiSettings, N::Setting, -1, 0, N::Exit}, {867, 571}, 1},
+        {true, {N::RecordScreen, N::RecordVideo, 0, N::WifiSettings, N::Setting, -1, 0, N::Exit}, {867, 571}},
         {false,
          {N::RecordScreen, N::RecordVideo, 0, N::MoreScan, N::RecognScan, 0, N::AutoExposureAct, N::AutoFocusAct, -1,
           0, N::Setting, N::SkevraAct, N::Barcode, N::FindError, N::Exit},
-         {767, 551},
-         0},
+         {767, 551}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.wifi ? "Wi-Fi" : "USB");
         Make(c.wifi);
         EXPECT_EQ(WheelMenuEntries(*wheel), c.entries);
         EXPECT_EQ(wheel->pos(), c.start);
-        const QList<QAction *> &langs = wheel->GetLangActions();
-        ASSERT_GT(langs.size(), 1);
-        for (int i = 0; i < langs.size(); ++i)
-            EXPECT_EQ(langs[i]->isChecked(), i == c.checkedLanguage) << i;
+        EXPECT_GT(wheel->GetLangActions().size(), 1);
         // Made though the menu does not show them.
         for (int n : {N::HideToolBar, N::HideMarkBar, N::FontSetting, N::About})
             EXPECT_NE(wheel->GetAction(n), nullptr);

@@ -2,6 +2,7 @@
 // Helpers of the device tests: recorded callbacks with bounded waits, demo
 // cameras from the environment, and a scripted camera for fault cases.
 #include "CameraBackend.h"
+#include "TestTime.h"
 #include "ov.h"
 #include "ovtest.h"
 
@@ -44,7 +45,7 @@ struct DeviceEvents {
     std::vector<std::pair<int, int>> waitFor(size_t n, int timeoutMs = 5000)
     {
         std::unique_lock lock(mutex);
-        cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return events.size() >= n; });
+        cv.wait_for(lock, std::chrono::milliseconds(ScaledMs(timeoutMs)), [&] { return events.size() >= n; });
         return events;
     }
 };
@@ -68,10 +69,12 @@ inline std::string displayName(CamDevice dev)
     return s;
 }
 
-// Polls cond every few milliseconds until it holds or the bound passes.
-inline bool eventually(const std::function<bool()> &cond, int timeoutMs = 5000)
+// Polls cond every few milliseconds until it holds or the bound (scaled) passes. The bound only
+// costs time on a failure: generous, since a preview's first frames under the thread checker
+// on a busy machine took more than five seconds.
+inline bool eventually(const std::function<bool()> &cond, int timeoutMs = 30000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledMs(timeoutMs));
     while (!cond()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;

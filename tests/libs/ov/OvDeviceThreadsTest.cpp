@@ -231,35 +231,39 @@ TEST_F(DeviceThreads, DeinitStopsEverythingAndLaterReleasesDoNothing)
     static std::atomic<int> late{0};
     events = buttons = late = 0;
     deinitDone = false;
+    // Each first call holds its callback thread until the tear-down has begun (the devices are
+    // gone), so the other four of each kind are still queued then, however the threads run.
+    static const auto holdUntilDeinit = [] { eventually([] { return ovGetDevCount(1) == 0; }); };
     const CamDevice other = ovCreateDevice(1, 0);
     ovInitCtrlPanel([](int) {
         if (deinitDone)
             ++late;
-        ++buttons;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (++buttons == 1)
+            holdUntilDeinit();
     }, nullptr);
     ASSERT_EQ(start(), 0);
     ASSERT_EQ(ovStartPreview(other, nullptr, nullptr,
                              [] {
                                  if (deinitDone)
                                      ++late;
-                                 ++events;
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                 if (++events == 1)
+                                     holdUntilDeinit();
                              },
                              nullptr, 3, 2, 0, 0, 0, 2),
               0);
     Probe &p = Probe::instance();
     ASSERT_TRUE(eventually([&] { return p.calls.load() >= 1; }));
     for (int i = 0; i < 5; ++i) {
-        ovTestPressButton(i);
-        ovTestFireCameraEvent(other);
+        ASSERT_EQ(ovTestPressButton(i), 0);
+        ASSERT_EQ(ovTestFireCameraEvent(other), 0);
     }
     ASSERT_TRUE(eventually([&] { return events.load() >= 1 && buttons.load() >= 1; }));
     ASSERT_EQ(ovDeinitDevs(), 0);
     deinitDone = true;
     expectQuiet(200);
     EXPECT_EQ(late.load(), 0);
-    EXPECT_LT(events.load(), 5); // queued calls were dropped, not run late
+    EXPECT_EQ(events.load(), 1); // queued calls were dropped, not run late
+    EXPECT_EQ(buttons.load(), 1);
     EXPECT_EQ(ovReleaseDevice(dev), -1);
     EXPECT_EQ(ovReleaseDevice(other), -1);
     EXPECT_EQ(ovGetDevCount(1), 0);

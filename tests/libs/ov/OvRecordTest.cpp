@@ -5,6 +5,7 @@
 #include "RecordTestSupport.h"
 #include "ovtest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -205,17 +207,19 @@ TEST(CameraReplug, TheRecordingTakesTheReturnedCameraAndStopsWhileItIsAway)
     EXPECT_TRUE(isRed(pics.back()));
 }
 
-// Quadrants blue, green, red, white as rows top first (BGR or grey).
+// Quadrants blue, green, red, white (top left, top right, bottom left, bottom right).
+const uint8_t kQuadrantColours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+const uint8_t kQuadrantGreys[4] = {40, 110, 180, 250};
+
+// The quadrants as rows top first (BGR or grey).
 std::vector<uint8_t> quadrants(int w, int h, int channels, int stride)
 {
-    static const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    static const uint8_t greys[4] = {40, 110, 180, 250};
     std::vector<uint8_t> img(size_t(stride) * h, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int q = (y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0);
             for (int c = 0; c < channels; ++c)
-                img[size_t(y) * stride + x * channels + c] = channels == 1 ? greys[q] : colours[q][c];
+                img[size_t(y) * stride + x * channels + c] = channels == 1 ? kQuadrantGreys[q] : kQuadrantColours[q][c];
         }
     return img;
 }
@@ -239,39 +243,39 @@ void pushFor(CamVideoCap cap, const std::vector<uint8_t> &rows, int stride, int 
     }
 }
 
-void expectQuadrants(const VideoPicture &p, bool grey)
+// order: which quadrant of the picture shows at the top left, top right, bottom left and
+// bottom right.
+void expectQuadrants(const VideoPicture &p, bool grey, std::array<int, 4> order = {0, 1, 2, 3})
 {
     const int w = p.width / 2, h = p.height / 2, m = 8;
-    const Colour tl = meanColour(p, m, m, w - 2 * m, h - 2 * m);
-    const Colour tr = meanColour(p, w + m, m, w - 2 * m, h - 2 * m);
-    const Colour bl = meanColour(p, m, h + m, w - 2 * m, h - 2 * m);
-    const Colour br = meanColour(p, w + m, h + m, w - 2 * m, h - 2 * m);
-    if (grey) {
-        EXPECT_NEAR(tl.g, 40, 10);
-        EXPECT_NEAR(tr.g, 110, 10);
-        EXPECT_NEAR(bl.g, 180, 10);
-        EXPECT_NEAR(br.g, 250, 10);
-        return;
+    for (int at = 0; at < 4; ++at) {
+        const Colour c = meanColour(p, at % 2 * w + m, at / 2 * h + m, w - 2 * m, h - 2 * m);
+        const int q = order[size_t(at)];
+        if (grey) {
+            EXPECT_NEAR(c.g, kQuadrantGreys[q], 10) << at;
+            continue;
+        }
+        EXPECT_NEAR(c.b, kQuadrantColours[q][0], 60) << at;
+        EXPECT_NEAR(c.g, kQuadrantColours[q][1], 60) << at;
+        EXPECT_NEAR(c.r, kQuadrantColours[q][2], 60) << at;
     }
-    EXPECT_GT(tl.b, 200);
-    EXPECT_LT(tl.r, 60);
-    EXPECT_GT(tr.g, 200);
-    EXPECT_LT(tr.b, 60);
-    EXPECT_GT(bl.r, 200);
-    EXPECT_LT(bl.b, 60);
-    EXPECT_GT(br.g, 200);
 }
 
-TEST(PushedRecord, BottomFirstGreyAndColourFramesOfAnotherSizeComeOutUpright)
+TEST(PushedRecord, BottomFirstGreyAndColourFramesOfAnotherSizeComeOutUprightOrTurnedAsAsked)
 {
     struct Case {
         int channels, width, height; // pushed picture
         int recW, recH;              // record size
         int expectW, expectH;
+        int degrees = 0; // counter-clockwise
+        std::array<int, 4> order = {0, 1, 2, 3};
     } cases[] = {
         {3, 160, 120, 320, 240, 320, 240}, // scaled to the record size
         {1, 200, 100, 321, 241, 320, 240}, // odd record size rounded down
         {3, 161, 121, 0, 0, 160, 120},     // 0 x 0: the first picture's size, made even
+        {3, 160, 120, 0, 0, 120, 160, -90, {2, 0, 3, 1}}, // a quarter turn clockwise, the size turned too
+        {1, 160, 120, 240, 320, 240, 320, 90, {1, 3, 0, 2}},
+        {3, 160, 120, 320, 240, 320, 240, 180, {3, 2, 1, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << " " << c.width << "x" << c.height);
@@ -281,6 +285,7 @@ TEST(PushedRecord, BottomFirstGreyAndColourFramesOfAnotherSizeComeOutUpright)
         const auto rows = bottomFirst(quadrants(c.width, c.height, c.channels, stride), stride);
         CamVideoCap cap = ovCreatVideoCap();
         ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, c.recW, c.recH, 1, 255), 0);
+        ASSERT_EQ(ovVideoCapSetRotation(cap, c.degrees), 0);
         const VideoCapParams p = recordParams(path, 10, c.recW, c.recH);
         ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
         ASSERT_EQ(ovVideoCapStart(cap), 0);
@@ -293,7 +298,7 @@ TEST(PushedRecord, BottomFirstGreyAndColourFramesOfAnotherSizeComeOutUpright)
         ASSERT_TRUE(decodePictures(path, pics));
         EXPECT_EQ(pics.back().width, c.expectW);
         EXPECT_EQ(pics.back().height, c.expectH);
-        expectQuadrants(pics.back(), c.channels == 1);
+        expectQuadrants(pics.back(), c.channels == 1, c.order);
     }
 }
 
@@ -372,7 +377,11 @@ TEST(RecordParams, PreCapChecksTheRecordAndTheSequence)
     EXPECT_EQ(ovVideoCapStart(cap), -1);
     ovTestForceResult(nullptr, 0);
     EXPECT_EQ(ovVideoCapPreCap(cap, &p), 0) << "PreCap again after a failed start";
+    EXPECT_EQ(ovVideoCapSetRotation(cap, 45), -1) << "not a quarter turn";
+    EXPECT_EQ(ovVideoCapSetRotation(0, 90), -1);
+    EXPECT_EQ(ovVideoCapSetRotation(cap, -270), 0);
     EXPECT_EQ(ovVideoCapStart(cap), 0);
+    EXPECT_EQ(ovVideoCapSetRotation(cap, 0), -1) << "turned while recording";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // A forced failure keeps the recorder; the next stop finishes the file.
     ASSERT_EQ(ovTestForceResult("ovVideoCapStop", -1), 0);
@@ -509,7 +518,47 @@ TEST(RecordEnds, AKilledRecordingKeepsItsPicturesInEveryContainer)
         // 15 pictures a second: the last one kept starts at 4 s less a picture or later.
         EXPECT_GE(span.last, 4.0 - 1.0 / 15 - 0.01) << r.path.toStdString() << ": " << span.frames << " pictures in " << QFileInfo(r.path).size()
                                                        << " bytes";
+
+        // AVI and WMV hold their length only in headers written at the end: the repair copies
+        // the file into the same container, and the copy takes the original's place.
+        const std::string path = r.path.toStdString();
+        const bool headed = r.path.endsWith(".avi") || r.path.endsWith(".wmv");
+        EXPECT_EQ(probeVideo(path).duration >= span.last, !headed) << path << ": the length is missing or wrong";
+        if (headed) {
+            // Called off (the program ends meanwhile): the original stays as it was.
+            const qint64 size = QFileInfo(r.path).size();
+            EXPECT_EQ(ovVideoCapRepairFile(path.c_str(), [](void *) { return 1; }, nullptr), -1) << path;
+            EXPECT_EQ(QFileInfo(r.path).size(), size) << path;
+        }
+        EXPECT_EQ(ovVideoCapRepairFile(path.c_str(), nullptr, nullptr), headed ? 1 : 0) << path;
+        const VideoFacts repaired = probeVideo(path);
+        EXPECT_TRUE(repaired.ok) << path;
+        EXPECT_GE(repaired.duration, span.last) << path;
+        EXPECT_GE(probeFrames(path).frames, span.frames - 1) << path;
+        EXPECT_EQ(ovVideoCapRepairFile(path.c_str(), nullptr, nullptr), 0) << path << ": repaired twice";
     }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), runs.size()) << "a copy was left";
+}
+
+// A file that does not read as its container is left as it was.
+TEST(RecordEnds, ARepairThatCannotFinishLeavesTheOriginal)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("broken.avi");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("RIFF\0\0\0\0AVI LIST") + QByteArray(4000, 'x'));
+    f.close();
+    const QByteArray before = [&] {
+        QFile in(broken);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    EXPECT_EQ(ovVideoCapRepairFile(broken.toUtf8().constData(), nullptr, nullptr), -1);
+
+    QFile again(broken);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "a copy was left";
 }
 
 TEST(RecordEnds, AFullDiskEndsTheRecordingKeepingWhatWasWrittenAndAProgramEndingMidRecordingLeavesAPlayableFile)

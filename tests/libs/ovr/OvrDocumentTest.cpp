@@ -71,7 +71,7 @@ TEST(DocumentWriterTest, NonAsciiTextAndLinesSurviveEveryTextKind)
         SCOPED_TRACE(name);
         const QString path = dir.filePath(QString::fromLatin1(name));
         const auto kind = DocumentWriter::kindOf(path);
-        ASSERT_TRUE(DocumentWriter::writeFile(path, DocumentWriter::contents(kind, text)));
+        ASSERT_EQ(DocumentWriter::writeFile(path, DocumentWriter::contents(kind, text)), 0);
         EXPECT_EQ(withoutTrailingEmpty(readDocument(path)), expected);
     }
     // A pair is written as its two signed units, each with one fallback character.
@@ -171,7 +171,7 @@ TEST_F(OvrDocumentTest, FailedSaveReportsFailureAndLeavesNoFile)
     EXPECT_EQ(ovrSaveOcr(nullptr, 0), -1);
 }
 
-// A full disk (a file size limit in a child process): every kind fails, an existing
+// A full disk (a file size limit in a child process): every kind fails as such, an existing
 // document stays byte for byte, and no new or temporary file is left.
 TEST(OvrFullDiskTest, ASaveThatCannotBeWrittenFailsAndKeepsTheOldDocument)
 {
@@ -189,7 +189,7 @@ TEST(OvrFullDiskTest, ASaveThatCannotBeWrittenFailsAndKeepsTheOldDocument)
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
     QStringList expected;
     for (const QString &name : all)
-        expected << name + " -1";
+        expected << name + " -2";
     EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u'\n'), expected);
     for (const QString &name : old) {
         QFile f(dir.filePath(name));

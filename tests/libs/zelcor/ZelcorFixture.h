@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestTime.h"
 #include "ZelcorLibrary.h"
 #include "ZelcorThumbItem.h"
 
@@ -22,10 +23,9 @@
 #include <string>
 #include <vector>
 
-// Runs the event loop until pred holds or ms pass; the final answer of pred.
-inline bool waitUntil(const std::function<bool()>& pred, int ms)
+// Runs the event loop until pred holds or the deadline passes; the final answer of pred.
+inline bool runEventsUntil(const std::function<bool()>& pred, QDeadlineTimer deadline)
 {
-    QDeadlineTimer deadline(ms);
     while (!pred()) {
         if (deadline.hasExpired())
             return false;
@@ -35,10 +35,16 @@ inline bool waitUntil(const std::function<bool()>& pred, int ms)
     return true;
 }
 
+// Runs the event loop until pred holds or ms (scaled) pass.
+inline bool waitUntil(const std::function<bool()>& pred, int ms)
+{
+    return runEventsUntil(pred, QDeadlineTimer(ScaledMs(ms)));
+}
+
 // Runs the event loop for ms, for checks that something does not happen.
 inline void pumpEvents(int ms)
 {
-    waitUntil([] { return false; }, ms);
+    runEventsUntil([] { return false; }, QDeadlineTimer(ms));
 }
 
 // What the library called back, in order.

@@ -1,0 +1,1 @@
+// An empty source for libraries made only of resources.

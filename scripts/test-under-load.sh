@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs the end-to-end walks and the thread tests (both sanitizer trees) ROUNDS times (3 unless
+# given) while stress-ng keeps every core this script may use busy, then prints each test's
+# passes. Pin it like CI: `taskset -c 0,1 scripts/test-under-load.sh`. Builds what test.sh builds
+# for these labels first.
+source "$(dirname "$0")/env.sh"
+cd "$ROOT"
+
+rounds="${1:-3}"
+cores="$(nproc)"
+log="$(mktemp -d)"
+
+configure_main_tree
+cmake --build build -j "$JOBS"
+configure_tsan_tree
+cmake --build build-tsan -j "$JOBS" --target sanitize_tests
+configure_san_tree
+cmake --build build-san -j "$JOBS" --target sanitize_tests
+
+# One busy worker per core, bounded in time even if this script is killed.
+stress-ng --cpu "$cores" --cpu-load 100 --timeout "$((rounds * 3))h" --quiet &
+load=$!
+trap 'kill "$load" 2>/dev/null; wait "$load" 2>/dev/null' EXIT
+
+runs=(build:e2e build-tsan:sanitize build-san:sanitize)
+for round in $(seq "$rounds"); do
+  for run in "${runs[@]}"; do
+    tree="${run%%:*}" label="${run#*:}"
+    echo "== round $round: $label in $tree ($(date +%T))"
+    ctest --test-dir "$tree" --output-on-failure -j "$JOBS" -L "$label" > "$log/$round-$tree.txt" 2>&1 || true
+    grep -E '^ *[0-9]+/[0-9]+ Test +#' "$log/$round-$tree.txt" || true
+  done
+done
+
+# "12/30 Test #7: e2e_ocr_test ....   Passed  81.2 sec" -> "build e2e_ocr_test 1"
+echo "== passes of $rounds rounds with $cores cores busy (logs in $log)"
+for f in "$log"/*.txt; do
+  tree="$(basename "$f" .txt)"
+  tree="${tree#*-}"
+  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .*/\1/p' "$f" | while read -r name; do
+    if grep -qE "Test +#[0-9]+: $name \.+ +Passed" "$f"; then echo "$tree $name 1"; else echo "$tree $name 0"; fi
+  done
+done | awk '{ passes[$1 " " $2] += $3; seen[$1 " " $2]++ }
+            END { for (t in passes) printf "%-60s %d/%d\n", t, passes[t], seen[t] }' | sort
+if grep -qE 'Test +#[0-9]+: .*(Failed|\*\*\*)' "$log"/*.txt; then
+  exit 1
+fi

@@ -1,0 +1,95 @@
+// A loose USB cable during a lesson: the scripted V4L2 camera leaves and comes back ten times,
+// 0.3 s apart, while the program records it, on a desktop with and without a compositor. One
+// message says the camera left and its button closes it; the program then ends cleanly and the
+// recording plays. Every process started is stopped by its pid.
+#include "E2EHelpers.h"
+#include "FakeV4l2Client.h"
+#include "SanitizerReports.h"
+#include "VideoProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e;
+
+QStringList NewWindows(qint64 pid, const QStringList &before, const QProcessEnvironment &env)
+{
+    QStringList out;
+    for (const QString &id : WindowIds(pid, env))
+        if (!before.contains(id))
+            out << id;
+    return out;
+}
+
+class FlappingCableE2E : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(FlappingCableE2E, OneMessageThatClosesAndACleanEnd)
+{
+    UseCoreApplication();
+    ProgramSandbox box(GetParam());
+    ASSERT_TRUE(box.BinaryFound());
+    ASSERT_TRUE(box.DisplayReady());
+    const QString lib = qEnvironmentVariable("FAKE_V4L2_LIB");
+    ASSERT_TRUE(QFileInfo(lib).isFile()) << "FAKE_V4L2_LIB";
+    const QString cameraDir = box.FilePath(QStringLiteral("camera"));
+    QProcessEnvironment env = box.Environment(0);
+    env.insert(QStringLiteral("OV_AUDIO_DEVICES"), QString());
+    // Only the program gets the camera; the tools the test runs see none.
+    QProcessEnvironment programEnv = env;
+    programEnv.remove(QStringLiteral("OV_DEMO_CAMERAS"));
+    programEnv.insert(QStringLiteral("LD_PRELOAD"), lib);
+    programEnv.insert(QStringLiteral("FAKE_V4L2_DIR"), cameraDir);
+    programEnv.insert(QStringLiteral("FAKE_V4L2_CAMERAS"), QStringLiteral("feed:08a2"));
+    programEnv.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+    const SanitizerReports reports(box.FilePath(QStringLiteral(".")));
+    reports.Configure(programEnv);
+    const fakev4l2::Client camera(cameraDir.toStdString());
+
+    Processes procs;
+    QProcess *lumaro = box.Start(procs, programEnv);
+    ASSERT_NE(lumaro, nullptr);
+    const qint64 pid = lumaro->processId();
+    const Window wheel = WaitForWheel(pid, env, 40s);
+    ASSERT_FALSE(wheel.first.isEmpty()) << camera.log();
+    const QString path = box.FilePath(QStringLiteral("lesson.mp4"));
+    ASSERT_TRUE(StartMenuRecording(pid, wheel, path, env)) << "the recording did not start";
+    ASSERT_TRUE(Poll([&] { return probeFrames(path.toStdString()).frames >= 10; }, 60s));
+    const QStringList before = WindowIds(pid, env);
+
+    // A loaded machine answers the camera's control channel late.
+    const auto command = [&](const std::string &line) { return camera.send(line, 30000).rfind("ok", 0) == 0; };
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(command("unplug 0")) << i << camera.log();
+        QThread::msleep(300);
+        ASSERT_TRUE(command("plug 0")) << i << camera.log();
+        QThread::msleep(300);
+    }
+    ASSERT_TRUE(Poll([&] { return camera.stat(0, "streaming") == 1 && camera.stat(0, "delivered") > 10; }, 60s))
+        << camera.log();
+
+    // One message, and it answers its button.
+    ASSERT_TRUE(Poll([&] { return !NewWindows(pid, before, env).isEmpty(); }, 20s));
+    const QStringList shown = NewWindows(pid, before, env);
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char(' ')).toStdString();
+    const QRect message = AbsoluteGeometry(shown.first(), env);
+    ASSERT_EQ(message.height(), 100) << "the program's one-line message";
+    Click(message.topLeft() + QPoint(message.width() - 35, 75), env);
+    EXPECT_TRUE(Poll([&] { return NewWindows(pid, before, env).isEmpty(); }, 10s)) << "the message did not close";
+
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    ASSERT_TRUE(lumaro->waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(lumaro->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(lumaro->exitCode(), 0);
+    EXPECT_TRUE(reports.Text().isEmpty()) << reports.Text().toStdString();
+    const VideoFacts facts = probeVideo(path.toStdString());
+    EXPECT_TRUE(facts.ok);
+    EXPECT_GT(facts.duration, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FlappingCableE2E, ::testing::Bool(), DesktopName);
+
+} // namespace

@@ -1,0 +1,275 @@
+// The Wi-Fi program's pages as a new user moves between them: Lumaro_wifi, copied with its
+// files beside a fresh HOME, on a private screen under a window manager (with and without a
+// compositor), filming the simulated Wi-Fi camera, which shows a flat colour seen nowhere else.
+// A snapshot opened in the viewer from the directory page is left through each page sector of
+// the wheel; on the desktop page a stroke, a text typed into the box the first press opens,
+// then Ctrl+F brings the video page back. Judged from screenshots, kept in LUMARO_SHOT_DIR.
+// Every process started here is stopped by its pid.
+
+#include "ComparisonPanes.h"
+#include "PaletteButton.h"
+#include "ScreenPixels.h"
+#include "SimCamera.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e;
+
+constexpr int kVideo = 400, kComparison = 401, kSnapshotPage = 402, kDesktop = 404, kDirectory = 405;
+constexpr int kPen1 = 122, kText = 128;
+
+// The camera's picture.
+const QColor kBoard(17, 201, 143);
+
+bool Board(QColor c)
+{
+    return std::abs(c.red() - kBoard.red()) < 24 && std::abs(c.green() - kBoard.green()) < 24
+           && std::abs(c.blue() - kBoard.blue()) < 24;
+}
+
+bool Red(QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }
+
+// The share of sampled pixels of the screen, outside `skip`, that two shots have alike.
+double Alike(const QImage &a, const QImage &b, const QList<QRect> &skip)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    int same = 0, all = 0;
+    for (int y = 0; y < a.height(); y += 4)
+        for (int x = 0; x < a.width(); x += 4) {
+            if (std::any_of(skip.begin(), skip.end(), [&](const QRect &r) { return r.contains(x, y); }))
+                continue;
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            same += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) <= 48;
+            ++all;
+        }
+    return all ? double(same) / all : 0;
+}
+
+class WifiPagesE2E : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        box = std::make_unique<ProgramSandbox>(GetParam());
+        const QString program = PrepareWifiProgram(*box);
+        ASSERT_FALSE(program.isEmpty()) << "no build, private screen or program copy";
+        ASSERT_TRUE(box->CopyBesideProgram(QStringLiteral("libZelcor.so"))) << "no thumbnail library";
+        const QString pictures = box->FilePath(QStringLiteral("camera"));
+        ASSERT_TRUE(QDir().mkpath(pictures));
+        QImage board(640, 480, QImage::Format_RGB32);
+        board.fill(kBoard);
+        ASSERT_TRUE(board.save(QDir(pictures).filePath(QStringLiteral("board.png"))));
+        port = StartSimCamera(procs, 0,
+                              {QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
+                               QStringLiteral("640x480@15"), QStringLiteral("--images"), pictures});
+        ASSERT_NE(port, 0);
+        env = box->Environment(0);
+        env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
+        // A desktop colour of its own: the window manager leaves the screen's root black.
+        RunTool(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#4070a0")}, env);
+        QProcess *wifi = procs.start(program, {}, env);
+        ASSERT_NE(wifi, nullptr);
+        pid = wifi->processId();
+        ASSERT_TRUE(WaitForWindows(pid, true, env, windows, 60s));
+        ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 20s));
+        // The floating toolbars and the wheel's tips change with the pointer.
+        toolbars = {windows.wheel.adjusted(-160, -160, 160, 160), palette.second.adjusted(-20, -20, 20, 20)};
+        ASSERT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("start")), windows.main, Board) > 100000; }, 60s))
+            << "no live picture";
+    }
+
+    // The screen now; kept under the pass's name where screenshots are kept.
+    QImage Shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR", box->root.path());
+        QDir().mkpath(dir);
+        const QString file = QDir(dir).filePath(
+            QStringLiteral("wifi-pages-%1-%2.png").arg(GetParam() ? QLatin1String("composited") : QLatin1String("plain"), name));
+        QFile::remove(file);
+        Grab(file, env);
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // A click, then the pointer where it changes nothing on any page.
+    void ClickAt(QPoint at, const QStringList &extra = {})
+    {
+        Xdotool(QStringList{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                            QStringLiteral("click")}
+                    + extra + QStringList{QStringLiteral("1")},
+                env);
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QString::number(windows.main.center().y())}, env);
+    }
+
+    // A sector of the wheel, clicked again (at most three times) until `shown` holds.
+    bool Sector(int uID, const std::function<bool()> &shown)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ClickAt(windows.wheel.topLeft() + WheelSector(uID).center());
+            if (Poll(shown, 15s))
+                return true;
+        }
+        return false;
+    }
+
+    // The screen once it stands still (the live picture's frame number aside).
+    QImage Steady(const QString &name)
+    {
+        QThread::msleep(1500);
+        QImage last = Shot(name), now;
+        Poll([&] {
+            QThread::msleep(500);
+            now = Shot(name);
+            const bool still = Alike(last, now, toolbars) > 0.98;
+            last = now;
+            return still;
+        }, 20s);
+        return last;
+    }
+
+    bool Shows(const QImage &page, const QString &name, double *alike = nullptr)
+    {
+        const double a = Alike(Shot(name), page, toolbars);
+        if (alike)
+            *alike = a;
+        return a > 0.95;
+    }
+
+    bool ClickPalette(int uID)
+    {
+        const auto at = PaletteButton(palette.second, uID);
+        if (at)
+            Click(*at, env, 600ms);
+        return at.has_value();
+    }
+
+    std::unique_ptr<ProgramSandbox> box;
+    Processes procs;
+    quint16 port = 0;
+    QProcessEnvironment env;
+    qint64 pid = 0;
+    ProgramWindows windows;
+    Window palette;
+    QList<QRect> toolbars;
+};
+
+TEST_P(WifiPagesE2E, TheViewerOpenedFromTheDirectoryPageGivesWayToEveryPageOfTheWheel)
+{
+    // A snapshot of the live picture: the work folder's only picture.
+    const QPoint snapshot(windows.main.right() - (1024 - 875) + 20, windows.main.bottom() - 35);
+    ASSERT_TRUE(Poll([&] {
+        if (Pictures(box->home).isEmpty())
+            ClickAt(snapshot);
+        return Poll([&] { return !Pictures(box->home).isEmpty(); }, 10s);
+    }, 60s)) << "no snapshot";
+
+    // Each page as its sector shows it, the directory page with the snapshot's thumbnail
+    // chosen (its preview shows).
+    const QRect thumbnails(windows.main.left() + 310, windows.main.top() + 24, windows.main.width() - 320, 300);
+    QRect thumb;
+    ASSERT_TRUE(Sector(kDirectory, [&] {
+        const QImage shot = Shot(QStringLiteral("directory-start"));
+        thumb = QRect();
+        for (int y = thumbnails.top(); y <= thumbnails.bottom(); ++y)
+            for (int x = thumbnails.left(); x <= thumbnails.right(); ++x)
+                if (Board(shot.pixelColor(x, y)))
+                    thumb |= QRect(x, y, 1, 1);
+        return thumb.width() > 60 && thumb.height() > 40;
+    })) << "no thumbnail of the snapshot";
+    ClickAt(thumb.center());
+    std::map<int, QImage> pages;
+    pages[kDirectory] = Steady(QStringLiteral("directory"));
+    const struct {
+        int sector;
+        const char *name;
+    } others[] = {{kComparison, "comparison"}, {kSnapshotPage, "snapshot-page"}, {kDesktop, "desktop"}, {kVideo, "video"}};
+    for (const auto &p : others) {
+        const QImage before = Shot(QStringLiteral("before-") + QLatin1String(p.name));
+        ASSERT_TRUE(Sector(p.sector, [&] { return Alike(Shot(QLatin1String(p.name)), before, toolbars) < 0.97; }))
+            << "the " << p.name << " sector changed nothing";
+        pages[p.sector] = Steady(QLatin1String(p.name));
+    }
+
+    // The viewer, opened from the directory page each time, then left through a sector: the
+    // page of that sector shows, as it did before.
+    const struct {
+        int sector;
+        const char *name;
+    } leaves[] = {{kVideo, "video"}, {kDirectory, "directory"}, {kComparison, "comparison"},
+                  {kSnapshotPage, "snapshot-page"}, {kDesktop, "desktop"}};
+    for (const auto &leave : leaves) {
+        SCOPED_TRACE(leave.name);
+        ASSERT_TRUE(Sector(kDirectory, [&] { return Shows(pages[kDirectory], QStringLiteral("directory-again")); }))
+            << "the directory page does not show";
+        QImage viewer;
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            ClickAt(thumb.center(), {QStringLiteral("--repeat"), QStringLiteral("2")});
+            opened = Poll([&] {
+                viewer = Shot(QStringLiteral("viewer"));
+                return CountPixels(viewer, windows.main, Board) > 350000;
+            }, 15s);
+        }
+        ASSERT_TRUE(opened) << "the viewer did not open";
+        const double beforeLeaving = Alike(viewer, pages[leave.sector], toolbars);
+        double alike = 0;
+        const QString name = QStringLiteral("left-to-") + QLatin1String(leave.name);
+        EXPECT_TRUE(Sector(leave.sector, [&] { return Shows(pages[leave.sector], name, &alike); }))
+            << "the " << leave.name << " page does not show: " << alike << " of it alike (the viewer: " << beforeLeaving
+            << ")";
+    }
+}
+
+TEST_P(WifiPagesE2E, DesktopPageStrokeTextAtTheFirstPressAndCtrlFBackToTheVideoPage)
+{
+    ASSERT_TRUE(Sector(kDesktop, [&] { return CountPixels(Shot(QStringLiteral("desktop")), windows.main, Board) < 20000; }))
+        << "the desktop page did not open";
+    QThread::msleep(1000);
+    palette = FindWindow(pid, IsPalette, env);
+    ASSERT_FALSE(palette.first.isEmpty()) << "no palette on the desktop page";
+
+    // A stroke with the first pen.
+    const QRect area(60, 120, 400, 300);
+    ASSERT_TRUE(ClickPalette(kPen1));
+    QStringList drag{QStringLiteral("mousemove"), QString::number(area.left() + 20), QString::number(area.top() + 20),
+                     QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int i = 1; i <= 6; ++i)
+        drag << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+             << QString::number(area.left() + 20 + 50 * i) << QString::number(area.top() + 20 + 8 * (i % 2));
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    Xdotool(drag, env);
+    const QRect strokeBox(area.left() + 10, area.top() + 10, 330, 40);
+    EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("stroke")), strokeBox, Red) > 200; }, 10s))
+        << "no stroke";
+
+    // One press with the text tool: the box opens above the layers and takes what is typed.
+    ASSERT_TRUE(ClickPalette(kText));
+    const QPoint at(area.left() + 40, area.top() + 160);
+    const QRect textBox(at.x() - 4, at.y() - 4, 140, 50);
+    const int before = CountPixels(Shot(QStringLiteral("text-before")), textBox, Red);
+    Click(at, env, 700ms);
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Hi")}, env);
+    EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("typed")), textBox, Red) > before + 30; }, 10s))
+        << "what was typed does not show";
+    // Back to the pen (the palette has the keyboard now): the text stays as a mark.
+    ASSERT_TRUE(ClickPalette(kPen1));
+    EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("text")), textBox, Red) > before + 30; }, 10s))
+        << "no text mark";
+
+    // Ctrl+F from the program's window that has the keyboard: the live picture is back.
+    Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")}, env);
+    EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("ctrl-f")), windows.main, Board) > 200000; }, 15s))
+        << "Ctrl+F left the desktop page in place";
+    EXPECT_EQ(CountPixels(Shot(QStringLiteral("video")), strokeBox, Red), 0) << "the marks stayed over the video page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiPagesE2E, ::testing::Bool(), DesktopName);
+
+} // namespace

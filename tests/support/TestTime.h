@@ -1,0 +1,25 @@
+#pragma once
+// The bounds of the tests' waits, stretched by LUMARO_TEST_TIME_SCALE (a whole factor; test.sh
+// sets it where cores are few). A bound only costs time when a test fails, so it may be generous.
+#include <chrono>
+#include <cstdlib>
+
+inline int TestTimeScale()
+{
+    static const int scale = [] {
+        const char *value = std::getenv("LUMARO_TEST_TIME_SCALE");
+        const int n = value ? std::atoi(value) : 1;
+        return n >= 1 ? n : 1;
+    }();
+    return scale;
+}
+
+inline int ScaledMs(int ms)
+{
+    return ms * TestTimeScale();
+}
+
+inline std::chrono::milliseconds Scaled(std::chrono::milliseconds bound)
+{
+    return bound * TestTimeScale();
+}
