@@ -16,16 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-bool Red(QColor c)
-{
-    return c.red() > 180 && c.green() < 80 && c.blue() < 80;
-}
-
-bool Blue(QColor c)
-{
-    return c.blue() > 180 && c.red() < 80 && c.green() < 80;
-}
-
 // The screen as the walk's file, read back.
 QImage Shot(const ProgramSandbox &box, const char *name, const QProcessEnvironment &env)
 {
@@ -47,20 +37,19 @@ bool OpenPicture(qint64 pid, QPoint button, const QString &path, const QProcessE
     return true;
 }
 
-// The comparison page from the wheel: the camera picture has left the first pane's place,
-// which shows the empty pane's toolbar.
+// The comparison page from the wheel: the first pane's toolbar, the bars' skin with white
+// glyphs, fills most of its place (the video page shows a camera picture or, before the
+// first frame on a loaded machine, plain white there).
 bool OpenComparisonPage(const ProgramSandbox &box, const ProgramWindows &found, const QProcessEnvironment &env)
 {
     const StartPanes start(found.main);
     const QPoint mid = start.toolbarButton(0, 302);
     const QRect toolbar(mid - QPoint(80, 25), QSize(160, 50));
-    const QRect pane = start.pane(0).translated(found.main.topLeft());
-    const QImage video = Shot(box, "comparison-page.png", env);
     Click(found.wheel.topLeft() + WheelSector(401).center(), env);
     return Poll(
         [&] {
             const QImage now = Shot(box, "comparison-page.png", env);
-            return ChangedPercent(video, now, pane) > 15 && Spread(now, toolbar) > 20;
+            return CountPixels(now, toolbar, Skin) > toolbar.width() * toolbar.height() / 2 && Spread(now, toolbar) > 20;
         },
         20s);
 }

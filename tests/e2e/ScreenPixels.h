@@ -27,6 +27,16 @@ inline bool Skin(QColor c)
            && c.blue() <= 105 && c.blue() > c.red() + 10;
 }
 
+// The pure red and blue of pens, links and test pictures.
+inline bool Red(QColor c)
+{
+    return c.red() > 180 && c.green() < 80 && c.blue() < 80;
+}
+inline bool Blue(QColor c)
+{
+    return c.blue() > 180 && c.red() < 80 && c.green() < 80;
+}
+
 // Pixel spread (grey levels) of a rectangle of the shot, sampled every fourth pixel: 0 for a
 // plain colour.
 inline int Spread(const QImage &shot, const QRect &r)

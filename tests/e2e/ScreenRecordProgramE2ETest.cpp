@@ -6,6 +6,7 @@
 #include "VideoProbe.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,37 @@ QRect WindowOfSize(qint64 pid, QSize size, const QProcessEnvironment &env)
 int WindowCount(qint64 pid, const QProcessEnvironment &env)
 {
     return int(VisibleWindows(pid, env).size());
+}
+
+// What a shaped window shows (the round wheel in its square window), on the screen: the box
+// around its shape; the whole window when xwininfo reports none.
+QRect ShapeBox(const Window &w, const QProcessEnvironment &env)
+{
+    // "  Window shape extents:  155x155+0+0"
+    static const QRegularExpression extents(QStringLiteral(R"(Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))"));
+    const QRegularExpressionMatch m =
+        extents.match(RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-shape"), QStringLiteral("-id"), w.first}, env));
+    if (!m.hasMatch())
+        return w.second;
+    return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt())
+        .translated(w.second.topLeft());
+}
+
+// Where the frame's 640 x 480 preset shows: second from the right in the row of size buttons
+// and cancel along the bottom edge, 62 pixels left of the row's right end, which lies 2 pixels
+// inside the frame unless the row would lie under a bar: then it ends 4 pixels left of it.
+QPoint Preset640(const QRect &frame, const QList<QRect> &bars)
+{
+    QRect row(QPoint(frame.right() - 310, frame.bottom() - 30), QPoint(frame.right() - 2, frame.bottom() - 2));
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRect &bar : bars)
+            if (bar.intersects(row)) {
+                row.moveRight(bar.left() - 4);
+                moved = true;
+            }
+    }
+    return QPoint(row.right() - 62, row.center().y());
 }
 
 class ScreenRecordProgramE2E : public ::testing::TestWithParam<bool>
@@ -51,9 +83,19 @@ TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     QRect frame;
     // The screen-recording entry shows the frame.
     ASSERT_TRUE(firstMenuEntryUntil([&] { return !(frame = WindowOfSize(pid, QSize(800, 600), env)).isEmpty(); }));
-    // The 640 x 480 preset: x R - 98 .. R - 30, y B - 30 .. B - 2.
-    Click(frame.topLeft() + QPoint(799 - 64, 599 - 16), env);
-    ASSERT_TRUE(Poll([&] { return !(frame = WindowOfSize(pid, QSize(640, 480), env)).isEmpty(); }, 10s));
+    // The 640 x 480 preset, clear of the wheel and the palette, which lie above the frame;
+    // given again when a loaded machine had not yet given the frame the pointer.
+    QList<QRect> bars{ShapeBox(wheel, env)};
+    if (const Window palette = FindWindow(pid, IsPalette, env); !palette.first.isEmpty())
+        bars << ShapeBox(palette, env);
+    const QPoint preset = Preset640(frame, bars);
+    ASSERT_TRUE(frame.contains(preset)) << "the preset left the frame: " << preset.x() << "," << preset.y();
+    bool resized = false;
+    for (int attempt = 0; attempt < 3 && !resized; ++attempt) {
+        Click(preset, env);
+        resized = Poll([&] { return !(frame = WindowOfSize(pid, QSize(640, 480), env)).isEmpty(); }, 10s);
+    }
+    ASSERT_TRUE(resized) << "the preset at " << preset.x() << "," << preset.y() << " took no click";
 
     const QString path = box.FilePath(QStringLiteral("lesson.mp4"));
     // The start button asks for the file: a window that was not there before. A click that

@@ -5,6 +5,7 @@
 #include "BottomBarButton.h"
 #include "E2EHelpers.h"
 #include "LivePicture.h"
+#include "ScreenPixels.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -45,27 +46,35 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
     const auto click = BottomBarButton(geometry, 60);
     ASSERT_TRUE(click.has_value());
     const QStringList before = Pictures(home);
-    const QStringList windowsBefore = WindowIds(lumaro->processId(), env);
+    // The tip is drawn over the middle of the page (a child of it, not a window of its own):
+    // the red path and the blue links on its skin; it hides by itself after 5 s, so it is
+    // looked for as soon as the picture is there.
+    const QRect tipMiddle(geometry.center() - QPoint(150, 45), QSize(300, 90));
+    const QImage live(shot);
+    const int redBefore = CountPixels(live, tipMiddle, Red), blueBefore = CountPixels(live, tipMiddle, Blue);
     Click(*click, env);
 
     QString saved;
-    ASSERT_TRUE(Poll(
+    bool tip = false;
+    Poll(
         [&] {
             for (const QString &f : Pictures(home))
                 if (!before.contains(f) && QImageReader(f).canRead())
                     saved = f;
-            return !saved.isEmpty();
+            if (saved.isEmpty())
+                return false;
+            Grab(shot, env);
+            const QImage now(shot);
+            tip = CountPixels(now, tipMiddle, Red) > redBefore + 100 && CountPixels(now, tipMiddle, Blue) > blueBefore + 50;
+            return tip;
         },
-        20s))
-        << "no picture in the work folder";
+        20s);
+    ASSERT_FALSE(saved.isEmpty()) << "no picture in the work folder";
     const QSize size = QImageReader(saved).size();
     const QList<QSize> demoSizes = {{3840, 2160}, {1920, 1080}, {1280, 720}, {640, 480}};
     EXPECT_TRUE(demoSizes.contains(size)) << saved.toStdString() << " " << size.width() << "x" << size.height();
-
-    // The tip names the file: kept as a screenshot for review.
-    EXPECT_TRUE(Poll([&] { return NewWindowShown(lumaro->processId(), windowsBefore, env); }, 10s)) << "no tip";
-    Grab(shot, env);
-    EXPECT_TRUE(QImage(shot).width() == 1024) << shot.toStdString();
+    // The last screenshot, with the tip that names the file, is kept for review.
+    EXPECT_TRUE(tip) << "no tip; " << shot.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SnapshotE2E, ::testing::Bool(), DesktopName);
