@@ -2,7 +2,8 @@
 // and a keyring of its own, the simulated camera on a free port. The wheel's menu opens the
 // panel; the name, the password, its removal and a restart reach the camera; the password is
 // kept in the keyring and in no file or log; a restart shows it masked, and without a keyring
-// the panel starts empty. Every process is stopped by its pid.
+// the panel starts empty. Walked under a window manager with and without a compositor; every
+// process is stopped by its pid.
 
 #include "SimCamera.h"
 
@@ -42,16 +43,16 @@ struct Panel
     bool isEmpty() const { return rect.isEmpty(); }
 };
 
-// The name box's left border: the first column right of the captions that is dark along
-// the whole box (a caption's letters are shorter).
+// The name box's left border: one column left of the first that is light along the whole
+// box (the panel, the border and the captions' letters are dark).
 int BoxBorder(const QImage &shot, const QRect &panel)
 {
     for (int x = panel.left() + kNameBoxLeft - 4; x < panel.right(); ++x) {
-        bool line = true;
-        for (int y = panel.top() + 42; y <= panel.top() + 58 && line; ++y)
-            line = shot.valid(x, y) && qGray(shot.pixel(x, y)) < 100;
-        if (line)
-            return x - panel.left();
+        bool light = true;
+        for (int y = panel.top() + 43; y <= panel.top() + 57 && light; ++y)
+            light = shot.valid(x, y) && qGray(shot.pixel(x, y)) > 150;
+        if (light)
+            return x - 1 - panel.left();
     }
     return -1;
 }
@@ -129,7 +130,7 @@ struct PrivateKeyring
     }
 };
 
-class WifiPanelWalk : public ::testing::Test
+class WifiPanelWalk : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
@@ -193,7 +194,7 @@ protected:
         return app->waitForFinished(30000) && app->exitStatus() == QProcess::NormalExit;
     }
 
-    ProgramSandbox box;
+    ProgramSandbox box{GetParam()};
     Processes procs;
     QString program;
     quint16 port = 0;
@@ -201,7 +202,7 @@ protected:
     QString panelId;
 };
 
-TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
+TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
 {
     PrivateKeyring keyring;
     ASSERT_TRUE(keyring.Start(procs, box.Environment(0)));
@@ -216,11 +217,15 @@ TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png"), env), panel.at(kNameRow), IsRed) > 20; }, 10s))
         << "no status in the name row";
 
-    // Seven characters: refused here (the status says so), the camera untouched.
+    // Seven characters: refused here (the status says so, the only one shown), the camera untouched.
     Type(panel, kPassBox, QStringLiteral("1234567"), env);
     Click(panel.at(kSendPass), env);
-    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-short.png"), env), panel.at(kPassRow), IsRed) > 20; }, 10s))
-        << "no status in the password row";
+    QImage refused;
+    EXPECT_TRUE(Poll([&] {
+        refused = Shot(QStringLiteral("wifi-short.png"), env);
+        return Count(refused, panel.at(kPassRow), IsRed) > 20;
+    }, 10s)) << "no status in the password row";
+    EXPECT_EQ(Count(refused, panel.at(kNameRow), IsRed), 0) << "a second status shown";
     EXPECT_TRUE(SimCameraState(port).value(QStringLiteral("open")).toBool());
 
     // Eight: the camera holds its digest.
@@ -291,5 +296,7 @@ TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     EXPECT_EQ(Count(shot, empty.at(kPassBoxInside), IsDark), 0);
     ASSERT_TRUE(Stop(bare));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiPanelWalk, ::testing::Bool(), DesktopName);
 
 } // namespace
