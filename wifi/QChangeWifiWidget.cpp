@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "LangPackage.h"
+#include "QVirBtton.h"
 #include "QVirEdit.h"
 #include "ScreenMetrics.h"
 
@@ -35,11 +36,13 @@ QChangeWifiWidget::QChangeWifiWidget(const QString &name, const QString &passwor
     Widen(widest - T(50 * s), T(60 * s));
     m_nameLabel = QRect(T(10 * s), T(40 * s), widest, T(20 * s));
     m_passLabel = QRect(T(10 * s), T(70 * s), widest, T(20 * s));
-    // The status texts stand right of the send buttons; the panel is as wide as the longest.
+    // The status texts stand right of the send buttons; the panel is as wide as the longest,
+    // its close button staying in the corner.
     int status = 0;
     for (const char *id : kStatusTexts)
         status = std::max(status, metrics.horizontalAdvance(GetLangString(QString::fromLatin1(id))));
-    Widen(std::max(0, StatusLeft() + status + T(30 * s) - width()), width());
+    const QVirBtton *close = Button(CommandIds::WifiClose);
+    Widen(std::max(0, StatusLeft() + status + T(30 * s) - width()), close ? close->GetRect().left() : width());
     AddCaption(m_nameLabel, QStringLiteral("STRING_WifiName"));
     AddCaption(m_passLabel, QStringLiteral("STRING_WifiPass"));
     auto boxBeside = [s](QRect label) {

@@ -304,7 +304,7 @@ TEST_F(WifiPanel, SettingsKeepTheNameNeverThePassword)
 
 // In English the captions are longer than their column: the panel grows so that each caption,
 // and every status right of the send buttons, is whole at every screen scale; the boxes and
-// buttons keep their order. One status shows at a time, the newest.
+// buttons keep their order, the close button its corner. One status shows at a time, the newest.
 TEST_F(WifiPanel, CaptionsAndStatusesAreWholeAndOneStatusShows)
 {
     SetLangPackagePathForTest(qEnvironmentVariable("LUMARO_SOURCE_DIR") + QStringLiteral("/res/lang/lang.xml"));
@@ -336,6 +336,8 @@ TEST_F(WifiPanel, CaptionsAndStatusesAreWholeAndOneStatusShows)
         }
         for (QVirBtton *b : panel.Buttons())
             EXPECT_TRUE(panel.rect().contains(b->GetRect())) << b->GetID();
+        const QRect close = panel.Button(CommandIds::WifiClose)->GetRect();
+        EXPECT_LT(panel.width() - close.right(), close.width()) << "the close button left its corner";
     }
     ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
 
