@@ -3,6 +3,8 @@
 #include "DemoBackend.h"
 #include "V4l2Backend.h"
 
+#include <QImageReader>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,6 +18,9 @@ DeviceManager &DeviceManager::instance()
 
 int DeviceManager::init(OvDevChangeCallback cb, std::unique_ptr<CameraBackend> backend)
 {
+    // Qt makes each static image plugin on its first use without a lock: made here, before a
+    // camera thread decodes while the caller's thread loads its own pictures.
+    QImageReader::supportedImageFormats();
     if (!backend) {
         if (const char *demo = std::getenv("OV_DEMO_CAMERAS"))
             backend = DemoBackend::fromText(demo);

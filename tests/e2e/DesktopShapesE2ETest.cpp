@@ -168,8 +168,9 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-stroke.png"), middle, Dark) > before + 10; }, 5s))
         << "no stroke beside the palette";
 
-    // The pentagram of the shape pop-up (its right part lies under the palette's strip): a
-    // drag then draws a star in the shape pen's blue.
+    // The pentagram of the shape pop-up (its right part lies under the palette's strip). The
+    // choice leaves the pop-up open; the next press on the picture only closes it and draws
+    // nothing, and a drag after it draws a star in the shape pen's blue.
     Click(p + QPoint(133, 162), env);
     Window shapes;
     ASSERT_TRUE(Poll(
@@ -181,20 +182,35 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
         10s))
         << "no shape pop-up";
     Click(shapes.second.topLeft() + QPoint(160, 75), env);
-    ASSERT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s)) << "the shape pop-up stays";
     const auto blue = [](QColor c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; };
+    const QRect closingBox(120, 450, 140, 120);
     const QRect starBox(300, 250, 140, 120);
-    const int blueBefore = CountPixels(grab("shapes-before-star.png"), starBox, blue);
-    Xdotool({QStringLiteral("mousemove"), QString::number(starBox.left() + 10), QString::number(starBox.top() + 10),
-             QStringLiteral("mousedown"), QStringLiteral("1")},
-            env);
-    for (int step = 1; step <= 6; ++step)
-        Xdotool({QStringLiteral("mousemove"), QString::number(starBox.left() + 10 + 20 * step),
-                 QString::number(starBox.top() + 10 + 16 * step)},
+    const QImage beforeStar = grab("shapes-before-star.png");
+    const int closingBlueBefore = CountPixels(beforeStar, closingBox, blue);
+    const int blueBefore = CountPixels(beforeStar, starBox, blue);
+    const auto drag = [&](const QRect &box) {
+        Xdotool({QStringLiteral("mousemove"), QString::number(box.left() + 10), QString::number(box.top() + 10),
+                 QStringLiteral("mousedown"), QStringLiteral("1")},
                 env);
-    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, env);
+        for (int step = 1; step <= 6; ++step)
+            Xdotool({QStringLiteral("mousemove"), QString::number(box.left() + 10 + 20 * step),
+                     QString::number(box.top() + 10 + 16 * step)},
+                    env);
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, env);
+    };
+    drag(closingBox);
+    ASSERT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s))
+        << "the press on the picture left the shape pop-up open";
+    drag(starBox);
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-star.png"), starBox, blue) > blueBefore + 50; }, 5s))
         << "the pentagram took no click";
+    const QImage star = grab("shapes-star.png");
+    // A star leaves the corner where the drag started empty; the rectangle of the shape
+    // tool's start would pass through it.
+    EXPECT_EQ(CountPixels(star, QRect(starBox.topLeft() + QPoint(6, 6), QSize(24, 8)), blue), 0)
+        << "no star: the pentagram took no click";
+    // The star is painted after the closing drag: a shape of that drag would show by now.
+    EXPECT_LE(CountPixels(star, closingBox, blue), closingBlueBefore + 10) << "the press that closed the shape pop-up drew";
 
     // Collapse and restore the palette (the wheel follows), then the snapshot button under
     // where the wheel's window once reached.
@@ -222,26 +238,27 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
 
     // The comparison page, then the desktop page: nothing black beside the palette and the
     // wheel, nor on the page.
-    // The comparison page shows once the camera picture has left most of its sample; the
-    // desktop page once its full-screen layers show.
-    const QRect comparisonSample(10, 30, 150, 100);
+    // The comparison page shows once the camera picture has left most of its sample (left of
+    // the page on the picture, an empty pane's white there); the desktop page once the plain
+    // desktop (its colour, or the compositor's grey) has replaced most of a sample of the
+    // comparison page.
+    const QRect comparisonSample(100, 400, 150, 80);
     const QImage videoPage = grab("shapes-comparison.png");
     Click(wheel.topLeft() + QPoint(110, 34), env);
     EXPECT_TRUE(Poll([&] { return ChangedPercent(videoPage, grab("shapes-comparison.png"), comparisonSample) > 15; }, 20s))
         << "no comparison page";
     noBlack("shapes-comparison.png", comparisonSample);
-    const QStringList beforeDesktop = WindowIds(pid, env);
+    const QRect desktopSample(200, 150, 300, 250);
+    const QImage comparisonPage = grab("shapes-comparison.png");
     Click(wheel.topLeft() + QPoint(44, 120), env);
     EXPECT_TRUE(Poll(
         [&] {
-            for (const Window &w : VisibleWindows(pid, env))
-                if (w.second.size() == QSize(1024, 768) && !beforeDesktop.contains(w.first))
-                    return true;
-            return false;
+            const QImage shot = grab("shapes-desktop.png");
+            return Spread(shot, desktopSample) < 8 && ChangedPercent(comparisonPage, shot, desktopSample) > 50;
         },
         20s))
         << "no desktop page";
-    noBlack("shapes-desktop.png", QRect(200, 150, 300, 250));
+    noBlack("shapes-desktop.png", desktopSample);
 
     // The desktop page: the palette and its pop-ups stay above the full-screen layers.
     const auto cyan = [](QColor c) { return c.red() < 60 && c.green() > 200 && c.blue() > 200; };

@@ -1,8 +1,9 @@
 // The real program on a virtual screen with the scripted V4L2 camera in place of a USB
 // document camera (no demo cameras), used as a new user would: the live picture shows,
-// a snapshot has the camera's size, the brightness slider reaches the camera, the camera
-// is unplugged and plugged back without touching the program, and the camera's snapshot
-// key takes a picture. Every process started is stopped by its pid.
+// a snapshot has the camera's size, the brightness slider reaches the camera and its panel
+// closes when the pointer leaves it, the camera is unplugged and plugged back without
+// touching the program, and the camera's snapshot key takes a picture. Every process
+// started is stopped by its pid.
 #include "BottomBarButton.h"
 #include "E2EHelpers.h"
 #include "FakeV4l2Client.h"
@@ -100,7 +101,9 @@ TEST(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
     Click(panel + QPoint(50 + 80, 25 + 2), env);
     EXPECT_TRUE(Poll([&] { return camera.log().find("S_CTRL video0 Brightness") != std::string::npos; }, 5s))
         << camera.log();
-    Click(*property, env);
+    // The panel lies over its own button; it closes when the pointer leaves it.
+    const QPoint picture = main.center() - QPoint(0, 150);
+    Xdotool({QStringLiteral("mousemove"), QString::number(picture.x()), QString::number(picture.y())}, env);
     EXPECT_TRUE(Poll([&] { return skin() < closed + 1000; }, 15s)) << "the property panel stays";
 
     // Unplugged and plugged back: the picture returns without touching the program.

@@ -118,24 +118,32 @@ protected:
         return w;
     }
 
-    // The palette's choice of a mark: its button, then a row or a shape of the pop-up.
-    void Choose(const Mark &m)
+    // The palette's choice of a mark: its button, then a row or a shape of the pop-up. A choice
+    // leaves its pop-up open; a press on the picture away from the marks (at `aside`) closes it
+    // and draws nothing.
+    void Choose(const Mark &m, QPoint aside)
     {
         ASSERT_TRUE(ClickPalette(m.button)) << m.name;
+        Window open;
         if (m.styleRow >= 0) {
             ASSERT_TRUE(ClickPalette(kLineType));
-            const Window styles = WaitForPopup([](const QRect &g) { return g.size() == QSize(190, 190); });
-            ASSERT_FALSE(styles.first.isEmpty()) << "no line style pop-up for the " << m.name;
-            Click(styles.second.topLeft() + QPoint(95, 23 + 36 * m.styleRow), env, 600ms);
+            open = WaitForPopup([](const QRect &g) { return g.size() == QSize(190, 190); });
+            ASSERT_FALSE(open.first.isEmpty()) << "no line style pop-up for the " << m.name;
+            Click(open.second.topLeft() + QPoint(95, 23 + 36 * m.styleRow), env);
         }
         if (m.shape) {
-            const Window shapes = WaitForPopup(
+            open = WaitForPopup(
                 [](const QRect &g) { return g.width() > 200 && g.width() < 300 && g.height() > 90 && g.height() < 140; });
-            ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up for the " << m.name;
-            const auto at = ShapeButton(shapes.second, kShape, m.shape);
+            ASSERT_FALSE(open.first.isEmpty()) << "no shape pop-up for the " << m.name;
+            const auto at = ShapeButton(open.second, kShape, m.shape);
             ASSERT_TRUE(at.has_value()) << m.name;
-            Click(*at, env, 600ms);
+            Click(*at, env);
         }
+        if (open.first.isEmpty())
+            return;
+        Click(aside, env);
+        ASSERT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(open.first); }, 10s))
+            << "the press on the picture left the pop-up of the " << m.name << " open";
     }
 
     // A press, moves in steps slow enough for the stroke filter, and a release unless held.
@@ -164,11 +172,13 @@ protected:
         const auto drawIn = [&](const QRect &c, bool release = true) {
             Drag(c.topLeft() + QPoint(12, 10), c.bottomRight() - QPoint(12, 24), release);
         };
+        // Left of the grid, still on the picture and far from the pop-ups and the wheel.
+        const QPoint aside(area.left() - 15, area.center().y());
         // A mark leaves a few hundred changed pixels; a stroke of 5 pixels over 150 at least 300.
         constexpr int kMarked = 250;
 
         // The free stroke, then the eraser along the same way takes it back.
-        Choose({"free stroke", kPen1, 0, kCurveRow});
+        Choose({"free stroke", kPen1, 0, kCurveRow}, aside);
         if (HasFatalFailure())
             return;
         drawIn(cell(0));
@@ -183,7 +193,7 @@ protected:
 
         int i = 1;
         for (const Mark &m : kMarks) {
-            Choose(m);
+            Choose(m, aside);
             if (HasFatalFailure())
                 return;
             const QImage before = Shot(surface + QStringLiteral("-before"));

@@ -119,17 +119,18 @@ protected:
         return false;
     }
 
-    // The screen once it stands still (the live picture's frame number aside).
+    // The screen once it stands still (the live picture's frame number aside): three shots in a
+    // row, half a second apart, alike.
     QImage Steady(const QString &name)
     {
-        QThread::msleep(1500);
         QImage last = Shot(name), now;
+        int still = 0;
         Poll([&] {
             QThread::msleep(500);
             now = Shot(name);
-            const bool still = Alike(last, now, toolbars) > 0.98;
+            still = Alike(last, now, toolbars) > 0.98 ? still + 1 : 0;
             last = now;
-            return still;
+            return still >= 2;
         }, 20s);
         return last;
     }
@@ -231,9 +232,12 @@ TEST_P(WifiPagesE2E, DesktopPageStrokeTextAtTheFirstPressAndCtrlFBackToTheVideoP
 {
     ASSERT_TRUE(Sector(kDesktop, [&] { return CountPixels(Shot(QStringLiteral("desktop")), windows.main, Board) < 20000; }))
         << "the desktop page did not open";
-    QThread::msleep(1000);
-    palette = FindWindow(pid, IsPalette, env);
-    ASSERT_FALSE(palette.first.isEmpty()) << "no palette on the desktop page";
+    // Where the palette settles: the same place at two looks in a row.
+    ASSERT_TRUE(Poll([&] {
+        const Window before = palette;
+        palette = FindWindow(pid, IsPalette, env);
+        return !palette.first.isEmpty() && palette == before;
+    }, 10s)) << "no palette on the desktop page";
 
     // A stroke with the first pen.
     const QRect area(60, 120, 400, 300);
