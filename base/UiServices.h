@@ -63,7 +63,9 @@ public:
     // A bounded pause of the calling thread.
     virtual void sleep(std::chrono::milliseconds duration) = 0;
 
-    // Short forms of message() in the shape of QMessageBox's static functions.
+    // Short forms of message() in the shape of QMessageBox's static functions. A box with
+    // the one button OK goes through the caption trait (notice()), as every box of a program
+    // whose traits ask for its own "STRING_MakeSure" button.
     QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
@@ -80,6 +82,12 @@ public:
     // The program's own box: title "STRING_TITLE"; one "STRING_MakeSure" button where the
     // program's traits ask for it, Qt's standard OK otherwise.
     void programMessage(QMessageBox::Icon icon, QWidget *parent, const QString &text);
+
+    // message(), but a box with the one button OK gets the program's "STRING_MakeSure" button
+    // where its traits ask for it (answering Ok).
+    QMessageBox::StandardButton notice(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                       const QString &text, QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton);
 
     // The services in use: Qt's own unless a test installed others.
     static UiServices &instance();

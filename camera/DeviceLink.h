@@ -18,6 +18,7 @@ public:
         bool pausedBackground = true; // background removal while paused
         bool deskewOnly = false;      // a deskewed capture is neither cropped nor turned
         bool pushesRecording = false; // recording takes the processed frames, not the device
+        bool recordStopNotice = true; // a stopped recording says where its file went
     };
 
     virtual ~DeviceLink() = default;
@@ -27,7 +28,7 @@ public:
     virtual void Attach(OvInterface *) {}
     // Ends the link's threads; the facade calls it first when it goes.
     virtual void Close() {}
-    // True while frames may come (a stopped link answers captures at once).
+    // True while the link has a picture to capture; otherwise captures are refused at once.
     virtual bool IsLive() const { return HasCamera(); }
     // The camera's command side; null when the link has none.
     virtual CameraCommands *Commands() { return nullptr; }

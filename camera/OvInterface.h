@@ -123,8 +123,12 @@ public:
     const DeviceLink::Capabilities &LinkCapabilities() const { return m_caps; }
 
     // Captures. Snapshots asked for between two frames wait in order, this many at most.
+    // Without a picture a snapshot is refused at once (CaptureRefused).
     static constexpr int kPendingCaptureLimit = 16;
     void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle);
+    // The link's picture is gone: captures still waiting for a frame are dropped
+    // (CaptureRefused), so none is served by the picture that comes back later.
+    void DropWaitingCaptures();
     // The next frame written to path before the call returns.
     CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag);
     void SetCornerDetection(bool on) { m_cornerDetection.store(on); }
@@ -219,6 +223,8 @@ signals:
     void sendWifiNameOrPass(int type, const QString &sent);
     // A requested snapshot could not be written at path (emitted on the camera thread).
     void ScanFailed(const QString &path);
+    // A snapshot found no picture to take: refused at once, or dropped when the picture went.
+    void CaptureRefused();
     void ScanTempFinished(int nscanright);
     void OnSaveOcrFished(int ret);
     void SetOcrValueTimer(int flag, int ret);
@@ -302,6 +308,7 @@ private:
     CaptureRequest m_syncRequest;
     CamImageHolder m_syncClone;
     bool m_syncFilled = false;
+    bool m_syncDropped = false; // the picture went while a synchronous capture waited
     bool m_ocrCrop = false;
     QRect m_ocrRect;
     QString m_ocrPath;

@@ -135,15 +135,42 @@ void OvInterface::RunAutoScan(CamImage frame, CamImage work)
 
 void OvInterface::RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
 {
+    bool live = false;
     {
+        // Checked under the lock DropWaitingCaptures takes, so no request slips past a loss.
         std::lock_guard lock(m_requestMutex);
-        if (m_pendingRequests.size() < size_t(kPendingCaptureLimit)) {
+        live = m_link->IsLive() && !IsDeviceRemoved();
+        if (live && m_pendingRequests.size() < size_t(kPendingCaptureLimit)) {
             m_pendingRequests.push_back({path, crop, rect, deskew, -angle});
             m_pendingSnapshot.store(true);
             return;
         }
     }
+    if (!live) {
+        ovWriteInfo(2, "no picture for a capture: %s not saved", pathBytes(path).constData());
+        emit CaptureRefused();
+        return;
+    }
     ovWriteInfo(2, "capture queue full: %s not saved", pathBytes(path).constData());
+}
+
+void OvInterface::DropWaitingCaptures()
+{
+    bool dropped = false;
+    {
+        std::lock_guard lock(m_requestMutex);
+        dropped = !m_pendingRequests.empty();
+        m_pendingRequests.clear();
+        m_pendingSnapshot.store(false);
+        if (m_cloneRequest.exchange(false)) {
+            m_syncDropped = true;
+            m_cloneReady.notify_all();
+        }
+    }
+    if (dropped) {
+        ovWriteInfo(2, "the picture went: waiting captures dropped");
+        emit CaptureRefused();
+    }
 }
 
 void OvInterface::ShapeCapture(CamImage clone, const CaptureRequest &request, bool deskewOnly)
@@ -208,10 +235,14 @@ CaptureOutcome OvInterface::CaptureToFile(const QString &path, bool crop, QRect 
     CaptureRequest request{path, crop, rect, deskew, -angle};
     {
         std::unique_lock lock(m_requestMutex);
+        if (!m_link->IsLive())
+            return CaptureOutcome::NoPicture; // went while this capture waited its turn
         m_syncClone.reset();
         m_syncFilled = false;
+        m_syncDropped = false;
         m_cloneRequest.store(true);
-        if (!m_cloneReady.wait_for(lock, kCaptureToFileBound, [this] { return m_syncFilled; })) {
+        if (!m_cloneReady.wait_for(lock, kCaptureToFileBound, [this] { return m_syncFilled || m_syncDropped; })
+            || !m_syncFilled) {
             m_cloneRequest.store(false); // withdrawn under the lock the frame thread serves it under
             ovWriteInfo(2, "no frame for a capture: %s not saved", pathBytes(path).constData());
             return CaptureOutcome::NoPicture;

@@ -53,8 +53,8 @@ bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, Cam
         ovVideoCapAddVideoSrc(cap, camera, 0, 0, params.width, params.height, 1, 255);
     // A path that does not fit is refused like any other pre-capture failure.
     if (!pathFits || ovVideoCapPreCap(cap, &params) != 0) {
-        UiServices::instance().message(QMessageBox::Information, nullptr, GetLangString("STRING_TITLE"),
-                                       RecordCannotStartText(path), QMessageBox::Ok, QMessageBox::Ok);
+        UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"), RecordCannotStartText(path),
+                                           QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
     return ovVideoCapStart(cap) == 0;
@@ -154,7 +154,9 @@ bool OvInterface::StopRecord()
         return false;
     }
     m_mainRecord.Reset();
-    m_recordBox = std::make_unique<QAboutDialog>(nullptr, QString::fromUtf8("录像保存在:") + m_recordPath);
+    if (!m_caps.recordStopNotice)
+        return true;
+    m_recordBox = std::make_unique<QAboutDialog>(nullptr, GetLangString("STRING_FileSaveTo") + m_recordPath);
     m_recordBox->setModal(true);
     m_recordBox->show();
     return true;

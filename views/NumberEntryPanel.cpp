@@ -76,6 +76,15 @@ void NumberEntryPanel::AddCaption(QRect rect, const QString &textId)
     m_captions.push_back({rect, textId});
 }
 
+void NumberEntryPanel::Widen(int extra, int x)
+{
+    m_panelRect.setWidth(m_panelRect.width() + extra);
+    resize(m_panelRect.size());
+    for (QVirBtton *b : m_buttons)
+        if (b->GetRect().left() >= x)
+            b->SetRect(b->GetRect().translated(extra, 0));
+}
+
 QVirEdit *NumberEntryPanel::Edit(int id) const
 {
     for (QVirEdit *e : m_edits)

@@ -54,6 +54,8 @@ protected:
     void AddTextBox(QRect box, int id, const QString &text);
     // A caption drawn left-aligned and vertically centred in rect.
     void AddCaption(QRect rect, const QString &textId);
+    // Makes the panel `extra` pixels wider; the buttons at or right of x move with its right part.
+    void Widen(int extra, int x);
 
     virtual void StoreText(int id, const QString &text) = 0;
     virtual void Command(int uID) = 0;

@@ -7,6 +7,7 @@ OvVideoDevice::OvVideoDevice(OvInterface *ov, QObject *parent) : VideoDevice(par
     // Both come from camera threads; the page's slots run queued on the GUI thread.
     connect(m_ov, &OvInterface::ScanFinished, this, &VideoDevice::ScanFinished);
     connect(m_ov, &OvInterface::ScanFailed, this, &VideoDevice::ScanFailed);
+    connect(m_ov, &OvInterface::CaptureRefused, this, &VideoDevice::CaptureRefused);
     connect(m_ov, &OvInterface::ChangeRusoluSpliteOnDraw, this, &VideoDevice::ChangeRusoluSpliteOnDraw);
     connect(m_ov, &OvInterface::ChangedResolut, this, &VideoDevice::ChangedResolut);
 }

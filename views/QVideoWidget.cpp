@@ -111,6 +111,7 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
     if (m_device) {
         connect(m_device, &VideoDevice::ScanFinished, this, &QVideoWidget::HandleScanFinished);
         connect(m_device, &VideoDevice::ScanFailed, this, &QVideoWidget::HandleScanFailed);
+        connect(m_device, &VideoDevice::CaptureRefused, this, &QVideoWidget::HandleCaptureRefused);
     }
 }
 
@@ -627,15 +628,27 @@ void QVideoWidget::timerScannerDone()
     m_repeatRunning = false;
 }
 
-void QVideoWidget::HandleScanFailed(const QString &path)
+void QVideoWidget::StopRepeatedRun()
 {
     if (m_repeatRunning) {
         m_repeatTimer->stop();
         m_host->SetMoreScanText(QStringLiteral("STRING_MoreScan"));
         m_repeatRunning = false;
     }
+}
+
+void QVideoWidget::HandleScanFailed(const QString &path)
+{
+    StopRepeatedRun();
     UiServices::instance().programMessage(QMessageBox::Critical, this,
                                           SnapshotCannotSaveText(QFileInfo(path).absolutePath()));
+}
+
+void QVideoWidget::HandleCaptureRefused()
+{
+    StopRepeatedRun();
+    UiServices::instance().programMessage(QMessageBox::Information, this,
+                                          GetLangString(QStringLiteral("STRING_ImageEmpty")));
 }
 
 void QVideoWidget::HandleScanFinished()

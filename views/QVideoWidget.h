@@ -103,6 +103,7 @@ public:
     void MoreScan();
     void CloseMoreSnap();
     void StartRepeatedRun();
+    void StopRepeatedRun();
     void ShowProtractor();
     void ShowPicModePopup();
     void ApplyPicMode(int mode);
@@ -128,6 +129,8 @@ public slots:
     void HandleScanFinished();
     // A snapshot that could not be saved: no tip, the folder named, a timed run stopped.
     void HandleScanFailed(const QString &path);
+    // A snapshot without a picture (the camera away): "STRING_ImageEmpty", a timed run stopped.
+    void HandleCaptureRefused();
     void timerScannerDone();
     void HandleVideoViewRotator(float angle);
 

@@ -58,6 +58,8 @@ signals:
     void ScanFinished();
     // Emitted on the camera thread when a requested snapshot could not be written at path.
     void ScanFailed(const QString &path);
+    // A requested snapshot found no picture: refused at once, or dropped when the picture went.
+    void CaptureRefused();
     void ChangeRusoluSpliteOnDraw(int count);
     // The camera now delivers the size last asked for (from the camera's command thread, or at
     // once where the switch is synchronous).

@@ -2,15 +2,24 @@
 
 #include "CommandIds.h"
 #include "LangPackage.h"
+#include "QVirBtton.h"
 #include "QVirEdit.h"
 #include "ScreenMetrics.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 // The panel's buttons: the sixth section of the Wi-Fi program's toolbar layout.
 constexpr int kButtonsSection = 5;
 int T(double v) { return int(v); }
+// By status, in the order of the enum.
+constexpr const char *kStatusTexts[] = {"STRING_ChandedWifiName", "STRING_ChandedWifiPass", "STRING_WifiNameNoNull",
+                                        "STRING_WifiPassless",    "STRING_SendFaild",       "STRING_DeletePassword"};
+static_assert(std::size(kStatusTexts) == QChangeWifiWidget::StatusCount);
 }
 
 QChangeWifiWidget::QChangeWifiWidget(const QString &name, const QString &password, QWidget *parent)
@@ -19,8 +28,21 @@ QChangeWifiWidget::QChangeWifiWidget(const QString &name, const QString &passwor
     , m_password(password)
 {
     const double s = GetScaleFactor();
-    m_nameLabel = QRect(T(10 * s), T(40 * s), T(50 * s), T(20 * s));
-    m_passLabel = QRect(T(10 * s), T(70 * s), T(50 * s), T(20 * s));
+    // A caption wider than its column widens the panel; what lies right of it moves along.
+    const QFontMetrics metrics(font());
+    int widest = T(50 * s);
+    for (const char *id : {"STRING_WifiName", "STRING_WifiPass"})
+        widest = std::max(widest, metrics.horizontalAdvance(GetLangString(QString::fromLatin1(id))) + T(2 * s));
+    Widen(widest - T(50 * s), T(60 * s));
+    m_nameLabel = QRect(T(10 * s), T(40 * s), widest, T(20 * s));
+    m_passLabel = QRect(T(10 * s), T(70 * s), widest, T(20 * s));
+    // The status texts stand right of the send buttons; the panel is as wide as the longest,
+    // its close button staying in the corner.
+    int status = 0;
+    for (const char *id : kStatusTexts)
+        status = std::max(status, metrics.horizontalAdvance(GetLangString(QString::fromLatin1(id))));
+    const QVirBtton *close = Button(CommandIds::WifiClose);
+    Widen(std::max(0, StatusLeft() + status + T(30 * s) - width()), close ? close->GetRect().left() : width());
     AddCaption(m_nameLabel, QStringLiteral("STRING_WifiName"));
     AddCaption(m_passLabel, QStringLiteral("STRING_WifiPass"));
     auto boxBeside = [s](QRect label) {
@@ -73,25 +95,37 @@ void QChangeWifiWidget::Command(int uID)
     }
 }
 
+void QChangeWifiWidget::SetFlag(Status s, bool on)
+{
+    m_flags[s] = on;
+    if (on)
+        m_setAt[s] = ++m_sets;
+}
+
+QChangeWifiWidget::Status QChangeWifiWidget::ShownStatus() const
+{
+    Status shown = StatusCount;
+    for (int s = 0; s < StatusCount; ++s)
+        if (m_flags[s] && (shown == StatusCount || m_setAt[s] > m_setAt[shown]))
+            shown = Status(s);
+    return shown;
+}
+
+int QChangeWifiWidget::StatusLeft() const
+{
+    return m_nameLabel.right() + T(170 * GetScaleFactor());
+}
+
 void QChangeWifiWidget::PaintStatus(QPainter &painter)
 {
-    const double s = GetScaleFactor();
-    const int x0 = m_nameLabel.right() + T(170 * s);
-    const int right = rect().right();
-    auto row = [&](const QRect &label) { return QRect(x0, label.top(), right - x0, label.height()); };
-    struct Line {
-        Status flag;
-        const QRect &label;
-        const char *text;
-    };
-    // Two set flags of one row draw over each other, in this order.
-    const Line lines[] = {
-        {NameChanged, m_nameLabel, "STRING_ChandedWifiName"}, {PassChanged, m_passLabel, "STRING_ChandedWifiPass"},
-        {NameEmpty, m_nameLabel, "STRING_WifiNameNoNull"},    {PassTooShort, m_passLabel, "STRING_WifiPassless"},
-        {SendFailed, m_nameLabel, "STRING_SendFaild"},        {PassRemoved, m_passLabel, "STRING_DeletePassword"},
-    };
+    // One status at a time, the newest: two of one row would draw over each other.
+    const Status shown = ShownStatus();
+    if (shown == StatusCount)
+        return;
+    const bool nameRow = shown == NameChanged || shown == NameEmpty || shown == SendFailed;
+    const QRect &label = nameRow ? m_nameLabel : m_passLabel;
+    const int x0 = StatusLeft();
     painter.setPen(QColor(255, 0, 0, 255));
-    for (const Line &l : lines)
-        if (m_flags[l.flag])
-            painter.drawText(row(l.label), Qt::AlignLeft | Qt::AlignVCenter, GetLangString(QString::fromLatin1(l.text)));
+    painter.drawText(QRect(x0, label.top(), rect().right() - x0, label.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     GetLangString(QString::fromLatin1(kStatusTexts[shown])));
 }

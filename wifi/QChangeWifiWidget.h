@@ -26,8 +26,12 @@ public:
     void ClearPassword();
 
     bool Flag(Status s) const { return m_flags[s]; }
-    void SetFlag(Status s, bool on) { m_flags[s] = on; }
+    void SetFlag(Status s, bool on);
     void ClearFlags() { m_flags.fill(false); }
+    // The status drawn: the one set last of those on; StatusCount when none is on.
+    Status ShownStatus() const;
+    // The caption's rectangle of a box, wide enough for its text.
+    QRect LabelRect(BoxId box) const { return box == NameBox ? m_nameLabel : m_passLabel; }
 
 signals:
     // 1060 name, 1061 password, 1063 remove the password, 1064 restart.
@@ -40,9 +44,14 @@ protected:
     void PaintStatus(QPainter &painter) override;
 
 private:
+    // Where the status texts start: right of the send buttons.
+    int StatusLeft() const;
+
     QString m_name;
     QString m_password;
     std::array<bool, StatusCount> m_flags{};
+    std::array<quint64, StatusCount> m_setAt{}; // when each flag was last set on
+    quint64 m_sets = 0;
     QRect m_nameLabel;
     QRect m_passLabel;
 };

@@ -7,8 +7,12 @@
 #include "QWifiGetFramThread.h"
 #include "kavix.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,11 +24,17 @@ constexpr auto kCommandWait = std::chrono::milliseconds(500);
 constexpr int kFrameThreadJoinMs = 15000;
 constexpr int kCommandThreadJoinMs = 15000;
 constexpr int kUnknownFps = 10;
+// A camera that sent no picture for this long is away: captures are refused.
+constexpr auto kPictureBound = std::chrono::seconds(2);
+// The most pixels a picture may have when no size table says less: a hostile camera's
+// huge picture must not be decoded.
+constexpr qint64 kDefaultPixelBudget = qint64(8192) * 8192;
 
 } // namespace
 
 WifiDeviceLink::WifiDeviceLink(WifiCommandQueue::Clock clock)
-    : m_queue(std::move(clock))
+    : m_clock(clock)
+    , m_queue(std::move(clock))
 {
 }
 
@@ -50,6 +60,7 @@ DeviceLink::Capabilities WifiDeviceLink::GetCapabilities() const
     caps.pausedBackground = false;
     caps.deskewOnly = true;
     caps.pushesRecording = true;
+    caps.recordStopNotice = false;
     return caps;
 }
 
@@ -85,10 +96,32 @@ void WifiDeviceLink::Close()
     m_socketOpen = false;
 }
 
+bool WifiDeviceLink::IsLive() const
+{
+    return m_running.load() && HasPicture();
+}
+
+bool WifiDeviceLink::HasPicture() const
+{
+    const qint64 at = m_pictureAt.load();
+    return at != kNoPicture && m_clock().time_since_epoch().count() - at
+                                   <= std::chrono::steady_clock::duration(kPictureBound).count();
+}
+
+void WifiDeviceLink::NoticePictureLoss()
+{
+    if (!m_pictureShown || (m_running.load() && HasPicture()))
+        return;
+    m_pictureShown = false;
+    m_owner->DropWaitingCaptures();
+}
+
 int WifiDeviceLink::StartPreview(int, int)
 {
     if (m_closed || !m_frameThread || m_running.exchange(true))
         return 0;
+    // A picture from before the pause is no picture of the camera now.
+    m_pictureAt.store(kNoPicture);
     m_frameLeft.store(false);
     m_frameThread->start(QThread::InheritPriority);
     return 0;
@@ -122,28 +155,61 @@ void WifiDeviceLink::RunFrameLoop()
             QueryResolutionCount();
             ProcessWifiFrame(buffer, count);
         }
+        NoticePictureLoss();
         std::unique_lock lock(m_frameMutex);
         m_frameWake.wait_for(lock, kFramePause, [this] { return !m_running.load(); });
     }
+    NoticePictureLoss();
     Http_Stop();
     m_frameLeft.store(true, std::memory_order_release);
 }
 
+qint64 WifiDeviceLink::PixelBudget() const
+{
+    const WifiResolutionList *list = KnownList();
+    const QSize largest = list ? list->RowSize(list->Row(0)) : QSize();
+    if (largest.width() <= 0 || largest.height() <= 0)
+        return kDefaultPixelBudget;
+    return std::min(qint64(largest.width()) * largest.height(), kDefaultPixelBudget);
+}
+
 void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
 {
-    QImage image;
-    if (!image.loadFromData(bytes, count))
-        return; // not a picture: dropped
-    CamImageHolder frame(QImageToCamImage(image));
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), count);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header tells the size before anything is decoded.
+    const QSize size = reader.size();
+    const qint64 budget = PixelBudget();
+    if (!size.isValid() || qint64(size.width()) * size.height() > budget) {
+        if (size.isValid() && !m_oversizeLogged) {
+            m_oversizeLogged = true;
+            ovWriteInfo(2, "camera picture of %dx%d over %lld pixels: dropped", size.width(), size.height(), budget);
+        }
+        return;
+    }
+    CamImageHolder frame;
+    QSize decoded;
+    {
+        // Let go before the frame's work: a large picture is held once, not twice.
+        QImage image;
+        if (!reader.read(&image))
+            return; // not a picture: dropped
+        decoded = image.size();
+        frame.reset(QImageToCamImage(image));
+    }
     if (!frame)
         return;
+    m_pictureAt.store(m_clock().time_since_epoch().count());
+    m_pictureShown = true;
     quint64 none = 0;
-    m_firstSize.compare_exchange_strong(none, quint64(image.width()) << 32 | quint32(image.height()));
+    m_firstSize.compare_exchange_strong(none, quint64(decoded.width()) << 32 | quint32(decoded.height()));
     // Kept as found: the camera's size decides what is shown and recorded.
     if (m_current.load() == -1)
         if (const WifiResolutionList *list = KnownList()) {
             int unknown = -1;
-            m_current.compare_exchange_strong(unknown, list->PositionOfSize(image.size()));
+            m_current.compare_exchange_strong(unknown, list->PositionOfSize(decoded));
         }
     m_owner->ProcessFrame(frame.get(), ++m_frameNumber, QString());
 }

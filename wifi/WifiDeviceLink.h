@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -30,7 +31,8 @@ public:
     Capabilities GetCapabilities() const override;
     void Attach(OvInterface *owner) override;
     void Close() override;
-    bool IsLive() const override { return m_running.load(); }
+    // A picture came within the last two seconds while the link runs.
+    bool IsLive() const override;
     CameraCommands *Commands() override { return this; }
 
     // Starts and stops the frame thread (sizeIndex, outputType unused); 0.
@@ -67,8 +69,11 @@ public:
     QSize FirstFrameSize() const override;
 
     // One picture payload of the camera into the shared frame path (a frame pass's work;
-    // the frame thread's only, but for measuring it).
+    // the frame thread's only, but for measuring it). A picture larger than the pixel
+    // budget is dropped before it is decoded.
     void ProcessWifiFrame(const unsigned char *bytes, int count);
+    // The most pixels a picture may have: the size table's largest row, at most 8192x8192.
+    qint64 PixelBudget() const;
 
     // Thread bodies.
     void RunFrameLoop();
@@ -79,6 +84,11 @@ private:
     // Joins a thread and then reads the flag its loop set last: Qt's join waits on futexes
     // the thread checker does not see, the flag orders the loop's work before the deletion.
     static bool Join(QThread &thread, const std::atomic<bool> &left, int ms);
+
+    // Whether the newest picture is recent enough to count as the camera's picture.
+    bool HasPicture() const;
+    // Tells the owner once when the picture has gone (the camera away, the link stopped).
+    void NoticePictureLoss();
 
     // Queues a command; a user's command that finds no place reports failure.
     void Raise(const WifiCommand &command);
@@ -99,7 +109,13 @@ private:
     std::mutex m_frameMutex;
     std::condition_variable m_frameWake;
     int m_frameNumber = 0; // frame thread only
+    bool m_oversizeLogged = false; // frame thread only
     std::atomic<bool> m_frameLeft{true};
+    // When the newest picture was decoded (the clock's ticks); kNoPicture before one.
+    static constexpr qint64 kNoPicture = std::numeric_limits<qint64>::min();
+    WifiCommandQueue::Clock m_clock;
+    std::atomic<qint64> m_pictureAt{kNoPicture};
+    bool m_pictureShown = false; // frame thread only
     std::atomic<bool> m_commandLeft{true};
 
     WifiCommandQueue m_queue;

@@ -84,8 +84,9 @@ void WifiWindowStrategy::ChangeWifiNameOrPass(int nId)
     switch (nId) {
     case CommandIds::WifiSendName:
         if (m_panel->Name().isEmpty()) {
-            m_panel->SetFlag(P::NameEmpty, true);
+            // The reason is set last, so it is the status shown.
             m_panel->SetFlag(P::SendFailed, true);
+            m_panel->SetFlag(P::NameEmpty, true);
             m_panel->SetFlag(P::NameChanged, false);
             m_panel->SetFlag(P::PassChanged, false);
             Refresh();
@@ -95,8 +96,8 @@ void WifiWindowStrategy::ChangeWifiNameOrPass(int nId)
         break;
     case CommandIds::WifiSendPass:
         if (m_panel->Password().size() < kMinPasswordLength) {
-            m_panel->SetFlag(P::PassTooShort, true);
             m_panel->SetFlag(P::SendFailed, true);
+            m_panel->SetFlag(P::PassTooShort, true);
             m_panel->SetFlag(P::PassChanged, false);
             m_panel->SetFlag(P::NameChanged, false);
             Refresh();

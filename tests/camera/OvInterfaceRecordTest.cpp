@@ -124,7 +124,8 @@ TEST_F(Recording, EachContainerPlaysForItsWallTimeAndTheSavedMessageNamesTheFile
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         QAboutDialog *box = savedBox();
         ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(box->GetText().endsWith(path));
+        // In the chosen language (English here), as every other text.
+        EXPECT_EQ(box->GetText(), GetLangString("STRING_FileSaveTo") + path);
         EXPECT_TRUE(box->isModal());
         const VideoFacts f = probeVideo(path.toStdString());
         EXPECT_EQ(f.videoCodec, c.codec) << c.name;

@@ -44,7 +44,10 @@ TEST_P(FlappingCableE2E, OneMessageThatClosesAndACleanEnd)
     programEnv.insert(QStringLiteral("LD_PRELOAD"), lib);
     programEnv.insert(QStringLiteral("FAKE_V4L2_DIR"), cameraDir);
     programEnv.insert(QStringLiteral("FAKE_V4L2_CAMERAS"), QStringLiteral("feed:08a2"));
-    programEnv.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+    // The preloaded camera comes before the sanitizer's runtime; the test's own options stay.
+    const QString asan = programEnv.value(QStringLiteral("ASAN_OPTIONS"));
+    programEnv.insert(QStringLiteral("ASAN_OPTIONS"),
+                      (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
     const SanitizerReports reports(box.FilePath(QStringLiteral(".")));
     reports.Configure(programEnv);
     const fakev4l2::Client camera(cameraDir.toStdString());

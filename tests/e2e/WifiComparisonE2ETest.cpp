@@ -41,6 +41,12 @@ bool IconInk(QColor c)
     return c.red() < 110 && c.green() < 120 && c.blue() < 140;
 }
 
+// The pane's zoom label: light grey text over the picture for a few seconds after it shows.
+bool LabelGrey(QColor c)
+{
+    return std::abs(c.red() - 220) <= 12 && std::abs(c.green() - 220) <= 12 && std::abs(c.blue() - 220) <= 12;
+}
+
 // The tip's links.
 bool Blue(QColor c)
 {
@@ -151,12 +157,12 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
                      20s))
         << "the imported picture is not in pane 0";
     // The live pane moves on (its frame number at least) while the picture's pane stands
-    // still once its zoom label has gone.
+    // still once its zoom label has gone (two shots taken while it shows are alike too).
     const auto whole = [&](int pane) { return start.pane(pane).translated(main.topLeft()); };
     QImage before = Shot(QStringLiteral("wifi-comparison-3-before.png")), after;
     ASSERT_TRUE(Poll([&] {
         after = Shot(QStringLiteral("wifi-comparison-4-after.png"));
-        const bool still = Changed(before, after, whole(0)) == 0;
+        const bool still = Changed(before, after, whole(0)) == 0 && CountPixels(after, inner(0), LabelGrey) < 20;
         if (!still)
             before = after;
         return still;
@@ -184,17 +190,40 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
     ASSERT_TRUE(Poll([&] { return FindWindow(pid, IsSettingsDialog, env).first.isEmpty(); }, 10s));
 
     // The page's snapshot: a GIF that ImageMagick reads, and a tip over the page whose "open
-    // files" link, left of its middle, opens the viewer on the snapshot: full screen with its
-    // panel of twelve icons. The page's tip hides after a few seconds, so a loaded machine may
-    // need a second snapshot to catch it.
+    // files" link, left of its middle, opens the viewer on the snapshot. The viewer is a child
+    // of the main window, no window of its own: it is known by what it shows, its panel of
+    // twelve icons over the picture. The page's tip hides after a few seconds, so a loaded
+    // machine may need a second snapshot to catch it.
     const QPoint snapshot(main.right() - (1024 - 875) + 20, main.bottom() - 35);
     const QRect tipBand(main.left() + 100, main.top() + 250, main.width() / 2 - 100, 250);
     QStringList gifs;
-    Window viewer;
-    for (int attempt = 0; attempt < 3 && viewer.first.isEmpty(); ++attempt) {
+    QRect panel;
+    QImage shown;
+    // The panel's top row: the first with much of its half-transparent grey (a pane's edge in
+    // the picture may cross it); its left end is the panel's.
+    const auto panelShown = [&] {
+        shown = Shot(QStringLiteral("wifi-comparison-7-viewer.png"));
+        panel = QRect();
+        for (int y = shown.height() - 200; y < shown.height() && panel.isEmpty(); ++y) {
+            int count = 0, left = -1;
+            for (int x = 0; x < 800; ++x)
+                if (PanelGrey(shown.pixelColor(x, y))) {
+                    ++count;
+                    left = left < 0 ? x : left;
+                }
+            if (count >= 300)
+                panel = QRect(left, y, 300, 1);
+        }
+        return !panel.isEmpty();
+    };
+    // The page's bottom bar, which the snapshot leaves out: while it shows, the page is still up.
+    const QRect pageBar(main.left(), main.bottom() - 45, main.width(), 40);
+    const QImage page = Shot(QStringLiteral("wifi-comparison-5-page.png"));
+    for (int attempt = 0; attempt < 3 && panel.isEmpty(); ++attempt) {
         const int had = int(GifFiles(box.home).size());
         Click(snapshot);
-        ASSERT_TRUE(Poll([&] { return (gifs = GifFiles(box.home)).size() > had; }, 20s)) << "no .GIF snapshot";
+        ASSERT_TRUE(Poll([&] { return (gifs = GifFiles(box.home)).size() > had; }, 20s))
+            << "no .GIF snapshot from click " << attempt + 1;
         QRect link;
         Poll([&] {
             const QImage tip = Shot(QStringLiteral("wifi-comparison-6-tip.png"));
@@ -207,42 +236,19 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
         }, 10s);
         if (link.width() <= 20)
             continue;
-        const QStringList before = WindowIds(pid, env);
         Click(link.center());
-        Poll([&] {
-            viewer = FindWindow(pid, [&](const QRect &g) { return g.size() == QSize(1024, 768); }, env);
-            if (before.contains(viewer.first))
-                viewer = {};
-            return !viewer.first.isEmpty();
-        }, 20s);
+        // A click after the tip hid leaves the page as it was; one on the link leaves the page.
+        if (Poll(panelShown, 20s) || ChangedPercent(page, shown, pageBar) > 20)
+            break;
     }
-    ASSERT_FALSE(viewer.first.isEmpty()) << "no viewer";
+    ASSERT_FALSE(panel.isEmpty()) << "no viewer";
     for (const QString &gif : gifs)
         EXPECT_EQ(RunTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w"), gif}, env),
                   QStringLiteral("GIF %1").arg(main.width()))
             << RunTool(QStringLiteral("identify"), {gif}, env).toStdString();
 
-    // The panel: its half-transparent grey at the bottom, twelve icons in two rows of six
-    // where the panel places them.
-    QRect panel;
-    QImage shown;
-    EXPECT_TRUE(Poll([&] {
-        shown = Shot(QStringLiteral("wifi-comparison-7-viewer.png"));
-        panel = QRect();
-        // The panel's top row: the first with much of its grey (a pane's edge in the picture
-        // may cross it); its left end is the panel's.
-        for (int y = shown.height() - 200; y < shown.height() && panel.isEmpty(); ++y) {
-            int count = 0, left = -1;
-            for (int x = 0; x < 800; ++x)
-                if (PanelGrey(shown.pixelColor(x, y))) {
-                    ++count;
-                    left = left < 0 ? x : left;
-                }
-            if (count >= 300)
-                panel = QRect(left, y, 300, 1);
-        }
-        return !panel.isEmpty();
-    }, 10s)) << "no panel";
+    // The panel: twelve icons in two rows of six where the panel places them, over the
+    // snapshot, whose board shows above it.
     const auto icon = [&](int row, int column) {
         const QRect r(panel.left() + 30 + 55 * column, panel.top() + (row == 0 ? 20 : 70), 40, 40);
         return CountPixels(shown, r, IconInk) > 150;
@@ -254,6 +260,7 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
         EXPECT_FALSE(icon(row, 6)) << "a seventh column";
     }
     EXPECT_EQ(icons, 12) << "panel at " << panel.x() << "," << panel.y();
+    EXPECT_GT(CountPixels(shown, inner(0), Red), 1600) << "the snapshot is not in the viewer";
     EXPECT_EQ(wifi->state(), QProcess::Running);
 }
 

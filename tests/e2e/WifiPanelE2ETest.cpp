@@ -2,7 +2,8 @@
 // and a keyring of its own, the simulated camera on a free port. The wheel's menu opens the
 // panel; the name, the password, its removal and a restart reach the camera; the password is
 // kept in the keyring and in no file or log; a restart shows it masked, and without a keyring
-// the panel starts empty. Every process is stopped by its pid.
+// the panel starts empty. Walked under a window manager with and without a compositor; every
+// process is stopped by its pid.
 
 #include "SimCamera.h"
 
@@ -18,7 +19,8 @@ using namespace std::chrono_literals;
 using namespace e2e;
 
 constexpr int kRebootMs = 2000;
-// Points inside the panel (360 x 150 at scale 1).
+// Points inside the panel (360 x 150 at scale 1, the captions as wide as their column; a
+// wider caption moves the boxes and buttons right by as much, see Panel::shift).
 const QPoint kNameBox(114, 50);
 const QPoint kPassBox(114, 80);
 const QPoint kSendName(195, 52);
@@ -29,6 +31,31 @@ const QRect kNameRow(232, 42, 120, 16);
 const QRect kPassRow(232, 72, 120, 16);
 const QRect kPassBoxInside(67, 73, 94, 14);
 const QRect kNameBoxInside(67, 43, 94, 14);
+constexpr int kNameBoxLeft = 64;
+
+// The panel on screen: its rectangle and how far its captions pushed the boxes right.
+struct Panel
+{
+    QRect rect;
+    int shift = 0;
+    QPoint at(QPoint p) const { return rect.topLeft() + p + QPoint(shift, 0); }
+    QRect at(const QRect &r) const { return r.translated(rect.topLeft() + QPoint(shift, 0)); }
+    bool isEmpty() const { return rect.isEmpty(); }
+};
+
+// The name box's left border: one column left of the first that is light along the whole
+// box (the panel, the border and the captions' letters are dark).
+int BoxBorder(const QImage &shot, const QRect &panel)
+{
+    for (int x = panel.left() + kNameBoxLeft - 4; x < panel.right(); ++x) {
+        bool light = true;
+        for (int y = panel.top() + 43; y <= panel.top() + 57 && light; ++y)
+            light = shot.valid(x, y) && qGray(shot.pixel(x, y)) > 150;
+        if (light)
+            return x - 1 - panel.left();
+    }
+    return -1;
+}
 
 quint16 StartCamera(Processes &procs)
 {
@@ -103,7 +130,7 @@ struct PrivateKeyring
     }
 };
 
-class WifiPanelWalk : public ::testing::Test
+class WifiPanelWalk : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
@@ -120,8 +147,8 @@ protected:
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
         return env;
     }
-    // Starts the program and opens the panel from the wheel's menu; the panel's rectangle.
-    QRect OpenPanel(const QProcessEnvironment &env)
+    // Starts the program and opens the panel from the wheel's menu.
+    Panel OpenPanel(const QProcessEnvironment &env)
     {
         app = procs.start(program, {}, env);
         if (!app)
@@ -129,22 +156,29 @@ protected:
         const Window wheel = WaitForWheel(app->processId(), env, 60s);
         if (wheel.first.isEmpty())
             return {};
-        Window panel;
+        Panel panel;
+        Window found;
         MenuEntryUntil(
             wheel, 3,
             [&] {
-                panel = FindWindow(app->processId(), [](const QRect &g) { return g.size() == QSize(360, 150); }, env);
-                return !panel.first.isEmpty();
+                found = FindWindow(app->processId(), [](const QRect &g) { return g.height() == 150 && g.width() >= 360; }, env);
+                return !found.first.isEmpty();
             },
             env);
-        panelId = panel.first;
-        return panel.second;
+        panelId = found.first;
+        panel.rect = found.second;
+        int border = -1;
+        if (panel.isEmpty()
+            || !Poll([&] { return (border = BoxBorder(Shot(QStringLiteral("wifi-panel.png"), env), panel.rect)) >= 0; }, 10s))
+            return {};
+        panel.shift = border - kNameBoxLeft;
+        return panel;
     }
     // A click into a box of the panel, and the text typed once the panel holds the keyboard
     // (the program takes the click before the keys that follow it).
-    void Type(const QRect &panel, QPoint box, const QString &text, const QProcessEnvironment &env)
+    void Type(const Panel &panel, QPoint box, const QString &text, const QProcessEnvironment &env)
     {
-        Click(panel.topLeft() + box, env);
+        Click(panel.at(box), env);
         EXPECT_TRUE(Poll([&] { return FocusedWindow(env) == panelId; }, 10s)) << "the panel takes no keys";
         Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}, env);
     }
@@ -160,7 +194,7 @@ protected:
         return app->waitForFinished(30000) && app->exitStatus() == QProcess::NormalExit;
     }
 
-    ProgramSandbox box;
+    ProgramSandbox box{GetParam()};
     Processes procs;
     QString program;
     quint16 port = 0;
@@ -168,36 +202,40 @@ protected:
     QString panelId;
 };
 
-TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
+TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
 {
     PrivateKeyring keyring;
     ASSERT_TRUE(keyring.Start(procs, box.Environment(0)));
     const QProcessEnvironment env = Env(keyring.address);
-    const QRect panel = OpenPanel(env);
+    const Panel panel = OpenPanel(env);
     ASSERT_FALSE(panel.isEmpty()) << "no panel from the menu";
 
     // A name.
     Type(panel, kNameBox, QStringLiteral("Room 12"), env);
-    Click(panel.topLeft() + kSendName, env);
+    Click(panel.at(kSendName), env);
     EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("name")).toString() == QLatin1String("Room 12"); }, 20s));
-    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png"), env), kNameRow.translated(panel.topLeft()), IsRed) > 20; }, 10s))
+    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png"), env), panel.at(kNameRow), IsRed) > 20; }, 10s))
         << "no status in the name row";
 
-    // Seven characters: refused here (the status says so), the camera untouched.
+    // Seven characters: refused here (the status says so, the only one shown), the camera untouched.
     Type(panel, kPassBox, QStringLiteral("1234567"), env);
-    Click(panel.topLeft() + kSendPass, env);
-    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-short.png"), env), kPassRow.translated(panel.topLeft()), IsRed) > 20; }, 10s))
-        << "no status in the password row";
+    Click(panel.at(kSendPass), env);
+    QImage refused;
+    EXPECT_TRUE(Poll([&] {
+        refused = Shot(QStringLiteral("wifi-short.png"), env);
+        return Count(refused, panel.at(kPassRow), IsRed) > 20;
+    }, 10s)) << "no status in the password row";
+    EXPECT_EQ(Count(refused, panel.at(kNameRow), IsRed), 0) << "a second status shown";
     EXPECT_TRUE(SimCameraState(port).value(QStringLiteral("open")).toBool());
 
     // Eight: the camera holds its digest.
     Type(panel, kPassBox, QStringLiteral("Secret-8"), env);
-    Click(panel.topLeft() + kSendPass, env);
+    Click(panel.at(kSendPass), env);
     EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("password_sha256")).toString() == Digest("Secret-8"); }, 20s));
 
     // Removed: the camera is open again and the warning shows.
     const QStringList before = WindowIds(app->processId(), env);
-    Click(panel.topLeft() + kRemovePass, env);
+    Click(panel.at(kRemovePass), env);
     EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("open")).toBool(); }, 20s));
     EXPECT_TRUE(Poll([&] { return NewWindowShown(app->processId(), before, env); }, 20s)) << "no warning";
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
@@ -205,13 +243,13 @@ TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
 
     // A password again, kept for the next start.
     Type(panel, kPassBox, QStringLiteral("Lesson-9x"), env);
-    Click(panel.topLeft() + kSendPass, env);
+    Click(panel.at(kSendPass), env);
     EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("password_sha256")).toString() == Digest("Lesson-9x"); }, 20s));
 
     // Restart: frames come back within the reboot time and a second.
     const int streams = Streams(port);
     const QStringList beforeReboot = WindowIds(app->processId(), env);
-    Click(panel.topLeft() + kReboot, env);
+    Click(panel.at(kReboot), env);
     ASSERT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("reboots")).toInt() >= 1; }, 20s));
     ASSERT_TRUE(Poll([&] { return !SimCameraState(port).value(QStringLiteral("rebooting")).toBool(); }, 20s));
     const auto up = std::chrono::steady_clock::now();
@@ -239,24 +277,26 @@ TEST_F(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     }
 
     // The next start shows the keyring's password, masked.
-    const QRect again = OpenPanel(env);
+    const Panel again = OpenPanel(env);
     ASSERT_FALSE(again.isEmpty());
-    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-kept.png"), env), kPassBoxInside.translated(again.topLeft()), IsDark) > 15; }, 10s))
+    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-kept.png"), env), again.at(kPassBoxInside), IsDark) > 15; }, 10s))
         << "no bullets in the password box";
     ASSERT_TRUE(Stop(env));
 
     // Without a keyring the panel starts empty.
     const QProcessEnvironment bare = Env(QStringLiteral("unix:path=") + box.FilePath(QStringLiteral("no-bus")));
-    const QRect empty = OpenPanel(bare);
+    const Panel empty = OpenPanel(bare);
     ASSERT_FALSE(empty.isEmpty());
     // Looked at once the panel is painted: its name box shows the kept name.
     QImage shot;
     EXPECT_TRUE(Poll([&] {
         shot = Shot(QStringLiteral("wifi-bare.png"), bare);
-        return Count(shot, kNameBoxInside.translated(empty.topLeft()), IsDark) > 15;
+        return Count(shot, empty.at(kNameBoxInside), IsDark) > 15;
     }, 10s)) << "no name in the panel";
-    EXPECT_EQ(Count(shot, kPassBoxInside.translated(empty.topLeft()), IsDark), 0);
+    EXPECT_EQ(Count(shot, empty.at(kPassBoxInside), IsDark), 0);
     ASSERT_TRUE(Stop(bare));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiPanelWalk, ::testing::Bool(), DesktopName);
 
 } // namespace

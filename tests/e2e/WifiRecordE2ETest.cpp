@@ -1,5 +1,5 @@
 // Recordings from the Wi-Fi program's menu on a private screen, as a teacher makes them: a
-// camera recording stopped from the menu, one ended by the confirmed exit, and a screen
+// camera recording stopped from the menu (without a box), one ended by the confirmed exit, and a screen
 // recording. Each file plays at the camera's (or the frame's) size for about the time it
 // ran. Every process is stopped by its pid.
 #include "SimCamera.h"
@@ -100,14 +100,13 @@ TEST_F(WifiRecordWalk, CameraRecordingsStoppedFromTheMenuAndByTheExitAndAScreenR
     QElapsedTimer ran;
     ran.start();
     QThread::msleep(6000);
-    // The entry stops it; a box names the file.
+    // The entry stops it: the menu closes and nothing else shows (this program names no file).
     const QStringList recording = WindowIds(app->processId(), env);
     ASSERT_TRUE(MenuEntryUntil(
-        wheel, kVideoRecordRow, [&] { return NewWindowShown(app->processId(), recording, env); }, env));
+        wheel, kVideoRecordRow, [&] { return !NewWindowShown(app->processId(), recording, env); }, env));
     const double firstSeconds = ran.elapsed() / 1000.0;
     ExpectPlays(first, QSize(640, 480), firstSeconds);
-    Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}, env);
-    ASSERT_TRUE(Poll([&] { return !NewWindowShown(app->processId(), recording, env); }, 10s)) << "the box stays";
+    EXPECT_FALSE(NewWindowShown(app->processId(), recording, env)) << "a box after the stop";
 
     // Ended by the confirmed exit.
     const QString second = box.FilePath(QStringLiteral("lesson-two.mp4"));

@@ -103,6 +103,7 @@ protected:
     // The page of the program whose traits are current.
     void Open(bool bindByPosition = false)
     {
+        page.reset(); // it reaches its host until it goes
         host = std::make_unique<FakeCompareHost>(dir.path());
         host->bindByPosition = bindByPosition;
         page = std::make_unique<QVisualizer>(nullptr, host.get());

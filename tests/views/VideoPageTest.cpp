@@ -465,21 +465,40 @@ TEST_F(VideoPage, ScanFinishedShowsOneTipAndFollowsTheOption)
     EXPECT_TRUE(tip->isHidden());
 }
 
-TEST_F(VideoPage, ASnapshotThatCannotBeSavedShowsNoTipNamesTheFolderAndStopsATimedRun)
+// A snapshot that cannot be saved names its folder; one refused for want of a picture (the
+// camera away) says the picture is empty. Neither shows a tip; both stop a timed run.
+TEST_F(VideoPage, ALostSnapshotShowsNoTipSaysWhyAndStopsATimedRun)
 {
-    page->SetSecondLength(std::chrono::milliseconds(1000));
-    more.count = QStringLiteral("5");
-    more.interval = QStringLiteral("2");
-    page->HandleBtnInd(622);
-    ASSERT_TRUE(page->IsRepeatRunning());
     const QString folder = work.path() + QStringLiteral("/full disk");
-    emit device.ScanFailed(folder + QStringLiteral("/snap1.jpg")); // queued from the camera thread; direct here
-    EXPECT_FALSE(page->IsRepeatRunning()) << "the run goes on after a picture was lost";
-    EXPECT_EQ(host.moreScanText, QStringLiteral("STRING_MoreScan"));
-    EXPECT_EQ(page->GetSnapTip(), nullptr);
-    ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
-    EXPECT_EQ(ui.calls.back().icon, QMessageBox::Critical);
-    EXPECT_EQ(ui.calls.back().text, GetLangString(QStringLiteral("STRING_SnapshotCannotSave")).arg(folder));
+    const struct {
+        const char *name;
+        std::function<void()> lose; // as the camera thread's signal, queued there; direct here
+        QMessageBox::Icon icon;
+        QString text;
+    } cases[] = {
+        {"not saved", [&] { emit device.ScanFailed(folder + QStringLiteral("/snap1.jpg")); }, QMessageBox::Critical,
+         GetLangString(QStringLiteral("STRING_SnapshotCannotSave")).arg(folder)},
+        {"no picture", [&] { emit device.CaptureRefused(); }, QMessageBox::Information,
+         GetLangString(QStringLiteral("STRING_ImageEmpty"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Make();
+        ui.calls.clear();
+        page->SetSecondLength(std::chrono::milliseconds(1000));
+        more.count = QStringLiteral("5");
+        more.interval = QStringLiteral("2");
+        host.moreScanText.clear();
+        page->HandleBtnInd(622);
+        ASSERT_TRUE(page->IsRepeatRunning());
+        c.lose();
+        EXPECT_FALSE(page->IsRepeatRunning()) << "the run goes on after a picture was lost";
+        EXPECT_EQ(host.moreScanText, QStringLiteral("STRING_MoreScan"));
+        EXPECT_EQ(page->GetSnapTip(), nullptr);
+        ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
+        EXPECT_EQ(ui.calls.back().icon, c.icon);
+        EXPECT_EQ(ui.calls.back().text, c.text);
+    }
 }
 
 TEST_F(VideoPage, TipSizeHitTestLinksAndAutoHide)

@@ -11,6 +11,7 @@
 #include "VideoProbe.h"
 #include "WifiRecordContext.h"
 
+#include <QApplication>
 #include <QDir>
 
 namespace {
@@ -55,9 +56,17 @@ protected:
         QObject::connect(ov.get(), &OvInterface::ScanFinished, &receiver, [this] { ++scans; }, Qt::QueuedConnection);
         ov->StartPreview();
     }
+    // The camera's picture is there: a frame has been shown.
+    void showAFrame()
+    {
+        const int seen = frames();
+        KavixFake::queueFrame(png);
+        ASSERT_TRUE(waitUntil([&] { return frames() > seen; }));
+    }
     // Serves a queued capture from the next frames and waits for its file.
     void capture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
     {
+        showAFrame();
         ov->RequestCapture(path, crop, rect, deskew, angle);
         for (int i = 0; i < 3; ++i)
             KavixFake::queueFrame(png);
@@ -141,6 +150,9 @@ TEST_F(WifiCaptures, RecordingBeforeTheListPushesFramesAtTheFirstFrameSize)
         KavixFake::queueFrame(frame);
     ASSERT_TRUE(waitUntil([&] { return frames() >= 21; }));
     ASSERT_TRUE(ov->StopRecord());
+    // The Wi-Fi program says nothing when a recording stops.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
     const VideoFacts facts = probeVideo(path.toStdString());
     ASSERT_TRUE(facts.ok);
     EXPECT_EQ(facts.width, 320);
@@ -148,6 +160,42 @@ TEST_F(WifiCaptures, RecordingBeforeTheListPushesFramesAtTheFirstFrameSize)
     EXPECT_NEAR(facts.fps, 10, 0.5);
     // The frames are shown the right way up after the write.
     EXPECT_EQ(lastFrame().convertToFormat(QImage::Format_RGB888), patternImage(320, 240));
+}
+
+// While the camera sends no picture a capture is refused at once and said so; one asked for
+// just before the camera went is dropped when the picture goes, so the picture that comes
+// back later never fills files the teacher asked for minutes ago.
+TEST_F(WifiCaptures, CapturesWithoutAPictureAreRefusedAndNoneOutlivesThePicture)
+{
+    startStreaming();
+    int refusals = 0;
+    QObject::connect(ov.get(), &OvInterface::CaptureRefused, &receiver, [&] { ++refusals; }, Qt::QueuedConnection);
+    auto shot = [this](int i) { return dir.filePath(QStringLiteral("shot%1.jpg").arg(i)); };
+
+    // Before the first picture.
+    ov->RequestCapture(shot(0), false, {}, false, 0);
+    ASSERT_TRUE(waitUntil([&] { return refusals == 1; }));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ov->CaptureToFile(shot(1), false, {}, false, 0, 0), CaptureOutcome::NoPicture);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "waited for a picture";
+
+    // The camera goes with three snapshots waiting for the next frame.
+    showAFrame();
+    for (int i = 2; i < 5; ++i)
+        ov->RequestCapture(shot(i), false, {}, false, 0);
+    nowMs += 2500;
+    ASSERT_TRUE(waitUntil([&] { return refusals == 2; })) << "the waiting snapshots were not dropped";
+    // Away: refused at once.
+    ov->RequestCapture(shot(5), false, {}, false, 0);
+    ASSERT_TRUE(waitUntil([&] { return refusals == 3; }));
+
+    // Back: its pictures fill none of those files; a new snapshot is taken.
+    showAFrame();
+    showAFrame();
+    capture(shot(6), false, {}, false, 0);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(QFile::exists(shot(i))) << i;
+    EXPECT_EQ(refusals, 3);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "kavix.h"
 
+#include <QImageReader>
+
 #include <thread>
 
 namespace {
@@ -144,8 +146,69 @@ TEST_F(WifiFrames, CaptureToFileReturnsAtOnceWhileStopped)
     for (int i = 0; i < 40; ++i)
         KavixFake::queueFrame(encoded(patternImage(32, 24)));
     ov->StartPreview();
+    ASSERT_TRUE(waitUntil([&] { return frames() > 0; }));
     ov->CaptureToFile(path, false, {}, false, 0, 0);
     EXPECT_EQ(savedSize(path), QSize(32, 24));
+}
+
+// A JPEG whose header claims w x h though it holds only an 8x8 picture: what a hostile
+// camera sends to make the program decode a huge picture.
+std::vector<unsigned char> jpegClaiming(int w, int h)
+{
+    std::vector<unsigned char> bytes = encoded(patternImage(8, 8), "JPG");
+    for (size_t i = 0; i + 8 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            qToBigEndian<quint16>(quint16(h), bytes.data() + i + 5);
+            qToBigEndian<quint16>(quint16(w), bytes.data() + i + 7);
+            break;
+        }
+    return bytes;
+}
+
+// Each picture is decoded only within a pixel budget: the size table's largest row, else
+// (and at most) 8192 x 8192. A larger one is dropped from its header and logged once.
+TEST_F(WifiFrames, PicturesOverTheBudgetAreDroppedFromTheirHeaderAndLoggedOnce)
+{
+    // As the program: Qt's own limit lets such a picture be decoded.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1024);
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path()));
+    const struct {
+        const char *name;
+        std::vector<std::array<int, 3>> rows;
+        std::vector<unsigned char> picture;
+        bool shown;
+    } cases[] = {
+        {"no table, huge header", {}, jpegClaiming(8200, 8200), false},
+        {"no table, small", {}, encoded(patternImage(64, 48)), true},
+        {"table, one pixel wider than its largest row", {{320, 240, 30}, {640, 480, 25}},
+         encoded(patternImage(641, 480)), false},
+        {"table, its largest row", {{320, 240, 30}, {640, 480, 25}}, encoded(patternImage(640, 480)), true},
+        {"table, its largest row turned", {{320, 240, 30}, {640, 480, 25}}, encoded(patternImage(480, 640)), true},
+        {"hostile table, huge header", {{16000, 16000, 10}}, jpegClaiming(8200, 8200), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ov.reset();
+        KavixFake::reset();
+        if (c.rows.empty()) {
+            open();
+        } else {
+            openWithList(c.rows);
+            ov->StopPreview();
+        }
+        const int before = frames();
+        for (int i = 0; i < 2; ++i)
+            link->ProcessWifiFrame(c.picture.data(), int(c.picture.size()));
+        EXPECT_EQ(frames() - before, c.shown ? 2 : 0);
+    }
+    qunsetenv("XDG_STATE_HOME");
+    QImageReader::setAllocationLimit(limit);
+    QFile log(dir.filePath(QStringLiteral("ov/ov.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_EQ(text.count("camera picture of 8200x8200 over 67108864 pixels: dropped"), 2) << "once per link";
+    EXPECT_EQ(text.count("camera picture of 641x480 over 307200 pixels: dropped"), 1);
 }
 
 } // namespace

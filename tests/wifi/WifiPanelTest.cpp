@@ -3,10 +3,12 @@
 #include "CommandIds.h"
 #include "LangPackage.h"
 #include "QChangeWifiWidget.h"
+#include "QVirBtton.h"
 #include "QVirEdit.h"
 #include "WifiPasswordStore.h"
 #include "WifiWindowFixture.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
@@ -18,14 +20,6 @@ namespace {
 using kavix_fake::Command;
 using P = QChangeWifiWidget;
 
-// Centres of the boxes and buttons at scale 1.
-const QPoint kNameBox(114, 50);
-const QPoint kPassBox(114, 80);
-const QPoint kSendName(195, 52);
-const QPoint kSendPass(195, 82);
-const QPoint kRemovePass(135, 122);
-const QPoint kReboot(215, 122);
-const QPoint kClose(340, 20);
 
 std::vector<std::string> sent(const std::string &function)
 {
@@ -49,6 +43,9 @@ protected:
         return *panel;
     }
     void Click(QPoint at) { QTest::mouseClick(wifiParts->Panel(), Qt::LeftButton, Qt::NoModifier, at); }
+    // Centres of the boxes and buttons, where the captions' widths put them.
+    QPoint BoxAt(P::BoxId box) const { return wifiParts->Panel()->Edit(box)->GetRect().center(); }
+    QPoint ButtonAt(int uID) const { return wifiParts->Panel()->Button(uID)->GetRect().center(); }
     void Type(QPoint box, const QString &text)
     {
         Click(box);
@@ -75,25 +72,25 @@ TEST_F(WifiPanel, FieldRulesBeforeAnythingIsSent)
 {
     P &panel = Open();
     // Empty name: refused.
-    Click(kSendName);
+    Click(ButtonAt(CommandIds::WifiSendName));
     EXPECT_EQ(Flags(), (QList<P::Status>{P::NameEmpty, P::SendFailed}));
     // Seven characters: refused; the password box and its line edit are masked.
-    Type(kPassBox, QStringLiteral("1234567"));
+    Type(BoxAt(P::PassBox), QStringLiteral("1234567"));
     EXPECT_EQ(panel.LineEdit()->echoMode(), QLineEdit::Password);
-    Click(kSendPass);
+    Click(ButtonAt(CommandIds::WifiSendPass));
     EXPECT_TRUE(panel.Flag(P::PassTooShort));
     EXPECT_TRUE(sent("SendChangePass").empty());
     // Eight: sent, and the store keeps what was sent.
-    Type(kPassBox, QStringLiteral("12345678"));
-    Click(kSendPass);
+    Type(BoxAt(P::PassBox), QStringLiteral("12345678"));
+    Click(ButtonAt(CommandIds::WifiSendPass));
     WaitForResult(P::PassChanged);
     EXPECT_EQ(sent("SendChangePass"), std::vector<std::string>{"12345678"});
     EXPECT_EQ(wifiParts->Passwords().Password(), QStringLiteral("12345678"));
     EXPECT_EQ(keyring->writes, std::vector<QString>{QStringLiteral("12345678")});
     // A name of blanks is a name.
-    Type(kNameBox, QStringLiteral("   "));
+    Type(BoxAt(P::NameBox), QStringLiteral("   "));
     EXPECT_EQ(panel.LineEdit()->echoMode(), QLineEdit::Normal);
-    Click(kSendName);
+    Click(ButtonAt(CommandIds::WifiSendName));
     WaitForResult(P::NameChanged);
     EXPECT_EQ(sent("SendChangeName"), std::vector<std::string>{"   "});
     EXPECT_EQ(window->wifiName, QStringLiteral("   "));
@@ -102,8 +99,8 @@ TEST_F(WifiPanel, FieldRulesBeforeAnythingIsSent)
 TEST_F(WifiPanel, RemoveAndRestartAskTheCameraAndWarn)
 {
     P &panel = Open();
-    Type(kPassBox, QStringLiteral("still-here"));
-    Click(kRemovePass);
+    Type(BoxAt(P::PassBox), QStringLiteral("still-here"));
+    Click(ButtonAt(CommandIds::WifiRemovePass));
     WaitForResult(P::PassRemoved);
     EXPECT_EQ(sent("SendClearPass").size(), 1u);
     EXPECT_TRUE(panel.Password().isEmpty());
@@ -113,7 +110,7 @@ TEST_F(WifiPanel, RemoveAndRestartAskTheCameraAndWarn)
     EXPECT_EQ(ui.calls.back().text, GetLangString(QStringLiteral("STRING_WifiWeak")));
     // A refused restart says so in the name row.
     KavixFake::setResult(Command::Reboot, 0);
-    Click(kReboot);
+    Click(ButtonAt(CommandIds::WifiReboot));
     WaitForResult(P::SendFailed);
     EXPECT_EQ(sent("SendReboot").size(), 1u);
 }
@@ -124,15 +121,15 @@ TEST_F(WifiPanel, OverlongValuesGoToTheCameraWhichDecidesAClosedPanelSendsNothin
     // Longer than the camera takes: sent as typed; the camera's refusal shows.
     const QString name(40, QLatin1Char('n'));
     KavixFake::setResult(Command::Name, 0);
-    Type(kNameBox, name);
-    Click(kSendName);
+    Type(BoxAt(P::NameBox), name);
+    Click(ButtonAt(CommandIds::WifiSendName));
     WaitForResult(P::SendFailed);
     EXPECT_EQ(sent("SendChangeName"), std::vector<std::string>{name.toStdString()});
     EXPECT_TRUE(window->wifiName.isEmpty());
     // A closed panel sends nothing of what was typed into it.
     const size_t calls = KavixFake::calls().size();
-    Type(kNameBox, QStringLiteral("never sent"));
-    Click(kClose);
+    Type(BoxAt(P::NameBox), QStringLiteral("never sent"));
+    Click(ButtonAt(CommandIds::WifiClose));
     EXPECT_FALSE(panel.isVisible());
     EXPECT_TRUE(Flags().isEmpty());
     QApplication::processEvents();
@@ -175,11 +172,11 @@ TEST_F(WifiPanel, StatusAfterEachResult)
 TEST_F(WifiPanel, TheValueSentIsStoredNotTheBoxAtResultTime)
 {
     P &panel = Open();
-    Type(kNameBox, QStringLiteral("Room 12"));
+    Type(BoxAt(P::NameBox), QStringLiteral("Room 12"));
     KavixFake::hold(Command::Name);
-    Click(kSendName);
+    Click(ButtonAt(CommandIds::WifiSendName));
     ASSERT_TRUE(KavixFake::waitUntilHeld(Command::Name, std::chrono::seconds(10)));
-    Type(kNameBox, QStringLiteral("Typo"));
+    Type(BoxAt(P::NameBox), QStringLiteral("Typo"));
     KavixFake::release();
     WaitForResult(P::NameChanged);
     EXPECT_EQ(window->wifiName, QStringLiteral("Room 12"));
@@ -189,14 +186,14 @@ TEST_F(WifiPanel, TheValueSentIsStoredNotTheBoxAtResultTime)
 TEST_F(WifiPanel, TypingReplacesDeletingKeepsTheFirstCharacterReopeningKeepsTheValues)
 {
     P &panel = Open();
-    Type(kNameBox, QStringLiteral("abc"));
+    Type(BoxAt(P::NameBox), QStringLiteral("abc"));
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(panel.LineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(panel.Name(), QStringLiteral("a"));
-    Type(kPassBox, QStringLiteral("typed-pass"));
-    Click(kSendName);
+    Type(BoxAt(P::PassBox), QStringLiteral("typed-pass"));
+    Click(ButtonAt(CommandIds::WifiSendName));
     WaitForResult(P::NameChanged);
-    Click(kClose);
+    Click(ButtonAt(CommandIds::WifiClose));
     EXPECT_FALSE(panel.isVisible());
     EXPECT_TRUE(Flags().isEmpty());
     window->SetWifi();
@@ -207,7 +204,7 @@ TEST_F(WifiPanel, TypingReplacesDeletingKeepsTheFirstCharacterReopeningKeepsTheV
     EXPECT_TRUE(Flags().isEmpty());
     // The panel follows the main window's geometry, centred in its size.
     panel.MoveToCentreOf(QRect(50, 60, 800, 600));
-    EXPECT_EQ(panel.pos(), QPoint((800 - 360) / 2, (600 - 150) / 2));
+    EXPECT_EQ(panel.pos(), QPoint((800 - panel.width()) / 2, (600 - 150) / 2));
 }
 
 TEST_F(WifiPanel, ThePasswordIsDrawnAsBullets)
@@ -216,7 +213,6 @@ TEST_F(WifiPanel, ThePasswordIsDrawnAsBullets)
     // their name boxes, in clear, differ.
     auto draw = [](const QString &name, const QString &password) {
         P panel(name, password);
-        panel.resize(360, 150);
         QImage image(panel.size(), QImage::Format_ARGB32);
         image.fill(Qt::white);
         panel.render(&image);
@@ -224,8 +220,9 @@ TEST_F(WifiPanel, ThePasswordIsDrawnAsBullets)
     };
     const QImage a = draw(QStringLiteral("Lab 1"), QStringLiteral("secret12"));
     const QImage b = draw(QStringLiteral("Hall 9"), QStringLiteral("abcdefgh"));
-    const QRect passBox(64, 70, 100, 20);
-    const QRect nameBox(64, 40, 100, 20);
+    const P layout{QString(), QString()};
+    const QRect passBox = layout.Edit(P::PassBox)->GetRect();
+    const QRect nameBox = layout.Edit(P::NameBox)->GetRect();
     EXPECT_EQ(a.copy(passBox), b.copy(passBox));
     EXPECT_NE(a.copy(nameBox), b.copy(nameBox));
     P panel(QString(), QStringLiteral("secret12"));
@@ -245,8 +242,8 @@ TEST_F(WifiPanel, ARestartShowsTheKeyringsPasswordWithoutOneTheSessionsOnly)
     P &second = Open();
     EXPECT_TRUE(second.Password().isEmpty());
     EXPECT_EQ(wifiParts->Passwords().State(), WifiPasswordStore::Keyring::Absent);
-    Type(kPassBox, QStringLiteral("session-only"));
-    Click(kSendPass);
+    Type(BoxAt(P::PassBox), QStringLiteral("session-only"));
+    Click(ButtonAt(CommandIds::WifiSendPass));
     WaitForResult(P::PassChanged);
     EXPECT_EQ(wifiParts->Passwords().Password(), QStringLiteral("session-only"));
     EXPECT_TRUE(keyring->writes.empty());
@@ -303,6 +300,72 @@ TEST_F(WifiPanel, SettingsKeepTheNameNeverThePassword)
     P &again = Open();
     EXPECT_EQ(again.Name(), QStringLiteral("Room 12"));
     EXPECT_EQ(again.Password(), QStringLiteral("old-clear-pass"));
+}
+
+// In English the captions are longer than their column: the panel grows so that each caption,
+// and every status right of the send buttons, is whole at every screen scale; the boxes and
+// buttons keep their order, the close button its corner. One status shows at a time, the newest.
+TEST_F(WifiPanel, CaptionsAndStatusesAreWholeAndOneStatusShows)
+{
+    SetLangPackagePathForTest(qEnvironmentVariable("LUMARO_SOURCE_DIR") + QStringLiteral("/res/lang/lang.xml"));
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
+    const char *const statuses[] = {"STRING_ChandedWifiName", "STRING_ChandedWifiPass", "STRING_WifiNameNoNull",
+                                    "STRING_WifiPassless",    "STRING_SendFaild",       "STRING_DeletePassword"};
+    for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1600, 1200), QSize(2048, 1536)}) {
+        SCOPED_TRACE(screen.width());
+        ForceScreenMetrics(QRect(QPoint(), screen), QRect(QPoint(), screen));
+        const P panel{QString(), QString()};
+        const QFontMetrics metrics(panel.font());
+        const struct {
+            P::BoxId box;
+            const char *caption;
+            int send;
+        } rows[] = {{P::NameBox, "STRING_WifiName", CommandIds::WifiSendName},
+                    {P::PassBox, "STRING_WifiPass", CommandIds::WifiSendPass}};
+        for (const auto &r : rows) {
+            const QRect label = panel.LabelRect(r.box);
+            EXPECT_LE(metrics.horizontalAdvance(GetLangString(QLatin1String(r.caption))), label.width()) << r.caption;
+            const QRect box = panel.Edit(r.box)->GetRect();
+            const QRect send = panel.Button(r.send)->GetRect();
+            EXPECT_LT(label.right(), box.left());
+            EXPECT_LT(box.right(), send.left());
+            for (const char *status : statuses)
+                EXPECT_LE(send.right() + metrics.horizontalAdvance(GetLangString(QLatin1String(status))),
+                          panel.width())
+                    << status;
+        }
+        for (QVirBtton *b : panel.Buttons())
+            EXPECT_TRUE(panel.rect().contains(b->GetRect())) << b->GetID();
+        const QRect close = panel.Button(CommandIds::WifiClose)->GetRect();
+        EXPECT_LT(panel.width() - close.right(), close.width()) << "the close button left its corner";
+    }
+    ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+
+    auto draw = [](const QList<P::Status> &setInOrder) {
+        P panel{QString(), QString()};
+        for (P::Status s : setInOrder)
+            panel.SetFlag(s, true);
+        QImage image(panel.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        panel.render(&image);
+        return image;
+    };
+    const struct {
+        QList<P::Status> set;
+        P::Status shown;
+    } cases[] = {
+        {{P::NameChanged, P::SendFailed}, P::SendFailed},
+        {{P::SendFailed, P::NameChanged}, P::NameChanged},
+        {{P::SendFailed, P::NameEmpty}, P::NameEmpty},
+        {{P::PassChanged, P::NameChanged}, P::NameChanged},
+        {{P::NameChanged, P::PassRemoved}, P::PassRemoved},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.shown));
+        EXPECT_EQ(draw(c.set), draw({c.shown}));
+    }
+    SetLangPackagePathForTest(QString());
+    ResetLanguagesForTest();
 }
 
 } // namespace

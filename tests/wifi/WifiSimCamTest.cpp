@@ -30,6 +30,7 @@ protected:
         options.port = 0;
         options.rows = {{320, 240, 10}, {640, 480, 15}}; // the first row is current
         options.applyDelayMs = 100;
+        options.rebootMs = 3000; // longer than the link waits for a picture
         camera = std::make_unique<SimCam>(std::move(options));
         QString error;
         ASSERT_TRUE(camera->start(&error)) << error.toStdString();
@@ -44,6 +45,8 @@ protected:
         QObject::connect(ov.get(), &OvInterface::ChangedResolut, &receiver, [this] { ++sizeChanges; },
                          Qt::QueuedConnection);
         QObject::connect(ov.get(), &OvInterface::GetResolutionCount, &receiver, [this](int n) { count = n; },
+                         Qt::QueuedConnection);
+        QObject::connect(ov.get(), &OvInterface::CaptureRefused, &receiver, [this] { ++refusals; },
                          Qt::QueuedConnection);
     }
     void TearDown() override
@@ -64,6 +67,7 @@ protected:
     QObject receiver;
     int sizeChanges = 0;
     int count = 0;
+    int refusals = 0;
 };
 
 TEST_F(WifiSimCam, ASizeStepReachesTheCameraThenItsFramesArriveAndARecordingOfThemPlays)
@@ -98,6 +102,29 @@ TEST_F(WifiSimCam, ASizeStepReachesTheCameraThenItsFramesArriveAndARecordingOfTh
     EXPECT_EQ(facts.height, 480);
     EXPECT_NEAR(facts.duration, seconds, 0.1 * seconds);
     EXPECT_NEAR(facts.fps, 15, 0.5) << "the camera's rate at its new size";
+}
+
+// The camera restarts and sends nothing for longer than the link waits: a snapshot asked for
+// while it is away is refused (at once, or when the picture is found gone), never saved from
+// the pictures that come back; one asked for after they came back is saved.
+TEST_F(WifiSimCam, ASnapshotWhileTheCameraIsAwayIsRefusedAndNotSavedLater)
+{
+    ov->StartPreview();
+    ASSERT_TRUE(waitUntil([&] { return host->frameCount() > 0; })) << "no frame";
+    ov->RequestReboot();
+    ASSERT_TRUE(waitUntil([&] { return camera->state()[QStringLiteral("rebooting")].toBool(); }));
+    const QString away = dir.filePath(QStringLiteral("away.jpg"));
+    ov->RequestCapture(away, false, {}, false, 0);
+    ASSERT_TRUE(waitUntil([&] { return refusals == 1; })) << "the snapshot was neither refused nor dropped";
+
+    ASSERT_TRUE(waitUntil([&] { return !camera->state()[QStringLiteral("rebooting")].toBool(); }));
+    const int before = host->frameCount();
+    ASSERT_TRUE(waitUntil([&] { return host->frameCount() > before + 2; })) << "no pictures after the restart";
+    const QString back = dir.filePath(QStringLiteral("back.jpg"));
+    ov->RequestCapture(back, false, {}, false, 0);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(back).size() > 0; })) << "no snapshot once the camera is back";
+    EXPECT_FALSE(QFile::exists(away));
+    EXPECT_EQ(refusals, 1);
 }
 
 } // namespace
