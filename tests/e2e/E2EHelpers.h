@@ -389,6 +389,10 @@ public:
         env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display.Display()));
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // A session bus where a desktop keeps one, and none there: without an address libdbus
+        // starts a bus through the private display, which on a loaded machine holds the
+        // program's first window (its accessibility bridge asks the bus) for tens of seconds.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QString::number(demoCameras));
