@@ -3,6 +3,9 @@
 #include "ComparisonCameraFixture.h"
 #include "CompareHost.h"
 #include "QVideoWidget.h"
+#include "TestTime.h"
+
+#include <QScopeGuard>
 
 #include <atomic>
 #include <thread>
@@ -51,6 +54,13 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
     std::atomic<bool> stop{false};
     std::atomic<int> pushed{0};
     std::vector<std::thread> cameras;
+    // Stops and joins the cameras on every way out, a failed assertion too.
+    const auto joiner = qScopeGuard([&] {
+        stop = true;
+        for (std::thread &t : cameras)
+            if (t.joinable())
+                t.join();
+    });
     for (int t = 0; t < 2; ++t)
         cameras.emplace_back([&, t] {
             while (!stop.load()) {
@@ -75,11 +85,9 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
         ui.filesAnswers.push_back({pic, pic, pic});
         page()->HandleBtnInd(506);
     }
-    // The routes stay open throughout: both threads kept delivering.
+    // The routes stay open throughout: both threads keep delivering.
     const int pushedBefore = pushed.load();
-    for (int i = 0; i < 2000 && pushed.load() < pushedBefore + 10; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GT(pushed.load(), pushedBefore + 10);
+    ASSERT_TRUE(waitByClock([&] { return pushed.load() >= pushedBefore + 10; }));
     stop = true;
     for (std::thread &t : cameras)
         t.join();

@@ -8,6 +8,7 @@
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
+#include "TestTime.h"
 
 #include <QSignalSpy>
 
@@ -177,9 +178,7 @@ TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
             ++pushed;
         }
     });
-    for (int i = 0; i < 2000 && pushed.load() < 10; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GE(pushed.load(), 10);
+    ASSERT_TRUE(waitByClock([&] { return pushed.load() >= 10; }));
     ASSERT_GT(pane(0)->FrameCount(), 0);
     // What the destructor does first: close the routes, then wait for those in flight.
     window->exiting = true;
@@ -187,8 +186,7 @@ TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
     { std::unique_lock routes(window->RoutingLock()); }
     const int delivered = pane(0)->FrameCount() + live()->FrameCount();
     const int pushedAtClose = pushed.load();
-    for (int i = 0; i < 2000 && pushed.load() < pushedAtClose + 10; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitByClock([&] { return pushed.load() >= pushedAtClose + 10; }));
     EXPECT_EQ(pane(0)->FrameCount() + live()->FrameCount(), delivered);
     stop = true;
     pusher.join();

@@ -3,6 +3,7 @@
 // sets it where cores are few). A bound only costs time when a test fails, so it may be generous.
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 inline int TestTimeScale()
 {
@@ -22,4 +23,18 @@ inline int ScaledMs(int ms)
 inline std::chrono::milliseconds Scaled(std::chrono::milliseconds bound)
 {
     return bound * TestTimeScale();
+}
+
+// Sleeps until `done` holds or the bound (scaled) passes, taking no events: for tests whose
+// other threads must not meet the GUI thread's queue. Returns whether `done` held.
+template <typename Done>
+bool waitByClock(Done &&done, std::chrono::milliseconds bound = std::chrono::seconds(30))
+{
+    const auto end = std::chrono::steady_clock::now() + Scaled(bound);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 // thread changes the pane count, resets panes, imports pictures and offers panes to the
 // camera. No frame may reach a pane that is gone.
 #include "CompareFakes.h"
+#include "TestTime.h"
 
 #include <thread>
 
@@ -54,9 +55,7 @@ TEST_F(CompareFixture, FramesRaceLayoutsResetsAndImports)
     }
     // The route stayed open throughout: the thread kept delivering.
     const int pushedBefore = pushed.load();
-    for (int i = 0; i < 5000 && pushed.load() < pushedBefore + 10; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_GT(pushed.load(), pushedBefore + 10);
+    EXPECT_TRUE(waitByClock([&] { return pushed.load() >= pushedBefore + 10; }));
     stop = true;
     camera.join();
     waitFor([] { return false; }, 50);

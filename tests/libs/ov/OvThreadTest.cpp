@@ -1,5 +1,6 @@
 // The library under concurrent use (run under ThreadSanitizer and AddressSanitizer).
 #include "OvTestSupport.h"
+#include "TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,7 @@ TEST(OvThreads, ReleaseRacingAnOperation)
                     break;
             }
         });
-        for (int i = 0; i < 2000 && !started; ++i)
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        waitByClock([&] { return started.load(); });
         EXPECT_EQ(ovReleaseImage(shared), 0);
         worker.join();
         EXPECT_GT(succeeded.load(), 0);
