@@ -82,13 +82,15 @@ QMainWidget::QMainWidget(QWidget *parent)
         return v;
     });
     snapPage->hide();
-    if (m_wnd)
+    if (m_wnd) {
+        m_wnd->PublishRoutes(this);
         m_wnd->pagesReady = true;
+    }
 }
 
 QMainWidget::~QMainWidget()
 {
-    // The main window holds its routing lock while the switcher goes.
+    // The main window has closed the routes to these pages before.
     delete presentPage;
     presentPage = nullptr;
     delete videoPage;

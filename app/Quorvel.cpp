@@ -39,6 +39,7 @@
 #include "QWindDnToolbar.h"
 #include "QWinMarkToolBar.h"
 #include "ResolutionStepper.h"
+#include "FrameRouter.h"
 #include "ScreenMetrics.h"
 #include "ToolTypes.h"
 #include "UiServices.h"
@@ -93,6 +94,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     , m_browserHost(std::make_unique<QuorvelBrowserHost>(*this))
     , m_extrasHost(std::make_unique<QuorvelExtrasHost>(*this))
     , m_recordContext(std::make_unique<QuorvelRecordContext>(*this))
+    , m_router(std::make_unique<FrameRouter>(FrameRouter::Shell{pagesReady, exiting, m_CurViewType}))
     , m_isProgramRunning([](const QString &name) { return ProcessList::IsProgramRunning(name); })
     , m_startDetached([](const QString &program, const QStringList &args) {
         return QProcess::startDetached(program, args);
@@ -100,6 +102,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
 {
     // The USB program's camera parts: property panel, device events, companion program.
     const bool usb = BuildTraits::current().usbCameraWindow;
+    // From a camera thread; the comparison page hears it on the GUI thread.
+    connect(m_router.get(), &FrameRouter::PaneCameraStopped, this, &Quorvel::ConsigWndDevStoped);
     if (m_mainWndSlot) {
         m_mainWndSlot->store(this);
         BrowserHost::Install(m_browserHost.get());
@@ -254,7 +258,10 @@ Quorvel::~Quorvel()
         ov->DetachHost();
         ov->SetRecordContext(nullptr);
     }
-    std::unique_lock routes(m_routeLock);
+    // Waits for the routings in flight; after it no frame reaches a window.
+    m_router->Publish({});
+    m_router->SetStepper(nullptr);
+    m_router->PublishAssist(nullptr, nullptr);
 
     auto drop = [](auto *&p) {
         delete p;
@@ -309,84 +316,47 @@ void Quorvel::RestoreNormalWindow()
 
 // ---------------------------------------------------------------- frame routers
 
-void Quorvel::DispatchVideoFrame(const QImage &image, const QString &)
+void Quorvel::DispatchVideoFrame(const QImage &image, const QString &modelId)
 {
-    if (!pagesReady.load() || exiting.load())
-        return;
-    std::shared_lock routes(m_routeLock);
-    // Checked again under the lock: teardown clears them before it takes the lock.
-    if (!pagesReady.load() || exiting.load() || !mainWidget)
-        return;
-    switch (m_CurViewType.load()) {
-    case ViewTypes::Video:
-        PostFrame(mainWidget->videoPage->GetVideoShow(), image);
-        PostLabelRefresh(image.size());
-        break;
-    case ViewTypes::Snap:
-        if (mainWidget->snapPage->IsActive())
-            mainWidget->snapPage->setImage(image);
-        break;
-    case ViewTypes::Comparison:
-        if (BuildTraits::current().bindComparisonPane)
-            mainWidget->presentPage->DeliverToBoundPane(image, cameraBinding, *this);
-        else
-            mainWidget->presentPage->DeliverMainFrame(image, mainWidget->videoPage->GetVideoShow(), *this);
-        break;
-    default:
-        break;
-    }
-}
-
-void Quorvel::PostFrame(QVideoShowWidget *view, const QImage &image)
-{
-    // Each view posts its repaint to the GUI thread's one event queue; Qt's lock there is
-    // invisible to the thread checker, so the routers' posts are serialised by one it sees.
-    std::lock_guard lock(m_postLock);
-    view->setImage(image);
-}
-
-void Quorvel::PostLabelRefresh(QSize frameSize)
-{
-    if (!Stepper())
-        return;
-    // The label follows the frame's size and the camera's place in its list: a frame that
-    // changes neither asks the GUI thread for nothing.
-    const OvInterface *ov = GetOvInterface();
-    const int position = ov ? ov->GetResolutionPosition() : -1;
-    const quint64 key = quint64(quint16(frameSize.width())) << 48 | quint64(quint16(frameSize.height())) << 32
-                        | quint32(position);
-    if (m_labelKey.exchange(key) == key || m_labelRefreshPending.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            // Cleared first: a frame arriving during the refresh asks for the next one.
-            m_labelRefreshPending = false;
-            if (ResolutionStepper *stepper = Stepper())
-                stepper->UpdateResolutionLabel();
-        },
-        Qt::QueuedConnection);
-}
-
-ResolutionStepper *Quorvel::Stepper() const
-{
-    if (ResolutionStepper *stepper = m_stepperOverride.load())
-        return stepper;
-    return mainWidget && mainWidget->videoPage ? mainWidget->videoPage->GetResolutionStepper() : nullptr;
+    m_router->DispatchVideoFrame(image, modelId);
 }
 
 void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
 {
-    if (exiting.load())
-        return;
-    std::shared_lock routes(m_routeLock);
-    if (exiting.load())
-        return;
-    if (pagesReady.load() && mainWidget && mainWidget->presentPage
-        && mainWidget->presentPage->DeliverDeviceFrame(image, devName, *this))
-        return;
-    if (m_assisWidget && m_assisWidget->GetDevPid() == devName)
-        m_assisWidget->SetImage(image);
+    m_router->DispatchDeviceFrame(image, devName);
+}
+
+void Quorvel::PublishRoutes(QMainWidget *pages)
+{
+    FrameRouter::Routes routes;
+    if (pages->videoPage)
+        routes.live = &pages->videoPage->GetVideoShow()->Feed();
+    if (pages->snapPage)
+        routes.snap = &pages->snapPage->Feed();
+    m_router->Publish(routes);
+    ResolutionStepper *stepper = m_stepperOverride;
+    if (!stepper && pages->videoPage)
+        stepper = pages->videoPage->GetResolutionStepper();
+    m_router->SetStepper(stepper);
+}
+
+void Quorvel::SetAssistWindow(QAssisDevWidget *assist)
+{
+    m_router->PublishAssist(assist ? &assist->Feed() : nullptr, assist ? &assist->SnapshotRequest() : nullptr);
+    m_assisWidget = assist;
+}
+
+void Quorvel::SetResolutionStepper(ResolutionStepper *stepper)
+{
+    m_stepperOverride = stepper;
+    m_router->SetStepper(Stepper());
+}
+
+ResolutionStepper *Quorvel::Stepper() const
+{
+    if (m_stepperOverride)
+        return m_stepperOverride;
+    return mainWidget && mainWidget->videoPage ? mainWidget->videoPage->GetResolutionStepper() : nullptr;
 }
 
 void Quorvel::HandleAddDev(QString idx)
@@ -1052,14 +1022,14 @@ void Quorvel::HandlResolutionCount(int ncount)
         return;
     stepper->SetResolutionCount(ncount);
     resolutionCountShown = true;
-    LabelNeedsRefresh();
+    m_router->LabelNeedsRefresh();
 }
 
 void Quorvel::HandlResolutionIndex(int idx)
 {
     if (ResolutionStepper *stepper = Stepper())
         stepper->SetCurIndex(idx);
-    LabelNeedsRefresh();
+    m_router->LabelNeedsRefresh();
 }
 
 void Quorvel::timerGetResolutionIndextDown()
@@ -1070,7 +1040,7 @@ void Quorvel::timerGetResolutionIndextDown()
     const int position = ov ? ov->GetResolutionPosition() : -1;
     if (ResolutionStepper *stepper = Stepper())
         stepper->SetCurIndex(position);
-    LabelNeedsRefresh(); // a stepper set to an unknown place is raised by the next frame
+    m_router->LabelNeedsRefresh(); // a stepper set to an unknown place is raised by the next frame
 }
 
 // ---------------------------------------------------------------- the camera's Wi-Fi

@@ -2,10 +2,8 @@
 
 #include "CommandIds.h"
 #include "CompareHost.h"
-#include "PaneBinding.h"
 #include "QInitFileSetting.h"
 #include "QToolPen.h"
-#include "RouteLock.h"
 #include "ToolTypes.h"
 #include "VideoPageParts.h"
 
@@ -39,6 +37,7 @@ class QShortcut;
 class QMainWidget;
 class QNavigationWidget;
 class QProgressDialog;
+class FrameRouter;
 class QuorvelHost;
 class QuorvelMarkHost;
 class QuorvelNavigationHost;
@@ -59,9 +58,9 @@ class ResolutionStepper;
 class WindowStrategy;
 
 // The main window. Its settings record is loaded before any of its widgets exist and is
-// written when the window is destroyed. Frames reach it on camera threads (the routers);
-// everything else runs on the GUI thread.
-class Quorvel : public QMainWindow, public QInitFileSetting, private PaneFrameSink
+// written when the window is destroyed. Camera frames pass its frame router, which reads what
+// the window publishes; everything else runs on the GUI thread.
+class Quorvel : public QMainWindow, public QInitFileSetting
 {
     Q_OBJECT
 public:
@@ -95,7 +94,7 @@ public:
     QNavigationWidget *navigation = nullptr;
     // The annotation toolbar; the wheel owns it.
     QWinMarkToolBar *markToolBar = nullptr;
-    // The assistant-camera window, null until opened.
+    // The assistant-camera window, null until opened (SetAssistWindow).
     QAssisDevWidget *m_assisWidget = nullptr;
     // The camera property panel, a child of this window; the bottom toolbar shows and hides it.
     QVideoPropertyChange *propertyPanel = nullptr;
@@ -114,8 +113,6 @@ public:
     QAboutDialog *aboutBox = nullptr;
     // Set by ExitSoft(1); both routers drop frames from then on.
     std::atomic<bool> exiting{false};
-    // The comparison pane the camera is bound to where panes bind by position.
-    PaneBinding cameraBinding;
     // The camera's size count has reached the bottom bar (once).
     bool resolutionCountShown = false;
     // Gives the bottom bar the camera's position once, a second after start (Wi-Fi program).
@@ -135,12 +132,14 @@ public:
     void PlaceToolBars();
     void RestoreNormalWindow();
 
-    // ---- frames (camera threads) ----
+    // ---- frames (camera threads): the frame router's ----
     void DispatchVideoFrame(const QImage &image, const QString &modelId);
     void DispatchDeviceFrame(const QImage &image, const QString &devName);
-    // Held shared by the routers; taken exclusively (GUI thread) to change what they read:
-    // the pages, the comparison panes, the assistant window.
-    RouteLock &RoutingLock() { return m_routeLock; }
+    FrameRouter &Router() const { return *m_router; }
+    // GUI thread: the assistant-camera window the routers feed (null: none).
+    void SetAssistWindow(QAssisDevWidget *assist);
+    // The pages exist: the routers may reach their views.
+    void PublishRoutes(QMainWidget *pages);
     // What the video page asks of this window.
     VideoHost *GetVideoHost() const;
     const VideoPageParts &GetVideoPageParts() const { return m_videoPageParts; }
@@ -150,14 +149,10 @@ public:
     CompareHost *GetCompareHost() const;
     // What the assistant window asks of this window.
     AssistHost *GetAssistHost() const;
-    // The video page's resolution stepper (null with the USB bar). Any thread.
+    // The video page's resolution stepper (null with the USB bar).
     ResolutionStepper *Stepper() const;
     // Tests: a stepper in place of the bar's; null gives the bar's back.
-    void SetResolutionStepper(ResolutionStepper *stepper)
-    {
-        m_stepperOverride.store(stepper);
-        LabelNeedsRefresh();
-    }
+    void SetResolutionStepper(ResolutionStepper *stepper);
     WindowStrategy *Strategy() const { return m_strategy.get(); }
 
     // ---- pens and palette ----
@@ -280,38 +275,23 @@ private:
     void SetScreenLayers(int buttonId);
     QString UniqueName(const QString &folder, const QString &prefix);
     void TraceExit(const char *step);
-    void PostFrame(QVideoShowWidget *view, const QImage &image);
-    // The bottom bar's resolution label follows live frames: one refresh pending at most.
-    void PostLabelRefresh(QSize frameSize);
-    // The next frame asks for a label refresh whatever its size (the stepper was changed).
-    void LabelNeedsRefresh() { m_labelKey.store(kNoLabelKey); }
     void ConnectWifiLink();
     void ShowDeviceMessage(const QString &text);
     void BuildSettingsDialog(int audioCount);
     void RefreshSettingsDialog();
     void FitOcrLanguageColumns();
-    void PostPaneFrame(QVideoShowWidget *view, const QImage &image) override { PostFrame(view, image); }
-    void PaneCameraStopped(int i) override { emit ConsigWndDevStoped(i); }
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     VideoPageParts m_videoPageParts;
     std::unique_ptr<WindowStrategy> m_strategy;
-    std::atomic<ResolutionStepper *> m_stepperOverride{nullptr};
-    std::atomic<bool> m_labelRefreshPending{false};
-    // What the label last followed: frame size and the camera's place in its list, packed.
-    static constexpr quint64 kNoLabelKey = ~quint64(0);
-    std::atomic<quint64> m_labelKey{kNoLabelKey};
+    ResolutionStepper *m_stepperOverride = nullptr;
+    std::unique_ptr<FrameRouter> m_router;
     std::unique_ptr<QuorvelHost> m_host;
     std::unique_ptr<QuorvelVideoHost> m_videoHost;
     std::unique_ptr<QuorvelCompareHost> m_compareHost;
     std::unique_ptr<QuorvelBrowserHost> m_browserHost;
     std::unique_ptr<QuorvelExtrasHost> m_extrasHost;
     std::unique_ptr<QuorvelRecordContext> m_recordContext;
-    // Threads: the routing lock is taken before the comparison page's pane-list lock and the
-    // views' locks; the post lock only inside PostFrame, before the view's image lock
-    // (docs/threads.md).
-    RouteLock m_routeLock;
-    std::mutex m_postLock;
     int m_curToolType = 0;
     int m_curMarkButton = CommandIds::MarkSelect;
     // Ctrl+F of the whole program, live while the desktop page is up; a child of the wheel,

@@ -1,5 +1,7 @@
 #include "QuorvelCompareHost.h"
 
+#include "FrameRouter.h"
+
 #include "BuildTraits.h"
 #include "OvInterface.h"
 #include "QAssisDevWidget.h"
@@ -101,5 +103,10 @@ void QuorvelCompareHost::SetFrameProcessingOn(bool on)
 
 PaneBinding *QuorvelCompareHost::CameraBinding()
 {
-    return BuildTraits::current().bindComparisonPane ? &m_window.cameraBinding : nullptr;
+    return BuildTraits::current().bindComparisonPane ? &m_window.Router().Binding() : nullptr;
+}
+
+FrameRouter *QuorvelCompareHost::Router()
+{
+    return &m_window.Router();
 }

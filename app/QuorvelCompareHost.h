@@ -38,6 +38,7 @@ public:
     void OpenInDirectoryPage(const QString &folder, const QString &file) override;
     IMarkHost *GetMarkHost() const override;
     PaneBinding *CameraBinding() override;
+    FrameRouter *Router() override;
     IFrameSwitch *FrameSwitch() override { return this; }
     // The device interface as it is now: the window may outlive it.
     void SetFrameProcessingOn(bool on) override;

@@ -1,5 +1,7 @@
 #include "QuorvelHost.h"
 
+#include "FrameRouter.h"
+
 #include "QAssisDevWidget.h"
 #include "QMainWidget.h"
 #include "Quorvel.h"
@@ -9,7 +11,6 @@
 
 #include <QMetaObject>
 
-#include <shared_mutex>
 
 void QuorvelHost::DispatchVideoFrame(const QImage &image, const QString &modelId)
 {
@@ -81,21 +82,15 @@ void QuorvelHost::SetAssistCamera(QCamaraDevice *device)
 
 bool QuorvelHost::AssistSnapshotRequest(const QString &modelId, float *angle, QString *path)
 {
-    // The window is changed only under the exclusive routing lock.
-    std::shared_lock routes(m_window.RoutingLock());
-    return m_window.m_assisWidget && m_window.m_assisWidget->TakeSnapshotRequest(modelId, angle, path);
+    return m_window.Router().PendingAssistSnapshot(modelId, angle, path);
 }
 
 void QuorvelHost::AssistSnapshotSaved()
 {
-    std::shared_lock routes(m_window.RoutingLock());
-    if (m_window.m_assisWidget)
-        m_window.m_assisWidget->SnapshotSaved();
+    m_window.Router().AssistSnapshotSaved();
 }
 
 void QuorvelHost::AssistSnapshotFailed()
 {
-    std::shared_lock routes(m_window.RoutingLock());
-    if (m_window.m_assisWidget)
-        m_window.m_assisWidget->SnapshotFailed();
+    m_window.Router().AssistSnapshotFailed();
 }

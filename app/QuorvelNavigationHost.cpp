@@ -242,10 +242,8 @@ void QuorvelNavigationHost::ShowAssistantWindow()
     OvInterface *ov = GetOvInterface();
     if (!ov || !ov->IsMainCameraOpen())
         return;
-    // Built aside, then published under the routing lock the frame routers read it under.
-    auto *assist = new QAssisDevWidget(nullptr, ov, m_window.GetAssistHost());
-    std::unique_lock routes(m_window.RoutingLock());
-    m_window.m_assisWidget = assist;
+    // Built aside, then published to the frame routers.
+    m_window.SetAssistWindow(new QAssisDevWidget(nullptr, ov, m_window.GetAssistHost()));
 }
 
 void QuorvelNavigationHost::ResetVideoProperty()

@@ -1,5 +1,7 @@
 #include "QAssisDevWidget.h"
 
+#include "GuiThreadCheck.h"
+
 #include "AssistFileNames.h"
 #include "AssistHost.h"
 #include "CommandIds.h"
@@ -48,6 +50,8 @@ QAssisDevWidget::QAssisDevWidget(QWidget *parent, OvInterface *ov, AssistHost *h
     if (m_camera) {
         m_hasCamera = true;
         m_modelId = m_camera->GetModelId();
+        m_feed.SetName(m_modelId);
+        m_snapRequest.SetModelId(m_modelId);
         m_cameraType = m_camera->GetSubtype();
         connect(m_camera, &QCamaraDevice::OpenFinished, this, &QAssisDevWidget::HandleOpenFinished);
         m_outputType = m_cameraType == 3 ? 2 : m_cameraType;
@@ -61,6 +65,8 @@ QAssisDevWidget::QAssisDevWidget(const QString &modelId, QWidget *parent)
     : QWidget(parent)
     , m_modelId(modelId)
 {
+    m_feed.SetName(m_modelId);
+    m_snapRequest.SetModelId(m_modelId);
     Build();
 }
 
@@ -94,15 +100,14 @@ void QAssisDevWidget::Build()
     move(int(20 * s), int(20 * s));
     m_tip = new QTitleTip(this);
     m_tip->hide();
-    connect(this, &QAssisDevWidget::AssistScanFinished, this, &QAssisDevWidget::HandleAssistSnap,
+    // The frame thread's reports arrive queued and are passed on from the GUI thread.
+    connect(&m_snapRequest, &AssistSnapshotRequest::SavedSignal, this, &QAssisDevWidget::AssistScanFinished,
             Qt::QueuedConnection);
-    connect(this, &QAssisDevWidget::AssistScanFailed, this, &QAssisDevWidget::HandleAssistSnapFailed,
+    connect(&m_snapRequest, &AssistSnapshotRequest::FailedSignal, this, &QAssisDevWidget::AssistScanFailed,
             Qt::QueuedConnection);
-    connect(this, &QAssisDevWidget::FrameArrived, this, [this] {
-        m_repaintPending.store(false);
-        QReadLocker lock(&m_geometryLock);
-        update(m_pictureRect);
-    }, Qt::QueuedConnection);
+    connect(this, &QAssisDevWidget::AssistScanFinished, this, &QAssisDevWidget::HandleAssistSnap);
+    connect(this, &QAssisDevWidget::AssistScanFailed, this, &QAssisDevWidget::HandleAssistSnapFailed);
+    connect(&m_feed, &FrameSlot::FrameReady, this, &QAssisDevWidget::OnFrameReady, Qt::QueuedConnection);
 }
 
 QAssisDevWidget::~QAssisDevWidget()
@@ -156,7 +161,6 @@ void QAssisDevWidget::LayoutButtons()
 void QAssisDevWidget::UpdateRects()
 {
     const double s = GetScaleFactor();
-    QWriteLocker lock(&m_geometryLock);
     m_pictureRect = QRect(int(3 * s + 5), int(3 * s + 5), int(m_windowRect.width() - 6 * s - 10),
                           int(m_windowRect.height() - 6 * s - 10));
     m_innerRect = QRect(0, 0, m_windowRect.width() - 5, m_windowRect.height() - 5);
@@ -164,7 +168,6 @@ void QAssisDevWidget::UpdateRects()
 
 QRect QAssisDevWidget::GetPictureRect() const
 {
-    QReadLocker lock(&m_geometryLock);
     return m_pictureRect;
 }
 
@@ -219,59 +222,30 @@ bool QAssisDevWidget::OpenDeviceAt(int index)
 
 void QAssisDevWidget::SetImage(const QImage &image)
 {
-    if (image.isNull()) {
-        // One box at a time, however many camera frames ask for it.
-        if (!m_emptyBoxPending.exchange(true))
-            QMetaObject::invokeMethod(this, [this] {
-                ShowBox("STRING_ImageEmpty");
-                m_emptyBoxPending.store(false);
-            }, Qt::QueuedConnection);
-        return;
+    CheckGuiThread("QAssisDevWidget::SetImage");
+    m_feed.Offer(image);
+}
+
+void QAssisDevWidget::OnFrameReady()
+{
+    CheckGuiThread("QAssisDevWidget::OnFrameReady");
+    m_feed.RepaintTaken();
+    FrameSlot::Taken taken = m_feed.Take();
+    if (taken.fresh) {
+        m_frame = std::move(taken.image);
+        update(m_pictureRect);
     }
-    {
-        QWriteLocker lock(&m_imageLock);
-        m_frame = image.copy();
+    // One box at a time, however many camera frames ask for it.
+    if (taken.empty && !m_emptyBoxShown) {
+        m_emptyBoxShown = true;
+        ShowBox("STRING_ImageEmpty");
+        m_emptyBoxShown = false;
     }
-    m_frames.fetch_add(1);
-    // One repaint waiting is enough, however fast the frames come.
-    if (!m_repaintPending.exchange(true))
-        emit FrameArrived();
-}
-
-QImage QAssisDevWidget::CurrentFrame() const
-{
-    QReadLocker lock(&m_imageLock);
-    return m_frame;
-}
-
-bool QAssisDevWidget::TakeSnapshotRequest(const QString &modelId, float *angle, QString *path) const
-{
-    if (modelId != m_modelId || !m_snapPending.load(std::memory_order_acquire))
-        return false;
-    std::lock_guard lock(m_snapLock);
-    if (angle)
-        *angle = m_snapAngle;
-    if (path)
-        *path = m_snapPath;
-    return true;
-}
-
-void QAssisDevWidget::SnapshotSaved()
-{
-    if (m_snapPending.exchange(false))
-        emit AssistScanFinished();
-}
-
-void QAssisDevWidget::SnapshotFailed()
-{
-    if (m_snapPending.exchange(false))
-        emit AssistScanFailed();
 }
 
 QString QAssisDevWidget::GetSnapshotPath() const
 {
-    std::lock_guard lock(m_snapLock);
-    return m_snapPath;
+    return m_snapRequest.Path();
 }
 
 void QAssisDevWidget::HandleOpenFinished(int nState)
@@ -358,14 +332,11 @@ void QAssisDevWidget::Snapshot()
                                         SnapshotCannotSaveText(folder));
         return;
     }
-    {
-        std::lock_guard lock(m_snapLock);
-        // The last name may still be waiting for its frame: it counts as taken.
-        m_snapPath = AssistFileNames::UniqueSnapshotName(folder, QDateTime::currentDateTime(), m_host->FormatName(),
-                                                         m_snapPath);
-        m_snapAngle = float(m_angle);
-    }
-    m_snapPending.store(true, std::memory_order_release);
+    // The last name may still be waiting for its frame: it counts as taken.
+    m_snapRequest.File(m_modelId,
+                       AssistFileNames::UniqueSnapshotName(folder, QDateTime::currentDateTime(),
+                                                           m_host->FormatName(), m_snapRequest.Path()),
+                       float(m_angle));
 }
 
 void QAssisDevWidget::Record()
@@ -591,8 +562,6 @@ void QAssisDevWidget::paintEvent(QPaintEvent *)
     if (!m_hasCamera && m_modelId.isEmpty()) {
         painter.drawText(picture, Qt::AlignCenter, GetLangString(QStringLiteral("STRING_NoAssiDev")));
     } else {
-        QReadLocker geometry(&m_geometryLock);
-        QReadLocker image(&m_imageLock);
         if (!m_frame.isNull()) {
             painter.save();
             painter.setTransform(m_rotation, true);

@@ -2,6 +2,8 @@
 // The assistant-camera window: a second camera's picture in a small frameless window that
 // can be moved, resized and shown full screen, with buttons to close, turn the picture,
 // take a snapshot into "Assist Files", record, and choose the output type and frame size.
+#include "AssistSnapshotRequest.h"
+#include "FrameSlot.h"
 #include "IBtEvent.h"
 
 #include <QImage>
@@ -50,17 +52,24 @@ public:
     // The facade drops and returns the camera when it is unplugged and comes back.
     void SetCamera(QCamaraDevice *camera);
 
-    // Camera thread: the frame is copied and the repaint posted.
+    // GUI thread: a picture shown as a camera frame would be.
     void SetImage(const QImage &image);
-    int FrameCount() const { return m_frames.load(); }
-    QImage CurrentFrame() const;
+    // Where the frame router offers this window's camera frames (camera threads); its name
+    // is the window's model id.
+    FrameSlot &Feed() { return m_feed; }
+    int FrameCount() const { return m_feed.Count(); }
+    // Any thread: the newest frame.
+    QImage CurrentFrame() const { return m_feed.Newest(); }
 
-    // Camera thread: when a snapshot of modelId is pending, its angle and path.
-    bool TakeSnapshotRequest(const QString &modelId, float *angle, QString *path) const;
-    // Camera thread: the pending snapshot is on disk.
-    void SnapshotSaved();
-    // Camera thread: the pending snapshot could not be saved.
-    void SnapshotFailed();
+    // The pending snapshot as the frame thread takes it (camera threads reach it through the
+    // frame router).
+    AssistSnapshotRequest &SnapshotRequest() { return m_snapRequest; }
+    bool TakeSnapshotRequest(const QString &modelId, float *angle, QString *path) const
+    {
+        return m_snapRequest.Pending(modelId, angle, path);
+    }
+    void SnapshotSaved() { m_snapRequest.Saved(); }
+    void SnapshotFailed() { m_snapRequest.Failed(); }
 
     int GetAngle() const { return m_angle; }
     QTransform GetRotation() const { return m_rotation; }
@@ -92,8 +101,6 @@ public:
 signals:
     void AssistScanFinished();
     void AssistScanFailed();
-    // The posted repaint of a frame.
-    void FrameArrived();
 
 public slots:
     void HandleOpenFinished(int nState);
@@ -125,12 +132,12 @@ private:
     void StopRecordingIfRunning();
     int HitPart(QPoint pt) const;
     void ShowBox(const char *textId);
+    // The newest frame of the slot becomes the picture; an empty one is told once.
+    void OnFrameReady();
 
     QString m_modelId;
     bool m_opened = false;
     int m_angle = 0;
-    std::atomic<bool> m_snapPending{false};
-    QString m_snapPath;
     QSize m_frameSize;
     int m_outputType = 2;
     int m_sizeIndex = 0;
@@ -153,21 +160,16 @@ private:
     QRect m_savedRect;
     QRect m_innerRect;
     std::unique_ptr<QPixmap> m_hoverPics[3];
-    QImage m_frame;
+    FrameSlot m_feed{FrameSlot::EmptyFrames::Reported};
+    QImage m_frame; // what is painted
+    AssistSnapshotRequest m_snapRequest;
     int m_hitPart = -1;
     QCamaraDevice *m_camera = nullptr;
     QList<QVirBtton *> m_buttons;
-    mutable QReadWriteLock m_geometryLock;
-    mutable QReadWriteLock m_imageLock;
-    // Path and angle of the pending snapshot, read by the camera thread.
-    mutable std::mutex m_snapLock;
-    float m_snapAngle = 0;
     QTitleTip *m_tip = nullptr;
     QSnapTipWidget *m_snapTip = nullptr;
     bool m_recording = false;
-    std::atomic<int> m_frames{0};
-    std::atomic<bool> m_repaintPending{false};
-    std::atomic<bool> m_emptyBoxPending{false};
+    bool m_emptyBoxShown = false;
     int m_reopenDelay = 500;
     OvInterface *m_ov = nullptr;
     AssistHost *m_host = nullptr;

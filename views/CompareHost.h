@@ -1,11 +1,11 @@
 #pragma once
 // The main-window state and services the comparison page and its panes use.
-#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
+class FrameRouter;
 class IFrameSwitch;
 struct PaneBinding;
 class IMarkHost;
@@ -57,14 +57,6 @@ public:
     // Which pane shows the one camera where panes bind by position (the frame router binds
     // it); null where panes bind through the camera chooser.
     virtual PaneBinding *CameraBinding() { return nullptr; }
-};
-
-// Where the page's frame delivery hands frames on (camera threads).
-class PaneFrameSink
-{
-public:
-    virtual ~PaneFrameSink() = default;
-    virtual void PostPaneFrame(QVideoShowWidget *view, const QImage &image) = 0;
-    // Pane i showed the main camera's previous name: its camera has stopped.
-    virtual void PaneCameraStopped(int i) = 0;
+    // The frame router the page publishes its panes to; null: no frames reach the panes.
+    virtual FrameRouter *Router() { return nullptr; }
 };

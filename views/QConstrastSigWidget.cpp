@@ -124,11 +124,7 @@ bool QConstrastSigWidget::LoadPicture(const QString &path)
                                            GetLangString(QStringLiteral("STRING_ImageEmpty")));
         return false;
     }
-    {
-        // The view posts its repaint; under the write lock, never together with the routers.
-        std::unique_lock lock(m_owner->PaneListLock());
-        m_view->setImage(image);
-    }
+    m_view->setImage(image);
     if (m_toolbar)
         m_toolbar->hide();
     return true;

@@ -1,5 +1,7 @@
 #include "QSnapWidget.h"
 
+#include "GuiThreadCheck.h"
+
 #include "FailureTexts.h"
 #include "LangPackage.h"
 #include "ScreenMetrics.h"
@@ -28,57 +30,57 @@ QSnapWidget::QSnapWidget(QWidget *parent, VideoDevice *device, CaptureSource val
     const QRect avail = GetAvailableRect();
     move(int(avail.width() - 450 * s), int(avail.height() - 320 * s));
     setCursor(Qt::OpenHandCursor);
-    connect(this, &QSnapWidget::ImageChanged, this, &QSnapWidget::timerRepaint, Qt::QueuedConnection);
+    connect(&m_feed, &FrameSlot::FrameReady, this, &QSnapWidget::timerRepaint, Qt::QueuedConnection);
 }
 
 QSnapWidget::~QSnapWidget() = default;
 
 void QSnapWidget::setImage(const QImage &image)
 {
-    if (image.isNull()) {
-        // Camera thread: the box is the GUI thread's, and one is enough.
-        if (!m_emptyBoxPending.exchange(true))
-            QMetaObject::invokeMethod(this, [this] { ShowImageEmpty(this); }, Qt::QueuedConnection);
-        return;
-    }
-    {
-        QWriteLocker lock(&m_imageLock);
-        m_image = image;
-    }
-    m_frames.fetch_add(1);
-    emit ImageChanged();
-}
-
-QImage QSnapWidget::CurrentImage() const
-{
-    QReadLocker lock(&m_imageLock);
-    return m_image;
+    CheckGuiThread("QSnapWidget::setImage");
+    m_feed.Offer(image);
 }
 
 void QSnapWidget::ShowImageEmpty(QWidget *parent)
 {
+    m_emptyBoxShown = true;
     UiServices::instance().information(parent, GetLangString(QStringLiteral("STRING_TITLE")),
                                        GetLangString(QStringLiteral("STRING_ImageEmpty")));
-    m_emptyBoxPending.store(false);
+    m_emptyBoxShown = false;
+}
+
+void QSnapWidget::AdoptNewestFrame()
+{
+    CheckGuiThread("QSnapWidget::AdoptNewestFrame");
+    FrameSlot::Taken taken = m_feed.Take();
+    if (taken.fresh)
+        m_image = std::move(taken.image);
+    m_emptyWaiting = m_emptyWaiting || (taken.empty && !m_emptyBoxShown);
 }
 
 void QSnapWidget::timerRepaint()
 {
-    if (m_active.load())
+    m_feed.RepaintTaken();
+    AdoptNewestFrame();
+    if (m_emptyWaiting && !m_emptyBoxShown) {
+        m_emptyWaiting = false;
+        ShowImageEmpty(this);
+    }
+    if (m_feed.IsActive())
         repaint();
 }
 
 void QSnapWidget::paintEvent(QPaintEvent *)
 {
+    AdoptNewestFrame();
     QPainter painter(this);
-    QReadLocker lock(&m_imageLock);
     if (!m_image.isNull())
         painter.drawImage(rect(), m_image);
 }
 
 void QSnapWidget::hideEvent(QHideEvent *event)
 {
-    m_active.store(false);
+    m_feed.SetActive(false);
     QWidget::hideEvent(event);
 }
 
@@ -103,29 +105,19 @@ std::optional<QSnapWidget::DragData> QSnapWidget::PrepareDrag(CaptureOutcome *ou
     DragData data;
     data.path = TempFolder::File(QStringLiteral("image0000%1.%2").arg(r).arg(v.format));
     QFile::remove(data.path);
-    {
-        QWriteLocker lock(&m_dragLock);
-        result = m_device->CaptureToFile(data.path, v.crop, v.selection, v.deskew, v.angle, 0);
-    }
+    result = m_device->CaptureToFile(data.path, v.crop, v.selection, v.deskew, v.angle, 0);
     if (result != CaptureOutcome::Saved) {
         QFile::remove(data.path); // nothing half-written stays behind
         return std::nullopt;
     }
     QPixmap pixmap;
-    {
-        QReadLocker lock(&m_dragLock);
-        // An old file of the same name was removed above: what loads is this capture.
-        if (!QFile::exists(data.path) || !pixmap.load(data.path)) {
-            result = CaptureOutcome::NoPicture;
-            return std::nullopt;
-        }
+    // An old file of the same name was removed above: what loads is this capture.
+    if (!QFile::exists(data.path) || !pixmap.load(data.path)) {
+        result = CaptureOutcome::NoPicture;
+        return std::nullopt;
     }
     data.mime = std::make_unique<QMimeData>();
-    {
-        QReadLocker dragLock(&m_dragLock);
-        QWriteLocker urlLock(&m_urlLock);
-        data.mime->setUrls({QUrl::fromLocalFile(data.path)});
-    }
+    data.mime->setUrls({QUrl::fromLocalFile(data.path)});
     const QPixmap scaled = pixmap.scaledToWidth(200, Qt::FastTransformation);
     data.picture = QPixmap(scaled.size());
     data.picture.fill(Qt::transparent);

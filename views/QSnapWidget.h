@@ -2,11 +2,11 @@
 // The snapshot page: a small floating picture of the live camera. A press captures a fresh
 // frame into the private temporary folder and drags that file out to other programs.
 #include "CaptureOutcome.h"
+#include "FrameSlot.h"
 
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
-#include <QReadWriteLock>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -46,13 +46,16 @@ public:
     explicit QSnapWidget(QWidget *parent = nullptr, VideoDevice *device = nullptr, CaptureSource values = {});
     ~QSnapWidget() override;
 
-    // Frame entry; called by the frame router on camera threads.
+    // GUI thread: a picture shown as a camera frame would be.
     void setImage(const QImage &image);
-    void SetActive(bool active) { m_active.store(active); }
-    bool IsActive() const { return m_active.load(); }
-    QImage CurrentImage() const;
+    // Where the frame router offers camera frames and reads the active flag (camera threads).
+    FrameSlot &Feed() { return m_feed; }
+    void SetActive(bool active) { m_feed.SetActive(active); }
+    bool IsActive() const { return m_feed.IsActive(); }
+    // Any thread: the newest frame.
+    QImage CurrentImage() const { return m_feed.Newest(); }
     // Frames stored so far.
-    int FrameCount() const { return m_frames.load(); }
+    int FrameCount() const { return m_feed.Count(); }
 
     // A new capture in the private folder, loaded into the drag data; nullopt when no
     // picture came or it could not be written, which outcome tells (the caller reports it).
@@ -60,10 +63,8 @@ public:
     // The drag-out of a press: PrepareDrag, then the drag through the UI services.
     void StartDrag();
 
-signals:
-    void ImageChanged();
-
 public slots:
+    // A new frame waits in the slot.
     void timerRepaint();
 
 protected:
@@ -74,15 +75,14 @@ protected:
 private:
     void ShowImageEmpty(QWidget *parent);
 
-    // The router reads it on camera threads.
-    std::atomic<bool> m_active{false};
-    QImage m_image;
-    QReadWriteLock m_dragLock;
-    mutable QReadWriteLock m_imageLock;
-    QReadWriteLock m_urlLock;
-    // One null-frame box at a time, however many camera frames ask for it.
-    std::atomic<bool> m_emptyBoxPending{false};
-    std::atomic<int> m_frames{0};
+    // The newest frame becomes the picture; an empty one waits to be told.
+    void AdoptNewestFrame();
+
+    FrameSlot m_feed{FrameSlot::EmptyFrames::Reported};
+    QImage m_image; // what is painted
+    // One empty-frame box at a time, however many camera frames ask for it.
+    bool m_emptyBoxShown = false;
+    bool m_emptyWaiting = false;
     VideoDevice *m_device;
     CaptureSource m_values;
 };

@@ -1,5 +1,7 @@
 #include "QVideoShowWidget.h"
 
+#include "GuiThreadCheck.h"
+
 #include "CompareHost.h"
 #include "GeometryHelpers.h"
 #include "IFrameSwitch.h"
@@ -63,8 +65,10 @@ QRect CoveredPixels(const QTransform &view, const QRect &rect)
 QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane, VideoDevice *device,
                                    VideoHost *host)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint),
-      m_devName(std::move(devName)), m_isPane(isPane), m_device(device), m_host(host)
+      m_isPane(isPane), m_device(device), m_host(host)
 {
+    m_feed.SetName(devName);
+    m_feed.TakePrevName(QString()); // no previous camera
     setAttribute(Qt::WA_TranslucentBackground);
     // Every pixel of the view is painted (white around the picture), so what lies beneath is not.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -75,10 +79,7 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     m_viewRect = rect();
     if (PortraitCamera() && HostViewType() == ViewTypes::Video)
         m_rotate = 90;
-    connect(this, &QVideoShowWidget::VideoFramePlay, this, &QVideoShowWidget::ChangeVideoImageUpdate,
-            Qt::QueuedConnection);
-    connect(this, &QVideoShowWidget::VideoNewsizeFramePlay, this,
-            &QVideoShowWidget::ChangeNewSizeVideoImageUpdate, Qt::QueuedConnection);
+    connect(&m_feed, &FrameSlot::FrameReady, this, &QVideoShowWidget::OnFrameReady, Qt::QueuedConnection);
     // Over the view, as a child: a window of its own would show black without a compositor.
     m_zoomTip = new QMsgWnd(this);
     m_zoomTip->hide();
@@ -143,63 +144,45 @@ QVideoShowWidget::~QVideoShowWidget()
 
 void QVideoShowWidget::setImage(const QImage &image)
 {
-    bool newWidth = false;
-    {
-        std::unique_lock lock(m_imageLock);
-        newWidth = m_image.width() != image.width();
-        m_image = image;
-    }
-    m_frames.fetch_add(1);
-    if (m_refitOnNewWidth ? newWidth : !m_laidOut)
-        emit VideoNewsizeFramePlay();
-    else
+    CheckGuiThread("QVideoShowWidget::setImage");
+    m_feed.Offer(image);
+}
+
+QVideoShowWidget::FrameChange QVideoShowWidget::AdoptNewestFrame()
+{
+    CheckGuiThread("QVideoShowWidget::AdoptNewestFrame");
+    FrameSlot::Taken taken = m_feed.Take();
+    if (taken.refit)
+        m_laidOut = false;
+    if (!taken.fresh)
+        return FrameChange::None;
+    const bool newWidth = taken.image.width() != m_image.width();
+    m_image = std::move(taken.image);
+    return (m_refitOnNewWidth ? newWidth : !m_laidOut) ? FrameChange::NewSize : FrameChange::Same;
+}
+
+// However many frames came, one request waits and the GUI thread paints the newest, never a
+// backlog (update() coalesces too).
+void QVideoShowWidget::OnFrameReady()
+{
+    m_feed.RepaintTaken();
+    switch (AdoptNewestFrame()) {
+    case FrameChange::None: // a paint took it already
+        return;
+    case FrameChange::Same:
         emit VideoFramePlay();
+        update(m_viewRect);
+        return;
+    case FrameChange::NewSize:
+        emit VideoNewsizeFramePlay();
+        LayOutNewFrame();
+        return;
+    }
 }
 
-QImage QVideoShowWidget::CurrentImage() const
+void QVideoShowWidget::LayOutNewFrame()
 {
-    std::shared_lock lock(m_imageLock);
-    return m_image;
-}
-
-void QVideoShowWidget::SetDeviceName(QString name)
-{
-    std::lock_guard lock(m_nameLock);
-    m_prevDevName = m_devName;
-    m_devName = std::move(name);
-}
-
-QString QVideoShowWidget::DevName() const
-{
-    std::lock_guard lock(m_nameLock);
-    return m_devName;
-}
-
-QString QVideoShowWidget::PrevDevName() const
-{
-    std::lock_guard lock(m_nameLock);
-    return m_prevDevName;
-}
-
-bool QVideoShowWidget::TakePrevDevName(const QString &name)
-{
-    std::lock_guard lock(m_nameLock);
-    if (m_prevDevName.isEmpty() || m_prevDevName != name)
-        return false;
-    m_prevDevName.clear();
-    return true;
-}
-
-// A burst of frames asks for one paint: update() coalesces, so a busy GUI
-// thread paints the newest frame, never a backlog.
-void QVideoShowWidget::ChangeVideoImageUpdate()
-{
-    update(m_viewRect);
-}
-
-void QVideoShowWidget::ChangeNewSizeVideoImageUpdate()
-{
-    if (m_laidOut) // an earlier queued call of the same burst already laid it out
+    if (m_laidOut)
         return update(m_viewRect);
     FitToWindow();
     update(m_viewRect);
@@ -296,12 +279,7 @@ void QVideoShowWidget::ZoomAtPoint(int percent, QPoint centre, bool fromFit)
 void QVideoShowWidget::ActualSize()
 {
     m_viewMatrix = QTransform();
-    int iw, ih;
-    {
-        std::shared_lock lock(m_imageLock);
-        iw = m_image.width();
-        ih = m_image.height();
-    }
+    const int iw = m_image.width(), ih = m_image.height();
     // Before the first layout the image rectangle is empty: the marks stay unscaled.
     const float r = m_imageRect.width() > 0 ? float(iw) / float(m_imageRect.width()) : 1.0f;
     const QPoint c = m_viewRect.center();
@@ -324,12 +302,7 @@ void QVideoShowWidget::ActualSize()
 
 void QVideoShowWidget::FitToWindow()
 {
-    int w, h;
-    {
-        std::shared_lock lock(m_imageLock);
-        w = m_image.width();
-        h = m_image.height();
-    }
+    int w = m_image.width(), h = m_image.height();
     if (w <= 0 || h <= 0)
         return;
     if (m_rotate == 90 || m_rotate == -90 || m_rotate == 270 || m_rotate == -270)
@@ -345,7 +318,7 @@ void QVideoShowWidget::FitToWindow()
     m_laidOut = true;
     m_angle = 0;
     if (PortraitCamera() && HostViewType() == ViewTypes::Comparison)
-        m_rotate = m_active ? 90 : 0;
+        m_rotate = IsActive() ? 90 : 0;
     RotateView(m_rotate);
 }
 
@@ -369,10 +342,7 @@ void QVideoShowWidget::RotateView(int degrees)
 void QVideoShowWidget::MoveImage(QPoint delta)
 {
     m_origin += delta;
-    {
-        std::unique_lock lock(m_viewLock);
-        m_imageRect = QRect(m_origin, m_imageRect.size());
-    }
+    m_imageRect = QRect(m_origin, m_imageRect.size());
     if (m_markLayer)
         m_markLayer->SetViewMatrix(m_viewMatrix, m_imageRect);
     RefreshCaptureRegion();
@@ -385,7 +355,6 @@ void QVideoShowWidget::SyncLayers()
         const QRect r = m_zoomMatrix.mapRect(m_selRect);
         SetSelectRect(r.topLeft(), r.bottomRight());
     }
-    std::shared_lock lock(m_viewLock);
     if (m_markLayer)
         m_markLayer->SetViewMatrix(m_viewMatrix, m_imageRect);
 }
@@ -393,11 +362,7 @@ void QVideoShowWidget::SyncLayers()
 void QVideoShowWidget::DrawImage(QPainter *painter)
 {
     painter->setTransform(m_viewMatrix);
-    {
-        std::shared_lock imageLock(m_imageLock);
-        std::shared_lock viewLock(m_viewLock);
-        painter->drawImage(m_imageRect, m_image);
-    }
+    painter->drawImage(m_imageRect, m_image);
     painter->resetTransform();
 }
 
@@ -411,20 +376,23 @@ int QVideoShowWidget::SetResolution(int index)
 
 void QVideoShowWidget::paintEvent(QPaintEvent *)
 {
+    // The newest frame at paint time, whatever the queue still holds.
+    if (AdoptNewestFrame() == FrameChange::NewSize)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit VideoNewsizeFramePlay();
+                LayOutNewFrame();
+            },
+            Qt::QueuedConnection);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
-    bool hasImage;
+    const bool hasImage = !m_image.isNull();
     QRegion background(m_viewRect);
-    {
-        std::shared_lock imageLock(m_imageLock);
-        hasImage = !m_image.isNull();
-        // White only around an opaque picture: under it the fill would be painted over at once.
-        if (hasImage && !m_image.hasAlphaChannel()) {
-            std::shared_lock viewLock(m_viewLock);
-            background -= CoveredPixels(m_viewMatrix, m_imageRect);
-        }
-    }
+    // White only around an opaque picture: under it the fill would be painted over at once.
+    if (hasImage && !m_image.hasAlphaChannel())
+        background -= CoveredPixels(m_viewMatrix, m_imageRect);
     for (const QRect &r : background)
         painter.fillRect(r, Qt::white);
     if (hasImage)
@@ -500,7 +468,6 @@ void QVideoShowWidget::ClearSelection()
 
 QRect QVideoShowWidget::GetSelectRect() const
 {
-    std::shared_lock lock(m_imageLock);
     // Before the first frame there is no picture to map onto (the scale would divide by zero).
     if (m_image.isNull() || m_imageRect.isEmpty())
         return QRect();
@@ -638,11 +605,7 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     if (m_markHost)
         m_markHost->KeepToolbarsOnTop(pos);
-    QRegion region;
-    {
-        std::shared_lock lock(m_viewLock);
-        region = QRegion(m_viewMatrix.map(QPolygon(m_imageRect)), Qt::OddEvenFill);
-    }
+    const QRegion region(m_viewMatrix.map(QPolygon(m_imageRect)), Qt::OddEvenFill);
     if (!region.contains(pos)) {
         event->ignore(); // a comparison pane makes itself current on it
         return;
@@ -679,10 +642,7 @@ void QVideoShowWidget::mouseMoveEvent(QMouseEvent *event)
         m_lastPos = pos.toPoint();
     } else if (m_mode == ViewModes::Select) {
         {
-            std::shared_lock lock(m_viewLock);
-            const QRect bounds = m_imageRect;
-            lock.unlock();
-            DragSelectRect(bounds, Inverse(QPointF(m_lastPos)), Inverse(pos));
+            DragSelectRect(m_imageRect, Inverse(QPointF(m_lastPos)), Inverse(pos));
         }
         m_lastPos = pos.toPoint();
         if (m_selRect.width() > 0 && m_selRect.height() > 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameSlot.h"
 #include "IViewGeometry.h"
 
 #include <QImage>
@@ -15,7 +16,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 
 class CompareHost;
 class IFrameSwitch;
@@ -35,7 +35,8 @@ struct CaptureRegion
 };
 
 // One camera image (live frames or a still) with its zoom, 1:1, fit, rotation, pan
-// and rectangle selection. Frames may arrive on any thread; all else is GUI-thread.
+// and rectangle selection. Camera frames reach it through its frame slot (any thread); the
+// view itself is the GUI thread's.
 class QVideoShowWidget : public QWidget, public IViewGeometry
 {
     Q_OBJECT
@@ -61,19 +62,23 @@ public:
     void SetForm(Form form);
     ~QVideoShowWidget() override;
 
+    // GUI thread: a picture shown as a camera frame would be (stills).
     void setImage(const QImage &image);
-    QImage CurrentImage() const;
+    // Where the frame router offers this view's camera frames, and reads its camera name
+    // and active flag (camera threads).
+    FrameSlot &Feed() { return m_feed; }
+    // Any thread: the newest frame, shown or about to be.
+    QImage CurrentImage() const { return m_feed.Newest(); }
     QImage LastImage() const { return CurrentImage(); }
-    int FrameCount() const { return m_frames.load(); }
-    // The names are read by the frame router on camera threads.
-    void SetDeviceName(QString name);
+    int FrameCount() const { return m_feed.Count(); }
+    void SetDeviceName(const QString &name) { m_feed.SetName(name); }
     QString GetDeviceName() const { return DevName(); }
-    QString DevName() const;
-    QString PrevDevName() const;
+    QString DevName() const { return m_feed.Name(); }
+    QString PrevDevName() const { return m_feed.PrevName(); }
     // Clears the previous name when it is `name`; true when it did. One caller wins.
-    bool TakePrevDevName(const QString &name);
-    void SetActive(bool on) { m_active = on; }
-    bool IsActive() const { return m_active; }
+    bool TakePrevDevName(const QString &name) { return m_feed.TakePrevName(name); }
+    void SetActive(bool on) { m_feed.SetActive(on); }
+    bool IsActive() const { return m_feed.IsActive(); }
     void SetMode(int mode);
     int GetMode() const { return m_mode; }
     void ZoomIn();
@@ -140,6 +145,8 @@ public:
 
 signals:
     void ChangePixZoom(int zoom);
+    // GUI thread: a new frame was taken for the next paint; the one after, a frame that lays
+    // the picture out again.
     void VideoFramePlay();
     void VideoNewsizeFramePlay();
     void WheelMedieaZoom(int delta, QPoint pos);
@@ -149,8 +156,9 @@ signals:
     void ViewTurned(int degrees);
 
 private slots:
-    void ChangeVideoImageUpdate();
-    void ChangeNewSizeVideoImageUpdate();
+    // The frame slot has a new frame (one request waits at most).
+    void OnFrameReady();
+    void LayOutNewFrame();
     void timeOutFunc();
     // The camera switched resolution: the next frame fits again and the marks are gone.
     void OnChangedResolFinished();
@@ -164,6 +172,9 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    enum class FrameChange { None, Same, NewSize };
+    // The newest frame of the slot becomes the picture.
+    FrameChange AdoptNewestFrame();
     QPoint Inverse(QPointF p) const;
     void RefreshCaptureRegion();
     void SetCursorShape(Qt::CursorShape shape);
@@ -172,15 +183,11 @@ private:
     // A drag holds the picture still: the device interface takes no frames until the release.
     void HoldFrames(bool hold);
 
-    QString m_devName;
-    QString m_prevDevName;
+    FrameSlot m_feed;
     bool m_isPane;
-    std::atomic<bool> m_active{false};
-    std::atomic<int> m_frames{0};
-    mutable std::mutex m_nameLock; // guards the two names
-    std::atomic<bool> m_laidOut{false};
-    std::atomic<bool> m_refitOnNewWidth{false};
-    std::atomic<bool> m_holdFrames{true};
+    bool m_laidOut = false;
+    bool m_refitOnNewWidth = false;
+    bool m_holdFrames = true;
     bool m_antialiased = false;
     int m_mode = 0;
     int m_zoom = 100;
@@ -198,10 +205,6 @@ private:
     int m_appliedZoom = 100;
     QTransform m_zoomMatrix;
     QTimer *m_tipTimer; // child
-    // Standard locks rather than Qt's: the thread sanitizer sees these. Threads: the last
-    // on the frame route; the image lock before the view lock (docs/threads.md).
-    mutable std::shared_mutex m_imageLock;
-    mutable std::shared_mutex m_viewLock;
     QPoint m_origin;
     QPoint m_zoomCentre;
     bool m_pressed = false;
@@ -220,6 +223,8 @@ private:
     CompareHost *m_paneHost = nullptr;
     IMarkHost *m_markHost = nullptr;
     int m_tipInterval = 2000;
+    // Threads: the capture region the frame thread reads for a snapshot; nothing is taken
+    // under it (docs/threads.md).
     mutable std::mutex m_regionLock;
     CaptureRegion m_region;
 };

@@ -6,7 +6,8 @@
 #include "CompareHost.h"
 #include "FailureTexts.h"
 #include "LangPackage.h"
-#include "PaneBinding.h"
+#include "FrameRouter.h"
+#include "FrameSlot.h"
 #include "QCamaraDevice.h"
 #include "QConstrastSigWidget.h"
 #include "QContrastToolBar.h"
@@ -44,6 +45,7 @@ const ComparisonTraits &Traits()
 QVisualizer::QVisualizer(QWidget *parent, CompareHost *host, QWidget *dialogParent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow)
     , m_host(host)
+    , m_router(host ? host->Router() : nullptr)
 {
     const double s = GetScaleFactor();
     const QRect screen = GetScreenRect();
@@ -82,14 +84,14 @@ void QVisualizer::CreatePanes()
 {
     ClearPanes();
     const bool allowed = m_paneCount <= Traits().toolbarPanes;
-    // Widget changes post events to the GUI thread's queue, as the routers' frames do:
-    // they are made under the write lock, so the two never post at once.
-    std::unique_lock lock(m_listLock);
+    std::unique_lock lock(PaneListLock());
     for (int i = 0; i < m_paneCount; ++i) {
         QConstrastSigWidget *pane = NewPane(allowed);
         pane->lower();
         m_panes.append(pane);
     }
+    PublishPanes();
+    lock.unlock();
     Layout(true);
 }
 
@@ -97,10 +99,11 @@ void QVisualizer::ClearPanes()
 {
     QList<QConstrastSigWidget *> gone;
     {
-        std::unique_lock lock(m_listLock);
+        std::unique_lock lock(PaneListLock());
         for (QConstrastSigWidget *pane : m_panes)
             pane->ReleasePane();
         gone.swap(m_panes);
+        PublishPanes();
     }
     // Out of the list first; their cameras stop outside the lock, whose callbacks take it.
     DeletePanes(gone);
@@ -110,9 +113,6 @@ void QVisualizer::DeletePanes(const QList<QConstrastSigWidget *> &panes)
 {
     for (QConstrastSigWidget *pane : panes)
         pane->StopCamera();
-    // Deleting widgets drops their posted events: done under the lock, like every other
-    // change of the panes, so it never meets a router's post.
-    std::unique_lock lock(m_listLock);
     qDeleteAll(panes);
 }
 
@@ -177,7 +177,7 @@ void QVisualizer::ChangePaneCount()
             pane->SetToolbarAllowed(false);
     QList<QConstrastSigWidget *> removed;
     {
-        std::unique_lock lock(m_listLock);
+        std::unique_lock lock(PaneListLock());
         if (n < N) {
             for (int i = n; i < N; ++i) {
                 QConstrastSigWidget *pane = NewPane(N <= Traits().toolbarPanes);
@@ -196,6 +196,8 @@ void QVisualizer::ChangePaneCount()
                 removed.append(pane);
             }
         }
+        PublishPanes();
+        lock.unlock();
         Layout(false);
         raise();
     }
@@ -216,9 +218,11 @@ void QVisualizer::RemovePane(int i)
         return;
     QConstrastSigWidget *pane = nullptr;
     {
-        std::unique_lock lock(m_listLock);
+        std::unique_lock lock(PaneListLock());
         pane = m_panes.takeAt(i);
         pane->ReleasePane();
+        PublishPanes();
+        lock.unlock();
         pane->hide();
     }
     DeletePanes({pane});
@@ -230,11 +234,13 @@ void QVisualizer::ResetPane(int i)
     if (i < 0 || i >= m_panes.size())
         return;
     {
-        std::unique_lock lock(m_listLock);
+        std::unique_lock lock(PaneListLock());
         QConstrastSigWidget *fresh = NewPane(m_panes.size() <= Traits().toolbarPanes);
         QConstrastSigWidget *old = m_panes[i];
         old->ReleasePane();
         m_panes[i] = fresh;
+        PublishPanes();
+        lock.unlock();
         fresh->lower();
         fresh->setGeometry(old->geometry());
         fresh->SetHome(old->geometry().topLeft());
@@ -329,60 +335,20 @@ bool QVisualizer::IsDeviceShown(const QString &modelId) const
     return false;
 }
 
-void QVisualizer::DeliverMainFrame(const QImage &image, QVideoShowWidget *live, PaneFrameSink &sink)
+RouteLock &QVisualizer::PaneListLock()
 {
-    std::shared_lock lock(m_listLock);
-    const QString devName = live->DevName();
-    for (int i = 0; i < m_panes.size(); ++i) {
-        QVideoShowWidget *view = m_panes[i]->GetVideoShow();
-        if (!view->IsActive())
-            continue;
-        const QString name = view->DevName();
-        if (name == devName) {
-            sink.PostPaneFrame(view, image);
-            return;
-        }
-        if (live->TakePrevDevName(name))
-            sink.PaneCameraStopped(i);
-    }
+    return m_router ? m_router->Lock() : m_ownLock;
 }
 
-bool QVisualizer::DeliverToBoundPane(const QImage &image, PaneBinding &binding, PaneFrameSink &sink)
+void QVisualizer::PublishPanes()
 {
-    std::shared_lock lock(m_listLock);
-    if (binding.bound.load()) {
-        const int i = binding.index.load();
-        if (i >= 0 && i < m_panes.size()) {
-            sink.PostPaneFrame(m_panes[i]->GetVideoShow(), image);
-            return true;
-        }
-        // The list shrank or was rebuilt under the binding: look again.
-        binding.Clear();
-    }
-    for (int i = 0; i < m_panes.size(); ++i) {
-        QVideoShowWidget *view = m_panes[i]->GetVideoShow();
-        if (!view->IsActive())
-            continue;
-        view->ResetLayout();
-        sink.PostPaneFrame(view, image);
-        binding.index = i;
-        binding.bound = true;
-        return true;
-    }
-    return false;
-}
-
-bool QVisualizer::DeliverDeviceFrame(const QImage &image, const QString &devName, PaneFrameSink &sink)
-{
-    std::shared_lock lock(m_listLock);
-    for (QConstrastSigWidget *pane : m_panes) {
-        QVideoShowWidget *view = pane->GetVideoShow();
-        if (view->DevName() == devName) {
-            sink.PostPaneFrame(view, image);
-            return true;
-        }
-    }
-    return false;
+    if (!m_router)
+        return;
+    std::vector<FrameSlot *> feeds;
+    feeds.reserve(size_t(m_panes.size()));
+    for (QConstrastSigWidget *pane : m_panes)
+        feeds.push_back(&pane->GetVideoShow()->Feed());
+    m_router->SetPanes(std::move(feeds));
 }
 
 void QVisualizer::SetViewRect(int x, int y, int w, int h)
@@ -476,7 +442,6 @@ void QVisualizer::HandleBtnInd(int id)
     case CommandIds::ToolbarCollapsed:
     case CommandIds::ToolbarExpanded: {
         m_marginBottom = id == 901 ? 2 : int(52 * GetScaleFactor());
-        std::unique_lock lock(m_listLock);
         Layout(false);
         return;
     }
@@ -554,7 +519,6 @@ void QVisualizer::paintEvent(QPaintEvent *)
 
 void QVisualizer::resizeEvent(QResizeEvent *event)
 {
-    std::unique_lock lock(m_listLock);
     Layout(true);
     QWidget::resizeEvent(event);
 }

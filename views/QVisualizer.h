@@ -2,9 +2,9 @@
 // The comparison page: 1 to 18 panes side by side in one or two rows, the current pane
 // framed in red, the comparison toolbar at the bottom, a dialog for a custom pane count
 // and a snapshot of the whole page. Commands go to the current pane or, when locked,
-// to every pane. The frame routers read the pane list on camera threads through the two
-// delivery functions, under the list's read lock; the GUI thread write-locks it around
-// every change of the list and of a pane's camera name or active flag.
+// to every pane. The frame router reads the panes' frame slots in list order; the page
+// publishes them under the router's lock, held exclusively around every change of the list
+// and of a pane's camera binding.
 #include "ICommandSink.h"
 #include "QDefinedSplitWidget.h"
 #include "RouteLock.h"
@@ -15,8 +15,7 @@
 #include <QWidget>
 
 class CompareHost;
-class PaneFrameSink;
-struct PaneBinding;
+class FrameRouter;
 class QConstrastSigWidget;
 class QContrastToolBar;
 class QSnapTipWidget;
@@ -64,15 +63,9 @@ public:
     // The pane rectangles for n panes in a page rectangle r with bottom margin mb.
     static QList<QRect> LayoutRects(QRect r, int n, int mb);
 
-    // Camera threads: the main camera's frame, by the live view's names.
-    void DeliverMainFrame(const QImage &image, QVideoShowWidget *live, PaneFrameSink &sink);
-    // Camera threads: another camera's frame; false when no pane shows that camera.
-    bool DeliverDeviceFrame(const QImage &image, const QString &devName, PaneFrameSink &sink);
-    // Camera threads, panes bound by position: the bound pane gets the frame; with none
-    // bound, or a bound index the list no longer holds, the first pane whose view is active
-    // binds (its view refits) and gets it. False when no pane took it.
-    bool DeliverToBoundPane(const QImage &image, PaneBinding &binding, PaneFrameSink &sink);
-    RouteLock &PaneListLock() { return m_listLock; }
+    // Held exclusively around a change of a pane's camera binding: the router's lock, or the
+    // page's own without a router.
+    RouteLock &PaneListLock();
 
 public slots:
     void HandleBtnInd(int nBtnID) override;
@@ -95,6 +88,8 @@ private:
     void SetCursors(int id);
     // A new pane takes the annotation tool the page holds.
     void GiveTool(QConstrastSigWidget *pane);
+    // The panes' frame slots to the router; PaneListLock() is held exclusively.
+    void PublishPanes();
 
     QList<QConstrastSigWidget *> m_panes;
     int m_current = 0;
@@ -108,7 +103,7 @@ private:
     bool m_locked = false;
     int m_toolCommand = 121; // the last annotation tool chosen on the page
     CompareHost *m_host;
-    // Threads: taken under the main window's routing lock, before the views' locks
-    // (docs/threads.md).
-    RouteLock m_listLock;
+    FrameRouter *m_router = nullptr;
+    // Threads: guards the pane bindings where no router does (docs/threads.md).
+    RouteLock m_ownLock;
 };

@@ -13,21 +13,6 @@
 
 namespace {
 
-// Takes the frames the page delivers and touches the receiving view, as a router does,
-// without posting to Qt's event queue (whose lock the thread checker cannot see).
-class CountingSink : public PaneFrameSink
-{
-public:
-    void PostPaneFrame(QVideoShowWidget *view, const QImage &image) override
-    {
-        if (view->IsActive() && !view->DevName().isEmpty() && !image.isNull())
-            ++frames;
-    }
-    void PaneCameraStopped(int) override { ++stopped; }
-    std::atomic<int> frames{0};
-    std::atomic<int> stopped{0};
-};
-
 class ComparisonThreads : public ComparisonFixture
 {
 protected:
@@ -48,9 +33,7 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
     QImage frame(64, 48, QImage::Format_RGB888);
     frame.fill(Qt::green);
 
-    QVideoShowWidget *live = window->mainWidget->videoPage->GetVideoShow();
-    QVisualizer *present = page();
-    CountingSink sink;
+    window->m_CurViewType = 3;
     std::atomic<bool> stop{false};
     std::atomic<int> pushed{0};
     std::vector<std::thread> cameras;
@@ -65,9 +48,9 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
         cameras.emplace_back([&, t] {
             while (!stop.load()) {
                 if (t == 0)
-                    present->DeliverMainFrame(frame, live, sink);
+                    window->DispatchVideoFrame(frame, QString());
                 else
-                    present->DeliverDeviceFrame(frame, QStringLiteral("0585"), sink);
+                    window->DispatchDeviceFrame(frame, QStringLiteral("0585"));
                 ++pushed;
             }
         });
@@ -91,16 +74,15 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
     stop = true;
     for (std::thread &t : cameras)
         t.join();
-    // Events are taken only now: Qt's queue lock is invisible to the thread checker.
     pumpEvents();
     EXPECT_EQ(page()->Panes().size(), 18);
-    EXPECT_GT(sink.frames.load(), 0);
     // Routed as bound after all the changes (the import took pane 0 off the camera).
     bind(0, QStringLiteral("MAIN"));
-    const int before = sink.frames.load();
-    present->DeliverMainFrame(frame, live, sink);
-    present->DeliverDeviceFrame(frame, QStringLiteral("0585"), sink);
-    EXPECT_EQ(sink.frames.load(), before + 2);
+    const int before0 = view(0)->FrameCount(), before17 = view(17)->FrameCount();
+    window->DispatchVideoFrame(frame, QString());
+    window->DispatchDeviceFrame(frame, QStringLiteral("0585"));
+    EXPECT_EQ(view(0)->FrameCount(), before0 + 1);
+    EXPECT_EQ(view(17)->FrameCount(), before17 + 1);
 }
 
 class StoppedCameras : public ComparisonCameras

@@ -1,6 +1,8 @@
 // The frame routers against the pages, from camera-like threads.
+#include "EventWait.h"
 #include "FramePush.h"
 #include "MainWindowFixture.h"
+#include "FrameRouter.h"
 #include "QAssisDevWidget.h"
 #include "QConstrastSigWidget.h"
 #include "QNavigationWidget.h"
@@ -81,6 +83,8 @@ TEST_F(FrameRouter, ComparisonPageFeedsTheFirstActiveMatchingPaneAndReportsTheOl
     QSignalSpy stopped(window.get(), &Quorvel::ConsigWndDevStoped);
 
     PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); }, 3);
+    // Heard on the GUI thread.
+    ASSERT_TRUE(waitFor([&] { return stopped.count() == 1; }));
 
     EXPECT_EQ(pane(0)->FrameCount(), 0);
     EXPECT_EQ(pane(1)->FrameCount(), 0);
@@ -95,7 +99,7 @@ TEST_F(FrameRouter, DeviceFramesGoToTheFirstPaneByNameElseTheAssistantWindowElse
 {
     Make();
     auto *assist = new QAssisDevWidget(QStringLiteral("62C0"));
-    window->m_assisWidget = assist;
+    window->SetAssistWindow(assist);
     bindPane(1, QStringLiteral("0585"), false);  // device frames ignore the active flag
     bindPane(2, QStringLiteral("0585"), true);
 
@@ -109,10 +113,7 @@ TEST_F(FrameRouter, DeviceFramesGoToTheFirstPaneByNameElseTheAssistantWindowElse
     EXPECT_EQ(assist->FrameCount(), 1);
     EXPECT_EQ(pane(0)->FrameCount() + pane(3)->FrameCount() + live()->FrameCount(), 0);
 
-    {
-        std::unique_lock routes(window->RoutingLock());
-        window->m_assisWidget = nullptr;
-    }
+    window->SetAssistWindow(nullptr);
     delete assist;
 }
 
@@ -183,7 +184,7 @@ TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
     // What the destructor does first: close the routes, then wait for those in flight.
     window->exiting = true;
     window->pagesReady = false;
-    { std::unique_lock routes(window->RoutingLock()); }
+    { std::unique_lock routes(window->Router().Lock()); }
     const int delivered = pane(0)->FrameCount() + live()->FrameCount();
     const int pushedAtClose = pushed.load();
     ASSERT_TRUE(waitByClock([&] { return pushed.load() >= pushedAtClose + 10; }));

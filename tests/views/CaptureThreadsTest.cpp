@@ -51,7 +51,7 @@ TEST(CaptureThreads, SnapshotPageTakesFramesFromThreadsWhilePainting)
     for (int t = 0; t < 2; ++t)
         cameras.emplace_back([&, t] {
             for (int i = 0; i < 200 && !stop.load(); ++i)
-                snap.setImage(i % 50 == 0 ? QImage() : Frame((i + t) % 255));
+                snap.Feed().Offer(i % 50 == 0 ? QImage() : Frame((i + t) % 255));
         });
     QElapsedTimer timer;
     timer.start();
@@ -75,19 +75,22 @@ TEST(CaptureThreads, AssistantSnapshotRequestsPublishPathAndAngleBeforeTheFlag)
     FolderHost host(dir.path());
     QAssisDevWidget assist(nullptr, nullptr, &host);
     assist.show();
+    // What the frame router reaches on the camera thread: never the window itself.
+    AssistSnapshotRequest &request = assist.SnapshotRequest();
+    const QString modelId = assist.GetDevPid();
     std::atomic<bool> stop{false};
     std::atomic<int> taken{0}, bad{0};
     std::thread camera([&] {
         while (!stop.load()) {
-            assist.SetImage(Frame(100));
+            assist.Feed().Offer(Frame(100));
             float angle = 0;
             QString path;
-            if (assist.TakeSnapshotRequest(assist.GetDevPid(), &angle, &path)) {
+            if (request.Pending(modelId, &angle, &path)) {
                 // A request always carries a whole path in the snapshot folder.
                 if (!path.startsWith(QDir(dir.path()).filePath(QStringLiteral("Assist Files"))))
                     ++bad;
                 ++taken;
-                assist.SnapshotSaved();
+                request.Saved();
             }
         }
     });

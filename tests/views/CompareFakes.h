@@ -5,7 +5,7 @@
 #include "EventWait.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
-#include "PaneBinding.h"
+#include "FrameRouter.h"
 #include "QConstrastSigToolbar.h"
 #include "QConstrastSigWidget.h"
 #include "QVideoShowWidget.h"
@@ -31,7 +31,11 @@ public:
     }
     std::atomic<int> viewType{ViewTypes::Comparison};
     bool bindByPosition = false;
-    PaneBinding binding;
+    // The frame router the page publishes its panes to, with the shell's page state.
+    std::atomic<bool> pagesReady{true};
+    std::atomic<bool> exiting{false};
+    FrameRouter router{FrameRouter::Shell{pagesReady, exiting, viewType}};
+    PaneBinding &binding = router.Binding();
     QImage captureImage; // what a capture writes; null: the capture fails at once
     QList<int> captureAngles;
     int zoomViewerCalls = 0;
@@ -67,18 +71,11 @@ public:
     void HideVideoPagePopups() override {}
     void OpenInDirectoryPage(const QString &, const QString &) override {}
     PaneBinding *CameraBinding() override { return bindByPosition ? &binding : nullptr; }
+    FrameRouter *Router() override { return &router; }
 
 private:
     QString m_folder;
     int m_shots = 0;
-};
-
-// Hands the frames the page delivers to the receiving view, as the main window's router does.
-class ViewSink : public PaneFrameSink
-{
-public:
-    void PostPaneFrame(QVideoShowWidget *view, const QImage &image) override { view->setImage(image); }
-    void PaneCameraStopped(int) override {}
 };
 
 class CompareFixture : public ::testing::Test

@@ -34,7 +34,7 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
         a.fill(Qt::red);
         b.fill(Qt::blue);
         while (!stop.load() && sent.load() < 20000) {
-            view.setImage((sent.load() & 1) ? a : b);
+            view.Feed().Offer((sent.load() & 1) ? a : b);
             const CaptureRegion r = view.GetCaptureRegion(); // what a capture request reads
             if (r.mode >= 0)
                 regionsRead.fetch_add(1);

@@ -20,13 +20,24 @@ protected:
         CompareFixture::TearDown();
         guard.reset();
     }
-    // One camera frame through the router.
-    bool push() { return page->DeliverToBoundPane(frame, host->binding, sink); }
+    // One camera frame through the router; true when a pane took it.
+    bool push()
+    {
+        const int before = framesShown();
+        host->router.DispatchVideoFrame(frame, QString());
+        return framesShown() > before;
+    }
+    int framesShown()
+    {
+        int n = 0;
+        for (int i = 0; i < page->Panes().size(); ++i)
+            n += view(i)->FrameCount();
+        return n;
+    }
     bool shows(int i, QColor c) { return view(i)->CurrentImage().pixelColor(0, 0) == c; }
 
     std::unique_ptr<BuildTraits::TestGuard> guard;
     QImage frame;
-    ViewSink sink;
 };
 
 TEST_F(PaneBinding, TheFirstCandidateBindsAndASecondOfferIsRefused)

@@ -1,26 +1,12 @@
 // Under the sanitizers: a camera thread routes frames to the bound pane while the GUI
 // thread changes the pane count, resets panes, imports pictures and offers panes to the
-// camera. No frame may reach a pane that is gone.
+// camera. No frame may reach a pane that is gone, and no widget is called off the GUI thread.
 #include "CompareFakes.h"
 #include "TestTime.h"
 
 #include <thread>
 
 namespace {
-
-// Takes the frames and touches the receiving view, as a router does, without posting to
-// Qt's event queue (whose lock the thread checker cannot see).
-class CountingSink : public PaneFrameSink
-{
-public:
-    void PostPaneFrame(QVideoShowWidget *view, const QImage &image) override
-    {
-        if (view->IsActive() && !image.isNull())
-            ++frames;
-    }
-    void PaneCameraStopped(int) override {}
-    std::atomic<int> frames{0};
-};
 
 TEST_F(CompareFixture, FramesRaceLayoutsResetsAndImports)
 {
@@ -29,14 +15,12 @@ TEST_F(CompareFixture, FramesRaceLayoutsResetsAndImports)
     const QString pic = picture(QStringLiteral("t.png"), Qt::yellow, QSize(64, 48));
     QImage frame(64, 48, QImage::Format_RGB888);
     frame.fill(Qt::green);
-    QVisualizer *present = page.get();
     PaneBinding &binding = host->binding;
-    CountingSink sink;
     std::atomic<bool> stop{false};
     std::atomic<int> pushed{0};
     std::thread camera([&] {
         while (!stop.load()) {
-            present->DeliverToBoundPane(frame, binding, sink);
+            host->router.DispatchVideoFrame(frame, QString());
             ++pushed;
         }
     });
@@ -62,10 +46,10 @@ TEST_F(CompareFixture, FramesRaceLayoutsResetsAndImports)
 
     // Bound as the last offer left it: pane 3, the only candidate after the imports.
     ASSERT_EQ(page->Panes().size(), 4);
-    const int before = sink.frames.load();
-    EXPECT_TRUE(present->DeliverToBoundPane(frame, binding, sink));
+    const int before = view(3)->FrameCount();
+    host->router.DispatchVideoFrame(frame, QString());
     EXPECT_EQ(binding.index.load(), 3);
-    EXPECT_EQ(sink.frames.load(), before + 1);
+    EXPECT_EQ(view(3)->FrameCount(), before + 1);
 }
 
 } // namespace

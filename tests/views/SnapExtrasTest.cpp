@@ -88,13 +88,13 @@ TEST_F(SnapPage, RepaintsForNewFramesOnlyWhileActive)
     snap->installEventFilter(&counter);
 
     snap->SetActive(false);
-    std::thread([&] { snap->setImage(Frame(Qt::red)); }).join();
+    std::thread([&] { snap->Feed().Offer(Frame(Qt::red)); }).join();
     WaitFor([] { return false; }, 100);
     EXPECT_EQ(counter.paints, 0);
     EXPECT_EQ(snap->CurrentImage().pixelColor(0, 0), QColor(Qt::red)) << "stored all the same";
 
     snap->SetActive(true);
-    std::thread([&] { snap->setImage(Frame(Qt::blue)); }).join();
+    std::thread([&] { snap->Feed().Offer(Frame(Qt::blue)); }).join();
     EXPECT_TRUE(WaitFor([&] { return counter.paints > 0; }));
 
     snap->hide();
@@ -105,7 +105,7 @@ TEST_F(SnapPage, NullFramesFromCameraThreadsRaiseOneBoxOnTheGuiThread)
 {
     std::thread([&] {
         for (int i = 0; i < 20; ++i)
-            snap->setImage(QImage());
+            snap->Feed().Offer(QImage());
     }).join();
     EXPECT_TRUE(ui.calls.empty()) << "nothing modal on the camera thread";
     WaitFor([] { return false; }, 100);

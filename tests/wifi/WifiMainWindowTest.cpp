@@ -1,5 +1,6 @@
 // The main window in the Wi-Fi program beside the USB one: frame routing by page, the
 // comparison pane binding, the resolution stepper's reports, the exit and the switcher.
+#include "FrameRouter.h"
 #include "CommandIds.h"
 #include "CompareHost.h"
 #include "FakeScreenRecBackend.h"
@@ -110,9 +111,9 @@ TEST_F(WifiMainWindow, ComparisonFramesBindTheFirstActivePaneByProgram)
         push(3);
         EXPECT_EQ(pane(0)->FrameCount() + pane(1)->FrameCount() + pane(3)->FrameCount(), 0);
         EXPECT_EQ(pane(2)->FrameCount(), wifi ? 3 : 0);
-        EXPECT_EQ(window->cameraBinding.bound.load(), wifi);
+        EXPECT_EQ(window->Router().Binding().bound.load(), wifi);
         if (wifi) {
-            EXPECT_EQ(window->cameraBinding.index.load(), 2);
+            EXPECT_EQ(window->Router().Binding().index.load(), 2);
             // Bound: later frames go there even when another pane turns active first in the list.
             setPaneActive(0, true);
             push();
@@ -128,17 +129,17 @@ TEST_F(WifiMainWindow, APaneThatLetsTheCameraGoUnbindsItAndTheNextFrameBindsAgai
     for (bool wifi : {true, false}) {
         SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
         Make(wifi);
-        EXPECT_EQ(window->GetCompareHost()->CameraBinding() == &window->cameraBinding, wifi);
+        EXPECT_EQ(window->GetCompareHost()->CameraBinding() == &window->Router().Binding(), wifi);
         if (wifi) {
             window->m_CurViewType = 3;
             setPaneActive(2, true);
             push();
-            ASSERT_EQ(window->cameraBinding.index.load(), 2);
+            ASSERT_EQ(window->Router().Binding().index.load(), 2);
             present()->Panes()[2]->ReleaseCamera();
-            EXPECT_FALSE(window->cameraBinding.bound.load());
+            EXPECT_FALSE(window->Router().Binding().bound.load());
             setPaneActive(0, true);
             push();
-            EXPECT_EQ(window->cameraBinding.index.load(), 0);
+            EXPECT_EQ(window->Router().Binding().index.load(), 0);
             EXPECT_EQ(pane(0)->FrameCount(), 1);
         }
         Close();
@@ -165,20 +166,20 @@ TEST_F(WifiMainWindow, BindingPastAShrunkListIsDroppedAndFoundAgain)
     window->m_CurViewType = 3;
     setPaneActive(3, true);
     push();
-    ASSERT_EQ(window->cameraBinding.index.load(), 3);
+    ASSERT_EQ(window->Router().Binding().index.load(), 3);
     present()->SetPaneCount(2);
     present()->ChangePaneCount();
     ASSERT_EQ(present()->Panes().size(), 2);
     setPaneActive(1, true);
     push();
     EXPECT_EQ(pane(1)->FrameCount(), 1);
-    EXPECT_EQ(window->cameraBinding.index.load(), 1);
+    EXPECT_EQ(window->Router().Binding().index.load(), 1);
     // No active pane left: the frame is dropped and nothing stays bound.
     setPaneActive(1, false);
     present()->SetPaneCount(1);
     present()->ChangePaneCount();
     push();
-    EXPECT_FALSE(window->cameraBinding.bound.load());
+    EXPECT_FALSE(window->Router().Binding().bound.load());
 }
 
 TEST_F(WifiMainWindow, FramesPushedWhilePanesAreReplaced)
