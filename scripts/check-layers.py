@@ -66,4 +66,8 @@ def main():
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    # The locks on the frame route are documented where the layers are checked.
+    import subprocess
+    locks = subprocess.call([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                          'check-thread-locks.py')])
+    sys.exit(main() or locks)
