@@ -138,6 +138,11 @@ TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
             }
         });
     for (int round = 0; round < 50; ++round) {
+        // Pages switch under the routers too; the last round leaves the comparison page.
+        if (round % 2)
+            window->switchToPresent();
+        else
+            window->switchToVideo();
         present()->ResetPane(round % 4);
         QConstrastSigWidget *fresh = present()->Panes()[round % 4];
         std::unique_lock panes(present()->PaneListLock());
