@@ -146,6 +146,8 @@ void QVideoShowWidget::setImage(const QImage &image)
 {
     CheckGuiThread("QVideoShowWidget::setImage");
     m_feed.Offer(image);
+    // The picture at once, its layout as for a camera frame, from the event loop.
+    ShowNewestFrame(false);
 }
 
 QVideoShowWidget::FrameChange QVideoShowWidget::AdoptNewestFrame()
@@ -166,6 +168,11 @@ QVideoShowWidget::FrameChange QVideoShowWidget::AdoptNewestFrame()
 void QVideoShowWidget::OnFrameReady()
 {
     m_feed.RepaintTaken();
+    ShowNewestFrame(true);
+}
+
+void QVideoShowWidget::ShowNewestFrame(bool layOutNow)
+{
     switch (AdoptNewestFrame()) {
     case FrameChange::None: // a paint took it already
         return;
@@ -174,10 +181,25 @@ void QVideoShowWidget::OnFrameReady()
         update(m_viewRect);
         return;
     case FrameChange::NewSize:
-        emit VideoNewsizeFramePlay();
-        LayOutNewFrame();
+        if (layOutNow) {
+            emit VideoNewsizeFramePlay();
+            LayOutNewFrame();
+        } else {
+            QueueLayout();
+        }
         return;
     }
+}
+
+void QVideoShowWidget::QueueLayout()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            emit VideoNewsizeFramePlay();
+            LayOutNewFrame();
+        },
+        Qt::QueuedConnection);
 }
 
 void QVideoShowWidget::LayOutNewFrame()
@@ -378,13 +400,7 @@ void QVideoShowWidget::paintEvent(QPaintEvent *)
 {
     // The newest frame at paint time, whatever the queue still holds.
     if (AdoptNewestFrame() == FrameChange::NewSize)
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                emit VideoNewsizeFramePlay();
-                LayOutNewFrame();
-            },
-            Qt::QueuedConnection);
+        QueueLayout();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing, m_antialiased);

@@ -175,6 +175,9 @@ private:
     enum class FrameChange { None, Same, NewSize };
     // The newest frame of the slot becomes the picture.
     FrameChange AdoptNewestFrame();
+    // Adopts the newest frame and asks for its repaint or its layout (now or queued).
+    void ShowNewestFrame(bool layOutNow);
+    void QueueLayout();
     QPoint Inverse(QPointF p) const;
     void RefreshCaptureRegion();
     void SetCursorShape(Qt::CursorShape shape);
