@@ -32,6 +32,7 @@ benches=(
   "comparison_routing|600|$bin/comparison_routing"
   "comparison_paint|900|$bin/comparison_paint"
   "live_view|900|$bin/bench_live_view"
+  "live_view_mpv|900|$root/bench/live_view/live_view_vs_mpv.sh $build 5 10"
   "annotation_layer|600|$bin/bench_annotation_layer"
   "controls_paint|600|$bin/bench_controls_paint"
   "viewer|600|$bin/bench_viewer"
