@@ -284,6 +284,8 @@ void QSettingsDialog::OCRLanguageSupport()
     const int bit = 1 << i;
     const int mask = m_window.ocrLanguageMask.load();
     m_window.ocrLanguageMask = ocrLanguageChecks[i]->isChecked() ? (mask | bit) : (mask & ~bit);
+    // The recognizer for the new choice loads in the background from now on.
+    ovrSetOcrLanguage(m_window.ocrLanguageMask.load());
 }
 
 void QSettingsDialog::CompressModeChange()
