@@ -8,9 +8,10 @@
 
 #include "ComparisonPanes.h"
 #include "PaletteButton.h"
+#include "ProgramWalk.h"
 #include "ScreenPixels.h"
-#include "SimCamera.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -53,33 +54,23 @@ double Alike(const QImage &a, const QImage &b, const QList<QRect> &skip)
     return all ? double(same) / all : 0;
 }
 
-class WifiPagesE2E : public ::testing::TestWithParam<bool>
+class WifiPagesE2E : public ProgramWalk
 {
 protected:
     void SetUp() override
     {
-        box = std::make_unique<ProgramSandbox>(GetParam());
-        const QString program = PrepareWifiProgram(*box);
-        ASSERT_FALSE(program.isEmpty()) << "no build, private screen or program copy";
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
         ASSERT_TRUE(box->CopyBesideProgram(QStringLiteral("libZelcor.so"))) << "no thumbnail library";
         const QString pictures = box->FilePath(QStringLiteral("camera"));
         ASSERT_TRUE(QDir().mkpath(pictures));
         QImage board(640, 480, QImage::Format_RGB32);
         board.fill(kBoard);
         ASSERT_TRUE(board.save(QDir(pictures).filePath(QStringLiteral("board.png"))));
-        port = StartSimCamera(procs, 0,
-                              {QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
-                               QStringLiteral("640x480@15"), QStringLiteral("--images"), pictures});
-        ASSERT_NE(port, 0);
-        env = box->Environment(0);
-        env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
-        // A desktop colour of its own: the window manager leaves the screen's root black.
-        RunTool(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#4070a0")}, env);
-        QProcess *wifi = procs.start(program, {}, env);
-        ASSERT_NE(wifi, nullptr);
-        pid = wifi->processId();
-        ASSERT_TRUE(WaitForWindows(pid, true, env, windows, 60s));
-        ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 20s));
+        ASSERT_NO_FATAL_FAILURE(StartCamera({QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
+                                             QStringLiteral("640x480@15"), QStringLiteral("--images"), pictures}));
+        PaintDesktop();
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        ASSERT_NO_FATAL_FAILURE(FindPalette());
         // The floating toolbars and the wheel's tips change with the pointer.
         toolbars = {windows.wheel.adjusted(-160, -160, 160, 160), palette.second.adjusted(-20, -20, 20, 20)};
         ASSERT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("start")), windows.main, Board) > 100000; }, 60s))
@@ -89,13 +80,9 @@ protected:
     // The screen now; kept under the pass's name where screenshots are kept.
     QImage Shot(const QString &name)
     {
-        const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR", box->root.path());
-        QDir().mkpath(dir);
-        const QString file = QDir(dir).filePath(
-            QStringLiteral("wifi-pages-%1-%2.png").arg(GetParam() ? QLatin1String("composited") : QLatin1String("plain"), name));
-        QFile::remove(file);
-        Grab(file, env);
-        return QImage(file).convertToFormat(QImage::Format_RGB32);
+        return KeptShot(QStringLiteral("wifi-pages-%1-%2.png")
+                            .arg(Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
+                        *box, env);
     }
 
     // A click, then the pointer where it changes nothing on any page.
@@ -119,18 +106,19 @@ protected:
         return false;
     }
 
-    // The screen once it stands still (the live picture's frame number aside): three shots in a
-    // row, half a second apart, alike.
+    // The screen once it stands still (the live picture's frame number aside): every shot
+    // alike for a second.
     QImage Steady(const QString &name)
     {
         QImage last = Shot(name), now;
-        int still = 0;
+        QElapsedTimer still;
+        still.start();
         Poll([&] {
-            QThread::msleep(500);
             now = Shot(name);
-            still = Alike(last, now, toolbars) > 0.98 ? still + 1 : 0;
+            if (Alike(last, now, toolbars) <= 0.98)
+                still.restart();
             last = now;
-            return still >= 2;
+            return still.elapsed() >= 1000;
         }, 20s);
         return last;
     }
@@ -143,21 +131,8 @@ protected:
         return a > 0.95;
     }
 
-    bool ClickPalette(int uID)
-    {
-        const auto at = PaletteButton(palette.second, uID);
-        if (at)
-            Click(*at, env, 600ms);
-        return at.has_value();
-    }
+    bool ClickPalette(int uID) { return e2e::ClickPalette(palette, uID, env); }
 
-    std::unique_ptr<ProgramSandbox> box;
-    Processes procs;
-    quint16 port = 0;
-    QProcessEnvironment env;
-    qint64 pid = 0;
-    ProgramWindows windows;
-    Window palette;
     QList<QRect> toolbars;
 };
 
@@ -258,9 +233,8 @@ TEST_P(WifiPagesE2E, DesktopPageStrokeTextAtTheFirstPressAndCtrlFBackToTheVideoP
     const QPoint at(area.left() + 40, area.top() + 160);
     const QRect textBox(at.x() - 4, at.y() - 4, 140, 50);
     const int before = CountPixels(Shot(QStringLiteral("text-before")), textBox, Red);
-    Click(at, env, 700ms);
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Hi")}, env);
-    EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("typed")), textBox, Red) > before + 30; }, 10s))
+    EXPECT_TRUE(TypeIntoNewBox(pid, at, QStringLiteral("Hi"),
+                               [&] { return CountPixels(Shot(QStringLiteral("typed")), textBox, Red) > before + 30; }, env))
         << "what was typed does not show";
     // Back to the pen (the palette has the keyboard now): the text stays as a mark.
     ASSERT_TRUE(ClickPalette(kPen1));
@@ -274,6 +248,6 @@ TEST_P(WifiPagesE2E, DesktopPageStrokeTextAtTheFirstPressAndCtrlFBackToTheVideoP
     EXPECT_EQ(CountPixels(Shot(QStringLiteral("video")), strokeBox, Red), 0) << "the marks stayed over the video page";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WifiPagesE2E, ::testing::Bool(), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiPagesE2E, OnBothDesktops(Program::Wifi), WalkName);
 
 } // namespace
