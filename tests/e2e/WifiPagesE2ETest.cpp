@@ -131,7 +131,30 @@ protected:
         return a > 0.95;
     }
 
-    bool ClickPalette(int uID) { return e2e::ClickPalette(palette, uID, env); }
+    // A tool of the palette, pressed again (at most three times) until the program shows it
+    // taken: its button chosen (the blue square behind it) or, without a compositor, the
+    // full-screen layer that takes the tool's presses over a picture of the desktop.
+    bool ChooseTool(int uID)
+    {
+        const auto at = PaletteButton(palette.second, uID);
+        if (!at)
+            return false;
+        const QRect button(*at - QPoint(14, 14), QSize(28, 28));
+        const auto chosen = [](QColor c) { return c.blue() > 120 && c.blue() > c.red() + 60 && c.red() < 90; };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QStringList before = WindowIds(pid, env);
+            Click(*at, env);
+            const auto layer = [&] {
+                for (const auto &[id, g] : VisibleWindows(pid, env))
+                    if (!before.contains(id) && g.width() >= 1000 && g.height() >= 700)
+                        return true;
+                return false;
+            };
+            if (Poll([&] { return CountPixels(Shot(QStringLiteral("tool")), button, chosen) > 100 || layer(); }, 10s))
+                return true;
+        }
+        return false;
+    }
 
     QList<QRect> toolbars;
 };
@@ -216,7 +239,7 @@ TEST_P(WifiPagesE2E, DesktopPageStrokeTextAtTheFirstPressAndCtrlFBackToTheVideoP
 
     // A stroke with the first pen.
     const QRect area(60, 120, 400, 300);
-    ASSERT_TRUE(ClickPalette(kPen1));
+    ASSERT_TRUE(ChooseTool(kPen1)) << "the first pen was not chosen";
     QStringList drag{QStringLiteral("mousemove"), QString::number(area.left() + 20), QString::number(area.top() + 20),
                      QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int i = 1; i <= 6; ++i)
@@ -229,7 +252,7 @@ TEST_P(WifiPagesE2E, DesktopPageStrokeTextAtTheFirstPressAndCtrlFBackToTheVideoP
         << "no stroke";
 
     // One press with the text tool: the box opens above the layers and takes what is typed.
-    ASSERT_TRUE(ClickPalette(kText));
+    ASSERT_TRUE(ChooseTool(kText)) << "the text tool was not chosen";
     const QPoint at(area.left() + 40, area.top() + 160);
     const QRect textBox(at.x() - 4, at.y() - 4, 140, 50);
     const int before = CountPixels(Shot(QStringLiteral("text-before")), textBox, Red);
@@ -237,7 +260,7 @@ TEST_P(WifiPagesE2E, DesktopPageStrokeTextAtTheFirstPressAndCtrlFBackToTheVideoP
                                [&] { return CountPixels(Shot(QStringLiteral("typed")), textBox, Red) > before + 30; }, env))
         << "what was typed does not show";
     // Back to the pen (the palette has the keyboard now): the text stays as a mark.
-    ASSERT_TRUE(ClickPalette(kPen1));
+    ASSERT_TRUE(ClickPalette(palette, kPen1, env));
     EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("text")), textBox, Red) > before + 30; }, 10s))
         << "no text mark";
 
