@@ -288,6 +288,8 @@ void Quorvel::OCRLanguageSupport()
     const int bit = 1 << i;
     const int mask = ocrLanguageMask.load();
     ocrLanguageMask = ocrLanguageChecks[i]->isChecked() ? (mask | bit) : (mask & ~bit);
+    // The recognizer for the new choice loads in the background from now on.
+    ovrSetOcrLanguage(ocrLanguageMask.load());
 }
 
 void Quorvel::TellMissingOcrLanguages()
