@@ -355,9 +355,11 @@ inline int RunOnPrivateDisplay(int argc, char **argv)
         std::fprintf(stderr, "Xvfb could not be started\n");
         return 1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(10));
-    while (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!waitByClock([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); },
+                     std::chrono::seconds(10))) {
+        std::fprintf(stderr, "Xvfb did not open its socket\n");
+        return 1;
+    }
     setenv("DISPLAY", name.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     g_compositor = std::make_unique<Child>(std::vector<std::string>{"xcompmgr"});
