@@ -222,13 +222,15 @@ bool QAssisDevWidget::OpenDeviceAt(int index)
 
 void QAssisDevWidget::SetImage(const QImage &image)
 {
-    CheckGuiThread("QAssisDevWidget::SetImage");
+    if (!CheckGuiThread("QAssisDevWidget::SetImage"))
+        return;
     m_feed.Offer(image);
 }
 
 void QAssisDevWidget::OnFrameReady()
 {
-    CheckGuiThread("QAssisDevWidget::OnFrameReady");
+    if (!CheckGuiThread("QAssisDevWidget::OnFrameReady"))
+        return;
     m_feed.RepaintTaken();
     FrameSlot::Taken taken = m_feed.Take();
     if (taken.fresh) {

@@ -37,7 +37,8 @@ QSnapWidget::~QSnapWidget() = default;
 
 void QSnapWidget::setImage(const QImage &image)
 {
-    CheckGuiThread("QSnapWidget::setImage");
+    if (!CheckGuiThread("QSnapWidget::setImage"))
+        return;
     m_feed.Offer(image);
 }
 
@@ -51,7 +52,8 @@ void QSnapWidget::ShowImageEmpty(QWidget *parent)
 
 void QSnapWidget::AdoptNewestFrame()
 {
-    CheckGuiThread("QSnapWidget::AdoptNewestFrame");
+    if (!CheckGuiThread("QSnapWidget::AdoptNewestFrame"))
+        return;
     FrameSlot::Taken taken = m_feed.Take();
     if (taken.fresh)
         m_image = std::move(taken.image);

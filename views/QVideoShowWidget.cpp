@@ -144,7 +144,8 @@ QVideoShowWidget::~QVideoShowWidget()
 
 void QVideoShowWidget::setImage(const QImage &image)
 {
-    CheckGuiThread("QVideoShowWidget::setImage");
+    if (!CheckGuiThread("QVideoShowWidget::setImage"))
+        return;
     m_feed.Offer(image);
     // The picture at once, its layout as for a camera frame, from the event loop.
     ShowNewestFrame(false);
@@ -152,7 +153,8 @@ void QVideoShowWidget::setImage(const QImage &image)
 
 QVideoShowWidget::FrameChange QVideoShowWidget::AdoptNewestFrame()
 {
-    CheckGuiThread("QVideoShowWidget::AdoptNewestFrame");
+    if (!CheckGuiThread("QVideoShowWidget::AdoptNewestFrame"))
+        return FrameChange::None;
     FrameSlot::Taken taken = m_feed.Take();
     if (taken.refit)
         m_laidOut = false;
