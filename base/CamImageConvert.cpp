@@ -3,9 +3,7 @@
 #include "CamImageHolder.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QtEndian>
-#include <QMutexLocker>
 
 #include <algorithm>
 #if defined(__x86_64__) || defined(__i386__)
@@ -104,10 +102,6 @@ bool CamImageToQImage(CamImage image, QImage &out)
     if (width <= 0 || height <= 0 || stride < width * channels)
         return false; // released meanwhile
 
-    // Exists before the first conversion: initialised on first use, thread-safely.
-    static QMutex conversionMutex;
-    QMutexLocker lock(&conversionMutex);
-
     QImage img(width, height, channels == 3 ? QImage::Format_RGB888 : QImage::Format_Indexed8);
     if (img.isNull())
         return false;
@@ -129,6 +123,28 @@ bool CamImageToQImage(CamImage image, QImage &out)
     }
     out = img;
     return true;
+}
+
+QImage CamImageAsQImage(CamImageHolder &image)
+{
+    uchar *rows = ovGetImageData(image.get());
+    const int stride = ovGetImageProperty(image.get(), 4);
+    const int width = ovGetImageProperty(image.get(), 1);
+    const int height = ovGetImageProperty(image.get(), 2);
+    const int channels = ovGetImageProperty(image.get(), 3);
+    if (!rows || (channels != 1 && channels != 3) || width <= 0 || height <= 0 || stride < width * channels)
+        return {};
+    const auto release = [](void *handle) { ovReleaseImage(CamImage(reinterpret_cast<quintptr>(handle))); };
+    QImage shown(rows, width, height, stride, channels == 3 ? QImage::Format_BGR888 : QImage::Format_Indexed8,
+                 release, reinterpret_cast<void *>(quintptr(image.get())));
+    if (shown.isNull())
+        return {};
+    image.release(); // the QImage's now
+    if (channels == 1) {
+        static const QVector<QRgb> table = greyTable();
+        shown.setColorTable(table);
+    }
+    return shown;
 }
 
 CamImage QImageToCamImage(const QImage &image)

@@ -5,11 +5,19 @@
 #include <QImage>
 #include <QPixmap>
 
+class CamImageHolder;
+
 // A camera frame as a QImage: Format_Indexed8 with a 256-level grey table for
 // 1 channel, Format_RGB888 for 3. out is replaced as a whole on success and
-// left as it was on failure. Serialised by one process-wide mutex; callable
-// from the camera library's threads.
+// left as it was on failure. Any thread.
 bool CamImageToQImage(CamImage image, QImage &out);
+
+// A frame handed over whole, without a copy: the QImage shows the library image's own rows
+// (Format_BGR888 for 3 channels, Format_Indexed8 with the grey table for 1), takes the image
+// out of `image` and releases it with its last copy. The caller may read the image while it
+// holds a copy of the QImage but must not change it. Null, `image` left as it is, when the
+// image has no rows.
+QImage CamImageAsQImage(CamImageHolder &image);
 
 // New library images (3 channels) with the picture's content; the caller
 // releases them with ovReleaseImage. 0 when the picture is null or refused.

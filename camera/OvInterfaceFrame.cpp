@@ -77,6 +77,10 @@ void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
     if (!work)
         return;
 
+    // The work image's rows, alive until the end: held by `work` or, once shown, by `shown`,
+    // which the auto scan below only reads.
+    const CamImage rows = work.get();
+    QImage shown;
     HostUse host(*this);
     if (m_pendingSnapshot.load()) {
         // Every request filed before this frame is served by it, in order.
@@ -109,14 +113,15 @@ void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
             ovDelImageBkColor(work.get(), nullptr);
         if (m_caps.pageRotation && host->m_CurViewType() == ViewTypes::Snap)
             ovRotateImage(work.get(), float(-host->LiveCaptureValues().viewAngle), 1, nullptr, 0);
-        QImage image;
-        if (CamImageToQImage(work.get(), image)) {
-            host->DispatchVideoFrame(image, modelId);
+        // The shown picture is the work image's own rows, not a copy; it owns them from here.
+        shown = CamImageAsQImage(work);
+        if (!shown.isNull()) {
+            host->DispatchVideoFrame(shown, modelId);
             ovWriteInfo(OV_LOG_LEVEL_DEBUG, "SaveFrame22");
         }
     }
     if (m_autoScan.load())
-        RunAutoScan(frame, work.get());
+        RunAutoScan(frame, rows);
 }
 
 void OvInterface::RunAutoScan(CamImage frame, CamImage work)

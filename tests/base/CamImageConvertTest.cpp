@@ -1,5 +1,6 @@
 // Conversions between library images and QImage/QPixmap.
 #include "CamImageConvert.h"
+#include "CamImageHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,36 @@ TEST(CamImageToQImage, NoPixelsLeaveTheOutputUnchanged)
         EXPECT_FALSE(CamImageToQImage(h, out));
         EXPECT_EQ(out, before);
     }
+}
+
+// A shown frame is the library image's rows themselves, the same pixels as the copying
+// conversion gives, and the image goes with the picture's last copy.
+TEST(CamImageAsQImage, ShowsTheImagesRowsAsTheCopyDoesAndReleasesThemWithTheLastCopy)
+{
+    for (int channels : {3, 1}) {
+        SCOPED_TRACE(channels);
+        const int size[2] = {7, 5}; // rows padded to 4 bytes
+        CamImageHolder image(ovCreateImage(size, channels, nullptr, -1, 0));
+        const CamImage handle = image.get();
+        uchar *rows = ovGetImageData(handle);
+        for (int i = 0; i < ovGetImageProperty(handle, 4) * 5; ++i)
+            rows[i] = uchar(i * 37);
+        QImage copied;
+        ASSERT_TRUE(CamImageToQImage(handle, copied));
+
+        QImage shown = CamImageAsQImage(image);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_FALSE(image) << "the picture holds the image now";
+        EXPECT_EQ(shown.constBits(), rows) << "not copied";
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), copied.convertToFormat(QImage::Format_RGB32));
+        QImage lastCopy = shown;
+        shown = QImage();
+        EXPECT_EQ(ovGetImageData(handle), rows);
+        lastCopy = QImage();
+        EXPECT_EQ(ovGetImageData(handle), nullptr) << "released with the last copy";
+    }
+    CamImageHolder none;
+    EXPECT_TRUE(CamImageAsQImage(none).isNull());
 }
 
 TEST(QImageToCamImage, RoundTripKeepsThePictureAsColour)
