@@ -120,6 +120,9 @@ public:
     // One frame of the main camera (the link's frame thread). modelId is the camera's
     // model id on a preview's first frame, else empty.
     void ProcessFrame(CamImage frame, int n, const QString &modelId);
+    // A frame the link made and hands over: in colour mode without threshold it is shown as
+    // it is, without a copy.
+    void ProcessFrame(CamImageHolder frame, int n, const QString &modelId);
     const DeviceLink::Capabilities &LinkCapabilities() const { return m_caps; }
 
     // Captures. Snapshots asked for between two frames wait in order, this many at most.
@@ -245,6 +248,7 @@ private slots:
     void ScheduleAutoFocus();
 
 private:
+    void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId);
     struct CaptureRequest {
         QString path;
         bool crop = false;

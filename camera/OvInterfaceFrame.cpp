@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -57,6 +58,18 @@ CamImage OvInterface::ApplyColorMode(CamImage frame) const
 
 void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
 {
+    ProcessFrame(frame, CamImageHolder(), n, modelId);
+}
+
+void OvInterface::ProcessFrame(CamImageHolder frame, int n, const QString &modelId)
+{
+    const CamImage handle = frame.get();
+    ProcessFrame(handle, std::move(frame), n, modelId);
+}
+
+// owned: frame itself when the caller handed it over, else empty.
+void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId)
+{
     ovWriteInfo(OV_LOG_LEVEL_DEBUG, "VideoFrame");
     if (n == 1 && m_caps.autoFocus) {
         // By name, so no functor object is shared with the GUI thread; the event is made
@@ -67,8 +80,11 @@ void OvInterface::ProcessFrame(CamImage frame, int n, const QString &modelId)
     if (!m_frameSwitch.load())
         return;
 
-    CamImageHolder work(ApplyColorMode(frame));
-    if (m_thresholdOn.load()) {
+    const bool threshold = m_thresholdOn.load();
+    // A frame handed over is the colour mode's picture itself; it stays readable for the auto
+    // scan below as the work image's rows.
+    CamImageHolder work(owned && !threshold && m_colorMode.load() == 0 ? owned.release() : ApplyColorMode(frame));
+    if (threshold) {
         CamImage grey = 0;
         ovCvtImageColor(frame, 6, &grey);
         work.reset(grey);

@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -211,7 +212,7 @@ void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
             int unknown = -1;
             m_current.compare_exchange_strong(unknown, list->PositionOfSize(decoded));
         }
-    m_owner->ProcessFrame(frame.get(), ++m_frameNumber, QString());
+    m_owner->ProcessFrame(std::move(frame), ++m_frameNumber, QString());
 }
 
 const WifiResolutionList *WifiDeviceLink::KnownList() const

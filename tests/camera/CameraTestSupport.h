@@ -58,6 +58,40 @@ inline bool logHas(const std::string &call)
     return callLog().find(call) != std::string::npos;
 }
 
+// The library steps a colour mode (0 colour, 1 inverse, 2 grey, 3 black and white) and a
+// threshold (-1: off) make of frame, as a new image the caller releases.
+inline CamImage modeSteps(CamImage frame, int mode, int threshold)
+{
+    CamImage out = 0;
+    if (threshold >= 0) {
+        ovCvtImageColor(frame, 6, &out);
+        ovThresholdImage(out, threshold, nullptr);
+    } else if (mode == 1) {
+        ovReverseImage(frame, &out);
+    } else if (mode == 2 || mode == 3) {
+        ovCvtImageColor(frame, 6, &out);
+        if (mode == 3)
+            ovAdaptiveThresholdImage(out, 0, nullptr);
+    } else {
+        out = ovCloneImage(frame);
+    }
+    return out;
+}
+
+// Colour mode and threshold (-1: off) of the device interface.
+inline void setColourMode(OvInterface &ov, int mode, int threshold)
+{
+    switch (mode) {
+    case 0: ov.SetColorModeColor(); break;
+    case 1: ov.SetColorModeInverse(); break;
+    case 2: ov.SetColorModeGray(); break;
+    default: ov.SetColorModeBinary(); break;
+    }
+    ov.SetThresholdOn(threshold >= 0);
+    if (threshold >= 0)
+        ov.SetThreshold(threshold);
+}
+
 // A BGR frame of one colour; the caller releases it.
 inline CamImage solidFrame(int w, int h, unsigned char b, unsigned char g, unsigned char r)
 {

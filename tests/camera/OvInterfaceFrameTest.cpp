@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -25,19 +24,6 @@ protected:
     void SetUp() override { open("1234:2"); }
     // One frame through the library's frame callback on this thread.
     void feed(CamImage frame, int n = 2) { OvInterface::VideoFrameCallback(ov->GetMainDevice(), frame, n); }
-    // Colour mode 0 colour, 1 inverse, 2 grey, 3 black and white; threshold -1: off.
-    void setMode(int mode, int threshold)
-    {
-        switch (mode) {
-        case 0: ov->SetColorModeColor(); break;
-        case 1: ov->SetColorModeInverse(); break;
-        case 2: ov->SetColorModeGray(); break;
-        default: ov->SetColorModeBinary(); break;
-        }
-        ov->SetThresholdOn(threshold >= 0);
-        if (threshold >= 0)
-            ov->SetThreshold(threshold);
-    }
 };
 
 QRgb pixel(const QImage &image)
@@ -60,7 +46,7 @@ TEST_F(OvInterfaceFrames, ColourModesAndThreshold)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " threshold " << c.threshold);
-        setMode(c.mode, c.threshold);
+        setColourMode(*ov, c.mode, c.threshold);
         feed(frame);
         const QImage shown = host->frame();
         ASSERT_FALSE(shown.isNull());
@@ -82,42 +68,15 @@ TEST_F(OvInterfaceFrames, ShownPicturesEqualTheModesStepsThroughTheCopyingConver
         for (int x = 0; x < pattern.width(); ++x)
             pattern.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 11) % 256, (x * y) % 256));
     const CamImageHolder frame(QImageToCamImage(pattern));
-    const auto grey = [](CamImage in) {
-        CamImage out = 0;
-        ovCvtImageColor(in, 6, &out);
-        return out;
-    };
     const struct {
         int mode;
         int threshold; // -1: off
-        std::function<CamImage(CamImage)> step;
-    } cases[] = {
-        {0, -1, [](CamImage in) { return ovCloneImage(in); }},
-        {1, -1,
-         [](CamImage in) {
-             CamImage out = 0;
-             ovReverseImage(in, &out);
-             return out;
-         }},
-        {2, -1, grey},
-        {3, -1,
-         [&](CamImage in) {
-             const CamImage out = grey(in);
-             ovAdaptiveThresholdImage(out, 0, nullptr);
-             return out;
-         }},
-        {0, 90,
-         [&](CamImage in) {
-             const CamImage out = grey(in);
-             ovThresholdImage(out, 90, nullptr);
-             return out;
-         }},
-    };
+    } cases[] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {0, 90}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " threshold " << c.threshold);
-        setMode(c.mode, c.threshold);
+        setColourMode(*ov, c.mode, c.threshold);
         feed(frame.get());
-        const CamImageHolder stepped(c.step(frame.get()));
+        const CamImageHolder stepped(modeSteps(frame.get(), c.mode, c.threshold));
         QImage expected;
         ASSERT_TRUE(CamImageToQImage(stepped.get(), expected));
         const QImage shown = host->frame();

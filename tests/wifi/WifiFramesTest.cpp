@@ -2,6 +2,8 @@
 // path to the main window.
 #include "WifiLinkFixture.h"
 
+#include "CamImageConvert.h"
+#include "CamImageHolder.h"
 #include "kavix.h"
 
 #include <QImageReader>
@@ -60,6 +62,33 @@ TEST_F(WifiFrames, NothingWithoutAHostOrAFrame)
     EXPECT_EQ(ov->QueryResolutionCount(), 0);
     settle(200);
     EXPECT_EQ(callCount("getResolutionParmas"), 0);
+}
+
+// The frame thread's picture, handed over without a copy where it can be, against the old
+// path: the decoded picture copied into a library image, the mode's steps, the copying
+// conversion.
+TEST_F(WifiFrames, EveryColourModeShowsWhatTheCopyingStepsShowed)
+{
+    open();
+    const QImage picture = patternImage(64, 48);
+    const CamImageHolder decoded(QImageToCamImage(picture));
+    const struct {
+        int mode;
+        int threshold; // -1: off
+    } cases[] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {0, 90}, {0, -1}};
+    ASSERT_EQ(ov->StartPreview(), 0);
+    int shown = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " threshold " << c.threshold);
+        setColourMode(*ov, c.mode, c.threshold);
+        KavixFake::queueFrame(encoded(picture));
+        ASSERT_TRUE(waitUntil([&] { return frames() == shown + 1; }));
+        ++shown;
+        const CamImageHolder stepped(modeSteps(decoded.get(), c.mode, c.threshold));
+        QImage expected;
+        ASSERT_TRUE(CamImageToQImage(stepped.get(), expected));
+        EXPECT_EQ(lastFrame().convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 TEST_F(WifiFrames, BinaryModeWithThresholdEqualsColourModeWithThreshold)
