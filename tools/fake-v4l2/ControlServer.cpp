@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@ ControlServer::ControlServer(std::string path, Handler handler) : m_path(std::mo
         return;
     }
     m_thread = std::thread(&ControlServer::run, this);
+    pthread_setname_np(m_thread.native_handle(), "fake-v4l2-ctl");
 }
 
 ControlServer::~ControlServer()

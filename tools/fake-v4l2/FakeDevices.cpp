@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <pthread.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -140,6 +141,8 @@ FakeDevices::FakeDevices(std::string dir, bool ownsDir, int lockFd)
             plug(c);
     }
     m_clock = std::thread(&FakeDevices::clock, this);
+    // Named, so a measurement of the program's threads can leave the camera's own work out.
+    pthread_setname_np(m_clock.native_handle(), "fake-v4l2-clock");
     m_server = std::make_unique<ControlServer>(m_dir + "/control", [this](const std::string &l) { return command(l); });
 }
 
