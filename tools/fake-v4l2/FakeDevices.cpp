@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <pthread.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -141,8 +141,6 @@ FakeDevices::FakeDevices(std::string dir, bool ownsDir, int lockFd)
             plug(c);
     }
     m_clock = std::thread(&FakeDevices::clock, this);
-    // Named, so a measurement of the program's threads can leave the camera's own work out.
-    pthread_setname_np(m_clock.native_handle(), "fake-v4l2-clock");
     m_server = std::make_unique<ControlServer>(m_dir + "/control", [this](const std::string &l) { return command(l); });
 }
 
@@ -694,6 +692,9 @@ void FakeDevices::deliver(Camera &c)
 
 void FakeDevices::clock()
 {
+    // Named, so a measurement of the program's threads can leave the camera's own work out; by
+    // the thread itself, which opens no file (this library stands in for the program's opens).
+    prctl(PR_SET_NAME, "fake-v4l2-clock");
     std::unique_lock lock(m_mutex);
     while (!m_stop.load()) {
         auto now = std::chrono::steady_clock::now();
