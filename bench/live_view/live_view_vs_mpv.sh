@@ -11,6 +11,7 @@
 # the ratio is of CPU per frame shown. MPV_TURN picks how mpv turns the picture: transpose (default,
 # --vf=transpose=clock, an exact quarter turn, mpv's cheapest) or rotate (--video-rotate=90, which
 # under the x11 output inserts a general rotation filter working in 4:4:4, several times dearer).
+# MPV_OPTIONS adds options of mpv's (e.g. --vd-lavc-threads=1).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -91,10 +92,11 @@ run_side() {
     shown="$(awk '/^frames entered/ { print $5 }' "$work/out")"
   else
     rm -f "$work/count"
+    # shellcheck disable=SC2086 # MPV_OPTIONS is a word list
     DISPLAY="$display" COUNT_FILE="$work/count" /usr/bin/time -o "$work/time" -f '%U %S' \
       timeout $((seconds + 60)) taskset -c 2-7 mpv --no-config --really-quiet --no-audio --vo="$vo" \
       --framedrop=no --script="$work/count.lua" --geometry=1920x1080+0+0 --no-border --fs \
-      "${turn[@]}" --length="$seconds" "$work/frames.mkv" > "$work/out" 2> "$work/err"
+      "${turn[@]}" ${MPV_OPTIONS:-} --length="$seconds" "$work/frames.mkv" > "$work/out" 2> "$work/err"
     if grep -q "Shared memory not supported" "$work/err"; then
       echo "mpv could not use shared memory on $display" >&2
       exit 1
@@ -133,7 +135,7 @@ for round in $(seq "$rounds"); do
 done
 per_core() { awk -v s="$seconds" '{ print ($1 + $2) / s * 100 }' "$1" | median; }
 per_frame() { awk '{ printf "%.2f\n", ($1 + $2) / $3 * 1000 }' "$1" | median; }
-echo "medians of $rounds interleaved rounds, load average $(cut -d' ' -f1-3 /proc/loadavg), mpv --vo=$vo ${turn[*]}"
+echo "medians of $rounds interleaved rounds, load average $(cut -d' ' -f1-3 /proc/loadavg), mpv --vo=$vo ${turn[*]} ${MPV_OPTIONS:-}"
 echo "live view  $(per_core "$work/view") % of a core, $(per_frame "$work/view") ms per frame shown (process and X server)"
 echo "mpv        $(per_core "$work/mpv") % of a core, $(per_frame "$work/mpv") ms per frame shown (process and X server)"
 echo "ratio      $(median < "$work/ratio") per frame shown (rounds $(spread < "$work/ratio"); goal <= 1.0)"
