@@ -23,6 +23,7 @@
 #include "QPicMoldWidget.h"
 #include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
+#include "QSettingsDialog.h"
 #include "QSnapWidget.h"
 #include "QuorvelBrowserHost.h"
 #include "QuorvelCompareHost.h"
@@ -62,19 +63,7 @@
 #include <algorithm>
 
 #include "ov.h"
-
-namespace {
-// Attempts at making a missing save folder before the name is returned all the same.
-constexpr int folderAttempts = 3;
-// Names within the same second get _001, _002, ...; past this many the clock has stopped.
-constexpr int maxSameSecond = 10000;
-
-// Zero-padded, so names made within one second sort in the order they were given.
-QString sameSecondSuffix(int n)
-{
-    return QStringLiteral("_%1").arg(n, 3, 10, QLatin1Char('0'));
-}
-}
+#include "ovr.h"
 
 Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFlags flags)
     : Quorvel(mainWnd, nullptr, parent, flags)
@@ -108,7 +97,6 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     pagesReady = false;
     saveFolder = picturePath;
     autoCrop = false;
-    InitPalette();
 
     OvInterface *ov = GetOvInterface();
     if (ov && usb) {
@@ -135,7 +123,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
         ov->StartPreview();
 
     // The live view's annotation layers reach the pens and the tool through it.
-    m_markHost = std::make_unique<QuorvelMarkHost>(this);
+    m_markHost = std::make_unique<QuorvelMarkHost>(this, m_pens);
     mainWidget = new QMainWidget(this);
     mainWidget->show();
     if (ov && !usb)
@@ -260,7 +248,7 @@ Quorvel::~Quorvel()
         delete p;
         p = nullptr;
     };
-    drop(settingsDialog);
+    m_settingsDialog.reset();
     drop(m_assisWidget);
     if (mainWidget && mainWidget->videoPage)
         mainWidget->videoPage->GetDnToolbar()->SetPropertyPanel(nullptr);
@@ -440,62 +428,6 @@ void Quorvel::HandleDeleteDve(QString strPid, bool recordingGoesOn)
 
 // ---------------------------------------------------------------- pens and palette
 
-void Quorvel::InitPalette()
-{
-    m_curToolType = 0;
-    palette = {QColor(255, 255, 255), QColor(255, 255, 0), QColor(255, 0, 255), QColor(0, 255, 255),
-               QColor(255, 0, 0),     QColor(0, 255, 0),   QColor(0, 0, 255),   QColor(0, 0, 0)};
-    InitToolPens();
-}
-
-void Quorvel::InitToolPens()
-{
-    struct Row {
-        QColor colour;
-        int width;
-        Qt::PenStyle style;
-        int code;
-        int paletteIndex;
-    };
-    const Row rows[7] = {
-        {QColor(255, 0, 0), 5, Qt::SolidLine, 1, 4},  {QColor(0, 255, 0), 5, Qt::SolidLine, 4, 5},
-        {QColor(0, 0, 255), 5, Qt::DashLine, 3, 6},   {QColor(0, 155, 0), 20, Qt::SolidLine, 1, -1},
-        {QColor(0, 0, 255), 5, Qt::SolidLine, 0, -1}, {QColor(0, 0, 0), 20, Qt::SolidLine, 0, -1},
-        {QColor(255, 0, 0), 5, Qt::SolidLine, 0, -1},
-    };
-    for (int i = 0; i < 7; ++i) {
-        QPen pen(rows[i].colour);
-        pen.setWidth(rows[i].width);
-        pen.setStyle(rows[i].style);
-        toolPens[i] = QToolPen{rows[i].code, rows[i].paletteIndex, pen};
-    }
-}
-
-int Quorvel::ToolIndex(int toolType)
-{
-    return toolType >= ToolTypes::Pen1 && toolType <= ToolTypes::Count ? toolType - 1 : -1;
-}
-
-int Quorvel::ToolButtonId(int toolType)
-{
-    using namespace CommandIds;
-    static constexpr int ids[ToolTypes::Count] = {MarkPen1, MarkPen2, MarkPen3, MarkLaserLine, MarkShape, MarkEraser, MarkText};
-    const int i = ToolIndex(toolType);
-    return i < 0 ? MarkSelect : ids[i];
-}
-
-QPen *Quorvel::GetToolPen(int toolType)
-{
-    const int i = ToolIndex(toolType);
-    return i < 0 ? nullptr : &toolPens[i].pen;
-}
-
-QToolPen *Quorvel::GetCurToolPen()
-{
-    const int i = ToolIndex(m_curToolType);
-    return i < 0 ? nullptr : &toolPens[i];
-}
-
 void Quorvel::ApplyEraserCursor(const QCursor &cursor)
 {
     if (!mainWidget)
@@ -517,59 +449,16 @@ void Quorvel::ApplyEraserCursor(const QCursor &cursor)
 
 void Quorvel::SetToolPenWidth(int toolType, int width)
 {
-    const int i = ToolIndex(toolType);
-    if (i < 0)
-        return;
-    toolPens[i].pen.setWidth(width);
-    if (toolType == 6) {
+    m_pens.SetToolPenWidth(toolType, width);
+    if (toolType == ToolTypes::Eraser)
         ApplyEraserCursor(EraserCursor(6 * width));
-    }
-}
-
-void Quorvel::SetToolPenColor(int toolType, int paletteIndex)
-{
-    const int i = ToolIndex(toolType);
-    if (i < 0 || paletteIndex < 0 || paletteIndex >= int(palette.size()))
-        return;
-    QColor c = palette[paletteIndex];
-    c.setAlpha(toolPens[i].pen.color().alpha());
-    toolPens[i].pen.setColor(c);
-    toolPens[i].paletteIndex = paletteIndex;
-}
-
-void Quorvel::SetToolPenAlpha(int toolType, int alpha)
-{
-    const int i = ToolIndex(toolType);
-    if (i < 0)
-        return;
-    QColor c = toolPens[i].pen.color();
-    // Where the opacity reaches the pens, the laser line still stays opaque; elsewhere
-    // every pen does.
-    const bool applies = BuildTraits::current().penAlphaApplies && toolType != ToolTypes::Laser;
-    c.setAlpha(applies ? std::clamp(alpha, 0, 255) : 255);
-    toolPens[i].pen.setColor(c);
-}
-
-void Quorvel::SetToolLineStyle(int toolType, int style)
-{
-    const int i = ToolIndex(toolType);
-    if (i < 0)
-        return;
-    if (style >= 1 && style <= 5) {
-        toolPens[i].pen.setStyle(style == 3 ? Qt::DashLine : Qt::SolidLine);
-        toolPens[i].styleCode = style == 3 ? 3 : 0;
-    }
-    if (toolType <= 4)
-        toolPens[i].styleCode = style;
-    else if (toolType >= 6)
-        toolPens[i].styleCode = 0;
 }
 
 int Quorvel::GetToolMarkType(int toolType) const
 {
     if (ToolTypes::HasLineStyle(toolType)) {
         // The line-style codes of the style pop-up; 0 is the plain pen.
-        switch (toolPens[ToolIndex(toolType)].styleCode) {
+        switch (m_pens.ToolPen(toolType)->styleCode) {
         case 1: return QMarkItem::Stroke;
         case 2: return QMarkItem::Line;
         case 3: return QMarkItem::Line;
@@ -637,63 +526,57 @@ QString Quorvel::GetFormatName(int index)
     return index >= 0 && index < names.size() ? names[index] : names.value(0, QStringLiteral("JPG"));
 }
 
-QString Quorvel::UniqueName(const QString &folder, const QString &prefix)
-{
-    // Called with m_nameMutex held.
-    for (int attempt = 0; attempt < folderAttempts && !QFileInfo::exists(folder); ++attempt)
-        QDir().mkpath(folder);
-    const QString ext = QLatin1Char('.') + GetFormatName(imageFormat);
-    const QDateTime now = m_nameClock ? m_nameClock() : QDateTime::currentDateTime();
-    const QString stem = prefix + now.toString(QStringLiteral("yyyy-MM-dd_hhmmss"));
-    if (stem != m_lastStem) {
-        m_lastStem = stem;
-        m_sameStemCount = 0;
-    }
-    // Unique against names already given in this second and files already there.
-    for (int tries = 0; tries < maxSameSecond; ++tries) {
-        const QString name = m_sameStemCount == 0 ? stem + ext
-                                                  : stem + sameSecondSuffix(m_sameStemCount) + ext;
-        ++m_sameStemCount;
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-    return stem + sameSecondSuffix(m_sameStemCount++) + ext;
-}
-
 QString Quorvel::WorkFolder() const
 {
     return QDir::cleanPath(picturePath);
 }
 
-void Quorvel::SetNameClock(std::function<QDateTime()> clock)
-{
-    std::lock_guard lock(m_nameMutex);
-    m_nameClock = std::move(clock);
-}
-
 QString Quorvel::NewSaveFileName()
 {
-    std::lock_guard lock(m_nameMutex);
-    const QString folder = WorkFolder();
-    const QString name = UniqueName(folder, folder + QLatin1Char('/'));
-    imagename = name;
-    return name;
+    return m_names.NewName(WorkFolder(), GetFormatName(imageFormat));
 }
 
 QString Quorvel::NewOmrFileName(const QString &subFolder)
 {
-    std::lock_guard lock(m_nameMutex);
-    const QString folder = QDir::cleanPath(picturePath + QStringLiteral("/OMR/") + subFolder);
-    const QString name = UniqueName(folder, folder + QLatin1Char('/'));
-    imagename = name;
-    return name;
+    return m_names.NewName(QDir::cleanPath(picturePath + QStringLiteral("/OMR/") + subFolder), GetFormatName(imageFormat));
 }
 
-QString Quorvel::LastSavedFileName() const
+// ---------------------------------------------------------------- settings dialog
+
+void Quorvel::SetPath()
 {
-    std::lock_guard lock(m_nameMutex);
-    return imagename;
+    if (!m_settingsDialog) {
+        OvInterface *ov = GetOvInterface();
+        m_settingsDialog = std::make_unique<QSettingsDialog>(*this, ov ? ov->GetAudioDevCount() : 0);
+    }
+    m_settingsDialog->Refresh();
+    m_settingsDialog->setWindowModality(Qt::ApplicationModal);
+    m_settingsDialog->show();
+    ResetMarkTool();
 }
+
+void Quorvel::setBtnColorSlot(int index)
+{
+    if (m_settingsDialog)
+        m_settingsDialog->setBtnColorSlot(index);
+}
+
+void Quorvel::TellMissingOcrLanguages()
+{
+    // The library only logs a skipped language; the teacher hears of each one once.
+    const int missing = ocrLanguageMask.load() & ~ovrGetInstalledOcrLanguages() & 0xFFF & ~m_ocrMissingTold;
+    if (!missing)
+        return;
+    m_ocrMissingTold |= missing;
+    QStringList names;
+    for (int i = 0; i < QSettingsDialog::kOcrLanguageCount; ++i)
+        if (missing & (1 << i))
+            names << GetLangString(QSettingsDialog::OcrLanguageKey(i));
+    UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
+                                       names.join(QStringLiteral(", ")) + u' '
+                                           + GetLangString(QStringLiteral("STRING_OcrDataMissing")));
+}
+
 
 // ---------------------------------------------------------------- companion program
 
@@ -817,53 +700,27 @@ void Quorvel::HideZoomViews()
     if (zoomPicture) zoomPicture->hide();
 }
 
-void Quorvel::switchToVideo()
+void Quorvel::switchToVideo() { ShowPage(ViewTypes::Video); }
+void Quorvel::switchToPresent() { ShowPage(ViewTypes::Comparison); }
+void Quorvel::switchToSnap() { ShowPage(ViewTypes::Snap); }
+void Quorvel::switchToDesktop() { ShowPage(ViewTypes::Desktop); }
+void Quorvel::switchToDirectory() { ShowPage(ViewTypes::Directory); }
+
+void Quorvel::switchToRec()
 {
     HideZoomViews();
-    if (!BuildTraits::current().usbCameraWindow)
-        showMaximized();
-    mainWidget->switchToVideo();
-    m_CurViewType = ViewTypes::Video;
-    UpdateScreenMarkLayers();
+    if (mainWidget)
+        mainWidget->switchToRec();
 }
 
-void Quorvel::switchToPresent()
-{
-    HideZoomViews();
-    if (!BuildTraits::current().usbCameraWindow)
-        showMaximized();
-    m_CurViewType = ViewTypes::Comparison;
-    mainWidget->switchToPresent();
-    UpdateScreenMarkLayers();
-    QVideoWidget *v = mainWidget->videoPage;
-    v->HideResolutionPopup();
-    v->HideScanPopup();
-    v->HideColorPopup();
-    v->HidePicModePopup();
-}
-
-void Quorvel::switchToSnap()
+void Quorvel::ShowPage(int viewType)
 {
     const bool usb = BuildTraits::current().usbCameraWindow;
     // The snapshot page already showing: nothing to do.
-    if (!usb && mainWidget->snapPage->IsActive())
+    if (!usb && viewType == ViewTypes::Snap && mainWidget && mainWidget->snapPage->IsActive())
         return;
     HideZoomViews();
-    if (usb)
-        PlaceToolBars();
-    m_CurViewType = ViewTypes::Snap;
-    UpdateScreenMarkLayers();
-    mainWidget->switchToSnap();
-    QVideoWidget *v = mainWidget->videoPage;
-    v->HideResolutionPopup();
-    v->HideScanPopup();
-    v->HideColorPopup();
-}
-
-void Quorvel::switchToDesktop()
-{
-    HideZoomViews();
-    EnterDesktopView();
+    EnterPage(viewType);
 }
 
 void Quorvel::LeaveDesktopPage()
@@ -902,47 +759,40 @@ void Quorvel::ToggleZoomViewer()
         zoomBackdrop->hide();
         zoomPicture->show();
     }
-    EnterDesktopView();
+    EnterPage(ViewTypes::Desktop);
 }
 
-void Quorvel::EnterDesktopView()
+void Quorvel::EnterPage(int viewType)
 {
-    if (BuildTraits::current().usbCameraWindow)
+    const bool usb = BuildTraits::current().usbCameraWindow;
+    // The windowed program keeps its bars beside the pages that hide it; the full-screen one
+    // comes back maximised on the pages that show it.
+    if (usb && (viewType == ViewTypes::Snap || viewType == ViewTypes::Desktop))
         PlaceToolBars();
     if (!mainWidget)
         return;
-    m_CurViewType = ViewTypes::Desktop;
-    // The main window goes first: without a compositor the input layer takes its picture of
-    // the desktop as it shows.
-    mainWidget->switchToDesktop();
-    UpdateScreenMarkLayers();
-    QVideoWidget *v = mainWidget->videoPage;
-    v->HideScanPopup();
-    v->HideColorPopup();
-    v->HideResolutionPopup();
-}
-
-void Quorvel::switchToDirectory()
-{
-    HideZoomViews();
-    if (!mainWidget)
-        return;
-    if (!BuildTraits::current().usbCameraWindow)
+    if (!usb && viewType != ViewTypes::Snap && viewType != ViewTypes::Desktop)
         showMaximized();
-    m_CurViewType = ViewTypes::Directory;
+    m_CurViewType = viewType;
+    // The main window goes before the screen layers: without a compositor the desktop's input
+    // layer takes its picture of the desktop as it shows.
+    switch (viewType) {
+    case ViewTypes::Video: mainWidget->switchToVideo(); break;
+    case ViewTypes::Comparison: mainWidget->switchToPresent(); break;
+    case ViewTypes::Snap: mainWidget->switchToSnap(); break;
+    case ViewTypes::Directory: mainWidget->switchToDirectory(); break;
+    default: mainWidget->switchToDesktop(); break;
+    }
     UpdateScreenMarkLayers();
-    mainWidget->switchToDirectory();
+    if (viewType == ViewTypes::Video)
+        return;
+    // The video page's pop-ups stay with it.
     QVideoWidget *v = mainWidget->videoPage;
+    v->HideResolutionPopup();
     v->HideScanPopup();
     v->HideColorPopup();
-    v->HideResolutionPopup();
-}
-
-void Quorvel::switchToRec()
-{
-    HideZoomViews();
-    if (mainWidget)
-        mainWidget->switchToRec();
+    if (viewType == ViewTypes::Comparison)
+        v->HidePicModePopup();
 }
 
 VideoHost *Quorvel::GetVideoHost() const

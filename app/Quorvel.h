@@ -3,8 +3,9 @@
 #include "CommandIds.h"
 #include "CompareHost.h"
 #include "PaneBinding.h"
+#include "PenStore.h"
+#include "PictureNamer.h"
 #include "QInitFileSetting.h"
-#include "QToolPen.h"
 #include "RouteLock.h"
 #include "ToolTypes.h"
 #include "VideoPageParts.h"
@@ -26,16 +27,11 @@
 #include <vector>
 
 class QAboutDialog;
-class QCheckBox;
-class QColorBtn;
-class QComboBox;
-class QDialog;
-class QLineEdit;
-class QRadioButton;
 class QExitTipWidget;
 class IMarkHost;
 class QFullSrnMark;
 class QShortcut;
+class QSettingsDialog;
 class QMainWidget;
 class QNavigationWidget;
 class QProgressDialog;
@@ -79,8 +75,6 @@ public:
     QString saveFolder;
     // Degrees; written on the GUI thread, read by capture on camera threads.
     std::atomic<float> viewAngle{0};
-    std::array<QColor, 8> palette;
-    std::array<QToolPen, ToolTypes::Count> toolPens;
     std::atomic<bool> pagesReady{false};
     std::array<int, 2> paneCameraCounts{0, 0};
     int imageFormat = 0;
@@ -121,19 +115,14 @@ public:
     // Gives the bottom bar the camera's position once, a second after start (Wi-Fi program).
     QTimer *resolutionTimer = nullptr;
 
-    // The settings dialog, null until first opened, and its buttons in creation order
-    // (the audio radios end with "STRING_None").
-    QDialog *settingsDialog = nullptr;
-    QList<QRadioButton *> audioRadios;
-    QList<QRadioButton *> compressionRadios;
-    QList<QCheckBox *> ocrLanguageChecks;
-    QList<QCheckBox *> noBackgroundChecks;
-    std::array<QColorBtn *, 8> colorButtons{};
 
     // ---- helpers ----
     void NormalizeRotateAngle();
     void PlaceToolBars();
     void RestoreNormalWindow();
+    // The page of a view type (ViewTypes) with the window's own bookkeeping: the zoom viewer
+    // closed, the view type, the screen annotation layers, the video page's pop-ups.
+    void ShowPage(int viewType);
 
     // ---- frames (camera threads) ----
     void DispatchVideoFrame(const QImage &image, const QString &modelId);
@@ -160,26 +149,28 @@ public:
     }
     WindowStrategy *Strategy() const { return m_strategy.get(); }
 
-    // ---- pens and palette ----
-    void InitPalette();
-    void InitToolPens();
-    static int ToolIndex(int toolType);
-    static int ToolButtonId(int toolType);
-    QPen *GetToolPen(int toolType);
-    QToolPen *GetCurToolPen();
-    void SetCurToolType(int toolType) { m_curToolType = toolType; }
-    int GetCurToolType() const { return m_curToolType; }
+    // ---- pens and palette (the surfaces are handed the store itself) ----
+    PenStore &Pens() { return m_pens; }
+    const PenStore &Pens() const { return m_pens; }
+    void InitPalette() { m_pens.InitPalette(); }
+    void InitToolPens() { m_pens.InitToolPens(); }
+    static int ToolIndex(int toolType) { return PenStore::ToolIndex(toolType); }
+    static int ToolButtonId(int toolType) { return PenStore::ToolButtonId(toolType); }
+    QPen *GetToolPen(int toolType) { return m_pens.GetToolPen(toolType); }
+    QToolPen *GetCurToolPen() { return m_pens.GetCurToolPen(); }
+    void SetCurToolType(int toolType) { m_pens.SetCurToolType(toolType); }
+    int GetCurToolType() const { return m_pens.GetCurToolType(); }
     // The annotation toolbar button that set the screen layers last (121: select).
     int CurMarkButton() const { return m_curMarkButton; }
+    // The eraser's width also sets the cursor of the surface it draws on.
     void SetToolPenWidth(int toolType, int width);
-    void SetToolPenColor(int toolType, int paletteIndex);
-    void SetToolPenAlpha(int toolType, int alpha);
-    void SetToolLineStyle(int toolType, int style);
+    void SetToolPenColor(int toolType, int paletteIndex) { m_pens.SetToolPenColor(toolType, paletteIndex); }
+    void SetToolPenAlpha(int toolType, int alpha) { m_pens.SetToolPenAlpha(toolType, alpha); }
+    void SetToolLineStyle(int toolType, int style) { m_pens.SetToolLineStyle(toolType, style); }
     int GetToolMarkType(int toolType) const;
     void UpdateScreenMarkLayers();
     void UpdateScreenMarkLayersByTool();
     void ResetMarkTool();
-    // The eraser cursor for a pen width (disc of width x 6 with the eraser picture).
 
     // ---- file names ----
     // The folder pictures are saved into ("/Picture/Path"), the one place every page asks.
@@ -189,11 +180,14 @@ public:
     // order of the requests. Any thread.
     QString NewSaveFileName();
     // The clock of new file names (tests); null restores the system clock.
-    void SetNameClock(std::function<QDateTime()> clock);
+    void SetNameClock(PictureNamer::Clock clock) { m_names.SetClock(std::move(clock)); }
     QString NewOmrFileName(const QString &subFolder);
     static QString GetFormatName(int index);
     // The last name NewSaveFileName gave; any thread.
-    QString LastSavedFileName() const;
+    QString LastSavedFileName() const { return m_names.LastName(); }
+
+    // The settings dialog; null until SetPath first opens it.
+    QSettingsDialog *GetSettingsDialog() const { return m_settingsDialog.get(); }
 
     // ---- companion program ----
     // Tests replace the process check and the detached start.
@@ -237,11 +231,6 @@ public slots:
     void HanleOcrValue(int flag, int ret);
     void HandleSaveOcr(int ret);
     void TellMissingOcrLanguages();
-    void AudioRadioChange();
-    void CompressModeChange();
-    void OCRLanguageSupport();
-    void videoNobackground();
-    void scantipyesorno();
     void HandleAddDev(QString idx);
     // One box says a camera left; recordingGoesOn says the recording keeps its last picture.
     void HandleDeleteDve(QString strPid, bool recordingGoesOn = false);
@@ -259,10 +248,6 @@ public slots:
     void HandlOutPicFail();
     void HandlwifiNoConnect();
 
-private slots:
-    void setSnapFolder();
-    void setImageFormat();
-
 protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -272,13 +257,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // Placing the bars and switching to view type 6, shared by the desktop page and the zoom viewer.
-    void EnterDesktopView();
+    // The page of a view type, leaving the zoom viewer open (it is shown over the desktop).
+    void EnterPage(int viewType);
     void HideZoomViews();
     bool AcceptGeometry(const QRect &g) const;
     void ApplyEraserCursor(const QCursor &cursor);
     void SetScreenLayers(int buttonId);
-    QString UniqueName(const QString &folder, const QString &prefix);
     void TraceExit(const char *step);
     void PostFrame(QVideoShowWidget *view, const QImage &image);
     // The bottom bar's resolution label follows live frames: one refresh pending at most.
@@ -287,9 +271,6 @@ private:
     void LabelNeedsRefresh() { m_labelKey.store(kNoLabelKey); }
     void ConnectWifiLink();
     void ShowDeviceMessage(const QString &text);
-    void BuildSettingsDialog(int audioCount);
-    void RefreshSettingsDialog();
-    void FitOcrLanguageColumns();
     void PostPaneFrame(QVideoShowWidget *view, const QImage &image) override { PostFrame(view, image); }
     void PaneCameraStopped(int i) override { emit ConsigWndDevStoped(i); }
 
@@ -312,17 +293,14 @@ private:
     // (docs/threads.md).
     RouteLock m_routeLock;
     std::mutex m_postLock;
-    int m_curToolType = 0;
+    PenStore m_pens;
     int m_curMarkButton = CommandIds::MarkSelect;
     // Ctrl+F of the whole program, live while the desktop page is up; a child of the wheel,
     // which shows on every page. Null where the desktop's input layer takes the keyboard.
     QPointer<QShortcut> m_leaveDesktop;
     std::unique_ptr<QuorvelMarkHost> m_markHost;
     std::unique_ptr<QuorvelNavigationHost> m_navHost;
-    mutable std::mutex m_nameMutex;
-    QString m_lastStem;
-    int m_sameStemCount = 0;
-    std::function<QDateTime()> m_nameClock;
+    PictureNamer m_names{imagename};
     bool m_companionChecked = false;
     std::function<bool(const QString &)> m_isProgramRunning;
     std::function<bool(const QString &, const QStringList &)> m_startDetached;
@@ -331,11 +309,8 @@ private:
     int m_ocrShown = 0;
     bool m_ocrFinished = false;
     int m_ocrMissingTold = 0; // language bits already told as not installed
-    // Settings dialog controls (children of the dialog) and the captions set at each opening.
-    QComboBox *m_formatCombo = nullptr;
-    QLineEdit *m_folderEdit = nullptr;
-    QCheckBox *m_scanTipCheck = nullptr;
-    std::vector<std::pair<QWidget *, QString>> m_settingsCaptions;
+    // The settings dialog, null until first opened.
+    std::unique_ptr<QSettingsDialog> m_settingsDialog;
 };
 
 // The one main window; null until its constructor has run and again after its destructor.

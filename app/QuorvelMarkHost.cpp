@@ -1,6 +1,7 @@
 #include "QuorvelMarkHost.h"
 
 #include "CommandIds.h"
+#include "PenStore.h"
 #include "QMainWidget.h"
 #include "QNavigationWidget.h"
 #include "Quorvel.h"
@@ -15,17 +16,17 @@ int QuorvelMarkHost::GetCurBtnID() const
 
 int QuorvelMarkHost::GetCurToolType() const
 {
-    return m_window->GetCurToolType();
+    return m_pens.GetCurToolType();
 }
 
 void QuorvelMarkHost::SetCurToolType(int type)
 {
-    m_window->SetCurToolType(type);
+    m_pens.SetCurToolType(type);
 }
 
 int QuorvelMarkHost::ToolIndex(int toolType) const
 {
-    return Quorvel::ToolIndex(toolType);
+    return PenStore::ToolIndex(toolType);
 }
 
 int QuorvelMarkHost::GetToolMarkType(int toolType) const
@@ -35,8 +36,8 @@ int QuorvelMarkHost::GetToolMarkType(int toolType) const
 
 QPen QuorvelMarkHost::GetToolPen(int toolType) const
 {
-    const QPen *pen = m_window->GetToolPen(toolType);
-    return pen ? *pen : QPen();
+    const QToolPen *entry = m_pens.ToolPen(toolType);
+    return entry ? entry->pen : QPen();
 }
 
 int QuorvelMarkHost::LiveZoomPercent() const

@@ -2,13 +2,14 @@
 
 #include "IMarkHost.h"
 
+class PenStore;
 class Quorvel;
 
 // The main window as the annotation layers (live view and screen) see it.
 class QuorvelMarkHost : public IMarkHost
 {
 public:
-    explicit QuorvelMarkHost(Quorvel *window) : m_window(window) {}
+    QuorvelMarkHost(Quorvel *window, PenStore &pens) : m_window(window), m_pens(pens) {}
 
     int GetCurBtnID() const override;
     int GetCurToolType() const override;
@@ -29,4 +30,5 @@ public:
 
 private:
     Quorvel *m_window;
+    PenStore &m_pens;
 };

@@ -1,40 +1,39 @@
 #include "QuorvelMarkToolBarHost.h"
 
 #include "QMainWidget.h"
+#include "PenStore.h"
 #include "QNavigationWidget.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "Quorvel.h"
 
-const QColor *QuorvelMarkToolBarHost::GetPalette() const { return m_window.palette.data(); }
+const QColor *QuorvelMarkToolBarHost::GetPalette() const { return m_pens.Palette().data(); }
 
 std::optional<int> QuorvelMarkToolBarHost::GetCurToolPaletteIndex() const
 {
-    const QToolPen *pen = m_window.GetCurToolPen();
+    const QToolPen *pen = m_pens.GetCurToolPen();
     return pen ? std::optional<int>(pen->paletteIndex) : std::nullopt;
 }
 
-int QuorvelMarkToolBarHost::GetCurToolType() const { return m_window.GetCurToolType(); }
-void QuorvelMarkToolBarHost::SetCurToolType(int toolType) { m_window.SetCurToolType(toolType); }
+int QuorvelMarkToolBarHost::GetCurToolType() const { return m_pens.GetCurToolType(); }
+void QuorvelMarkToolBarHost::SetCurToolType(int toolType) { m_pens.SetCurToolType(toolType); }
 
 void QuorvelMarkToolBarHost::SetToolPenColor(int toolType, int paletteIndex)
 {
-    m_window.SetToolPenColor(toolType, paletteIndex);
+    m_pens.SetToolPenColor(toolType, paletteIndex);
 }
 
-void QuorvelMarkToolBarHost::SetToolPenAlpha(int toolType, int alpha) { m_window.SetToolPenAlpha(toolType, alpha); }
+void QuorvelMarkToolBarHost::SetToolPenAlpha(int toolType, int alpha) { m_pens.SetToolPenAlpha(toolType, alpha); }
 void QuorvelMarkToolBarHost::SetToolPenWidth(int toolType, int width) { m_window.SetToolPenWidth(toolType, width); }
-void QuorvelMarkToolBarHost::SetToolLineStyle(int toolType, int style) { m_window.SetToolLineStyle(toolType, style); }
+void QuorvelMarkToolBarHost::SetToolLineStyle(int toolType, int style) { m_pens.SetToolLineStyle(toolType, style); }
 
 std::optional<QToolPen> QuorvelMarkToolBarHost::GetToolPen(int toolType) const
 {
-    const int i = Quorvel::ToolIndex(toolType);
-    if (i < 0)
-        return std::nullopt;
-    return m_window.toolPens[static_cast<size_t>(i)];
+    const QToolPen *pen = m_pens.ToolPen(toolType);
+    return pen ? std::optional<QToolPen>(*pen) : std::nullopt;
 }
 
-int QuorvelMarkToolBarHost::ToolButtonId(int toolType) const { return Quorvel::ToolButtonId(toolType); }
+int QuorvelMarkToolBarHost::ToolButtonId(int toolType) const { return PenStore::ToolButtonId(toolType); }
 
 void QuorvelMarkToolBarHost::UpdateScreenMarkLayers() { m_window.UpdateScreenMarkLayers(); }
 

@@ -2,14 +2,15 @@
 
 #include "IMarkToolBarHost.h"
 
+class PenStore;
 class Quorvel;
 
-// The main window as the annotation palette sees it: its pen store and palette, its
+// The main window as the annotation palette sees it: the pen store and palette, its
 // geometry, its screen annotation layers, the video page's live view and the wheel.
 class QuorvelMarkToolBarHost : public IMarkToolBarHost
 {
 public:
-    explicit QuorvelMarkToolBarHost(Quorvel &window) : m_window(window) {}
+    QuorvelMarkToolBarHost(Quorvel &window, PenStore &pens) : m_window(window), m_pens(pens) {}
 
     const QColor *GetPalette() const override;
     std::optional<int> GetCurToolPaletteIndex() const override;
@@ -30,4 +31,5 @@ public:
 
 private:
     Quorvel &m_window;
+    PenStore &m_pens;
 };

@@ -190,7 +190,7 @@ void QuorvelNavigationHost::SetBottomBarVisible(bool on)
 }
 
 QuorvelNavigationHost::QuorvelNavigationHost(Quorvel &window)
-    : m_window(window), m_markToolBarHost(window)
+    : m_window(window), m_markToolBarHost(window, window.Pens())
 {
 }
 

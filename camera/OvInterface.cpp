@@ -128,8 +128,13 @@ void OvInterface::StopAllPreviews()
 
 void OvInterface::AttachHost(OvHost *host)
 {
-    std::lock_guard lock(m_hostMutex);
-    m_host = host;
+    {
+        std::lock_guard lock(m_hostMutex);
+        m_host = host;
+    }
+    // The recognizer for the chosen languages loads now, so the first recognition need not wait.
+    if (host)
+        ovrSetOcrLanguage(host->ocrLanguageMask());
 }
 
 void OvInterface::DetachHost()

@@ -392,12 +392,12 @@ void QVideoShowWidget::SyncLayers()
 
 void QVideoShowWidget::DrawImage(QPainter *painter)
 {
+    std::shared_lock imageLock(m_imageLock);
+    std::shared_lock viewLock(m_viewLock);
+    if (m_turned.Draw(painter, m_viewMatrix, m_imageRect, m_image))
+        return;
     painter->setTransform(m_viewMatrix);
-    {
-        std::shared_lock imageLock(m_imageLock);
-        std::shared_lock viewLock(m_viewLock);
-        painter->drawImage(m_imageRect, m_image);
-    }
+    painter->drawImage(m_imageRect, m_image);
     painter->resetTransform();
 }
 

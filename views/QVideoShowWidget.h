@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IViewGeometry.h"
+#include "TurnedPicture.h"
 
 #include <QImage>
 #include <QPoint>
@@ -192,6 +193,7 @@ private:
     std::function<void(QPoint)> m_panePressed;
     int m_zoomStep = 50;
     QImage m_image;
+    TurnedPicture m_turned; // the GUI thread's, in paint
     QRect m_viewRect;
     QTransform m_viewMatrix;
     QRect m_imageRect;

@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -49,36 +50,91 @@ QImage PipelineFrame()
     return img;
 }
 
-void BM_ViewPaintAgainstDrawImage(benchmark::State &state)
+double ProcessCpuNs()
 {
-    InitScreenMetrics(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080));
-    const QImage frame = PipelineFrame();
-    QVideoShowWidget view(nullptr, QStringLiteral("bench"), false);
-    view.resize(1920, 1080);
-    view.setImage(frame);
-    view.FitToWindow();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// The view's paint of frame against draw(painter, frame) into the same target; with newFrames each
+// round hands the view a new frame first, as the camera does.
+template <class Draw>
+void PaintAgainst(benchmark::State &state, QVideoShowWidget &view, const QImage &frame, bool newFrames,
+                  const char *reference, Draw draw)
+{
     QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    double viewNs = 0, plainNs = 0;
+    double viewNs = 0, plainNs = 0, viewCpuNs = 0, plainCpuNs = 0;
+    QImage current = frame;
     for (auto _ : state) {
+        if (newFrames) {
+            state.PauseTiming();
+            current = frame.copy();
+            view.setImage(current);
+            state.ResumeTiming();
+        }
+        const double c0 = ProcessCpuNs();
         auto t0 = Clock::now();
         view.render(&target);
         auto t1 = Clock::now();
+        const double c1 = ProcessCpuNs();
         {
             QPainter p(&target);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(QRect(0, 0, 1920, 1080), frame);
+            draw(p, current);
         }
         auto t2 = Clock::now();
+        const double c2 = ProcessCpuNs();
         viewNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        viewCpuNs += c1 - c0;
+        plainCpuNs += c2 - c1;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     const double n = double(state.iterations());
     state.counters["view_ms"] = viewNs / n / 1e6;
-    state.counters["plain_ms"] = plainNs / n / 1e6;
+    state.counters[reference] = plainNs / n / 1e6;
     state.counters["ratio"] = viewNs / plainNs;
+    // The raster engine spreads large draws over its threads: the process's CPU beside the wall time.
+    state.counters["cpu_ratio"] = viewCpuNs / plainCpuNs;
+}
+
+// A full-screen view of 1920 x 1080 fitted to frame.
+std::unique_ptr<QVideoShowWidget> FittedView(const QImage &frame)
+{
+    InitScreenMetrics(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080));
+    auto view = std::make_unique<QVideoShowWidget>(nullptr, QStringLiteral("bench"), false);
+    view->resize(1920, 1080);
+    view->setImage(frame);
+    view->FitToWindow();
+    return view;
+}
+
+void BM_ViewPaintAgainstDrawImage(benchmark::State &state)
+{
+    const QImage frame = PipelineFrame();
+    const auto view = FittedView(frame);
+    PaintAgainst(state, *view, frame, false, "plain_ms",
+                 [](QPainter &p, const QImage &f) { p.drawImage(QRect(0, 0, 1920, 1080), f); });
 }
 BENCHMARK(BM_ViewPaintAgainstDrawImage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A portrait camera's live view: each new 1920x1080 frame painted turned 90 degrees and shown at
+// 57 % against the raster engine's filtered draw of the full frame through the turned transform.
+void BM_TurnedViewPaintAgainstTurnedDrawImage(benchmark::State &state)
+{
+    const QImage frame = PipelineFrame();
+    const auto view = FittedView(frame);
+    view->SetZoomStep(47);
+    view->RotateView(90);
+    const QTransform turn = view->GetViewMatrix();
+    const QRect shown = view->GetImageRect();
+    PaintAgainst(state, *view, frame, true, "turned_draw_ms", [&](QPainter &p, const QImage &f) {
+        p.setTransform(turn);
+        p.drawImage(shown, f);
+    });
+}
+BENCHMARK(BM_TurnedViewPaintAgainstTurnedDrawImage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Records when each frame (numbered in its text) reaches a paint.
 class TimedView : public QVideoShowWidget

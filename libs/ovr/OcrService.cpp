@@ -21,6 +21,7 @@ int OcrService::init()
         auto worker = std::make_shared<OcrWorker>();
         worker->start();
         m_worker = std::move(worker);
+        m_preparedMask = -1;
     }
     return 0;
 }
@@ -44,7 +45,21 @@ int OcrService::deinit()
 int OcrService::setLanguageMask(int mask)
 {
     m_mask = mask;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_worker && m_preparedMask != mask) {
+            m_preparedMask = mask;
+            m_worker->prepare(mask);
+        }
+    }
     return (mask & 0xFFF) ? 0 : -1;
+}
+
+int OcrService::recognizerLoads(int timeoutMs, bool *ready)
+{
+    const auto w = worker();
+    *ready = false;
+    return w ? w->loads(std::chrono::milliseconds(timeoutMs), ready) : -1;
 }
 
 int OcrService::discern(CamImage img, const int rect[4], OvrOcrCallback cb, void *user)

@@ -16,6 +16,7 @@ public:
     int discern(CamImage img, const int rect[4], OvrOcrCallback cb, void *user);
     int plainText(char16_t *buf, int capacity);
     int save(const char *path);
+    int recognizerLoads(int timeoutMs, bool *ready);
 
 private:
     OcrService() = default;
@@ -24,4 +25,5 @@ private:
     std::mutex m_mutex;
     std::shared_ptr<OcrWorker> m_worker;
     std::atomic<int> m_mask{1};
+    int m_preparedMask = -1; // under m_mutex
 };

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -44,13 +45,13 @@ struct OcrMonitor : tesseract::ETEXT_DESC {
 
 // Loads the recognizer for languages on a thread of its own. Detached: should the wait for it
 // give up (a hung disk), the load still ends by itself and its result is dropped.
-std::future<std::unique_ptr<tesseract::TessBaseAPI>> startLoading(const std::string &folder,
-                                                                  const std::string &languages)
+std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>> startLoading(const std::string &folder,
+                                                                         const std::string &languages)
 {
-    std::promise<std::unique_ptr<tesseract::TessBaseAPI>> promise;
-    auto future = promise.get_future();
+    std::promise<std::shared_ptr<tesseract::TessBaseAPI>> promise;
+    auto future = promise.get_future().share();
     std::thread([promise = std::move(promise), folder, languages]() mutable {
-        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        auto api = std::make_shared<tesseract::TessBaseAPI>();
         if (api->Init(folder.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0)
             api.reset();
         promise.set_value(std::move(api));
@@ -99,6 +100,15 @@ bool OcrWorker::stop()
         return false;
     }
     m_thread.join();
+    // A load started for a choice of languages ends before the library may be unloaded.
+    std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>> loading;
+    {
+        std::lock_guard loadLock(m_loadMutex);
+        loading = std::exchange(m_loading, {});
+        m_loadingLanguages.clear();
+    }
+    if (loading.valid() && loading.wait_for(kLoadBound) != std::future_status::ready)
+        ovWriteInfo(1, "ovr: recognizer still loading at stop");
     return true;
 }
 
@@ -139,6 +149,37 @@ bool OcrWorker::copyRegion(CamImage img, const int rect[4], Job &job)
         }
     }
     return true;
+}
+
+void OcrWorker::prepare(int languageMask)
+{
+    const std::string languages = OcrLanguages::available(languageMask, m_dataFolder);
+    if (languages.empty())
+        return;
+    std::lock_guard lock(m_loadMutex);
+    if (m_loading.valid() ? m_loadingLanguages == languages : m_heldLanguages == languages)
+        return;
+    if (m_heldLanguages == languages) { // back to what the worker holds: the other load is dropped
+        m_loading = {};
+        m_loadingLanguages.clear();
+        return;
+    }
+    m_loading = startLoading(m_dataFolder, languages);
+    m_loadingLanguages = languages;
+    ++m_loads;
+}
+
+int OcrWorker::loads(std::chrono::milliseconds bound, bool *ready)
+{
+    std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>> loading;
+    int count = 0;
+    {
+        std::lock_guard lock(m_loadMutex);
+        loading = m_loading;
+        count = m_loads;
+    }
+    *ready = !loading.valid() || loading.wait_for(bound) == std::future_status::ready;
+    return count;
 }
 
 int OcrWorker::discern(CamImage img, const int rect[4], int languageMask, OvrOcrCallback cb,
@@ -239,12 +280,23 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
         return fail();
     }
     // Loading traineddata is the slow part of a first run: keep it while the languages stay
-    // the same, and load it while the page is cleaned up.
-    std::future<std::unique_ptr<tesseract::TessBaseAPI>> loading;
-    if (!m_api || m_apiLanguages != languages) {
+    // the same, take the one prepared for them, or load it while the page is cleaned up.
+    std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>> loading;
+    {
+        std::lock_guard lock(m_loadMutex);
+        if (m_loading.valid() && m_loadingLanguages == languages) {
+            loading = std::exchange(m_loading, {});
+            m_loadingLanguages.clear();
+        } else if (!m_api || m_apiLanguages != languages) {
+            loading = startLoading(m_dataFolder, languages);
+            ++m_loads;
+        }
+        if (loading.valid())
+            m_heldLanguages.clear();
+    }
+    if (loading.valid()) {
         m_api.reset();
         m_apiLanguages.clear();
-        loading = startLoading(m_dataFolder, languages);
     }
     const cv::Mat source(job.height, job.width, job.channels == 1 ? CV_8UC1 : CV_8UC3, job.pixels.data());
     cv::Mat grey = source;
@@ -258,11 +310,14 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
             return fail();
         }
         m_api = loading.get();
+        loading = {};
         if (!m_api) {
             ovWriteInfo(1, "ovr: recognizer did not load %s from %s", languages.c_str(), m_dataFolder.c_str());
             return fail();
         }
         m_apiLanguages = languages;
+        std::lock_guard lock(m_loadMutex);
+        m_heldLanguages = languages;
     }
     m_api->SetPageSegMode(page.sparse ? tesseract::PSM_SPARSE_TEXT : tesseract::PSM_AUTO);
     m_api->SetImage(page.grey.data, page.grey.cols, page.grey.rows, 1, int(page.grey.step));

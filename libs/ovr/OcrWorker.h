@@ -8,7 +8,9 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +34,12 @@ public:
     // From a callback on the worker itself it only silences and ends the thread.
     // False when the thread did not end in time.
     bool stop();
+
+    // Starts loading the recognizer for the mask's languages in the background, unless it is
+    // held or loading already; the next recognition in those languages takes it.
+    void prepare(int languageMask);
+    // Loads started so far; with ready set when the newest ended within bound.
+    int loads(std::chrono::milliseconds bound, bool *ready);
 
     // See ovrDiscernOcr.
     int discern(CamImage img, const int rect[4], int languageMask, OvrOcrCallback cb, void *user);
@@ -74,11 +82,19 @@ private:
     std::mutex m_resultMutex;
     State m_state = State::None;
     std::u16string m_text;
-    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    std::shared_ptr<tesseract::TessBaseAPI> m_api;
     // The picture as given and how the recognizer's pixels map into it, for the PDF (m_resultMutex).
     std::vector<unsigned char> m_sourcePixels;
     int m_sourceWidth = 0, m_sourceHeight = 0, m_sourceChannels = 0;
     cv::Matx33d m_toSource = cv::Matx33d::eye();
     std::string m_apiLanguages;
     std::string m_dataFolder;
+
+    // A recognizer loading (or loaded, not yet taken) for m_loadingLanguages, and the languages of
+    // the one the worker holds.
+    std::mutex m_loadMutex;
+    std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>> m_loading;
+    std::string m_loadingLanguages;
+    std::string m_heldLanguages;
+    int m_loads = 0;
 };

@@ -38,7 +38,9 @@ int ovrDeinitOcr(void);
  * 5 rus, 6 ell, 7 kor, 8 spa, 9 por, 10 ita, 11 swe. A language without its
  * traineddata in the data folder ($TESSDATA_PREFIX, else the system's) is
  * skipped and logged; a run with no language left fails. Read when a
- * recognition starts. */
+ * recognition starts. A started worker begins loading the recognizer for a
+ * new choice at once, in the background, so the next recognition need not
+ * wait for it. */
 int ovrSetOcrLanguage(int mask);
 
 /* The languages of the bits above whose traineddata is in the data folder,

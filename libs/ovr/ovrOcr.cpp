@@ -3,6 +3,7 @@
 
 #include "OcrLanguages.h"
 #include "OcrService.h"
+#include "ovrtest.h"
 
 extern "C" {
 
@@ -39,6 +40,15 @@ int ovrGetOcrPlainText(int, char16_t *buf, int capacity)
 int ovrSaveOcr(const char *path, int)
 {
     return OcrService::instance().save(path);
+}
+
+int ovrTestRecognizerLoads(int timeoutMs, int *ready)
+{
+    bool done = false;
+    const int loads = OcrService::instance().recognizerLoads(timeoutMs, &done);
+    if (ready)
+        *ready = done ? 1 : 0;
+    return loads;
 }
 
 } // extern "C"

@@ -314,9 +314,9 @@ TEST_F(PageSwitch, PaletteCollapseSlidesTheWheelAndPenChoicesReachThePenStore)
     EXPECT_EQ(w.GetCurToolType(), 2);
     bar->setCurPenWidth(10);
     bar->setCurPenColor(6);
-    EXPECT_EQ(w.toolPens[1].pen.width(), 10);
-    EXPECT_EQ(w.toolPens[1].paletteIndex, 6);
-    EXPECT_EQ(w.toolPens[1].pen.color().rgb(), w.palette[6].rgb());
+    EXPECT_EQ(w.Pens().ToolPens()[1].pen.width(), 10);
+    EXPECT_EQ(w.Pens().ToolPens()[1].paletteIndex, 6);
+    EXPECT_EQ(w.Pens().ToolPens()[1].pen.color().rgb(), w.Pens().Palette()[6].rgb());
 
     // The shape tool turns the live view to annotation; a page switch out of rectangle
     // selection sends 50 before the select tool.

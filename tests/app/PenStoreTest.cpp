@@ -33,7 +33,7 @@ TEST_F(PenStore, DefaultsAndMarkTypes)
     };
     for (const Row &r : rows) {
         ASSERT_NE(w.GetToolPen(r.tool), nullptr);
-        const QToolPen &p = w.toolPens[Quorvel::ToolIndex(r.tool)];
+        const QToolPen &p = w.Pens().ToolPens()[Quorvel::ToolIndex(r.tool)];
         EXPECT_EQ(p.pen.color(), r.colour) << r.tool;
         EXPECT_EQ(p.pen.width(), r.width) << r.tool;
         EXPECT_EQ(p.pen.style(), r.style) << r.tool;
@@ -52,7 +52,7 @@ TEST_F(PenStore, DefaultsAndMarkTypes)
     EXPECT_EQ(w.GetCurToolType(), 0);
     EXPECT_EQ(w.GetCurToolPen(), nullptr);
     w.SetCurToolType(3);
-    EXPECT_EQ(w.GetCurToolPen(), &w.toolPens[2]);
+    EXPECT_EQ(w.GetCurToolPen(), &w.Pens().ToolPens()[2]);
 }
 
 TEST_F(PenStore, ShapeToolMarkTypeFollowsTheShapeButton)
@@ -80,7 +80,7 @@ TEST_F(PenStore, LineStyleTable)
     for (const Case &c : cases) {
         Quorvel &w = Make();
         w.SetToolLineStyle(c.tool, c.style);
-        const QToolPen &p = w.toolPens[c.tool - 1];
+        const QToolPen &p = w.Pens().ToolPens()[c.tool - 1];
         EXPECT_EQ(p.pen.style(), c.pen) << c.tool << "/" << c.style;
         EXPECT_EQ(p.styleCode, c.code) << c.tool << "/" << c.style;
         if (c.markType >= 0)
@@ -93,19 +93,19 @@ TEST_F(PenStore, ColourKeepsAlphaAndRecordsTheEntryAlphaStaysOpaque)
 {
     Quorvel &w = Make();
     w.SetToolPenColor(1, 7);
-    EXPECT_EQ(w.toolPens[0].pen.color(), QColor(0, 0, 0));
-    EXPECT_EQ(w.toolPens[0].paletteIndex, 7);
-    w.palette[2] = QColor(10, 20, 30);
+    EXPECT_EQ(w.Pens().ToolPens()[0].pen.color(), QColor(0, 0, 0));
+    EXPECT_EQ(w.Pens().ToolPens()[0].paletteIndex, 7);
+    w.Pens().SetPaletteColor(2, QColor(10, 20, 30));
     w.SetToolPenColor(4, 2);
-    EXPECT_EQ(w.toolPens[3].pen.color(), QColor(10, 20, 30));
+    EXPECT_EQ(w.Pens().ToolPens()[3].pen.color(), QColor(10, 20, 30));
     w.SetToolPenAlpha(4, 40);
-    EXPECT_EQ(w.toolPens[3].pen.color().alpha(), 255);
-    EXPECT_EQ(w.toolPens[3].pen.color().rgb(), QColor(10, 20, 30).rgb());
-    const auto before = w.toolPens;
+    EXPECT_EQ(w.Pens().ToolPens()[3].pen.color().alpha(), 255);
+    EXPECT_EQ(w.Pens().ToolPens()[3].pen.color().rgb(), QColor(10, 20, 30).rgb());
+    const auto before = w.Pens().ToolPens();
     w.SetToolPenColor(9, 1);
     w.SetToolPenColor(1, 8);  // outside the palette: nothing changes
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(w.toolPens[i].pen, before[i].pen);
+        EXPECT_EQ(w.Pens().ToolPens()[i].pen, before[i].pen);
 }
 
 TEST_F(PenStore, EraserCursorSizesAndPlaces)
@@ -138,14 +138,14 @@ TEST_F(PenStore, EraserWidthSetsTheCursorOfTheCurrentSurface)
 {
     Quorvel &w = Make();
     w.SetToolPenWidth(6, 3);
-    EXPECT_EQ(w.toolPens[5].pen.width(), 3);
+    EXPECT_EQ(w.Pens().ToolPens()[5].pen.width(), 3);
     EXPECT_EQ(w.mainWidget->videoPage->cursor().pixmap().size(), QSize(46, 46));
     EXPECT_EQ(w.mainWidget->videoPage->cursor().hotSpot(), QPoint(23, 23));
     w.m_CurViewType = 6;
     w.SetToolPenWidth(6, 10);
     EXPECT_EQ(w.screenMark->InputLayer().cursor().pixmap().size(), QSize(60, 60));
     w.SetToolPenWidth(2, 9);
-    EXPECT_EQ(w.toolPens[1].pen.width(), 9);
+    EXPECT_EQ(w.Pens().ToolPens()[1].pen.width(), 9);
     EXPECT_EQ(w.screenMark->InputLayer().cursor().pixmap().size(), QSize(60, 60));
 }
 
@@ -179,7 +179,7 @@ TEST_F(PenStore, LiveLayersDrawWithTheWindowsPensToolAndZoom)
     drag();
     ASSERT_EQ(core.Marks().size(), 1u);
     EXPECT_EQ(core.Marks().back()->m_type, 7);
-    EXPECT_EQ(core.Marks().back()->m_color, w.palette[6]);
+    EXPECT_EQ(core.Marks().back()->m_color, w.Pens().Palette()[6]);
     EXPECT_EQ(core.Marks().back()->m_penWidth, 9);
     // The eraser follows the video page's zoom.
     view->SetZoom(200);

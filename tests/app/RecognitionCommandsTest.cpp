@@ -8,6 +8,7 @@
 #include "MainWindowFixture.h"
 #include "OvInterface.h"
 #include "QAboutDialog.h"
+#include "QSettingsDialog.h"
 #include "QSnapTipWidget.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
@@ -239,10 +240,10 @@ TEST_F(RecognitionCommands, AMissingLanguageIsToldOnceAndCannotBeChosen)
                                     + GetLangString(QStringLiteral("STRING_OcrDataMissing")));
     EXPECT_EQ(messages[1].text, failed);
     EXPECT_EQ(messages[2].text, failed) << "told once, not on every run";
-    ASSERT_EQ(w.ocrLanguageChecks.size(), 12);
-    EXPECT_TRUE(w.ocrLanguageChecks[0]->isEnabled());
-    EXPECT_FALSE(w.ocrLanguageChecks[1]->isEnabled());
-    EXPECT_FALSE(w.ocrLanguageChecks[2]->toolTip().isEmpty());
+    ASSERT_EQ(w.GetSettingsDialog()->OcrLanguageChecks().size(), 12);
+    EXPECT_TRUE(w.GetSettingsDialog()->OcrLanguageChecks()[0]->isEnabled());
+    EXPECT_FALSE(w.GetSettingsDialog()->OcrLanguageChecks()[1]->isEnabled());
+    EXPECT_FALSE(w.GetSettingsDialog()->OcrLanguageChecks()[2]->toolTip().isEmpty());
 }
 
 TEST_F(RecognitionCommands, ARealRunEndsWithThePathOfItsDocument)

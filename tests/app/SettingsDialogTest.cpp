@@ -7,6 +7,7 @@
 #include "OvInterface.h"
 #include "QColorBtn.h"
 #include "QDirectoryWidget.h"
+#include "QSettingsDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,12 +60,12 @@ TEST_F(SettingsDialog, HeightAndAudioRadiosFollowTheDeviceCount)
     for (const Case &c : cases) {
         Quorvel &w = MakeWithAudio(c.devices);
         w.SetPath();
-        ASSERT_NE(w.settingsDialog, nullptr);
-        EXPECT_EQ(w.settingsDialog->height(), c.height) << c.devices;
-        EXPECT_GE(w.settingsDialog->width(), 400); // wider only for long language names
-        EXPECT_EQ(w.audioRadios.size(), c.names.isEmpty() ? 0 : c.names.size() + 1);
+        ASSERT_NE(w.GetSettingsDialog(), nullptr);
+        EXPECT_EQ(w.GetSettingsDialog()->height(), c.height) << c.devices;
+        EXPECT_GE(w.GetSettingsDialog()->width(), 400); // wider only for long language names
+        EXPECT_EQ(w.GetSettingsDialog()->AudioRadios().size(), c.names.isEmpty() ? 0 : c.names.size() + 1);
         for (int i = 0; i < c.names.size(); ++i)
-            EXPECT_EQ(w.audioRadios[i]->text(), c.names[i]);
+            EXPECT_EQ(w.GetSettingsDialog()->AudioRadios()[i]->text(), c.names[i]);
         window.reset();
     }
 }
@@ -75,41 +76,41 @@ TEST_F(SettingsDialog, EveryOpeningShowsTheStoredChoices)
     w.compression = 3;
     w.audioSel = -1;
     w.SetPath();
-    EXPECT_TRUE(w.compressionRadios[3]->isChecked()) << "STRING_lower";
-    EXPECT_TRUE(w.audioRadios.last()->isChecked()) << "STRING_None";
-    EXPECT_TRUE(w.ocrLanguageChecks[0]->isChecked());
-    EXPECT_TRUE(w.ocrLanguageChecks[1]->isChecked());
-    EXPECT_FALSE(w.ocrLanguageChecks[2]->isChecked());
+    EXPECT_TRUE(w.GetSettingsDialog()->CompressionRadios()[3]->isChecked()) << "STRING_lower";
+    EXPECT_TRUE(w.GetSettingsDialog()->AudioRadios().last()->isChecked()) << "STRING_None";
+    EXPECT_TRUE(w.GetSettingsDialog()->OcrLanguageChecks()[0]->isChecked());
+    EXPECT_TRUE(w.GetSettingsDialog()->OcrLanguageChecks()[1]->isChecked());
+    EXPECT_FALSE(w.GetSettingsDialog()->OcrLanguageChecks()[2]->isChecked());
 
     // Clicks write at once.
-    w.ocrLanguageChecks[0]->click();
+    w.GetSettingsDialog()->OcrLanguageChecks()[0]->click();
     EXPECT_EQ(w.ocrLanguageMask.load(), 2);
-    w.ocrLanguageChecks[11]->click();
+    w.GetSettingsDialog()->OcrLanguageChecks()[11]->click();
     EXPECT_EQ(w.ocrLanguageMask.load(), 2050);
-    w.compressionRadios[0]->click();
+    w.GetSettingsDialog()->CompressionRadios()[0]->click();
     EXPECT_EQ(w.compression, 0);
-    w.audioRadios[1]->click();
+    w.GetSettingsDialog()->AudioRadios()[1]->click();
     EXPECT_EQ(w.audioSel, 1);
-    w.audioRadios[2]->click();
+    w.GetSettingsDialog()->AudioRadios()[2]->click();
     EXPECT_EQ(w.audioSel, -1);
-    w.noBackgroundChecks[0]->click();
+    w.GetSettingsDialog()->NoBackgroundChecks()[0]->click();
     EXPECT_FALSE(w.noBackground.load());
 
     // Values changed elsewhere show at the next opening, not what was clicked last.
-    w.settingsDialog->hide();
+    w.GetSettingsDialog()->hide();
     w.compression = 4;
     w.audioSel = 7; // a device that is gone
     w.ocrLanguageMask = 5;
     w.noBackground = true;
     w.imageFormat = 2;
     w.SetPath();
-    EXPECT_TRUE(w.compressionRadios[4]->isChecked());
-    EXPECT_TRUE(w.audioRadios.last()->isChecked());
+    EXPECT_TRUE(w.GetSettingsDialog()->CompressionRadios()[4]->isChecked());
+    EXPECT_TRUE(w.GetSettingsDialog()->AudioRadios().last()->isChecked());
     EXPECT_EQ(w.audioSel, 7) << "showing does not change the stored value";
     const bool expected[12] = {true, false, true};
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(w.ocrLanguageChecks[i]->isChecked(), expected[i]) << i;
-    EXPECT_TRUE(w.noBackgroundChecks[0]->isChecked());
+        EXPECT_EQ(w.GetSettingsDialog()->OcrLanguageChecks()[i]->isChecked(), expected[i]) << i;
+    EXPECT_TRUE(w.GetSettingsDialog()->NoBackgroundChecks()[0]->isChecked());
     EXPECT_EQ(w.imageFormat, 2);
 }
 
@@ -118,19 +119,19 @@ TEST_F(SettingsDialog, ColourButtonsAreBuiltOnceAndFollowThePalette)
     Quorvel &w = Make();
     for (int i = 0; i < 3; ++i)
         w.SetPath();
-    EXPECT_EQ(w.settingsDialog->findChildren<QColorBtn *>().size(), 8);
+    EXPECT_EQ(w.GetSettingsDialog()->findChildren<QColorBtn *>().size(), 8);
 
     ui.colorAnswers.push_back(QColor(10, 20, 30));
-    emit w.colorButtons[5]->clicked(5);
-    EXPECT_EQ(w.palette[5], QColor(10, 20, 30));
-    EXPECT_EQ(w.colorButtons[5]->GetColor(), QColor(10, 20, 30));
+    emit w.GetSettingsDialog()->ColorButton(5)->clicked(5);
+    EXPECT_EQ(w.Pens().Palette()[5], QColor(10, 20, 30));
+    EXPECT_EQ(w.GetSettingsDialog()->ColorButton(5)->GetColor(), QColor(10, 20, 30));
     // A cancelled colour dialog keeps the entry.
-    emit w.colorButtons[5]->clicked(5);
-    EXPECT_EQ(w.palette[5], QColor(10, 20, 30));
+    emit w.GetSettingsDialog()->ColorButton(5)->clicked(5);
+    EXPECT_EQ(w.Pens().Palette()[5], QColor(10, 20, 30));
     // A palette change made elsewhere shows at the next opening.
-    w.palette[0] = QColor(1, 2, 3);
+    w.Pens().SetPaletteColor(0, QColor(1, 2, 3));
     w.SetPath();
-    EXPECT_EQ(w.colorButtons[0]->GetColor(), QColor(1, 2, 3));
+    EXPECT_EQ(w.GetSettingsDialog()->ColorButton(0)->GetColor(), QColor(1, 2, 3));
 }
 
 TEST_F(SettingsDialog, AChosenFolderIsMadeAndShownACancelledOneChangesNothing)
@@ -143,7 +144,7 @@ TEST_F(SettingsDialog, AChosenFolderIsMadeAndShownACancelledOneChangesNothing)
     const QString before = w.picturePath;
     w.saveFolder = before;
     QPushButton *browse = nullptr;
-    for (QPushButton *b : w.settingsDialog->findChildren<QPushButton *>())
+    for (QPushButton *b : w.GetSettingsDialog()->findChildren<QPushButton *>())
         browse = b; // the only push button
     ASSERT_NE(browse, nullptr);
 
@@ -172,9 +173,9 @@ TEST_F(SettingsDialog, FolderAndAudioChoiceReachTheSettingsFileAtExit)
     w.SetPath();
     const QString chosen = program.filePath(QStringLiteral("kept"));
     ui.pathAnswers.push_back(chosen);
-    QMetaObject::invokeMethod(&w, "setSnapFolder");
-    w.audioRadios[1]->click();
-    w.compressionRadios[0]->click();
+    QMetaObject::invokeMethod(w.GetSettingsDialog(), "setSnapFolder");
+    w.GetSettingsDialog()->AudioRadios()[1]->click();
+    w.GetSettingsDialog()->CompressionRadios()[0]->click();
     window.reset();
     QSettings stored(ini, QSettings::IniFormat);
     EXPECT_EQ(stored.value(QStringLiteral("/Picture/Path")).toString(), chosen);
@@ -241,7 +242,7 @@ TEST_F(SettingsDialogVariants, LayoutAndRowsAreTheProgramsOwn)
         for (const char *devices : {"", "Mic A;Mic B"}) {
             Quorvel &w = MakeWithAudio(devices);
             w.SetPath();
-            QDialog *d = w.settingsDialog;
+            QDialog *d = w.GetSettingsDialog();
             EXPECT_EQ(d->height(), *devices ? 575 : 515) << devices;
             QGroupBox *format = GroupTitled(d, QStringLiteral("en:STRING_FileFormatSet"));
             QGroupBox *folder = GroupTitled(d, QStringLiteral("en:STRING_SavePathSet"));
@@ -249,7 +250,7 @@ TEST_F(SettingsDialogVariants, LayoutAndRowsAreTheProgramsOwn)
             EXPECT_EQ(format->geometry(), v.formatGroup);
             EXPECT_EQ(folder->geometry(), v.folderGroup);
             EXPECT_EQ(d->findChildren<QGroupBox *>().size(), (*devices ? 6 : 5) + (v.behaviourRows ? 2 : 0));
-            EXPECT_EQ(w.noBackgroundChecks.size(), v.behaviourRows ? 1 : 0);
+            EXPECT_EQ(w.GetSettingsDialog()->NoBackgroundChecks().size(), v.behaviourRows ? 1 : 0);
             EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
             window.reset();
         }
@@ -257,20 +258,20 @@ TEST_F(SettingsDialogVariants, LayoutAndRowsAreTheProgramsOwn)
         Quorvel &w = MakeWithAudio("Mic A;Mic B");
         w.audioSel = -1;
         w.SetPath();
-        QRadioButton *none = w.audioRadios.last();
+        QRadioButton *none = w.GetSettingsDialog()->AudioRadios().last();
         EXPECT_EQ(none->geometry().y(), 65);
         EXPECT_EQ(none->text(), QStringLiteral("en:STRING_None"));
         EXPECT_TRUE(none->isChecked()) << "a stored -1 shows the choice of no device";
-        w.audioRadios[1]->click();
+        w.GetSettingsDialog()->AudioRadios()[1]->click();
         EXPECT_EQ(w.audioSel, 1);
         none->click();
         EXPECT_EQ(w.audioSel, -1);
 
         // Unchecking English and checking it again gives the mask back.
         EXPECT_EQ(w.ocrLanguageMask.load(), 3);
-        w.ocrLanguageChecks[0]->click();
+        w.GetSettingsDialog()->OcrLanguageChecks()[0]->click();
         EXPECT_EQ(w.ocrLanguageMask.load(), 2);
-        w.ocrLanguageChecks[0]->click();
+        w.GetSettingsDialog()->OcrLanguageChecks()[0]->click();
         EXPECT_EQ(w.ocrLanguageMask.load(), 3);
         window.reset();
     }
@@ -283,7 +284,7 @@ TEST_F(SettingsDialogVariants, TheChosenFormatNamesTheNextPictureFile)
         const BuildTraits::TestGuard guard(v.traits);
         Quorvel &w = Make();
         w.SetPath();
-        auto *combo = w.settingsDialog->findChild<QComboBox *>();
+        auto *combo = w.GetSettingsDialog()->findChild<QComboBox *>();
         ASSERT_NE(combo, nullptr);
         ASSERT_EQ(combo->count(), 8);
         for (int i = 0; i < 8; ++i)
@@ -304,16 +305,16 @@ TEST_F(SettingsDialogVariants, CaptionsFollowALanguageSwitch)
         ASSERT_EQ(SelectLanguage("1"), 1);
         Quorvel &w = MakeWithAudio("Mic A");
         w.SetPath();
-        EXPECT_EQ(w.settingsDialog->windowTitle(), QStringLiteral("en:STRING_Setting"));
-        w.settingsDialog->hide();
+        EXPECT_EQ(w.GetSettingsDialog()->windowTitle(), QStringLiteral("en:STRING_Setting"));
+        w.GetSettingsDialog()->hide();
         ASSERT_EQ(SelectLanguage("0"), 1);
         w.SetPath();
-        QDialog *d = w.settingsDialog;
+        QDialog *d = w.GetSettingsDialog();
         EXPECT_EQ(d->windowTitle(), QStringLiteral("zh:STRING_Setting"));
         EXPECT_NE(GroupTitled(d, QStringLiteral("zh:STRING_ColorSet")), nullptr);
-        EXPECT_EQ(w.audioRadios.last()->text(), QStringLiteral("zh:STRING_None"));
-        EXPECT_EQ(w.ocrLanguageChecks[0]->text(), QStringLiteral("zh:STRING_English"));
-        EXPECT_EQ(w.compressionRadios[2]->text(), QStringLiteral("zh:STRING_Medium"));
+        EXPECT_EQ(w.GetSettingsDialog()->AudioRadios().last()->text(), QStringLiteral("zh:STRING_None"));
+        EXPECT_EQ(w.GetSettingsDialog()->OcrLanguageChecks()[0]->text(), QStringLiteral("zh:STRING_English"));
+        EXPECT_EQ(w.GetSettingsDialog()->CompressionRadios()[2]->text(), QStringLiteral("zh:STRING_Medium"));
         EXPECT_EQ(d->findChild<QLabel *>()->text(), QStringLiteral("zh:STRING_FileFormat"));
         EXPECT_EQ(d->findChild<QPushButton *>()->text(), QStringLiteral("zh:STRING_Brown"));
         EXPECT_EQ(d->findChildren<QColorBtn *>().size(), 8) << "one set of colour buttons";
@@ -331,14 +332,14 @@ TEST_F(SettingsDialogVariants, AChosenFolderIsTheCaptureFolderInTheWifiProgram)
         w.SetPath();
         const QString chosen = program.filePath(QStringLiteral("lessons"));
         ui.pathAnswers.push_back(chosen);
-        QMetaObject::invokeMethod(&w, "setSnapFolder");
+        QMetaObject::invokeMethod(w.GetSettingsDialog(), "setSnapFolder");
         EXPECT_EQ(w.picturePath, chosen);
         EXPECT_EQ(w.capturePath, v.folderIsCaptureFolder ? chosen : program.filePath(QStringLiteral("videos")));
         // The colour dialog: over the settings dialog, or with no parent.
-        emit w.colorButtons[2]->clicked(2);
+        emit w.GetSettingsDialog()->ColorButton(2)->clicked(2);
         const auto asked = ui.callsOf(FakeUiServices::Kind::Color);
         ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(asked.back().parent == w.settingsDialog, v.traits.settingsDialog.colourDialogOnSettings);
+        EXPECT_EQ(asked.back().parent == w.GetSettingsDialog(), v.traits.settingsDialog.colourDialogOnSettings);
         window.reset();
     }
 }
@@ -363,20 +364,20 @@ TEST_F(SettingsDialog, OcrLanguageNamesAreNeverCut)
             ASSERT_EQ(SelectLanguage(language), 1);
             Quorvel &w = MakeWithAudio("");
             w.SetPath();
-            QDialog *d = w.settingsDialog;
-            ASSERT_EQ(w.ocrLanguageChecks.size(), 12);
-            QWidget *group = w.ocrLanguageChecks[0]->parentWidget();
+            QDialog *d = w.GetSettingsDialog();
+            ASSERT_EQ(w.GetSettingsDialog()->OcrLanguageChecks().size(), 12);
+            QWidget *group = w.GetSettingsDialog()->OcrLanguageChecks()[0]->parentWidget();
             EXPECT_TRUE(QRect(QPoint(0, 0), d->size()).contains(group->geometry()));
             bool allShort = true;
-            for (QCheckBox *c : w.ocrLanguageChecks)
+            for (QCheckBox *c : w.GetSettingsDialog()->OcrLanguageChecks())
                 allShort = allShort && c->sizeHint().width() <= 100;
             for (int i = 0; i < 12; ++i) {
-                QCheckBox *c = w.ocrLanguageChecks[i];
+                QCheckBox *c = w.GetSettingsDialog()->OcrLanguageChecks()[i];
                 SCOPED_TRACE(c->text().toStdString());
                 EXPECT_GE(c->width(), c->sizeHint().width());
                 EXPECT_TRUE(QRect(QPoint(0, 0), group->size()).contains(c->geometry()));
                 for (int j = 0; j < i; ++j)
-                    EXPECT_FALSE(c->geometry().intersects(w.ocrLanguageChecks[j]->geometry())) << j;
+                    EXPECT_FALSE(c->geometry().intersects(w.GetSettingsDialog()->OcrLanguageChecks()[j]->geometry())) << j;
                 if (allShort)
                     EXPECT_EQ(c->geometry(), QRect(10 + 110 * (i % 3), 25 + 25 * (i / 3), 100, 20));
             }

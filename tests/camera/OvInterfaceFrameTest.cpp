@@ -2,6 +2,8 @@
 #include "AutoScanCounter.h"
 #include "CameraTestSupport.h"
 #include "FullDisk.h"
+#include "ovr.h"
+#include "ovrtest.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -413,6 +415,17 @@ struct OcrReports {
         return finished;
     }
 };
+
+TEST_F(OvInterfaceFrames, RecognizerForTheHostsLanguagesLoadsWhenTheHostIsAttached)
+{
+    // Attached in SetUp with English chosen: its recognizer is loaded before any request.
+    int ready = 0;
+    EXPECT_EQ(ovrTestRecognizerLoads(120000, &ready), 1);
+    EXPECT_EQ(ready, 1);
+    // A host with the same choice loads nothing more.
+    ov->AttachHost(host.get());
+    EXPECT_EQ(ovrTestRecognizerLoads(120000, &ready), 1);
+}
 
 TEST_F(OvInterfaceFrames, OcrProgressAndFileRequests)
 {

@@ -6,6 +6,7 @@
 
 #include "Compositor.h"
 #include "PrivateDisplay.h"
+#include "TestTime.h"
 #include "FakeUiServices.h"
 #include "QFullSrnPanel.h"
 #include "QFullSrcnImageView.h"
@@ -99,7 +100,7 @@ inline bool WaitFor(const std::function<bool()> &done, int ms)
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > ms)
+        if (t.elapsed() > ScaledMs(ms))
             return false;
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -354,8 +355,11 @@ inline int RunOnPrivateDisplay(int argc, char **argv)
         std::fprintf(stderr, "Xvfb could not be started\n");
         return 1;
     }
-    for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!waitByClock([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); },
+                     std::chrono::seconds(10))) {
+        std::fprintf(stderr, "Xvfb did not open its socket\n");
+        return 1;
+    }
     setenv("DISPLAY", name.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     g_compositor = std::make_unique<Child>(std::vector<std::string>{"xcompmgr"});

@@ -4,8 +4,8 @@
 // windows that are never painted), and a press on the picture closes it again.
 
 #include "BottomBarButton.h"
-#include "E2EHelpers.h"
 #include "LivePicture.h"
+#include "ProgramWalk.h"
 #include "ScreenPixels.h"
 
 #include <QImage>
@@ -17,26 +17,14 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-class BarPopupsE2E : public ::testing::TestWithParam<bool>
-{
-};
+using BarPopupsE2E = ProgramWalk;
 
 TEST_P(BarPopupsE2E, EveryBarPopupPaintsWhenItsButtonOpensIt)
 {
-    UseCoreApplication();
-    ProgramSandbox box(GetParam());
-    ASSERT_TRUE(box.BinaryFound());
-    ASSERT_TRUE(box.DisplayReady());
-    ASSERT_TRUE(box.CopyBesideProgram(QStringLiteral("libZelcor.so")));
-    const QProcessEnvironment env = box.Environment(1);
-
-    Processes procs;
-    QProcess *lumaro = box.Start(procs, env);
-    ASSERT_NE(lumaro, nullptr);
-    ProgramWindows windows;
-    ASSERT_TRUE(WaitForWindows(lumaro->processId(), true, env, windows, 20s));
+    ASSERT_TRUE(box->CopyBesideProgram(QStringLiteral("libZelcor.so")));
+    ASSERT_NO_FATAL_FAILURE(Launch());
     const QRect main = windows.main;
-    const QString shot = box.FilePath(QStringLiteral("shot.png"));
+    const QString shot = box->FilePath(QStringLiteral("shot.png"));
     ASSERT_TRUE(WaitForLivePicture(main, shot, env)) << "no camera picture";
 
     // The pop-ups stand above the bar's left part; the wheel and the palette lie further right.
@@ -65,7 +53,7 @@ TEST_P(BarPopupsE2E, EveryBarPopupPaintsWhenItsButtonOpensIt)
             },
             15s))
             << "skin pixels above the bar: " << closed << " closed, " << open << " open";
-        Grab(box.ShotPath(QStringLiteral("bar-popup-") + QString::number(c.uID) + QStringLiteral(".png")), env);
+        Grab(box->ShotPath(QStringLiteral("bar-popup-") + QString::number(c.uID) + QStringLiteral(".png")), env);
         if (c.closes) {
             Click(beside, env);
             EXPECT_TRUE(Poll([&] { return skin() < closed + 1000; }, 15s)) << "the pop-up closes";
@@ -73,6 +61,6 @@ TEST_P(BarPopupsE2E, EveryBarPopupPaintsWhenItsButtonOpensIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, BarPopupsE2E, ::testing::Bool(), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, BarPopupsE2E, OnBothDesktops(Program::Usb), WalkName);
 
 } // namespace

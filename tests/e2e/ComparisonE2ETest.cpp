@@ -3,7 +3,7 @@
 // a third a picture through the file dialog, the fourth stays empty with its toolbar.
 // The screenshot is kept for review. Every process the test starts is stopped by its pid.
 #include "ComparisonPanes.h"
-#include "E2EHelpers.h"
+#include "ProgramWalk.h"
 #include "ScreenPixels.h"
 
 #include <QImage>
@@ -54,40 +54,28 @@ bool OpenComparisonPage(const ProgramSandbox &box, const ProgramWindows &found, 
         20s);
 }
 
-class ComparisonE2E : public ::testing::TestWithParam<bool>
-{
-};
+using ComparisonE2E = ProgramWalk;
 
 TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
 {
-    UseCoreApplication();
-    ProgramSandbox box(GetParam());
-    ASSERT_TRUE(box.BinaryFound());
-
     // The picture the user opens: a chequered board, easy to tell from the camera.
-    const QString picturePath = box.FilePath(QStringLiteral("board.png"));
+    const QString picturePath = box->FilePath(QStringLiteral("board.png"));
     ASSERT_TRUE(SaveBoard(picturePath));
 
-    ASSERT_TRUE(box.DisplayReady());
-    const QProcessEnvironment env = box.Environment(2);
-    Processes procs;
-    QProcess *lumaro = box.Start(procs, env);
-    ASSERT_NE(lumaro, nullptr);
-
-    auto windows = [&] {
+    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("2"));
+    // The main window and the wheel, a small square window.
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    auto shown = [&] {
         QList<QRect> out;
-        for (const auto &w : VisibleWindows(lumaro->processId(), env))
+        for (const auto &w : VisibleWindows(pid, env))
             out << w.second;
         return out;
     };
     auto click = [&](QPoint p) { Click(p, env); };
 
-    // The main window and the wheel, a small square window.
-    ProgramWindows found;
-    ASSERT_TRUE(WaitForWindows(lumaro->processId(), true, env, found, 20s));
-    const QRect main = found.main, wheel = found.wheel;
+    const QRect main = windows.main, wheel = windows.wheel;
     ASSERT_FALSE(WheelSector(401).isEmpty());
-    ASSERT_TRUE(OpenComparisonPage(box, found, env)) << "no comparison page";
+    ASSERT_TRUE(OpenComparisonPage(*box, windows, env)) << "no comparison page";
 
     // Four panes at the page's start.
     const StartPanes start(main);
@@ -99,7 +87,7 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
         QRect found;
         Poll(
             [&] {
-                for (const QRect &g : windows())
+                for (const QRect &g : shown())
                     if (g != main && g != wheel && std::abs(g.center().x() - 512) <= 2
                         && std::abs(g.center().y() - 384) <= 2)
                         found = g;
@@ -116,7 +104,7 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
             c = chooser();
         }
         if (c.isEmpty())
-            Grab(box.ShotPath(QStringLiteral("comparison.png")), env);
+            Grab(box->ShotPath(QStringLiteral("comparison.png")), env);
         ASSERT_FALSE(c.isEmpty()) << "no chooser for pane " << pane;
         const int rowH = (c.height() - 80) / 2 - 5;
         click(c.topLeft() + QPoint(40, 40 + pane * (rowH + 5) + rowH / 2));
@@ -127,7 +115,7 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
         QImage first;
         ASSERT_TRUE(Poll(
             [&] {
-                const QString file = box.ShotPath(QStringLiteral("comparison-zoom-label.png"));
+                const QString file = box->ShotPath(QStringLiteral("comparison-zoom-label.png"));
                 Grab(file, env);
                 first = QImage(file);
                 return Spread(first, inner(pane).adjusted(0, 0, 0, -inner(pane).height() / 2 - 50)) > 40;
@@ -138,12 +126,12 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
                   label.width() * label.height() / 3)
             << "a black box in pane " << pane;
         // The next pane's chooser is told from this one only once this one has gone.
-        ASSERT_TRUE(Poll([&] { return !windows().contains(c); }, 10s)) << "the chooser stays for pane " << pane;
+        ASSERT_TRUE(Poll([&] { return !shown().contains(c); }, 10s)) << "the chooser stays for pane " << pane;
     }
-    ASSERT_TRUE(OpenPicture(lumaro->processId(), toolbarButton(2, 302), picturePath, env)) << "no file dialog";
+    ASSERT_TRUE(OpenPicture(pid, toolbarButton(2, 302), picturePath, env)) << "no file dialog";
 
     // The panes are checked once the picture shows and both cameras play.
-    const QString shot = box.ShotPath(QStringLiteral("comparison.png"));
+    const QString shot = box->ShotPath(QStringLiteral("comparison.png"));
     QImage screen;
     Poll(
         [&] {
@@ -171,35 +159,22 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
 // that was not current when the pen was chosen.
 TEST_P(ComparisonE2E, PensDrawOnAScannedStillAndAnOpenedPicture)
 {
-    UseCoreApplication();
-    ProgramSandbox box(GetParam());
-    ASSERT_TRUE(box.BinaryFound());
-    const QString picturePath = box.FilePath(QStringLiteral("plain.png"));
+    const QString picturePath = box->FilePath(QStringLiteral("plain.png"));
     {
         QImage plain(400, 300, QImage::Format_RGB32);
         plain.fill(QColor(240, 240, 190));
         ASSERT_TRUE(plain.save(picturePath));
     }
-    ASSERT_TRUE(box.DisplayReady());
-    const QProcessEnvironment env = box.Environment(1);
-    Processes procs;
-    QProcess *lumaro = box.Start(procs, env);
-    ASSERT_NE(lumaro, nullptr);
-    const qint64 pid = lumaro->processId();
-    ProgramWindows found;
-    ASSERT_TRUE(WaitForWindows(pid, true, env, found, 20s));
-    Window palette;
-    ASSERT_TRUE(Poll([&] {
-        palette = FindWindow(pid, [](const QRect &g) { return g.width() > 100 && g.width() < 300 && g.height() > 300 && g.height() < 500; }, env);
-        return !palette.first.isEmpty();
-    }, 20s));
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(FindPalette());
+    const ProgramWindows &found = windows;
     // The page: the main window's own area, below the window manager's title bar.
     const QRect main = found.main;
     ASSERT_GE(main.height(), 700);
     auto click = [&](QPoint p) { Click(p, env); };
-    auto grab = [&](const char *name) { return Shot(box, name, env); };
+    auto grab = [&](const char *name) { return Shot(*box, name, env); };
 
-    ASSERT_TRUE(OpenComparisonPage(box, found, env)) << "no comparison page";
+    ASSERT_TRUE(OpenComparisonPage(*box, found, env)) << "no comparison page";
     const StartPanes start(main);
     auto toolbarButton = [&](int pane, int id) { return start.toolbarButton(pane, id); };
     const QRect panes[2] = {start.pane(0), start.pane(1)};
@@ -245,6 +220,6 @@ TEST_P(ComparisonE2E, PensDrawOnAScannedStillAndAnOpenedPicture)
     grab("pens-end.png");
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, ComparisonE2E, ::testing::Bool(), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, ComparisonE2E, OnBothDesktops(Program::Usb), WalkName);
 
 } // namespace

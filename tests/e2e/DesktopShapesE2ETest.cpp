@@ -8,8 +8,8 @@
 // the test starts is stopped by its pid.
 #include "BottomBarButton.h"
 #include "ComparisonPanes.h"
-#include "E2EHelpers.h"
 #include "LivePicture.h"
+#include "ProgramWalk.h"
 #include "ScreenPixels.h"
 
 #include <QImage>
@@ -32,33 +32,19 @@ bool Dark(QColor c)
     return c.red() < 50 && c.green() < 50 && c.blue() < 50;
 }
 
-class DesktopShapesE2E : public ::testing::TestWithParam<bool>
-{
-};
+using DesktopShapesE2E = ProgramWalk;
 
 TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
 {
-    UseCoreApplication();
-    ProgramSandbox box(GetParam());
-    ASSERT_TRUE(box.BinaryFound());
-    ASSERT_TRUE(box.DisplayReady());
-    const QProcessEnvironment env = box.Environment(1);
-    // A desktop colour of its own: the window manager leaves the screen's root black.
-    RunTool(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#4070a0")}, env);
-    Processes procs;
-    QProcess *lumaro = box.Start(procs, env);
-    ASSERT_NE(lumaro, nullptr);
-    const qint64 pid = lumaro->processId();
-
-    ProgramWindows found;
-    ASSERT_TRUE(WaitForWindows(pid, true, env, found, 20s));
-    Window palette;
-    ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 20s));
-    ASSERT_TRUE(WaitForLivePicture(found.main, box.ShotPath(QStringLiteral("shapes-live.png")), env)) << "no preview";
+    PaintDesktop();
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(FindPalette());
+    const ProgramWindows &found = windows;
+    ASSERT_TRUE(WaitForLivePicture(found.main, box->ShotPath(QStringLiteral("shapes-live.png")), env)) << "no preview";
     const QRect wheel = found.wheel;
     const QPoint p = palette.second.topLeft();
     auto grab = [&](const char *name) {
-        const QString file = box.ShotPath(QString::fromLatin1(name));
+        const QString file = box->ShotPath(QString::fromLatin1(name));
         Grab(file, env);
         return QImage(file);
     };
@@ -221,13 +207,13 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     Click(collapsed.second.topLeft() + QPoint(106, 182), env);
     ASSERT_TRUE(Poll([&] { return !FindWindow(pid, IsPalette, env).first.isEmpty(); }, 10s));
     const auto snap = snapButton;
-    const QStringList old = Pictures(box.home);
+    const QStringList old = Pictures(box->home);
     bool saved = false;
     for (int attempt = 0; attempt < 2 && !saved; ++attempt) {
         Click(*snap, env);
         saved = Poll(
             [&] {
-                for (const QString &f : Pictures(box.home))
+                for (const QString &f : Pictures(box->home))
                     if (!old.contains(f) && QImageReader(f).canRead())
                         return true;
                 return false;
@@ -249,15 +235,19 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
         << "no comparison page";
     noBlack("shapes-comparison.png", comparisonSample);
     const QRect desktopSample(200, 150, 300, 250);
-    const QImage comparisonPage = grab("shapes-comparison.png");
-    Click(wheel.topLeft() + QPoint(44, 120), env);
-    EXPECT_TRUE(Poll(
-        [&] {
-            const QImage shot = grab("shapes-desktop.png");
-            return Spread(shot, desktopSample) < 8 && ChangedPercent(comparisonPage, shot, desktopSample) > 50;
-        },
-        20s))
-        << "no desktop page";
+    // The wheel's desktop sector; true once the plain desktop has replaced most of the sample
+    // of the page shown before.
+    const auto toDesktopPage = [&](const char *name) {
+        const QImage was = grab(name);
+        Click(wheel.topLeft() + QPoint(44, 120), env);
+        return Poll(
+            [&] {
+                const QImage shot = grab(name);
+                return Spread(shot, desktopSample) < 8 && ChangedPercent(was, shot, desktopSample) > 50;
+            },
+            20s);
+    };
+    EXPECT_TRUE(toDesktopPage("shapes-desktop.png")) << "no desktop page";
     noBlack("shapes-desktop.png", desktopSample);
 
     // The desktop page: the palette and its pop-ups stay above the full-screen layers.
@@ -282,7 +272,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     Click(wheel.topLeft() + WheelSector(405).center(), env);
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-directory.png"), first, cyan) == 0; }, 10s))
         << "the desktop page's strokes lie over the directory page";
-    Click(wheel.topLeft() + QPoint(44, 120), env, 1000ms);
+    EXPECT_TRUE(toDesktopPage("shapes-desktop-again.png")) << "no desktop page after the directory page";
     Click(p + QPoint(173, 36), env);
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-desktop-again.png"), first, cyan) > 60; }, 10s))
         << "the strokes did not come back with the desktop page";
@@ -305,6 +295,6 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     EXPECT_TRUE(video) << "the wheel did not lead back to the video page";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, DesktopShapesE2E, ::testing::Bool(), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopShapesE2E, OnBothDesktops(Program::Usb), WalkName);
 
 } // namespace

@@ -161,13 +161,12 @@ inline QString Xdotool(const QStringList &args, const QProcessEnvironment &env)
     return RunTool(QStringLiteral("xdotool"), args, env);
 }
 
-// A click, then a pause for the program to answer it.
-inline void Click(QPoint at, const QProcessEnvironment &env, std::chrono::milliseconds settle = {})
+// A click; what it brings about is waited for by what shows.
+inline void Click(QPoint at, const QProcessEnvironment &env)
 {
     Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
              QStringLiteral("1")},
             env);
-    QThread::msleep(static_cast<unsigned long>(settle.count()));
 }
 
 // The screen as a picture file, taken by the grab tool the build names.
@@ -222,6 +221,24 @@ inline QString WaitForNewFocus(qint64 pid, const QStringList &before, const QPro
         },
         bound);
     return WindowIds(pid, env).contains(focus) && !before.contains(focus) ? focus : QString();
+}
+
+// Types text into the box a press at `at` opens (a window of the process of its own) once the
+// box holds the keyboard, until `shows` holds. A box may open without the keyboard: the press
+// is given again, a little further into the box, up to `presses` times.
+inline bool TypeIntoNewBox(qint64 pid, QPoint at, const QString &text, const std::function<bool()> &shows,
+                           const QProcessEnvironment &env, int presses = 1)
+{
+    const QStringList before = WindowIds(pid, env);
+    for (int press = 0; press < presses; ++press, at += QPoint(20, 6)) {
+        Click(at, env);
+        if (WaitForNewFocus(pid, before, env, std::chrono::seconds(10)).isEmpty())
+            continue;
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}, env);
+        if (Poll(shows, std::chrono::seconds(10)))
+            return true;
+    }
+    return false;
 }
 
 // Picks the menu entry `downs` rows down from the wheel's "more" sector (below its centre)
@@ -319,17 +336,6 @@ inline bool WaitForWindows(qint64 pid, bool withWheel, const QProcessEnvironment
         bound);
 }
 
-// The navigation wheel (155 x 155 with a 5-pixel margin) where it settles: it is placed again
-// once the main window has its size, so it counts once it and the main window have stood still
-// for a few looks; empty when it does not within the bound.
-inline Window WaitForWheel(qint64 pid, const QProcessEnvironment &env, std::chrono::milliseconds bound)
-{
-    ProgramWindows found;
-    if (!WaitForWindows(pid, true, env, found, bound) || found.wheel.size() != QSize(160, 160))
-        return {};
-    return {found.wheelId, found.wheel};
-}
-
 // The test binary's own event loop object, made once.
 inline void UseCoreApplication()
 {
@@ -337,13 +343,6 @@ inline void UseCoreApplication()
     static char name[] = "e2e_test";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-}
-
-// The desktops a walk runs on: a window manager (openbox) with a compositing manager, and
-// the same without one, where translucent windows show black.
-inline std::string DesktopName(const ::testing::TestParamInfo<bool> &info)
-{
-    return info.param ? "Composited" : "NoCompositor";
 }
 
 // The built program copied with its files into a folder of its own, beside a HOME and a runtime
@@ -399,12 +398,6 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
         return env;
-    }
-
-    // Starts the copied program; stopped by its pid with procs.
-    QProcess *Start(Processes &procs, const QProcessEnvironment &env) const
-    {
-        return procs.start(program.filePath(QStringLiteral("Lumaro")), {}, env);
     }
 
     QTemporaryDir root;

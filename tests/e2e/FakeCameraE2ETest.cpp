@@ -5,9 +5,9 @@
 // touching the program, and the camera's snapshot key takes a picture. Every process
 // started is stopped by its pid.
 #include "BottomBarButton.h"
-#include "E2EHelpers.h"
 #include "FakeV4l2Client.h"
 #include "NewPicture.h"
+#include "ProgramWalk.h"
 #include "ScreenPixels.h"
 
 #include <QImage>
@@ -35,17 +35,15 @@ double DeskShare(const QString &shot, const QRect &main)
     return 4.0 * hits / (double(img.width()) * img.height());
 }
 
-TEST(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
+using FakeCameraE2E = ProgramWalk;
+
+TEST_P(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
 {
-    UseCoreApplication();
-    ProgramSandbox box;
-    ASSERT_TRUE(box.BinaryFound());
-    ASSERT_TRUE(box.DisplayReady());
     const QString lib = qEnvironmentVariable("FAKE_V4L2_LIB");
     ASSERT_TRUE(QFileInfo(lib).isFile()) << "FAKE_V4L2_LIB";
-    const QString &home = box.home;
-    const QString cameraDir = box.FilePath(QStringLiteral("camera"));
-    const QProcessEnvironment env = box.Environment(0);
+    const QString &home = box->home;
+    const QString cameraDir = box->FilePath(QStringLiteral("camera"));
+    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("0"));
     // Only the program gets the camera; the tools the test runs see none.
     QProcessEnvironment programEnv = env;
     programEnv.remove(QStringLiteral("OV_DEMO_CAMERAS"));
@@ -54,18 +52,14 @@ TEST(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
     programEnv.insert(QStringLiteral("FAKE_V4L2_CAMERAS"), QStringLiteral("feed:08a2")); // a landscape model without format quirks
     const fakev4l2::Client camera(cameraDir.toStdString());
 
-    Processes procs;
-    QProcess *lumaro = box.Start(procs, programEnv);
-    ASSERT_NE(lumaro, nullptr);
-    ProgramWindows windows;
-    ASSERT_TRUE(WaitForWindows(lumaro->processId(), false, env, windows, 40s)) << camera.log(); // a loaded machine
+    ASSERT_NO_FATAL_FAILURE(Launch(programEnv, false)) << camera.log();
     const QRect main = windows.main;
     ASSERT_TRUE(Poll([&] { return camera.stat(0, "streaming") == 1 && camera.stat(0, "delivered") > 10; }, 20s))
         << camera.log();
 
     // The live picture: once the first frames lay the view out, the camera's desk fills a good
     // part of the window.
-    const QString live = box.ShotPath(QStringLiteral("fake-camera-live.png"));
+    const QString live = box->ShotPath(QStringLiteral("fake-camera-live.png"));
     EXPECT_TRUE(Poll(
         [&] {
             Grab(live, env);
@@ -89,7 +83,7 @@ TEST(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
     const auto property = BottomBarButton(main, 10);
     ASSERT_TRUE(property.has_value());
     const QRect above(main.left(), main.bottom() + 1 - 69 - 170, 800, 170);
-    const QString panelShot = box.ShotPath(QStringLiteral("fake-camera-property.png"));
+    const QString panelShot = box->ShotPath(QStringLiteral("fake-camera-property.png"));
     const auto skin = [&] {
         Grab(panelShot, env);
         return CountPixels(QImage(panelShot), above, Skin);
@@ -126,5 +120,7 @@ TEST(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
     saved = NewPicture(home, before, 20s);
     EXPECT_FALSE(saved.isEmpty()) << "the snapshot key took no picture";
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FakeCameraE2E, OnDesktop(Program::Usb, true), WalkName);
 
 } // namespace

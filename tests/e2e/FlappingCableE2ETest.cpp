@@ -1,9 +1,10 @@
 // A loose USB cable during a lesson: the scripted V4L2 camera leaves and comes back ten times,
-// 0.3 s apart, while the program records it, on a desktop with and without a compositor. One
-// message says the camera left and its button closes it; the program then ends cleanly and the
-// recording plays. Every process started is stopped by its pid.
-#include "E2EHelpers.h"
+// each time as soon as the program has let go of it and then streams from it again, while the
+// program records it, on a desktop with and without a compositor. One message says the camera
+// left and its button closes it; the program then ends cleanly and the recording plays. Every
+// process started is stopped by its pid.
 #include "FakeV4l2Client.h"
+#include "ProgramWalk.h"
 #include "SanitizerReports.h"
 #include "VideoProbe.h"
 
@@ -23,20 +24,14 @@ QStringList NewWindows(qint64 pid, const QStringList &before, const QProcessEnvi
     return out;
 }
 
-class FlappingCableE2E : public ::testing::TestWithParam<bool>
-{
-};
+using FlappingCableE2E = ProgramWalk;
 
 TEST_P(FlappingCableE2E, OneMessageThatClosesAndACleanEnd)
 {
-    UseCoreApplication();
-    ProgramSandbox box(GetParam());
-    ASSERT_TRUE(box.BinaryFound());
-    ASSERT_TRUE(box.DisplayReady());
     const QString lib = qEnvironmentVariable("FAKE_V4L2_LIB");
     ASSERT_TRUE(QFileInfo(lib).isFile()) << "FAKE_V4L2_LIB";
-    const QString cameraDir = box.FilePath(QStringLiteral("camera"));
-    QProcessEnvironment env = box.Environment(0);
+    const QString cameraDir = box->FilePath(QStringLiteral("camera"));
+    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("0"));
     env.insert(QStringLiteral("OV_AUDIO_DEVICES"), QString());
     // Only the program gets the camera; the tools the test runs see none.
     QProcessEnvironment programEnv = env;
@@ -48,28 +43,27 @@ TEST_P(FlappingCableE2E, OneMessageThatClosesAndACleanEnd)
     const QString asan = programEnv.value(QStringLiteral("ASAN_OPTIONS"));
     programEnv.insert(QStringLiteral("ASAN_OPTIONS"),
                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
-    const SanitizerReports reports(box.FilePath(QStringLiteral(".")));
+    const SanitizerReports reports(box->FilePath(QStringLiteral(".")));
     reports.Configure(programEnv);
     const fakev4l2::Client camera(cameraDir.toStdString());
 
-    Processes procs;
-    QProcess *lumaro = box.Start(procs, programEnv);
-    ASSERT_NE(lumaro, nullptr);
-    const qint64 pid = lumaro->processId();
-    const Window wheel = WaitForWheel(pid, env, 40s);
-    ASSERT_FALSE(wheel.first.isEmpty()) << camera.log();
-    const QString path = box.FilePath(QStringLiteral("lesson.mp4"));
-    ASSERT_TRUE(StartMenuRecording(pid, wheel, path, env)) << "the recording did not start";
+    ASSERT_NO_FATAL_FAILURE(Launch(programEnv)) << camera.log();
+    const QString path = box->FilePath(QStringLiteral("lesson.mp4"));
+    ASSERT_TRUE(StartMenuRecording(pid, Wheel(), path, env)) << "the recording did not start";
     ASSERT_TRUE(Poll([&] { return probeFrames(path.toStdString()).frames >= 10; }, 60s));
     const QStringList before = WindowIds(pid, env);
 
     // A loaded machine answers the camera's control channel late.
     const auto command = [&](const std::string &line) { return camera.send(line, 30000).rfind("ok", 0) == 0; };
+    // The cable comes back once the program has let go of the gone camera (it holds no
+    // descriptor on it), and goes again once the program streams from it anew.
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(command("unplug 0")) << i << camera.log();
-        QThread::msleep(300);
+        ASSERT_TRUE(Poll([&] { return camera.stat(0, "handles") == 0; }, 30s))
+            << i << " the program holds on to the gone camera\n" << camera.log();
         ASSERT_TRUE(command("plug 0")) << i << camera.log();
-        QThread::msleep(300);
+        ASSERT_TRUE(Poll([&] { return camera.stat(0, "streaming") == 1; }, 30s))
+            << i << " the program did not stream again\n" << camera.log();
     }
     ASSERT_TRUE(Poll([&] { return camera.stat(0, "streaming") == 1 && camera.stat(0, "delivered") > 10; }, 60s))
         << camera.log();
@@ -84,15 +78,15 @@ TEST_P(FlappingCableE2E, OneMessageThatClosesAndACleanEnd)
     EXPECT_TRUE(Poll([&] { return NewWindows(pid, before, env).isEmpty(); }, 10s)) << "the message did not close";
 
     ::kill(static_cast<pid_t>(pid), SIGTERM);
-    ASSERT_TRUE(lumaro->waitForFinished(60000)) << "the program did not end";
-    EXPECT_EQ(lumaro->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(lumaro->exitCode(), 0);
+    ASSERT_TRUE(program->waitForFinished(ScaledMs(60000))) << "the program did not end";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
     EXPECT_TRUE(reports.Text().isEmpty()) << reports.Text().toStdString();
     const VideoFacts facts = probeVideo(path.toStdString());
     EXPECT_TRUE(facts.ok);
     EXPECT_GT(facts.duration, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, FlappingCableE2E, ::testing::Bool(), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, FlappingCableE2E, OnBothDesktops(Program::Usb), WalkName);
 
 } // namespace

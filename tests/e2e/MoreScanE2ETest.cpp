@@ -1,7 +1,7 @@
 // The real program on a virtual screen, used as a new user would: the wheel's menu entry
 // for repeated snapshots, interval 1 and count 3 typed into the pop-up, confirm; exactly
 // three new pictures appear in the work folder. Every process started is stopped by its pid.
-#include "E2EHelpers.h"
+#include "ProgramWalk.h"
 #include "ScreenPixels.h"
 
 #include <QImage>
@@ -16,32 +16,19 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-class MoreScanE2E : public ::testing::TestWithParam<bool>
-{
-};
+using MoreScanE2E = ProgramWalk;
 
 TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
 {
-    UseCoreApplication();
-    ProgramSandbox box(GetParam());
-    ASSERT_TRUE(box.BinaryFound());
-    ASSERT_TRUE(box.DisplayReady());
-    const QString &home = box.home;
-    const QProcessEnvironment env = box.Environment(1);
-    Processes procs;
-    QProcess *lumaro = box.Start(procs, env);
-    ASSERT_NE(lumaro, nullptr);
-
     // The main window and the wheel, the program's square window.
-    ProgramWindows found;
-    ASSERT_TRUE(WaitForWindows(lumaro->processId(), true, env, found, 60s));
-    const QRect main = found.main, wheel = found.wheel;
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const QRect main = windows.main, wheel = windows.wheel;
 
     // The wheel's menu: a window of the program that did not show at the start (the main
     // window, the wheel, the palette, the mark layers), taller than a tip.
-    const QStringList atStart = WindowIds(lumaro->processId(), env);
+    const QStringList atStart = WindowIds(pid, env);
     const auto menuShown = [&] {
-        for (const auto &[id, g] : VisibleWindows(lumaro->processId(), env))
+        for (const auto &[id, g] : VisibleWindows(pid, env))
             if (!atStart.contains(id) && g.height() > 60)
                 return true;
         return false;
@@ -65,7 +52,7 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
     // Clicks made while the menu still holds the pointer only close it, so they wait until
     // the pop-up shows on the screen: both its boxes evenly light.
     const QPoint popup = main.topLeft() + QPoint((main.width() - 300) / 2, (main.height() - 150) / 2);
-    const QString screen = box.FilePath(QStringLiteral("screen.png"));
+    const QString screen = box->FilePath(QStringLiteral("screen.png"));
     const auto popupShown = [&] {
         Grab(screen, env);
         const QImage shot(screen);
@@ -121,29 +108,29 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
         }
         return false;
     };
-    const QStringList before = Pictures(home);
+    const QStringList before = Pictures(box->home);
     ASSERT_TRUE(typeInto(interval, count, QStringLiteral("1"))) << "the interval did not take its digit";
     ASSERT_TRUE(typeInto(count, interval, QStringLiteral("3"))) << "the count did not take its digit";
     Click(popup + QPoint(185, 122), env);
 
     const auto fresh = [&] {
         QStringList out;
-        for (const QString &f : Pictures(home))
+        for (const QString &f : Pictures(box->home))
             if (!before.contains(f) && QImageReader(f).canRead())
                 out << f;
         return out;
     };
     if (!Poll([&] { return fresh().size() >= 3; }, 60s)) {
-        Grab(box.ShotPath(QStringLiteral("more-scan.png")), env);
+        Grab(box->ShotPath(QStringLiteral("more-scan.png")), env);
         FAIL() << "new pictures: " << fresh().size();
     }
     QThread::msleep(2500); // a fourth would have come by now
     const QStringList saved = fresh();
     EXPECT_EQ(saved.size(), 3) << saved.join(QLatin1Char(' ')).toStdString();
 
-    Grab(box.ShotPath(QStringLiteral("more-scan.png")), env);
+    Grab(box->ShotPath(QStringLiteral("more-scan.png")), env);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, MoreScanE2E, ::testing::Bool(), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, MoreScanE2E, OnBothDesktops(Program::Usb), WalkName);
 
 } // namespace

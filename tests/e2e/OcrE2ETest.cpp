@@ -4,7 +4,7 @@
 // selected with the region tool. Every process the test starts is stopped by its pid.
 
 #include "DocumentReaders.h"
-#include "E2EHelpers.h"
+#include "ProgramWalk.h"
 #include "TextScore.h"
 #include "ToolbarLayout.h"
 
@@ -51,13 +51,13 @@ QRect pageOnScreen(const QImage &shot, const QRect &area)
     return box;
 }
 
-class OcrE2E : public ::testing::Test {
+class OcrE2E : public ProgramWalk {
 protected:
     // Clicks the button, names the document in the save dialog and waits for the file, then
     // closes the box that names it. Keys go only to a window that holds the keyboard: typed
     // into the dialog before it had the focus, or sent before the box showed, they were lost
     // on a busy machine, and the box left open took the next walk's clicks.
-    QStringList recognise(QPoint button, const QString &path, qint64 pid, const QProcessEnvironment &env)
+    QStringList recognise(QPoint button, const QString &path)
     {
         const QStringList before = WindowIds(pid, env);
         const auto dialogShown = [&] { return NewWindowShown(pid, before, env); };
@@ -91,18 +91,9 @@ protected:
     }
 };
 
-TEST_F(OcrE2E, TheDemoPageIsReadWholeAndSelected)
+TEST_P(OcrE2E, TheDemoPageIsReadWholeAndSelected)
 {
-    UseCoreApplication();
-    ProgramSandbox box;
-    ASSERT_TRUE(box.BinaryFound());
-    ASSERT_TRUE(box.DisplayReady());
-    const QProcessEnvironment env = box.Environment(1);
-    Processes procs;
-    QProcess *lumaro = box.Start(procs, env);
-    ASSERT_NE(lumaro, nullptr);
-    ProgramWindows windows;
-    ASSERT_TRUE(WaitForWindows(lumaro->processId(), false, env, windows, 20s));
+    ASSERT_NO_FATAL_FAILURE(Launch(false));
     const QRect geometry = windows.main;
 
     // The OCR and region buttons where the bottom bar places them at scale 1.
@@ -127,7 +118,7 @@ TEST_F(OcrE2E, TheDemoPageIsReadWholeAndSelected)
     ASSERT_FALSE(region.isNull());
 
     // The first frames lay the view out: the page shows.
-    const QString shotPath = box.ShotPath(QStringLiteral("ocr-page.png"));
+    const QString shotPath = box->ShotPath(QStringLiteral("ocr-page.png"));
     const QRect view(geometry.left(), geometry.top(), geometry.width(), barTop - 4);
     const auto pageShown = [&] {
         Grab(shotPath, env);
@@ -135,7 +126,7 @@ TEST_F(OcrE2E, TheDemoPageIsReadWholeAndSelected)
     };
     ASSERT_TRUE(Poll([&] { return pageShown().width() > 100; }, 20s)) << "no page on the screen";
 
-    const QStringList whole = recognise(ocr, box.FilePath("whole"), lumaro->processId(), env);
+    const QStringList whole = recognise(ocr, box->FilePath("whole"));
     EXPECT_GE(pageAccuracy(whole), 0.98) << whole.join(u'|').toStdString();
 
     // The region tool, then a drag around the page as the screen shows it (the program takes
@@ -147,8 +138,10 @@ TEST_F(OcrE2E, TheDemoPageIsReadWholeAndSelected)
     Xdotool({"mousemove", QString::number(drag.left()), QString::number(drag.top()), "mousedown", "1"}, env);
     Xdotool({"mousemove", QString::number(drag.center().x()), QString::number(drag.center().y())}, env);
     Xdotool({"mousemove", QString::number(drag.right()), QString::number(drag.bottom()), "mouseup", "1"}, env);
-    const QStringList selected = recognise(ocr, box.FilePath("selected"), lumaro->processId(), env);
+    const QStringList selected = recognise(ocr, box->FilePath("selected"));
     EXPECT_GE(pageAccuracy(selected), 0.98) << selected.join(u'|').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OcrE2E, OnDesktop(Program::Usb, true), WalkName);
 
 } // namespace

@@ -2,6 +2,7 @@
 // Where the annotation palette and its shape pop-up place a button at scale 1, in screen
 // coordinates of the windows' geometry, read from the palette's layout file; an empty
 // point when the layout lacks the button.
+#include "E2EHelpers.h"
 #include "ToolbarLayout.h"
 
 #include <QPoint>
@@ -22,6 +23,16 @@ inline std::optional<QPoint> PaletteButton(const QRect &palette, int uID)
         if (e.isElement && e.uID == uID)
             return palette.topLeft() + ToolbarLayout::PaletteRect(QRect(), 1.0, e, frame).center();
     return std::nullopt;
+}
+
+// A press on a palette button; false when the layout lacks it. The tool it picks applies to
+// the presses that follow: the program takes them in order.
+inline bool ClickPalette(const Window &palette, int uID, const QProcessEnvironment &env)
+{
+    const auto at = PaletteButton(palette.second, uID);
+    if (at)
+        Click(*at, env);
+    return at.has_value();
 }
 
 // The shape pop-up's choices are the children of the palette's shape button.

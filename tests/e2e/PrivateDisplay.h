@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TestTime.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,7 +27,8 @@ extern char **environ;
 inline bool WaitForDisplayReport(const std::string &display, const std::string &command, const std::string &word)
 {
     const std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
-    for (int i = 0; i < 300; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(30));
+    while (std::chrono::steady_clock::now() < deadline) {
         std::string out;
         if (FILE *f = popen(line.c_str(), "r")) {
             char buffer[512];
@@ -36,7 +39,7 @@ inline bool WaitForDisplayReport(const std::string &display, const std::string &
         }
         if (out.find(word) != std::string::npos)
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Pixel counts in screenshots of the end-to-end tests.
+#include "E2EHelpers.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -8,6 +10,18 @@
 #include <functional>
 
 namespace e2e {
+
+// The screen now, kept as `file` where the walks keep their screenshots (LUMARO_SHOT_DIR, else
+// the sandbox).
+inline QImage KeptShot(const QString &file, const ProgramSandbox &box, const QProcessEnvironment &env)
+{
+    const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR", box.root.path());
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(file);
+    QFile::remove(path);
+    Grab(path, env);
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
 
 // How many pixels of a rectangle of the shot (clipped to it) match.
 inline int CountPixels(const QImage &shot, const QRect &r, const std::function<bool(QColor)> &match)

@@ -8,9 +8,13 @@
 #include "QAboutDialog.h"
 #include "QScreenRecRect.h"
 #include "ScreenMetrics.h"
+#include "TestTime.h"
 #include "VideoProbe.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,13 +61,29 @@ TEST(ScreenRecordE2E, APresetFrameRecordsWhatLiesBeneathIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     QTest::mouseClick(frame.GetButton(QScreenRecRect::Preset640), Qt::LeftButton);
     ASSERT_EQ(frame.size(), QSize(640, 480));
-    QTest::qWait(300);
+    // The frame is on the screen at its new size: its right handle shows where that size puts it.
+    const QPoint handle = frame.geometry().topLeft() + QScreenRecRect::LayoutFor(QSize(640, 480)).right.center();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QColor c = QGuiApplication::primaryScreen()->grabWindow(0, handle.x(), handle.y(), 1, 1).toImage().pixelColor(0, 0);
+            return std::abs(c.red() - kBeneath.red()) + std::abs(c.green() - kBeneath.green())
+                       + std::abs(c.blue() - kBeneath.blue())
+                   > 90;
+        },
+        ScaledMs(10000)))
+        << "the frame does not show at 640 x 480";
 
     QTest::mouseClick(frame.GetButton(QScreenRecRect::Start), Qt::LeftButton);
     ASSERT_TRUE(frame.IsRecording());
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::SaveFile).size(), 1u);
     EXPECT_FALSE(frame.isVisible());
-    QTest::qWait(2000);
+    // A lesson of 2 s by the clock, of which the recorder, however busy the machine, has written 1.5.
+    QElapsedTimer ran;
+    ran.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.elapsed() >= 2000 && probeFrames(path.toStdString()).last >= 1.5; },
+                                ScaledMs(60000)))
+        << "the recording was not written";
+    const double recorded = ran.elapsed() / 1000.0;
     ASSERT_TRUE(frame.StopRecord());
     EXPECT_FALSE(frame.IsRecording());
     ASSERT_NE(frame.MessageBox(), nullptr);
@@ -74,7 +94,7 @@ TEST(ScreenRecordE2E, APresetFrameRecordsWhatLiesBeneathIt)
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.width, 640);
     EXPECT_EQ(f.height, 480);
-    EXPECT_NEAR(f.duration, 2.0, 0.6);
+    EXPECT_NEAR(f.duration, recorded, 0.6);
     std::vector<VideoPicture> pictures;
     ASSERT_TRUE(decodePictures(path.toStdString(), pictures));
     ASSERT_GE(pictures.size(), 20u);

@@ -2,7 +2,7 @@
 // compositor), tried as a new user would: the wheel's menu shows the frame, the 640 x 480
 // preset, the start button, a ".mp4" name typed into the save dialog, about 2 s, then the
 // menu entry again to stop. Every process the test starts is stopped by its pid.
-#include "E2EHelpers.h"
+#include "ProgramWalk.h"
 #include "VideoProbe.h"
 
 #include <QElapsedTimer>
@@ -56,26 +56,13 @@ QPoint Preset640(const QRect &frame, const QList<QRect> &bars)
     return QPoint(row.right() - 62, row.center().y());
 }
 
-class ScreenRecordProgramE2E : public ::testing::TestWithParam<bool>
-{
-};
+using ScreenRecordProgramE2E = ProgramWalk;
 
 TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
 {
-    UseCoreApplication();
-    ProgramSandbox box(GetParam());
-    ASSERT_TRUE(box.BinaryFound());
-    ASSERT_TRUE(box.DisplayReady());
-    QProcessEnvironment env = box.Environment(1);
     env.insert(QStringLiteral("OV_AUDIO_DEVICES"), QString());
-
-    Processes procs;
-    QProcess *lumaro = box.Start(procs, env);
-    ASSERT_NE(lumaro, nullptr);
-    const qint64 pid = lumaro->processId();
-
-    const Window wheel = WaitForWheel(pid, env, 20s);
-    ASSERT_FALSE(wheel.first.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const Window wheel = Wheel();
     const auto firstMenuEntryUntil = [&](const std::function<bool()> &done) {
         return MenuEntryUntil(wheel, 1, done, env);
     };
@@ -86,8 +73,8 @@ TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     // The 640 x 480 preset, clear of the wheel and the palette, which lie above the frame;
     // given again when a loaded machine had not yet given the frame the pointer.
     QList<QRect> bars{ShapeBox(wheel, env)};
-    if (const Window palette = FindWindow(pid, IsPalette, env); !palette.first.isEmpty())
-        bars << ShapeBox(palette, env);
+    if (const Window shown = FindWindow(pid, IsPalette, env); !shown.first.isEmpty())
+        bars << ShapeBox(shown, env);
     const QPoint preset = Preset640(frame, bars);
     ASSERT_TRUE(frame.contains(preset)) << "the preset left the frame: " << preset.x() << "," << preset.y();
     bool resized = false;
@@ -97,7 +84,7 @@ TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     }
     ASSERT_TRUE(resized) << "the preset at " << preset.x() << "," << preset.y() << " took no click";
 
-    const QString path = box.FilePath(QStringLiteral("lesson.mp4"));
+    const QString path = box->FilePath(QStringLiteral("lesson.mp4"));
     // The start button asks for the file: a window that was not there before. A click that
     // came before the frame took the pointer on a loaded machine is given again.
     const QStringList before = WindowIds(pid, env);
@@ -110,9 +97,11 @@ TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     ASSERT_TRUE(AnswerSaveDialog(pid, before, path, env)) << "the dialog took no keys";
     ASSERT_TRUE(Poll([&] { return WindowOfSize(pid, QSize(640, 480), env).isEmpty(); }, 10s))
         << "the frame stays on the screen";
+    // A lesson of 2 s, of which the program, however busy the machine, has written 1.5.
     QElapsedTimer recording;
     recording.start();
-    QThread::msleep(2000);
+    ASSERT_TRUE(Poll([&] { return recording.elapsed() >= 2000 && probeFrames(path.toStdString()).last >= 1.5; }, 60s))
+        << "the recording did not reach 1.5 s";
     const int windowsRecording = WindowCount(pid, env);
     // Now "STRING_EndRecordScreen"; a box names the file.
     ASSERT_TRUE(firstMenuEntryUntil([&] { return WindowCount(pid, env) > windowsRecording; })) << "no box with the file";
@@ -138,6 +127,6 @@ TEST_P(ScreenRecordProgramE2E, MenuFramePresetStartSaveAndStop)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, ScreenRecordProgramE2E, ::testing::Bool(), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, ScreenRecordProgramE2E, OnBothDesktops(Program::Usb), WalkName);
 
 } // namespace

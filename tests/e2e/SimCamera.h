@@ -48,14 +48,6 @@ inline QString CopyWifiProgram(const ProgramSandbox &box)
     return QFile::copy(bin.dir().filePath(QStringLiteral("Lumaro_wifi")), program) ? program : QString();
 }
 
-// The test's event loop, then the Wi-Fi program copied into the sandbox; its path, empty
-// when the build, the private screen or the copy is missing.
-inline QString PrepareWifiProgram(const ProgramSandbox &box)
-{
-    UseCoreApplication();
-    return box.BinaryFound() && box.DisplayReady() ? CopyWifiProgram(box) : QString();
-}
-
 // GET /sim/state as JSON (empty when the camera does not answer).
 inline QJsonObject SimCameraState(quint16 port)
 {

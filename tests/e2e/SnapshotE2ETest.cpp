@@ -3,8 +3,8 @@
 // names it. Every process the test starts is stopped by its pid.
 
 #include "BottomBarButton.h"
-#include "E2EHelpers.h"
 #include "LivePicture.h"
+#include "ProgramWalk.h"
 #include "ScreenPixels.h"
 
 #include <QImage>
@@ -17,29 +17,16 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-class SnapshotE2E : public ::testing::TestWithParam<bool>
-{
-};
+using SnapshotE2E = ProgramWalk;
 
 TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
 {
-    UseCoreApplication();
-    ProgramSandbox box(GetParam());
-    ASSERT_TRUE(box.BinaryFound());
-    ASSERT_TRUE(box.DisplayReady());
-    const QString &home = box.home;
-    const QProcessEnvironment env = box.Environment(1);
-
-    Processes procs;
-    QProcess *lumaro = box.Start(procs, env);
-    ASSERT_NE(lumaro, nullptr);
-
+    const QString &home = box->home;
     // The main window (the navigation bar is a small top-level window of its own).
-    ProgramWindows windows;
-    ASSERT_TRUE(WaitForWindows(lumaro->processId(), false, env, windows, 20s));
+    ASSERT_NO_FATAL_FAILURE(Launch(false));
     const QRect geometry = windows.main;
     ASSERT_FALSE(geometry.isEmpty());
-    const QString shot = box.ShotPath(QStringLiteral("snapshot-tip.png"));
+    const QString shot = box->ShotPath(QStringLiteral("snapshot-tip.png"));
     ASSERT_TRUE(WaitForLivePicture(geometry, shot, env)) << "no camera picture";
 
     // The snapshot button where the bottom bar places it at scale 1.
@@ -77,6 +64,6 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
     EXPECT_TRUE(tip) << "no tip; " << shot.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, SnapshotE2E, ::testing::Bool(), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, SnapshotE2E, OnBothDesktops(Program::Usb), WalkName);
 
 } // namespace

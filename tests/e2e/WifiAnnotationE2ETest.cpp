@@ -7,8 +7,8 @@
 // LUMARO_SHOT_DIR. Every process started here is stopped by its pid.
 
 #include "PaletteButton.h"
+#include "ProgramWalk.h"
 #include "ScreenPixels.h"
-#include "SimCamera.h"
 
 #include <QImage>
 
@@ -69,46 +69,27 @@ const Mark kMarks[] = {
     {"triangle", kShape, 203, -1},  {"star", kShape, 204, -1},          {"highlight", kShape, 205, -1},
 };
 
-class WifiAnnotationE2E : public ::testing::TestWithParam<bool>
+class WifiAnnotationE2E : public ProgramWalk
 {
 protected:
     void SetUp() override
     {
-        box = std::make_unique<ProgramSandbox>(GetParam());
-        const QString program = PrepareWifiProgram(*box);
-        ASSERT_FALSE(program.isEmpty()) << "no build, private screen or program copy";
-        port = StartSimCamera(procs, 0, {QStringLiteral("--format"), QStringLiteral("jpeg")});
-        ASSERT_NE(port, 0);
-        env = box->Environment(0);
-        env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
-        // A desktop colour of its own: the window manager leaves the screen's root black.
-        RunTool(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#4070a0")}, env);
-        QProcess *wifi = procs.start(program, {}, env);
-        ASSERT_NE(wifi, nullptr);
-        pid = wifi->processId();
-        ASSERT_TRUE(WaitForWindows(pid, true, env, windows, 60s));
-        ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 20s));
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartCamera({QStringLiteral("--format"), QStringLiteral("jpeg")}));
+        PaintDesktop();
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        ASSERT_NO_FATAL_FAILURE(FindPalette());
     }
 
     // The screen now; kept under the pass's name where screenshots are kept.
     QImage Shot(const QString &name)
     {
-        const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR", box->root.path());
-        QDir().mkpath(dir);
-        const QString file = QDir(dir).filePath(
-            QStringLiteral("wifi-annotation-%1-%2.png").arg(GetParam() ? QLatin1String("composited") : QLatin1String("plain"), name));
-        QFile::remove(file);
-        Grab(file, env);
-        return QImage(file).convertToFormat(QImage::Format_RGB32);
+        return KeptShot(QStringLiteral("wifi-annotation-%1-%2.png")
+                            .arg(Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
+                        *box, env);
     }
 
-    bool ClickPalette(int uID, std::chrono::milliseconds settle = 600ms)
-    {
-        const auto at = PaletteButton(palette.second, uID);
-        if (at)
-            Click(*at, env, settle);
-        return at.has_value();
-    }
+    bool ClickPalette(int uID) { return e2e::ClickPalette(palette, uID, env); }
 
     // A pop-up of the program that shows within a few seconds; an empty one when none does.
     Window WaitForPopup(const std::function<bool(const QRect &)> &fits)
@@ -224,11 +205,9 @@ protected:
         ASSERT_TRUE(ClickPalette(kText));
         const QRect textCell = cell(i);
         const QImage beforeText = Shot(surface + QStringLiteral("-before"));
-        QPoint at = textCell.topLeft() + QPoint(12, 12);
-        for (int click = 0; click < 3; ++click, at += QPoint(20, 6))
-            Click(at, env, 700ms);
-        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Hi")}, env);
-        EXPECT_TRUE(Poll([&] { return CountPixels(Shot(surface + QStringLiteral("-typing")), textCell, Red) > 30; }, 10s))
+        EXPECT_TRUE(TypeIntoNewBox(
+            pid, textCell.topLeft() + QPoint(12, 12), QStringLiteral("Hi"),
+            [&] { return CountPixels(Shot(surface + QStringLiteral("-typing")), textCell, Red) > 30; }, env, 3))
             << surface.toStdString() << ": the typed text does not show";
         ASSERT_TRUE(ClickPalette(kPen1));
         int text = 0;
@@ -245,13 +224,6 @@ protected:
         Shot(surface);
     }
 
-    std::unique_ptr<ProgramSandbox> box;
-    Processes procs;
-    quint16 port = 0;
-    QProcessEnvironment env;
-    qint64 pid = 0;
-    ProgramWindows windows;
-    Window palette;
 };
 
 TEST_P(WifiAnnotationE2E, EveryMarkOverTheMovingPictureAndOverAnotherWindow)
@@ -346,7 +318,7 @@ TEST_P(WifiAnnotationE2E, EveryMarkOverTheMovingPictureAndOverAnotherWindow)
     const QImage selected = Shot(QStringLiteral("desktop-select"));
     // Above the test window, whose title changes with the click.
     const QRect marks(40, 60, 560, 250);
-    if (GetParam())
+    if (Composited())
         EXPECT_LT(Changed(marked, selected, marks), 200) << "the marks went with the select tool";
 
     // The marks belong to the desktop page: none over the directory page (the wheel's folder
@@ -357,6 +329,6 @@ TEST_P(WifiAnnotationE2E, EveryMarkOverTheMovingPictureAndOverAnotherWindow)
         << "the desktop page's marks lie over the directory page";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WifiAnnotationE2E, ::testing::Bool(), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiAnnotationE2E, OnBothDesktops(Program::Wifi), WalkName);
 
 } // namespace

@@ -3,7 +3,7 @@
 // takes its pictures again when it is back. Every process is stopped by its pid.
 
 #include "NewPicture.h"
-#include "SimCamera.h"
+#include "ProgramWalk.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -45,43 +45,33 @@ bool LivePictureShown(const QString &shot, const QProcessEnvironment &env, int a
         30s);
 }
 
-TEST(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
+using WifiCameraE2E = ProgramWalk;
+
+TEST_P(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
 {
-    ProgramSandbox box;
-    const QString program = PrepareWifiProgram(box);
-    ASSERT_FALSE(program.isEmpty());
-
-    Processes procs;
-    QProcess *camera = nullptr;
-    const quint16 port = StartSimCamera(procs, 0, {}, &camera);
-    ASSERT_NE(port, 0);
-    QProcessEnvironment env = box.Environment(0);
-    env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
-
-    QProcess *wifi = procs.start(program, {}, env);
-    ASSERT_NE(wifi, nullptr);
-    ProgramWindows windows;
-    ASSERT_TRUE(WaitForWindows(wifi->processId(), false, env, windows, 60s));
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
+    ASSERT_NO_FATAL_FAILURE(Launch(false));
 
     // The camera's corner patches (red, green) on the screen.
-    const QString shot = box.ShotPath(QStringLiteral("wifi-live.png"));
+    const QString shot = box->ShotPath(QStringLiteral("wifi-live.png"));
     EXPECT_TRUE(LivePictureShown(shot, env, 800)) << shot.toStdString();
     // A loaded X server may list no window for a moment: count once it lists them.
     int windowsBefore = 0;
-    Poll([&] { return (windowsBefore = int(VisibleWindows(wifi->processId(), env).size())) > 0; }, 10s);
+    Poll([&] { return (windowsBefore = int(VisibleWindows(program->processId(), env).size())) > 0; }, 10s);
 
     // The camera goes: the program runs on with the last picture and no message.
     ::kill(static_cast<pid_t>(camera->processId()), SIGTERM);
     ASSERT_TRUE(camera->waitForFinished(10000));
     QThread::msleep(3000);
-    ASSERT_EQ(wifi->state(), QProcess::Running);
-    EXPECT_LE(int(VisibleWindows(wifi->processId(), env).size()), windowsBefore) << "a message window showed";
+    ASSERT_EQ(program->state(), QProcess::Running);
+    EXPECT_LE(int(VisibleWindows(program->processId(), env).size()), windowsBefore) << "a message window showed";
     Grab(shot, env);
     EXPECT_GT(PatchPixels(QImage(shot), qRgb(0, 255, 0)), 800) << "last picture kept";
 
     // Back on the same port: a new stream, and its frames move on.
-    QProcess *again = nullptr;
-    ASSERT_EQ(StartSimCamera(procs, port, {}, &again), port);
+    const quint16 was = port;
+    ASSERT_NO_FATAL_FAILURE(StartCamera({}, was));
+    ASSERT_EQ(port, was);
     int sent = 0;
     EXPECT_TRUE(Poll(
         [&] {
@@ -108,12 +98,12 @@ TEST(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
     EXPECT_LT(std::chrono::steady_clock::now() - up, 2s + 1s) << "reconnect after the reboot took too long";
 
     // A second copy leaves at once, with success.
-    QProcess *second = procs.start(program, {}, env);
+    QProcess *second = procs.start(programPath, {}, env);
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(second->waitForFinished(60000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(wifi->state(), QProcess::Running);
+    EXPECT_EQ(program->state(), QProcess::Running);
 }
 
 int OpenStreams(quint16 port)
@@ -228,37 +218,23 @@ QString SnapshotOfSize(const ProgramSandbox &box, const QRect &main, QSize size,
 // A teacher's first session with the camera: snapshots live, then frozen (the stream closes),
 // then live again; the size stepped down twice with 114, back up with the slider; the label
 // always shows the size the camera delivers. The tip stays up for review.
-TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
+TEST_P(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
 {
-    ProgramSandbox box;
-    const QString program = PrepareWifiProgram(box);
-    ASSERT_FALSE(program.isEmpty());
-
-    Processes procs;
-    QProcess *camera = nullptr;
-    const quint16 port = StartSimCamera(procs, 0,
-                                     {QStringLiteral("--format"), QStringLiteral("jpeg"), // a 1080p PNG is over a part's limit
-                                      QStringLiteral("--res"), QStringLiteral("1920x1080@15"), QStringLiteral("--res"),
-                                      QStringLiteral("1280x720@25"), QStringLiteral("--res"), QStringLiteral("640x480@30")},
-                                     &camera);
-    ASSERT_NE(port, 0);
-    QProcessEnvironment env = box.Environment(0);
-    env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
-    QProcess *wifi = procs.start(program, {}, env);
-    ASSERT_NE(wifi, nullptr);
-    ProgramWindows windows;
-    ASSERT_TRUE(WaitForWindows(wifi->processId(), false, env, windows, 60s));
+    ASSERT_NO_FATAL_FAILURE(StartCamera({QStringLiteral("--format"), QStringLiteral("jpeg"), // a 1080p PNG is over a part's limit
+                                         QStringLiteral("--res"), QStringLiteral("1920x1080@15"), QStringLiteral("--res"),
+                                         QStringLiteral("1280x720@25"), QStringLiteral("--res"), QStringLiteral("640x480@30")}));
+    ASSERT_NO_FATAL_FAILURE(Launch(false));
     const QRect main = windows.main;
-    const QString shot = box.ShotPath(QStringLiteral("wifi-page.png"));
+    const QString shot = box->ShotPath(QStringLiteral("wifi-page.png"));
     ASSERT_TRUE(LivePictureShown(shot, env, 200)) << "no live picture " << shot.toStdString();
     QString label;
-    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1920*1080"); }, 60s))
+    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(*box, main, env)) == QLatin1String("1920*1080"); }, 60s))
         << label.toStdString();
 
     // 60: the live frame at the camera's size in the work folder, and the tip names it.
-    QStringList before = Pictures(box.home);
+    QStringList before = Pictures(box->home);
     Click(WifiBarButton(main, 870), env);
-    const QString live = NewPicture(box.home, before, 20s);
+    const QString live = NewPicture(box->home, before, 20s);
     ASSERT_FALSE(live.isEmpty()) << "no snapshot";
     EXPECT_TRUE(live.contains(QStringLiteral("/telvo files/"))) << live.toStdString();
     EXPECT_EQ(QImageReader(live).size(), QSize(1920, 1080));
@@ -287,7 +263,7 @@ TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
             const QRect path = RedText(screen, QRect(20, 150, main.width() - 140, main.height() - 300));
             said = path.isEmpty() ? QString()
                                   : ReadPicture(RedInk(screen, path.adjusted(-4, -4, 4, 4) & screen.rect()),
-                                                box.FilePath(QStringLiteral("tip.png")));
+                                                box->FilePath(QStringLiteral("tip.png")));
             return names(digits(said), stamp);
         },
         60s))
@@ -298,9 +274,9 @@ TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
                             .value(QStringLiteral("total")).toInt();
     Click(WifiBarButton(main, 80), env);
     EXPECT_TRUE(Poll([&] { return OpenStreams(port) == 0; }, 20s)) << "the frozen picture still streams";
-    before = Pictures(box.home);
+    before = Pictures(box->home);
     Click(WifiBarButton(main, 870), env);
-    const QString frozen = NewPicture(box.home, before, 20s);
+    const QString frozen = NewPicture(box->home, before, 20s);
     ASSERT_FALSE(frozen.isEmpty()) << "no snapshot of the frozen picture";
     EXPECT_EQ(QImageReader(frozen).size(), QSize(1920, 1080));
     Click(WifiBarButton(main, 80), env);
@@ -317,8 +293,8 @@ TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
         SCOPED_TRACE(step.label.toStdString());
         Click(WifiBarButton(main, 400), env);
         EXPECT_TRUE(Poll([&] { return CameraAsked(port, step.asked); }, 20s)) << "114 asked the camera for nothing";
-        EXPECT_FALSE(SnapshotOfSize(box, main, step.size, env).isEmpty()) << "no frame of the new size";
-        EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == step.label; }, 60s)) << label.toStdString();
+        EXPECT_FALSE(SnapshotOfSize(*box, main, step.size, env).isEmpty()) << "no frame of the new size";
+        EXPECT_TRUE(Poll([&] { return (label = SizeLabel(*box, main, env)) == step.label; }, 60s)) << label.toStdString();
     }
 
     // A slider release on the first tick: the largest size at its own rate.
@@ -332,37 +308,24 @@ TEST(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
             env);
     EXPECT_TRUE(Poll([&] { return CameraAsked(port, QStringLiteral("15 1920 1080")); }, 20s))
         << "the slider asked the camera for nothing";
-    EXPECT_FALSE(SnapshotOfSize(box, main, QSize(1920, 1080), env).isEmpty()) << "no frame of the largest size";
-    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1920*1080"); }, 60s))
+    EXPECT_FALSE(SnapshotOfSize(*box, main, QSize(1920, 1080), env).isEmpty()) << "no frame of the largest size";
+    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(*box, main, env)) == QLatin1String("1920*1080"); }, 60s))
         << label.toStdString();
 
-    // Kept for review: the stepper and the tip, which stays up well after the USB tip's 5 s.
-    QThread::msleep(6000);
+    // Kept for review: the stepper and the tip of the last snapshot.
     Grab(shot, env);
     EXPECT_FALSE(QImage(shot).isNull());
-    EXPECT_EQ(wifi->state(), QProcess::Running);
+    EXPECT_EQ(program->state(), QProcess::Running);
 }
 
 // The camera refuses the first request for its size table: the program asks again, a second
 // later, and the stepper then works as if nothing had failed.
-TEST(WifiCameraE2E, TheStepperWorksAfterTheFirstSizeTableRequestFails)
+TEST_P(WifiCameraE2E, TheStepperWorksAfterTheFirstSizeTableRequestFails)
 {
-    ProgramSandbox box;
-    const QString program = PrepareWifiProgram(box);
-    ASSERT_FALSE(program.isEmpty());
-
-    Processes procs;
-    const quint16 port = StartSimCamera(procs, 0,
-                                     {QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
-                                      QStringLiteral("1920x1080@15"), QStringLiteral("--res"), QStringLiteral("1280x720@25"),
-                                      QStringLiteral("--fail"), QStringLiteral("table:1")});
-    ASSERT_NE(port, 0);
-    QProcessEnvironment env = box.Environment(0);
-    env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
-    QProcess *wifi = procs.start(program, {}, env);
-    ASSERT_NE(wifi, nullptr);
-    ProgramWindows windows;
-    ASSERT_TRUE(WaitForWindows(wifi->processId(), false, env, windows, 60s));
+    ASSERT_NO_FATAL_FAILURE(StartCamera({QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
+                                         QStringLiteral("1920x1080@15"), QStringLiteral("--res"),
+                                         QStringLiteral("1280x720@25"), QStringLiteral("--fail"), QStringLiteral("table:1")}));
+    ASSERT_NO_FATAL_FAILURE(Launch(false));
     const QRect main = windows.main;
 
     // The camera's log: when each table request came and how it was answered.
@@ -383,16 +346,18 @@ TEST(WifiCameraE2E, TheStepperWorksAfterTheFirstSizeTableRequestFails)
     EXPECT_LE(tables[1].first - tables[0].first, 5000);
 
     QString label;
-    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1920*1080"); }, 60s))
+    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(*box, main, env)) == QLatin1String("1920*1080"); }, 60s))
         << label.toStdString();
     Click(WifiBarButton(main, 400), env);
     EXPECT_TRUE(Poll([&] { return CameraAsked(port, QStringLiteral("25 1280 720")); }, 20s))
         << "114 asked the camera for nothing";
-    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(box, main, env)) == QLatin1String("1280*720"); }, 60s))
+    EXPECT_TRUE(Poll([&] { return (label = SizeLabel(*box, main, env)) == QLatin1String("1280*720"); }, 60s))
         << label.toStdString();
     // A known list is never asked for again.
     EXPECT_EQ(tableRequests(), 2);
-    EXPECT_EQ(wifi->state(), QProcess::Running);
+    EXPECT_EQ(program->state(), QProcess::Running);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiCameraE2E, OnDesktop(Program::Wifi, true), WalkName);
 
 } // namespace

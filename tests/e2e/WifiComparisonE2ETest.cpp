@@ -4,9 +4,8 @@
 // snapshot's tip opens the viewer. Screenshots go to LUMARO_SHOT_DIR. Every process the test
 // starts is stopped by its pid.
 #include "ComparisonPanes.h"
-#include "E2EHelpers.h"
+#include "ProgramWalk.h"
 #include "ScreenPixels.h"
-#include "SimCamera.h"
 
 #include <QImage>
 
@@ -79,52 +78,31 @@ QStringList GifFiles(const QString &root)
     return out;
 }
 
-class WifiComparisonWalk : public ::testing::Test
+class WifiComparisonWalk : public ProgramWalk
 {
 protected:
     void SetUp() override
     {
-        program = PrepareWifiProgram(box);
-        ASSERT_FALSE(program.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
         // JPEG: PNG pictures of the simulated camera can stall on a loaded machine.
-        port = StartSimCamera(procs, 0, {QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
-                                         QStringLiteral("640x480@15")});
-        ASSERT_NE(port, 0);
-        env = box.Environment(0);
-        env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
+        ASSERT_NO_FATAL_FAILURE(StartCamera({QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
+                                             QStringLiteral("640x480@15")}));
     }
-    QImage Shot(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR", box.root.path());
-        QDir().mkpath(dir);
-        const QString file = QDir(dir).filePath(name);
-        Grab(file, env);
-        return QImage(file);
-    }
+    QImage Shot(const QString &name) { return KeptShot(name, *box, env); }
     void Click(QPoint p) { e2e::Click(p, env); }
     void Keys(const QStringList &keys)
     {
         Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} + keys, env);
     }
-
-    ProgramSandbox box;
-    Processes procs;
-    QString program;
-    quint16 port = 0;
-    QProcessEnvironment env;
 };
 
-TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer)
+TEST_P(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer)
 {
     // The picture the user opens: a chequered board, easy to tell from the camera.
-    const QString picturePath = box.FilePath(QStringLiteral("board.png"));
+    const QString picturePath = box->FilePath(QStringLiteral("board.png"));
     ASSERT_TRUE(SaveBoard(picturePath));
-    QProcess *wifi = procs.start(program, {}, env);
-    ASSERT_NE(wifi, nullptr);
-    const qint64 pid = wifi->processId();
-    ProgramWindows windows;
-    ASSERT_TRUE(WaitForWindows(pid, true, env, windows, 60s));
-    const Window wheel{windows.wheelId, windows.wheel};
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const Window wheel = Wheel();
     // The page: the main window's own area, below the window manager's title bar.
     const QRect main = windows.main;
     ASSERT_GE(main.height(), 700);
@@ -220,9 +198,9 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
     const QRect pageBar(main.left(), main.bottom() - 45, main.width(), 40);
     const QImage page = Shot(QStringLiteral("wifi-comparison-5-page.png"));
     for (int attempt = 0; attempt < 3 && panel.isEmpty(); ++attempt) {
-        const int had = int(GifFiles(box.home).size());
+        const int had = int(GifFiles(box->home).size());
         Click(snapshot);
-        ASSERT_TRUE(Poll([&] { return (gifs = GifFiles(box.home)).size() > had; }, 20s))
+        ASSERT_TRUE(Poll([&] { return (gifs = GifFiles(box->home)).size() > had; }, 20s))
             << "no .GIF snapshot from click " << attempt + 1;
         QRect link;
         Poll([&] {
@@ -261,7 +239,9 @@ TEST_F(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
     }
     EXPECT_EQ(icons, 12) << "panel at " << panel.x() << "," << panel.y();
     EXPECT_GT(CountPixels(shown, inner(0), Red), 1600) << "the snapshot is not in the viewer";
-    EXPECT_EQ(wifi->state(), QProcess::Running);
+    EXPECT_EQ(program->state(), QProcess::Running);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiComparisonWalk, OnDesktop(Program::Wifi, true), WalkName);
 
 } // namespace

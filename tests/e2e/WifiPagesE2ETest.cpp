@@ -8,9 +8,10 @@
 
 #include "ComparisonPanes.h"
 #include "PaletteButton.h"
+#include "ProgramWalk.h"
 #include "ScreenPixels.h"
-#include "SimCamera.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -53,33 +54,23 @@ double Alike(const QImage &a, const QImage &b, const QList<QRect> &skip)
     return all ? double(same) / all : 0;
 }
 
-class WifiPagesE2E : public ::testing::TestWithParam<bool>
+class WifiPagesE2E : public ProgramWalk
 {
 protected:
     void SetUp() override
     {
-        box = std::make_unique<ProgramSandbox>(GetParam());
-        const QString program = PrepareWifiProgram(*box);
-        ASSERT_FALSE(program.isEmpty()) << "no build, private screen or program copy";
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
         ASSERT_TRUE(box->CopyBesideProgram(QStringLiteral("libZelcor.so"))) << "no thumbnail library";
         const QString pictures = box->FilePath(QStringLiteral("camera"));
         ASSERT_TRUE(QDir().mkpath(pictures));
         QImage board(640, 480, QImage::Format_RGB32);
         board.fill(kBoard);
         ASSERT_TRUE(board.save(QDir(pictures).filePath(QStringLiteral("board.png"))));
-        port = StartSimCamera(procs, 0,
-                              {QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
-                               QStringLiteral("640x480@15"), QStringLiteral("--images"), pictures});
-        ASSERT_NE(port, 0);
-        env = box->Environment(0);
-        env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
-        // A desktop colour of its own: the window manager leaves the screen's root black.
-        RunTool(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#4070a0")}, env);
-        QProcess *wifi = procs.start(program, {}, env);
-        ASSERT_NE(wifi, nullptr);
-        pid = wifi->processId();
-        ASSERT_TRUE(WaitForWindows(pid, true, env, windows, 60s));
-        ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 20s));
+        ASSERT_NO_FATAL_FAILURE(StartCamera({QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
+                                             QStringLiteral("640x480@15"), QStringLiteral("--images"), pictures}));
+        PaintDesktop();
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        ASSERT_NO_FATAL_FAILURE(FindPalette());
         // The floating toolbars and the wheel's tips change with the pointer.
         toolbars = {windows.wheel.adjusted(-160, -160, 160, 160), palette.second.adjusted(-20, -20, 20, 20)};
         ASSERT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("start")), windows.main, Board) > 100000; }, 60s))
@@ -89,13 +80,9 @@ protected:
     // The screen now; kept under the pass's name where screenshots are kept.
     QImage Shot(const QString &name)
     {
-        const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR", box->root.path());
-        QDir().mkpath(dir);
-        const QString file = QDir(dir).filePath(
-            QStringLiteral("wifi-pages-%1-%2.png").arg(GetParam() ? QLatin1String("composited") : QLatin1String("plain"), name));
-        QFile::remove(file);
-        Grab(file, env);
-        return QImage(file).convertToFormat(QImage::Format_RGB32);
+        return KeptShot(QStringLiteral("wifi-pages-%1-%2.png")
+                            .arg(Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
+                        *box, env);
     }
 
     // A click, then the pointer where it changes nothing on any page.
@@ -119,18 +106,19 @@ protected:
         return false;
     }
 
-    // The screen once it stands still (the live picture's frame number aside): three shots in a
-    // row, half a second apart, alike.
+    // The screen once it stands still (the live picture's frame number aside): every shot
+    // alike for a second.
     QImage Steady(const QString &name)
     {
         QImage last = Shot(name), now;
-        int still = 0;
+        QElapsedTimer still;
+        still.start();
         Poll([&] {
-            QThread::msleep(500);
             now = Shot(name);
-            still = Alike(last, now, toolbars) > 0.98 ? still + 1 : 0;
+            if (Alike(last, now, toolbars) <= 0.98)
+                still.restart();
             last = now;
-            return still >= 2;
+            return still.elapsed() >= 1000;
         }, 20s);
         return last;
     }
@@ -143,21 +131,31 @@ protected:
         return a > 0.95;
     }
 
-    bool ClickPalette(int uID)
+    // A tool of the palette, pressed again (at most three times) until the program shows it
+    // taken: its button chosen (the blue square behind it) or, without a compositor, the
+    // full-screen layer that takes the tool's presses over a picture of the desktop.
+    bool ChooseTool(int uID)
     {
         const auto at = PaletteButton(palette.second, uID);
-        if (at)
-            Click(*at, env, 600ms);
-        return at.has_value();
+        if (!at)
+            return false;
+        const QRect button(*at - QPoint(14, 14), QSize(28, 28));
+        const auto chosen = [](QColor c) { return c.blue() > 120 && c.blue() > c.red() + 60 && c.red() < 90; };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QStringList before = WindowIds(pid, env);
+            Click(*at, env);
+            const auto layer = [&] {
+                for (const auto &[id, g] : VisibleWindows(pid, env))
+                    if (!before.contains(id) && g.width() >= 1000 && g.height() >= 700)
+                        return true;
+                return false;
+            };
+            if (Poll([&] { return CountPixels(Shot(QStringLiteral("tool")), button, chosen) > 100 || layer(); }, 10s))
+                return true;
+        }
+        return false;
     }
 
-    std::unique_ptr<ProgramSandbox> box;
-    Processes procs;
-    quint16 port = 0;
-    QProcessEnvironment env;
-    qint64 pid = 0;
-    ProgramWindows windows;
-    Window palette;
     QList<QRect> toolbars;
 };
 
@@ -241,7 +239,7 @@ TEST_P(WifiPagesE2E, DesktopPageStrokeTextAtTheFirstPressAndCtrlFBackToTheVideoP
 
     // A stroke with the first pen.
     const QRect area(60, 120, 400, 300);
-    ASSERT_TRUE(ClickPalette(kPen1));
+    ASSERT_TRUE(ChooseTool(kPen1)) << "the first pen was not chosen";
     QStringList drag{QStringLiteral("mousemove"), QString::number(area.left() + 20), QString::number(area.top() + 20),
                      QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int i = 1; i <= 6; ++i)
@@ -254,16 +252,15 @@ TEST_P(WifiPagesE2E, DesktopPageStrokeTextAtTheFirstPressAndCtrlFBackToTheVideoP
         << "no stroke";
 
     // One press with the text tool: the box opens above the layers and takes what is typed.
-    ASSERT_TRUE(ClickPalette(kText));
+    ASSERT_TRUE(ChooseTool(kText)) << "the text tool was not chosen";
     const QPoint at(area.left() + 40, area.top() + 160);
     const QRect textBox(at.x() - 4, at.y() - 4, 140, 50);
     const int before = CountPixels(Shot(QStringLiteral("text-before")), textBox, Red);
-    Click(at, env, 700ms);
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Hi")}, env);
-    EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("typed")), textBox, Red) > before + 30; }, 10s))
+    EXPECT_TRUE(TypeIntoNewBox(pid, at, QStringLiteral("Hi"),
+                               [&] { return CountPixels(Shot(QStringLiteral("typed")), textBox, Red) > before + 30; }, env))
         << "what was typed does not show";
     // Back to the pen (the palette has the keyboard now): the text stays as a mark.
-    ASSERT_TRUE(ClickPalette(kPen1));
+    ASSERT_TRUE(ClickPalette(palette, kPen1, env));
     EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("text")), textBox, Red) > before + 30; }, 10s))
         << "no text mark";
 
@@ -274,6 +271,6 @@ TEST_P(WifiPagesE2E, DesktopPageStrokeTextAtTheFirstPressAndCtrlFBackToTheVideoP
     EXPECT_EQ(CountPixels(Shot(QStringLiteral("video")), strokeBox, Red), 0) << "the marks stayed over the video page";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WifiPagesE2E, ::testing::Bool(), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiPagesE2E, OnBothDesktops(Program::Wifi), WalkName);
 
 } // namespace

@@ -5,7 +5,7 @@
 // the panel starts empty. Walked under a window manager with and without a compositor; every
 // process is stopped by its pid.
 
-#include "SimCamera.h"
+#include "ProgramWalk.h"
 
 #include <QCryptographicHash>
 #include <QImage>
@@ -55,11 +55,6 @@ int BoxBorder(const QImage &shot, const QRect &panel)
             return x - 1 - panel.left();
     }
     return -1;
-}
-
-quint16 StartCamera(Processes &procs)
-{
-    return StartSimCamera(procs, 0, {QStringLiteral("--reboot-ms"), QString::number(kRebootMs)});
 }
 
 int Streams(quint16 port)
@@ -130,38 +125,33 @@ struct PrivateKeyring
     }
 };
 
-class WifiPanelWalk : public ::testing::TestWithParam<bool>
+class WifiPanelWalk : public ProgramWalk
 {
 protected:
     void SetUp() override
     {
-        program = PrepareWifiProgram(box);
-        ASSERT_FALSE(program.isEmpty());
-        port = StartCamera(procs);
-        ASSERT_NE(port, 0);
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartCamera({QStringLiteral("--reboot-ms"), QString::number(kRebootMs)}));
     }
-    QProcessEnvironment Env(const QString &bus) const
+    // The walk's environment with another session bus.
+    QProcessEnvironment WithBus(const QString &bus) const
     {
-        QProcessEnvironment env = box.Environment(0);
-        env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
-        return env;
+        QProcessEnvironment out = env;
+        out.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        return out;
     }
     // Starts the program and opens the panel from the wheel's menu.
-    Panel OpenPanel(const QProcessEnvironment &env)
+    Panel OpenPanel(const QProcessEnvironment &programEnv)
     {
-        app = procs.start(program, {}, env);
-        if (!app)
-            return {};
-        const Window wheel = WaitForWheel(app->processId(), env, 60s);
-        if (wheel.first.isEmpty())
+        Launch(programEnv);
+        if (HasFatalFailure())
             return {};
         Panel panel;
         Window found;
         MenuEntryUntil(
-            wheel, 3,
+            Wheel(), 3,
             [&] {
-                found = FindWindow(app->processId(), [](const QRect &g) { return g.height() == 150 && g.width() >= 360; }, env);
+                found = FindWindow(pid, [](const QRect &g) { return g.height() == 150 && g.width() >= 360; }, env);
                 return !found.first.isEmpty();
             },
             env);
@@ -169,103 +159,98 @@ protected:
         panel.rect = found.second;
         int border = -1;
         if (panel.isEmpty()
-            || !Poll([&] { return (border = BoxBorder(Shot(QStringLiteral("wifi-panel.png"), env), panel.rect)) >= 0; }, 10s))
+            || !Poll([&] { return (border = BoxBorder(Shot(QStringLiteral("wifi-panel.png")), panel.rect)) >= 0; }, 10s))
             return {};
         panel.shift = border - kNameBoxLeft;
         return panel;
     }
     // A click into a box of the panel, and the text typed once the panel holds the keyboard
     // (the program takes the click before the keys that follow it).
-    void Type(const Panel &panel, QPoint box, const QString &text, const QProcessEnvironment &env)
+    void Type(const Panel &panel, QPoint field, const QString &text)
     {
-        Click(panel.at(box), env);
+        Click(panel.at(field), env);
         EXPECT_TRUE(Poll([&] { return FocusedWindow(env) == panelId; }, 10s)) << "the panel takes no keys";
         Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}, env);
     }
-    QImage Shot(const QString &name, const QProcessEnvironment &env)
+    QImage Shot(const QString &name)
     {
-        const QString file = box.ShotPath(name);
+        const QString file = box->ShotPath(name);
         Grab(file, env);
         return QImage(file);
     }
-    bool Stop(const QProcessEnvironment &)
+    bool Stop()
     {
-        ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
-        return app->waitForFinished(30000) && app->exitStatus() == QProcess::NormalExit;
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        return program->waitForFinished(ScaledMs(30000)) && program->exitStatus() == QProcess::NormalExit;
     }
 
-    ProgramSandbox box{GetParam()};
-    Processes procs;
-    QString program;
-    quint16 port = 0;
-    QProcess *app = nullptr;
     QString panelId;
 };
 
 TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
 {
     PrivateKeyring keyring;
-    ASSERT_TRUE(keyring.Start(procs, box.Environment(0)));
-    const QProcessEnvironment env = Env(keyring.address);
+    ASSERT_TRUE(keyring.Start(procs, box->Environment(0)));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), keyring.address);
     const Panel panel = OpenPanel(env);
     ASSERT_FALSE(panel.isEmpty()) << "no panel from the menu";
 
     // A name.
-    Type(panel, kNameBox, QStringLiteral("Room 12"), env);
+    Type(panel, kNameBox, QStringLiteral("Room 12"));
     Click(panel.at(kSendName), env);
     EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("name")).toString() == QLatin1String("Room 12"); }, 20s));
-    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png"), env), panel.at(kNameRow), IsRed) > 20; }, 10s))
+    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png")), panel.at(kNameRow), IsRed) > 20; }, 10s))
         << "no status in the name row";
 
     // Seven characters: refused here (the status says so, the only one shown), the camera untouched.
-    Type(panel, kPassBox, QStringLiteral("1234567"), env);
+    Type(panel, kPassBox, QStringLiteral("1234567"));
     Click(panel.at(kSendPass), env);
     QImage refused;
     EXPECT_TRUE(Poll([&] {
-        refused = Shot(QStringLiteral("wifi-short.png"), env);
+        refused = Shot(QStringLiteral("wifi-short.png"));
         return Count(refused, panel.at(kPassRow), IsRed) > 20;
     }, 10s)) << "no status in the password row";
     EXPECT_EQ(Count(refused, panel.at(kNameRow), IsRed), 0) << "a second status shown";
     EXPECT_TRUE(SimCameraState(port).value(QStringLiteral("open")).toBool());
 
     // Eight: the camera holds its digest.
-    Type(panel, kPassBox, QStringLiteral("Secret-8"), env);
+    Type(panel, kPassBox, QStringLiteral("Secret-8"));
     Click(panel.at(kSendPass), env);
     EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("password_sha256")).toString() == Digest("Secret-8"); }, 20s));
 
     // Removed: the camera is open again and the warning shows.
-    const QStringList before = WindowIds(app->processId(), env);
+    const QStringList before = WindowIds(pid, env);
     Click(panel.at(kRemovePass), env);
     EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("open")).toBool(); }, 20s));
-    EXPECT_TRUE(Poll([&] { return NewWindowShown(app->processId(), before, env); }, 20s)) << "no warning";
+    EXPECT_TRUE(Poll([&] { return NewWindowShown(pid, before, env); }, 20s)) << "no warning";
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
-    EXPECT_TRUE(Poll([&] { return !NewWindowShown(app->processId(), before, env); }, 10s));
+    EXPECT_TRUE(Poll([&] { return !NewWindowShown(pid, before, env); }, 10s));
 
     // A password again, kept for the next start.
-    Type(panel, kPassBox, QStringLiteral("Lesson-9x"), env);
+    Type(panel, kPassBox, QStringLiteral("Lesson-9x"));
     Click(panel.at(kSendPass), env);
     EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("password_sha256")).toString() == Digest("Lesson-9x"); }, 20s));
 
     // Restart: frames come back within the reboot time and a second.
     const int streams = Streams(port);
-    const QStringList beforeReboot = WindowIds(app->processId(), env);
+    const QStringList beforeReboot = WindowIds(pid, env);
     Click(panel.at(kReboot), env);
     ASSERT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("reboots")).toInt() >= 1; }, 20s));
     ASSERT_TRUE(Poll([&] { return !SimCameraState(port).value(QStringLiteral("rebooting")).toBool(); }, 20s));
     const auto up = std::chrono::steady_clock::now();
     ASSERT_TRUE(Poll([&] { return Streams(port) > streams; }, 30s));
     EXPECT_LT(std::chrono::steady_clock::now() - up, std::chrono::milliseconds(kRebootMs) + 1s);
-    if (Poll([&] { return NewWindowShown(app->processId(), beforeReboot, env); }, 10s))
+    if (Poll([&] { return NewWindowShown(pid, beforeReboot, env); }, 10s))
         Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
 
-    ASSERT_TRUE(Stop(env));
+    ASSERT_TRUE(Stop());
     // The name is in the settings; the password in no file under HOME or the program folder
     // (the keyring's file is encrypted) and in no log.
-    QFile ini(box.home + QStringLiteral("/.config/Lumaro/Lumaro.ini"));
+    QFile ini(box->home + QStringLiteral("/.config/Lumaro/Lumaro.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray settings = ini.readAll();
     EXPECT_TRUE(settings.contains("wifiname=Room 12")) << settings.constData();
-    for (const QString &root : {box.home, box.program.path()}) {
+    for (const QString &root : {box->home, box->program.path()}) {
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
@@ -279,24 +264,24 @@ TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     // The next start shows the keyring's password, masked.
     const Panel again = OpenPanel(env);
     ASSERT_FALSE(again.isEmpty());
-    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-kept.png"), env), again.at(kPassBoxInside), IsDark) > 15; }, 10s))
+    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-kept.png")), again.at(kPassBoxInside), IsDark) > 15; }, 10s))
         << "no bullets in the password box";
-    ASSERT_TRUE(Stop(env));
+    ASSERT_TRUE(Stop());
 
     // Without a keyring the panel starts empty.
-    const QProcessEnvironment bare = Env(QStringLiteral("unix:path=") + box.FilePath(QStringLiteral("no-bus")));
+    const QProcessEnvironment bare = WithBus(QStringLiteral("unix:path=") + box->FilePath(QStringLiteral("no-bus")));
     const Panel empty = OpenPanel(bare);
     ASSERT_FALSE(empty.isEmpty());
     // Looked at once the panel is painted: its name box shows the kept name.
     QImage shot;
     EXPECT_TRUE(Poll([&] {
-        shot = Shot(QStringLiteral("wifi-bare.png"), bare);
+        shot = Shot(QStringLiteral("wifi-bare.png"));
         return Count(shot, empty.at(kNameBoxInside), IsDark) > 15;
     }, 10s)) << "no name in the panel";
     EXPECT_EQ(Count(shot, empty.at(kPassBoxInside), IsDark), 0);
-    ASSERT_TRUE(Stop(bare));
+    ASSERT_TRUE(Stop());
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WifiPanelWalk, ::testing::Bool(), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiPanelWalk, OnBothDesktops(Program::Wifi), WalkName);
 
 } // namespace

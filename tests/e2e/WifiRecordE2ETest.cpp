@@ -2,7 +2,7 @@
 // camera recording stopped from the menu (without a box), one ended by the confirmed exit, and a screen
 // recording. Each file plays at the camera's (or the frame's) size for about the time it
 // ran. Every process is stopped by its pid.
-#include "SimCamera.h"
+#include "ProgramWalk.h"
 #include "VideoProbe.h"
 
 #include <QElapsedTimer>
@@ -41,36 +41,36 @@ bool Settled(const QString &path)
         20s);
 }
 
-class WifiRecordWalk : public ::testing::Test
+class WifiRecordWalk : public ProgramWalk
 {
 protected:
     void SetUp() override
     {
-        program = PrepareWifiProgram(box);
-        ASSERT_FALSE(program.isEmpty());
-        const quint16 port = StartSimCamera(procs, 0, {QStringLiteral("--res"), QStringLiteral("640x480@15")});
-        ASSERT_NE(port, 0);
-        env = box.Environment(0);
-        env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartCamera({QStringLiteral("--res"), QStringLiteral("640x480@15")}));
         env.insert(QStringLiteral("OV_AUDIO_DEVICES"), QString());
         // No keyring here: a bus that is not there.
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + box.FilePath(QStringLiteral("no-bus")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + box->FilePath(QStringLiteral("no-bus")));
     }
-    bool Start()
+    void Start()
     {
-        app = procs.start(program, {}, env);
-        if (!app)
-            return false;
-        wheel = WaitForWheel(app->processId(), env, 60s);
-        return !wheel.first.isEmpty();
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        wheel = Wheel();
     }
     // Starts a camera recording into path from the menu; false when no save dialog came.
     bool StartCameraRecording(const QString &path)
     {
-        const QStringList before = WindowIds(app->processId(), env);
-        if (!MenuEntryUntil(wheel, kVideoRecordRow, [&] { return NewWindowShown(app->processId(), before, env); }, env))
+        const QStringList before = WindowIds(pid, env);
+        if (!MenuEntryUntil(wheel, kVideoRecordRow, [&] { return NewWindowShown(pid, before, env); }, env))
             return false;
-        return AnswerSaveDialog(app->processId(), before, path, env) && Poll([&] { return QFileInfo::exists(path); }, 20s);
+        return AnswerSaveDialog(pid, before, path, env) && Poll([&] { return QFileInfo::exists(path); }, 20s);
+    }
+    // A lesson of `seconds` by the clock since `ran`, of which the program, however busy the
+    // machine, has written all but the last second.
+    static bool Lesson(const QString &path, const QElapsedTimer &ran, int seconds)
+    {
+        return Poll([&] { return ran.elapsed() >= seconds * 1000 && probeFrames(path.toStdString()).last >= seconds - 1; },
+                    60s);
     }
     void ExpectPlays(const QString &path, QSize size, double seconds)
     {
@@ -82,75 +82,73 @@ protected:
         EXPECT_NEAR(f.duration, seconds, seconds * 0.2);
     }
 
-    ProgramSandbox box;
-    Processes procs;
-    QString program;
-    QProcessEnvironment env;
-    QProcess *app = nullptr;
     Window wheel;
 };
 
-TEST_F(WifiRecordWalk, CameraRecordingsStoppedFromTheMenuAndByTheExitAndAScreenRecording)
+TEST_P(WifiRecordWalk, CameraRecordingsStoppedFromTheMenuAndByTheExitAndAScreenRecording)
 {
-    ASSERT_TRUE(Start());
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     // Stopped from the menu.
-    const QString first = box.FilePath(QStringLiteral("lesson-one.mp4"));
+    const QString first = box->FilePath(QStringLiteral("lesson-one.mp4"));
     ASSERT_TRUE(StartCameraRecording(first));
     QElapsedTimer ran;
     ran.start();
-    QThread::msleep(6000);
+    ASSERT_TRUE(Lesson(first, ran, 6)) << "the first lesson was not written";
     // The entry stops it: the menu closes and nothing else shows (this program names no file).
-    const QStringList recording = WindowIds(app->processId(), env);
+    const QStringList recording = WindowIds(pid, env);
     ASSERT_TRUE(MenuEntryUntil(
-        wheel, kVideoRecordRow, [&] { return !NewWindowShown(app->processId(), recording, env); }, env));
+        wheel, kVideoRecordRow, [&] { return !NewWindowShown(pid, recording, env); }, env));
     const double firstSeconds = ran.elapsed() / 1000.0;
     ExpectPlays(first, QSize(640, 480), firstSeconds);
-    EXPECT_FALSE(NewWindowShown(app->processId(), recording, env)) << "a box after the stop";
+    EXPECT_FALSE(NewWindowShown(pid, recording, env)) << "a box after the stop";
 
     // Ended by the confirmed exit.
-    const QString second = box.FilePath(QStringLiteral("lesson-two.mp4"));
+    const QString second = box->FilePath(QStringLiteral("lesson-two.mp4"));
     ASSERT_TRUE(StartCameraRecording(second));
     ran.restart();
-    QThread::msleep(5000);
+    ASSERT_TRUE(Lesson(second, ran, 5)) << "the second lesson was not written";
     QRect tip;
     for (int attempt = 0; attempt < 3 && tip.isEmpty(); ++attempt) {
         Click(wheel.second.topLeft() + QPoint(77, 77), env);
-        Poll([&] { return !(tip = WindowOfSize(app->processId(), kExitTip, env)).isEmpty(); }, 8s);
+        Poll([&] { return !(tip = WindowOfSize(pid, kExitTip, env)).isEmpty(); }, 8s);
     }
     ASSERT_FALSE(tip.isEmpty()) << "no exit tip";
     Click(tip.topLeft() + kExitYes, env);
     const double secondSeconds = ran.elapsed() / 1000.0;
-    ASSERT_TRUE(app->waitForFinished(30000));
-    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    ASSERT_TRUE(program->waitForFinished(30000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     ExpectPlays(second, QSize(640, 480), secondSeconds);
 
     // A screen recording: the menu shows the frame, its start button asks for the file.
-    ASSERT_TRUE(Start());
+    ASSERT_NO_FATAL_FAILURE(Start());
     QRect frame;
     ASSERT_TRUE(MenuEntryUntil(
-        wheel, kScreenRecordRow, [&] { return !(frame = WindowOfSize(app->processId(), QSize(800, 600), env)).isEmpty(); },
+        wheel, kScreenRecordRow, [&] { return !(frame = WindowOfSize(pid, QSize(800, 600), env)).isEmpty(); },
         env));
-    const QStringList before = WindowIds(app->processId(), env);
+    const QStringList before = WindowIds(pid, env);
     bool asked = false;
     for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
         Click(frame.center(), env);
-        asked = Poll([&] { return NewWindowShown(app->processId(), before, env); }, 10s);
+        asked = Poll([&] { return NewWindowShown(pid, before, env); }, 10s);
     }
     ASSERT_TRUE(asked) << "no save dialog";
-    const QString screen = box.FilePath(QStringLiteral("screen.mp4"));
-    ASSERT_TRUE(AnswerSaveDialog(app->processId(), before, screen, env)) << "the dialog took no keys";
+    const QString screen = box->FilePath(QStringLiteral("screen.mp4"));
+    ASSERT_TRUE(AnswerSaveDialog(pid, before, screen, env)) << "the dialog took no keys";
     ASSERT_TRUE(Poll([&] { return QFileInfo::exists(screen); }, 20s));
-    QThread::msleep(3000);
-    const int windows = int(VisibleWindows(app->processId(), env).size());
+    ran.restart();
+    ASSERT_TRUE(Lesson(screen, ran, 3)) << "the screen recording was not written";
+    const int shown = int(VisibleWindows(pid, env).size());
     // The entry stops it; a box names the file.
     ASSERT_TRUE(MenuEntryUntil(
-        wheel, kScreenRecordRow, [&] { return int(VisibleWindows(app->processId(), env).size()) > windows; }, env));
+        wheel, kScreenRecordRow, [&] { return int(VisibleWindows(pid, env).size()) > shown; }, env));
     ASSERT_TRUE(Settled(screen));
     const VideoFacts f = probeVideo(screen.toStdString());
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(QSize(f.width, f.height), QSize(800, 600));
     EXPECT_GE(f.duration, 2.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiRecordWalk, OnDesktop(Program::Wifi, true), WalkName);
 
 } // namespace

@@ -259,6 +259,59 @@ TEST_F(LiveView, EveryPixelIsPaintedWhiteAroundThePictureAtAnyTurnZoomOrTranspar
     }
 }
 
+TEST_F(LiveView, ATurnedPictureShownSmallerLandsWhereTheTurnedDrawPutsIt)
+{
+    // Four coloured quarters, so a turn the wrong way or a mirror shows.
+    QImage picture(400, 240, QImage::Format_RGB888);
+    const QColor quarters[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, quarters[(y >= 120) * 2 + (x >= 200)]);
+    struct Case {
+        int degrees, zoom;
+    };
+    const Case cases[] = {{90, 57}, {180, 69}, {270, 57}, {-90, 83}, {90, 100}};
+    InitScreenMetrics(QRect(0, 0, 400, 400), QRect(0, 0, 400, 400)); // the view's size and centre
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees at " << c.zoom << " %");
+        QVideoShowWidget view(nullptr, QString(), false, &device, &host);
+        view.resize(400, 400);
+        view.setImage(picture);
+        view.FitToWindow();
+        view.SetZoom(c.zoom);
+        view.RotateView(c.degrees);
+        QImage out(400, 400, QImage::Format_RGB32);
+        view.render(&out, QPoint(), QRegion(), QWidget::RenderFlags()); // the view alone, not its zoom tip
+        QImage expected(400, 400, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setTransform(view.GetViewMatrix());
+            p.drawImage(view.GetImageRect(), picture);
+        }
+        // Filtered edges may differ by a pixel; inside an area of one colour nothing may.
+        auto uniform = [&](int x, int y) {
+            const QRgb centre = expected.pixel(x, y);
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (expected.pixel(x + dx, y + dy) != centre)
+                        return false;
+            return true;
+        };
+        int differing = 0, compared = 0;
+        for (int y = 2; y < out.height() - 2; ++y)
+            for (int x = 2; x < out.width() - 2; ++x) {
+                if (!uniform(x, y))
+                    continue;
+                ++compared;
+                differing += out.pixel(x, y) != expected.pixel(x, y);
+            }
+        EXPECT_GT(compared, 100000);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(LiveView, SelectionDragsByGrabZoneWithEveryClamp)
 {
     // Image at (312, 234) 400 x 300: right 711, bottom 533.

@@ -5,6 +5,7 @@
 #include "FakeUdev.h"
 #include "RealCalls.h"
 
+#include <algorithm>
 #include <linux/input.h>
 #include <linux/videodev2.h>
 
@@ -718,7 +719,8 @@ std::string FakeDevices::stats(const Camera &c) const
       << " streaming=" << c.streaming << " format=" << fourcc(c.pixelformat) << " width=" << c.width
       << " height=" << c.height << " fps=" << c.fps << " delivered=" << c.delivered
       << " corrupt=" << c.corruptDelivered << " dropped=" << c.dropped << " frozen=" << c.frozen
-      << " key=/dev/input/event" << c.keyEvent();
+      << " key=/dev/input/event" << c.keyEvent() << " handles="
+      << std::count_if(m_handles.begin(), m_handles.end(), [&](const auto &h) { return h.second.camera == c.slot; });
     return o.str();
 }
 

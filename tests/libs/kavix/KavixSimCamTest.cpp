@@ -206,8 +206,9 @@ TEST_F(KavixSimCamTest, SlowStreamClientGetsFreshPartsWhileLargePartsAreEncoded)
     // Large PNG parts at a rate the camera cannot encode in time: its loop never waits.
     SimCamOptions options = smallCamera();
     options.rows = {{1280, 720, 100}};
-    SimCam camera(options);
+    // Outlives the camera, whose thread writes it until the camera stops.
     std::atomic<qint64> newest{0};
+    SimCam camera(options);
     camera.setPartObserver([&newest](qint64 seq, const QByteArray &) { newest.store(seq); });
     QString error;
     ASSERT_TRUE(camera.start(&error)) << error.toStdString();

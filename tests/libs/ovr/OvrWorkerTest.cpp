@@ -1,5 +1,7 @@
-// The recognition worker: report order, failures reported through the callback, busy and cancel.
+// The recognition worker: report order, failures reported through the callback, busy and cancel,
+// and the recognizer loaded when the languages are chosen.
 #include "OvrTestSupport.h"
+#include "ovrtest.h"
 
 #include <QDir>
 
@@ -237,3 +239,53 @@ TEST_F(OvrWorkerTest, DeinitFromInsideAReportStopsTheWorker)
 }
 
 } // namespace
+
+// The recognizer is loaded when the languages are chosen, before any request: the first
+// recognition takes it instead of loading its own, and a new choice loads anew.
+TEST(OvrWorkerPreparation, LanguagesChosenAreLoadedBeforeTheFirstRequest)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    for (const char *name : {"eng", "deu"}) {
+        const QString file = QStringLiteral("%1.traineddata").arg(QLatin1String(name));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/") + file, data.filePath(file)));
+    }
+    setenv("TESSDATA_PREFIX", QFile::encodeName(data.path()).constData(), 1);
+    ASSERT_EQ(ovrInitOcr(), 0);
+    const int bound = 120000;
+    auto settled = [&] {
+        int ready = 0;
+        const int loads = ovrTestRecognizerLoads(bound, &ready);
+        EXPECT_EQ(ready, 1);
+        return loads;
+    };
+    auto recognise = [] {
+        Recorder rec;
+        HeldImage img(toCamImage(renderLines({QStringLiteral("Quiet harbour lights")}, 36, QSize(640, 110))));
+        EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+        EXPECT_TRUE(rec.waitFinal());
+        const auto reports = rec.reports();
+        return reports.empty() ? -100 : reports.back().value;
+    };
+    struct Step {
+        const char *name;
+        int mask;
+        int loadsAfterChoice; // before any request
+    };
+    const std::vector<Step> steps = {
+        {"English chosen", 1, 1},
+        {"the same choice again", 1, 1},
+        {"German added", 1 | 16, 2},
+        {"a language without data added: skipped", 1 | 16 | 2, 2},
+        {"back to English", 1, 3},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        ovrSetOcrLanguage(s.mask);
+        EXPECT_EQ(settled(), s.loadsAfterChoice);
+        EXPECT_EQ(recognise(), 0);
+        EXPECT_EQ(settled(), s.loadsAfterChoice) << "the request loaded a recognizer of its own";
+    }
+    EXPECT_EQ(ovrDeinitOcr(), 0);
+    unsetenv("TESSDATA_PREFIX");
+}

@@ -1,5 +1,4 @@
-// The main window's settings dialog: every control writes its value at once.
-#include "Quorvel.h"
+#include "QSettingsDialog.h"
 
 #include "BuildTraits.h"
 #include "LangPackage.h"
@@ -7,6 +6,7 @@
 #include "QColorBtn.h"
 #include "QDirectoryWidget.h"
 #include "QMainWidget.h"
+#include "Quorvel.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 #include "ovr.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-const char *const kOcrLanguages[12] = {
+const char *const kOcrLanguages[QSettingsDialog::kOcrLanguageCount] = {
     "STRING_English", "STRING_Simplified", "STRING_Traditional", "STRING_Thai",    "STRING_German",     "STRING_Russian",
     "STRING_Greek",   "STRING_Korean",     "STRING_Spanish",     "STRING_Portuguese", "STRING_Italian", "STRING_Swedish"};
 const char *const kCompressions[5] = {"STRING_High", "STRING_Higher", "STRING_Medium", "STRING_lower", "STRING_low"};
@@ -41,11 +41,17 @@ int IndexOfSender(const List &list, QObject *sender)
 
 } // namespace
 
-void Quorvel::BuildSettingsDialog(int audioCount)
+QString QSettingsDialog::OcrLanguageKey(int bit)
+{
+    return bit >= 0 && bit < kOcrLanguageCount ? QLatin1String(kOcrLanguages[bit]) : QString();
+}
+
+QSettingsDialog::QSettingsDialog(Quorvel &window, int audioCount)
+    : QDialog(nullptr)
+    , m_window(window)
 {
     const SettingsDialogLayout &layout = BuildTraits::current().settingsDialog;
-    auto *dialog = new QDialog(nullptr);
-    settingsDialog = dialog;
+    QDialog *dialog = this;
     auto caption = [this](QWidget *w, const char *key) { m_settingsCaptions.emplace_back(w, QLatin1String(key)); };
 
     auto *formatGroup = new QGroupBox(dialog);
@@ -67,12 +73,12 @@ void Quorvel::BuildSettingsDialog(int audioCount)
         m_scanTipCheck = new QCheckBox(tipGroup);
         m_scanTipCheck->setGeometry(10, 25, 80, 20);
         caption(m_scanTipCheck, "STRING_Yes");
-        connect(m_scanTipCheck, &QCheckBox::clicked, this, &Quorvel::scantipyesorno);
+        connect(m_scanTipCheck, &QCheckBox::clicked, this, &QSettingsDialog::scantipyesorno);
         auto *noBackground = new QCheckBox(stopGroup);
         noBackground->setGeometry(10, 25, 100, 20);
         caption(noBackground, "STRING_NoBackground");
         noBackgroundChecks << noBackground;
-        connect(noBackground, &QCheckBox::clicked, this, &Quorvel::videoNobackground);
+        connect(noBackground, &QCheckBox::clicked, this, &QSettingsDialog::videoNobackground);
     }
 
     // One set of colour buttons, recoloured at every opening.
@@ -80,9 +86,9 @@ void Quorvel::BuildSettingsDialog(int audioCount)
     colourGroup->setGeometry(layout.colourGroup);
     caption(colourGroup, "STRING_ColorSet");
     for (int j = 0; j < 8; ++j) {
-        auto *b = new QColorBtn(palette[size_t(j)], j, colourGroup);
+        auto *b = new QColorBtn(m_window.Pens().Palette()[size_t(j)], j, colourGroup);
         b->setGeometry(10 + 40 * j, 25, 30, 20);
-        connect(b, &QColorBtn::clicked, this, &Quorvel::setBtnColorSlot);
+        connect(b, &QColorBtn::clicked, this, &QSettingsDialog::setBtnColorSlot);
         colorButtons[size_t(j)] = b;
     }
 
@@ -99,7 +105,7 @@ void Quorvel::BuildSettingsDialog(int audioCount)
             c->setToolTip(GetLangString(QLatin1String(kOcrLanguages[i])) + u' '
                           + GetLangString(QStringLiteral("STRING_OcrDataMissing")));
         }
-        connect(c, &QCheckBox::clicked, this, &Quorvel::OCRLanguageSupport);
+        connect(c, &QCheckBox::clicked, this, &QSettingsDialog::OCRLanguageSupport);
         ocrLanguageChecks << c;
     }
 
@@ -110,7 +116,7 @@ void Quorvel::BuildSettingsDialog(int audioCount)
         auto *r = new QRadioButton(compressionGroup);
         r->setGeometry(10 + 68 * i, 25, 68, 20);
         caption(r, kCompressions[i]);
-        connect(r, &QRadioButton::clicked, this, &Quorvel::CompressModeChange);
+        connect(r, &QRadioButton::clicked, this, &QSettingsDialog::CompressModeChange);
         compressionRadios << r;
     }
 
@@ -122,13 +128,13 @@ void Quorvel::BuildSettingsDialog(int audioCount)
         for (int i = 0; i < audioCount; ++i) {
             auto *r = new QRadioButton(ov ? ov->GetAudioDevName(i) : QString(), audioGroup);
             r->setGeometry(10, 25 + 20 * i, 320, 20);
-            connect(r, &QRadioButton::clicked, this, &Quorvel::AudioRadioChange);
+            connect(r, &QRadioButton::clicked, this, &QSettingsDialog::AudioRadioChange);
             audioRadios << r;
         }
         auto *none = new QRadioButton(audioGroup);
         none->setGeometry(10, 25 + 20 * audioCount, 320, 20);
         caption(none, "STRING_None");
-        connect(none, &QRadioButton::clicked, this, &Quorvel::AudioRadioChange);
+        connect(none, &QRadioButton::clicked, this, &QSettingsDialog::AudioRadioChange);
         audioRadios << none;
     }
 
@@ -141,8 +147,8 @@ void Quorvel::BuildSettingsDialog(int audioCount)
     auto *browse = new QPushButton(folderGroup);
     browse->setGeometry(288, 30, 50, 30);
     caption(browse, "STRING_Brown");
-    connect(m_formatCombo, &QComboBox::currentIndexChanged, this, &Quorvel::setImageFormat);
-    connect(browse, &QPushButton::clicked, this, &Quorvel::setSnapFolder);
+    connect(m_formatCombo, &QComboBox::currentIndexChanged, this, &QSettingsDialog::setImageFormat);
+    connect(browse, &QPushButton::clicked, this, &QSettingsDialog::setSnapFolder);
 
     dialog->setFixedSize(400, audioCount > 0 ? 535 + 20 * audioCount : 515);
     dialog->setWindowFlags(Qt::WindowStaysOnTopHint);
@@ -150,9 +156,9 @@ void Quorvel::BuildSettingsDialog(int audioCount)
     dialog->move(screen.width() / 2, screen.height() / 2 - 200);
 }
 
-void Quorvel::RefreshSettingsDialog()
+void QSettingsDialog::Refresh()
 {
-    settingsDialog->setWindowTitle(GetLangString(QStringLiteral("STRING_Setting")));
+    setWindowTitle(GetLangString(QStringLiteral("STRING_Setting")));
     for (const auto &[widget, key] : m_settingsCaptions) {
         const QString text = GetLangString(key);
         if (auto *group = qobject_cast<QGroupBox *>(widget))
@@ -163,30 +169,31 @@ void Quorvel::RefreshSettingsDialog()
             label->setText(text);
     }
     FitOcrLanguageColumns();
-    m_formatCombo->setCurrentIndex(imageFormat);
-    m_folderEdit->setText(picturePath);
+    m_formatCombo->setCurrentIndex(m_window.imageFormat);
+    m_folderEdit->setText(m_window.picturePath);
     for (size_t j = 0; j < colorButtons.size(); ++j) {
-        colorButtons[j]->SetColor(palette[j]);
+        colorButtons[j]->SetColor(m_window.Pens().Palette()[j]);
         colorButtons[j]->update();
     }
     // The buttons show what is stored, whatever was clicked before.
     for (int i = 0; i < compressionRadios.size(); ++i)
-        compressionRadios[i]->setChecked(i == compression);
+        compressionRadios[i]->setChecked(i == m_window.compression);
     if (!audioRadios.isEmpty()) {
         const int devices = int(audioRadios.size()) - 1;
-        const int chosen = audioSel >= 0 && audioSel < devices ? audioSel : devices;
+        const int sel = m_window.audioSel;
+        const int chosen = sel >= 0 && sel < devices ? sel : devices;
         audioRadios[chosen]->setChecked(true);
     }
-    const int mask = ocrLanguageMask.load();
+    const int mask = m_window.ocrLanguageMask.load();
     for (int i = 0; i < ocrLanguageChecks.size(); ++i)
         ocrLanguageChecks[i]->setChecked((mask >> i) & 1);
     for (QCheckBox *c : noBackgroundChecks)
-        c->setChecked(noBackground.load());
+        c->setChecked(m_window.noBackground.load());
     if (m_scanTipCheck)
-        m_scanTipCheck->setChecked(scanTip);
+        m_scanTipCheck->setChecked(m_window.scanTip);
 }
 
-void Quorvel::FitOcrLanguageColumns()
+void QSettingsDialog::FitOcrLanguageColumns()
 {
     if (ocrLanguageChecks.isEmpty())
         return;
@@ -209,113 +216,88 @@ void Quorvel::FitOcrLanguageColumns()
     const QRect design = BuildTraits::current().settingsDialog.ocrGroup;
     group->resize(std::max(design.width(), x), group->height());
     const int dialogWidth = std::max(400, group->geometry().right() + 1 + design.left());
-    settingsDialog->setFixedSize(dialogWidth, settingsDialog->height());
+    setFixedSize(dialogWidth, height());
 }
 
-void Quorvel::SetPath()
-{
-    OvInterface *ov = GetOvInterface();
-    const int audioCount = ov ? ov->GetAudioDevCount() : 0;
-    if (!settingsDialog)
-        BuildSettingsDialog(audioCount);
-    RefreshSettingsDialog();
-    settingsDialog->setWindowModality(Qt::ApplicationModal);
-    settingsDialog->show();
-    ResetMarkTool();
-}
-
-void Quorvel::setImageFormat()
+void QSettingsDialog::setImageFormat()
 {
     if (m_formatCombo && m_formatCombo->currentIndex() >= 0)
-        imageFormat = m_formatCombo->currentIndex();
+        m_window.imageFormat = m_formatCombo->currentIndex();
 }
 
-void Quorvel::setSnapFolder()
+void QSettingsDialog::setSnapFolder()
 {
-    const QString old = picturePath;
-    const QString chosen = UiServices::instance().getExistingDirectory(this, old, QDir::currentPath(),
+    Quorvel &w = m_window;
+    const QString old = w.picturePath;
+    const QString chosen = UiServices::instance().getExistingDirectory(&w, old, QDir::currentPath(),
                                                                        QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) {
         if (m_folderEdit)
             m_folderEdit->setText(old);
         return;
     }
-    picturePath = chosen;
+    w.picturePath = chosen;
     if (m_folderEdit)
         m_folderEdit->setText(chosen);
-    saveFolderMirror = picturePath;
+    w.saveFolderMirror = w.picturePath;
     if (BuildTraits::current().settingsDialog.folderAlsoCapturePath)
-        capturePath = picturePath;
-    if (!QDir(saveFolderMirror).exists())
-        QDir().mkdir(saveFolderMirror);
-    saveFolder = picturePath;
-    if (mainWidget && mainWidget->directoryPage)
-        mainWidget->directoryPage->refreshWorkFolder();
+        w.capturePath = w.picturePath;
+    if (!QDir(w.saveFolderMirror).exists())
+        QDir().mkdir(w.saveFolderMirror);
+    w.saveFolder = w.picturePath;
+    if (w.mainWidget && w.mainWidget->directoryPage)
+        w.mainWidget->directoryPage->refreshWorkFolder();
 }
 
-void Quorvel::setBtnColorSlot(int index)
+void QSettingsDialog::setBtnColorSlot(int index)
 {
-    if (index < 0 || index >= int(palette.size()))
+    if (index < 0 || index >= PenStore::kPaletteSize)
         return;
-    QWidget *parent = BuildTraits::current().settingsDialog.colourDialogOnSettings ? settingsDialog : nullptr;
-    const QColor c = UiServices::instance().getColor(palette[size_t(index)], parent, QString(), {});
+    QWidget *parent = BuildTraits::current().settingsDialog.colourDialogOnSettings ? this : nullptr;
+    const QColor c = UiServices::instance().getColor(m_window.Pens().Palette()[size_t(index)], parent, QString(), {});
     if (!c.isValid())
         return;
-    palette[size_t(index)] = c;
+    m_window.Pens().SetPaletteColor(index, c);
     if (QColorBtn *b = colorButtons[size_t(index)]) {
         b->SetColor(c);
         b->update();
     }
 }
 
-void Quorvel::videoNobackground()
+void QSettingsDialog::videoNobackground()
 {
     if (auto *c = qobject_cast<QCheckBox *>(sender()))
-        noBackground = c->isChecked();
+        m_window.noBackground = c->isChecked();
 }
 
-void Quorvel::scantipyesorno()
+void QSettingsDialog::scantipyesorno()
 {
     if (m_scanTipCheck)
-        scanTip = m_scanTipCheck->isChecked();
+        m_window.scanTip = m_scanTipCheck->isChecked();
 }
 
-void Quorvel::OCRLanguageSupport()
+void QSettingsDialog::OCRLanguageSupport()
 {
     const int i = IndexOfSender(ocrLanguageChecks, sender());
     if (i < 0)
         return;
     const int bit = 1 << i;
-    const int mask = ocrLanguageMask.load();
-    ocrLanguageMask = ocrLanguageChecks[i]->isChecked() ? (mask | bit) : (mask & ~bit);
+    const int mask = m_window.ocrLanguageMask.load();
+    m_window.ocrLanguageMask = ocrLanguageChecks[i]->isChecked() ? (mask | bit) : (mask & ~bit);
+    // The recognizer for the new choice loads in the background from now on.
+    ovrSetOcrLanguage(m_window.ocrLanguageMask.load());
 }
 
-void Quorvel::TellMissingOcrLanguages()
+void QSettingsDialog::CompressModeChange()
 {
-    // The library only logs a skipped language; the teacher hears of each one once.
-    const int missing = ocrLanguageMask.load() & ~ovrGetInstalledOcrLanguages() & 0xFFF & ~m_ocrMissingTold;
-    if (!missing)
-        return;
-    m_ocrMissingTold |= missing;
-    QStringList names;
-    for (int i = 0; i < 12; ++i)
-        if (missing & (1 << i))
-            names << GetLangString(QLatin1String(kOcrLanguages[i]));
-    UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
-                                       names.join(QStringLiteral(", ")) + u' '
-                                           + GetLangString(QStringLiteral("STRING_OcrDataMissing")));
+    m_window.compression = std::max(0, IndexOfSender(compressionRadios, sender()));
 }
 
-void Quorvel::CompressModeChange()
-{
-    compression = std::max(0, IndexOfSender(compressionRadios, sender()));
-}
-
-void Quorvel::AudioRadioChange()
+void QSettingsDialog::AudioRadioChange()
 {
     const int i = IndexOfSender(audioRadios, sender());
     if (i < 0)
-        audioSel = 0;
+        m_window.audioSel = 0;
     else
-        audioSel = i == audioRadios.size() - 1 ? -1 : i;
+        m_window.audioSel = i == audioRadios.size() - 1 ? -1 : i;
 }

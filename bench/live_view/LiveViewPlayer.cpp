@@ -1,0 +1,110 @@
+// The USB camera's live picture path on the scripted camera's 1920x1080 MJPEG frames, for a side by
+// side run against a video player on the same frames (live_view_vs_player.sh):
+//   live_view_player --write FILE N    writes N frames as an MJPEG stream
+//   live_view_player --play SECONDS    shows them at 30 fps in a full-screen live view, turned 90
+//                                      degrees and shown at 57 % as for a portrait camera
+// Per frame, as the camera path does it: MJPEG decode to BGR, the colour stage's work image, the
+// QImage for the view, the view's frame entry and its paint.
+#include "CamImageConvert.h"
+#include "FakeScene.h"
+#include "MjpegDecoder.h"
+#include "QVideoShowWidget.h"
+#include "ScreenMetrics.h"
+#include "ov.h"
+
+#include "../common/RunDeadline.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <linux/videodev2.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+int WriteFrames(const char *path, int count)
+{
+    const auto frames = fakev4l2::FakeScene::frames(V4L2_PIX_FMT_MJPEG, kWidth, kHeight);
+    QFile out(QFile::decodeName(path));
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    for (int i = 0; i < count; ++i) {
+        const auto &f = (*frames)[size_t(i) % frames->size()];
+        if (out.write(reinterpret_cast<const char *>(f.data()), qint64(f.size())) != qint64(f.size()))
+            return 1;
+    }
+    return 0;
+}
+
+// The camera thread: one frame every 1/30 s through the live path into the view.
+void Produce(QVideoShowWidget *view, std::atomic<bool> *stop)
+{
+    const auto frames = fakev4l2::FakeScene::frames(V4L2_PIX_FMT_MJPEG, kWidth, kHeight);
+    ov::MjpegDecoder decoder;
+    const int size[2] = {kWidth, kHeight};
+    const auto period = std::chrono::microseconds(1000000 / 30);
+    auto due = std::chrono::steady_clock::now();
+    for (size_t i = 0; !stop->load(); ++i) {
+        std::this_thread::sleep_until(due);
+        due += period;
+        const auto &jpeg = (*frames)[i % frames->size()];
+        CamImage frame = ovCreateImage(size, 3, nullptr, -1, 0);
+        if (!frame || !decoder.decode(jpeg.data(), jpeg.size(), kWidth, kHeight, ovGetImageData(frame),
+                                      ovGetImageProperty(frame, 4))) {
+            std::fprintf(stderr, "live_view_player: frame %zu not decoded\n", i);
+            ovReleaseImage(frame);
+            continue;
+        }
+        CamImage work = ovCloneImage(frame); // the colour stage's work image (colour mode 0)
+        QImage image;
+        if (CamImageToQImage(work, image))
+            view->setImage(image);
+        ovReleaseImage(work);
+        ovReleaseImage(frame);
+    }
+}
+
+int Play(int argc, char **argv, int seconds)
+{
+    RunDeadline deadline("live_view_player", std::chrono::seconds(seconds + 120));
+    QApplication app(argc, argv);
+    InitScreenMetrics(QRect(0, 0, kWidth, kHeight), QRect(0, 0, kWidth, kHeight));
+    QVideoShowWidget view(nullptr, QStringLiteral("bench"), false);
+    view.setGeometry(0, 0, kWidth, kHeight);
+    view.show();
+    // Laid out once the first frame is there: the fit, then 57 % turned a quarter.
+    QObject::connect(&view, &QVideoShowWidget::VideoNewsizeFramePlay, &view, [&view] {
+        view.FitToWindow();
+        view.SetZoomStep(47);
+        view.RotateView(90);
+    }, Qt::QueuedConnection);
+    std::atomic<bool> stop{false};
+    std::thread producer(Produce, &view, &stop);
+    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    const int rc = app.exec();
+    stop = true;
+    producer.join();
+    std::printf("frames entered %d\n", view.FrameCount());
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--write") == 0)
+        return WriteFrames(argv[2], std::max(1, std::atoi(argv[3])));
+    if (argc == 3 && std::strcmp(argv[1], "--play") == 0)
+        return Play(argc, argv, std::max(1, std::atoi(argv[2])));
+    std::fprintf(stderr, "usage: live_view_player --write FILE FRAMES | --play SECONDS\n");
+    return 2;
+}
