@@ -11,13 +11,15 @@ build="$(cd "${1:-$root/build}" && pwd)"
 [ $# -gt 0 ] && shift
 bin="$build/bin"
 pin=(taskset -c 2-7)
+# OpenMP's idle threads spin: on a shared machine both sides of the OCR benches would measure the load.
+export OMP_THREAD_LIMIT="${OMP_THREAD_LIMIT:-1}"
 
 # name | deadline in seconds | command (run from the build folder)
 benches=(
   "vistrel_live|1800|$bin/vistrel_live_bench --rounds 5"
   "vistrel_present|600|$bin/vistrel_present_bench"
   "vistrel_export|600|$bin/bench_vistrel_export"
-  "vistrel_seek|600|$bin/bench_vistrel_seek"
+  "vistrel_seek|1500|$bin/bench_vistrel_seek"
   "videosdk|900|$bin/record_writer_bench"
   "record_cpu|1200|$bin/record_cpu"
   "ocr|1800|$bin/ovr_ocr_bench"
@@ -59,9 +61,11 @@ for entry in "${benches[@]}"; do
     continue
   fi
   echo "== $name (deadline ${deadline} s), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  started=$SECONDS
   # shellcheck disable=SC2086 # the command is a word list
   (cd "$build" && "${pin[@]}" timeout --kill-after=30 "$deadline" $command)
   status=$?
+  echo "== $name took $((SECONDS - started)) s"
   if [ $status -ne 0 ]; then
     echo "== $name: exit status $status$([ $status -eq 124 ] && echo ' (deadline passed)')"
     failed=$((failed + 1))

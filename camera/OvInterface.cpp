@@ -37,6 +37,10 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
         m_link->Attach(this);
         return;
     }
+    // Connected before the library starts: a camera may leave (or arrive) while the list below
+    // is made, and its event would otherwise be lost.
+    connect(this, &OvInterface::DeleteDevDll, this, &OvInterface::HandDeteDev, Qt::QueuedConnection);
+    connect(this, &OvInterface::AddDevDevDll, this, &OvInterface::HandAddDev, Qt::QueuedConnection);
     ovInitDevs(&OvInterface::DeviceChangeCallback, nullptr);
     ovrInitOcr();
     ovrInitBarcode();
@@ -62,9 +66,6 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
         const int subtype = m_devices[main]->GetSubtype();
         m_outputType.store(subtype == 3 ? 2 : subtype);
     }
-
-    connect(this, &OvInterface::DeleteDevDll, this, &OvInterface::HandDeteDev, Qt::QueuedConnection);
-    connect(this, &OvInterface::AddDevDevDll, this, &OvInterface::HandAddDev, Qt::QueuedConnection);
 
     GetModelPid();
     LoadModelPreset();

@@ -15,6 +15,7 @@
 #include "../common/RunDeadline.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTimer>
 
@@ -44,6 +45,37 @@ int WriteFrames(const char *path, int count)
     }
     return 0;
 }
+
+// Counts the frames the view painted: a paint of a frame already shown (an expose, a coalesced
+// update) is not one more frame shown.
+class PaintedFrames : public QObject
+{
+public:
+    explicit PaintedFrames(QVideoShowWidget *view)
+        : m_view(view)
+    {
+        view->installEventFilter(this);
+    }
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const qint64 key = m_view->CurrentImage().cacheKey();
+            if (key != m_last) {
+                m_last = key;
+                ++m_count;
+            }
+        }
+        return false;
+    }
+
+private:
+    QVideoShowWidget *m_view;
+    qint64 m_last = 0;
+    int m_count = 0;
+};
 
 // The camera thread: one frame every 1/30 s through the live path into the view.
 void Produce(QVideoShowWidget *view, std::atomic<bool> *stop)
@@ -87,13 +119,14 @@ int Play(int argc, char **argv, int seconds)
         view.SetZoomStep(47);
         view.RotateView(90);
     }, Qt::QueuedConnection);
+    PaintedFrames painted(&view);
     std::atomic<bool> stop{false};
     std::thread producer(Produce, &view, &stop);
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     const int rc = app.exec();
     stop = true;
     producer.join();
-    std::printf("frames entered %d\n", view.FrameCount());
+    std::printf("frames entered %d painted %d\n", view.FrameCount(), painted.Count());
     return rc;
 }
 

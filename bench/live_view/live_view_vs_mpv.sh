@@ -5,7 +5,13 @@
 # the medians of the rounds are printed with the load average. mpv is only the peer of the
 # measurement: it is installed from the distribution when missing.
 #   bench/live_view/live_view_vs_mpv.sh [BUILD_DIR] [ROUNDS] [SECONDS]
-# MPV_VO picks mpv's video output (default x11: software scaling into shared memory, as the view).
+# MPV_VO picks mpv's video output (default x11: software scaling into shared memory, as the view; the
+# Xvfb has no XVideo adaptor, and mpv's OpenGL outputs would render in software). mpv shows every
+# frame (--framedrop=no) and decodes with its default threads; the view's frames painted are counted;
+# the ratio is of CPU per frame shown. MPV_TURN picks how mpv turns the picture: transpose (default,
+# --vf=transpose=clock, an exact quarter turn, mpv's cheapest) or rotate (--video-rotate=90, which
+# under the x11 output inserts a general rotation filter working in 4:4:4, several times dearer).
+# MPV_OPTIONS adds options of mpv's (e.g. --vd-lavc-threads=1).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -13,6 +19,11 @@ rounds="${2:-5}"
 seconds="${3:-10}"
 player="$build/bin/live_view_player"
 vo="${MPV_VO:-x11}"
+case "${MPV_TURN:-transpose}" in
+  transpose) turn=(--vf=transpose=clock) ;;
+  rotate) turn=(--video-rotate=90) ;;
+  *) echo "MPV_TURN is transpose or rotate" >&2; exit 2 ;;
+esac
 [ -x "$player" ] || { echo "$player not built (configure with -DLUMARO_BENCH=ON)" >&2; exit 1; }
 if ! command -v mpv > /dev/null; then
   echo "installing mpv, the peer of this measurement" >&2
@@ -31,38 +42,80 @@ frames=$(((seconds + 1) * 30))
 "$player" --write "$work/frames.mjpeg" "$frames"
 ffmpeg -loglevel error -f mjpeg -framerate 30 -i "$work/frames.mjpeg" -c copy "$work/frames.mkv"
 
+# mpv's frames shown and dropped, written when the file ends.
+cat > "$work/count.lua" << 'LUA'
+mp.add_hook("on_unload", 50, function()
+  local f = io.open(os.getenv("COUNT_FILE"), "w")
+  f:write(string.format("%d %d %d\n", (mp.get_property_number("estimated-frame-number") or -1) + 1,
+    mp.get_property_number("frame-drop-count") or 0, mp.get_property_number("decoder-frame-drop-count") or 0))
+  f:close()
+end)
+LUA
+
 # CPU seconds (user + system) of a running process.
 cpu_of() { awk -v t="$tck" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat"; }
 
-# One side on a fresh Xvfb: prints "process_cpu x_cpu" in seconds.
-run_side() {
-  rm -f "$work/fd"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> "$work/fd" 2> /dev/null &
-  xpid=$!
-  for _ in $(seq 200); do
-    [ -s "$work/fd" ] && break
-    kill -0 "$xpid" 2> /dev/null || break
-    sleep 0.05
+# A fresh Xvfb on a display number below 10: mpv takes only those for local displays and puts its
+# pictures through shared memory there (on any other it sends every picture over the socket, which
+# costs mpv and the X server more); Qt tests the shared memory itself.
+start_x() {
+  local n
+  for n in 1 2 3 4 5 6 7 8 9; do
+    { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp 2> /dev/null &
+    xpid=$!
+    for _ in $(seq 200); do
+      [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdpyinfo > /dev/null 2>&1 && break
+      kill -0 "$xpid" 2> /dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$xpid" 2> /dev/null && DISPLAY=":$n" xdpyinfo > /dev/null 2>&1; then
+      display=":$n"
+      return 0
+    fi
+    kill "$xpid" 2> /dev/null
+    wait "$xpid" 2> /dev/null
+    xpid=""
   done
-  [ -s "$work/fd" ] || { echo "Xvfb did not start" >&2; exit 1; }
-  local display=":$(head -n1 "$work/fd")" x0 x1 side_cpu
+  echo "no free X display below 10" >&2
+  exit 1
+}
+
+# One side on a fresh Xvfb: prints "process_cpu x_cpu frames_shown" (seconds, frames).
+run_side() {
+  local display="" x0 x1 shown dropped decoder_dropped
+  start_x
   x0="$(cpu_of "$xpid")"
   if [ "$1" = view ]; then
-    side_cpu="$(DISPLAY="$display" QT_QPA_PLATFORM=xcb /usr/bin/time -f '%U %S' timeout $((seconds + 60)) \
-      taskset -c 2-7 "$player" --play "$seconds" 2>&1 > /dev/null | tail -n1)"
+    DISPLAY="$display" QT_QPA_PLATFORM=xcb /usr/bin/time -o "$work/time" -f '%U %S' timeout $((seconds + 60)) \
+      taskset -c 2-7 "$player" --play "$seconds" > "$work/out" 2> "$work/err"
+    shown="$(awk '/^frames entered/ { print $5 }' "$work/out")"
   else
-    side_cpu="$(DISPLAY="$display" /usr/bin/time -f '%U %S' timeout $((seconds + 60)) taskset -c 2-7 mpv \
-      --no-config --really-quiet --no-audio --vo="$vo" --geometry=1920x1080+0+0 --no-border --fs \
-      --video-rotate=90 --length="$seconds" "$work/frames.mkv" 2>&1 > /dev/null | tail -n1)"
+    rm -f "$work/count"
+    # shellcheck disable=SC2086 # MPV_OPTIONS is a word list
+    DISPLAY="$display" COUNT_FILE="$work/count" /usr/bin/time -o "$work/time" -f '%U %S' \
+      timeout $((seconds + 60)) taskset -c 2-7 mpv --no-config --really-quiet --no-audio --vo="$vo" \
+      --framedrop=no --script="$work/count.lua" --geometry=1920x1080+0+0 --no-border --fs \
+      "${turn[@]}" ${MPV_OPTIONS:-} --length="$seconds" "$work/frames.mkv" > "$work/out" 2> "$work/err"
+    if grep -q "Shared memory not supported" "$work/err"; then
+      echo "mpv could not use shared memory on $display" >&2
+      exit 1
+    fi
+    read -r shown dropped decoder_dropped < "$work/count"
+    if [ "$dropped" != 0 ] || [ "$decoder_dropped" != 0 ]; then
+      echo "mpv dropped $dropped frames in output, $decoder_dropped in decoding" >&2
+    fi
   fi
   x1="$(cpu_of "$xpid")"
   kill "$xpid"
   wait "$xpid" 2> /dev/null || true
   xpid=""
-  awk -v s="$side_cpu" -v a="$x0" -v b="$x1" 'BEGIN { split(s, u, " "); printf "%.3f %.3f\n", u[1] + u[2], b - a }'
+  awk -v s="$(tail -n1 "$work/time")" -v a="$x0" -v b="$x1" -v n="$shown" \
+    'BEGIN { split(s, u, " "); printf "%.3f %.3f %d\n", u[1] + u[2], b - a, n }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+spread() { sort -g | awk '{ v[NR] = $1 } END { printf "%s-%s", v[1], v[NR] }'; }
 
 : > "$work/view"
 : > "$work/mpv"
@@ -71,14 +124,18 @@ for round in $(seq "$rounds"); do
   if [ $((round % 2)) -eq 1 ]; then order="view mpv"; else order="mpv view"; fi
   for side in $order; do
     run_side "$side" > "$work/last"
-    read -r p x < "$work/last"
-    echo "$p $x" >> "$work/$side"
-    echo "round $round $side: process $p s, X server $x s (${seconds} s shown)"
+    read -r p x n < "$work/last"
+    echo "$p $x $n" >> "$work/$side"
+    echo "round $round $side: process $p s, X server $x s, $n frames shown in ${seconds} s," \
+      "load average $(cut -d' ' -f1-3 /proc/loadavg)"
   done
-  paste "$work/view" "$work/mpv" | tail -n1 | awk '{ printf "%.3f\n", ($1 + $2) / ($3 + $4) }' >> "$work/ratio"
+  # CPU per frame shown, process and X server, of this round's two sides.
+  paste -d' ' "$work/view" "$work/mpv" | tail -n1 \
+    | awk '{ printf "%.3f\n", (($1 + $2) / $3) / (($4 + $5) / $6) }' >> "$work/ratio"
 done
 per_core() { awk -v s="$seconds" '{ print ($1 + $2) / s * 100 }' "$1" | median; }
-echo "medians of $rounds interleaved rounds, load average $(cut -d' ' -f1-3 /proc/loadavg), mpv --vo=$vo"
-echo "live view  $(per_core "$work/view") % of a core (process and X server)"
-echo "mpv        $(per_core "$work/mpv") % of a core (process and X server)"
-echo "ratio      $(median < "$work/ratio") (goal <= 1.0)"
+per_frame() { awk '{ printf "%.2f\n", ($1 + $2) / $3 * 1000 }' "$1" | median; }
+echo "medians of $rounds interleaved rounds, load average $(cut -d' ' -f1-3 /proc/loadavg), mpv --vo=$vo ${turn[*]} ${MPV_OPTIONS:-}"
+echo "live view  $(per_core "$work/view") % of a core, $(per_frame "$work/view") ms per frame shown (process and X server)"
+echo "mpv        $(per_core "$work/mpv") % of a core, $(per_frame "$work/mpv") ms per frame shown (process and X server)"
+echo "ratio      $(median < "$work/ratio") per frame shown (rounds $(spread < "$work/ratio"); goal <= 1.0)"

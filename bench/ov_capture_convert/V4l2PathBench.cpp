@@ -1,6 +1,9 @@
-// The whole V4L2 path over the scripted camera (tools/fake-v4l2): per-frame CPU of the
-// preview thread from DQBUF through the conversion to BGR to the frame callback, for
-// 1920x1080 at 30 fps, divided by TurboJPEG or libswscale converting the same bytes alone.
+// The whole V4L2 path over the scripted camera (tools/fake-v4l2): per-frame CPU from DQBUF
+// through the conversion to BGR to the frame callback, for 1920x1080 at 30 fps, divided by
+// TurboJPEG or libswscale converting the same bytes alone on one thread. The path's CPU is that
+// of every thread of the process but the bench's own and the scripted camera's (named
+// fake-v4l2-*): the preview thread and the workers the YUYV conversion spreads its rows over.
+// The iteration time is the preview thread's own CPU per frame.
 // Run with the camera preloaded, e.g.
 //   FAKE_V4L2_LIB=build-bench/bin/libfake_v4l2.so tools/fake-v4l2/run-with-fake-camera \
 //       build-bench/bin/ov_capture_convert --benchmark_filter=V4l2Path
@@ -19,8 +22,13 @@ extern "C" {
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +37,25 @@ double threadCpuSeconds()
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// CPU seconds of every thread of this process but the caller and the scripted camera's.
+double pathCpuSeconds()
+{
+    const std::string self = std::to_string(gettid());
+    unsigned long long ns = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self)
+            continue;
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name.rfind("fake-v4l2", 0) == 0)
+            continue;
+        unsigned long long onCpu = 0;
+        std::ifstream(task.path() / "schedstat") >> onCpu; // nanoseconds on a core
+        ns += onCpu;
+    }
+    return double(ns) * 1e-9;
 }
 
 // CPU the preview thread spends between two frame callbacks: waiting costs none.
@@ -108,7 +135,8 @@ void BM_V4l2Path_1080p30(benchmark::State &state)
         ovDeinitDevs();
         return;
     }
-    size_t seen = 0;
+    size_t seen = 0, startFrames = 0;
+    double startCpu = 0;
     for (auto _ : state) {
         std::unique_lock lock(cost.mutex);
         cost.cv.wait_for(lock, std::chrono::seconds(2), [&] { return cost.perFrame.size() > seen; });
@@ -116,7 +144,17 @@ void BM_V4l2Path_1080p30(benchmark::State &state)
             state.SkipWithError("the camera stopped delivering");
             break;
         }
+        if (seen == 0) { // from the first frames on: the start-up left out
+            startCpu = pathCpuSeconds();
+            startFrames = cost.perFrame.size();
+        }
         state.SetIterationTime(cost.perFrame[seen++]);
+    }
+    double allThreads = 0;
+    {
+        std::lock_guard lock(cost.mutex);
+        if (cost.perFrame.size() > startFrames)
+            allThreads = (pathCpuSeconds() - startCpu) / double(cost.perFrame.size() - startFrames);
     }
     ovStopPreview(dev);
     ovReleaseDevice(dev);
@@ -125,10 +163,11 @@ void BM_V4l2Path_1080p30(benchmark::State &state)
     for (double c : cost.perFrame)
         path += c;
     path /= double(std::max<size_t>(1, cost.perFrame.size()));
-    const double ref = referenceCost(type, 1920, 1080, 60);
-    state.counters["path_ms"] = path * 1e3;
+    const double ref = referenceCost(type, 1920, 1080, int(state.iterations())); // as many frames as the path
+    state.counters["preview_thread_ms"] = path * 1e3;
+    state.counters["path_ms"] = allThreads * 1e3;
     state.counters["reference_ms"] = ref * 1e3;
-    state.counters["ratio"] = ref > 0 ? path / ref : 0;
+    state.counters["ratio"] = ref > 0 ? allThreads / ref : 0;
 }
 
 } // namespace

@@ -40,9 +40,11 @@ int DeviceManager::init(OvDevChangeCallback cb, std::unique_ptr<CameraBackend> b
         m_buttonEvents = std::make_shared<EventQueue>();
         m_cameraEvents = std::make_shared<EventQueue>();
     }
+    // Watching starts before the first scan: a camera unplugged between its probe and the start
+    // of watching would otherwise stay listed, and its node, once plugged back, count as present.
+    m_backend->startWatching([this] { rescan(); });
     // The cameras present are reported as arrivals, like later ones.
     rescan();
-    m_backend->startWatching([this] { rescan(); });
     return 0;
 }
 

@@ -38,10 +38,27 @@ void TestControl::record(const char *function, const char *format, ...)
     va_start(ap, format);
     std::vsnprintf(args, sizeof args, format, ap);
     va_end(ap);
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(m_mutex);
+        m_log.push_back(std::string(function) + "(" + args + ")");
+        if (m_log.size() > kMaxLogLines)
+            m_log.pop_front();
+        if (m_hook && m_hookFunction == function) {
+            hook = std::move(m_hook);
+            m_hook = nullptr;
+        }
+    }
+    // Outside the lock: the hook may call the library.
+    if (hook)
+        hook();
+}
+
+void TestControl::onEntry(const std::string &function, std::function<void()> hook)
+{
     std::lock_guard lock(m_mutex);
-    m_log.push_back(std::string(function) + "(" + args + ")");
-    if (m_log.size() > kMaxLogLines)
-        m_log.pop_front();
+    m_hookFunction = function;
+    m_hook = function.empty() ? nullptr : std::move(hook);
 }
 
 std::string TestControl::log() const

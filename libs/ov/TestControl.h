@@ -2,6 +2,7 @@
 // Test seams of the device calls: forced results and a log of the calls.
 #include <cstdarg>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,11 +29,17 @@ public:
     std::string log() const;
     void clearLog();
 
+    // hook runs once, on the calling thread, when the named call is next entered; an empty
+    // name clears it.
+    void onEntry(const std::string &function, std::function<void()> hook);
+
 private:
     TestControl() = default;
     mutable std::mutex m_mutex;
     std::map<std::string, int> m_forced;
     std::deque<std::string> m_log;
+    std::string m_hookFunction;
+    std::function<void()> m_hook;
 };
 
 } // namespace ov

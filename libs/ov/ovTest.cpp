@@ -184,4 +184,12 @@ void ovTestClearCallLog(void)
     TestControl::instance().clearLog();
 }
 
+int ovTestOnCall(const char *function, void (*hook)(void *), void *user)
+{
+    if (function && !hook)
+        return -1;
+    TestControl::instance().onEntry(function ? function : "", [hook, user] { hook(user); });
+    return 0;
+}
+
 } // extern "C"

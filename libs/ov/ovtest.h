@@ -53,6 +53,10 @@ int ovTestForceResult(const char *function, int result);
  * with buf null returns the length including the terminating zero. */
 int ovTestGetCallLog(char *buf, int capacity);
 void ovTestClearCallLog(void);
+/* The next time the named device function is entered, hook(user) runs on the
+ * calling thread before the function does anything; once. A null name clears
+ * it. -1 for a name without a hook. */
+int ovTestOnCall(const char *function, void (*hook)(void *), void *user);
 
 #ifdef __cplusplus
 }

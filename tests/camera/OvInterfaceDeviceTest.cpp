@@ -87,6 +87,57 @@ TEST_F(OvInterfaceDevices, MainCameraUnpluggedAndBack)
     EXPECT_EQ(ovGetDevState(back), 2);
 }
 
+// The main camera is pulled out while the interface starts: the library reports the removal
+// before the interface has finished listing its cameras. The camera is missing all the same,
+// and plugged back in it streams again.
+TEST_F(OvInterfaceDevices, MainCameraUnpluggedWhileStartingComesBack)
+{
+    struct PullOut
+    {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool reported = false;
+        bool pulled = false;
+    } pull;
+    // The main camera's name is read once it is chosen, while the list is being made.
+    ASSERT_EQ(ovTestOnCall("ovGetDevFriendlyName",
+                           [](void *user) {
+                               auto &p = *static_cast<PullOut *>(user);
+                               OvInterface *starting = GetOvInterface();
+                               const auto seen = QObject::connect(
+                                   starting, &OvInterface::DeleteDevDll, starting,
+                                   [&p](int) {
+                                       std::lock_guard lock(p.mutex);
+                                       p.reported = true;
+                                       p.cv.notify_all();
+                                   },
+                                   Qt::DirectConnection);
+                               if (ovTestRemoveDemoCamera(0) == 0) {
+                                   std::unique_lock lock(p.mutex);
+                                   p.pulled = p.cv.wait_for(lock, std::chrono::milliseconds(ScaledMs(10000)),
+                                                            [&p] { return p.reported; });
+                               }
+                               QObject::disconnect(seen);
+                           },
+                           &pull),
+              0);
+    open("10a4:1,1234:2");
+    ovTestOnCall(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(pull.pulled) << "the camera did not leave while the interface started";
+    host->onAdd = [this](const QString &) { ov->StartPreview(); };
+
+    ASSERT_TRUE(waitUntil([&] { return ov->IsDeviceRemoved(); })) << "the removal was lost";
+    EXPECT_EQ(ov->GetMainDevice(), 0u);
+    EXPECT_EQ(host->deleted, QStringList{QStringLiteral("10a4")});
+    EXPECT_EQ(ov->GetDeviceCount(), 1);
+
+    ASSERT_GE(ovTestReturnDemoCamera(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !ov->IsDeviceRemoved() && ov->GetMainDevice() != 0; }));
+    EXPECT_EQ(host->added, QStringList{QStringLiteral("10a4")});
+    EXPECT_TRUE(waitUntil([&] { return host->frameCount() > 0; }));
+    EXPECT_EQ(ovGetDevState(ov->GetMainDevice()), 2);
+}
+
 // A flapping cable queues removals of one camera back to back; telling the user may run the
 // event loop (a message box does), and the next removal with it.
 TEST_F(OvInterfaceDevices, RemovalIsDoneBeforeTheHostIsTold)

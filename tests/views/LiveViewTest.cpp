@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QImage Solid(int w, int h, QColor c = Qt::blue)
@@ -47,6 +50,32 @@ protected:
         view->setImage(Solid(w, h));
         view->ActualSize();
         return view;
+    }
+
+    // picture shown turned and zoomed in a size x size view: the view's paint beside the raster
+    // engine's filtered draw through the same transform, and where the picture landed.
+    struct Turned {
+        QImage view, draw;
+        QRect shownAt;
+    };
+    Turned PaintTurned(const QImage &picture, int size, int degrees, int zoom)
+    {
+        InitScreenMetrics(QRect(0, 0, size, size), QRect(0, 0, size, size)); // the view's size and centre
+        QVideoShowWidget view(nullptr, QString(), false, &device, &host);
+        view.resize(size, size);
+        view.setImage(picture);
+        view.FitToWindow();
+        view.SetZoom(zoom);
+        view.RotateView(degrees);
+        Turned t{QImage(size, size, QImage::Format_RGB32), QImage(size, size, QImage::Format_RGB32), {}};
+        view.render(&t.view, QPoint(), QRegion(), QWidget::RenderFlags()); // the view alone, not its zoom tip
+        t.draw.fill(Qt::white);
+        QPainter p(&t.draw);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setTransform(view.GetViewMatrix());
+        p.drawImage(view.GetImageRect(), picture);
+        t.shownAt = view.GetViewMatrix().mapRect(QRectF(view.GetImageRect())).toAlignedRect();
+        return t;
     }
 
     FakeVideoDevice device;
@@ -271,25 +300,10 @@ TEST_F(LiveView, ATurnedPictureShownSmallerLandsWhereTheTurnedDrawPutsIt)
         int degrees, zoom;
     };
     const Case cases[] = {{90, 57}, {180, 69}, {270, 57}, {-90, 83}, {90, 100}};
-    InitScreenMetrics(QRect(0, 0, 400, 400), QRect(0, 0, 400, 400)); // the view's size and centre
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.degrees << " degrees at " << c.zoom << " %");
-        QVideoShowWidget view(nullptr, QString(), false, &device, &host);
-        view.resize(400, 400);
-        view.setImage(picture);
-        view.FitToWindow();
-        view.SetZoom(c.zoom);
-        view.RotateView(c.degrees);
-        QImage out(400, 400, QImage::Format_RGB32);
-        view.render(&out, QPoint(), QRegion(), QWidget::RenderFlags()); // the view alone, not its zoom tip
-        QImage expected(400, 400, QImage::Format_RGB32);
-        expected.fill(Qt::white);
-        {
-            QPainter p(&expected);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.setTransform(view.GetViewMatrix());
-            p.drawImage(view.GetImageRect(), picture);
-        }
+        const Turned t = PaintTurned(picture, 400, c.degrees, c.zoom);
+        const QImage &out = t.view, &expected = t.draw;
         // Filtered edges may differ by a pixel; inside an area of one colour nothing may.
         auto uniform = [&](int x, int y) {
             const QRgb centre = expected.pixel(x, y);
@@ -309,6 +323,36 @@ TEST_F(LiveView, ATurnedPictureShownSmallerLandsWhereTheTurnedDrawPutsIt)
             }
         EXPECT_GT(compared, 100000);
         EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(LiveView, ATurnedCameraPictureMatchesTheTurnedDrawInsideItsEdges)
+{
+    // A camera's 3-byte picture with smooth shading in every channel, so a filter that reads the
+    // wrong source pixels, weighs them wrongly or lands a pixel off shows as a difference.
+    QImage picture(401, 241, QImage::Format_RGB888);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / 400, y * 255 / 240, 128 + int(100 * std::sin((x + 2 * y) / 25.0))));
+    struct Case {
+        int degrees, zoom;
+    };
+    const Case cases[] = {{90, 57}, {180, 69}, {270, 57}, {-90, 83}, {90, 100}, {270, 33}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees at " << c.zoom << " %");
+        const Turned t = PaintTurned(picture, 420, c.degrees, c.zoom);
+        // Inside the picture's outermost pixels, which the draw blends with what lies under them.
+        const QRect inside = t.shownAt.adjusted(1, 1, -1, -1);
+        int worst = 0, compared = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QRgb a = t.view.pixel(x, y), b = t.draw.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+                ++compared;
+            }
+        EXPECT_GT(compared, 10000);
+        EXPECT_LE(worst, 2); // the draw's own rounding
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ ControlServer::~ControlServer()
 
 void ControlServer::run()
 {
+    prctl(PR_SET_NAME, "fake-v4l2-ctl"); // see FakeDevices::clock
     while (!m_stop.load()) {
         pollfd p{m_listen, POLLIN, 0};
         if (RealCalls::get().poll(&p, 1, 200) <= 0) // bounded, so a stop is seen

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -691,6 +692,9 @@ void FakeDevices::deliver(Camera &c)
 
 void FakeDevices::clock()
 {
+    // Named, so a measurement of the program's threads can leave the camera's own work out; by
+    // the thread itself, which opens no file (this library stands in for the program's opens).
+    prctl(PR_SET_NAME, "fake-v4l2-clock");
     std::unique_lock lock(m_mutex);
     while (!m_stop.load()) {
         auto now = std::chrono::steady_clock::now();

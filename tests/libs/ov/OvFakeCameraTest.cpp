@@ -1,8 +1,11 @@
 // ov's V4L2 path against the scripted camera preloaded into this binary
 // (tools/fake-v4l2): the enumerator, streams, controls, hot-plug and the
 // snapshot key run through the real system calls, no demo cameras.
+#include "DeviceManager.h"
 #include "FakeCameraSupport.h"
 #include "RecordTestSupport.h"
+#include "V4l2Backend.h"
+#include "V4l2Camera.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -185,6 +188,8 @@ TEST_F(FakeCamera, UnplugDuringPreviewLeaksNothingAndReplugComesBackAtTheLowestF
     ASSERT_TRUE(fakeCamera().ok("unplug 0"));
     ASSERT_EQ(DeviceEvents::instance().waitFor(3).back(), std::make_pair(0, 2));
     ASSERT_TRUE(eventually([] { return bufferMappings() == 0; }));
+    // The removal may be reported while the scan still holds the camera (its node and key).
+    ASSERT_TRUE(eventually([] { return fakeStat(0, "handles") == 0; }));
     ovWriteInfo(3, "descriptor baseline"); // the log file stays open once written
     const int fds = openDescriptors();
     ASSERT_TRUE(fakeCamera().ok("plug 0"));
@@ -247,6 +252,46 @@ TEST_F(FakeCamera, ACameraRepluggedFasterThanTheScanLeavesAndReturns)
     EXPECT_EQ(ovGetVideoProcAmp(dev, 1, 4), 0); // the new device answers
     ASSERT_EQ(ovStartPreview(dev, FrameLog::callback, nullptr, nullptr, nullptr, 4, 2, 0, 0, 0, 0), 0);
     EXPECT_TRUE(FrameLog::instance().waitFor(3));
+    ovReleaseDevice(dev);
+}
+
+// The document camera is pulled out while the library starts: after it has been probed, before
+// hot-plug is watched. Its removal is still reported, and plugged back in it returns and streams.
+TEST(FakeCameraAtStart, UnpluggedRightAfterItsProbeLeavesAndReturns)
+{
+    ASSERT_FALSE(fakeCamera().dir().empty()) << "the scripted camera is not preloaded (LD_PRELOAD)";
+    ASSERT_TRUE(fakeCamera().ok("plug 0"));
+    ASSERT_TRUE(fakeCamera().ok("plug 1"));
+    DeviceEvents::instance().clear();
+    std::atomic<bool> pulled{false};
+    auto prober = [&](const ov::V4l2Enumerator::Node &node, int type) -> std::shared_ptr<ov::CameraSource> {
+        auto camera = ov::V4l2Camera::probe(node, type);
+        if (camera && node.vid == "feed" && !pulled.exchange(true))
+            EXPECT_TRUE(fakeCamera().ok("unplug 0"));
+        return camera;
+    };
+    ASSERT_EQ(ov::DeviceManager::instance().init(DeviceEvents::callback,
+                                                 std::make_unique<ov::V4l2Backend>("/sys", "/dev", prober)),
+              0);
+    const struct Deinit {
+        ~Deinit() { ovDeinitDevs(); }
+    } deinit;
+    ASSERT_TRUE(pulled.load());
+    const auto events = DeviceEvents::instance().waitFor(3);
+    ASSERT_EQ(events.size(), 3u) << "the camera pulled out at the start was not reported gone";
+    EXPECT_EQ(std::count(events.begin(), events.end(), std::make_pair(0, 2)), 1);
+    EXPECT_EQ(ovGetDevCount(1), 2); // the other camera keeps its index
+
+    DeviceEvents::instance().clear();
+    FrameLog::instance().reset();
+    ASSERT_TRUE(fakeCamera().ok("plug 0"));
+    ASSERT_EQ(DeviceEvents::instance().waitFor(1), (std::vector<std::pair<int, int>>{{0, 1}}));
+    const CamDevice dev = ovCreateDevice(1, 0);
+    ASSERT_NE(dev, 0u);
+    EXPECT_EQ(displayName(dev), "usb#vid_feed&pid_10a4#1-1");
+    ASSERT_EQ(ovStartPreview(dev, FrameLog::callback, nullptr, nullptr, nullptr, 4, 2, 0, 0, 0, 0), 0);
+    EXPECT_TRUE(FrameLog::instance().waitFor(3));
+    EXPECT_EQ(fakeStat(0, "streaming"), 1);
     ovReleaseDevice(dev);
 }
 
