@@ -68,7 +68,7 @@ void FilterRows(const uchar *top, const uchar *bottom, int weight, uchar *dst, i
 
 } // namespace
 
-// One pass from the camera's 3-byte pixels: each shown row is filtered down the source rows
+// One pass from the camera's 3-byte pixels (either order): each shown row is filtered down the source rows
 // into one row, then across it, and written straight to its turned place. The
 // raster engine needs a scaled copy (spread over its thread pool) and a separate turn.
 void TurnedPicture::ScaleTurned(const QImage &image, QSize scaled, const QTransform &turn)
@@ -93,6 +93,8 @@ void TurnedPicture::ScaleTurned(const QImage &image, QSize scaled, const QTransf
                   + qsizetype(std::floor(origin.y())) * line;
     const int bytes = image.width() * 3;
     const qsizetype rowBytes = bytes + 4; // a pixel is read as four bytes
+    // Red first (RGB888) or blue first (BGR888, the library's frames shown as they are).
+    const bool redFirst = image.format() == QImage::Format_RGB888;
     const int below = image.height() > 1 ? 1 : 0;
     const int right = image.width() > 1 ? 3 : 0;
     // Rows are filtered a block at a time and each column of the block written before the next:
@@ -117,7 +119,7 @@ void TurnedPicture::ScaleTurned(const QImage &image, QSize scaled, const QTransf
                 std::memcpy(&r, row + right, 4);
                 const quint32 rb = ((l & 0xff00ffu) * wl + (r & 0xff00ffu) * wr + 0x800080u) >> 8 & 0xff00ffu;
                 const quint32 g = ((l & 0xff00u) * wl + (r & 0xff00u) * wr + 0x8000u) >> 8 & 0xff00u;
-                *out = 0xff000000u | rb << 16 | rb >> 16 | g;
+                *out = 0xff000000u | (redFirst ? (rb << 16 | rb >> 16) : rb) | g;
             }
         }
     }
@@ -132,7 +134,7 @@ bool TurnedPicture::Draw(QPainter *painter, const QTransform &view, const QRect 
     const bool smooth = painter->renderHints().testFlag(QPainter::SmoothPixmapTransform);
     if (m_shown.isNull() || m_key != image.cacheKey() || m_rect.size() != rect.size() || m_turn != turn
         || m_smooth != smooth) {
-        if (smooth && image.format() == QImage::Format_RGB888) {
+        if (smooth && (image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_BGR888)) {
             ScaleTurned(image, rect.size(), turn);
         } else {
             if (m_scaled.size() != rect.size())

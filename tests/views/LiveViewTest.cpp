@@ -330,17 +330,22 @@ TEST_F(LiveView, ATurnedCameraPictureMatchesTheTurnedDrawInsideItsEdges)
 {
     // A camera's 3-byte picture with smooth shading in every channel, so a filter that reads the
     // wrong source pixels, weighs them wrongly or lands a pixel off shows as a difference.
+    // Red first, or blue first as the library's frames are shown.
     QImage picture(401, 241, QImage::Format_RGB888);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgb(x * 255 / 400, y * 255 / 240, 128 + int(100 * std::sin((x + 2 * y) / 25.0))));
     struct Case {
         int degrees, zoom;
+        QImage::Format format;
     };
-    const Case cases[] = {{90, 57}, {180, 69}, {270, 57}, {-90, 83}, {90, 100}, {270, 33}};
+    const Case cases[] = {{90, 57, QImage::Format_RGB888},  {180, 69, QImage::Format_RGB888},
+                          {270, 57, QImage::Format_RGB888}, {-90, 83, QImage::Format_RGB888},
+                          {90, 100, QImage::Format_RGB888}, {270, 33, QImage::Format_RGB888},
+                          {90, 57, QImage::Format_BGR888},  {180, 69, QImage::Format_BGR888}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.degrees << " degrees at " << c.zoom << " %");
-        const Turned t = PaintTurned(picture, 420, c.degrees, c.zoom);
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees at " << c.zoom << " %, format " << c.format);
+        const Turned t = PaintTurned(picture.convertToFormat(c.format), 420, c.degrees, c.zoom);
         // Inside the picture's outermost pixels, which the draw blends with what lies under them.
         const QRect inside = t.shownAt.adjusted(1, 1, -1, -1);
         int worst = 0, compared = 0;
