@@ -45,7 +45,7 @@ class QuorvelBrowserHost;
 class QuorvelCompareHost;
 class QuorvelExtrasHost;
 class QuorvelRecordContext;
-class QVideoPropertyChange;
+class QuorvelWindowPort;
 class AssistHost;
 class QVideoShowWidget;
 class VideoHost;
@@ -63,7 +63,7 @@ class Quorvel : public QMainWindow, public QInitFileSetting, private PaneFrameSi
 public:
     // Stores itself in `*mainWnd` (the pointer GetMainWnd returns) before building anything.
     Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
-    // `strategy`: the program's additions (the Wi-Fi panel and keyring); null for none.
+    // `strategy`: the program's additions; null gives the USB program's.
     // videoPage: the program's video page parts (the USB page's when not given).
     Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy, QWidget *parent = nullptr,
             Qt::WindowFlags flags = {}, VideoPageParts videoPage = VideoPageParts::usb());
@@ -91,8 +91,6 @@ public:
     QWinMarkToolBar *markToolBar = nullptr;
     // The assistant-camera window, null until opened.
     QAssisDevWidget *m_assisWidget = nullptr;
-    // The camera property panel, a child of this window; the bottom toolbar shows and hides it.
-    QVideoPropertyChange *propertyPanel = nullptr;
     QFullSrnMark *screenMark = nullptr;
     // Write-locked by the device interface while it saves a capture.
     QReadWriteLock captureLock;
@@ -147,7 +145,8 @@ public:
         m_stepperOverride.store(stepper);
         LabelNeedsRefresh();
     }
-    WindowStrategy *Strategy() const { return m_strategy.get(); }
+    // The program's additions; never null.
+    WindowStrategy &Strategy() const { return *m_strategy; }
 
     // ---- pens and palette (the surfaces are handed the store itself) ----
     PenStore &Pens() { return m_pens; }
@@ -189,17 +188,18 @@ public:
     // The settings dialog; null until SetPath first opens it.
     QSettingsDialog *GetSettingsDialog() const { return m_settingsDialog.get(); }
 
-    // ---- companion program ----
-    // Tests replace the process check and the detached start.
-    void SetCompanionHooks(std::function<bool(const QString &)> isRunning,
-                           std::function<bool(const QString &, const QStringList &)> startDetached);
-
     // Runs each step of ExitSoft(1) by name first (tests follow the order).
     std::function<void(const QString &)> exitStepTrace;
 
     // The display went away and the process is ending without unwinding: the recordings are
     // finished, every camera thread stopped and the settings saved; nothing is shown.
     void FinishWithoutDisplay();
+
+    // The one box for device and barcode messages: a new message replaces the box.
+    void ShowDeviceMessage(const QString &text);
+    // The camera link's size list, its command results and its failures reach this window's
+    // slots; the bottom bar learns the camera's place in its list once, a second from now.
+    void FollowCameraLink();
 
 signals:
     void ConsigWndDevStoped(int iDev);
@@ -269,8 +269,6 @@ private:
     void PostLabelRefresh(QSize frameSize);
     // The next frame asks for a label refresh whatever its size (the stepper was changed).
     void LabelNeedsRefresh() { m_labelKey.store(kNoLabelKey); }
-    void ConnectWifiLink();
-    void ShowDeviceMessage(const QString &text);
     void PostPaneFrame(QVideoShowWidget *view, const QImage &image) override { PostFrame(view, image); }
     void PaneCameraStopped(int i) override { emit ConsigWndDevStoped(i); }
 
@@ -288,6 +286,7 @@ private:
     std::unique_ptr<QuorvelBrowserHost> m_browserHost;
     std::unique_ptr<QuorvelExtrasHost> m_extrasHost;
     std::unique_ptr<QuorvelRecordContext> m_recordContext;
+    std::unique_ptr<QuorvelWindowPort> m_port;
     // Threads: the routing lock is taken before the comparison page's pane-list lock and the
     // views' locks; the post lock only inside PostFrame, before the view's image lock
     // (docs/threads.md).
@@ -301,9 +300,6 @@ private:
     std::unique_ptr<QuorvelMarkHost> m_markHost;
     std::unique_ptr<QuorvelNavigationHost> m_navHost;
     PictureNamer m_names{imagename};
-    bool m_companionChecked = false;
-    std::function<bool(const QString &)> m_isProgramRunning;
-    std::function<bool(const QString &, const QStringList &)> m_startDetached;
     // The OCR progress shown for the current run (mirrored into the device interface), and
     // whether the last run has finished: reports after that are late and dropped.
     int m_ocrShown = 0;

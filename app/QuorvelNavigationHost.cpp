@@ -10,13 +10,13 @@
 #include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
 #include "Quorvel.h"
-#include "QVideoPropertyChange.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
 #include "QWindDnToolbar.h"
 #include "ResolutionStepper.h"
 #include "ScreenMetrics.h"
+#include "WindowStrategy.h"
 
 #include <mutex>
 
@@ -160,8 +160,7 @@ long QuorvelNavigationHost::GetExposureMax()
 
 void QuorvelNavigationHost::SetAutoExposure(bool on)
 {
-    if (m_window.propertyPanel)
-        m_window.propertyPanel->SetAutoExposure(on);
+    m_window.Strategy().SetAutoExposure(on);
 }
 
 bool QuorvelNavigationHost::IsScreenRecording() const
@@ -250,8 +249,7 @@ void QuorvelNavigationHost::ShowAssistantWindow()
 
 void QuorvelNavigationHost::ResetVideoProperty()
 {
-    if (m_window.propertyPanel)
-        m_window.propertyPanel->ResetProperty();
+    m_window.Strategy().ResetVideoProperty();
 }
 
 void QuorvelNavigationHost::ChangeOutputType(int type)

@@ -61,7 +61,7 @@ TEST_F(PropertyV4l2, BrightnessDragChangesTheDevicesControl)
     if (!ov.IsMainCameraOpen())
         GTEST_SKIP() << "the capture device did not open as a camera";
     Quorvel &w = Make();
-    QVideoPropertyChange *panel = w.propertyPanel;
+    QVideoPropertyChange *panel = usbParts->PropertyPanel();
     ASSERT_TRUE(panel);
     QVirSlider *slider = panel->GetSlider(0);
     if (slider->GetMax() <= slider->GetMin())

@@ -11,6 +11,7 @@
 #include "QNavigationWidget.h"
 #include "QScreenRecRect.h"
 #include "QSnapWidget.h"
+#include "QVideoPropertyChange.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
@@ -250,7 +251,7 @@ TEST_F(WifiMainWindow, TheCameraLinksSignalsReachTheirSlots)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         Quorvel &w = Make();
-        EXPECT_EQ(w.propertyPanel, nullptr);
+        EXPECT_EQ(w.findChild<QVideoPropertyChange *>(), nullptr);
         emit ov->GetResolutionCount(4);
         emit ov->GetResolutionIndex(2);
         ASSERT_TRUE(waitFor([&] { return stepper.calls.size() >= 2; }, 5000));
