@@ -126,6 +126,28 @@ TEST_F(DeviceEvents, AFailedRestartEndsTheProgram)
     EXPECT_EQ(steps.last(), QStringLiteral("quit"));
 }
 
+// A camera mounted upright starts the live view turned a quarter; the others start straight.
+TEST_F(DeviceEvents, OnlyAPortraitCameraStartsTurned)
+{
+    const QByteArray cameras = qgetenv("OV_DEMO_CAMERAS");
+    const struct {
+        const char *cameras;
+        float angle;
+    } cases[] = {{"10A4:1", 90.0f}, {"62C0:1", 0.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cameras);
+        window.reset();
+        ov.reset();
+        qputenv("OV_DEMO_CAMERAS", c.cameras);
+        ov = std::make_unique<OvInterface>();
+        Quorvel &w = Make();
+        EXPECT_FLOAT_EQ(w.viewAngle.load(), c.angle);
+    }
+    window.reset();
+    ov.reset();
+    qputenv("OV_DEMO_CAMERAS", cameras);
+}
+
 TEST_F(DeviceEvents, FaultCheckReportsCountAndState)
 {
     Quorvel &w = Make();
