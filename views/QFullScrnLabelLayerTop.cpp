@@ -2,8 +2,9 @@
 
 #include "QFullScrnLabelLayerBt.h"
 #include "ScreenMetrics.h"
+#include "WindowFrames.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -50,6 +51,14 @@ void QFullScrnLabelLayerTop::SetDesktopUnder(bool on)
     setWindowOpacity(on ? 1.0 : 0.01);
     if (on && !m_grab) {
         m_grab = [] {
+            // The windows just hidden (the main window leaving for this page) are still on the
+            // screen until the window manager takes their frames away.
+            QList<WId> hidden;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->isHidden() && w->internalWinId())
+                    hidden.append(w->internalWinId());
+            }
+            WindowFrames::WaitGone(hidden, std::chrono::seconds(2));
             QScreen *screen = QGuiApplication::primaryScreen();
             return screen ? screen->grabWindow(0) : QPixmap();
         };

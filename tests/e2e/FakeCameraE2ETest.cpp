@@ -102,7 +102,7 @@ TEST_P(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
 
     // Unplugged and plugged back: the picture returns without touching the program.
     ASSERT_TRUE(camera.ok("unplug 0"));
-    QThread::msleep(1500);
+    ASSERT_TRUE(Poll([&] { return camera.stat(0, "handles") == 0; }, 30s)) << "the program kept the unplugged camera";
     ASSERT_TRUE(camera.ok("plug 0"));
     EXPECT_TRUE(Poll([&] { return camera.stat(0, "streaming") == 1 && camera.stat(0, "delivered") > 0; }, 2s))
         << camera.log();

@@ -124,7 +124,8 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
         Grab(box->ShotPath(QStringLiteral("more-scan.png")), env);
         FAIL() << "new pictures: " << fresh().size();
     }
-    QThread::msleep(2500); // a fourth would have come by now
+    // Watched for as long as a fourth would take to come.
+    EXPECT_FALSE(Poll([&] { return fresh().size() > 3; }, 2500ms)) << "more pictures than asked for";
     const QStringList saved = fresh();
     EXPECT_EQ(saved.size(), 3) << saved.join(QLatin1Char(' ')).toStdString();
 

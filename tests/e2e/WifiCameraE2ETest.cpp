@@ -62,9 +62,12 @@ TEST_P(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
     // The camera goes: the program runs on with the last picture and no message.
     ::kill(static_cast<pid_t>(camera->processId()), SIGTERM);
     ASSERT_TRUE(camera->waitForFinished(10000));
-    QThread::msleep(3000);
+    // Watched for as long as the program takes to notice the camera gone.
+    EXPECT_FALSE(Poll([&] { return program->state() != QProcess::Running
+                                   || int(VisibleWindows(program->processId(), env).size()) > windowsBefore; },
+                      3000ms))
+        << "a message window showed, or the program ended";
     ASSERT_EQ(program->state(), QProcess::Running);
-    EXPECT_LE(int(VisibleWindows(program->processId(), env).size()), windowsBefore) << "a message window showed";
     Grab(shot, env);
     EXPECT_GT(PatchPixels(QImage(shot), qRgb(0, 255, 0)), 800) << "last picture kept";
 
