@@ -94,24 +94,14 @@ public:
     QFullSrnMark *screenMark = nullptr;
     // Write-locked by the device interface while it saves a capture.
     QReadWriteLock captureLock;
-    QWidget *zoomBackdrop = nullptr;
-    QWidget *zoomPicture = nullptr;
-    qerrorWidget *faultWindow = nullptr;
     // 0 video, 1 snapshot, 2 directory, 3 comparison, 6 desktop or zoom viewer.
     std::atomic<int> m_CurViewType{0};
-    QProgressDialog *ocrProgress = nullptr;
-    QRect normalGeometry;
-    QAboutDialog *deviceMessageBox = nullptr;
-    QExitTipWidget *exitTip = nullptr;
-    QAboutDialog *aboutBox = nullptr;
     // Set by ExitSoft(1); both routers drop frames from then on.
     std::atomic<bool> exiting{false};
     // The comparison pane the camera is bound to where panes bind by position.
     PaneBinding cameraBinding;
     // The camera's size count has reached the bottom bar (once).
     bool resolutionCountShown = false;
-    // Gives the bottom bar the camera's position once, a second after start (Wi-Fi program).
-    QTimer *resolutionTimer = nullptr;
 
 
     // ---- helpers ----
@@ -187,6 +177,18 @@ public:
 
     // The settings dialog; null until SetPath first opens it.
     QSettingsDialog *GetSettingsDialog() const { return m_settingsDialog.get(); }
+
+    // ---- the window's small windows, each null until first used ----
+    QWidget *ZoomBackdrop() const { return zoomBackdrop; }
+    QWidget *ZoomPicture() const { return zoomPicture; }
+    qerrorWidget *FaultWindow() const { return faultWindow; }
+    QProgressDialog *OcrProgress() const { return ocrProgress; }
+    QAboutDialog *DeviceMessageBox() const { return deviceMessageBox; }
+    QExitTipWidget *ExitTip() const { return exitTip; }
+    // The last geometry that was neither at the origin nor of the screen's size.
+    QRect NormalGeometry() const { return normalGeometry; }
+    // Null unless the program follows a camera link's size list.
+    QTimer *PositionTimer() const { return resolutionTimer; }
 
     // Runs each step of ExitSoft(1) by name first (tests follow the order).
     std::function<void(const QString &)> exitStepTrace;
@@ -307,6 +309,17 @@ private:
     int m_ocrMissingTold = 0; // language bits already told as not installed
     // The settings dialog, null until first opened.
     std::unique_ptr<QSettingsDialog> m_settingsDialog;
+    // Deleted by the destructor; none has a parent.
+    QWidget *zoomBackdrop = nullptr;
+    QWidget *zoomPicture = nullptr;
+    qerrorWidget *faultWindow = nullptr;
+    QProgressDialog *ocrProgress = nullptr;
+    QAboutDialog *deviceMessageBox = nullptr;
+    QExitTipWidget *exitTip = nullptr;
+    QAboutDialog *aboutBox = nullptr;
+    QRect normalGeometry;
+    // Gives the bottom bar the camera's position once, a second after start.
+    QTimer *resolutionTimer = nullptr;
 };
 
 // The one main window; null until its constructor has run and again after its destructor.

@@ -225,11 +225,11 @@ TEST_F(WifiMainWindow, TheCameraSizeCountReachesTheStepperOnceAfterThePagesExist
 TEST_F(WifiMainWindow, ThePositionTimerFiresOnceASecondAfterStart)
 {
     Quorvel &w = Make();
-    ASSERT_NE(w.resolutionTimer, nullptr);
-    EXPECT_EQ(w.resolutionTimer->interval(), 1000);
+    ASSERT_NE(w.PositionTimer(), nullptr);
+    EXPECT_EQ(w.PositionTimer()->interval(), 1000);
     // The list was never fetched: the position is still unknown.
     ASSERT_TRUE(waitFor([&] { return !stepper.calls.isEmpty(); }, 10000));
-    EXPECT_FALSE(w.resolutionTimer->isActive());
+    EXPECT_FALSE(w.PositionTimer()->isActive());
     EXPECT_EQ(stepper.calls, QStringList{"index -1"});
     QTimer later;
     later.setSingleShot(true);
@@ -294,7 +294,7 @@ TEST_F(WifiMainWindow, ExitSoftKeepsItsOrder)
         w.ExitSoft(c.n);
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(w.exiting.load(), c.n == 1);
-        EXPECT_EQ(w.exitTip->isHidden(), c.exitTipHidden);
+        EXPECT_EQ(w.ExitTip()->isHidden(), c.exitTipHidden);
         Close();
     }
 }
