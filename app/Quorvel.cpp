@@ -124,8 +124,6 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     if (BuildTraits::current().comparison.stopsPanesOfOldCamera)
         connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
-    paneCameraCounts = {0, 0};
-
     ocrProgress = new QProgressDialog(nullptr);
     ocrProgress->resize(200, 80);
     ocrProgress->setWindowTitle(GetLangString(QStringLiteral("STRING_OCR")));

@@ -76,15 +76,12 @@ public:
     // Degrees; written on the GUI thread, read by capture on camera threads.
     std::atomic<float> viewAngle{0};
     std::atomic<bool> pagesReady{false};
-    std::array<int, 2> paneCameraCounts{0, 0};
     int imageFormat = 0;
     std::atomic<bool> autoCrop{false};
     std::array<bool, 2> exposureUsable{false, false};
     std::atomic<bool> paused{false};
     std::atomic<bool> noBackground{true};
     bool scanTip = true;
-    // The video page's colour mode: 0 true colour, 1 grey, 2 black and white, 3 inverse.
-    int colorModeCode = 0;
     QMainWidget *mainWidget = nullptr;
     QNavigationWidget *navigation = nullptr;
     // The annotation toolbar; the wheel owns it.

@@ -21,8 +21,8 @@ QString QuorvelCompareHost::MainCameraName() const
     return pages && pages->videoPage ? pages->videoPage->GetVideoShow()->DevName() : QString();
 }
 
-int QuorvelCompareHost::MainCameraPanes() const { return m_window.paneCameraCounts[0]; }
-void QuorvelCompareHost::SetMainCameraPanes(int n) { m_window.paneCameraCounts[0] = n; }
+int QuorvelCompareHost::MainCameraPanes() const { return m_mainCameraPanes; }
+void QuorvelCompareHost::SetMainCameraPanes(int n) { m_mainCameraPanes = n; }
 
 QString QuorvelCompareHost::AssistWindowModelId() const
 {

@@ -44,4 +44,6 @@ public:
 
 private:
     Quorvel &m_window;
+    // Comparison panes showing the main camera, as the page counts them.
+    int m_mainCameraPanes = 0;
 };

@@ -19,7 +19,7 @@ bool QuorvelVideoHost::IsPaused() const { return m_window.paused.load(); }
 void QuorvelVideoHost::SetPaused(bool on) { m_window.paused = on; }
 bool QuorvelVideoHost::AutoCrop() const { return m_window.autoCrop.load(); }
 void QuorvelVideoHost::SwitchAutoCrop() { m_window.switchAutoCrop(); }
-void QuorvelVideoHost::SetColorModeCode(int code) { m_window.colorModeCode = code; }
+void QuorvelVideoHost::SetColorModeCode(int code) { m_colorModeCode = code; }
 
 float QuorvelVideoHost::ViewAngle() const { return m_window.viewAngle.load(); }
 

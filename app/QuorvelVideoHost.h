@@ -47,4 +47,6 @@ public:
 private:
     Quorvel &m_window;
     QString m_moreScanText;
+    // The page's colour mode: 0 true colour, 1 grey, 2 black and white, 3 inverse.
+    int m_colorModeCode = 0;
 };
