@@ -95,6 +95,9 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     navigation = new QNavigationWidget(m_navHost.get(), nullptr, m_strategy->MenuSpec());
     markToolBar = navigation->GetMarkToolBar();
     navigation->show();
+    m_videoHost->SetWheel(navigation);
+    m_browserHost->SetWheel(navigation);
+    m_extrasHost->SetWheel(navigation);
     m_strategy->WheelMade();
 
     // The live view's annotation layers reach the pens and the tool through it.
@@ -102,6 +105,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     mainWidget = new QMainWidget(this);
     mainWidget->show();
     setCentralWidget(mainWidget);
+    m_videoHost->SetDirectoryPage(mainWidget->directoryPage);
+    m_extrasHost->SetPages(mainWidget->videoPage->GetVideoShow(), mainWidget->presentPage);
     m_strategy->PagesMade();
 
     screenMark = m_strategy->MakeScreenMark(this, m_markHost.get());

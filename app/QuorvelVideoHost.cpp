@@ -3,7 +3,6 @@
 #include "BuildTraits.h"
 #include "CommandIds.h"
 #include "QDirectoryWidget.h"
-#include "QMainWidget.h"
 #include "QNavigationWidget.h"
 #include "Quorvel.h"
 #include "QWinMarkToolBar.h"
@@ -13,6 +12,9 @@
 #include <QAction>
 #include <QPen>
 #include <QReadLocker>
+
+void QuorvelVideoHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
+void QuorvelVideoHost::SetDirectoryPage(QDirectoryWidget *page) { m_directoryPage = page; }
 
 int QuorvelVideoHost::CurViewType() const { return m_window.m_CurViewType.load(); }
 bool QuorvelVideoHost::IsPaused() const { return m_window.paused.load(); }
@@ -39,8 +41,8 @@ void QuorvelVideoHost::SetVideoSizeSetting(int index) { m_window.videoSize = ind
 void QuorvelVideoHost::SetMoreScanText(const QString &textId)
 {
     m_moreScanText = textId;
-    if (m_window.navigation)
-        if (QAction *entry = m_window.navigation->GetAction(QNavigationWidget::MoreScan))
+    if (m_wheel)
+        if (QAction *entry = m_wheel->GetAction(QNavigationWidget::MoreScan))
             entry->setText(GetLangString(textId));
 }
 
@@ -79,7 +81,7 @@ void QuorvelVideoHost::OpenInDirectoryPage(const QString &folder, const QString 
 {
     m_window.ResetMarkTool();
     m_window.switchToDirectory();
-    QDirectoryWidget *page = m_window.mainWidget ? m_window.mainWidget->directoryPage : nullptr;
+    QDirectoryWidget *page = m_directoryPage;
     if (!page)
         return;
     if (!folder.isEmpty())
