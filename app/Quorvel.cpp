@@ -95,7 +95,9 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     navigation = new QNavigationWidget(m_navHost.get(), nullptr, m_strategy->MenuSpec());
     markToolBar = navigation->GetMarkToolBar();
     navigation->show();
+    m_navHost->SetWheel(navigation);
     m_videoHost->SetWheel(navigation);
+    m_compareHost->SetWheel(navigation);
     m_browserHost->SetWheel(navigation);
     m_extrasHost->SetWheel(navigation);
     m_strategy->WheelMade();
@@ -105,6 +107,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     mainWidget = new QMainWidget(this);
     mainWidget->show();
     setCentralWidget(mainWidget);
+    m_navHost->SetPages(mainWidget->videoPage, mainWidget->presentPage, mainWidget->directoryPage,
+                        mainWidget->recorderFrame);
     m_videoHost->SetDirectoryPage(mainWidget->directoryPage);
     m_extrasHost->SetPages(mainWidget->videoPage->GetVideoShow(), mainWidget->presentPage);
     m_strategy->PagesMade();

@@ -59,6 +59,8 @@ int QuorvelCompareHost::GetToolPenWidth(int toolType) const
     return pen ? pen->width() : 1;
 }
 
+void QuorvelCompareHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
+
 void QuorvelCompareHost::SlotDesktopScan() { m_window.slot_scan2(); }
 
 // The same viewer as the video page's: it captures the main camera, whatever the pane shows.
@@ -66,8 +68,8 @@ void QuorvelCompareHost::OpenZoomViewer() { m_window.ToggleZoomViewer(); }
 
 void QuorvelCompareHost::KeepToolbarsOnTop()
 {
-    if (m_window.navigation)
-        m_window.navigation->KeepOnTop(QPoint(0, 0));
+    if (m_wheel)
+        m_wheel->KeepOnTop(QPoint(0, 0));
 }
 
 bool QuorvelCompareHost::IsPortraitCamera() const

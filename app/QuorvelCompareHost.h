@@ -3,6 +3,9 @@
 #include "CompareHost.h"
 #include "IFrameSwitch.h"
 
+#include <QPointer>
+
+class QNavigationWidget;
 class Quorvel;
 
 class QuorvelCompareHost : public CompareHost, public IFrameSwitch
@@ -42,8 +45,12 @@ public:
     // The device interface as it is now: the window may outlive it.
     void SetFrameProcessingOn(bool on) override;
 
+    // The wheel it keeps on top, once it exists.
+    void SetWheel(QNavigationWidget *wheel);
+
 private:
     Quorvel &m_window;
     // Comparison panes showing the main camera, as the page counts them.
     int m_mainCameraPanes = 0;
+    QPointer<QNavigationWidget> m_wheel;
 };
