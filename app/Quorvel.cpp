@@ -95,6 +95,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     navigation = new QNavigationWidget(m_navHost.get(), nullptr, m_strategy->MenuSpec());
     markToolBar = navigation->GetMarkToolBar();
     navigation->show();
+    m_port->SetWheel(navigation);
     m_navHost->SetWheel(navigation);
     m_videoHost->SetWheel(navigation);
     m_compareHost->SetWheel(navigation);
@@ -103,13 +104,15 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     m_strategy->WheelMade();
 
     // The live view's annotation layers reach the pens and the tool through it.
-    m_markHost = std::make_unique<QuorvelMarkHost>(this, m_pens);
+    m_markHost = std::make_unique<QuorvelMarkHost>(this, m_pens, navigation);
     mainWidget = new QMainWidget(this);
     mainWidget->show();
     setCentralWidget(mainWidget);
     m_navHost->SetPages(mainWidget->videoPage, mainWidget->presentPage, mainWidget->directoryPage,
                         mainWidget->recorderFrame);
+    m_port->SetPages(mainWidget->videoPage, mainWidget->presentPage, mainWidget->snapPage, mainWidget->recorderFrame);
     m_videoHost->SetDirectoryPage(mainWidget->directoryPage);
+    m_markHost->SetVideoPage(mainWidget->videoPage);
     m_extrasHost->SetPages(mainWidget->videoPage->GetVideoShow(), mainWidget->presentPage);
     m_strategy->PagesMade();
 

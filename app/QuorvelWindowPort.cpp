@@ -1,30 +1,29 @@
 #include "QuorvelWindowPort.h"
 
-#include "QMainWidget.h"
+#include "QNavigationWidget.h"
+#include "QScreenRecRect.h"
+#include "QSnapWidget.h"
+#include "QVideoWidget.h"
+#include "QVisualizer.h"
 #include "Quorvel.h"
 
 QWidget &QuorvelWindowPort::Window() { return m_window; }
 QInitFileSetting &QuorvelWindowPort::Settings() { return m_window; }
-QNavigationWidget *QuorvelWindowPort::Wheel() const { return m_window.navigation; }
+QNavigationWidget *QuorvelWindowPort::Wheel() const { return m_wheel; }
+QVideoWidget *QuorvelWindowPort::VideoPage() const { return m_videoPage; }
+QVisualizer *QuorvelWindowPort::ComparisonPage() const { return m_comparisonPage; }
+QSnapWidget *QuorvelWindowPort::SnapPage() const { return m_snapPage; }
+QScreenRecRect *QuorvelWindowPort::RecorderFrame() const { return m_recorderFrame; }
 
-QVideoWidget *QuorvelWindowPort::VideoPage() const
-{
-    return m_window.mainWidget ? m_window.mainWidget->videoPage : nullptr;
-}
+void QuorvelWindowPort::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
 
-QVisualizer *QuorvelWindowPort::ComparisonPage() const
+void QuorvelWindowPort::SetPages(QVideoWidget *video, QVisualizer *comparison, QSnapWidget *snap,
+                                 QScreenRecRect *recorder)
 {
-    return m_window.mainWidget ? m_window.mainWidget->presentPage : nullptr;
-}
-
-QSnapWidget *QuorvelWindowPort::SnapPage() const
-{
-    return m_window.mainWidget ? m_window.mainWidget->snapPage : nullptr;
-}
-
-QScreenRecRect *QuorvelWindowPort::RecorderFrame() const
-{
-    return m_window.mainWidget ? m_window.mainWidget->recorderFrame : nullptr;
+    m_videoPage = video;
+    m_comparisonPage = comparison;
+    m_snapPage = snap;
+    m_recorderFrame = recorder;
 }
 
 QAssisDevWidget *QuorvelWindowPort::AssistWindow() const { return m_window.m_assisWidget; }

@@ -2,6 +2,8 @@
 // The main window as its program strategy's port.
 #include "WindowPort.h"
 
+#include <QPointer>
+
 class Quorvel;
 
 class QuorvelWindowPort : public WindowPort
@@ -30,7 +32,16 @@ public:
     void Exit() override;
     void FollowCameraLink() override;
 
+    // The parts it hands on, once they exist.
+    void SetWheel(QNavigationWidget *wheel);
+    void SetPages(QVideoWidget *video, QVisualizer *comparison, QSnapWidget *snap, QScreenRecRect *recorder);
+
 private:
     Quorvel &m_window;
     PropertyPanelHost &m_propertyHost;
+    QPointer<QNavigationWidget> m_wheel;
+    QPointer<QVideoWidget> m_videoPage;
+    QPointer<QVisualizer> m_comparisonPage;
+    QPointer<QSnapWidget> m_snapPage;
+    QPointer<QScreenRecRect> m_recorderFrame;
 };
