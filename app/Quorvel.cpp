@@ -112,6 +112,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
                         mainWidget->recorderFrame);
     m_port->SetPages(mainWidget->videoPage, mainWidget->presentPage, mainWidget->snapPage, mainWidget->recorderFrame);
     m_videoHost->SetDirectoryPage(mainWidget->directoryPage);
+    m_compareHost->SetVideoPage(mainWidget->videoPage);
     m_markHost->SetVideoPage(mainWidget->videoPage);
     m_extrasHost->SetPages(mainWidget->videoPage->GetVideoShow(), mainWidget->presentPage);
     m_strategy->PagesMade();

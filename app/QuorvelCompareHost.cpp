@@ -3,7 +3,6 @@
 #include "BuildTraits.h"
 #include "OvInterface.h"
 #include "QAssisDevWidget.h"
-#include "QMainWidget.h"
 #include "QNavigationWidget.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
@@ -17,8 +16,7 @@ int QuorvelCompareHost::CurViewType() const { return m_window.m_CurViewType.load
 
 QString QuorvelCompareHost::MainCameraName() const
 {
-    const QMainWidget *pages = m_window.mainWidget;
-    return pages && pages->videoPage ? pages->videoPage->GetVideoShow()->DevName() : QString();
+    return m_videoPage ? m_videoPage->GetVideoShow()->DevName() : QString();
 }
 
 int QuorvelCompareHost::MainCameraPanes() const { return m_mainCameraPanes; }
@@ -60,6 +58,7 @@ int QuorvelCompareHost::GetToolPenWidth(int toolType) const
 }
 
 void QuorvelCompareHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
+void QuorvelCompareHost::SetVideoPage(QVideoWidget *page) { m_videoPage = page; }
 
 void QuorvelCompareHost::SlotDesktopScan() { m_window.slot_scan2(); }
 
@@ -80,8 +79,8 @@ bool QuorvelCompareHost::IsPortraitCamera() const
 
 void QuorvelCompareHost::HideVideoPagePopups()
 {
-    if (QMainWidget *pages = m_window.mainWidget; pages && pages->videoPage)
-        pages->videoPage->HidePopups();
+    if (m_videoPage)
+        m_videoPage->HidePopups();
 }
 
 void QuorvelCompareHost::OpenInDirectoryPage(const QString &folder, const QString &file)

@@ -13,7 +13,11 @@
 #include <QPen>
 #include <QReadLocker>
 
-void QuorvelVideoHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
+void QuorvelVideoHost::SetWheel(QNavigationWidget *wheel)
+{
+    m_wheel = wheel;
+    m_bar = wheel ? wheel->GetMarkToolBar() : nullptr;
+}
 void QuorvelVideoHost::SetDirectoryPage(QDirectoryWidget *page) { m_directoryPage = page; }
 
 int QuorvelVideoHost::CurViewType() const { return m_window.m_CurViewType.load(); }
@@ -50,13 +54,13 @@ void QuorvelVideoHost::SetMainCursor(Qt::CursorShape shape) { m_window.setCursor
 
 int QuorvelVideoHost::MarkToolbarCurBtnID() const
 {
-    return m_window.markToolBar ? m_window.markToolBar->GetCurBtnID() : CommandIds::MarkSelect;
+    return m_bar ? m_bar->GetCurBtnID() : CommandIds::MarkSelect;
 }
 
 void QuorvelVideoHost::HideMarkPopups()
 {
-    if (QWinMarkToolBar *bar = m_window.markToolBar)
-        bar->HidePopups();
+    if (m_bar)
+        m_bar->HidePopups();
 }
 
 int QuorvelVideoHost::GetCurToolType() const { return m_window.GetCurToolType(); }

@@ -6,6 +6,7 @@
 
 class QDirectoryWidget;
 class QNavigationWidget;
+class QWinMarkToolBar;
 class Quorvel;
 
 class QuorvelVideoHost : public VideoHost
@@ -56,6 +57,7 @@ private:
     Quorvel &m_window;
     QString m_moreScanText;
     QPointer<QNavigationWidget> m_wheel;
+    QPointer<QWinMarkToolBar> m_bar;
     QPointer<QDirectoryWidget> m_directoryPage;
     // The page's colour mode: 0 true colour, 1 grey, 2 black and white, 3 inverse.
     int m_colorModeCode = 0;
