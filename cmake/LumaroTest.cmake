@@ -31,6 +31,24 @@ function(lumaro_sanitized labels out)
   set(${out} ${hit} PARENT_SCOPE)
 endfunction()
 
+# lumaro_moc_when_needed(target sources...): most test programs declare no QObject of their own;
+# running moc over them and compiling its empty output costs as much as a small test.
+function(lumaro_moc_when_needed target)
+  foreach(source ${ARGN})
+    get_filename_component(path ${source} ABSOLUTE)
+    string(REGEX REPLACE "\\.(cpp|cc)$" ".h" header ${path})
+    foreach(file ${path} ${header})
+      if(EXISTS ${file})
+        file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include \".*moc")
+        if(hits)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # lumaro_add_gtest(NAME name SOURCES ... LIBS ... LABELS unit|gui|e2e [sanitize] [ubsan] [ENV VAR=value ...]
 #                  [TIMEOUT s])
 # One GoogleTest binary, registered as one ctest entry. GUI tests run offscreen.
@@ -45,6 +63,8 @@ function(lumaro_add_gtest)
   add_executable(${T_NAME} ${exclude} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Qt6::Test)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  lumaro_moc_when_needed(${T_NAME} ${T_SOURCES})
+  lumaro_precompile(tests ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()

@@ -1,1 +1,1 @@
-// An empty source for libraries made only of resources.
+// An empty source for targets made only of resources or of a precompiled header.

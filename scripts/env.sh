@@ -6,8 +6,9 @@ JOBS="${JOBS:-$(nproc)}"
 
 bash "$ROOT/scripts/deps.sh"
 
-# A fresh clone's headers are new files: their times must not defeat the cache.
-export CCACHE_SLOPPINESS="time_macros,include_file_mtime,include_file_ctime"
+# A fresh clone's headers are new files: their times must not defeat the cache. The precompiled
+# headers (cmake/LumaroPch.cmake) hold no time macros, and their defines are the compiler's to check.
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 # build_tree DIR [cmake args...]: configure when needed, then build everything by default.

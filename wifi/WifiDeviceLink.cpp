@@ -201,6 +201,9 @@ void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
     }
     if (!frame)
         return;
+    // The thread may have had no turn while the camera was away: the captures asked for before
+    // then go before this picture can serve them.
+    NoticePictureLoss();
     m_pictureAt.store(m_clock().time_since_epoch().count());
     m_pictureShown = true;
     quint64 none = 0;

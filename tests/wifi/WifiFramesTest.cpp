@@ -151,6 +151,28 @@ TEST_F(WifiFrames, CaptureToFileReturnsAtOnceWhileStopped)
     EXPECT_EQ(savedSize(path), QSize(32, 24));
 }
 
+// A snapshot asked for just before the camera went quiet is refused, not saved from the first
+// picture after it came back, even when the frame thread had no turn while it was away.
+TEST_F(WifiFrames, ASnapshotIsNotTakenFromThePictureAfterAnUnnoticedAbsence)
+{
+    open();
+    int refusals = 0;
+    QObject::connect(ov.get(), &OvInterface::CaptureRefused, &receiver, [&] { ++refusals; }, Qt::QueuedConnection);
+    KavixFake::queueFrame(encoded(patternImage(32, 24)));
+    ov->StartPreview();
+    ASSERT_TRUE(waitUntil([&] { return frames() == 1; }));
+    // The thread waits for the next picture, as in a reconnection that takes its time.
+    KavixFake::hold(kavix_fake::Command::Frame);
+    ASSERT_TRUE(KavixFake::waitUntilHeld(kavix_fake::Command::Frame, std::chrono::seconds(10)));
+    const QString path = dir.filePath(QStringLiteral("away.jpg"));
+    ov->RequestCapture(path, false, {}, false, 0);
+    nowMs += 5000;
+    KavixFake::queueFrame(encoded(patternImage(32, 24)));
+    KavixFake::release();
+    ASSERT_TRUE(waitUntil([&] { return frames() == 2 && refusals == 1; })) << "the snapshot was not refused";
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 // A JPEG whose header claims w x h though it holds only an 8x8 picture: what a hostile
 // camera sends to make the program decode a huge picture.
 std::vector<unsigned char> jpegClaiming(int w, int h)

@@ -46,6 +46,22 @@ void record(FakeState &s, const char *function, std::string arguments)
     s.log.push_back({function, std::move(arguments), std::this_thread::get_id()});
 }
 
+// Waits inside a held call; false when the wait ended without a release.
+bool passHold(FakeState &s, std::unique_lock<std::mutex> &lock, Command command)
+{
+    if (s.holding != command)
+        return true;
+    const unsigned generation = s.generation;
+    s.holding.reset();
+    s.held = true;
+    s.released = false;
+    s.changed.notify_all();
+    const bool ended =
+        s.changed.wait_for(lock, KavixFake::holdBound, [&] { return s.released || s.generation != generation; });
+    s.held = false;
+    return ended && s.generation == generation;
+}
+
 int runCommand(Command command, const char *function, std::string arguments)
 {
     FakeState &s = state();
@@ -53,18 +69,8 @@ int runCommand(Command command, const char *function, std::string arguments)
     record(s, function, std::move(arguments));
     if (!s.open)
         return -1;
-    if (s.holding == command) {
-        const unsigned generation = s.generation;
-        s.holding.reset();
-        s.held = true;
-        s.released = false;
-        s.changed.notify_all();
-        const bool ended = s.changed.wait_for(lock, KavixFake::holdBound,
-                                              [&] { return s.released || s.generation != generation; });
-        s.held = false;
-        if (!ended || s.generation != generation)
-            return -1;
-    }
+    if (!passHold(s, lock, command))
+        return -1;
     const auto it = s.results.find(command);
     return it == s.results.end() ? 1 : it->second;
 }
@@ -195,9 +201,9 @@ int Http_Stop(void)
 unsigned char *Get_Frame(void)
 {
     FakeState &s = state();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     record(s, "Get_Frame", {});
-    if (!s.started)
+    if (!s.started || !passHold(s, lock, Command::Frame) || !s.started)
         return nullptr;
     uint32_t count = 0;
     if (!s.frames.empty()) {

@@ -14,7 +14,7 @@
 
 namespace kavix_fake {
 
-enum class Command { Name, Pass, ClearPass, FpsRes, Reboot, Table };
+enum class Command { Name, Pass, ClearPass, FpsRes, Reboot, Table, Frame };
 
 struct Call {
     std::string function; // "SendChangeName"
@@ -35,7 +35,7 @@ public:
     static void setResult(Command command, int result);
 
     // The next call of command waits inside until release() or CloseSocket
-    // (then it returns -1); holdBound ends the wait with -1 if neither comes.
+    // (then it returns -1, Get_Frame NULL); holdBound ends the wait so if neither comes.
     static void hold(Command command);
     static bool waitUntilHeld(Command command, std::chrono::milliseconds bound);
     static void release();
