@@ -1,11 +1,13 @@
 #include "ProgramParts.h"
 
 #include "UsbDeviceLink.h"
+#include "UsbWindowStrategy.h"
 
 ProgramParts ProgramParts::usb()
 {
     // Named members: positional braces would hand a later value to whatever member now stands there.
     ProgramParts parts;
     parts.makeLink = [] { return std::make_unique<UsbDeviceLink>(); };
+    parts.makeWindowStrategy = [] { return std::make_unique<UsbWindowStrategy>(); };
     return parts;
 }

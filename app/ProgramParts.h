@@ -13,7 +13,7 @@ struct ProgramParts {
 
     // The video page's bar, pop-ups, command table, snapshot tip and live view.
     VideoPageParts videoPage = VideoPageParts::usb();
-    // Makes the main window's additions; none for the USB program.
+    // Makes the main window's additions (none: the USB program's).
     std::function<std::unique_ptr<WindowStrategy>()> makeWindowStrategy;
 
     // The USB program's parts.

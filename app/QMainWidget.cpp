@@ -15,6 +15,8 @@
 #include "QVisualizer.h"
 #include "QWinMarkToolBar.h"
 #include "ViewModes.h"
+#include "ViewTypes.h"
+#include "WindowStrategy.h"
 
 #include <QAction>
 #include <QPainter>
@@ -129,14 +131,10 @@ void QMainWidget::resizeEvent(QResizeEvent *)
     presentPage->setGeometry(r);
 }
 
-void QMainWidget::EnableChangeDevUnlessRecording()
+void QMainWidget::PageShown(int viewType)
 {
-    Quorvel *w = m_wnd;
-    if (!BuildTraits::current().switcherUsbExtras || !w || !w->navigation)
-        return;
-    if (w->navigation->m_recording != 0 || (recorderFrame && recorderFrame->IsRecording()))
-        return;
-    w->navigation->EnableChangeDev(true);
+    if (m_wnd)
+        m_wnd->Strategy().PageShown(viewType);
 }
 
 namespace {
@@ -173,8 +171,7 @@ void QMainWidget::switchToPresent()
     hideScreenMark();
     setMainWindowVisible(true);
     presentPage->show();
-    if (Quorvel *w = m_wnd; w && w->navigation && BuildTraits::current().switcherUsbExtras)
-        w->navigation->EnableChangeDev(false);
+    PageShown(ViewTypes::Comparison);
 }
 
 void QMainWidget::switchToVideo()
@@ -188,7 +185,7 @@ void QMainWidget::switchToVideo()
     hideScreenMark();
     setMainWindowVisible(true);
     videoPage->show();
-    EnableChangeDevUnlessRecording();
+    PageShown(ViewTypes::Video);
 }
 
 void QMainWidget::switchToSnap()
@@ -203,7 +200,7 @@ void QMainWidget::switchToSnap()
     recorderFrame->hide();
     if (Quorvel *w = m_wnd; w && w->navigation)
         w->navigation->show();
-    EnableChangeDevUnlessRecording();
+    PageShown(ViewTypes::Snap);
 }
 
 void QMainWidget::switchToDirectory()
@@ -214,11 +211,10 @@ void QMainWidget::switchToDirectory()
     presentPage->hide();
     recorderFrame->hide();
     hideViewer();
-    // The Wi-Fi main window shows itself before it switches here.
-    if (BuildTraits::current().switcherUsbExtras)
-        setMainWindowVisible(true);
+    // The program's part shows the main window (the USB one here; the Wi-Fi window has shown
+    // itself maximised before it switched).
     directoryPage->show();
-    EnableChangeDevUnlessRecording();
+    PageShown(ViewTypes::Directory);
 }
 
 void QMainWidget::switchToDesktop()
@@ -231,7 +227,7 @@ void QMainWidget::switchToDesktop()
     setMainWindowVisible(false);
     if (Quorvel *w = m_wnd; w && w->navigation)
         w->navigation->show();
-    EnableChangeDevUnlessRecording();
+    PageShown(ViewTypes::Desktop);
 }
 
 void QMainWidget::switchToRec()

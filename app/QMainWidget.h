@@ -38,7 +38,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void EnableChangeDevUnlessRecording();
+    // The program's part of a page switch (view type).
+    void PageShown(int viewType);
     void hideScreenMark();
     void setMainWindowVisible(bool visible);
 

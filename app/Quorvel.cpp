@@ -6,12 +6,10 @@
 #include "LangPackage.h"
 #include "MarkCursors.h"
 #include "OvInterface.h"
-#include "ProcessList.h"
 #include "ProgramPaths.h"
 #include "ScratchFile.h"
 #include "QAboutDialog.h"
 #include "QAssisDevWidget.h"
-#include "QCamaraDevice.h"
 #include "QConstrastSigWidget.h"
 #include "qerrorWidget.h"
 #include "QExitTipWidget.h"
@@ -20,8 +18,6 @@
 #include "QMainWidget.h"
 #include "QMarkItem.h"
 #include "QNavigationWidget.h"
-#include "QPicMoldWidget.h"
-#include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
 #include "QSettingsDialog.h"
 #include "QSnapWidget.h"
@@ -33,7 +29,7 @@
 #include "QuorvelNavigationHost.h"
 #include "QuorvelRecordContext.h"
 #include "QuorvelVideoHost.h"
-#include "QVideoPropertyChange.h"
+#include "QuorvelWindowPort.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
@@ -44,6 +40,7 @@
 #include "ScreenMetrics.h"
 #include "ToolTypes.h"
 #include "UiServices.h"
+#include "UsbWindowStrategy.h"
 #include "ViewTypes.h"
 #include "WindowStrategy.h"
 
@@ -55,7 +52,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPainter>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QShortcut>
 #include <QTextEdit>
@@ -76,7 +72,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     : QMainWindow(parent, flags)
     , m_mainWndSlot(mainWnd)
     , m_videoPageParts(std::move(videoPage))
-    , m_strategy(std::move(strategy))
+    , m_strategy(strategy ? std::move(strategy) : std::make_unique<UsbWindowStrategy>())
     , m_router(std::make_unique<FrameRouter>(FrameRouter::Shell{pagesReady, exiting, m_CurViewType}))
     , m_host(std::make_unique<QuorvelHost>(*this))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))
@@ -84,13 +80,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     , m_browserHost(std::make_unique<QuorvelBrowserHost>(*this))
     , m_extrasHost(std::make_unique<QuorvelExtrasHost>(*this))
     , m_recordContext(std::make_unique<QuorvelRecordContext>(*this))
-    , m_isProgramRunning([](const QString &name) { return ProcessList::IsProgramRunning(name); })
-    , m_startDetached([](const QString &program, const QStringList &args) {
-        return QProcess::startDetached(program, args);
-    })
+    , m_port(std::make_unique<QuorvelWindowPort>(*this, *m_extrasHost))
 {
-    // The USB program's camera parts: property panel, device events, companion program.
-    const bool usb = BuildTraits::current().usbCameraWindow;
     // From a camera thread; the comparison page hears it on the GUI thread.
     connect(m_router.get(), &FrameRouter::PaneCameraStopped, this, &Quorvel::ConsigWndDevStoped);
     if (m_mainWndSlot) {
@@ -102,46 +93,35 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     saveFolder = picturePath;
     autoCrop = false;
 
-    OvInterface *ov = GetOvInterface();
-    if (ov && usb) {
-        exposureUsable[0] = exposureUsable[1] = ov->GetVideoPropertyMax(3) <= 10000;
-        ov->SetSizeIndex(videoSize);
-        if (ov->GetSubtype() == 3)
-            ov->SetOutputType(videoOutPic);
-        ov->StartPreview();
-    }
+    m_strategy->StartCamera(*m_port);
 
     m_navHost = std::make_unique<QuorvelNavigationHost>(*this);
-    navigation = new QNavigationWidget(m_navHost.get(), nullptr,
-                                       m_strategy ? m_strategy->MenuSpec() : NavigationMenuSpec::usb());
+    navigation = new QNavigationWidget(m_navHost.get(), nullptr, m_strategy->MenuSpec());
     markToolBar = navigation->GetMarkToolBar();
     navigation->show();
-    if (ov && usb) {
-        // A camera change refreshes the menu; the camera's record button records like the menu entry.
-        connect(ov, &OvInterface::DeviceChanged, navigation, &QNavigationWidget::ChangVideoDevFinished,
-                Qt::QueuedConnection);
-        connect(ov, &OvInterface::OnBtnRecord, navigation, &QNavigationWidget::onVideoRec, Qt::QueuedConnection);
-    }
-    // The link's frame thread starts here; frames are dropped until the pages exist.
-    if (ov && !usb)
-        ov->StartPreview();
+    m_port->SetWheel(navigation);
+    m_navHost->SetWheel(navigation);
+    m_videoHost->SetWheel(navigation);
+    m_compareHost->SetWheel(navigation);
+    m_browserHost->SetWheel(navigation);
+    m_extrasHost->SetWheel(navigation);
+    m_strategy->WheelMade();
 
     // The live view's annotation layers reach the pens and the tool through it.
-    m_markHost = std::make_unique<QuorvelMarkHost>(this, m_pens);
+    m_markHost = std::make_unique<QuorvelMarkHost>(this, m_pens, navigation);
     mainWidget = new QMainWidget(this);
     mainWidget->show();
-    if (ov && !usb)
-        ConnectWifiLink();
     setCentralWidget(mainWidget);
+    m_navHost->SetPages(mainWidget->videoPage, mainWidget->presentPage, mainWidget->directoryPage,
+                        mainWidget->recorderFrame);
+    m_port->SetPages(mainWidget->videoPage, mainWidget->presentPage, mainWidget->snapPage, mainWidget->recorderFrame);
+    m_videoHost->SetDirectoryPage(mainWidget->directoryPage);
+    m_compareHost->SetVideoPage(mainWidget->videoPage);
+    m_markHost->SetVideoPage(mainWidget->videoPage);
+    m_extrasHost->SetPages(mainWidget->videoPage->GetVideoShow(), mainWidget->presentPage);
+    m_strategy->PagesMade();
 
-    if (usb) {
-        propertyPanel = new QVideoPropertyChange(this, ov, m_extrasHost.get());
-        propertyPanel->hide();
-        mainWidget->videoPage->GetDnToolbar()->SetPropertyPanel(propertyPanel);
-    }
-
-    screenMark = m_strategy ? m_strategy->MakeScreenMark(this, m_markHost.get())
-                            : new QFullSrnMark(this, m_markHost.get());
+    screenMark = m_strategy->MakeScreenMark(this, m_markHost.get());
     UpdateScreenMarkLayers();
 
     connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->videoPage,
@@ -161,15 +141,6 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     if (BuildTraits::current().comparison.stopsPanesOfOldCamera)
         connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
-    paneCameraCounts = {0, 0};
-
-    if (!usb) {
-        // The bottom bar learns the camera's position once, a second after start.
-        resolutionTimer = new QTimer(this);
-        connect(resolutionTimer, &QTimer::timeout, this, &Quorvel::timerGetResolutionIndextDown);
-        resolutionTimer->start(1000);
-    }
-
     ocrProgress = new QProgressDialog(nullptr);
     ocrProgress->resize(200, 80);
     ocrProgress->setWindowTitle(GetLangString(QStringLiteral("STRING_OCR")));
@@ -180,6 +151,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     // first progress report instead.
     ocrProgress->reset();
     ocrProgress->hide();
+    OvInterface *ov = GetOvInterface();
     if (ov) {
         // Both from the recognition worker, queued: they arrive in the order it sent them.
         connect(ov, &OvInterface::SetOcrValueTimer, this, &Quorvel::HanleOcrValue, Qt::QueuedConnection);
@@ -187,30 +159,15 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
         connect(ov, &OvInterface::RecordEnded, navigation, &QNavigationWidget::RecordEnded);
     }
 
-    viewAngle = (ov && usb && ov->IsPortraitModel()) ? 90.0f : 0.0f;
-
     const QString icon = ProgramPaths::ProgramFile(QStringLiteral("tql.png"));
     if (QFileInfo::exists(icon))
         setWindowIcon(QIcon(icon));
     setWindowTitle(QStringLiteral("Pravix"));
 
-    if (usb) {
-        const int sizeIndex = ov ? ov->GetSizeIndex() : 0;
-        mainWidget->videoPage->GetResolutionPopup()->StepIndex(sizeIndex);
-        mainWidget->videoPage->StepResolution(sizeIndex);
-    }
-
     const double scale = GetScaleFactor();
     setMinimumSize(int(scale * 500 + 10), int(scale * 600 + 10));
 
-    if (usb) {
-        const bool picMode = ov && ov->GetOutputType() == 2;
-        mainWidget->videoPage->GetDnToolbar()->SetEnable(picMode);
-        mainWidget->videoPage->GetPicModePopup()->SetEnable(picMode);
-        QTimer::singleShot(5000, this, &Quorvel::HandleProgrameSet);
-    }
-    if (m_strategy)
-        m_strategy->Attach(*this);
+    m_strategy->Attach();
     // Frames reach the window once it is whole; until then the device interface drops them.
     if (ov) {
         ov->SetRecordContext(m_recordContext.get());
@@ -218,21 +175,24 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     }
 }
 
-void Quorvel::ConnectWifiLink()
+void Quorvel::FollowCameraLink()
 {
-    OvInterface *ov = GetOvInterface();
-    // From the link's command thread.
-    connect(ov, &OvInterface::GetResolutionCount, this, &Quorvel::HandlResolutionCount, Qt::QueuedConnection);
-    connect(ov, &OvInterface::GetResolutionIndex, this, &Quorvel::HandlResolutionIndex, Qt::QueuedConnection);
-    connect(ov, &OvInterface::sendWifiNameOrPass, this, &Quorvel::ChangeWifiNameOrPasReult, Qt::QueuedConnection);
-    connect(ov, &OvInterface::OutPicFail, this, &Quorvel::HandlOutPicFail, Qt::QueuedConnection);
-    connect(ov, &OvInterface::wifiNoConnect, this, &Quorvel::HandlwifiNoConnect, Qt::QueuedConnection);
+    if (OvInterface *ov = GetOvInterface()) {
+        // From the link's command thread.
+        connect(ov, &OvInterface::GetResolutionCount, this, &Quorvel::HandlResolutionCount, Qt::QueuedConnection);
+        connect(ov, &OvInterface::GetResolutionIndex, this, &Quorvel::HandlResolutionIndex, Qt::QueuedConnection);
+        connect(ov, &OvInterface::sendWifiNameOrPass, this, &Quorvel::ChangeWifiNameOrPasReult, Qt::QueuedConnection);
+        connect(ov, &OvInterface::OutPicFail, this, &Quorvel::HandlOutPicFail, Qt::QueuedConnection);
+        connect(ov, &OvInterface::wifiNoConnect, this, &Quorvel::HandlwifiNoConnect, Qt::QueuedConnection);
+    }
+    resolutionTimer = new QTimer(this);
+    connect(resolutionTimer, &QTimer::timeout, this, &Quorvel::timerGetResolutionIndextDown);
+    resolutionTimer->start(1000);
 }
 
 Quorvel::~Quorvel()
 {
-    if (m_strategy)
-        m_strategy->Detach();
+    m_strategy->Detach();
     // Camera threads may still be routing: close the routes first, then wait for the ones
     // in flight before any window goes.
     exiting = true;
@@ -257,9 +217,6 @@ Quorvel::~Quorvel()
     };
     m_settingsDialog.reset();
     drop(m_assisWidget);
-    if (mainWidget && mainWidget->videoPage)
-        mainWidget->videoPage->GetDnToolbar()->SetPropertyPanel(nullptr);
-    drop(propertyPanel);
     drop(ocrProgress);
     drop(exitTip);
     drop(screenMark);
@@ -290,8 +247,7 @@ void Quorvel::PlaceToolBars()
         navigation->SetScreenRect(geometry(), QPoint(0, 0));
     if (mainWidget && mainWidget->videoPage)
         mainWidget->videoPage->GetDnToolbar()->SetScreenRect(geometry());
-    if (propertyPanel)
-        propertyPanel->SetScreenRect(geometry());
+    m_strategy->PlaceBars(geometry());
 }
 
 void Quorvel::RestoreNormalWindow()
@@ -349,51 +305,12 @@ ResolutionStepper *Quorvel::Stepper() const
 
 void Quorvel::HandleAddDev(QString idx)
 {
-    OvInterface *ov = GetOvInterface();
-    if (!ov || !mainWidget)
-        return;
-    if (idx == ov->GetModelPid() && mainWidget->videoPage->GetVideoShow()->IsActive()) {
-        if (ov->StartPreviewSize1(videoSize) != 0) {
-            ovWriteInfo(1, "%s", "main camera did not restart after it came back; ending");
-            ExitSoft(1);
-            return;
-        }
-    } else {
-        QAssisDevWidget *assist = m_assisWidget;
-        const QList<QCamaraDevice *> *devices = ov->GetDeviceList();
-        auto reopenFirst = [&](int sizeIndexFor) {
-            for (QCamaraDevice *d : *devices) {
-                if (d->GetPid() == idx) {
-                    d->Reopen(sizeIndexFor >= 0 ? sizeIndexFor : d->GetResolutionCount() - 1);
-                    return;
-                }
-            }
-        };
-        if (assist && assist->GetDevPid() == idx) {
-            reopenFirst(paused.load() ? 2 : -1);
-            return;
-        }
-        for (QConstrastSigWidget *pane : mainWidget->presentPage->Panes()) {
-            QVideoShowWidget *view = pane->GetVideoShow();
-            if (view->IsActive() && view->DevName() == idx) {
-                reopenFirst(2);
-                return;
-            }
-        }
-    }
-    if (idx == ov->GetAssistModelId() && navigation)
-        navigation->EnableAssistPreview(true);
+    m_strategy->HandleAddDev(idx);
 }
 
 void Quorvel::HandleDeleteDve(QString strPid, bool recordingGoesOn)
 {
-    OvInterface *ov = GetOvInterface();
-    if (ov && strPid == ov->GetAssistModelId() && navigation)
-        navigation->EnableAssistPreview(false);
-    // One box, shown without a loop of its own: a second modal box would lie under it and
-    // take its clicks.
-    ShowDeviceMessage(GetLangString(recordingGoesOn ? QStringLiteral("STRING_RecordCameraLeft")
-                                                    : QStringLiteral("STRING_DevNoconect")));
+    m_strategy->HandleDeleteDve(strPid, recordingGoesOn);
 }
 
 // ---------------------------------------------------------------- pens and palette
@@ -550,25 +467,9 @@ void Quorvel::TellMissingOcrLanguages()
 
 // ---------------------------------------------------------------- companion program
 
-void Quorvel::SetCompanionHooks(std::function<bool(const QString &)> isRunning,
-                                std::function<bool(const QString &, const QStringList &)> startDetached)
-{
-    m_isProgramRunning = std::move(isRunning);
-    m_startDetached = std::move(startDetached);
-}
-
 void Quorvel::HandleProgrameSet()
 {
-    if (m_companionChecked)
-        return;
-    m_companionChecked = true;
-    const QString name = QStringLiteral("Brenlo");
-    if (m_isProgramRunning(name))
-        return;
-    // By absolute path from the program folder, no shell, no arguments.
-    const QString program = QDir(ProgramPaths::ProgramFolder()).absoluteFilePath(QStringLiteral("Tovask/Brenlo"));
-    if (!QFileInfo(program).isExecutable() || !m_startDetached(program, QStringList()))
-        ovWriteInfo(3, "%s", "companion program not started");
+    m_strategy->HandleProgrameSet();
 }
 
 // ---------------------------------------------------------------- exit and small windows
@@ -685,9 +586,7 @@ void Quorvel::switchToRec()
 
 void Quorvel::ShowPage(int viewType)
 {
-    const bool usb = BuildTraits::current().usbCameraWindow;
-    // The snapshot page already showing: nothing to do.
-    if (!usb && viewType == ViewTypes::Snap && mainWidget && mainWidget->snapPage->IsActive())
+    if (!m_strategy->SwitchesTo(viewType))
         return;
     HideZoomViews();
     EnterPage(viewType);
@@ -734,15 +633,9 @@ void Quorvel::ToggleZoomViewer()
 
 void Quorvel::EnterPage(int viewType)
 {
-    const bool usb = BuildTraits::current().usbCameraWindow;
-    // The windowed program keeps its bars beside the pages that hide it; the full-screen one
-    // comes back maximised on the pages that show it.
-    if (usb && (viewType == ViewTypes::Snap || viewType == ViewTypes::Desktop))
-        PlaceToolBars();
+    m_strategy->EnteringPage(viewType);
     if (!mainWidget)
         return;
-    if (!usb && viewType != ViewTypes::Snap && viewType != ViewTypes::Desktop)
-        showMaximized();
     m_CurViewType = viewType;
     // The main window goes before the screen layers: without a compositor the desktop's input
     // layer takes its picture of the desktop as it shows.
@@ -813,8 +706,7 @@ void Quorvel::moveEvent(QMoveEvent *event)
         navigation->SetScreenRect(g, d);
     if (mainWidget)
         mainWidget->ResizePages(g);
-    if (m_strategy)
-        m_strategy->GeometryChanged(g);
+    m_strategy->GeometryChanged(g);
 }
 
 void Quorvel::resizeEvent(QResizeEvent *)
@@ -827,8 +719,7 @@ void Quorvel::resizeEvent(QResizeEvent *)
         navigation->SetScreenRect(g, QPoint(0, 0));
     if (mainWidget)
         mainWidget->ResizePages(g);
-    if (m_strategy)
-        m_strategy->GeometryChanged(g);
+    m_strategy->GeometryChanged(g);
 }
 
 void Quorvel::closeEvent(QCloseEvent *event)
@@ -897,20 +788,17 @@ void Quorvel::timerGetResolutionIndextDown()
 
 void Quorvel::SetWifi()
 {
-    if (m_strategy)
-        m_strategy->SetWifi();
+    m_strategy->SetWifi();
 }
 
 void Quorvel::ChangeWifiNameOrPass(int nId)
 {
-    if (m_strategy)
-        m_strategy->ChangeWifiNameOrPass(nId);
+    m_strategy->ChangeWifiNameOrPass(nId);
 }
 
 void Quorvel::ChangeWifiNameOrPasReult(int type, const QString &sent)
 {
-    if (m_strategy)
-        m_strategy->ChangeWifiNameOrPasReult(type, sent);
+    m_strategy->ChangeWifiNameOrPasReult(type, sent);
 }
 
 void Quorvel::HandlOutPicFail()

@@ -44,7 +44,7 @@ class QuorvelBrowserHost;
 class QuorvelCompareHost;
 class QuorvelExtrasHost;
 class QuorvelRecordContext;
-class QVideoPropertyChange;
+class QuorvelWindowPort;
 class AssistHost;
 class QVideoShowWidget;
 class VideoHost;
@@ -62,7 +62,7 @@ class Quorvel : public QMainWindow, public QInitFileSetting
 public:
     // Stores itself in `*mainWnd` (the pointer GetMainWnd returns) before building anything.
     Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
-    // `strategy`: the program's additions (the Wi-Fi panel and keyring); null for none.
+    // `strategy`: the program's additions; null gives the USB program's.
     // videoPage: the program's video page parts (the USB page's when not given).
     Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy, QWidget *parent = nullptr,
             Qt::WindowFlags flags = {}, VideoPageParts videoPage = VideoPageParts::usb());
@@ -75,42 +75,27 @@ public:
     // Degrees; written on the GUI thread, read by capture on camera threads.
     std::atomic<float> viewAngle{0};
     std::atomic<bool> pagesReady{false};
-    std::array<int, 2> paneCameraCounts{0, 0};
     int imageFormat = 0;
     std::atomic<bool> autoCrop{false};
     std::array<bool, 2> exposureUsable{false, false};
     std::atomic<bool> paused{false};
     std::atomic<bool> noBackground{true};
     bool scanTip = true;
-    // The video page's colour mode: 0 true colour, 1 grey, 2 black and white, 3 inverse.
-    int colorModeCode = 0;
     QMainWidget *mainWidget = nullptr;
     QNavigationWidget *navigation = nullptr;
     // The annotation toolbar; the wheel owns it.
     QWinMarkToolBar *markToolBar = nullptr;
     // The assistant-camera window, null until opened (SetAssistWindow).
     QAssisDevWidget *m_assisWidget = nullptr;
-    // The camera property panel, a child of this window; the bottom toolbar shows and hides it.
-    QVideoPropertyChange *propertyPanel = nullptr;
     QFullSrnMark *screenMark = nullptr;
     // Write-locked by the device interface while it saves a capture.
     QReadWriteLock captureLock;
-    QWidget *zoomBackdrop = nullptr;
-    QWidget *zoomPicture = nullptr;
-    qerrorWidget *faultWindow = nullptr;
     // 0 video, 1 snapshot, 2 directory, 3 comparison, 6 desktop or zoom viewer.
     std::atomic<int> m_CurViewType{0};
-    QProgressDialog *ocrProgress = nullptr;
-    QRect normalGeometry;
-    QAboutDialog *deviceMessageBox = nullptr;
-    QExitTipWidget *exitTip = nullptr;
-    QAboutDialog *aboutBox = nullptr;
     // Set by ExitSoft(1); both routers drop frames from then on.
     std::atomic<bool> exiting{false};
     // The camera's size count has reached the bottom bar (once).
     bool resolutionCountShown = false;
-    // Gives the bottom bar the camera's position once, a second after start (Wi-Fi program).
-    QTimer *resolutionTimer = nullptr;
 
 
     // ---- helpers ----
@@ -142,7 +127,8 @@ public:
     ResolutionStepper *Stepper() const;
     // Tests: a stepper in place of the bar's; null gives the bar's back.
     void SetResolutionStepper(ResolutionStepper *stepper);
-    WindowStrategy *Strategy() const { return m_strategy.get(); }
+    // The program's additions; never null.
+    WindowStrategy &Strategy() const { return *m_strategy; }
 
     // ---- pens and palette (the surfaces are handed the store itself) ----
     PenStore &Pens() { return m_pens; }
@@ -184,10 +170,17 @@ public:
     // The settings dialog; null until SetPath first opens it.
     QSettingsDialog *GetSettingsDialog() const { return m_settingsDialog.get(); }
 
-    // ---- companion program ----
-    // Tests replace the process check and the detached start.
-    void SetCompanionHooks(std::function<bool(const QString &)> isRunning,
-                           std::function<bool(const QString &, const QStringList &)> startDetached);
+    // ---- the window's small windows, each null until first used ----
+    QWidget *ZoomBackdrop() const { return zoomBackdrop; }
+    QWidget *ZoomPicture() const { return zoomPicture; }
+    qerrorWidget *FaultWindow() const { return faultWindow; }
+    QProgressDialog *OcrProgress() const { return ocrProgress; }
+    QAboutDialog *DeviceMessageBox() const { return deviceMessageBox; }
+    QExitTipWidget *ExitTip() const { return exitTip; }
+    // The last geometry that was neither at the origin nor of the screen's size.
+    QRect NormalGeometry() const { return normalGeometry; }
+    // Null unless the program follows a camera link's size list.
+    QTimer *PositionTimer() const { return resolutionTimer; }
 
     // Runs each step of ExitSoft(1) by name first (tests follow the order).
     std::function<void(const QString &)> exitStepTrace;
@@ -195,6 +188,12 @@ public:
     // The display went away and the process is ending without unwinding: the recordings are
     // finished, every camera thread stopped and the settings saved; nothing is shown.
     void FinishWithoutDisplay();
+
+    // The one box for device and barcode messages: a new message replaces the box.
+    void ShowDeviceMessage(const QString &text);
+    // The camera link's size list, its command results and its failures reach this window's
+    // slots; the bottom bar learns the camera's place in its list once, a second from now.
+    void FollowCameraLink();
 
 signals:
     void ConsigWndDevStoped(int iDev);
@@ -259,8 +258,6 @@ private:
     void ApplyEraserCursor(const QCursor &cursor);
     void SetScreenLayers(int buttonId);
     void TraceExit(const char *step);
-    void ConnectWifiLink();
-    void ShowDeviceMessage(const QString &text);
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     VideoPageParts m_videoPageParts;
@@ -273,6 +270,7 @@ private:
     std::unique_ptr<QuorvelBrowserHost> m_browserHost;
     std::unique_ptr<QuorvelExtrasHost> m_extrasHost;
     std::unique_ptr<QuorvelRecordContext> m_recordContext;
+    std::unique_ptr<QuorvelWindowPort> m_port;
     PenStore m_pens;
     int m_curMarkButton = CommandIds::MarkSelect;
     // Ctrl+F of the whole program, live while the desktop page is up; a child of the wheel,
@@ -281,9 +279,6 @@ private:
     std::unique_ptr<QuorvelMarkHost> m_markHost;
     std::unique_ptr<QuorvelNavigationHost> m_navHost;
     PictureNamer m_names{imagename};
-    bool m_companionChecked = false;
-    std::function<bool(const QString &)> m_isProgramRunning;
-    std::function<bool(const QString &, const QStringList &)> m_startDetached;
     // The OCR progress shown for the current run (mirrored into the device interface), and
     // whether the last run has finished: reports after that are late and dropped.
     int m_ocrShown = 0;
@@ -291,6 +286,17 @@ private:
     int m_ocrMissingTold = 0; // language bits already told as not installed
     // The settings dialog, null until first opened.
     std::unique_ptr<QSettingsDialog> m_settingsDialog;
+    // Deleted by the destructor; none has a parent.
+    QWidget *zoomBackdrop = nullptr;
+    QWidget *zoomPicture = nullptr;
+    qerrorWidget *faultWindow = nullptr;
+    QProgressDialog *ocrProgress = nullptr;
+    QAboutDialog *deviceMessageBox = nullptr;
+    QExitTipWidget *exitTip = nullptr;
+    QAboutDialog *aboutBox = nullptr;
+    QRect normalGeometry;
+    // Gives the bottom bar the camera's position once, a second after start.
+    QTimer *resolutionTimer = nullptr;
 };
 
 // The one main window; null until its constructor has run and again after its destructor.

@@ -4,6 +4,8 @@
 #include "QWinMarkToolBar.h"
 #include "Quorvel.h"
 
+void QuorvelBrowserHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
+
 QWidget *QuorvelBrowserHost::ViewerParent() const { return &m_window; }
 QString QuorvelBrowserHost::WorkFolder() const { return m_window.WorkFolder(); }
 int QuorvelBrowserHost::LanguageIndex() const { return m_window.lanuage; }
@@ -12,7 +14,7 @@ void QuorvelBrowserHost::ResetMarkTool() { m_window.ResetMarkTool(); }
 
 void QuorvelBrowserHost::KeepToolbarsOnTop()
 {
-    if (QNavigationWidget *navigation = m_window.navigation) {
+    if (QNavigationWidget *navigation = m_wheel) {
         navigation->KeepOnTop(QPoint(0, 0));
         if (QWinMarkToolBar *bar = navigation->GetMarkToolBar())
             bar->KeepOnTop(QPoint(0, 0));

@@ -2,6 +2,9 @@
 // The main window as the picture viewer's and the directory page's host.
 #include "BrowserHost.h"
 
+#include <QPointer>
+
+class QNavigationWidget;
 class Quorvel;
 
 class QuorvelBrowserHost : public BrowserHost
@@ -19,6 +22,10 @@ public:
     void ResetMarkTool() override;
     void KeepToolbarsOnTop() override;
 
+    // The wheel it keeps on top, once it exists.
+    void SetWheel(QNavigationWidget *wheel);
+
 private:
     Quorvel &m_window;
+    QPointer<QNavigationWidget> m_wheel;
 };

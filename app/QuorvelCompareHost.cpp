@@ -5,7 +5,6 @@
 #include "BuildTraits.h"
 #include "OvInterface.h"
 #include "QAssisDevWidget.h"
-#include "QMainWidget.h"
 #include "QNavigationWidget.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
@@ -19,12 +18,11 @@ int QuorvelCompareHost::CurViewType() const { return m_window.m_CurViewType.load
 
 QString QuorvelCompareHost::MainCameraName() const
 {
-    const QMainWidget *pages = m_window.mainWidget;
-    return pages && pages->videoPage ? pages->videoPage->GetVideoShow()->DevName() : QString();
+    return m_videoPage ? m_videoPage->GetVideoShow()->DevName() : QString();
 }
 
-int QuorvelCompareHost::MainCameraPanes() const { return m_window.paneCameraCounts[0]; }
-void QuorvelCompareHost::SetMainCameraPanes(int n) { m_window.paneCameraCounts[0] = n; }
+int QuorvelCompareHost::MainCameraPanes() const { return m_mainCameraPanes; }
+void QuorvelCompareHost::SetMainCameraPanes(int n) { m_mainCameraPanes = n; }
 
 QString QuorvelCompareHost::AssistWindowModelId() const
 {
@@ -61,6 +59,9 @@ int QuorvelCompareHost::GetToolPenWidth(int toolType) const
     return pen ? pen->width() : 1;
 }
 
+void QuorvelCompareHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
+void QuorvelCompareHost::SetVideoPage(QVideoWidget *page) { m_videoPage = page; }
+
 void QuorvelCompareHost::SlotDesktopScan() { m_window.slot_scan2(); }
 
 // The same viewer as the video page's: it captures the main camera, whatever the pane shows.
@@ -68,8 +69,8 @@ void QuorvelCompareHost::OpenZoomViewer() { m_window.ToggleZoomViewer(); }
 
 void QuorvelCompareHost::KeepToolbarsOnTop()
 {
-    if (m_window.navigation)
-        m_window.navigation->KeepOnTop(QPoint(0, 0));
+    if (m_wheel)
+        m_wheel->KeepOnTop(QPoint(0, 0));
 }
 
 bool QuorvelCompareHost::IsPortraitCamera() const
@@ -80,8 +81,8 @@ bool QuorvelCompareHost::IsPortraitCamera() const
 
 void QuorvelCompareHost::HideVideoPagePopups()
 {
-    if (QMainWidget *pages = m_window.mainWidget; pages && pages->videoPage)
-        pages->videoPage->HidePopups();
+    if (m_videoPage)
+        m_videoPage->HidePopups();
 }
 
 void QuorvelCompareHost::OpenInDirectoryPage(const QString &folder, const QString &file)

@@ -3,6 +3,10 @@
 #include "CompareHost.h"
 #include "IFrameSwitch.h"
 
+#include <QPointer>
+
+class QNavigationWidget;
+class QVideoWidget;
 class Quorvel;
 
 class QuorvelCompareHost : public CompareHost, public IFrameSwitch
@@ -43,6 +47,14 @@ public:
     // The device interface as it is now: the window may outlive it.
     void SetFrameProcessingOn(bool on) override;
 
+    // The parts it serves, once they exist: the wheel it keeps on top, the video page.
+    void SetWheel(QNavigationWidget *wheel);
+    void SetVideoPage(QVideoWidget *page);
+
 private:
     Quorvel &m_window;
+    // Comparison panes showing the main camera, as the page counts them.
+    int m_mainCameraPanes = 0;
+    QPointer<QNavigationWidget> m_wheel;
+    QPointer<QVideoWidget> m_videoPage;
 };

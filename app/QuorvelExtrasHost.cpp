@@ -1,23 +1,29 @@
 #include "QuorvelExtrasHost.h"
 
 #include "QConstrastSigWidget.h"
-#include "QMainWidget.h"
 #include "QNavigationWidget.h"
 #include "QVideoShowWidget.h"
-#include "QVideoWidget.h"
 #include "QVisualizer.h"
 #include "Quorvel.h"
 
 #include <QAction>
+
+void QuorvelExtrasHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
+
+void QuorvelExtrasHost::SetPages(QVideoShowWidget *liveView, QVisualizer *comparison)
+{
+    m_liveView = liveView;
+    m_comparison = comparison;
+}
 
 QString QuorvelExtrasHost::PictureFolder() const { return m_window.WorkFolder(); }
 QString QuorvelExtrasHost::FormatName() const { return Quorvel::GetFormatName(m_window.imageFormat); }
 
 bool QuorvelExtrasHost::PaneShowsModel(const QString &modelId) const
 {
-    if (!m_window.mainWidget || !m_window.mainWidget->presentPage)
+    if (!m_comparison)
         return false;
-    for (QConstrastSigWidget *pane : m_window.mainWidget->presentPage->Panes()) {
+    for (QConstrastSigWidget *pane : m_comparison->Panes()) {
         QVideoShowWidget *view = pane->GetVideoShow();
         if (view->IsActive() && view->DevName().compare(modelId, Qt::CaseInsensitive) == 0)
             return true;
@@ -32,9 +38,9 @@ void QuorvelExtrasHost::SetExposureUsable(bool on) { m_window.exposureUsable[1] 
 
 void QuorvelExtrasHost::EnableAutoExposureEntry()
 {
-    if (!m_window.navigation)
+    if (!m_wheel)
         return;
-    if (QAction *entry = m_window.navigation->GetAction(QNavigationWidget::AutoExposureAct)) {
+    if (QAction *entry = m_wheel->GetAction(QNavigationWidget::AutoExposureAct)) {
         entry->setEnabled(true);
         entry->setChecked(true);
     }
@@ -50,6 +56,5 @@ void QuorvelExtrasHost::StoreSetting(int index, const QString &value)
 
 QWidget *QuorvelExtrasHost::LiveView() const
 {
-    return m_window.mainWidget && m_window.mainWidget->videoPage ? m_window.mainWidget->videoPage->GetVideoShow()
-                                                                 : nullptr;
+    return m_liveView;
 }

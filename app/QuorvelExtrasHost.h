@@ -3,6 +3,11 @@
 #include "AssistHost.h"
 #include "PropertyPanelHost.h"
 
+#include <QPointer>
+
+class QNavigationWidget;
+class QVideoShowWidget;
+class QVisualizer;
 class Quorvel;
 
 class QuorvelExtrasHost : public AssistHost, public PropertyPanelHost
@@ -26,6 +31,13 @@ public:
     void StoreSetting(int index, const QString &value) override;
     QWidget *LiveView() const override;
 
+    // The parts it serves, once they exist.
+    void SetWheel(QNavigationWidget *wheel);
+    void SetPages(QVideoShowWidget *liveView, QVisualizer *comparison);
+
 private:
     Quorvel &m_window;
+    QPointer<QNavigationWidget> m_wheel;
+    QPointer<QVideoShowWidget> m_liveView;
+    QPointer<QVisualizer> m_comparison;
 };

@@ -2,16 +2,25 @@
 
 #include "CommandIds.h"
 #include "PenStore.h"
-#include "QMainWidget.h"
 #include "QNavigationWidget.h"
 #include "Quorvel.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QWinMarkToolBar.h"
 
+QuorvelMarkHost::QuorvelMarkHost(Quorvel *window, PenStore &pens, QNavigationWidget *wheel)
+    : m_window(window)
+    , m_pens(pens)
+    , m_wheel(wheel)
+    , m_bar(wheel ? wheel->GetMarkToolBar() : nullptr)
+{
+}
+
+void QuorvelMarkHost::SetVideoPage(QVideoWidget *page) { m_videoPage = page; }
+
 int QuorvelMarkHost::GetCurBtnID() const
 {
-    return m_window->markToolBar ? m_window->markToolBar->GetCurBtnID() : CommandIds::MarkSelect;
+    return m_bar ? m_bar->GetCurBtnID() : CommandIds::MarkSelect;
 }
 
 int QuorvelMarkHost::GetCurToolType() const
@@ -43,10 +52,9 @@ QPen QuorvelMarkHost::GetToolPen(int toolType) const
 int QuorvelMarkHost::LiveZoomPercent() const
 {
     // The eraser's width follows the video page's live view (the screen layers draw at 100).
-    const QMainWidget *pages = m_window->mainWidget;
-    if (!pages || !pages->videoPage || !pages->videoPage->GetView())
+    if (!m_videoPage || !m_videoPage->GetView())
         return 100;
-    return pages->videoPage->GetView()->GetZoom();
+    return m_videoPage->GetView()->GetZoom();
 }
 
 int QuorvelMarkHost::CurViewType() const
@@ -61,26 +69,25 @@ QPoint QuorvelMarkHost::MainWindowOrigin() const
 
 bool QuorvelMarkHost::HidePalettePopups()
 {
-    QWinMarkToolBar *bar = m_window->markToolBar;
-    return bar && bar->HidePopups();
+    return m_bar && m_bar->HidePopups();
 }
 
 void QuorvelMarkHost::KeepToolbarsOnTop(QPoint p)
 {
     // The wheel is only raised: activating it here would take the keyboard from a text
     // mark being typed on the surface that called.
-    if (m_window->navigation)
-        m_window->navigation->raise();
-    if (m_window->markToolBar)
-        m_window->markToolBar->KeepOnTop(p);
+    if (m_wheel)
+        m_wheel->raise();
+    if (m_bar)
+        m_bar->KeepOnTop(p);
 }
 
 void QuorvelMarkHost::RaiseToolbars()
 {
-    if (m_window->navigation)
-        m_window->navigation->raise();
-    if (m_window->markToolBar)
-        m_window->markToolBar->raise();
+    if (m_wheel)
+        m_wheel->raise();
+    if (m_bar)
+        m_bar->raise();
 }
 
 void QuorvelMarkHost::ShowMainMaximized()

@@ -2,14 +2,22 @@
 
 #include "IMarkHost.h"
 
+#include <QPointer>
+
 class PenStore;
+class QNavigationWidget;
+class QVideoWidget;
+class QWinMarkToolBar;
 class Quorvel;
 
 // The main window as the annotation layers (live view and screen) see it.
 class QuorvelMarkHost : public IMarkHost
 {
 public:
-    QuorvelMarkHost(Quorvel *window, PenStore &pens) : m_window(window), m_pens(pens) {}
+    // wheel: the wheel and its palette, which the layers keep on top.
+    QuorvelMarkHost(Quorvel *window, PenStore &pens, QNavigationWidget *wheel);
+    // The video page whose zoom the eraser follows, once it exists.
+    void SetVideoPage(QVideoWidget *page);
 
     int GetCurBtnID() const override;
     int GetCurToolType() const override;
@@ -31,4 +39,7 @@ public:
 private:
     Quorvel *m_window;
     PenStore &m_pens;
+    QPointer<QNavigationWidget> m_wheel;
+    QPointer<QWinMarkToolBar> m_bar;
+    QPointer<QVideoWidget> m_videoPage;
 };

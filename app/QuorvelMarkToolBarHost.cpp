@@ -1,11 +1,12 @@
 #include "QuorvelMarkToolBarHost.h"
 
-#include "QMainWidget.h"
 #include "PenStore.h"
 #include "QNavigationWidget.h"
 #include "QVideoShowWidget.h"
-#include "QVideoWidget.h"
 #include "Quorvel.h"
+
+void QuorvelMarkToolBarHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
+void QuorvelMarkToolBarHost::SetLiveView(QVideoShowWidget *view) { m_liveView = view; }
 
 const QColor *QuorvelMarkToolBarHost::GetPalette() const { return m_pens.Palette().data(); }
 
@@ -39,14 +40,14 @@ void QuorvelMarkToolBarHost::UpdateScreenMarkLayers() { m_window.UpdateScreenMar
 
 void QuorvelMarkToolBarHost::SetLiveViewMode(int mode)
 {
-    if (m_window.mainWidget && m_window.mainWidget->videoPage)
-        m_window.mainWidget->videoPage->GetVideoShow()->SetMode(mode);
+    if (m_liveView)
+        m_liveView->SetMode(mode);
 }
 
 QRect QuorvelMarkToolBarHost::GetMainGeometry() const { return m_window.geometry(); }
 
 void QuorvelMarkToolBarHost::HideNavigationeWdget(bool hide)
 {
-    if (m_window.navigation)
-        m_window.navigation->HideNavigationeWdget(hide);
+    if (m_wheel)
+        m_wheel->HideNavigationeWdget(hide);
 }

@@ -2,7 +2,11 @@
 
 #include "IMarkToolBarHost.h"
 
+#include <QPointer>
+
 class PenStore;
+class QNavigationWidget;
+class QVideoShowWidget;
 class Quorvel;
 
 // The main window as the annotation palette sees it: the pen store and palette, its
@@ -29,7 +33,13 @@ public:
     QRect GetMainGeometry() const override;
     void HideNavigationeWdget(bool hide) override;
 
+    // The parts it serves, once they exist.
+    void SetWheel(QNavigationWidget *wheel);
+    void SetLiveView(QVideoShowWidget *view);
+
 private:
     Quorvel &m_window;
     PenStore &m_pens;
+    QPointer<QNavigationWidget> m_wheel;
+    QPointer<QVideoShowWidget> m_liveView;
 };

@@ -10,13 +10,13 @@
 #include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
 #include "Quorvel.h"
-#include "QVideoPropertyChange.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
 #include "QWindDnToolbar.h"
 #include "ResolutionStepper.h"
 #include "ScreenMetrics.h"
+#include "WindowStrategy.h"
 
 #include <mutex>
 
@@ -49,7 +49,23 @@ void QuorvelNavigationHost::SetLanguageIndex(int index) { m_window.lanuage = ind
 
 QVideoWidget *QuorvelNavigationHost::VideoPage() const
 {
-    return m_window.mainWidget ? m_window.mainWidget->videoPage : nullptr;
+    return m_videoPage;
+}
+
+void QuorvelNavigationHost::SetWheel(QNavigationWidget *wheel)
+{
+    m_wheel = wheel;
+    m_markToolBarHost.SetWheel(wheel);
+}
+
+void QuorvelNavigationHost::SetPages(QVideoWidget *video, QVisualizer *comparison, QDirectoryWidget *directory,
+                                     QScreenRecRect *recorder)
+{
+    m_videoPage = video;
+    m_comparisonPage = comparison;
+    m_directoryPage = directory;
+    m_recorderFrame = recorder;
+    m_markToolBarHost.SetLiveView(video ? video->GetVideoShow() : nullptr);
 }
 
 int QuorvelNavigationHost::GetLiveViewMode() const
@@ -160,27 +176,25 @@ long QuorvelNavigationHost::GetExposureMax()
 
 void QuorvelNavigationHost::SetAutoExposure(bool on)
 {
-    if (m_window.propertyPanel)
-        m_window.propertyPanel->SetAutoExposure(on);
+    m_window.Strategy().SetAutoExposure(on);
 }
 
 bool QuorvelNavigationHost::IsScreenRecording() const
 {
-    return m_window.mainWidget && m_window.mainWidget->recorderFrame
-        && m_window.mainWidget->recorderFrame->IsRecording();
+    return m_recorderFrame && m_recorderFrame->IsRecording();
 }
 
 void QuorvelNavigationHost::ShowScreenRecorder()
 {
-    if (m_window.mainWidget && m_window.mainWidget->recorderFrame)
-        m_window.mainWidget->recorderFrame->show();
+    if (m_recorderFrame)
+        m_recorderFrame->show();
 }
 
 bool QuorvelNavigationHost::StopScreenRecord()
 {
     if (!IsScreenRecording())
         return false;
-    return m_window.mainWidget->recorderFrame->StopRecord();
+    return m_recorderFrame->StopRecord();
 }
 
 void QuorvelNavigationHost::SetBottomBarVisible(bool on)
@@ -204,8 +218,8 @@ void QuorvelNavigationHost::ShowCameraChooser()
         QObject::connect(m_devChooser.get(), &QChangeVideoWidget::OpenningVideo,
                          [this](int n) { ChangVideoDevVBegin(n); });
         m_devChooser->SetKeepOnTop([this] {
-            if (m_window.navigation)
-                m_window.navigation->KeepOnTop(QPoint(0, 0));
+            if (m_wheel)
+                m_wheel->KeepOnTop(QPoint(0, 0));
         });
         const QRect screen = GetScreenRect();
         m_devChooser->move((screen.width() - m_devChooser->width()) / 2,
@@ -226,7 +240,7 @@ void QuorvelNavigationHost::ChangVideoDevVBegin(int nDevId)
     const int index = d && list ? int(list->indexOf(d)) : -1;
     if (index < 0)
         return;
-    QVisualizer *present = m_window.mainWidget ? m_window.mainWidget->presentPage : nullptr;
+    QVisualizer *present = m_comparisonPage;
     if (present && present->IsDeviceShown(index))
         return;
     ov->ChangeDevice(index);
@@ -248,8 +262,7 @@ void QuorvelNavigationHost::ShowAssistantWindow()
 
 void QuorvelNavigationHost::ResetVideoProperty()
 {
-    if (m_window.propertyPanel)
-        m_window.propertyPanel->ResetProperty();
+    m_window.Strategy().ResetVideoProperty();
 }
 
 void QuorvelNavigationHost::ChangeOutputType(int type)
@@ -260,13 +273,12 @@ void QuorvelNavigationHost::ChangeOutputType(int type)
 
 void QuorvelNavigationHost::DirectorySetLanguage(int index)
 {
-    if (m_window.mainWidget && m_window.mainWidget->directoryPage)
-        m_window.mainWidget->directoryPage->setLanguage(index);
+    if (m_directoryPage)
+        m_directoryPage->setLanguage(index);
 }
 
 void QuorvelNavigationHost::DirectoryRetranslateMenu()
 {
-    if (m_window.mainWidget && m_window.mainWidget->directoryPage
-        && m_window.mainWidget->directoryPage->tree())
-        m_window.mainWidget->directoryPage->tree()->retranslateMenu();
+    if (m_directoryPage && m_directoryPage->tree())
+        m_directoryPage->tree()->retranslateMenu();
 }

@@ -3,11 +3,17 @@
 #include "INavigationHost.h"
 #include "QuorvelMarkToolBarHost.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class QChangeVideoWidget;
+class QDirectoryWidget;
+class QNavigationWidget;
 class Quorvel;
+class QScreenRecRect;
 class QVideoWidget;
+class QVisualizer;
 
 // The main window as the navigation wheel and its menu see it: its slots and flags, the
 // video page, the device interface, the screen-recording frame and the directory page.
@@ -75,10 +81,19 @@ public:
     // does nothing.
     void ChangVideoDevVBegin(int nDevId);
 
+    // The parts it serves, once they exist: the wheel it hosts, then the pages.
+    void SetWheel(QNavigationWidget *wheel);
+    void SetPages(QVideoWidget *video, QVisualizer *comparison, QDirectoryWidget *directory, QScreenRecRect *recorder);
+
 private:
     QVideoWidget *VideoPage() const;
 
     Quorvel &m_window;
     QuorvelMarkToolBarHost m_markToolBarHost;
     std::unique_ptr<QChangeVideoWidget> m_devChooser;
+    QPointer<QNavigationWidget> m_wheel;
+    QPointer<QVideoWidget> m_videoPage;
+    QPointer<QVisualizer> m_comparisonPage;
+    QPointer<QDirectoryWidget> m_directoryPage;
+    QPointer<QScreenRecRect> m_recorderFrame;
 };

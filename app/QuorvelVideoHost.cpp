@@ -3,7 +3,6 @@
 #include "BuildTraits.h"
 #include "CommandIds.h"
 #include "QDirectoryWidget.h"
-#include "QMainWidget.h"
 #include "QNavigationWidget.h"
 #include "Quorvel.h"
 #include "QWinMarkToolBar.h"
@@ -14,12 +13,19 @@
 #include <QPen>
 #include <QReadLocker>
 
+void QuorvelVideoHost::SetWheel(QNavigationWidget *wheel)
+{
+    m_wheel = wheel;
+    m_bar = wheel ? wheel->GetMarkToolBar() : nullptr;
+}
+void QuorvelVideoHost::SetDirectoryPage(QDirectoryWidget *page) { m_directoryPage = page; }
+
 int QuorvelVideoHost::CurViewType() const { return m_window.m_CurViewType.load(); }
 bool QuorvelVideoHost::IsPaused() const { return m_window.paused.load(); }
 void QuorvelVideoHost::SetPaused(bool on) { m_window.paused = on; }
 bool QuorvelVideoHost::AutoCrop() const { return m_window.autoCrop.load(); }
 void QuorvelVideoHost::SwitchAutoCrop() { m_window.switchAutoCrop(); }
-void QuorvelVideoHost::SetColorModeCode(int code) { m_window.colorModeCode = code; }
+void QuorvelVideoHost::SetColorModeCode(int code) { m_colorModeCode = code; }
 
 float QuorvelVideoHost::ViewAngle() const { return m_window.viewAngle.load(); }
 
@@ -39,8 +45,8 @@ void QuorvelVideoHost::SetVideoSizeSetting(int index) { m_window.videoSize = ind
 void QuorvelVideoHost::SetMoreScanText(const QString &textId)
 {
     m_moreScanText = textId;
-    if (m_window.navigation)
-        if (QAction *entry = m_window.navigation->GetAction(QNavigationWidget::MoreScan))
+    if (m_wheel)
+        if (QAction *entry = m_wheel->GetAction(QNavigationWidget::MoreScan))
             entry->setText(GetLangString(textId));
 }
 
@@ -48,13 +54,13 @@ void QuorvelVideoHost::SetMainCursor(Qt::CursorShape shape) { m_window.setCursor
 
 int QuorvelVideoHost::MarkToolbarCurBtnID() const
 {
-    return m_window.markToolBar ? m_window.markToolBar->GetCurBtnID() : CommandIds::MarkSelect;
+    return m_bar ? m_bar->GetCurBtnID() : CommandIds::MarkSelect;
 }
 
 void QuorvelVideoHost::HideMarkPopups()
 {
-    if (QWinMarkToolBar *bar = m_window.markToolBar)
-        bar->HidePopups();
+    if (m_bar)
+        m_bar->HidePopups();
 }
 
 int QuorvelVideoHost::GetCurToolType() const { return m_window.GetCurToolType(); }
@@ -79,7 +85,7 @@ void QuorvelVideoHost::OpenInDirectoryPage(const QString &folder, const QString 
 {
     m_window.ResetMarkTool();
     m_window.switchToDirectory();
-    QDirectoryWidget *page = m_window.mainWidget ? m_window.mainWidget->directoryPage : nullptr;
+    QDirectoryWidget *page = m_directoryPage;
     if (!page)
         return;
     if (!folder.isEmpty())

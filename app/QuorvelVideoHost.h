@@ -2,6 +2,11 @@
 // The main window as the video page's host.
 #include "VideoHost.h"
 
+#include <QPointer>
+
+class QDirectoryWidget;
+class QNavigationWidget;
+class QWinMarkToolBar;
 class Quorvel;
 
 class QuorvelVideoHost : public VideoHost
@@ -44,7 +49,16 @@ public:
     // The text id the repeated-snapshot menu entry shows.
     QString MoreScanText() const { return m_moreScanText; }
 
+    // The parts it serves, once they exist.
+    void SetWheel(QNavigationWidget *wheel);
+    void SetDirectoryPage(QDirectoryWidget *page);
+
 private:
     Quorvel &m_window;
     QString m_moreScanText;
+    QPointer<QNavigationWidget> m_wheel;
+    QPointer<QWinMarkToolBar> m_bar;
+    QPointer<QDirectoryWidget> m_directoryPage;
+    // The page's colour mode: 0 true colour, 1 grey, 2 black and white, 3 inverse.
+    int m_colorModeCode = 0;
 };

@@ -36,13 +36,11 @@ BuildTraits BuildTraits::wifi()
     t.linePopupClosesOnLeave = false;
     t.screenMarkWifiTable = true;
     // The main window and its page switcher.
-    t.usbCameraWindow = false;
     t.bindComparisonPane = true;
     t.penAlphaApplies = true;
     t.wholeDegreeAngle = true;
     t.captionedBoxes = true;
     t.switcherBackground = QColor(0, 255, 0);
-    t.switcherUsbExtras = false;
     // The screen-recording frame.
     t.recordFrameOnTop = false;
     t.logFailedRecordPrepare = false;

@@ -53,14 +53,11 @@ struct BuildTraits
     bool screenMarkWifiTable = false;
 
     // The main window and its page switcher.
-    bool usbCameraWindow = true;   // property panel, companion program, device events, zoom views
     bool bindComparisonPane = false; // comparison frames go to the first active pane, which stays bound
     bool penAlphaApplies = false;  // the opacity pop-up reaches the pens (the laser line stays opaque)
     bool wholeDegreeAngle = false; // the view angle is kept in whole degrees
     bool captionedBoxes = false;   // boxes titled "STRING_TITLE" with one "STRING_MakeSure" button
     QColor switcherBackground;     // painted under the pages; invalid: nothing
-    // Page slots follow the device entry; the directory slot shows the main window.
-    bool switcherUsbExtras = true;
     // The screen-recording frame.
     bool recordFrameOnTop = true;
     bool logFailedRecordPrepare = true;

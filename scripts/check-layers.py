@@ -4,7 +4,9 @@
 Usage: check-layers.py [ROOT]   (ROOT defaults to the repository)
 Each folder below is one library; a quoted include must name a header of the file's own
 folder or of a folder of a lower rank. Folders of equal rank are peers and do not include
-each other. A folder's main.cpp is a program, not part of its library, and is not checked.
+each other. A program's own library (PROGRAM_ONLY) is included by no other library, however
+high: only its program sees it. A folder's main.cpp is a program, not part of its library,
+and is not checked.
 """
 import os
 import re
@@ -17,10 +19,12 @@ RANKS = {
     'controls': 3,
     'camera': 4,
     'views': 5, 'browser': 5,
-    'app': 6,
-    # The Wi-Fi program's parts implement what the shared pages and the main window declare.
-    'wifi': 7,
+    # The Wi-Fi program's parts implement what the pages declare, its window strategy among them.
+    'wifi': 6,
+    'app': 7,
 }
+# Only Lumaro_wifi links the Wi-Fi parts; the shared main window must build without them.
+PROGRAM_ONLY = {'wifi'}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -53,7 +57,7 @@ def main():
                     found = owners.get(os.path.basename(m.group(1)))
                     if not found or folder in found:
                         continue
-                    if any(RANKS[o] < RANKS[folder] for o in found):
+                    if any(RANKS[o] < RANKS[folder] and o not in PROGRAM_ONLY for o in found):
                         continue
                     rel = os.path.relpath(path, root)
                     faults.append(f'{rel}:{number}: includes "{m.group(1)}" of {", ".join(sorted(found))}')

@@ -5,11 +5,16 @@
 #include "OvInterface.h"
 #include "QChangeWifiWidget.h"
 #include "QNavigationWidget.h"
-#include "Quorvel.h"
+#include "QSnapWidget.h"
+#include "QInitFileSetting.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
+#include "ViewTypes.h"
 #include "WifiFullSrnMark.h"
 #include "WifiPasswordStore.h"
+#include "WindowPort.h"
+
+#include <QWidget>
 
 namespace {
 // The camera refuses shorter passwords; the panel says so before anything is sent.
@@ -44,26 +49,52 @@ QFullSrnMark *WifiWindowStrategy::MakeScreenMark(QWidget *parent, IMarkHost *hos
     return new WifiFullSrnMark(parent, host);
 }
 
-void WifiWindowStrategy::Attach(Quorvel &window)
+void WifiWindowStrategy::WheelMade()
 {
-    m_window = &window;
-    m_store->Start(window.wifiPassFound);
-    window.wifiPassFound.clear();
+    // The link's frame thread starts here; frames are dropped until the pages exist.
+    if (OvInterface *ov = GetOvInterface())
+        ov->StartPreview();
+}
+
+void WifiWindowStrategy::PagesMade()
+{
+    m_port->FollowCameraLink();
+}
+
+void WifiWindowStrategy::Attach()
+{
+    QInitFileSetting &settings = m_port->Settings();
+    m_store->Start(settings.wifiPassFound);
+    settings.wifiPassFound.clear();
 }
 
 void WifiWindowStrategy::Detach()
 {
     m_panel.reset();
-    m_window = nullptr;
+    m_port = nullptr;
+}
+
+bool WifiWindowStrategy::SwitchesTo(int viewType) const
+{
+    // The snapshot page already showing: nothing to do.
+    const QSnapWidget *snap = m_port ? m_port->SnapPage() : nullptr;
+    return !(viewType == ViewTypes::Snap && snap && snap->IsActive());
+}
+
+void WifiWindowStrategy::EnteringPage(int viewType)
+{
+    // The full-screen program comes back maximised on the pages that show it.
+    if (m_port && m_port->VideoPage() && viewType != ViewTypes::Snap && viewType != ViewTypes::Desktop)
+        m_port->Window().showMaximized();
 }
 
 void WifiWindowStrategy::SetWifi()
 {
-    if (!m_window)
+    if (!m_port)
         return;
     if (!m_panel) {
-        m_panel = std::make_unique<QChangeWifiWidget>(m_window->wifiName, m_store->Password());
-        connect(m_panel.get(), &QChangeWifiWidget::Rebootwifi, m_window, &Quorvel::ChangeWifiNameOrPass);
+        m_panel = std::make_unique<QChangeWifiWidget>(m_port->Settings().wifiName, m_store->Password());
+        connect(m_panel.get(), &QChangeWifiWidget::Rebootwifi, this, &WifiWindowStrategy::ChangeWifiNameOrPass);
         const QRect screen = GetScreenRect();
         m_panel->move((screen.width() - m_panel->width()) / 2, (screen.height() - m_panel->height()) / 2);
     }
@@ -120,11 +151,11 @@ void WifiWindowStrategy::ChangeWifiNameOrPass(int nId)
 
 void WifiWindowStrategy::ChangeWifiNameOrPasReult(int type, const QString &sent)
 {
-    if (!m_panel || !m_window)
+    if (!m_panel || !m_port)
         return;
     using P = QChangeWifiWidget;
     auto warnWeak = [this] {
-        UiServices::instance().warning(m_window, GetLangString(QStringLiteral("STRING_TITLE")),
+        UiServices::instance().warning(&m_port->Window(), GetLangString(QStringLiteral("STRING_TITLE")),
                                        GetLangString(QStringLiteral("STRING_WifiWeak")));
         // Closing the box activates the main window, which would cover the panel.
         if (m_panel && m_panel->isVisible()) {
@@ -143,7 +174,7 @@ void WifiWindowStrategy::ChangeWifiNameOrPasReult(int type, const QString &sent)
         m_panel->SetFlag(P::NameEmpty, false);
         m_panel->SetFlag(P::PassTooShort, false);
         // The name the camera took, not what the box holds by now.
-        m_window->wifiName = sent;
+        m_port->Settings().wifiName = sent;
         Refresh();
         break;
     case 2:

@@ -1,7 +1,8 @@
 #pragma once
-// The Wi-Fi program's additions to the main window: the wheel's short menu, the camera's
-// Wi-Fi panel with its field checks and command results, and the password store. The
-// settings keep the Wi-Fi name; the password lives in the store, never in the file.
+// The Wi-Fi program's additions to the main window: the wheel's short menu, the link's start
+// once the wheel exists, its size reports, the full-screen pages, the camera's Wi-Fi panel
+// with its field checks and command results, and the password store. The settings keep the
+// Wi-Fi name; the password lives in the store, never in the file.
 #include "WindowStrategy.h"
 
 #include <QObject>
@@ -27,8 +28,14 @@ public:
 
     NavigationMenuSpec MenuSpec() const override { return WifiMenu(); }
     QFullSrnMark *MakeScreenMark(QWidget *parent, IMarkHost *host) override;
-    void Attach(Quorvel &window) override;
+    void StartCamera(WindowPort &port) override { m_port = &port; }
+    void WheelMade() override;
+    void PagesMade() override;
+    void Attach() override;
     void Detach() override;
+    bool SwitchesTo(int viewType) const override;
+    void EnteringPage(int viewType) override;
+    void PageShown(int) override {}
     void SetWifi() override;
     void ChangeWifiNameOrPass(int nId) override;
     void ChangeWifiNameOrPasReult(int type, const QString &sent) override;
@@ -41,7 +48,7 @@ public:
 private:
     void Refresh();
 
-    Quorvel *m_window = nullptr;
+    WindowPort *m_port = nullptr;
     std::unique_ptr<WifiPasswordStore> m_store;
     std::unique_ptr<QChangeWifiWidget> m_panel; // a window of its own
 };

@@ -81,7 +81,7 @@ protected:
         Quorvel &w = Make();
         return w;
     }
-    QVideoPropertyChange *panel() { return window->propertyPanel; }
+    QVideoPropertyChange *panel() { return usbParts->PropertyPanel(); }
     QPoint onTrack(int i, double fraction)
     {
         const QRect t = panel()->GetTrackRect(i);

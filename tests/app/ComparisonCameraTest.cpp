@@ -43,7 +43,7 @@ TEST_F(RunningCameras, ChooserBindsTheMainAndTheSecondCameraAndRefusesTheMainOne
     EXPECT_FALSE(c0->isVisible());
     EXPECT_TRUE(view(0)->IsActive());
     EXPECT_EQ(view(0)->DevName(), mainName);
-    EXPECT_EQ(window->paneCameraCounts[0], 1);
+    EXPECT_EQ(window->GetCompareHost()->MainCameraPanes(), 1);
     EXPECT_TRUE(pane(0)->GetToolbar()->isHidden());
 
     QChangeVideoWidget *c1 = openChooser(1);
@@ -73,7 +73,7 @@ TEST_F(RunningCameras, ChooserBindsTheMainAndTheSecondCameraAndRefusesTheMainOne
     EXPECT_EQ(fileDialogs(), 2u);
     EXPECT_TRUE(view(3)->DevName().isEmpty());
     EXPECT_EQ(view(0)->DevName(), mainName);
-    EXPECT_EQ(window->paneCameraCounts[0], 1);
+    EXPECT_EQ(window->GetCompareHost()->MainCameraPanes(), 1);
 }
 
 TEST_F(RunningCameras, APenPressOnACameraPaneHoldsTheFramesUntilAfterTheRelease)

@@ -64,11 +64,11 @@ TEST_F(DeviceEvents, UnplugShowsOneBoxAndAReplugRestartsTheMainCamera)
     waitFor([] { return false; }, 200);  // the arrivals reported at start are handled
 
     ASSERT_EQ(ovTestRemoveDemoCamera(1), 0);  // the assistant camera
-    ASSERT_TRUE(waitFor([&] { return w.deviceMessageBox != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return w.DeviceMessageBox() != nullptr; }));
     EXPECT_FALSE(w.navigation->GetAction(QNavigationWidget::AssistaPreview)->isEnabled());
-    QAboutDialog *first = w.deviceMessageBox;
+    QAboutDialog *first = w.DeviceMessageBox();
     ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);  // the main camera
-    ASSERT_TRUE(waitFor([&] { return w.deviceMessageBox != first; }));
+    ASSERT_TRUE(waitFor([&] { return w.DeviceMessageBox() != first; }));
     EXPECT_EQ(visibleDeviceBoxes(), 1);
     EXPECT_FALSE(ov->IsMainCameraOpen());
 
@@ -106,8 +106,8 @@ TEST_F(DeviceEvents, FlappingCameraDuringARecordingLeavesOneBox)
     }
     EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), messages) << "a box of its own";
     EXPECT_EQ(visibleDeviceBoxes(), 1);
-    ASSERT_NE(w.deviceMessageBox, nullptr);
-    EXPECT_EQ(w.deviceMessageBox->GetText(), GetLangString(QStringLiteral("STRING_RecordCameraLeft")));
+    ASSERT_NE(w.DeviceMessageBox(), nullptr);
+    EXPECT_EQ(w.DeviceMessageBox()->GetText(), GetLangString(QStringLiteral("STRING_RecordCameraLeft")));
     EXPECT_TRUE(ov->StopRecord());
 }
 
@@ -119,11 +119,33 @@ TEST_F(DeviceEvents, AFailedRestartEndsTheProgram)
     QStringList steps;
     w.exitStepTrace = [&](const QString &step) { steps << step; };
     ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);
-    ASSERT_TRUE(waitFor([&] { return w.deviceMessageBox != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return w.DeviceMessageBox() != nullptr; }));
     ovTestForceResult("ovStartPreview", -1);
     ASSERT_GE(ovTestAddDemoCamera("62C0", 1), 0);
     ASSERT_TRUE(waitFor([&] { return w.exiting.load(); }));
     EXPECT_EQ(steps.last(), QStringLiteral("quit"));
+}
+
+// A camera mounted upright starts the live view turned a quarter; the others start straight.
+TEST_F(DeviceEvents, OnlyAPortraitCameraStartsTurned)
+{
+    const QByteArray cameras = qgetenv("OV_DEMO_CAMERAS");
+    const struct {
+        const char *cameras;
+        float angle;
+    } cases[] = {{"10A4:1", 90.0f}, {"62C0:1", 0.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cameras);
+        window.reset();
+        ov.reset();
+        qputenv("OV_DEMO_CAMERAS", c.cameras);
+        ov = std::make_unique<OvInterface>();
+        Quorvel &w = Make();
+        EXPECT_FLOAT_EQ(w.viewAngle.load(), c.angle);
+    }
+    window.reset();
+    ov.reset();
+    qputenv("OV_DEMO_CAMERAS", cameras);
 }
 
 TEST_F(DeviceEvents, FaultCheckReportsCountAndState)
@@ -131,10 +153,10 @@ TEST_F(DeviceEvents, FaultCheckReportsCountAndState)
     Quorvel &w = Make();
     ASSERT_TRUE(framesFlow());
     w.slot_findError();
-    ASSERT_NE(w.faultWindow, nullptr);
-    EXPECT_TRUE(w.faultWindow->isVisible());
+    ASSERT_NE(w.FaultWindow(), nullptr);
+    EXPECT_TRUE(w.FaultWindow()->isVisible());
     auto text = [&](const char *name) {
-        return w.faultWindow->findChild<QTextEdit *>(QLatin1String(name))->toPlainText();
+        return w.FaultWindow()->findChild<QTextEdit *>(QLatin1String(name))->toPlainText();
     };
     EXPECT_EQ(text("text_1"), QStringLiteral("当前2个摄像头连接正常."));
     EXPECT_EQ(text("text_2"), QStringLiteral("当前摄像头状态:正常使用中"));

@@ -53,16 +53,16 @@ TEST_F(ExitSoft, NoHidesTheConfirmationWhichComesBackInPlace)
 {
     Quorvel &w = Make();
     w.ExitSystem();
-    ASSERT_NE(w.exitTip, nullptr);
-    EXPECT_TRUE(w.exitTip->isVisible());
-    const QPoint at = w.exitTip->pos();
-    EXPECT_EQ(at, QPoint((1024 - w.exitTip->width()) / 2, (768 - w.exitTip->height()) / 2));
-    emit w.exitTip->ReturenYesOrNo(2);
-    EXPECT_FALSE(w.exitTip->isVisible());
+    ASSERT_NE(w.ExitTip(), nullptr);
+    EXPECT_TRUE(w.ExitTip()->isVisible());
+    const QPoint at = w.ExitTip()->pos();
+    EXPECT_EQ(at, QPoint((1024 - w.ExitTip()->width()) / 2, (768 - w.ExitTip()->height()) / 2));
+    emit w.ExitTip()->ReturenYesOrNo(2);
+    EXPECT_FALSE(w.ExitTip()->isVisible());
     EXPECT_FALSE(w.exiting.load());
-    QExitTipWidget *tip = w.exitTip;
+    QExitTipWidget *tip = w.ExitTip();
     w.ExitSystem();
-    EXPECT_EQ(w.exitTip, tip);
+    EXPECT_EQ(w.ExitTip(), tip);
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->pos(), at);
 }

@@ -86,7 +86,7 @@ TEST_F(FileNames, CompanionStartedByAbsolutePathOnlyWhenAbsentAndOnce)
         Quorvel &w = Make();
         QStringList asked;
         QList<std::pair<QString, QStringList>> started;
-        w.SetCompanionHooks(
+        usbParts->SetCompanionHooks(
             [&](const QString &name) {
                 asked << name;
                 return c.running;

@@ -1,10 +1,11 @@
 #pragma once
-// A main window in a private program folder on a forced 1024 x 768 screen, without
-// a device interface unless the test makes one.
+// The USB program's main window in a private program folder on a forced 1024 x 768 screen,
+// without a device interface unless the test makes one.
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
+#include "UsbWindowStrategy.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -27,13 +28,16 @@ protected:
     void TearDown() override
     {
         window.reset();
+        usbParts = nullptr;
         UnforceScreenMetrics();
         ProgramPaths::SetProgramFolderOverride(QString());
         ProgramPaths::SetConfigFolderOverride(QString());
     }
     Quorvel &Make()
     {
-        window = std::make_unique<Quorvel>(&slot);
+        auto strategy = std::make_unique<UsbWindowStrategy>();
+        usbParts = strategy.get();
+        window = std::make_unique<Quorvel>(&slot, std::move(strategy));
         window->picturePath = program.filePath(QStringLiteral("pictures"));
         return *window;
     }
@@ -41,4 +45,5 @@ protected:
     QTemporaryDir program;
     std::atomic<Quorvel *> slot{nullptr};
     std::unique_ptr<Quorvel> window;
+    UsbWindowStrategy *usbParts = nullptr; // the window's
 };

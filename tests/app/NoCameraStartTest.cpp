@@ -2,6 +2,7 @@
 #include "LangPackage.h"
 #include "LumaroMain.h"
 #include "ProgramPaths.h"
+#include "UsbWindowStrategy.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,12 +88,14 @@ TEST(NoCameraStart, NoSafeLockFolderIsReportedAndFails)
 namespace {
 
 // The parts the USB program starts with: its page must serve the bottom bar's buttons
-// (snapshot 60, recognition 80, freeze 90), and the window gets no Wi-Fi additions.
-TEST(UsbProgramParts, ThePageServesItsButtonsAndTheWindowHasNoAdditions)
+// (snapshot 60, recognition 80, freeze 90), and the window gets the USB program's additions.
+TEST(UsbProgramParts, ThePageServesItsButtonsAndTheWindowGetsTheUsbAdditions)
 {
     const ProgramParts parts = ProgramParts::usb();
     EXPECT_TRUE(parts.makeLink);
-    EXPECT_FALSE(parts.makeWindowStrategy);
+    ASSERT_TRUE(parts.makeWindowStrategy);
+    const std::unique_ptr<WindowStrategy> strategy = parts.makeWindowStrategy();
+    EXPECT_NE(dynamic_cast<UsbWindowStrategy *>(strategy.get()), nullptr);
     ASSERT_NE(parts.videoPage.commands, nullptr);
     for (int id : {60, 80, 90})
         EXPECT_TRUE(parts.videoPage.commands->Serves(id)) << id;

@@ -258,18 +258,18 @@ TEST_F(PageSwitch, PagesAreOneSmallerThanTheSwitcherAndGeometryFilterKeepsNormal
 
     w.setGeometry(40, 30, 600, 650);
     QApplication::processEvents();
-    const QRect normal = w.normalGeometry;
+    const QRect normal = w.NormalGeometry();
     EXPECT_EQ(normal, QRect(40, 30, 600, 650));
     const QPoint wheel = w.navigation->pos();
     w.setGeometry(0, 0, 600, 650);
     QApplication::processEvents();
     w.setGeometry(0, 0, 1024, 768);
     QApplication::processEvents();
-    EXPECT_EQ(w.normalGeometry, normal);
+    EXPECT_EQ(w.NormalGeometry(), normal);
     EXPECT_EQ(w.navigation->pos(), wheel) << "a filtered geometry leaves the wheel in place";
     w.setGeometry(50, 60, 700, 650);
     QApplication::processEvents();
-    EXPECT_EQ(w.normalGeometry, QRect(50, 60, 700, 650));
+    EXPECT_EQ(w.NormalGeometry(), QRect(50, 60, 700, 650));
     EXPECT_NE(w.navigation->pos(), wheel) << "the wheel follows an accepted geometry";
 }
 
@@ -371,29 +371,29 @@ TEST_F(PageSwitch, ZoomViewerShowsTheBackdropFirstThenTogglesWithThePicture)
     w.show();
     w.switchToVideo();
     w.ToggleZoomViewer();
-    ASSERT_NE(w.zoomBackdrop, nullptr);
-    ASSERT_NE(w.zoomPicture, nullptr);
-    EXPECT_TRUE(w.zoomBackdrop->isVisible());
-    EXPECT_FALSE(w.zoomPicture->isVisible());
-    EXPECT_EQ(w.zoomBackdrop->geometry(), QRect(0, 0, 1024, 768));
+    ASSERT_NE(w.ZoomBackdrop(), nullptr);
+    ASSERT_NE(w.ZoomPicture(), nullptr);
+    EXPECT_TRUE(w.ZoomBackdrop()->isVisible());
+    EXPECT_FALSE(w.ZoomPicture()->isVisible());
+    EXPECT_EQ(w.ZoomBackdrop()->geometry(), QRect(0, 0, 1024, 768));
     EXPECT_EQ(w.m_CurViewType.load(), 6);
     EXPECT_FALSE(w.mainWidget->videoPage->isVisible());
     EXPECT_FALSE(QFile::exists(stale));
-    EXPECT_TRUE(static_cast<qimagePrintWidget *>(w.zoomPicture)->naturalSize().isEmpty());
+    EXPECT_TRUE(static_cast<qimagePrintWidget *>(w.ZoomPicture())->naturalSize().isEmpty());
 
-    QWidget *const picture = w.zoomPicture;
+    QWidget *const picture = w.ZoomPicture();
     w.ToggleZoomViewer();
-    EXPECT_FALSE(w.zoomBackdrop->isVisible());
-    EXPECT_TRUE(w.zoomPicture->isVisible());
-    EXPECT_EQ(w.zoomPicture, picture);  // made once
+    EXPECT_FALSE(w.ZoomBackdrop()->isVisible());
+    EXPECT_TRUE(w.ZoomPicture()->isVisible());
+    EXPECT_EQ(w.ZoomPicture(), picture);  // made once
     w.ToggleZoomViewer();
-    EXPECT_TRUE(w.zoomBackdrop->isVisible());
-    EXPECT_FALSE(w.zoomPicture->isVisible());
+    EXPECT_TRUE(w.ZoomBackdrop()->isVisible());
+    EXPECT_FALSE(w.ZoomPicture()->isVisible());
 
     // Any page switch puts both away.
     w.switchToVideo();
-    EXPECT_FALSE(w.zoomBackdrop->isVisible());
-    EXPECT_FALSE(w.zoomPicture->isVisible());
+    EXPECT_FALSE(w.ZoomBackdrop()->isVisible());
+    EXPECT_FALSE(w.ZoomPicture()->isVisible());
     EXPECT_EQ(w.m_CurViewType.load(), 0);
     qputenv("XDG_DATA_HOME", oldData);
 }

@@ -60,8 +60,8 @@ TEST_F(PropertyV4l2, BrightnessDragChangesTheDevicesControl)
     OvInterface ov;
     if (!ov.IsMainCameraOpen())
         GTEST_SKIP() << "the capture device did not open as a camera";
-    Quorvel &w = Make();
-    QVideoPropertyChange *panel = w.propertyPanel;
+    Make();
+    QVideoPropertyChange *panel = usbParts->PropertyPanel();
     ASSERT_TRUE(panel);
     QVirSlider *slider = panel->GetSlider(0);
     if (slider->GetMax() <= slider->GetMin())

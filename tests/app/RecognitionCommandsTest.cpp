@@ -92,7 +92,7 @@ protected:
         img.save(path);
         return path;
     }
-    QString boxText() const { return window->deviceMessageBox ? window->deviceMessageBox->GetText() : QString(); }
+    QString boxText() const { return window->DeviceMessageBox() ? window->DeviceMessageBox()->GetText() : QString(); }
     // A printed line (none for empty text) on white paper, as a picture file.
     QString pagePicture(const QString &text)
     {
@@ -135,7 +135,7 @@ TEST_F(RecognitionCommands, AWebLinkIsOpenedOnceAndCopied)
     window->slot_barcode();
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/lesson?id=7"))}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/lesson?id=7"));
-    EXPECT_EQ(window->deviceMessageBox, nullptr);
+    EXPECT_EQ(window->DeviceMessageBox(), nullptr);
     // The screen grab with the teacher's marks is gone once the code is read.
     EXPECT_FALSE(QFile::exists(QDir(ProgramPaths::DataFolder()).filePath(QStringLiteral("2222.jpg"))));
 }
@@ -154,11 +154,11 @@ TEST_F(RecognitionCommands, AnythingButAWebLinkIsCopiedAndReportedNotOpened)
     for (const char *text : {"file:///etc/passwd", "javascript:alert(1)"}) {
         ASSERT_EQ(ovTestSetDemoPicture(codePicture(QString::fromLatin1(text)).toUtf8()), 0);
         ASSERT_TRUE(freshFrames());
-        QAboutDialog *before = window->deviceMessageBox;
+        QAboutDialog *before = window->DeviceMessageBox();
         window->slot_barcode();
         EXPECT_TRUE(opened.isEmpty()) << text;
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(text));
-        EXPECT_NE(window->deviceMessageBox, before) << "a new box replaces the old";
+        EXPECT_NE(window->DeviceMessageBox(), before) << "a new box replaces the old";
         EXPECT_EQ(boxText(), kNotALink);
     }
 }
@@ -188,7 +188,7 @@ TEST_F(RecognitionCommands, NoCodeIsReportedAfterTwoAttempts)
 TEST_F(RecognitionCommands, ProgressShowsFromZeroAndLateReportsStayHidden)
 {
     Quorvel &w = Make();
-    QProgressDialog *dlg = w.ocrProgress;
+    QProgressDialog *dlg = w.OcrProgress();
     emit ov->SetOcrValueTimer(2, 40);
     QApplication::processEvents();
     EXPECT_TRUE(dlg->isVisible());
@@ -253,7 +253,7 @@ TEST_F(RecognitionCommands, ARealRunEndsWithThePathOfItsDocument)
     w.ocrLanguageMask = 1;
     EXPECT_EQ(recognise(pagePicture(QStringLiteral("HELLO CLASS")), out),
               GetLangString(QStringLiteral("STRING_OCRPath")) + out);
-    EXPECT_FALSE(w.ocrProgress->isVisible());
+    EXPECT_FALSE(w.OcrProgress()->isVisible());
     QFile text(out);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_TRUE(text.readAll().contains("HELLO"));

@@ -12,6 +12,7 @@
 #include "QNavigationWidget.h"
 #include "QScreenRecRect.h"
 #include "QSnapWidget.h"
+#include "QVideoPropertyChange.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
@@ -225,11 +226,11 @@ TEST_F(WifiMainWindow, TheCameraSizeCountReachesTheStepperOnceAfterThePagesExist
 TEST_F(WifiMainWindow, ThePositionTimerFiresOnceASecondAfterStart)
 {
     Quorvel &w = Make();
-    ASSERT_NE(w.resolutionTimer, nullptr);
-    EXPECT_EQ(w.resolutionTimer->interval(), 1000);
+    ASSERT_NE(w.PositionTimer(), nullptr);
+    EXPECT_EQ(w.PositionTimer()->interval(), 1000);
     // The list was never fetched: the position is still unknown.
     ASSERT_TRUE(waitFor([&] { return !stepper.calls.isEmpty(); }, 10000));
-    EXPECT_FALSE(w.resolutionTimer->isActive());
+    EXPECT_FALSE(w.PositionTimer()->isActive());
     EXPECT_EQ(stepper.calls, QStringList{"index -1"});
     QTimer later;
     later.setSingleShot(true);
@@ -251,7 +252,7 @@ TEST_F(WifiMainWindow, TheCameraLinksSignalsReachTheirSlots)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         Quorvel &w = Make();
-        EXPECT_EQ(w.propertyPanel, nullptr);
+        EXPECT_EQ(w.findChild<QVideoPropertyChange *>(), nullptr);
         emit ov->GetResolutionCount(4);
         emit ov->GetResolutionIndex(2);
         ASSERT_TRUE(waitFor([&] { return stepper.calls.size() >= 2; }, 5000));
@@ -294,7 +295,7 @@ TEST_F(WifiMainWindow, ExitSoftKeepsItsOrder)
         w.ExitSoft(c.n);
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(w.exiting.load(), c.n == 1);
-        EXPECT_EQ(w.exitTip->isHidden(), c.exitTipHidden);
+        EXPECT_EQ(w.ExitTip()->isHidden(), c.exitTipHidden);
         Close();
     }
 }
