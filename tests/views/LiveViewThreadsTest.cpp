@@ -1,5 +1,6 @@
 // Frames entering the live view from a camera thread while the GUI thread zooms,
 // pans, selects and paints; run under the thread and address sanitizers.
+#include "FrameRouter.h"
 #include "QVideoShowWidget.h"
 #include "QWindDnToolbar.h"
 #include "ScreenMetrics.h"
@@ -25,6 +26,11 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
     view.resize(640, 480);
     int painted = 0;
     QObject::connect(&view, &QVideoShowWidget::VideoFramePlay, [&] { ++painted; });
+    // Captures read the region the view publishes to its router, as the main window wires it.
+    std::atomic<bool> pagesReady{true}, exiting{false};
+    std::atomic<int> viewType{0};
+    FrameRouter router(FrameRouter::Shell{pagesReady, exiting, viewType});
+    QObject::connect(&view, &QVideoShowWidget::CaptureRegionChanged, &router, &FrameRouter::PublishCaptureRegion);
 
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
@@ -35,7 +41,7 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
         b.fill(Qt::blue);
         while (!stop.load() && sent.load() < 20000) {
             view.Feed().Offer((sent.load() & 1) ? a : b);
-            const CaptureRegion r = view.GetCaptureRegion(); // what a capture request reads
+            const CaptureRegion r = router.LiveCaptureRegion(); // what a capture request reads
             if (r.mode >= 0)
                 regionsRead.fetch_add(1);
             sent.fetch_add(1);
