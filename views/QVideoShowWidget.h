@@ -64,6 +64,8 @@ public:
     // Any thread: the newest frame, shown or about to be.
     QImage CurrentImage() const { return m_feed.Newest(); }
     QImage LastImage() const { return CurrentImage(); }
+    // GUI thread: the picture the view paints (the frame it took last).
+    const QImage &ShownImage() const { return m_image; }
     int FrameCount() const { return m_feed.Count(); }
     void SetDeviceName(const QString &name) { m_feed.SetName(name); }
     QString GetDeviceName() const { return DevName(); }
