@@ -169,7 +169,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     std::thread worker([&] {
         benchmark::RunSpecifiedBenchmarks();
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // exit, not quit: quit first closes every window (the main window's close starts the
+        // program's shutdown), and a run now and then stayed in the loop after it.
+        QMetaObject::invokeMethod(&app, [&app] { app.exit(0); }, Qt::QueuedConnection);
     });
     app.exec();
     worker.join();

@@ -4,6 +4,7 @@
 // frame through the Wi-Fi main window's router (frame entry and label refresh) against one
 // through the USB main window's.
 #include "BuildTraits.h"
+#include "FrameRouter.h"
 #include "ProgramPaths.h"
 #include "WindowStrategy.h"
 #include "QMainWidget.h"
@@ -11,7 +12,9 @@
 #include "QVideoWidget.h"
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
+#include "SecretBackend.h"
 #include "WifiVideoPage.h"
+#include "WifiWindowStrategy.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -264,11 +268,20 @@ struct FakeCamera
     }
 };
 
-// A shown main window with the given video page.
+// The bench's Wi-Fi window keeps no password: no keyring answers.
+class NoKeyring : public SecretBackend
+{
+public:
+    void Read(std::function<void(bool, const QString &)> done) override { done(false, QString()); }
+    void Write(const QString &, std::function<void(bool)> done) override { done(false); }
+};
+
+// A shown main window with the given video page and its program's additions (the USB
+// program's when null).
 struct BenchWindow
 {
-    explicit BenchWindow(VideoPageParts parts)
-        : window(&slot, nullptr, nullptr, {}, std::move(parts))
+    explicit BenchWindow(VideoPageParts parts, std::unique_ptr<WindowStrategy> strategy = nullptr)
+        : window(&slot, std::move(strategy), nullptr, {}, std::move(parts))
     {
         window.show();
     }
@@ -368,8 +381,11 @@ void BM_WifiRouteAgainstUsb(benchmark::State &state)
         BenchWindow usb(VideoPageParts::usb());
         // The Wi-Fi window is built (and lives) under the Wi-Fi program's traits.
         BuildTraits::TestGuard wifiTraits(BuildTraits::wifi());
-        BenchWindow wifi(WifiVideoPage::Parts(camera.Readings()));
-        PostedCalls usbCalls({usb.View(), &usb.window}), wifiCalls({wifi.View(), &wifi.window});
+        BenchWindow wifi(WifiVideoPage::Parts(camera.Readings()),
+                         std::make_unique<WifiWindowStrategy>(std::make_unique<NoKeyring>()));
+        // The views' repaint requests and the label refreshes the routers post.
+        PostedCalls usbCalls({usb.View(), &usb.window, &usb.window.Router()}),
+            wifiCalls({wifi.View(), &wifi.window, &wifi.window.Router()});
         qApp->installEventFilter(&usbCalls);
         qApp->installEventFilter(&wifiCalls);
         RouteThread router(usb.window, wifi.window, frame);
