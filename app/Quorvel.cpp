@@ -210,6 +210,7 @@ Quorvel::~Quorvel()
     m_router->Publish({});
     m_router->SetStepper(nullptr);
     m_router->PublishAssist(nullptr, nullptr);
+    m_router->PublishCaptureRegion({});
 
     auto drop = [](auto *&p) {
         delete p;
@@ -273,8 +274,14 @@ void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
 void Quorvel::PublishRoutes(QMainWidget *pages)
 {
     FrameRouter::Routes routes;
-    if (pages->videoPage)
-        routes.live = &pages->videoPage->GetVideoShow()->Feed();
+    if (pages->videoPage) {
+        QVideoShowWidget *live = pages->videoPage->GetVideoShow();
+        routes.live = &live->Feed();
+        // Captures on camera threads read the selection from the router, never the view.
+        connect(live, &QVideoShowWidget::CaptureRegionChanged, m_router.get(), &FrameRouter::PublishCaptureRegion,
+                Qt::UniqueConnection);
+        m_router->PublishCaptureRegion(live->GetCaptureRegion());
+    }
     if (pages->snapPage)
         routes.snap = &pages->snapPage->Feed();
     m_router->Publish(routes);

@@ -5,7 +5,6 @@
 #include "QAssisDevWidget.h"
 #include "QMainWidget.h"
 #include "Quorvel.h"
-#include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "ViewModes.h"
 
@@ -32,13 +31,10 @@ OvHost::CaptureValues QuorvelHost::LiveCaptureValues() const
     CaptureValues values;
     values.autoCrop = m_window.autoCrop.load();
     values.viewAngle = m_window.viewAngle.load();
-    // The pages outlive the attached host; the view's fields are the GUI thread's, so its
-    // locked copy is read here.
-    if (m_window.mainWidget && m_window.mainWidget->videoPage) {
-        const CaptureRegion region = m_window.mainWidget->videoPage->GetVideoShow()->GetCaptureRegion();
-        values.rectSelect = region.mode == ViewModes::Select;
-        values.selection = region.selection;
-    }
+    // Camera threads ask: the live view publishes its region to the router as it changes.
+    const CaptureRegion region = m_window.Router().LiveCaptureRegion();
+    values.rectSelect = region.mode == ViewModes::Select;
+    values.selection = region.selection;
     return values;
 }
 

@@ -10,10 +10,13 @@
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
+#include "QuorvelHost.h"
 #include "TestTime.h"
+#include "ViewModes.h"
 
 #include <QSignalSpy>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -165,6 +168,45 @@ TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
     EXPECT_EQ(pane(1)->FrameCount() - before[1], 1);  // round 49 left "MAIN" here
     EXPECT_EQ(pane(2)->FrameCount() - before[2], 0);
     EXPECT_EQ(pane(3)->FrameCount() - before[3], 0);
+}
+
+TEST_F(FrameRouter, CapturesOnACameraThreadReadTheSelectionWhileItMoves)
+{
+    Make();
+    window->resize(1000, 700);
+    window->show();
+    QImage frame(800, 600, QImage::Format_RGB32);
+    frame.fill(Qt::gray);
+    live()->setImage(frame);
+    ASSERT_TRUE(waitFor([&] { return live()->IsLaidOut(); }));
+    const QuorvelHost host(*window);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread camera([&] {
+        while (!stop.load()) {
+            const OvHost::CaptureValues v = host.LiveCaptureValues(); // what a snapshot reads
+            if (v.selection.width() >= 0)
+                ++reads;
+        }
+    });
+    const QPoint origin = live()->GetImageRect().topLeft();
+    const auto bound = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(30));
+    for (int round = 0; round < 200 || (reads.load() < 200 && std::chrono::steady_clock::now() < bound); ++round) {
+        live()->SetMode(round % 3 ? ViewModes::Select : 0);
+        live()->SetSelectRect(origin + QPoint(10 + round % 50, 10), origin + QPoint(300, 200));
+        live()->MoveImage(QPoint(round % 2 ? 3 : -3, 0));
+    }
+    stop = true;
+    camera.join();
+    EXPECT_GE(reads.load(), 200);
+    // The next capture takes the selection as it stands.
+    live()->SetMode(ViewModes::Select);
+    live()->SetSelectRect(origin + QPoint(20, 20), origin + QPoint(220, 120));
+    OvHost::CaptureValues last;
+    PushFromThread([&] { last = host.LiveCaptureValues(); });
+    EXPECT_TRUE(last.rectSelect);
+    EXPECT_FALSE(last.selection.isEmpty());
+    EXPECT_EQ(last.selection, live()->GetSelectRect());
 }
 
 TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
