@@ -109,10 +109,10 @@ int main(int argc, char **argv)
     window = &w;
     w.show();
     w.switchToPresent();
-    QVisualizer *page = w.mainWidget->presentPage;
+    QVisualizer *page = w.Pages()->presentPage;
     page->SetPaneCount(18);
     page->ChangePaneCount();
-    w.mainWidget->videoPage->GetVideoShow()->SetDeviceName(QStringLiteral("MAIN"));
+    w.Pages()->videoPage->GetVideoShow()->SetDeviceName(QStringLiteral("MAIN"));
     {
         std::unique_lock lock(page->PaneListLock());
         QVideoShowWidget *other = page->Panes()[16]->GetVideoShow();

@@ -54,7 +54,7 @@ void BM_RouteWifiOverUsb(benchmark::State &state)
     using Clock = std::chrono::steady_clock;
     const QImage frame = MakeBenchFrame();
     Clock::duration usb{}, wifi{};
-    const int framesBefore = wifiWindow->mainWidget->videoPage->GetVideoShow()->FrameCount();
+    const int framesBefore = wifiWindow->Pages()->videoPage->GetVideoShow()->FrameCount();
     const long refreshesBefore = stepper.refreshes.load();
     bool usbFirst = true;
     for (auto _ : state) {
@@ -74,7 +74,7 @@ void BM_RouteWifiOverUsb(benchmark::State &state)
     state.counters["wifi_over_usb"] = double(wifi.count()) / double(usb.count());
     // The view's repaint request and the label refreshes that ran (the GUI thread may still
     // hold the last pending one).
-    const int viewPosts = wifiWindow->mainWidget->videoPage->GetVideoShow()->FrameCount() - framesBefore;
+    const int viewPosts = wifiWindow->Pages()->videoPage->GetVideoShow()->FrameCount() - framesBefore;
     state.counters["gui_events_per_frame"] = (viewPosts + double(stepper.refreshes.load() - refreshesBefore)) / frames;
 }
 
@@ -83,7 +83,7 @@ void BM_RouteToVideoPage(benchmark::State &state)
     const QImage frame = MakeBenchFrame();
     for (auto _ : state)
         window->DispatchVideoFrame(frame, QString());
-    benchmark::DoNotOptimize(window->mainWidget->videoPage->GetVideoShow()->FrameCount());
+    benchmark::DoNotOptimize(window->Pages()->videoPage->GetVideoShow()->FrameCount());
     state.SetBytesProcessed(int64_t(state.iterations()) * frame.sizeInBytes());
 }
 
