@@ -68,7 +68,7 @@ void CountReached(benchmark::State &state, const QVideoShowWidget *view, int bef
 
 const QVideoShowWidget *PaneView(Quorvel *w, int i)
 {
-    return w->mainWidget->presentPage->Panes()[i]->GetVideoShow();
+    return w->Pages()->presentPage->Panes()[i]->GetVideoShow();
 }
 
 void BM_MainFrameThrough18Panes(benchmark::State &state)
@@ -135,10 +135,10 @@ int main(int argc, char **argv)
     window = &w;
     w.show();
     w.switchToPresent();
-    QVisualizer *page = w.mainWidget->presentPage;
+    QVisualizer *page = w.Pages()->presentPage;
     page->SetPaneCount(18);
     page->ChangePaneCount();
-    w.mainWidget->videoPage->GetVideoShow()->SetDeviceName(QStringLiteral("MAIN"));
+    w.Pages()->videoPage->GetVideoShow()->SetDeviceName(QStringLiteral("MAIN"));
     {
         std::unique_lock lock(page->PaneListLock());
         QVideoShowWidget *other = page->Panes()[16]->GetVideoShow();
@@ -158,7 +158,7 @@ int main(int argc, char **argv)
         wifi = std::make_unique<Quorvel>(&wifiSlot);
         wifi->show();
         wifi->ShowPage(ViewTypes::Comparison);
-        QVisualizer *four = wifi->mainWidget->presentPage;
+        QVisualizer *four = wifi->Pages()->presentPage;
         four->SetPaneCount(4);
         four->ChangePaneCount();
         std::unique_lock lock(four->PaneListLock());

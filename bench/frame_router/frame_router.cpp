@@ -60,7 +60,7 @@ void BM_RouteWifiOverUsb(benchmark::State &state)
     // frames come); counted where they are sent.
     std::atomic<long> viewPosts{0};
     const QMetaObject::Connection counting = QObject::connect(
-        &wifiWindow->mainWidget->videoPage->GetVideoShow()->Feed(), &FrameSlot::FrameReady, [&] { ++viewPosts; });
+        &wifiWindow->Pages()->videoPage->GetVideoShow()->Feed(), &FrameSlot::FrameReady, [&] { ++viewPosts; });
     const long refreshesBefore = stepper.refreshes.load();
     bool usbFirst = true;
     for (auto _ : state) {
@@ -89,7 +89,7 @@ void BM_RouteToVideoPage(benchmark::State &state)
     const QImage frame = MakeBenchFrame();
     for (auto _ : state)
         window->DispatchVideoFrame(frame, QString());
-    benchmark::DoNotOptimize(window->mainWidget->videoPage->GetVideoShow()->FrameCount());
+    benchmark::DoNotOptimize(window->Pages()->videoPage->GetVideoShow()->FrameCount());
     state.SetBytesProcessed(int64_t(state.iterations()) * frame.sizeInBytes());
 }
 

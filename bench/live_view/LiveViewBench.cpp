@@ -285,7 +285,7 @@ struct BenchWindow
     {
         window.show();
     }
-    QVideoShowWidget *View() const { return window.mainWidget->videoPage->GetVideoShow(); }
+    QVideoShowWidget *View() const { return window.Pages()->videoPage->GetVideoShow(); }
 
     std::atomic<Quorvel *> slot{nullptr};
     Quorvel window;

@@ -26,8 +26,8 @@ namespace {
 class FrameRouter : public MainWindowFixture
 {
 protected:
-    QVideoShowWidget *live() { return window->mainWidget->videoPage->GetVideoShow(); }
-    QVisualizer *present() { return window->mainWidget->presentPage; }
+    QVideoShowWidget *live() { return window->Pages()->videoPage->GetVideoShow(); }
+    QVisualizer *present() { return window->Pages()->presentPage; }
     QVideoShowWidget *pane(int i) { return present()->Panes()[i]->GetVideoShow(); }
     void bindPane(int i, const QString &name, bool active)
     {
@@ -48,11 +48,11 @@ TEST_F(FrameRouter, MainCameraFramesGoToTheViewOfTheCurrentPage)
     };
     for (const Case &c : cases) {
         Make();
-        window->m_CurViewType = c.viewType;
-        window->mainWidget->snapPage->SetActive(c.snapActive);
+        window->State().m_CurViewType = c.viewType;
+        window->Pages()->snapPage->SetActive(c.snapActive);
         PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
         EXPECT_EQ(live()->FrameCount(), c.live) << "view type " << c.viewType;
-        EXPECT_EQ(window->mainWidget->snapPage->FrameCount(), c.snap) << "view type " << c.viewType;
+        EXPECT_EQ(window->Pages()->snapPage->FrameCount(), c.snap) << "view type " << c.viewType;
         window.reset();
     }
 }
@@ -60,11 +60,11 @@ TEST_F(FrameRouter, MainCameraFramesGoToTheViewOfTheCurrentPage)
 TEST_F(FrameRouter, NothingIsRoutedBeforePagesReadyOrAfterExiting)
 {
     Make();
-    window->pagesReady = false;
+    window->State().pagesReady = false;
     PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
     bindPane(0, QStringLiteral("0585"), true);
-    window->pagesReady = true;
-    window->exiting = true;
+    window->State().pagesReady = true;
+    window->State().exiting = true;
     PushFromThread([&] {
         window->DispatchVideoFrame(GreenTestFrame(), QString());
         window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("0585"));
@@ -76,7 +76,7 @@ TEST_F(FrameRouter, NothingIsRoutedBeforePagesReadyOrAfterExiting)
 TEST_F(FrameRouter, ComparisonPageFeedsTheFirstActiveMatchingPaneAndReportsTheOldCameraOnce)
 {
     Make();
-    window->m_CurViewType = 3;
+    window->State().m_CurViewType = 3;
     live()->SetDeviceName(QStringLiteral("OLD1"));
     live()->SetDeviceName(QStringLiteral("MAIN"));  // previous name OLD1
     bindPane(0, QStringLiteral("MAIN"), false);     // inactive: skipped
@@ -123,7 +123,7 @@ TEST_F(FrameRouter, DeviceFramesGoToTheFirstPaneByNameElseTheAssistantWindowElse
 TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
 {
     Make();
-    window->m_CurViewType = 3;
+    window->State().m_CurViewType = 3;
     live()->SetDeviceName(QStringLiteral("MAIN"));
     for (int i = 0; i < 4; ++i)
         bindPane(i, i % 2 ? QStringLiteral("MAIN") : QStringLiteral("0585"), true);
@@ -212,7 +212,7 @@ TEST_F(FrameRouter, CapturesOnACameraThreadReadTheSelectionWhileItMoves)
 TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
 {
     Make();
-    window->m_CurViewType = 3;
+    window->State().m_CurViewType = 3;
     live()->SetDeviceName(QStringLiteral("MAIN"));
     for (int i = 0; i < 4; ++i)
         bindPane(i, QStringLiteral("MAIN"), true);
@@ -229,8 +229,8 @@ TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
     ASSERT_TRUE(waitByClock([&] { return pushed.load() >= 10; }));
     ASSERT_GT(pane(0)->FrameCount(), 0);
     // What the destructor does first: close the routes, then wait for those in flight.
-    window->exiting = true;
-    window->pagesReady = false;
+    window->State().exiting = true;
+    window->State().pagesReady = false;
     { std::unique_lock routes(window->Router().Lock()); }
     const int delivered = pane(0)->FrameCount() + live()->FrameCount();
     const int pushedAtClose = pushed.load();
