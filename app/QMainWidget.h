@@ -3,12 +3,15 @@
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
+
 class QDirectoryWidget;
 class Quorvel;
 class QScreenRecRect;
 class QSnapWidget;
 class QVideoWidget;
 class QVisualizer;
+class StillImageEditor;
 
 class QMainWidget : public QWidget
 {
@@ -41,7 +44,10 @@ private:
     // The program's part of a page switch (view type).
     void PageShown(int viewType);
     void hideScreenMark();
+    void hideViewer();
     void setMainWindowVisible(bool visible);
 
     Quorvel *m_wnd;
+    // The viewer's edit image; outlives the directory page, which is deleted first.
+    std::unique_ptr<StillImageEditor> m_stillEditor;
 };

@@ -21,6 +21,7 @@ public:
     QString NewSaveFileName() override;
     void ResetMarkTool() override;
     void KeepToolbarsOnTop() override;
+    void RecognizeFile(const QString &document, const QString &picture) override;
 
     // The wheel it keeps on top, once it exists.
     void SetWheel(QNavigationWidget *wheel);
