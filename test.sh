@@ -8,8 +8,9 @@ cd "$ROOT"
 
 step() { echo "== $1 ($(date +%T))"; }
 
-step "library layers"
+step "library layers and the thread table"
 python3 scripts/check-layers.py
+python3 scripts/check-thread-locks.py
 
 step "configure and build"
 configure_main_tree

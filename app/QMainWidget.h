@@ -12,12 +12,15 @@ class QSnapWidget;
 class QVideoWidget;
 class QVisualizer;
 class StillImageEditor;
+class WindowParts;
 
 class QMainWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit QMainWidget(QWidget *parent);
+    // parts: the window's wheel, annotation toolbar and screen layers, which page switches
+    // and the recording frame follow.
+    QMainWidget(Quorvel *window, const WindowParts &parts);
     ~QMainWidget() override;
 
     void ResizePages(const QRect &geometry);
@@ -45,9 +48,12 @@ private:
     void PageShown(int viewType);
     void hideScreenMark();
     void hideViewer();
+    // Pages without the main window keep the wheel.
+    void ShowWheel();
     void setMainWindowVisible(bool visible);
 
     Quorvel *m_wnd;
+    const WindowParts &m_parts;
     // The viewer's edit image; outlives the directory page, which is deleted first.
     std::unique_ptr<StillImageEditor> m_stillEditor;
 };

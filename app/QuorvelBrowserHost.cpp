@@ -4,8 +4,7 @@
 #include "QNavigationWidget.h"
 #include "QWinMarkToolBar.h"
 #include "Quorvel.h"
-
-void QuorvelBrowserHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
+#include "WindowParts.h"
 
 QWidget *QuorvelBrowserHost::ViewerParent() const { return &m_window; }
 QString QuorvelBrowserHost::WorkFolder() const { return m_window.WorkFolder(); }
@@ -21,7 +20,7 @@ void QuorvelBrowserHost::RecognizeFile(const QString &document, const QString &p
 
 void QuorvelBrowserHost::KeepToolbarsOnTop()
 {
-    if (QNavigationWidget *navigation = m_wheel) {
+    if (QNavigationWidget *navigation = m_parts.Wheel()) {
         navigation->KeepOnTop(QPoint(0, 0));
         if (QWinMarkToolBar *bar = navigation->GetMarkToolBar())
             bar->KeepOnTop(QPoint(0, 0));
