@@ -83,7 +83,7 @@ TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTh
     };
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i == 0 ? "video page" : "comparison pane");
-        w.mainWidget->directoryPage->hideViewer();
+        w.Pages()->directoryPage->hideViewer();
         w.hide();
         // Drawing on the desktop when the link is taken.
         w.MarkToolBar()->SetCurBtnID(122);
@@ -93,11 +93,11 @@ TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTh
         EXPECT_EQ(w.State().m_CurViewType.load(), 2);
         EXPECT_EQ(w.MarkToolBar()->GetCurToolID(), 121);
         EXPECT_TRUE(w.ScreenMark()->InputLayer().isHidden());
-        const QFullSrcnImageView *made = w.mainWidget->directoryPage->madeViewer();
+        const QFullSrcnImageView *made = w.Pages()->directoryPage->madeViewer();
         EXPECT_FALSE(made && made->isVisible());
         w.show();
         links[i](w.picturePath, file); // the picture link
-        QFullSrcnImageView *viewer = w.mainWidget->directoryPage->madeViewer();
+        QFullSrcnImageView *viewer = w.Pages()->directoryPage->madeViewer();
         ASSERT_NE(viewer, nullptr);
         EXPECT_TRUE(viewer->isVisible());
         EXPECT_TRUE(viewer->isLoaded());

@@ -69,7 +69,7 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
     const QPoint link = tip->mapToGlobal(tip->GetOpenFileRect().center());
     ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(link.x()), QString::number(link.y()),
                          QStringLiteral("click"), QStringLiteral("1")}));
-    QDirectoryWidget *directoryPage = window->mainWidget->directoryPage;
+    QDirectoryWidget *directoryPage = window->Pages()->directoryPage;
     ASSERT_TRUE(WaitFor([&] { return directoryPage->madeViewer() && directoryPage->madeViewer()->isVisible(); },
                         5000))
         << "the viewer did not open; tip shown " << tip->isVisible() << " view type "

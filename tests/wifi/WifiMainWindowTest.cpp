@@ -362,7 +362,7 @@ TEST_F(WifiMainWindow, EveryPageSlotPutsTheViewerAwayTheDeviceEntryOnlyInTheUsbP
         for (const auto &s : switches) {
             SCOPED_TRACE(std::string(wifi ? "Wi-Fi " : "USB ") + s.name);
             w.show();
-            QFullSrcnImageView *viewer = w.mainWidget->directoryPage->viewer();
+            QFullSrcnImageView *viewer = w.Pages()->directoryPage->viewer();
             viewer->show();
             ASSERT_TRUE(viewer->isVisible());
             (w.Pages()->*s.slot)();

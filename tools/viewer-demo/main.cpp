@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         window.setGeometry(screen->availableGeometry());
     window.show();
 
-    QFullSrcnImageView *viewer = window.mainWidget->directoryPage->viewer();
+    QFullSrcnImageView *viewer = window.Pages()->directoryPage->viewer();
     viewer->setViewRect(QRect(QPoint(0, 0), window.size()));
     viewer->setImage(picture);
     viewer->update();
