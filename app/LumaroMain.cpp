@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
-#include <QImageReader>
 #include <QScreen>
 
 namespace {
@@ -37,11 +36,6 @@ Quorvel *GetMainWnd()
 std::atomic<Quorvel *> *MainWndSlot()
 {
     return &mainWnd;
-}
-
-void InitImageAllocationLimit()
-{
-    QImageReader::setAllocationLimit(kImageAllocationLimitMb);
 }
 
 int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramParts &parts)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildTraits.h"
+#include "ImageAllocationLimit.h"
 #include "ProgramParts.h"
 
 #include <QString>
@@ -8,9 +9,3 @@
 // The program: one instance, the user's language, the camera check, the main window and
 // the event loop. Returns the exit code.
 int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramParts &parts);
-
-// Qt refuses to decode pictures above 128 MB by default, which turns away a 36-megapixel
-// photo. Both programs and the test harness raise the limit once, at start, for every
-// reader in the process (the camera library's loads too).
-constexpr int kImageAllocationLimitMb = 1024; // 4 bytes a pixel: about 268 megapixels
-void InitImageAllocationLimit();

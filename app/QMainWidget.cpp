@@ -4,7 +4,6 @@
 #include "OvInterface.h"
 #include "OvVideoDevice.h"
 #include "QDirectoryWidget.h"
-#include "QFullSrcnImageView.h"
 #include "QFullSrnMark.h"
 #include "QNavigationWidget.h"
 #include "QScreenRecRect.h"
@@ -14,6 +13,7 @@
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
 #include "QWinMarkToolBar.h"
+#include "StillImageEditor.h"
 #include "ViewModes.h"
 #include "ViewTypes.h"
 #include "WindowParts.h"
@@ -27,6 +27,7 @@ QMainWidget::QMainWidget(Quorvel *window, const WindowParts &parts)
     : QWidget(window)
     , m_wnd(window)
     , m_parts(parts)
+    , m_stillEditor(std::make_unique<StillImageEditor>())
 {
     // The page's device seam is a child of the switcher, so it outlives the page deleted below.
     OvInterface *ov = GetOvInterface();
@@ -36,7 +37,9 @@ QMainWidget::QMainWidget(Quorvel *window, const WindowParts &parts)
     videoPage->show();
     presentPage = new QVisualizer(this, m_wnd ? m_wnd->GetCompareHost() : nullptr, m_wnd);
     presentPage->hide();
-    directoryPage = new QDirectoryWidget(this);
+    // The main window is always the parent: it is the browser's host.
+    Q_ASSERT(m_wnd);
+    directoryPage = new QDirectoryWidget(m_wnd->GetBrowserHost(), *m_stillEditor, this);
     directoryPage->hide();
     recorderFrame = new QScreenRecRect(nullptr);
     recorderFrame->hide();
@@ -141,15 +144,12 @@ void QMainWidget::PageShown(int viewType)
         m_wnd->Strategy().PageShown(viewType);
 }
 
-namespace {
-void hideViewer()
+void QMainWidget::hideViewer()
 {
     // The viewer is a child of the main window over every page: a page shown under it
     // could not be reached.
-    if (QFullSrcnImageView::exists())
-        QFullSrcnImageView::instance()->hide();
-}
-
+    if (directoryPage)
+        directoryPage->hideViewer();
 }
 
 void QMainWidget::hideScreenMark()

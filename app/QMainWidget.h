@@ -3,12 +3,15 @@
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
+
 class QDirectoryWidget;
 class Quorvel;
 class QScreenRecRect;
 class QSnapWidget;
 class QVideoWidget;
 class QVisualizer;
+class StillImageEditor;
 class WindowParts;
 
 class QMainWidget : public QWidget
@@ -44,10 +47,13 @@ private:
     // The program's part of a page switch (view type).
     void PageShown(int viewType);
     void hideScreenMark();
+    void hideViewer();
     // Pages without the main window keep the wheel.
     void ShowWheel();
     void setMainWindowVisible(bool visible);
 
     Quorvel *m_wnd;
     const WindowParts &m_parts;
+    // The viewer's edit image; outlives the directory page, which is deleted first.
+    std::unique_ptr<StillImageEditor> m_stillEditor;
 };

@@ -83,10 +83,8 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
 {
     // From a camera thread; the comparison page hears it on the GUI thread.
     connect(m_router.get(), &FrameRouter::PaneCameraStopped, this, &Quorvel::ConsigWndDevStoped);
-    if (m_mainWndSlot) {
+    if (m_mainWndSlot)
         m_mainWndSlot->store(this);
-        BrowserHost::Install(m_browserHost.get());
-    }
     InitScreenMetrics();
     m_values.saveFolder = picturePath;
 
@@ -171,7 +169,6 @@ Quorvel::~Quorvel()
     if (m_mainWndSlot) {
         Quorvel *self = this;
         m_mainWndSlot->compare_exchange_strong(self, nullptr);
-        BrowserHost::Remove(m_browserHost.get());
     }
     if (OvInterface *ov = GetOvInterface()) {
         ov->DetachHost();
@@ -597,6 +594,11 @@ IMarkHost *Quorvel::GetMarkHost() const
 CompareHost *Quorvel::GetCompareHost() const
 {
     return m_compareHost.get();
+}
+
+BrowserHost &Quorvel::GetBrowserHost() const
+{
+    return *m_browserHost;
 }
 
 AssistHost *Quorvel::GetAssistHost() const

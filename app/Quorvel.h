@@ -27,6 +27,7 @@
 #include <vector>
 
 class QAboutDialog;
+class BrowserHost;
 class QExitTipWidget;
 class IMarkHost;
 class QFullSrnMark;
@@ -111,6 +112,8 @@ public:
     IMarkHost *GetMarkHost() const;
     // What the comparison page asks of this window.
     CompareHost *GetCompareHost() const;
+    // What the picture viewer and the directory page ask of this window.
+    BrowserHost &GetBrowserHost() const;
     // What the assistant window asks of this window.
     AssistHost *GetAssistHost() const;
     // The video page's resolution stepper (null with the USB bar).

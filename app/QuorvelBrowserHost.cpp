@@ -1,5 +1,6 @@
 #include "QuorvelBrowserHost.h"
 
+#include "OvInterface.h"
 #include "QNavigationWidget.h"
 #include "QWinMarkToolBar.h"
 #include "Quorvel.h"
@@ -10,6 +11,12 @@ QString QuorvelBrowserHost::WorkFolder() const { return m_window.WorkFolder(); }
 int QuorvelBrowserHost::LanguageIndex() const { return m_window.lanuage; }
 QString QuorvelBrowserHost::NewSaveFileName() { return m_window.NewSaveFileName(); }
 void QuorvelBrowserHost::ResetMarkTool() { m_window.ResetMarkTool(); }
+
+void QuorvelBrowserHost::RecognizeFile(const QString &document, const QString &picture)
+{
+    if (OvInterface *ov = GetOvInterface())
+        ov->RecognizeFile(document, picture, false, QRect(0, 0, 0, 0));
+}
 
 void QuorvelBrowserHost::KeepToolbarsOnTop()
 {

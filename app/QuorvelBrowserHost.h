@@ -20,6 +20,7 @@ public:
     QString NewSaveFileName() override;
     void ResetMarkTool() override;
     void KeepToolbarsOnTop() override;
+    void RecognizeFile(const QString &document, const QString &picture) override;
 
 private:
     Quorvel &m_window;

@@ -4,9 +4,8 @@
 
 class QWidget;
 
-// The main-window services the picture viewer and the directory page use. The main window
-// installs its adapter for its lifetime; without one the browser works alone (no parent
-// for the viewer, no work folder). Install, Remove and Installed: GUI thread only.
+// The main-window services the picture viewer and the directory page use, handed to them
+// when they are made. GUI thread only.
 class BrowserHost
 {
 public:
@@ -24,9 +23,6 @@ public:
     virtual void ResetMarkTool() = 0;
     // The navigation wheel and its annotation toolbar stay above the viewer.
     virtual void KeepToolbarsOnTop() = 0;
-
-    static void Install(BrowserHost *host);
-    // Removes `host` if it is the one installed.
-    static void Remove(BrowserHost *host);
-    static BrowserHost *Installed();
+    // Starts the recognition of the picture file `picture` into `document`.
+    virtual void RecognizeFile(const QString &document, const QString &picture) = 0;
 };

@@ -30,8 +30,9 @@ bool acceptableName(const QString &name)
 
 } // namespace
 
-QDirTreeWidget::QDirTreeWidget(QWidget *parent)
+QDirTreeWidget::QDirTreeWidget(const BrowserHost &host, QWidget *parent)
     : QTreeWidget(parent)
+    , m_host(host)
     , m_folderIcon(QStringLiteral(":/res/img/resource/static/dir.png"))
 {
     setStyleSheet(QStringLiteral("QTreeView::item:hover{background-color:rgb(0,255,0,50)}"
@@ -47,13 +48,12 @@ QDirTreeWidget::QDirTreeWidget(QWidget *parent)
     connect(m_openAction, &QAction::triggered, this, &QDirTreeWidget::onOpenFolder);
 }
 
-QString QDirTreeWidget::workFolder()
+QString QDirTreeWidget::workFolder() const
 {
-    const BrowserHost *host = BrowserHost::Installed();
-    return host ? host->WorkFolder() : QString();
+    return m_host.WorkFolder();
 }
 
-QString QDirTreeWidget::folderOf(const QTreeWidgetItem *item)
+QString QDirTreeWidget::folderOf(const QTreeWidgetItem *item) const
 {
     const QString rel = item ? item->whatsThis(0) : QString();
     return QDir::cleanPath(rel.isEmpty() ? workFolder() : workFolder() + QLatin1Char('/') + rel);

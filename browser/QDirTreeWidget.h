@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class BrowserHost;
 class QAction;
 class QMenu;
 namespace lumaro { class QInputDialog; }
@@ -19,7 +20,8 @@ public:
     // types and clicks instead of waiting on a modal window.
     using DialogRunner = std::function<int(lumaro::QInputDialog *)>;
 
-    explicit QDirTreeWidget(QWidget *parent = nullptr);
+    // The host gives the work folder; it outlives the tree.
+    explicit QDirTreeWidget(const BrowserHost &host, QWidget *parent = nullptr);
 
     void retranslateMenu();
     // Expands the item whose folder is `path` (the first in tree order).
@@ -28,8 +30,8 @@ public:
     void forgetCurrentItem() { m_current = nullptr; }
 
     // The folder of `item`: work folder + "/" + its whatsThis, cleaned.
-    static QString folderOf(const QTreeWidgetItem *item);
-    static QString workFolder();
+    QString folderOf(const QTreeWidgetItem *item) const;
+    QString workFolder() const;
 
     void setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
     lumaro::QInputDialog *nameDialog() const { return m_dialog; }
@@ -49,6 +51,7 @@ protected:
 private:
     int runDialog();
 
+    const BrowserHost &m_host;
     QTreeWidgetItem *m_current = nullptr;
     QMenu *m_menu = nullptr;
     QAction *m_newAction = nullptr;

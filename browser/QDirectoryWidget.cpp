@@ -5,12 +5,12 @@
 #include "FailureTexts.h"
 #include "FileHelpers.h"
 #include "LangPackage.h"
-#include "OvInterface.h"
 #include "QDirTreeWidget.h"
 #include "QFullSrcnImageView.h"
 #include "QImageWidget.h"
 #include "QThumbItemWidget.h"
 #include "SaveFileNames.h"
+#include "StillImageEditor.h"
 #include "UiServices.h"
 #include "ZelcorLibrary.h"
 
@@ -33,11 +33,6 @@ QString s_libraryPath;
 QString lang(const char *id)
 {
     return GetLangString(QString::fromLatin1(id));
-}
-
-QString workFolder()
-{
-    return QDirTreeWidget::workFolder();
 }
 
 QString fromLib(const char *path)
@@ -120,8 +115,10 @@ bool QDirectoryWidget::hasLibrary() const
 
 // ---- construction
 
-QDirectoryWidget::QDirectoryWidget(QWidget *parent)
+QDirectoryWidget::QDirectoryWidget(BrowserHost &host, StillImageEditor &editor, QWidget *parent)
     : QWidget(parent)
+    , m_browserHost(host)
+    , m_editor(editor)
 {
     s_page = this;
     m_folderIcon = QIcon(QStringLiteral(":/res/img/resource/static/dir.png"));
@@ -133,7 +130,7 @@ QDirectoryWidget::QDirectoryWidget(QWidget *parent)
 
     loadLibrary();
 
-    m_tree = new QDirTreeWidget(this);
+    m_tree = new QDirTreeWidget(m_browserHost, this);
     m_tree->setHeaderLabel(lang("STRING_ContentsPath"));
     m_tree->show();
     addRootItem();
@@ -166,10 +163,10 @@ QDirectoryWidget::QDirectoryWidget(QWidget *parent)
             m_zelcor->setOcr(m_control, &ocrCallback, this);
     }
 
-    m_folderText = workFolder();
+    m_folderText = m_browserHost.WorkFolder();
     m_preview = new QImageWidget(this);
     m_preview->show();
-    showFolder(workFolder());
+    showFolder(m_browserHost.WorkFolder());
 
     connect(m_tree, &QDirTreeWidget::CurFolderChangedSignal, this, &QDirectoryWidget::onDirectoryChange);
 }
@@ -178,6 +175,8 @@ QDirectoryWidget::~QDirectoryWidget()
 {
     if (s_page == this)
         s_page = nullptr;
+    // A child of the main window, but it uses the editor and the host it was given here.
+    delete m_viewer.data();
     m_tree->forgetCurrentItem();
     delete m_tree;
     delete m_preview;
@@ -186,6 +185,24 @@ QDirectoryWidget::~QDirectoryWidget()
     m_tree = nullptr;
     m_preview = nullptr;
     m_host = nullptr;
+}
+
+QFullSrcnImageView *QDirectoryWidget::viewer()
+{
+    if (!m_viewer)
+        m_viewer = new QFullSrcnImageView(m_browserHost.ViewerParent(), m_editor, m_browserHost);
+    return m_viewer;
+}
+
+QFullSrcnImageView *QDirectoryWidget::madeViewer() const
+{
+    return m_viewer;
+}
+
+void QDirectoryWidget::hideViewer()
+{
+    if (m_viewer)
+        m_viewer->hide();
 }
 
 // ---- layout and painting
@@ -215,12 +232,10 @@ void QDirectoryWidget::resizeEvent(QResizeEvent *)
 void QDirectoryWidget::setViewRect(QRect r)
 {
     m_origin = QPoint(r.left() + 310, r.top() + 23);
-    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
-    if (viewer) {
-        viewer->setViewRect(r);
-        if (!viewer->isLoaded())
-            viewer->hide();
-    }
+    QFullSrcnImageView *shown = viewer();
+    shown->setViewRect(r);
+    if (!shown->isLoaded())
+        shown->hide();
     m_host->resize(r.width() - 300, r.height() - 23);
     m_host->move(301, 24);
     if (m_control > 0 && m_zelcor->reSizes)
@@ -246,10 +261,9 @@ void QDirectoryWidget::focusInEvent(QFocusEvent *)
 
 void QDirectoryWidget::showWorkFolder()
 {
-    if (const BrowserHost *host = BrowserHost::Installed())
-        setLanguage(host->LanguageIndex());
-    m_folderText = workFolder();
-    showFolder(workFolder());
+    setLanguage(m_browserHost.LanguageIndex());
+    m_folderText = m_browserHost.WorkFolder();
+    showFolder(m_browserHost.WorkFolder());
 }
 
 void QDirectoryWidget::mousePressEvent(QMouseEvent *event)
@@ -281,12 +295,12 @@ void QDirectoryWidget::addRootItem()
 
 void QDirectoryWidget::reloadTree()
 {
-    fillTree(workFolder());
+    fillTree(m_browserHost.WorkFolder());
 }
 
 bool QDirectoryWidget::fillTree(const QString &folder)
 {
-    const QString work = workFolder();
+    const QString work = m_browserHost.WorkFolder();
     if (work.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     const QString clean = QDir::cleanPath(folder);
@@ -320,7 +334,7 @@ void QDirectoryWidget::refreshWorkFolder()
     m_root = nullptr;
     addRootItem();
     reloadTree();
-    showFolder(workFolder());
+    showFolder(m_browserHost.WorkFolder());
 }
 
 // ---- the thumbnails
@@ -369,15 +383,14 @@ void QDirectoryWidget::onThumbClick(const QString &path)
 
 void QDirectoryWidget::onThumbEdit(const QString &path)
 {
-    if (QFullSrcnImageView *viewer = QFullSrcnImageView::instance()) {
-        connect(viewer, &QFullSrcnImageView::Hidden, this, &QDirectoryWidget::onViewerHidden, Qt::UniqueConnection);
-        viewer->setImage(path);
-        viewer->update();
-        // The host is a native window and X stacks it over the viewer, a plain child of the
-        // main window: left mapped, it would take the viewer's clicks and hide its picture.
-        m_host->hide();
-        viewer->show();
-    }
+    QFullSrcnImageView *shown = viewer();
+    connect(shown, &QFullSrcnImageView::Hidden, this, &QDirectoryWidget::onViewerHidden, Qt::UniqueConnection);
+    shown->setImage(path);
+    shown->update();
+    // The host is a native window and X stacks it over the viewer, a plain child of the
+    // main window: left mapped, it would take the viewer's clicks and hide its picture.
+    m_host->hide();
+    shown->show();
 }
 
 void QDirectoryWidget::onThumbUpdate()
@@ -414,7 +427,7 @@ void QDirectoryWidget::onItemClicked(QListWidgetItem *)
 void QDirectoryWidget::onThumbOcr(const QString &path)
 {
     const QString document =
-        SaveFileNames::Ask(this, lang("STRING_SAVE_AS"), workFolder(), tr(SaveFileNames::kDocumentFilter));
+        SaveFileNames::Ask(this, lang("STRING_SAVE_AS"), m_browserHost.WorkFolder(), tr(SaveFileNames::kDocumentFilter));
     if (document.isEmpty())
         return;
     // Nothing is created before the result is written: a failed or cancelled run leaves
@@ -423,6 +436,5 @@ void QDirectoryWidget::onThumbOcr(const QString &path)
         UiServices::instance().information(nullptr, lang("STRING_TITLE"), OcrCannotSaveText(document));
         return;
     }
-    if (OvInterface *ov = GetOvInterface())
-        ov->RecognizeFile(document, path, false, QRect(0, 0, 0, 0));
+    m_browserHost.RecognizeFile(document, path);
 }

@@ -2,32 +2,44 @@
 
 #include <QIcon>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 
+class BrowserHost;
 class QDirTreeWidget;
+class QFullSrcnImageView;
 class QImageWidget;
 class QListWidgetItem;
 class QThumbItemWidget;
 class QTreeWidgetItem;
+class StillImageEditor;
 class ZelcorLibrary;
 
 // The page that browses the saved files: the work folder as a tree, a preview under it,
 // and the current folder's thumbnails drawn by the thumbnail library loaded at run time.
-// Without the library the tree, the preview and the header keep working.
+// Without the library the tree, the preview and the header keep working. A picture opens in
+// the full-screen viewer the page makes on first use; host and editor outlive the page.
 class QDirectoryWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit QDirectoryWidget(QWidget *parent = nullptr);
+    QDirectoryWidget(BrowserHost &host, StillImageEditor &editor, QWidget *parent = nullptr);
     ~QDirectoryWidget() override;
 
     void setViewRect(QRect r);
     // Any index: the main window's may be -1 or beyond the known languages.
     void setLanguage(int index);
     void refreshWorkFolder();
+
+    // The viewer, a child of the host's viewer parent, made on first use.
+    QFullSrcnImageView *viewer();
+    // Null while none is made.
+    QFullSrcnImageView *madeViewer() const;
+    // A page shown under the viewer could not be reached.
+    void hideViewer();
 
     // The library is taken from the program folder only, never from the current
     // directory. Tests point it elsewhere; an empty path restores the program folder.
@@ -73,6 +85,9 @@ private:
     void showFolder(const QString &folder);
     void showWorkFolder();
 
+    BrowserHost &m_browserHost;
+    StillImageEditor &m_editor;
+    QPointer<QFullSrcnImageView> m_viewer;
     QDirTreeWidget *m_tree = nullptr;
     QImageWidget *m_preview = nullptr;
     QThumbItemWidget *m_host = nullptr;

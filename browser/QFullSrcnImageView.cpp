@@ -7,7 +7,6 @@
 #include "FileHelpers.h"
 #include "GeometryHelpers.h"
 #include "LangPackage.h"
-#include "OvInterface.h"
 #include "QAutoCloseMsgBox.h"
 #include "QFullSrnPanel.h"
 #include "QLeftHand.h"
@@ -16,6 +15,7 @@
 #include "RasterHelpers.h"
 #include "SaveFileNames.h"
 #include "ScreenMetrics.h"
+#include "StillImageEditor.h"
 #include "UiServices.h"
 
 #include <QDir>
@@ -26,31 +26,10 @@ namespace {
 QString Text(const char *id) { return GetLangString(QString::fromLatin1(id)); }
 } // namespace
 
-namespace {
-QPointer<QFullSrcnImageView> &viewerSlot()
-{
-    static QPointer<QFullSrcnImageView> viewer;
-    return viewer;
-}
-}
-
-QFullSrcnImageView *QFullSrcnImageView::instance()
-{
-    QPointer<QFullSrcnImageView> &viewer = viewerSlot();
-    if (!viewer) {
-        const BrowserHost *host = BrowserHost::Installed();
-        viewer = new QFullSrcnImageView(host ? host->ViewerParent() : nullptr);
-    }
-    return viewer;
-}
-
-bool QFullSrcnImageView::exists()
-{
-    return !viewerSlot().isNull();
-}
-
-QFullSrcnImageView::QFullSrcnImageView(QWidget *parent)
+QFullSrcnImageView::QFullSrcnImageView(QWidget *parent, StillImageEditor &editor, BrowserHost &host)
     : QWidget(parent)
+    , m_editor(editor)
+    , m_host(host)
 {
     const ViewerTraits &traits = BuildTraits::current().viewer;
     setWindowFlags(traits.wholeScreen ? Qt::WindowFlags(Qt::FramelessWindowHint)
@@ -69,11 +48,11 @@ QFullSrcnImageView::QFullSrcnImageView(QWidget *parent)
     m_panel->show();
 
     // Both float over the main window; without one they float over the viewer.
-    QWidget *host = parent ? parent : this;
-    m_toast = new QAutoCloseMsgBox(traits.toastOnViewer ? this : host, QString());
+    QWidget *floatOver = parent ? parent : this;
+    m_toast = new QAutoCloseMsgBox(traits.toastOnViewer ? this : floatOver, QString());
     m_toast->hide();
     if (traits.splitMode) {
-        m_splitPanel = new QSplitPicWidget(host);
+        m_splitPanel = new QSplitPicWidget(floatOver);
         m_splitPanel->hide();
         connect(m_splitPanel, &QSplitPicWidget::pastBtnClick, this, &QFullSrcnImageView::OnSplitWdBtnClick);
     }
@@ -118,8 +97,7 @@ void QFullSrcnImageView::setImage(const QString &path)
 {
     if (QDir::cleanPath(path) != QDir::cleanPath(m_path)) {
         clearHistory();
-        if (OvInterface *ov = GetOvInterface())
-            ov->ReleaseStillImage();
+        m_editor.ReleaseStillImage();
     }
     loadPicture(path);
 }
@@ -282,11 +260,9 @@ void QFullSrcnImageView::showEvent(QShowEvent *)
     m_rightHand->show();
     m_panel->show();
     // The next edit reads the file afresh.
-    if (OvInterface *ov = GetOvInterface())
-        ov->ReleaseStillImage();
+    m_editor.ReleaseStillImage();
     // The navigation bar and its annotation toolbar stay over the viewer.
-    if (BrowserHost *host = BrowserHost::Installed())
-        host->KeepToolbarsOnTop();
+    m_host.KeepToolbarsOnTop();
 }
 
 void QFullSrcnImageView::hideEvent(QHideEvent *event)
@@ -326,8 +302,7 @@ QString QFullSrcnImageView::neighbourPath(int direction)
             showToast("STRING_IsLastPicture");
     }
     if (!result.isEmpty() && IsImageFileName(result))
-        if (OvInterface *ov = GetOvInterface())
-            ov->ReleaseStillImage();
+        m_editor.ReleaseStillImage();
     return result;
 }
 
@@ -371,23 +346,20 @@ void QFullSrcnImageView::warn(const QString &textId, QWidget *parent)
 
 void QFullSrcnImageView::edit(EditOp op)
 {
-    OvInterface *ov = GetOvInterface();
-    if (!ov)
-        return;
     pushHistory();
-    (ov->*op)(m_path, &m_picture);
+    (m_editor.*op)(m_path, &m_picture);
     update();
 }
 
-void QFullSrcnImageView::doAutoCrop() { edit(&OvInterface::AutoCropStillImage); }
-void QFullSrcnImageView::doEmboss() { edit(&OvInterface::EmbossStillImage); }
-void QFullSrcnImageView::doThresh() { edit(&OvInterface::ThreshStillImage); }
-void QFullSrcnImageView::doFilter() { edit(&OvInterface::FilterStillImage); }
-void QFullSrcnImageView::doDelBack() { edit(&OvInterface::DelBackStillImage); }
-void QFullSrcnImageView::doRotateLeft() { edit(&OvInterface::RotateLeftStillImage); }
-void QFullSrcnImageView::doRotateRight() { edit(&OvInterface::RotateRightStillImage); }
-void QFullSrcnImageView::doSharpen() { edit(&OvInterface::SharpenStillImage); }
-void QFullSrcnImageView::doSoften() { edit(&OvInterface::SoftenStillImage); }
+void QFullSrcnImageView::doAutoCrop() { edit(&StillImageEditor::AutoCropStillImage); }
+void QFullSrcnImageView::doEmboss() { edit(&StillImageEditor::EmbossStillImage); }
+void QFullSrcnImageView::doThresh() { edit(&StillImageEditor::ThreshStillImage); }
+void QFullSrcnImageView::doFilter() { edit(&StillImageEditor::FilterStillImage); }
+void QFullSrcnImageView::doDelBack() { edit(&StillImageEditor::DelBackStillImage); }
+void QFullSrcnImageView::doRotateLeft() { edit(&StillImageEditor::RotateLeftStillImage); }
+void QFullSrcnImageView::doRotateRight() { edit(&StillImageEditor::RotateRightStillImage); }
+void QFullSrcnImageView::doSharpen() { edit(&StillImageEditor::SharpenStillImage); }
+void QFullSrcnImageView::doSoften() { edit(&StillImageEditor::SoftenStillImage); }
 
 void QFullSrcnImageView::pushHistory()
 {
@@ -420,8 +392,7 @@ void QFullSrcnImageView::doUndo()
     std::swap(m_picture, *m_history[m_cursor]);
     // The restored picture belongs to the path shown now (after a recombination, the
     // new file), so the next edit works on it and not on a file from disk.
-    if (OvInterface *ov = GetOvInterface())
-        ov->SetStillImage(m_picture, m_path);
+    m_editor.SetStillImage(m_picture, m_path);
     update();
 }
 
@@ -431,26 +402,22 @@ void QFullSrcnImageView::doRedo()
         return;
     std::swap(m_picture, *m_history[m_cursor]);
     ++m_cursor;
-    if (OvInterface *ov = GetOvInterface())
-        ov->SetStillImage(m_picture, m_path);
+    m_editor.SetStillImage(m_picture, m_path);
     update();
 }
 
 void QFullSrcnImageView::doSave()
 {
-    OvInterface *ov = GetOvInterface();
-    if (!ov || !ov->HasStillImage()) {
-        if (BrowserHost *host = BrowserHost::Installed())
-            host->ResetMarkTool();
+    if (!m_editor.HasStillImage()) {
+        m_host.ResetMarkTool();
         warn(QStringLiteral("STRING_ImageNoNeedSave"), this);
         return;
     }
-    const BrowserHost *host = BrowserHost::Installed();
-    const QString name = SaveFileNames::Ask(this, Text("STRING_SAVE_AS"), host ? host->WorkFolder() : QString(),
-                                            tr("(*.png);;(*.bmp);;(*.jpg)"));
+    const QString name =
+        SaveFileNames::Ask(this, Text("STRING_SAVE_AS"), m_host.WorkFolder(), tr("(*.png);;(*.bmp);;(*.jpg)"));
     if (name.isEmpty())
         return;
-    if (ov->SaveStillImage(name, m_path) != 0) {
+    if (m_editor.SaveStillImage(name, m_path) != 0) {
         qCWarning(lcBrowser, "viewer: cannot save %s", qPrintable(name));
         warn(QStringLiteral("STRING_SaveImageFailed"), this);
     }
@@ -526,10 +493,6 @@ void QFullSrcnImageView::doSplit()
     }
     if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
         return;
-    BrowserHost *host = BrowserHost::Installed();
-    OvInterface *ov = GetOvInterface();
-    if (!host || !ov)
-        return;
     m_splitMode = false;
     update();
 
@@ -545,8 +508,8 @@ void QFullSrcnImageView::doSplit()
             const QRectF tile = QRectF(area.left() + j * cw, area.top() + i * rh, cw, rh).intersected(bounds);
             if (tile.width() < 1 || tile.height() < 1)
                 continue;
-            const QString name = host->NewSaveFileName();
-            if (ov->SaveImageRegion(name, m_picture, tile) != 0) {
+            const QString name = m_host.NewSaveFileName();
+            if (m_editor.SaveImageRegion(name, m_picture, tile) != 0) {
                 qCWarning(lcBrowser, "viewer: tile %s not written", qPrintable(name));
                 allWritten = false;
             }
@@ -566,15 +529,11 @@ void QFullSrcnImageView::docompass()
         return;
     if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
         return;
-    BrowserHost *host = BrowserHost::Installed();
-    OvInterface *ov = GetOvInterface();
-    if (!host || !ov)
-        return;
     const QRectF area = MapRectToImage(m_drawnRect, m_picture, QRectF(m_selection))
                             .intersected(QRectF(0, 0, m_picture.width(), m_picture.height()));
     const bool cellsFit = area.width() / m_columns >= 1 && area.height() / m_rows >= 1;
-    const QString name = cellsFit ? host->NewSaveFileName() : QString();
-    if (!cellsFit || ov->ComposeImageCells(name, m_picture, area, m_rows, m_columns) != 0) {
+    const QString name = cellsFit ? m_host.NewSaveFileName() : QString();
+    if (!cellsFit || m_editor.ComposeImageCells(name, m_picture, area, m_rows, m_columns) != 0) {
         // Picture, path and history stay as they were.
         qCWarning(lcBrowser, "viewer: recombined picture %s not written", qPrintable(name));
         warn(QStringLiteral("STRING_SaveImageFailed"), this);
@@ -583,8 +542,7 @@ void QFullSrcnImageView::docompass()
     pushHistory();
     resetSplit();
     // The history stays: an undo brings back the picture before the recombination.
-    if (OvInterface *editor = GetOvInterface())
-        editor->ReleaseStillImage();
+    m_editor.ReleaseStillImage();
     loadPicture(name);
     repaint();
 }

@@ -13,14 +13,15 @@
 #include <array>
 #include <memory>
 
-class OvInterface;
+class BrowserHost;
 class QFullSrnPanel;
 class QLeftHand;
 class QRightHand;
+class StillImageEditor;
 
 // The full-screen picture viewer: magnifier, previous/next picture of the folder, nine
-// edits through the device interface's still-image editor with a ten-step history, save
-// as, and the split mode that cuts a selection into tiles or recombines its cells.
+// edits through the still-image editor with a ten-step history, save as, and the split mode
+// that cuts a selection into tiles or recombines its cells. The editor and the host outlive it.
 class QFullSrcnImageView : public QWidget
 {
     Q_OBJECT
@@ -28,12 +29,7 @@ public:
     static constexpr int kHistorySize = 10;
     static constexpr int kMaxSplit = 5;
 
-    // The one viewer of the program, made on first use as a child of the main window.
-    static QFullSrcnImageView *instance();
-    // True once instance() has made the viewer and it still exists.
-    static bool exists();
-
-    explicit QFullSrcnImageView(QWidget *parent);
+    QFullSrcnImageView(QWidget *parent, StillImageEditor &editor, BrowserHost &host);
     ~QFullSrcnImageView() override;
 
     // Shows the file at `path` from the next paint. Another picture than the one shown
@@ -92,7 +88,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    using EditOp = void (OvInterface::*)(const QString &, QImage *);
+    using EditOp = void (StillImageEditor::*)(const QString &, QImage *);
     void edit(EditOp op);
     void loadPicture(const QString &path);
     // handSide 0: a tenth of the width.
@@ -108,6 +104,8 @@ private:
     void moveSelection(QPoint pos);
     bool countsAccepted() const;
 
+    StillImageEditor &m_editor;
+    BrowserHost &m_host;
     QString m_path;
     QRect m_viewBox;
     QLeftHand *m_leftHand = nullptr;

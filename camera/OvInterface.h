@@ -181,36 +181,6 @@ public:
     void ProcessAssistFrame(CamDevice device, CamImage frame);
     void OnDeviceButton(int button);
 
-    // Still-image editing for the viewer (GUI thread). One edit image, loaded
-    // from its file by the first operation and changed in place by the next.
-    void ReleaseStillImage(const QString &unused = QString());
-    // Puts a picture back as the edit image (undo, redo); a given path becomes its source path.
-    void SetStillImage(const QImage &image, const QString &path = QString());
-    bool HasStillImage() const;
-    // Writes the edit image to newPath only; the viewer's current file is never written.
-    // 0 saved, -1 without an edit image or when the save fails.
-    int SaveStillImage(const QString &newPath, const QString &currentPath);
-
-    void AutoCropStillImage(const QString &path, QImage *out);
-    void EmbossStillImage(const QString &path, QImage *out);
-    void ThreshStillImage(const QString &path, QImage *out);
-    void FilterStillImage(const QString &path, QImage *out);
-    void DelBackStillImage(const QString &path, QImage *out);
-    void RotateLeftStillImage(const QString &path, QImage *out);
-    void RotateRightStillImage(const QString &path, QImage *out);
-    void SharpenStillImage(const QString &path, QImage *out);
-    void SoftenStillImage(const QString &path, QImage *out);
-
-    // Regions of a picture; rectangle coordinates are truncated to whole pixels.
-    int CropImage(const QImage &image, QRectF rect, CamImage *out);
-    // The save's result (0 saved; 0 too when path is empty and nothing is saved).
-    int SaveImageRegion(const QString &path, const QImage &image, QRectF rect);
-    // A new 3-channel image, top above bottom; the caller releases it. 0 on failure.
-    CamImage JoinImagesVertical(CamImage top, CamImage bottom);
-    // Cuts rect into rows x cols cells and stacks them in reading order; the
-    // save's result, -1 for rows or cols below 1 (nothing saved).
-    int ComposeImageCells(const QString &path, const QImage &image, QRectF rect, int rows, int cols);
-
 signals:
     void TypeChanged(int type);
     void SizeChanged(int sizeIndex);
@@ -284,12 +254,6 @@ private:
     void StopAllPreviews();
     // Ends a running delayed capture's wait: the preview it belongs to is stopping.
     void WakeDelayedCapture(bool finally = false);
-
-    template <class Op>
-    void EditStillImage(const QString &path, QImage *out, Op &&op);
-
-    CamImageHolder m_stillImage;
-    QString m_stillPath;
 
     // Threads: m_hostMutex and m_requestMutex come first on the frame route and are let go
     // before a frame is routed (docs/threads.md).

@@ -1,10 +1,12 @@
 // The viewer's first picture against a plain decode of the same 24-megapixel JPEG, ov's
 // guarded load of it, a 1 MB language package read with and without its checks, and the
 // zoom viewer's memory growth on the way to 5.0.
+#include "BrowserHost.h"
+#include "ImageAllocationLimit.h"
 #include "LangPackage.h"
-#include "LumaroMain.h"
 #include "QFullSrcnImageView.h"
 #include "ScreenMetrics.h"
+#include "StillImageEditor.h"
 #include "ov.h"
 #include "qimagePrintWidget.h"
 
@@ -24,6 +26,19 @@
 namespace {
 
 QTemporaryDir *g_dir = nullptr;
+
+// The viewer without a main window: no parent, nothing to keep on top.
+class AloneHost : public BrowserHost
+{
+public:
+    QWidget *ViewerParent() const override { return nullptr; }
+    QString WorkFolder() const override { return g_dir->path(); }
+    int LanguageIndex() const override { return 0; }
+    QString NewSaveFileName() override { return QString(); }
+    void ResetMarkTool() override {}
+    void KeepToolbarsOnTop() override {}
+    void RecognizeFile(const QString &, const QString &) override {}
+};
 
 QString Photo()
 {
@@ -60,7 +75,9 @@ BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(8);
 void ViewerFirstPaint(benchmark::State &state)
 {
     const QString path = Photo();
-    QFullSrcnImageView viewer(nullptr);
+    StillImageEditor editor;
+    AloneHost host;
+    QFullSrcnImageView viewer(nullptr, editor, host);
     QImage screen(viewer.size(), QImage::Format_RGB32);
     for (auto _ : state) {
         viewer.setImage(QString()); // another picture each round

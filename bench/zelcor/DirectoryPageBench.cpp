@@ -20,6 +20,7 @@
 #include "ProgramPaths.h"
 #include "QDirTreeWidget.h"
 #include "QDirectoryWidget.h"
+#include "StillImageEditor.h"
 #include "QThumbItemWidget.h"
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
@@ -163,7 +164,7 @@ public:
         m_window->resize(1024, 768);
         m_window->picturePath = workFolder;
         QDirectoryWidget::SetLibraryPath(library);
-        m_page = std::make_unique<QDirectoryWidget>(m_window.get());
+        m_page = std::make_unique<QDirectoryWidget>(m_window->GetBrowserHost(), m_editor, m_window.get());
         m_page->resize(1024, 740);
         m_window->show();
         m_page->show();
@@ -195,6 +196,7 @@ public:
 private:
     QTemporaryDir m_program;
     OvInterface m_ov;
+    StillImageEditor m_editor;
     std::unique_ptr<Quorvel> m_window;
     std::unique_ptr<QDirectoryWidget> m_page;
 };

@@ -55,7 +55,7 @@ TEST_F(DialogStartFolder, EveryDialogStartsInThePicturesFolder)
         {"screen recording", Kind::SaveFile, [&] { w.Pages()->recorderFrame->StartScreenRecord(); }},
         {"viewer's save", Kind::SaveFile,
          [&] {
-             QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+             QFullSrcnImageView *viewer = w.Pages()->directoryPage->viewer();
              viewer->setImage(file);
              viewer->doRotateLeft();
              viewer->doSave();

@@ -1,6 +1,7 @@
 // The video page inside the main window: its commands reach the window's state through
 // the window's host, and captures on camera threads see the live view's mode and selection.
 #include "MainWindowFixture.h"
+#include "QDirectoryWidget.h"
 #include "QFullSrcnImageView.h"
 #include "QFullSrnMark.h"
 #include "QWinMarkToolBar.h"
@@ -82,8 +83,7 @@ TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTh
     };
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i == 0 ? "video page" : "comparison pane");
-        if (QFullSrcnImageView::exists())
-            QFullSrcnImageView::instance()->hide();
+        w.Pages()->directoryPage->hideViewer();
         w.hide();
         // Drawing on the desktop when the link is taken.
         w.MarkToolBar()->SetCurBtnID(122);
@@ -93,10 +93,11 @@ TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTh
         EXPECT_EQ(w.State().m_CurViewType.load(), 2);
         EXPECT_EQ(w.MarkToolBar()->GetCurToolID(), 121);
         EXPECT_TRUE(w.ScreenMark()->InputLayer().isHidden());
-        EXPECT_FALSE(QFullSrcnImageView::exists() && QFullSrcnImageView::instance()->isVisible());
+        const QFullSrcnImageView *made = w.Pages()->directoryPage->madeViewer();
+        EXPECT_FALSE(made && made->isVisible());
         w.show();
         links[i](w.picturePath, file); // the picture link
-        QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+        QFullSrcnImageView *viewer = w.Pages()->directoryPage->madeViewer();
         ASSERT_NE(viewer, nullptr);
         EXPECT_TRUE(viewer->isVisible());
         EXPECT_TRUE(viewer->isLoaded());

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "FakeBrowserHost.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
-#include "LumaroMain.h"
-#include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "QFullSrcnImageView.h"
-#include "Quorvel.h"
 #include "ScreenMetrics.h"
+#include "StillImageEditor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,8 +19,8 @@
 
 #include <memory>
 
-// A main window with its work folder in a temporary folder, the device interface, fake
-// UI services and a viewer of 1024 x 768.
+// A window of 1024 x 768 in place of the main window, a host with its work folder in a
+// temporary folder, the still-image editor, fake UI services and a viewer of 1024 x 768.
 class BrowserFixture : public testing::Test
 {
 protected:
@@ -34,19 +33,19 @@ protected:
         ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/res/lang/lang.xml"),
                                 program.filePath(QStringLiteral("lang.xml"))));
         ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
-        window = std::make_unique<Quorvel>(MainWndSlot());
+        window = std::make_unique<QWidget>();
+        host = std::make_unique<FakeBrowserHost>(window.get());
         InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
         window->resize(1024, 768);
-        window->picturePath = files.filePath(QStringLiteral("work"));
-        window->Values().imageFormat = 2; // PNG: tiles compare pixel for pixel
-        window->SetNameClock([] { return QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)); });
-        viewer = new QFullSrcnImageView(window.get());
+        host->workFolder = files.filePath(QStringLiteral("work"));
+        viewer = new QFullSrcnImageView(window.get(), editor, *host);
     }
 
     void TearDown() override
     {
         delete viewer;
         window.reset();
+        host.reset();
         ProgramPaths::SetProgramFolderOverride(QString());
         ProgramPaths::SetConfigFolderOverride(QString());
     }
@@ -90,8 +89,9 @@ protected:
     QTemporaryDir program;
     QTemporaryDir files;
     FakeUiServices ui;
-    OvInterface ov;
-    std::unique_ptr<Quorvel> window;
+    StillImageEditor editor;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<FakeBrowserHost> host;
     QFullSrcnImageView *viewer = nullptr;
 };
 

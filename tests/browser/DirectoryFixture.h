@@ -36,13 +36,13 @@ protected:
         BrowserFixture::TearDown();
     }
 
-    QString work() const { return window->WorkFolder(); }
+    QString work() const { return host->WorkFolder(); }
     QString at(const QString &rel) const { return work() + QLatin1Char('/') + rel; }
 
     void makePage(const QString &libraryPath)
     {
         QDirectoryWidget::SetLibraryPath(libraryPath);
-        page = std::make_unique<QDirectoryWidget>(window.get());
+        page = std::make_unique<QDirectoryWidget>(*host, editor, window.get());
         page->resize(1000, 700);
     }
 

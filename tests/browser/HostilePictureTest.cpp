@@ -3,6 +3,7 @@
 // at once. The same forms announcing a small picture still load.
 #include "BrowserFixture.h"
 
+#include "ImageAllocationLimit.h"
 #include "QImageWidget.h"
 #include "ov.h"
 #include "qimagePrintWidget.h"

@@ -135,7 +135,7 @@ TEST_F(DirectoryPageTest, CallbacksReachPreviewViewerAndTree)
     const QString a = save(QStringLiteral("work/a.png"), Quadrants(40, 30));
     const QString b = save(QStringLiteral("work/b.png"), Quadrants(20, 30));
     makeFakePage();
-    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    QFullSrcnImageView *viewer = page->viewer();
 
     EXPECT_EQ(fake.click(a.toUtf8().constData(), 2), 0);
     EXPECT_TRUE(page->preview()->path().isEmpty()) << "only the left button previews";
@@ -172,7 +172,7 @@ TEST_F(DirectoryPageTest, ClosingTheViewerListsWhatItSaved)
     window->show();
     fake.dbClick(work().toUtf8().constData(), 0);
     EXPECT_EQ(fake.edit(a.toUtf8().constData()), 0);
-    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    QFullSrcnImageView *viewer = page->viewer();
     ASSERT_TRUE(viewer->isVisible());
     // What split, recombine or save as wrote while the viewer was open.
     const QString tile = save(QStringLiteral("work/tile.png"), Quadrants(20, 30));
@@ -208,18 +208,18 @@ TEST_F(DirectoryPageTest, OcrCreatesNothingBeforeTheResultAndNamesAnUnwritablePl
     ui.pathAnswers.push_back(below);
     EXPECT_EQ(fake.ocr(picture.toUtf8().constData()), 0);
     EXPECT_EQ(messages(), QStringList{textOf("STRING_OcrCannotSave").arg(below)});
-    EXPECT_TRUE(ov.GetOcrOutputPath().isEmpty());
+    EXPECT_TRUE(host->recognitions.isEmpty());
 
     // Cancelled: nothing.
     EXPECT_EQ(fake.ocr(picture.toUtf8().constData()), 0);
-    EXPECT_TRUE(ov.GetOcrOutputPath().isEmpty());
+    EXPECT_TRUE(host->recognitions.isEmpty());
 
     ui.pathAnswers.push_back(files.filePath(QStringLiteral("report")));
     ui.filterAnswers.push_back(QStringLiteral("Word file (*.docx)"));
     EXPECT_EQ(fake.ocr(picture.toUtf8().constData()), 0);
     const QString document = files.filePath(QStringLiteral("report.docx"));
     EXPECT_FALSE(QFileInfo::exists(document)) << "the recognition writes the document, not the page";
-    EXPECT_EQ(ov.GetOcrOutputPath(), document);
+    EXPECT_EQ(host->recognitions, (QList<QPair<QString, QString>>{{document, picture}}));
     EXPECT_EQ(messages().size(), 1);
 
     // An existing document is not emptied before the recognition replaces it.
@@ -238,7 +238,7 @@ TEST_F(DirectoryPageTest, ViewRectMovesTheOriginAndHidesAnEmptyViewer)
 {
     const QString a = save(QStringLiteral("work/a.png"), Quadrants(8, 8));
     makeFakePage();
-    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    QFullSrcnImageView *viewer = page->viewer();
     window->show();
     viewer->show();
     fake.clear();

@@ -95,11 +95,14 @@ TEST_F(Viewer, ElevenEditsKeepTenStatesAndANewEditDropsRedo)
 TEST_F(Viewer, UndoTwiceRedoTwiceThenSaveAsWritesThatPicture)
 {
     const QString file = save(QStringLiteral("q.png"), Quadrants(40, 30));
+    window->show();
     viewer->show();
+    EXPECT_EQ(host->toolbarRaises, 1) << "the wheel and its toolbar stay over the viewer";
     viewer->setImage(file);
     ui.messageAnswers.clear();
     viewer->doSave();
     EXPECT_EQ(messages(), QStringList{textOf("STRING_ImageNoNeedSave")}) << "nothing edited yet";
+    EXPECT_EQ(host->markToolResets, 1);
     EXPECT_TRUE(ui.callsOf(FakeUiServices::Kind::SaveFile).empty());
 
     viewer->doRotateLeft();
@@ -116,6 +119,8 @@ TEST_F(Viewer, UndoTwiceRedoTwiceThenSaveAsWritesThatPicture)
     ui.pathAnswers.push_back(out);
     ui.filterAnswers.push_back(QStringLiteral("(*.png)"));
     viewer->doSave();
+    ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::SaveFile).size(), 1u);
+    EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::SaveFile).front().text, host->WorkFolder()) << "starts in the work folder";
     EXPECT_EQ(Rgb(QImage(out + QStringLiteral(".png"))), twice);
     EXPECT_EQ(Rgb(QImage(file)), Quadrants(40, 30)) << "the shown file is never written";
     EXPECT_EQ(messages().size(), 1);
@@ -296,7 +301,7 @@ TEST_F(Viewer, EachProgramHasItsOwnViewer)
         const BuildTraits::TestGuard guard(v.traits);
         InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
         delete viewer;
-        viewer = new QFullSrcnImageView(window.get());
+        viewer = new QFullSrcnImageView(window.get(), editor, *host);
         EXPECT_EQ(viewer->size(), v.size);
 
         // The panel's icons, and what a press on the first place sends.

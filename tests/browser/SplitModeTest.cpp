@@ -38,7 +38,7 @@ protected:
 
     QStringList workFiles() const
     {
-        return QDir(window->WorkFolder()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+        return QDir(host->WorkFolder()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     }
 };
 
@@ -149,7 +149,7 @@ TEST_F(Split, TilesAreWrittenInReadingOrderWithoutPause)
     const QStringList tiles = workFiles();
     ASSERT_EQ(tiles.size(), 6) << qPrintable(tiles.join(QLatin1Char(' ')));
     for (int i = 0; i < 6; ++i) {
-        const QImage tile(QDir(window->WorkFolder()).filePath(tiles[i]));
+        const QImage tile(QDir(host->WorkFolder()).filePath(tiles[i]));
         EXPECT_EQ(tile.size(), QSize(133, 150)) << i;
         EXPECT_EQ(tile.pixelColor(tile.width() / 2, tile.height() / 2), colours[i]) << qPrintable(tiles[i]);
     }
@@ -183,7 +183,7 @@ TEST_F(Split, TilesWhollyOutsideThePictureAreLeftOutWithoutAWarning)
 TEST_F(Split, UnwritableWorkFolderWarnsInsteadOfFinishing)
 {
     const QString plain = save(QStringLiteral("plain.png"), Quadrants(4, 4));
-    window->picturePath = plain + QStringLiteral("/work");
+    host->workFolder = plain + QStringLiteral("/work");
     const QString file = fullPicture(Quadrants(400, 300), QPoint(100, 100));
     viewer->setImage(file);
     viewer->show();

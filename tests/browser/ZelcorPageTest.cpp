@@ -49,7 +49,7 @@ TEST_F(ZelcorPageTest, DoubleClicksDescendAndOpenTheViewerAndNewFolderShows)
     ASSERT_TRUE(showsExactly({inner})) << qPrintable(shown().join(", "));
     EXPECT_EQ(page->currentFolderText(), at(QStringLiteral("sub")));
 
-    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    QFullSrcnImageView *viewer = page->viewer();
     doubleClick(inner);
     ASSERT_TRUE(waitUntil([&] { return viewer->isVisible(); }));
     EXPECT_EQ(viewer->path(), inner);

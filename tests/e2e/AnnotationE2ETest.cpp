@@ -69,12 +69,13 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
     const QPoint link = tip->mapToGlobal(tip->GetOpenFileRect().center());
     ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(link.x()), QString::number(link.y()),
                          QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(WaitFor([] { return QFullSrcnImageView::exists() && QFullSrcnImageView::instance()->isVisible(); },
+    QDirectoryWidget *directoryPage = window->Pages()->directoryPage;
+    ASSERT_TRUE(WaitFor([&] { return directoryPage->madeViewer() && directoryPage->madeViewer()->isVisible(); },
                         5000))
         << "the viewer did not open; tip shown " << tip->isVisible() << " view type "
         << window->State().m_CurViewType.load() << " link " << link.x() << "," << link.y() << " viewer made "
-        << QFullSrcnImageView::exists();
-    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+        << bool(directoryPage->madeViewer());
+    QFullSrcnImageView *viewer = directoryPage->madeViewer();
     EXPECT_TRUE(viewer->isLoaded());
     EXPECT_EQ(QDir::cleanPath(viewer->path()), QDir::cleanPath(saved));
     EXPECT_EQ(window->State().m_CurViewType.load(), 2);

@@ -7,6 +7,7 @@
 #include "FramePush.h"
 #include "LangPackage.h"
 #include "QConstrastSigWidget.h"
+#include "QDirectoryWidget.h"
 #include "QExitTipWidget.h"
 #include "QFullSrcnImageView.h"
 #include "QNavigationWidget.h"
@@ -361,7 +362,7 @@ TEST_F(WifiMainWindow, EveryPageSlotPutsTheViewerAwayTheDeviceEntryOnlyInTheUsbP
         for (const auto &s : switches) {
             SCOPED_TRACE(std::string(wifi ? "Wi-Fi " : "USB ") + s.name);
             w.show();
-            QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+            QFullSrcnImageView *viewer = w.Pages()->directoryPage->viewer();
             viewer->show();
             ASSERT_TRUE(viewer->isVisible());
             (w.Pages()->*s.slot)();

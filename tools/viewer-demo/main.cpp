@@ -5,7 +5,9 @@
 #include "LangPackage.h"
 #include "LumaroMain.h"
 #include "OvInterface.h"
+#include "QDirectoryWidget.h"
 #include "QFullSrcnImageView.h"
+#include "QMainWidget.h"
 #include "QSplitPicWidget.h"
 #include "QVirEdit.h"
 #include "Quorvel.h"
@@ -84,7 +86,7 @@ int main(int argc, char **argv)
         window.setGeometry(screen->availableGeometry());
     window.show();
 
-    QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
+    QFullSrcnImageView *viewer = window.Pages()->directoryPage->viewer();
     viewer->setViewRect(QRect(QPoint(0, 0), window.size()));
     viewer->setImage(picture);
     viewer->update();

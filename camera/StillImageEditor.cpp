@@ -1,5 +1,4 @@
-// Still-image operations of the viewer on OvInterface.
-#include "OvInterface.h"
+#include "StillImageEditor.h"
 
 #include "CamImageConvert.h"
 
@@ -22,24 +21,24 @@ void toIntRect(const QRectF &r, int out[4])
 
 } // namespace
 
-void OvInterface::ReleaseStillImage(const QString &)
+void StillImageEditor::ReleaseStillImage(const QString &)
 {
     m_stillImage.reset();
 }
 
-void OvInterface::SetStillImage(const QImage &image, const QString &path)
+void StillImageEditor::SetStillImage(const QImage &image, const QString &path)
 {
     m_stillImage.reset(QImageToCamImage(image));
     if (!path.isEmpty())
         m_stillPath = path;
 }
 
-bool OvInterface::HasStillImage() const
+bool StillImageEditor::HasStillImage() const
 {
     return bool(m_stillImage);
 }
 
-int OvInterface::SaveStillImage(const QString &newPath, const QString &currentPath)
+int StillImageEditor::SaveStillImage(const QString &newPath, const QString &currentPath)
 {
     Q_UNUSED(currentPath)
     if (!m_stillImage)
@@ -48,7 +47,7 @@ int OvInterface::SaveStillImage(const QString &newPath, const QString &currentPa
 }
 
 template <class Op>
-void OvInterface::EditStillImage(const QString &path, QImage *out, Op &&op)
+void StillImageEditor::EditStillImage(const QString &path, QImage *out, Op &&op)
 {
     if (!m_stillImage || path != m_stillPath) {
         m_stillImage.reset(ovLoadImage(local8(path).constData(), 0));
@@ -61,17 +60,17 @@ void OvInterface::EditStillImage(const QString &path, QImage *out, Op &&op)
         CamImageToQImage(m_stillImage.get(), *out);
 }
 
-void OvInterface::AutoCropStillImage(const QString &path, QImage *out)
+void StillImageEditor::AutoCropStillImage(const QString &path, QImage *out)
 {
     EditStillImage(path, out, [](CamImage img) { ovDeskewImage(img, 0, nullptr, nullptr); });
 }
 
-void OvInterface::EmbossStillImage(const QString &path, QImage *out)
+void StillImageEditor::EmbossStillImage(const QString &path, QImage *out)
 {
     EditStillImage(path, out, [](CamImage img) { ovEmbossImage(img, nullptr); });
 }
 
-void OvInterface::ThreshStillImage(const QString &path, QImage *out)
+void StillImageEditor::ThreshStillImage(const QString &path, QImage *out)
 {
     EditStillImage(path, out, [](CamImage img) {
         ovCvtImageColor(img, 6, nullptr);
@@ -79,37 +78,37 @@ void OvInterface::ThreshStillImage(const QString &path, QImage *out)
     });
 }
 
-void OvInterface::FilterStillImage(const QString &path, QImage *out)
+void StillImageEditor::FilterStillImage(const QString &path, QImage *out)
 {
     EditStillImage(path, out, [](CamImage img) { ovSmoothImage(img, 0, nullptr); });
 }
 
-void OvInterface::DelBackStillImage(const QString &path, QImage *out)
+void StillImageEditor::DelBackStillImage(const QString &path, QImage *out)
 {
     EditStillImage(path, out, [](CamImage img) { ovDelImageBkColor(img, nullptr); });
 }
 
-void OvInterface::RotateLeftStillImage(const QString &path, QImage *out)
+void StillImageEditor::RotateLeftStillImage(const QString &path, QImage *out)
 {
     EditStillImage(path, out, [](CamImage img) { ovRotateImage(img, 90.0f, 1, nullptr, 0); });
 }
 
-void OvInterface::RotateRightStillImage(const QString &path, QImage *out)
+void StillImageEditor::RotateRightStillImage(const QString &path, QImage *out)
 {
     EditStillImage(path, out, [](CamImage img) { ovRotateImage(img, -90.0f, 1, nullptr, 0); });
 }
 
-void OvInterface::SharpenStillImage(const QString &path, QImage *out)
+void StillImageEditor::SharpenStillImage(const QString &path, QImage *out)
 {
     EditStillImage(path, out, [](CamImage img) { ovSharpenImage(img, nullptr); });
 }
 
-void OvInterface::SoftenStillImage(const QString &path, QImage *out)
+void StillImageEditor::SoftenStillImage(const QString &path, QImage *out)
 {
     EditStillImage(path, out, [](CamImage img) { ovSmoothImage(img, 0, nullptr); });
 }
 
-int OvInterface::CropImage(const QImage &image, QRectF rect, CamImage *out)
+int StillImageEditor::CropImage(const QImage &image, QRectF rect, CamImage *out)
 {
     CamImageHolder converted(QImageToCamImage(image));
     if (!converted)
@@ -119,7 +118,7 @@ int OvInterface::CropImage(const QImage &image, QRectF rect, CamImage *out)
     return ovCropImage(converted.get(), r, out);
 }
 
-int OvInterface::SaveImageRegion(const QString &path, const QImage &image, QRectF rect)
+int StillImageEditor::SaveImageRegion(const QString &path, const QImage &image, QRectF rect)
 {
     CamImage cropped = 0;
     if (CropImage(image, rect, &cropped) != 0)
@@ -130,7 +129,7 @@ int OvInterface::SaveImageRegion(const QString &path, const QImage &image, QRect
     return ovSaveImage(held.get(), local8(path).constData(), 0);
 }
 
-CamImage OvInterface::JoinImagesVertical(CamImage top, CamImage bottom)
+CamImage StillImageEditor::JoinImagesVertical(CamImage top, CamImage bottom)
 {
     const int w1 = ovGetImageProperty(top, 1), h1 = ovGetImageProperty(top, 2);
     const int w2 = ovGetImageProperty(bottom, 1), h2 = ovGetImageProperty(bottom, 2);
@@ -147,7 +146,7 @@ CamImage OvInterface::JoinImagesVertical(CamImage top, CamImage bottom)
     return joined.release();
 }
 
-int OvInterface::ComposeImageCells(const QString &path, const QImage &image, QRectF rect, int rows, int cols)
+int StillImageEditor::ComposeImageCells(const QString &path, const QImage &image, QRectF rect, int rows, int cols)
 {
     if (rows < 1 || cols < 1)
         return -1;

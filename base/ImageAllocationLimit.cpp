@@ -1,0 +1,8 @@
+#include "ImageAllocationLimit.h"
+
+#include <QImageReader>
+
+void InitImageAllocationLimit()
+{
+    QImageReader::setAllocationLimit(kImageAllocationLimitMb);
+}
