@@ -215,6 +215,8 @@ bool QAssisDevWidget::OpenDeviceAt(int index)
         return false;
     m_sizeIndex = index;
     m_camera->ReopenWith(m_outputType, index);
+    if (!m_camera->GetHandle())
+        return false;
     m_frameSize = m_camera->GetResolutionSize(index, m_outputType);
     m_opened = true;
     return true;
