@@ -11,7 +11,7 @@
 #include <QPainter>
 
 QPopupBar::QPopupBar(QWidget *parent, ICommandSink *sink, QRect panel, QPoint offset)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint), m_sink(sink),
+    : ToolBarWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint), m_sink(sink),
       m_panelRect(panel), m_offset(offset)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -83,27 +83,10 @@ void QPopupBar::paintEvent(QPaintEvent *)
 void QPopupBar::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && GetRect().contains(pos)) {
-        m_pressed = true;
-        m_pressPoint = pos;
-        MousePress(pos);
-    }
+    // Only the press of the left button itself, not another press while it is held.
+    if (event->button() == Qt::LeftButton && GetRect().contains(pos))
+        PressButtonsAt(pos);
     QWidget::mousePressEvent(event);
-}
-
-void QPopupBar::mouseMoveEvent(QMouseEvent *event)
-{
-    MouseMove(event->position().toPoint());
-    QWidget::mouseMoveEvent(event);
-}
-
-void QPopupBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_pressed) {
-        MouseRelease(event->position().toPoint());
-        m_pressed = false;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 void QPopupBar::leaveEvent(QEvent *event)

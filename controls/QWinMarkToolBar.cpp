@@ -50,7 +50,7 @@ constexpr int kColorPosition = 8;
 } // namespace
 
 QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
-    : QWidget(parent)
+    : ToolBarWidget(parent)
     , m_host(host)
 {
     Q_ASSERT(m_host);
@@ -84,7 +84,6 @@ QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
     m_pos = QPoint(sr.width() - w, sr.height() - h - T(240 * s));
     move(m_pos);
     SetRect(m_barRect);
-    m_pressed = false;
     // The strip left of the frame is for the tips: only the frame and a shown tip exist.
     new WindowShape(this);
 
@@ -345,10 +344,7 @@ void QWinMarkToolBar::KeepOnTop(QPoint p)
 void QWinMarkToolBar::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    if ((event->buttons() & Qt::LeftButton) && m_rect.contains(p)) {
-        m_pressed = true;
-        m_pressPos = p;
-        MousePress(p);
+    if (PressButtons(event, m_rect)) {
         // The click has set the last button: its own pop-up stays, the others close.
         HideColorSet(false);
         HideLineThick(false);
@@ -373,21 +369,6 @@ void QWinMarkToolBar::mousePressEvent(QMouseEvent *event)
         m_host->HideNavigationeWdget(m_collapsed);
     }
     QWidget::mousePressEvent(event);
-}
-
-void QWinMarkToolBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_pressed) {
-        MouseRelease(event->position().toPoint());
-        m_pressed = false;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void QWinMarkToolBar::mouseMoveEvent(QMouseEvent *event)
-{
-    MouseMove(event->position().toPoint());
-    QWidget::mouseMoveEvent(event);
 }
 
 void QWinMarkToolBar::enterEvent(QEnterEvent *event)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LineStyleType.h"
-#include "QVirToolBar.h"
+#include "ToolBarWidget.h"
 
 #include <QColor>
 #include <QPoint>
@@ -23,7 +23,7 @@ class QSetOpcity;
 // curtain, delete, undo, redo) beside a collapse handle. It keeps the current tool and
 // the last clicked button, opens its pop-ups, feeds pen choices into the pen store and
 // announces every click with PostMarkVBtCmd.
-class QWinMarkToolBar : public QWidget, public QVirToolBar
+class QWinMarkToolBar : public ToolBarWidget
 {
     Q_OBJECT
 public:
@@ -90,8 +90,6 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -114,9 +112,7 @@ private:
     bool m_handleRectSet = false;
     bool m_collapsed = false;
     QString m_xmlPath;
-    QPoint m_pressPos;
     QPoint m_pos;
-    bool m_pressed = false;
     std::unique_ptr<QPixmap> m_overBk;
     std::unique_ptr<QPixmap> m_downBk;
     // Skin pictures.

@@ -19,7 +19,7 @@ const char *const kSkinNames[] = {"bar_Mid",  "barDn_leftUp", "barDn_LeftDn", "b
 }
 
 QContrastToolBar::QContrastToolBar(QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow)
+    : ToolBarWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     const QString dir = ToolbarLayout::kImageDir;
@@ -183,11 +183,7 @@ void QContrastToolBar::paintEvent(QPaintEvent *)
 void QContrastToolBar::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if ((event->buttons() & Qt::LeftButton) && rect().contains(pos)) {
-        m_pressed = true;
-        m_pressPos = pos;
-        MousePress(pos);
-    }
+    PressButtons(event, rect());
     if (m_handleRectSet && m_handleRect.contains(pos)) {
         const QSize M = MainSize();
         const double s = GetScaleFactor();
@@ -210,21 +206,6 @@ void QContrastToolBar::mousePressEvent(QMouseEvent *event)
         update();
     }
     QWidget::mousePressEvent(event);
-}
-
-void QContrastToolBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_pressed) {
-        MouseRelease(event->position().toPoint());
-        m_pressed = false;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void QContrastToolBar::mouseMoveEvent(QMouseEvent *event)
-{
-    MouseMove(event->position().toPoint());
-    QWidget::mouseMoveEvent(event);
 }
 
 void QContrastToolBar::focusInEvent(QFocusEvent *event)
