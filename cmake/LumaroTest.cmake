@@ -20,6 +20,19 @@ if("$ENV{LUMARO_TEST_TIME_SCALE}" MATCHES "^[1-9][0-9]*$")
   set(LUMARO_TEST_TIME_SCALE $ENV{LUMARO_TEST_TIME_SCALE})
 endif()
 
+# A walk keeps an X server, a window manager, often a compositor and the program busy: about one
+# core on average, two at its peaks. Walks take a desktop each, one desktop for every two cores
+# this tree is configured on (nproc follows taskset), so two walks never share two cores while a
+# test without a desktop runs beside one.
+execute_process(COMMAND nproc OUTPUT_VARIABLE lumaro_cores OUTPUT_STRIP_TRAILING_WHITESPACE)
+math(EXPR lumaro_desktops "${lumaro_cores} / 2")
+if(lumaro_desktops LESS 1)
+  set(lumaro_desktops 1)
+endif()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test-resources.json CONTENT
+     "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"desktops\": [{\"id\": \"x\", \"slots\": ${lumaro_desktops}}]}]}\n")
+set(CTEST_RESOURCE_SPEC_FILE ${CMAKE_BINARY_DIR}/test-resources.json)
+
 # lumaro_sanitized(labels out): whether a test with these labels runs in this sanitizer build.
 function(lumaro_sanitized labels out)
   set(hit FALSE)
@@ -89,9 +102,7 @@ function(lumaro_add_gtest)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "${env}")
   if("e2e" IN_LIST T_LABELS)
-    # A walk keeps an X server, a window manager, often a compositor and the program busy: two
-    # cores' worth, so two walks never share two cores.
-    set_tests_properties(${T_NAME} PROPERTIES PROCESSORS 2)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_GROUPS "desktops:1")
   endif()
   if(sanitized)
     add_dependencies(sanitize_tests ${T_NAME})

@@ -35,11 +35,16 @@ configure_main_tree() {
   fi
 }
 
-# The sanitizer trees test.sh and test-under-load.sh build: ThreadSanitizer with gcc; one clang tree
-# for AddressSanitizer with UndefinedBehaviorSanitizer and the fuzz targets (without clang: gcc,
-# and the fuzz targets as replay tests).
+# The sanitizer trees test.sh and test-under-load.sh build, with clang where it is there (it shares
+# the precompiled headers): ThreadSanitizer; AddressSanitizer with UndefinedBehaviorSanitizer and
+# the fuzz targets (without clang: gcc, and the fuzz targets as replay tests).
 configure_tsan_tree() {
-  configure_tree build-tsan -DLUMARO_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  if command -v clang++ > /dev/null; then
+    configure_tree build-tsan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DLUMARO_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  else
+    configure_tree build-tsan -DLUMARO_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
 }
 configure_san_tree() {
   if command -v clang++ > /dev/null; then

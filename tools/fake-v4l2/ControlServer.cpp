@@ -23,7 +23,7 @@ ControlServer::ControlServer(std::string path, Handler handler) : m_path(std::mo
     if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
         ::listen(m_listen, 8) != 0) {
         if (m_listen >= 0)
-            RealCalls::get().close(m_listen);
+            closeMade(m_listen);
         m_listen = -1;
         return;
     }
@@ -36,7 +36,7 @@ ControlServer::~ControlServer()
     if (m_thread.joinable())
         m_thread.join();
     if (m_listen >= 0) {
-        RealCalls::get().close(m_listen);
+        closeMade(m_listen);
         ::unlink(m_path.c_str());
     }
 }
@@ -52,7 +52,7 @@ void ControlServer::run()
         if (client < 0)
             continue;
         serve(client);
-        RealCalls::get().close(client);
+        closeMade(client);
     }
 }
 

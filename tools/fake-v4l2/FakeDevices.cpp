@@ -287,7 +287,7 @@ void FakeDevices::freeBuffers(Camera &c)
     if (c.base)
         ::munmap(c.base, c.bufferSize * c.buffers.size());
     if (c.memfd >= 0)
-        RealCalls::get().close(c.memfd);
+        closeMade(c.memfd);
     c.base = nullptr;
     c.memfd = -1;
     c.buffers.clear();
@@ -334,8 +334,8 @@ int FakeDevices::open(const char *path, int flags)
     if (::socketpair(AF_UNIX, type, 0, sv) != 0)
         return -1;
     if (sv[0] >= kMaxFd) {
-        RealCalls::get().close(sv[0]);
-        RealCalls::get().close(sv[1]);
+        closeMade(sv[0]);
+        closeMade(sv[1]);
         errno = EMFILE;
         return -1;
     }
@@ -369,7 +369,7 @@ void FakeDevices::release(int fd)
     }
     auto &peers = c.keyPeers;
     peers.erase(std::remove(peers.begin(), peers.end(), it->second.peer), peers.end());
-    RealCalls::get().close(it->second.peer);
+    closeMade(it->second.peer);
     m_handles.erase(it);
 }
 
@@ -541,7 +541,7 @@ int FakeDevices::videoIoctl(std::unique_lock<std::mutex> &lock, int fd, Handle &
             return ENOMEM;
         void *base = RealCalls::get().mmap(nullptr, c.bufferSize * n, PROT_READ | PROT_WRITE, MAP_SHARED, c.memfd, 0);
         if (base == MAP_FAILED) {
-            RealCalls::get().close(c.memfd);
+            closeMade(c.memfd);
             c.memfd = -1;
             return ENOMEM;
         }

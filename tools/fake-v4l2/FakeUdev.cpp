@@ -94,8 +94,8 @@ void FakeUdev::unref(udev_monitor *m)
         mon = std::move(it->second);
         m_monitors.erase(it);
     }
-    RealCalls::get().close(mon->appFd);
-    RealCalls::get().close(mon->peer);
+    closeMade(mon->appFd);
+    closeMade(mon->peer);
 }
 
 void FakeUdev::unref(udev_device *d)

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 struct udev;
 struct udev_monitor;
@@ -58,5 +59,10 @@ public:
 private:
     void load();
 };
+
+// Descriptors this library makes through interposable calls (socket, socketpair, memfd_create)
+// are closed the same way: a sanitizer runtime in the program then sees them go as it saw them
+// come, and does not take a reused number for a race.
+inline int closeMade(int fd) { return ::close(fd); }
 
 } // namespace fakev4l2
