@@ -64,19 +64,14 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
     with open(os.path.join(root, 'docs', 'names.md'), encoding='utf-8') as f:
         named = rows(f.read())
-    missing = []
-    for folder in FOLDERS:
-        listed = named.get(folder, set())
-        for path in headers(root, folder):
-            for name, qualified in classes(path):
-                if name not in listed and qualified not in listed:
-                    missing.append(f'{os.path.relpath(path, root)}: `{qualified}` has no row under "## {folder}/"')
-    for line in missing:
-        print(line)
+    missing = [f'{os.path.relpath(path, root)}: `{qualified}` (under "## {folder}/")'
+               for folder in FOLDERS
+               for path in headers(root, folder)
+               for name, qualified in classes(path)
+               if not {name, qualified} & named.get(folder, set())]
     if missing:
-        print(f'{len(missing)} class(es) without a row in docs/names.md', file=sys.stderr)
-        return 1
-    return 0
+        print(f'docs/names.md has no row for {len(missing)} class(es):\n  ' + '\n  '.join(missing))
+    return 1 if missing else 0
 
 
 if __name__ == '__main__':
