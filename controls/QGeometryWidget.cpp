@@ -37,8 +37,6 @@ QGeometryWidget::QGeometryWidget(IBtEvent *palette, QWidget *parent)
             r |= b->GetRect();
         return r;
     });
-    m_overBk = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseOver.png"));
-    m_downBk = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseDown.png"));
     Init(this, this);
     LoadXml(ToolbarLayout::kMarkToolBarPath);
     setMouseTracking(true);

@@ -23,10 +23,6 @@ public:
     void OnBtState(int uID) override;
     void OnBtClick(int uID) override;
     void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
-    QPixmap *GetNormalBkPic(int) override { return nullptr; }
-    QPixmap *GetOverBkPic(int) override { return m_overBk.get(); }
-    QPixmap *GetDownBkPic(int) override { return m_downBk.get(); }
-    QPixmap *GetDisBkPic(int) override { return nullptr; }
     bool LoadXml(QString path) override;
 
     int GetCurShapeID() const { return m_curShape; }
@@ -41,6 +37,4 @@ private:
     IBtEvent *m_palette;
     int m_curShape = 202;
     QRect m_panelRect;
-    std::unique_ptr<QPixmap> m_overBk;
-    std::unique_ptr<QPixmap> m_downBk;
 };

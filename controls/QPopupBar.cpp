@@ -17,8 +17,6 @@ QPopupBar::QPopupBar(QWidget *parent, ICommandSink *sink, QRect panel, QPoint of
     setAttribute(Qt::WA_TranslucentBackground);
     SetScreenRect(GetScreenRect());
     SetRect(m_panelRect);
-    m_overPic = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseOver.png"));
-    m_downPic = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseDown.png"));
     Init(this, this);
     setMouseTracking(true);
 }

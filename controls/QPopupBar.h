@@ -28,8 +28,6 @@ public:
     void OnRepaint() override;
     void OnBtClick(int uID) override;
     void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
-    QPixmap *GetOverBkPic(int) override { return m_overPic.get(); }
-    QPixmap *GetDownBkPic(int) override { return m_downPic.get(); }
 
 protected:
     // Reads the panel's buttons from section `position` of the layout file.
@@ -43,8 +41,6 @@ protected:
     ICommandSink *m_sink;
     int m_curUID = 0;
     QRect m_panelRect;
-    std::unique_ptr<QPixmap> m_overPic;
-    std::unique_ptr<QPixmap> m_downPic;
     int m_rowTop = 0;
     QPoint m_offset;
 };

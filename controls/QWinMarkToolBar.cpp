@@ -61,8 +61,6 @@ QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
     m_handleRectSet = false;
     m_collapsed = false;
 
-    m_overBk = Picture("mouseOver.png");
-    m_downBk = Picture("mouseDown.png");
     m_mid = Picture("bar_Mid.png");
     m_leftUp = Picture("barRt_leftUp.png");
     m_leftDn = Picture("barRt_LeftDn.png");

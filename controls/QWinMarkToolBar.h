@@ -34,10 +34,6 @@ public:
     void OnBtState(int uID) override;
     void OnBtClick(int uID) override;
     void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
-    QPixmap *GetNormalBkPic(int) override { return nullptr; }
-    QPixmap *GetOverBkPic(int) override { return m_overBk.get(); }
-    QPixmap *GetDownBkPic(int) override { return m_downBk.get(); }
-    QPixmap *GetDisBkPic(int) override { return nullptr; }
     void DrawBttons(QPainter *painter) override;
     bool LoadXml(QString path) override;
 
@@ -113,8 +109,6 @@ private:
     bool m_collapsed = false;
     QString m_xmlPath;
     QPoint m_pos;
-    std::unique_ptr<QPixmap> m_overBk;
-    std::unique_ptr<QPixmap> m_downBk;
     // Skin pictures.
     std::unique_ptr<QPixmap> m_mid;
     std::unique_ptr<QPixmap> m_leftUp;

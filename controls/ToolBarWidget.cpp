@@ -1,6 +1,17 @@
 #include "ToolBarWidget.h"
 
+#include "ScreenMetrics.h"
+
 #include <QMouseEvent>
+
+ToolBarWidget::ToolBarWidget(QWidget *parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
+    , m_overBk(LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseOver.png")))
+    , m_downBk(LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseDown.png")))
+{
+}
+
+ToolBarWidget::~ToolBarWidget() = default;
 
 bool ToolBarWidget::PressButtons(QMouseEvent *event, QRect area)
 {

@@ -5,14 +5,20 @@
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
+
 // A window that is a toolbar of windowless buttons and hands its pointer to them: a left press
 // inside the buttons' area starts a press that the release ends, and every move goes to the
-// buttons (they light up under the pointer).
+// buttons (they light up under the pointer, over the shared hover and press backgrounds).
 class ToolBarWidget : public QWidget, public QVirToolBar
 {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit ToolBarWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~ToolBarWidget() override;
+
+    QPixmap *GetOverBkPic(int) override { return m_overBk.get(); }
+    QPixmap *GetDownBkPic(int) override { return m_downBk.get(); }
 
 protected:
     // Hands a press with the left button held inside area to the buttons; whether it did.
@@ -29,4 +35,6 @@ protected:
 
 private:
     bool m_pressed = false;
+    std::unique_ptr<QPixmap> m_overBk;
+    std::unique_ptr<QPixmap> m_downBk;
 };

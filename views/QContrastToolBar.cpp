@@ -23,8 +23,6 @@ QContrastToolBar::QContrastToolBar(QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     const QString dir = ToolbarLayout::kImageDir;
-    m_overBk = LoadPixmap(dir + QStringLiteral("mouseOver.png"));
-    m_downBk = LoadPixmap(dir + QStringLiteral("mouseDown.png"));
     for (int i = 0; i < SkinCount; ++i)
         m_skin[i] = LoadPixmap(dir + QLatin1String(kSkinNames[i]) + QStringLiteral(".png"));
     const double s = GetScaleFactor();
@@ -140,8 +138,8 @@ void QContrastToolBar::DrawBttons(QPainter *painter)
 {
     const double s = GetScaleFactor();
     const int W = m_barRect.width(), T = m_barRect.top();
-    if (m_downBk)
-        painter->drawPixmap(QRect(MarkerX(), T + m_btnTop, int(40 * s), int(40 * s)), *m_downBk);
+    if (const QPixmap *down = GetDownBkPic(0))
+        painter->drawPixmap(QRect(MarkerX(), T + m_btnTop, int(40 * s), int(40 * s)), *down);
     if (m_skin[Separator])
         for (int p : {410, 685, 965})
             painter->drawPixmap(QRect(int(W - s * (1024 - p)), T + m_btnTop, int(2 * s), int(30 * s)),

@@ -37,8 +37,6 @@ public:
     void OnBtState(int uID) override;
     void OnBtClick(int uID) override;
     void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
-    QPixmap *GetOverBkPic(int) override { return m_overBk.get(); }
-    QPixmap *GetDownBkPic(int) override { return m_downBk.get(); }
     void DrawBttons(QPainter *painter) override;
     bool LoadXml(QString path) override;
 
@@ -64,7 +62,6 @@ private:
     int m_layoutId = 504;         // the uID of the layout chosen last
     std::map<int, int> m_layoutX; // a button's x in the layout's design space, by uID
     int m_btnTop = 0;
-    std::unique_ptr<QPixmap> m_overBk, m_downBk;
     std::array<std::unique_ptr<QPixmap>, SkinCount> m_skin;
     QRect m_handleRect;
     bool m_handleRectSet = false;
