@@ -73,12 +73,6 @@ void QGeometryWidget::OnBtClick(int uID)
         m_palette->OnBtClick(uID);
 }
 
-void QGeometryWidget::OnBtTip(int, QString caption, QPoint pos, QRect rect)
-{
-    if (m_tip)
-        m_tip->ShowTip(rect, pos, GetLangString(caption), 5, 10);
-}
-
 void QGeometryWidget::leaveEvent(QEvent *event)
 {
     OnBtState(0);

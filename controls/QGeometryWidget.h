@@ -22,7 +22,6 @@ public:
     void OnRepaint() override;
     void OnBtState(int uID) override;
     void OnBtClick(int uID) override;
-    void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
     bool LoadXml(QString path) override;
 
     int GetCurShapeID() const { return m_curShape; }

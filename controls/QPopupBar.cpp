@@ -58,12 +58,6 @@ void QPopupBar::OnBtClick(int uID)
         m_sink->HandleBtnInd(uID);
 }
 
-void QPopupBar::OnBtTip(int, QString caption, QPoint pos, QRect rect)
-{
-    if (GetTip())
-        GetTip()->ShowTip(rect, pos, GetLangString(caption), 5, 10);
-}
-
 void QPopupBar::PaintPanel(QPainter *painter)
 {
     const double s = GetScaleFactor();

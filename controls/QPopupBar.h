@@ -27,7 +27,6 @@ public:
 
     void OnRepaint() override;
     void OnBtClick(int uID) override;
-    void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
 
 protected:
     // Reads the panel's buttons from section `position` of the layout file.

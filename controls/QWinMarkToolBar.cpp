@@ -202,12 +202,6 @@ void QWinMarkToolBar::OnRepaint()
     repaint();
 }
 
-void QWinMarkToolBar::OnBtTip(int, QString caption, QPoint pos, QRect rect)
-{
-    if (m_tip)
-        m_tip->ShowTip(rect, pos, GetLangString(caption), 5, 10);
-}
-
 // ---------------------------------------------------------------- pop-ups
 
 void QWinMarkToolBar::ShowColorSet()

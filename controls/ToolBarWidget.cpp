@@ -1,5 +1,7 @@
 #include "ToolBarWidget.h"
 
+#include "LangPackage.h"
+#include "QTitleTip.h"
 #include "ScreenMetrics.h"
 
 #include <QMouseEvent>
@@ -12,6 +14,12 @@ ToolBarWidget::ToolBarWidget(QWidget *parent, Qt::WindowFlags flags)
 }
 
 ToolBarWidget::~ToolBarWidget() = default;
+
+void ToolBarWidget::OnBtTip(int, QString caption, QPoint pos, QRect rect)
+{
+    if (GetTip())
+        GetTip()->ShowTip(rect, pos, GetLangString(caption), 5, 10);
+}
 
 bool ToolBarWidget::PressButtons(QMouseEvent *event, QRect area)
 {

@@ -17,6 +17,8 @@ public:
     explicit ToolBarWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~ToolBarWidget() override;
 
+    // The button's caption in the balloon tip.
+    void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
     QPixmap *GetOverBkPic(int) override { return m_overBk.get(); }
     QPixmap *GetDownBkPic(int) override { return m_downBk.get(); }
 

@@ -128,12 +128,6 @@ void QContrastToolBar::OnBtClick(int uID)
     m_curBtnId = uID;
 }
 
-void QContrastToolBar::OnBtTip(int, QString caption, QPoint pos, QRect rect)
-{
-    if (GetTip())
-        GetTip()->ShowTip(rect, pos, GetLangString(caption), 5, 10);
-}
-
 void QContrastToolBar::DrawBttons(QPainter *painter)
 {
     const double s = GetScaleFactor();

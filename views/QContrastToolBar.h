@@ -36,7 +36,6 @@ public:
     void OnRepaint() override;
     void OnBtState(int uID) override;
     void OnBtClick(int uID) override;
-    void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
     void DrawBttons(QPainter *painter) override;
     bool LoadXml(QString path) override;
 
