@@ -124,8 +124,8 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
         // Without a window manager the maximised window sits at (0, 0), which the geometry
         // events skip: lay the pages and toolbars out once here.
         window.PlaceToolBars();
-        if (window.mainWidget)
-            window.mainWidget->ResizePages(window.geometry());
+        if (QMainWidget *pages = window.Pages())
+            pages->ResizePages(window.geometry());
         // QFont::Normal: Qt 6 reads a plain 50 as a thin weight.
         QApplication::setFont(QFont(QStringLiteral("Arial"), 10, QFont::Normal, false));
         // Recordings a crash left without their length are mended while the program runs.

@@ -16,15 +16,17 @@
 #include "QWinMarkToolBar.h"
 #include "ViewModes.h"
 #include "ViewTypes.h"
+#include "WindowParts.h"
 #include "WindowStrategy.h"
 
 #include <QAction>
 #include <QPainter>
 
 
-QMainWidget::QMainWidget(QWidget *parent)
-    : QWidget(parent)
-    , m_wnd(qobject_cast<Quorvel *>(parent))
+QMainWidget::QMainWidget(Quorvel *window, const WindowParts &parts)
+    : QWidget(window)
+    , m_wnd(window)
+    , m_parts(parts)
 {
     // The page's device seam is a child of the switcher, so it outlives the page deleted below.
     OvInterface *ov = GetOvInterface();
@@ -40,12 +42,14 @@ QMainWidget::QMainWidget(QWidget *parent)
     recorderFrame->hide();
     if (Quorvel *w = m_wnd) {
         recorderFrame->SetSettingsSource([w] {
-            return QScreenRecRect::RecordSettings{w->audioSel, w->compression, quint32(w->winId()), w->WorkFolder()};
+            return QScreenRecRect::RecordSettings{w->audioSel, w->Values().compression, quint32(w->winId()),
+                                                  w->WorkFolder()};
         });
         // Its buttons stay clear of the wheel and the palette, which lie above it.
-        recorderFrame->SetKeepClear([w] {
+        recorderFrame->SetKeepClear([&parts] {
             QRegion bars;
-            for (const QWidget *bar : {static_cast<QWidget *>(w->navigation), static_cast<QWidget *>(w->markToolBar)}) {
+            for (const QWidget *bar :
+                 {static_cast<QWidget *>(parts.Wheel()), static_cast<QWidget *>(parts.MarkToolBar())}) {
                 if (!bar || !bar->isVisible())
                     continue;
                 const QRect g = bar->geometry();
@@ -57,15 +61,16 @@ QMainWidget::QMainWidget(QWidget *parent)
         });
         // The menu's recording entry follows the frame; cancelling gives back what showing
         // the frame took away.
-        connect(recorderFrame, &QScreenRecRect::RecordStarted, this, [w] {
-            if (w->navigation)
-                w->navigation->UpdateMenuText();
+        connect(recorderFrame, &QScreenRecRect::RecordStarted, this, [&parts] {
+            if (QNavigationWidget *wheel = parts.Wheel())
+                wheel->UpdateMenuText();
         });
-        connect(recorderFrame, &QScreenRecRect::Cancelled, this, [w] {
-            if (!w->navigation)
+        connect(recorderFrame, &QScreenRecRect::Cancelled, this, [&parts] {
+            QNavigationWidget *wheel = parts.Wheel();
+            if (!wheel)
                 return;
-            w->navigation->GetAction(QNavigationWidget::Setting)->setEnabled(true);
-            w->navigation->EnableChangeDev(w->navigation->m_recording == 0);
+            wheel->GetAction(QNavigationWidget::Setting)->setEnabled(true);
+            wheel->EnableChangeDev(wheel->m_recording == 0);
         });
     }
     snapPage = new QSnapWidget(nullptr, device, [this, ov] {
@@ -76,18 +81,17 @@ QMainWidget::QMainWidget(QWidget *parent)
             v.selection = region.selection;
         }
         if (m_wnd) {
-            v.deskew = m_wnd->autoCrop.load();
+            const WindowValues &values = m_wnd->Values();
+            v.deskew = values.autoCrop.load();
             // A link whose page shows the camera's orientation drags the picture that way too.
-            v.angle = !ov || ov->LinkCapabilities().pageRotation ? int(m_wnd->viewAngle.load()) : 0;
-            v.format = Quorvel::GetFormatName(m_wnd->imageFormat);
+            v.angle = !ov || ov->LinkCapabilities().pageRotation ? int(values.viewAngle.load()) : 0;
+            v.format = Quorvel::GetFormatName(values.imageFormat);
         }
         return v;
     });
     snapPage->hide();
-    if (m_wnd) {
+    if (m_wnd)
         m_wnd->PublishRoutes(this);
-        m_wnd->pagesReady = true;
-    }
 }
 
 QMainWidget::~QMainWidget()
@@ -150,8 +154,14 @@ void hideViewer()
 
 void QMainWidget::hideScreenMark()
 {
-    if (Quorvel *w = m_wnd; w && w->screenMark)
-        w->screenMark->hide();
+    if (QFullSrnMark *mark = m_parts.ScreenMark())
+        mark->hide();
+}
+
+void QMainWidget::ShowWheel()
+{
+    if (QNavigationWidget *wheel = m_parts.Wheel())
+        wheel->show();
 }
 
 void QMainWidget::setMainWindowVisible(bool visible)
@@ -198,8 +208,7 @@ void QMainWidget::switchToSnap()
     hideViewer();
     hideScreenMark();
     recorderFrame->hide();
-    if (Quorvel *w = m_wnd; w && w->navigation)
-        w->navigation->show();
+    ShowWheel();
     PageShown(ViewTypes::Snap);
 }
 
@@ -225,8 +234,7 @@ void QMainWidget::switchToDesktop()
     recorderFrame->hide();
     videoPage->hide();
     setMainWindowVisible(false);
-    if (Quorvel *w = m_wnd; w && w->navigation)
-        w->navigation->show();
+    ShowWheel();
     PageShown(ViewTypes::Desktop);
 }
 

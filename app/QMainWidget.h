@@ -9,12 +9,15 @@ class QScreenRecRect;
 class QSnapWidget;
 class QVideoWidget;
 class QVisualizer;
+class WindowParts;
 
 class QMainWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit QMainWidget(QWidget *parent);
+    // parts: the window's wheel, annotation toolbar and screen layers, which page switches
+    // and the recording frame follow.
+    QMainWidget(Quorvel *window, const WindowParts &parts);
     ~QMainWidget() override;
 
     void ResizePages(const QRect &geometry);
@@ -41,7 +44,10 @@ private:
     // The program's part of a page switch (view type).
     void PageShown(int viewType);
     void hideScreenMark();
+    // Pages without the main window keep the wheel.
+    void ShowWheel();
     void setMainWindowVisible(bool visible);
 
     Quorvel *m_wnd;
+    const WindowParts &m_parts;
 };

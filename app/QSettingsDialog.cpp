@@ -5,7 +5,6 @@
 #include "OvInterface.h"
 #include "QColorBtn.h"
 #include "QDirectoryWidget.h"
-#include "QMainWidget.h"
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
@@ -169,7 +168,7 @@ void QSettingsDialog::Refresh()
             label->setText(text);
     }
     FitOcrLanguageColumns();
-    m_formatCombo->setCurrentIndex(m_window.imageFormat);
+    m_formatCombo->setCurrentIndex(m_window.Values().imageFormat);
     m_folderEdit->setText(m_window.picturePath);
     for (size_t j = 0; j < colorButtons.size(); ++j) {
         colorButtons[j]->SetColor(m_window.Pens().Palette()[j]);
@@ -177,20 +176,20 @@ void QSettingsDialog::Refresh()
     }
     // The buttons show what is stored, whatever was clicked before.
     for (int i = 0; i < compressionRadios.size(); ++i)
-        compressionRadios[i]->setChecked(i == m_window.compression);
+        compressionRadios[i]->setChecked(i == m_window.Values().compression);
     if (!audioRadios.isEmpty()) {
         const int devices = int(audioRadios.size()) - 1;
         const int sel = m_window.audioSel;
         const int chosen = sel >= 0 && sel < devices ? sel : devices;
         audioRadios[chosen]->setChecked(true);
     }
-    const int mask = m_window.ocrLanguageMask.load();
+    const int mask = m_window.Values().ocrLanguageMask.load();
     for (int i = 0; i < ocrLanguageChecks.size(); ++i)
         ocrLanguageChecks[i]->setChecked((mask >> i) & 1);
     for (QCheckBox *c : noBackgroundChecks)
-        c->setChecked(m_window.noBackground.load());
+        c->setChecked(m_window.Values().noBackground.load());
     if (m_scanTipCheck)
-        m_scanTipCheck->setChecked(m_window.scanTip);
+        m_scanTipCheck->setChecked(m_window.Values().scanTip);
 }
 
 void QSettingsDialog::FitOcrLanguageColumns()
@@ -222,7 +221,7 @@ void QSettingsDialog::FitOcrLanguageColumns()
 void QSettingsDialog::setImageFormat()
 {
     if (m_formatCombo && m_formatCombo->currentIndex() >= 0)
-        m_window.imageFormat = m_formatCombo->currentIndex();
+        m_window.Values().imageFormat = m_formatCombo->currentIndex();
 }
 
 void QSettingsDialog::setSnapFolder()
@@ -244,9 +243,9 @@ void QSettingsDialog::setSnapFolder()
         w.capturePath = w.picturePath;
     if (!QDir(w.saveFolderMirror).exists())
         QDir().mkdir(w.saveFolderMirror);
-    w.saveFolder = w.picturePath;
-    if (w.mainWidget && w.mainWidget->directoryPage)
-        w.mainWidget->directoryPage->refreshWorkFolder();
+    w.Values().saveFolder = w.picturePath;
+    if (QDirectoryWidget *page = w.Parts().DirectoryPage())
+        page->refreshWorkFolder();
 }
 
 void QSettingsDialog::setBtnColorSlot(int index)
@@ -267,13 +266,13 @@ void QSettingsDialog::setBtnColorSlot(int index)
 void QSettingsDialog::videoNobackground()
 {
     if (auto *c = qobject_cast<QCheckBox *>(sender()))
-        m_window.noBackground = c->isChecked();
+        m_window.Values().noBackground = c->isChecked();
 }
 
 void QSettingsDialog::scantipyesorno()
 {
     if (m_scanTipCheck)
-        m_window.scanTip = m_scanTipCheck->isChecked();
+        m_window.Values().scanTip = m_scanTipCheck->isChecked();
 }
 
 void QSettingsDialog::OCRLanguageSupport()
@@ -282,15 +281,15 @@ void QSettingsDialog::OCRLanguageSupport()
     if (i < 0)
         return;
     const int bit = 1 << i;
-    const int mask = m_window.ocrLanguageMask.load();
-    m_window.ocrLanguageMask = ocrLanguageChecks[i]->isChecked() ? (mask | bit) : (mask & ~bit);
+    const int mask = m_window.Values().ocrLanguageMask.load();
+    m_window.Values().ocrLanguageMask = ocrLanguageChecks[i]->isChecked() ? (mask | bit) : (mask & ~bit);
     // The recognizer for the new choice loads in the background from now on.
-    ovrSetOcrLanguage(m_window.ocrLanguageMask.load());
+    ovrSetOcrLanguage(m_window.Values().ocrLanguageMask.load());
 }
 
 void QSettingsDialog::CompressModeChange()
 {
-    m_window.compression = std::max(0, IndexOfSender(compressionRadios, sender()));
+    m_window.Values().compression = std::max(0, IndexOfSender(compressionRadios, sender()));
 }
 
 void QSettingsDialog::AudioRadioChange()

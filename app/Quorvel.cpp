@@ -7,16 +7,13 @@
 #include "MarkCursors.h"
 #include "OvInterface.h"
 #include "ProgramPaths.h"
-#include "ScratchFile.h"
 #include "QAboutDialog.h"
 #include "QAssisDevWidget.h"
 #include "QConstrastSigWidget.h"
 #include "qerrorWidget.h"
 #include "QExitTipWidget.h"
 #include "QFullSrnMark.h"
-#include "qimagePrintWidget.h"
 #include "QMainWidget.h"
-#include "QMarkItem.h"
 #include "QNavigationWidget.h"
 #include "QScreenRecRect.h"
 #include "QSettingsDialog.h"
@@ -30,6 +27,9 @@
 #include "QuorvelRecordContext.h"
 #include "QuorvelVideoHost.h"
 #include "QuorvelWindowPort.h"
+#include "OcrProgressReport.h"
+#include "ResolutionFollower.h"
+#include "ZoomViewer.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
@@ -46,21 +46,15 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QPainter>
-#include <QProgressDialog>
 #include <QShortcut>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <algorithm>
 
 #include "ov.h"
-#include "ovr.h"
 
 Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFlags flags)
     : Quorvel(mainWnd, nullptr, parent, flags)
@@ -73,14 +67,19 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     , m_mainWndSlot(mainWnd)
     , m_videoPageParts(std::move(videoPage))
     , m_strategy(strategy ? std::move(strategy) : std::make_unique<UsbWindowStrategy>())
-    , m_router(std::make_unique<FrameRouter>(FrameRouter::Shell{pagesReady, exiting, m_CurViewType}))
-    , m_host(std::make_unique<QuorvelHost>(*this))
-    , m_videoHost(std::make_unique<QuorvelVideoHost>(*this))
-    , m_compareHost(std::make_unique<QuorvelCompareHost>(*this))
-    , m_browserHost(std::make_unique<QuorvelBrowserHost>(*this))
-    , m_extrasHost(std::make_unique<QuorvelExtrasHost>(*this))
-    , m_recordContext(std::make_unique<QuorvelRecordContext>(*this))
-    , m_port(std::make_unique<QuorvelWindowPort>(*this, *m_extrasHost))
+    , m_router(std::make_unique<FrameRouter>(FrameRouter::Shell{m_state.pagesReady, m_state.exiting, m_state.m_CurViewType}))
+    , m_host(std::make_unique<QuorvelHost>(*this, m_parts))
+    , m_videoHost(std::make_unique<QuorvelVideoHost>(*this, m_parts))
+    , m_compareHost(std::make_unique<QuorvelCompareHost>(*this, m_parts))
+    , m_browserHost(std::make_unique<QuorvelBrowserHost>(*this, m_parts))
+    , m_extrasHost(std::make_unique<QuorvelExtrasHost>(*this, m_parts))
+    , m_recordContext(std::make_unique<QuorvelRecordContext>(*this, m_parts))
+    , m_port(std::make_unique<QuorvelWindowPort>(*this, m_parts, *m_extrasHost))
+    // The live view's annotation layers reach the pens and the tool through it.
+    , m_markHost(std::make_unique<QuorvelMarkHost>(this, m_pens, m_parts))
+    , m_navHost(std::make_unique<QuorvelNavigationHost>(*this, m_parts))
+    , m_zoom(std::make_unique<ZoomViewer>())
+    , m_sizes(std::make_unique<ResolutionFollower>(*m_router, m_state, [this] { return Stepper(); }))
 {
     // From a camera thread; the comparison page hears it on the GUI thread.
     connect(m_router.get(), &FrameRouter::PaneCameraStopped, this, &Quorvel::ConsigWndDevStoped);
@@ -89,45 +88,28 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
         BrowserHost::Install(m_browserHost.get());
     }
     InitScreenMetrics();
-    pagesReady = false;
-    saveFolder = picturePath;
-    autoCrop = false;
+    m_values.saveFolder = picturePath;
 
     m_strategy->StartCamera(*m_port);
 
-    m_navHost = std::make_unique<QuorvelNavigationHost>(*this);
     navigation = new QNavigationWidget(m_navHost.get(), nullptr, m_strategy->MenuSpec());
-    markToolBar = navigation->GetMarkToolBar();
     navigation->show();
-    m_port->SetWheel(navigation);
-    m_navHost->SetWheel(navigation);
-    m_videoHost->SetWheel(navigation);
-    m_compareHost->SetWheel(navigation);
-    m_browserHost->SetWheel(navigation);
-    m_extrasHost->SetWheel(navigation);
+    m_parts.SetWheel(navigation);
     m_strategy->WheelMade();
 
-    // The live view's annotation layers reach the pens and the tool through it.
-    m_markHost = std::make_unique<QuorvelMarkHost>(this, m_pens, navigation);
-    mainWidget = new QMainWidget(this);
+    mainWidget = new QMainWidget(this, m_parts);
     mainWidget->show();
     setCentralWidget(mainWidget);
-    m_navHost->SetPages(mainWidget->videoPage, mainWidget->presentPage, mainWidget->directoryPage,
-                        mainWidget->recorderFrame);
-    m_port->SetPages(mainWidget->videoPage, mainWidget->presentPage, mainWidget->snapPage, mainWidget->recorderFrame);
-    m_videoHost->SetDirectoryPage(mainWidget->directoryPage);
-    m_compareHost->SetVideoPage(mainWidget->videoPage);
-    m_markHost->SetVideoPage(mainWidget->videoPage);
-    m_extrasHost->SetPages(mainWidget->videoPage->GetVideoShow(), mainWidget->presentPage);
+    m_parts.SetPages(mainWidget);
     m_strategy->PagesMade();
 
     screenMark = m_strategy->MakeScreenMark(this, m_markHost.get());
+    m_parts.SetScreenMark(screenMark);
     UpdateScreenMarkLayers();
 
-    connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->videoPage,
-            &QVideoWidget::HandleBtnInd);
-    connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->presentPage,
-            &QVisualizer::HandleBtnInd);
+    QWinMarkToolBar *markToolBar = m_parts.MarkToolBar();
+    connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->videoPage, &QVideoWidget::HandleBtnInd);
+    connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, mainWidget->presentPage, &QVisualizer::HandleBtnInd);
     // Outside the video and comparison pages the toolbar serves the screen layers.
     connect(markToolBar, &QWinMarkToolBar::PostMarkVBtCmd, screenMark, &QFullSrnMark::HandleToolBarId);
     if (BuildTraits::current().screenMarks.inputOnTop) {
@@ -141,16 +123,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     if (BuildTraits::current().comparison.stopsPanesOfOldCamera)
         connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
-    ocrProgress = new QProgressDialog(nullptr);
-    ocrProgress->resize(200, 80);
-    ocrProgress->setWindowTitle(GetLangString(QStringLiteral("STRING_OCR")));
-    ocrProgress->setLabelText(GetLangString(QStringLiteral("STRING_RuningOcr")));
-    ocrProgress->setCancelButtonText(GetLangString(QStringLiteral("STRING_Cancel")));
-    ocrProgress->setRange(0, 100);
-    // A fresh progress dialog shows itself after its minimum duration; it waits for the
-    // first progress report instead.
-    ocrProgress->reset();
-    ocrProgress->hide();
+    m_ocr = std::make_unique<OcrProgressReport>();
     OvInterface *ov = GetOvInterface();
     if (ov) {
         // Both from the recognition worker, queued: they arrive in the order it sent them.
@@ -185,9 +158,7 @@ void Quorvel::FollowCameraLink()
         connect(ov, &OvInterface::OutPicFail, this, &Quorvel::HandlOutPicFail, Qt::QueuedConnection);
         connect(ov, &OvInterface::wifiNoConnect, this, &Quorvel::HandlwifiNoConnect, Qt::QueuedConnection);
     }
-    resolutionTimer = new QTimer(this);
-    connect(resolutionTimer, &QTimer::timeout, this, &Quorvel::timerGetResolutionIndextDown);
-    resolutionTimer->start(1000);
+    m_sizes->Start();
 }
 
 Quorvel::~Quorvel()
@@ -195,8 +166,8 @@ Quorvel::~Quorvel()
     m_strategy->Detach();
     // Camera threads may still be routing: close the routes first, then wait for the ones
     // in flight before any window goes.
-    exiting = true;
-    pagesReady = false;
+    m_state.exiting = true;
+    m_state.pagesReady = false;
     if (m_mainWndSlot) {
         Quorvel *self = this;
         m_mainWndSlot->compare_exchange_strong(self, nullptr);
@@ -210,6 +181,7 @@ Quorvel::~Quorvel()
     m_router->Publish({});
     m_router->SetStepper(nullptr);
     m_router->PublishAssist(nullptr, nullptr);
+    m_router->PublishCaptureRegion({});
 
     auto drop = [](auto *&p) {
         delete p;
@@ -217,16 +189,14 @@ Quorvel::~Quorvel()
     };
     m_settingsDialog.reset();
     drop(m_assisWidget);
-    drop(ocrProgress);
+    m_ocr.reset();
     drop(exitTip);
     drop(screenMark);
     drop(mainWidget);
     drop(aboutBox);
     drop(deviceMessageBox);
-    markToolBar = nullptr; // owned by the wheel
     drop(navigation);
-    drop(zoomBackdrop);
-    drop(zoomPicture);
+    m_zoom.reset();
     drop(faultWindow);
 }
 
@@ -234,11 +204,11 @@ Quorvel::~Quorvel()
 
 void Quorvel::NormalizeRotateAngle()
 {
-    const float a = viewAngle.load();
+    const float a = m_values.viewAngle.load();
     if (a > 360)
-        viewAngle = a - 360;
+        m_values.viewAngle = a - 360;
     else if (a < -360)
-        viewAngle = a + 360;
+        m_values.viewAngle = a + 360;
 }
 
 void Quorvel::PlaceToolBars()
@@ -273,8 +243,14 @@ void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
 void Quorvel::PublishRoutes(QMainWidget *pages)
 {
     FrameRouter::Routes routes;
-    if (pages->videoPage)
-        routes.live = &pages->videoPage->GetVideoShow()->Feed();
+    if (pages->videoPage) {
+        QVideoShowWidget *live = pages->videoPage->GetVideoShow();
+        routes.live = &live->Feed();
+        // Captures on camera threads read the selection from the router, never the view.
+        connect(live, &QVideoShowWidget::CaptureRegionChanged, m_router.get(), &FrameRouter::PublishCaptureRegion,
+                Qt::UniqueConnection);
+        m_router->PublishCaptureRegion(live->GetCaptureRegion());
+    }
     if (pages->snapPage)
         routes.snap = &pages->snapPage->Feed();
     m_router->Publish(routes);
@@ -282,12 +258,14 @@ void Quorvel::PublishRoutes(QMainWidget *pages)
     if (!stepper && pages->videoPage)
         stepper = pages->videoPage->GetResolutionStepper();
     m_router->SetStepper(stepper);
+    m_state.pagesReady = true;
 }
 
 void Quorvel::SetAssistWindow(QAssisDevWidget *assist)
 {
     m_router->PublishAssist(assist ? &assist->Feed() : nullptr, assist ? &assist->SnapshotRequest() : nullptr);
     m_assisWidget = assist;
+    m_parts.SetAssistWindow(assist);
 }
 
 void Quorvel::SetResolutionStepper(ResolutionStepper *stepper)
@@ -319,7 +297,7 @@ void Quorvel::ApplyEraserCursor(const QCursor &cursor)
 {
     if (!mainWidget)
         return;
-    switch (m_CurViewType.load()) {
+    switch (m_state.m_CurViewType.load()) {
     case ViewTypes::Video:
         mainWidget->videoPage->setCursor(cursor);
         break;
@@ -343,36 +321,21 @@ void Quorvel::SetToolPenWidth(int toolType, int width)
 
 int Quorvel::GetToolMarkType(int toolType) const
 {
-    if (ToolTypes::HasLineStyle(toolType)) {
-        // The line-style codes of the style pop-up; 0 is the plain pen.
-        switch (m_pens.ToolPen(toolType)->styleCode) {
-        case 1: return QMarkItem::Stroke;
-        case 2: return QMarkItem::Line;
-        case 3: return QMarkItem::Line;
-        case 4: return QMarkItem::Arrow;
-        case 5: return QMarkItem::WaveLine;
-        default: return 0;
-        }
-    }
-    if (toolType == ToolTypes::Shape)
-        return AnnotationTool::ShapeMarkType(markToolBar ? markToolBar->GetCurShapeID() : 0);
-    if (toolType == ToolTypes::Eraser)
-        return QMarkItem::Eraser;
-    if (toolType == ToolTypes::Text)
-        return QMarkItem::Text;
-    return 0;
+    const QToolPen *pen = ToolTypes::HasLineStyle(toolType) ? m_pens.ToolPen(toolType) : nullptr;
+    const QWinMarkToolBar *bar = MarkToolBar();
+    return AnnotationTool::ToolMarkType(toolType, pen ? pen->styleCode : 0, bar ? bar->GetCurShapeID() : 0);
 }
 
 void Quorvel::SetScreenLayers(int buttonId)
 {
     m_curMarkButton = buttonId;
     if (m_leaveDesktop)
-        m_leaveDesktop->setEnabled(m_CurViewType.load() == ViewTypes::Desktop);
+        m_leaveDesktop->setEnabled(m_state.m_CurViewType.load() == ViewTypes::Desktop);
     if (!screenMark)
         return;
     // The screen's marks belong to the desktop page: over any other page they would lie
     // over what the class is shown.
-    if (m_CurViewType.load() != ViewTypes::Desktop) {
+    if (m_state.m_CurViewType.load() != ViewTypes::Desktop) {
         screenMark->SetLayersVisible(false, false);
         return;
     }
@@ -381,18 +344,17 @@ void Quorvel::SetScreenLayers(int buttonId)
 
 void Quorvel::UpdateScreenMarkLayers()
 {
-    SetScreenLayers(markToolBar ? markToolBar->GetCurBtnID() : CommandIds::MarkSelect);
+    SetScreenLayers(MarkToolBar() ? MarkToolBar()->GetCurBtnID() : CommandIds::MarkSelect);
 }
 
 void Quorvel::UpdateScreenMarkLayersByTool()
 {
-    SetScreenLayers(markToolBar ? markToolBar->GetCurToolID() : CommandIds::MarkSelect);
+    SetScreenLayers(MarkToolBar() ? MarkToolBar()->GetCurToolID() : CommandIds::MarkSelect);
 }
 
 void Quorvel::ResetMarkTool()
 {
-    if (markToolBar) {
-        QWinMarkToolBar *bar = markToolBar;
+    if (QWinMarkToolBar *bar = MarkToolBar()) {
         if (bar->GetCurToolID() != CommandIds::MarkSelect) {
             bar->SetCurBtnID(CommandIds::MarkSelect);
             bar->SetCurToolID(CommandIds::MarkSelect);
@@ -420,12 +382,12 @@ QString Quorvel::WorkFolder() const
 
 QString Quorvel::NewSaveFileName()
 {
-    return m_names.NewName(WorkFolder(), GetFormatName(imageFormat));
+    return m_names.NewName(WorkFolder(), GetFormatName(m_values.imageFormat));
 }
 
 QString Quorvel::NewOmrFileName(const QString &subFolder)
 {
-    return m_names.NewName(QDir::cleanPath(picturePath + QStringLiteral("/OMR/") + subFolder), GetFormatName(imageFormat));
+    return m_names.NewName(QDir::cleanPath(picturePath + QStringLiteral("/OMR/") + subFolder), GetFormatName(m_values.imageFormat));
 }
 
 // ---------------------------------------------------------------- settings dialog
@@ -448,21 +410,6 @@ void Quorvel::setBtnColorSlot(int index)
         m_settingsDialog->setBtnColorSlot(index);
 }
 
-void Quorvel::TellMissingOcrLanguages()
-{
-    // The library only logs a skipped language; the teacher hears of each one once.
-    const int missing = ocrLanguageMask.load() & ~ovrGetInstalledOcrLanguages() & 0xFFF & ~m_ocrMissingTold;
-    if (!missing)
-        return;
-    m_ocrMissingTold |= missing;
-    QStringList names;
-    for (int i = 0; i < QSettingsDialog::kOcrLanguageCount; ++i)
-        if (missing & (1 << i))
-            names << GetLangString(QSettingsDialog::OcrLanguageKey(i));
-    UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
-                                       names.join(QStringLiteral(", ")) + u' '
-                                           + GetLangString(QStringLiteral("STRING_OcrDataMissing")));
-}
 
 
 // ---------------------------------------------------------------- companion program
@@ -474,10 +421,14 @@ void Quorvel::HandleProgrameSet()
 
 // ---------------------------------------------------------------- exit and small windows
 
+QWidget *Quorvel::ZoomBackdrop() const { return m_zoom->Backdrop(); }
+QWidget *Quorvel::ZoomPicture() const { return m_zoom->Picture(); }
+QProgressDialog *Quorvel::OcrProgress() const { return m_ocr->Dialog(); }
+
 void Quorvel::TraceExit(const char *step)
 {
-    if (exitStepTrace)
-        exitStepTrace(QString::fromLatin1(step));
+    if (m_exitStepTrace)
+        m_exitStepTrace(QString::fromLatin1(step));
 }
 
 void Quorvel::ExitSoft(int n)
@@ -502,7 +453,7 @@ void Quorvel::ExitSoft(int n)
     if (OvInterface *ov = GetOvInterface())
         ov->StopPreview();
     TraceExit("exiting");
-    exiting = true;
+    m_state.exiting = true;
     TraceExit("quit");
     // exit(), not quit(): Qt 6's quit first asks every window to close, and the screen
     // annotation window refuses (it only hides), which would cancel the exit.
@@ -511,7 +462,7 @@ void Quorvel::ExitSoft(int n)
 
 void Quorvel::FinishWithoutDisplay()
 {
-    exiting = true;
+    m_state.exiting = true;
     if (mainWidget && mainWidget->recorderFrame && mainWidget->recorderFrame->IsRecording())
         mainWidget->recorderFrame->FinishRecording();
     if (OvInterface *ov = GetOvInterface())
@@ -565,12 +516,6 @@ void Quorvel::timerDown()
 
 // ---------------------------------------------------------------- page switches
 
-void Quorvel::HideZoomViews()
-{
-    if (zoomBackdrop) zoomBackdrop->hide();
-    if (zoomPicture) zoomPicture->hide();
-}
-
 void Quorvel::switchToVideo() { ShowPage(ViewTypes::Video); }
 void Quorvel::switchToPresent() { ShowPage(ViewTypes::Comparison); }
 void Quorvel::switchToSnap() { ShowPage(ViewTypes::Snap); }
@@ -579,7 +524,7 @@ void Quorvel::switchToDirectory() { ShowPage(ViewTypes::Directory); }
 
 void Quorvel::switchToRec()
 {
-    HideZoomViews();
+    m_zoom->Hide();
     if (mainWidget)
         mainWidget->switchToRec();
 }
@@ -588,13 +533,13 @@ void Quorvel::ShowPage(int viewType)
 {
     if (!m_strategy->SwitchesTo(viewType))
         return;
-    HideZoomViews();
+    m_zoom->Hide();
     EnterPage(viewType);
 }
 
 void Quorvel::LeaveDesktopPage()
 {
-    if (m_CurViewType.load() != ViewTypes::Desktop || !navigation)
+    if (m_state.m_CurViewType.load() != ViewTypes::Desktop || !navigation)
         return;
     // As the wheel's video sector: the desktop page hid the video page, so the main window
     // coming back alone would show none.
@@ -605,29 +550,10 @@ void Quorvel::LeaveDesktopPage()
 
 void Quorvel::ToggleZoomViewer()
 {
-    if (!zoomBackdrop) {
-        zoomBackdrop = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::SubWindow);
-        zoomBackdrop->setGeometry(GetScreenRect());
-    }
-    if (!zoomPicture) {
-        auto *viewer = new qimagePrintWidget();
-        viewer->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
-        zoomPicture = viewer;
-        // A picture left from an earlier run must not pass for this capture if it comes late;
-        // the viewer keeps the picture in memory, so the file goes once it is read.
-        const ScratchFile scratch(ProgramPaths::DataFolder(), QStringLiteral("1111.jpg"));
-        if (mainWidget && mainWidget->videoPage && !scratch.path().isEmpty())
-            mainWidget->videoPage->TakeLiveSnapshot(scratch.path());
-        UiServices::instance().sleep(std::chrono::milliseconds(500));
-        viewer->loadImage(scratch.path());
-    }
-    if (zoomBackdrop->isHidden()) {
-        zoomBackdrop->show();
-        zoomPicture->hide();
-    } else {
-        zoomBackdrop->hide();
-        zoomPicture->show();
-    }
+    m_zoom->Toggle([this](const QString &path) {
+        if (mainWidget && mainWidget->videoPage)
+            mainWidget->videoPage->TakeLiveSnapshot(path);
+    });
     EnterPage(ViewTypes::Desktop);
 }
 
@@ -636,7 +562,7 @@ void Quorvel::EnterPage(int viewType)
     m_strategy->EnteringPage(viewType);
     if (!mainWidget)
         return;
-    m_CurViewType = viewType;
+    m_state.m_CurViewType = viewType;
     // The main window goes before the screen layers: without a compositor the desktop's input
     // layer takes its picture of the desktop as it shows.
     switch (viewType) {
@@ -680,10 +606,10 @@ AssistHost *Quorvel::GetAssistHost() const
 
 void Quorvel::switchAutoCrop()
 {
-    autoCrop = !autoCrop.load();
+    m_values.autoCrop = !m_values.autoCrop.load();
     // The device interface finds the page's corners on every frame only while this is on.
     if (OvInterface *ov = GetOvInterface())
-        ov->SetCornerDetection(autoCrop.load());
+        ov->SetCornerDetection(m_values.autoCrop.load());
 }
 
 // ---------------------------------------------------------------- window events
@@ -695,32 +621,21 @@ bool Quorvel::AcceptGeometry(const QRect &g) const
     return !(g.height() == GetScreenHeight() && g.width() == GetScreenWidth());
 }
 
-void Quorvel::moveEvent(QMoveEvent *event)
+void Quorvel::FollowGeometry(const QPoint &shift)
 {
     const QRect g = geometry();
     if (!AcceptGeometry(g))
         return;
     normalGeometry = g;
-    const QPoint d = event->pos() - event->oldPos();
     if (navigation)
-        navigation->SetScreenRect(g, d);
+        navigation->SetScreenRect(g, shift);
     if (mainWidget)
         mainWidget->ResizePages(g);
     m_strategy->GeometryChanged(g);
 }
 
-void Quorvel::resizeEvent(QResizeEvent *)
-{
-    const QRect g = geometry();
-    if (!AcceptGeometry(g))
-        return;
-    normalGeometry = g;
-    if (navigation)
-        navigation->SetScreenRect(g, QPoint(0, 0));
-    if (mainWidget)
-        mainWidget->ResizePages(g);
-    m_strategy->GeometryChanged(g);
-}
+void Quorvel::moveEvent(QMoveEvent *event) { FollowGeometry(event->pos() - event->oldPos()); }
+void Quorvel::resizeEvent(QResizeEvent *) { FollowGeometry(QPoint(0, 0)); }
 
 void Quorvel::closeEvent(QCloseEvent *event)
 {
@@ -753,36 +668,10 @@ void Quorvel::changeEvent(QEvent *event)
 
 // ---------------------------------------------------------------- the camera's size list
 
-void Quorvel::HandlResolutionCount(int ncount)
-{
-    // The first report after the pages exist sets the count; a later fetch changes nothing.
-    if (!pagesReady.load() || resolutionCountShown)
-        return;
-    ResolutionStepper *stepper = Stepper();
-    if (!stepper)
-        return;
-    stepper->SetResolutionCount(ncount);
-    resolutionCountShown = true;
-    m_router->LabelNeedsRefresh();
-}
-
-void Quorvel::HandlResolutionIndex(int idx)
-{
-    if (ResolutionStepper *stepper = Stepper())
-        stepper->SetCurIndex(idx);
-    m_router->LabelNeedsRefresh();
-}
-
-void Quorvel::timerGetResolutionIndextDown()
-{
-    if (resolutionTimer)
-        resolutionTimer->stop();
-    const OvInterface *ov = GetOvInterface();
-    const int position = ov ? ov->GetResolutionPosition() : -1;
-    if (ResolutionStepper *stepper = Stepper())
-        stepper->SetCurIndex(position);
-    m_router->LabelNeedsRefresh(); // a stepper set to an unknown place is raised by the next frame
-}
+void Quorvel::HandlResolutionCount(int ncount) { m_sizes->CountReported(ncount); }
+void Quorvel::HandlResolutionIndex(int idx) { m_sizes->IndexReported(idx); }
+void Quorvel::timerGetResolutionIndextDown() { m_sizes->PositionDue(); }
+QTimer *Quorvel::PositionTimer() const { return m_sizes->Timer(); }
 
 // ---------------------------------------------------------------- the camera's Wi-Fi
 

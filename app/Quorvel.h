@@ -2,17 +2,19 @@
 
 #include "CommandIds.h"
 #include "CompareHost.h"
+#include "PageState.h"
 #include "PenStore.h"
 #include "PictureNamer.h"
 #include "QInitFileSetting.h"
 #include "ToolTypes.h"
 #include "VideoPageParts.h"
+#include "WindowParts.h"
+#include "WindowValues.h"
 
 #include <QCursor>
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
-#include <QReadWriteLock>
 #include <QList>
 #include <QRect>
 
@@ -50,6 +52,9 @@ class QVideoShowWidget;
 class VideoHost;
 class qerrorWidget;
 class QTimer;
+class OcrProgressReport;
+class ResolutionFollower;
+class ZoomViewer;
 class ResolutionStepper;
 class WindowStrategy;
 
@@ -68,35 +73,20 @@ public:
             Qt::WindowFlags flags = {}, VideoPageParts videoPage = VideoPageParts::usb());
     ~Quorvel() override;
 
-    // ---- values the other windows read and write ----
-    int compression = 3;
-    std::atomic<int> ocrLanguageMask{3};
-    QString saveFolder;
-    // Degrees; written on the GUI thread, read by capture on camera threads.
-    std::atomic<float> viewAngle{0};
-    std::atomic<bool> pagesReady{false};
-    int imageFormat = 0;
-    std::atomic<bool> autoCrop{false};
-    std::array<bool, 2> exposureUsable{false, false};
-    std::atomic<bool> paused{false};
-    std::atomic<bool> noBackground{true};
-    bool scanTip = true;
-    QMainWidget *mainWidget = nullptr;
-    QNavigationWidget *navigation = nullptr;
-    // The annotation toolbar; the wheel owns it.
-    QWinMarkToolBar *markToolBar = nullptr;
-    // The assistant-camera window, null until opened (SetAssistWindow).
-    QAssisDevWidget *m_assisWidget = nullptr;
-    QFullSrnMark *screenMark = nullptr;
-    // Write-locked by the device interface while it saves a capture.
-    QReadWriteLock captureLock;
-    // 0 video, 1 snapshot, 2 directory, 3 comparison, 6 desktop or zoom viewer.
-    std::atomic<int> m_CurViewType{0};
-    // Set by ExitSoft(1); both routers drop frames from then on.
-    std::atomic<bool> exiting{false};
-    // The camera's size count has reached the bottom bar (once).
-    bool resolutionCountShown = false;
-
+    // ---- what the other windows and the hosts read and write ----
+    WindowValues &Values() { return m_values; }
+    const WindowValues &Values() const { return m_values; }
+    // The page state the frame router reads.
+    PageState &State() { return m_state; }
+    const PageState &State() const { return m_state; }
+    // The window's parts, null until made: the page switcher, the wheel with its annotation
+    // toolbar, the screen annotation layers and the assistant-camera window (SetAssistWindow).
+    const WindowParts &Parts() const { return m_parts; }
+    QMainWidget *Pages() const { return mainWidget; }
+    QNavigationWidget *Wheel() const { return navigation; }
+    QWinMarkToolBar *MarkToolBar() const { return m_parts.MarkToolBar(); }
+    QFullSrnMark *ScreenMark() const { return screenMark; }
+    QAssisDevWidget *AssistWindow() const { return m_assisWidget; }
 
     // ---- helpers ----
     void NormalizeRotateAngle();
@@ -112,7 +102,7 @@ public:
     FrameRouter &Router() const { return *m_router; }
     // GUI thread: the assistant-camera window the routers feed (null: none).
     void SetAssistWindow(QAssisDevWidget *assist);
-    // The pages exist: the routers may reach their views.
+    // The pages exist: the routers may reach their views (pagesReady).
     void PublishRoutes(QMainWidget *pages);
     // What the video page asks of this window.
     VideoHost *GetVideoHost() const;
@@ -171,19 +161,19 @@ public:
     QSettingsDialog *GetSettingsDialog() const { return m_settingsDialog.get(); }
 
     // ---- the window's small windows, each null until first used ----
-    QWidget *ZoomBackdrop() const { return zoomBackdrop; }
-    QWidget *ZoomPicture() const { return zoomPicture; }
+    QWidget *ZoomBackdrop() const;
+    QWidget *ZoomPicture() const;
     qerrorWidget *FaultWindow() const { return faultWindow; }
-    QProgressDialog *OcrProgress() const { return ocrProgress; }
+    QProgressDialog *OcrProgress() const;
     QAboutDialog *DeviceMessageBox() const { return deviceMessageBox; }
     QExitTipWidget *ExitTip() const { return exitTip; }
     // The last geometry that was neither at the origin nor of the screen's size.
     QRect NormalGeometry() const { return normalGeometry; }
     // Null unless the program follows a camera link's size list.
-    QTimer *PositionTimer() const { return resolutionTimer; }
+    QTimer *PositionTimer() const;
 
     // Runs each step of ExitSoft(1) by name first (tests follow the order).
-    std::function<void(const QString &)> exitStepTrace;
+    void SetExitStepTrace(std::function<void(const QString &)> trace) { m_exitStepTrace = std::move(trace); }
 
     // The display went away and the process is ending without unwinding: the recordings are
     // finished, every camera thread stopped and the settings saved; nothing is shown.
@@ -253,13 +243,24 @@ protected:
 private:
     // The page of a view type, leaving the zoom viewer open (it is shown over the desktop).
     void EnterPage(int viewType);
-    void HideZoomViews();
     bool AcceptGeometry(const QRect &g) const;
+    // A new geometry that is neither at the origin nor of the screen's size: the wheel (moved
+    // by `shift`), the pages and the program's bars follow it.
+    void FollowGeometry(const QPoint &shift);
     void ApplyEraserCursor(const QCursor &cursor);
     void SetScreenLayers(int buttonId);
     void TraceExit(const char *step);
 
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
+    WindowValues m_values;
+    PageState m_state;
+    WindowParts m_parts;
+    // Owned here; the parts set guards them for the hosts. The wheel owns the annotation toolbar.
+    QMainWidget *mainWidget = nullptr;
+    QNavigationWidget *navigation = nullptr;
+    QAssisDevWidget *m_assisWidget = nullptr;
+    QFullSrnMark *screenMark = nullptr;
+    std::function<void(const QString &)> m_exitStepTrace;
     VideoPageParts m_videoPageParts;
     std::unique_ptr<WindowStrategy> m_strategy;
     ResolutionStepper *m_stepperOverride = nullptr;
@@ -279,24 +280,17 @@ private:
     std::unique_ptr<QuorvelMarkHost> m_markHost;
     std::unique_ptr<QuorvelNavigationHost> m_navHost;
     PictureNamer m_names{imagename};
-    // The OCR progress shown for the current run (mirrored into the device interface), and
-    // whether the last run has finished: reports after that are late and dropped.
-    int m_ocrShown = 0;
-    bool m_ocrFinished = false;
-    int m_ocrMissingTold = 0; // language bits already told as not installed
+    std::unique_ptr<OcrProgressReport> m_ocr;
+    std::unique_ptr<ZoomViewer> m_zoom;
+    std::unique_ptr<ResolutionFollower> m_sizes;
     // The settings dialog, null until first opened.
     std::unique_ptr<QSettingsDialog> m_settingsDialog;
     // Deleted by the destructor; none has a parent.
-    QWidget *zoomBackdrop = nullptr;
-    QWidget *zoomPicture = nullptr;
     qerrorWidget *faultWindow = nullptr;
-    QProgressDialog *ocrProgress = nullptr;
     QAboutDialog *deviceMessageBox = nullptr;
     QExitTipWidget *exitTip = nullptr;
     QAboutDialog *aboutBox = nullptr;
     QRect normalGeometry;
-    // Gives the bottom bar the camera's position once, a second after start.
-    QTimer *resolutionTimer = nullptr;
 };
 
 // The one main window; null until its constructor has run and again after its destructor.

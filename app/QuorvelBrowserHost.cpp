@@ -3,8 +3,7 @@
 #include "QNavigationWidget.h"
 #include "QWinMarkToolBar.h"
 #include "Quorvel.h"
-
-void QuorvelBrowserHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
+#include "WindowParts.h"
 
 QWidget *QuorvelBrowserHost::ViewerParent() const { return &m_window; }
 QString QuorvelBrowserHost::WorkFolder() const { return m_window.WorkFolder(); }
@@ -14,7 +13,7 @@ void QuorvelBrowserHost::ResetMarkTool() { m_window.ResetMarkTool(); }
 
 void QuorvelBrowserHost::KeepToolbarsOnTop()
 {
-    if (QNavigationWidget *navigation = m_wheel) {
+    if (QNavigationWidget *navigation = m_parts.Wheel()) {
         navigation->KeepOnTop(QPoint(0, 0));
         if (QWinMarkToolBar *bar = navigation->GetMarkToolBar())
             bar->KeepOnTop(QPoint(0, 0));

@@ -2,16 +2,15 @@
 // The main window as the picture viewer's and the directory page's host.
 #include "BrowserHost.h"
 
-#include <QPointer>
-
-class QNavigationWidget;
 class Quorvel;
+class WindowParts;
 
 class QuorvelBrowserHost : public BrowserHost
 {
 public:
-    explicit QuorvelBrowserHost(Quorvel &window)
+    QuorvelBrowserHost(Quorvel &window, const WindowParts &parts)
         : m_window(window)
+        , m_parts(parts)
     {
     }
 
@@ -22,10 +21,7 @@ public:
     void ResetMarkTool() override;
     void KeepToolbarsOnTop() override;
 
-    // The wheel it keeps on top, once it exists.
-    void SetWheel(QNavigationWidget *wheel);
-
 private:
     Quorvel &m_window;
-    QPointer<QNavigationWidget> m_wheel;
+    const WindowParts &m_parts;
 };

@@ -11,14 +11,16 @@
 #include "QWinMarkToolBar.h"
 #include "Quorvel.h"
 #include "VideoHost.h"
+#include "WindowParts.h"
 
 #include <QPen>
 
-int QuorvelCompareHost::CurViewType() const { return m_window.m_CurViewType.load(); }
+int QuorvelCompareHost::CurViewType() const { return m_window.State().m_CurViewType.load(); }
 
 QString QuorvelCompareHost::MainCameraName() const
 {
-    return m_videoPage ? m_videoPage->GetVideoShow()->DevName() : QString();
+    const QVideoShowWidget *view = m_parts.LiveView();
+    return view ? view->DevName() : QString();
 }
 
 int QuorvelCompareHost::MainCameraPanes() const { return m_mainCameraPanes; }
@@ -26,11 +28,12 @@ void QuorvelCompareHost::SetMainCameraPanes(int n) { m_mainCameraPanes = n; }
 
 QString QuorvelCompareHost::AssistWindowModelId() const
 {
-    return m_window.m_assisWidget ? m_window.m_assisWidget->GetDevPid() : QString();
+    const QAssisDevWidget *assist = m_parts.AssistWindow();
+    return assist ? assist->GetDevPid() : QString();
 }
 
 // The assistant window opens its camera as it is made: while it exists it holds it.
-bool QuorvelCompareHost::AssistWindowOpened() const { return m_window.m_assisWidget != nullptr; }
+bool QuorvelCompareHost::AssistWindowOpened() const { return m_parts.AssistWindow() != nullptr; }
 
 const QList<QCamaraDevice *> *QuorvelCompareHost::DeviceList() const
 {
@@ -44,10 +47,10 @@ void QuorvelCompareHost::CaptureToFile(const QString &path, int angle)
         ov->CaptureToFile(path, false, QRect(0, 0, 0, 0), false, angle, 0);
 }
 
-float QuorvelCompareHost::ViewAngle() const { return m_window.viewAngle.load(); }
+float QuorvelCompareHost::ViewAngle() const { return m_window.Values().viewAngle.load(); }
 QString QuorvelCompareHost::NewSaveFileName() { return m_window.NewSaveFileName(); }
 QString QuorvelCompareHost::PictureFolder() const { return m_window.WorkFolder(); }
-QString QuorvelCompareHost::SaveFolder() const { return m_window.saveFolder; }
+QString QuorvelCompareHost::SaveFolder() const { return m_window.Values().saveFolder; }
 QRect QuorvelCompareHost::MainGeometry() const { return m_window.geometry(); }
 int QuorvelCompareHost::GetCurToolType() const { return m_window.GetCurToolType(); }
 void QuorvelCompareHost::SetCurToolType(int type) { m_window.SetCurToolType(type); }
@@ -59,9 +62,6 @@ int QuorvelCompareHost::GetToolPenWidth(int toolType) const
     return pen ? pen->width() : 1;
 }
 
-void QuorvelCompareHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
-void QuorvelCompareHost::SetVideoPage(QVideoWidget *page) { m_videoPage = page; }
-
 void QuorvelCompareHost::SlotDesktopScan() { m_window.slot_scan2(); }
 
 // The same viewer as the video page's: it captures the main camera, whatever the pane shows.
@@ -69,8 +69,8 @@ void QuorvelCompareHost::OpenZoomViewer() { m_window.ToggleZoomViewer(); }
 
 void QuorvelCompareHost::KeepToolbarsOnTop()
 {
-    if (m_wheel)
-        m_wheel->KeepOnTop(QPoint(0, 0));
+    if (QNavigationWidget *wheel = m_parts.Wheel())
+        wheel->KeepOnTop(QPoint(0, 0));
 }
 
 bool QuorvelCompareHost::IsPortraitCamera() const
@@ -81,8 +81,8 @@ bool QuorvelCompareHost::IsPortraitCamera() const
 
 void QuorvelCompareHost::HideVideoPagePopups()
 {
-    if (m_videoPage)
-        m_videoPage->HidePopups();
+    if (QVideoWidget *page = m_parts.VideoPage())
+        page->HidePopups();
 }
 
 void QuorvelCompareHost::OpenInDirectoryPage(const QString &folder, const QString &file)

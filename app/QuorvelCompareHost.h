@@ -3,17 +3,15 @@
 #include "CompareHost.h"
 #include "IFrameSwitch.h"
 
-#include <QPointer>
-
-class QNavigationWidget;
-class QVideoWidget;
 class Quorvel;
+class WindowParts;
 
 class QuorvelCompareHost : public CompareHost, public IFrameSwitch
 {
 public:
-    explicit QuorvelCompareHost(Quorvel &window)
+    QuorvelCompareHost(Quorvel &window, const WindowParts &parts)
         : m_window(window)
+        , m_parts(parts)
     {
     }
 
@@ -47,14 +45,9 @@ public:
     // The device interface as it is now: the window may outlive it.
     void SetFrameProcessingOn(bool on) override;
 
-    // The parts it serves, once they exist: the wheel it keeps on top, the video page.
-    void SetWheel(QNavigationWidget *wheel);
-    void SetVideoPage(QVideoWidget *page);
-
 private:
     Quorvel &m_window;
+    const WindowParts &m_parts;
     // Comparison panes showing the main camera, as the page counts them.
     int m_mainCameraPanes = 0;
-    QPointer<QNavigationWidget> m_wheel;
-    QPointer<QVideoWidget> m_videoPage;
 };

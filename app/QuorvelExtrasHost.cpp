@@ -5,25 +5,19 @@
 #include "QVideoShowWidget.h"
 #include "QVisualizer.h"
 #include "Quorvel.h"
+#include "WindowParts.h"
 
 #include <QAction>
 
-void QuorvelExtrasHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
-
-void QuorvelExtrasHost::SetPages(QVideoShowWidget *liveView, QVisualizer *comparison)
-{
-    m_liveView = liveView;
-    m_comparison = comparison;
-}
-
 QString QuorvelExtrasHost::PictureFolder() const { return m_window.WorkFolder(); }
-QString QuorvelExtrasHost::FormatName() const { return Quorvel::GetFormatName(m_window.imageFormat); }
+QString QuorvelExtrasHost::FormatName() const { return Quorvel::GetFormatName(m_window.Values().imageFormat); }
 
 bool QuorvelExtrasHost::PaneShowsModel(const QString &modelId) const
 {
-    if (!m_comparison)
+    const QVisualizer *comparison = m_parts.ComparisonPage();
+    if (!comparison)
         return false;
-    for (QConstrastSigWidget *pane : m_comparison->Panes()) {
+    for (QConstrastSigWidget *pane : comparison->Panes()) {
         QVideoShowWidget *view = pane->GetVideoShow();
         if (view->IsActive() && view->DevName().compare(modelId, Qt::CaseInsensitive) == 0)
             return true;
@@ -33,14 +27,15 @@ bool QuorvelExtrasHost::PaneShowsModel(const QString &modelId) const
 
 QWidget *QuorvelExtrasHost::MainWindow() const { return &m_window; }
 
-bool QuorvelExtrasHost::ExposureUsable() const { return m_window.exposureUsable[1]; }
-void QuorvelExtrasHost::SetExposureUsable(bool on) { m_window.exposureUsable[1] = on; }
+bool QuorvelExtrasHost::ExposureUsable() const { return m_window.Values().exposureUsable[1]; }
+void QuorvelExtrasHost::SetExposureUsable(bool on) { m_window.Values().exposureUsable[1] = on; }
 
 void QuorvelExtrasHost::EnableAutoExposureEntry()
 {
-    if (!m_wheel)
+    QNavigationWidget *wheel = m_parts.Wheel();
+    if (!wheel)
         return;
-    if (QAction *entry = m_wheel->GetAction(QNavigationWidget::AutoExposureAct)) {
+    if (QAction *entry = wheel->GetAction(QNavigationWidget::AutoExposureAct)) {
         entry->setEnabled(true);
         entry->setChecked(true);
     }
@@ -56,5 +51,5 @@ void QuorvelExtrasHost::StoreSetting(int index, const QString &value)
 
 QWidget *QuorvelExtrasHost::LiveView() const
 {
-    return m_liveView;
+    return m_parts.LiveView();
 }

@@ -3,18 +3,15 @@
 #include "AssistHost.h"
 #include "PropertyPanelHost.h"
 
-#include <QPointer>
-
-class QNavigationWidget;
-class QVideoShowWidget;
-class QVisualizer;
 class Quorvel;
+class WindowParts;
 
 class QuorvelExtrasHost : public AssistHost, public PropertyPanelHost
 {
 public:
-    explicit QuorvelExtrasHost(Quorvel &window)
+    QuorvelExtrasHost(Quorvel &window, const WindowParts &parts)
         : m_window(window)
+        , m_parts(parts)
     {
     }
 
@@ -31,13 +28,7 @@ public:
     void StoreSetting(int index, const QString &value) override;
     QWidget *LiveView() const override;
 
-    // The parts it serves, once they exist.
-    void SetWheel(QNavigationWidget *wheel);
-    void SetPages(QVideoShowWidget *liveView, QVisualizer *comparison);
-
 private:
     Quorvel &m_window;
-    QPointer<QNavigationWidget> m_wheel;
-    QPointer<QVideoShowWidget> m_liveView;
-    QPointer<QVisualizer> m_comparison;
+    const WindowParts &m_parts;
 };

@@ -3,11 +3,10 @@
 #include "FrameRouter.h"
 
 #include "QAssisDevWidget.h"
-#include "QMainWidget.h"
 #include "Quorvel.h"
-#include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "ViewModes.h"
+#include "WindowParts.h"
 
 #include <QMetaObject>
 
@@ -30,23 +29,20 @@ QString QuorvelHost::NewSaveFileName()
 OvHost::CaptureValues QuorvelHost::LiveCaptureValues() const
 {
     CaptureValues values;
-    values.autoCrop = m_window.autoCrop.load();
-    values.viewAngle = m_window.viewAngle.load();
-    // The pages outlive the attached host; the view's fields are the GUI thread's, so its
-    // locked copy is read here.
-    if (m_window.mainWidget && m_window.mainWidget->videoPage) {
-        const CaptureRegion region = m_window.mainWidget->videoPage->GetVideoShow()->GetCaptureRegion();
-        values.rectSelect = region.mode == ViewModes::Select;
-        values.selection = region.selection;
-    }
+    values.autoCrop = m_window.Values().autoCrop.load();
+    values.viewAngle = m_window.Values().viewAngle.load();
+    // Camera threads ask: the live view publishes its region to the router as it changes.
+    const CaptureRegion region = m_window.Router().LiveCaptureRegion();
+    values.rectSelect = region.mode == ViewModes::Select;
+    values.selection = region.selection;
     return values;
 }
 
-bool QuorvelHost::noBackground() const { return m_window.noBackground.load(); }
-bool QuorvelHost::paused() const { return m_window.paused.load(); }
-int QuorvelHost::m_CurViewType() const { return m_window.m_CurViewType.load(); }
-int QuorvelHost::ocrLanguageMask() const { return m_window.ocrLanguageMask.load(); }
-QReadWriteLock &QuorvelHost::captureLock() { return m_window.captureLock; }
+bool QuorvelHost::noBackground() const { return m_window.Values().noBackground.load(); }
+bool QuorvelHost::paused() const { return m_window.Values().paused.load(); }
+int QuorvelHost::m_CurViewType() const { return m_window.State().m_CurViewType.load(); }
+int QuorvelHost::ocrLanguageMask() const { return m_window.Values().ocrLanguageMask.load(); }
+QReadWriteLock &QuorvelHost::captureLock() { return m_window.Values().captureLock; }
 void QuorvelHost::HandleAddDev(const QString &modelId) { m_window.HandleAddDev(modelId); }
 void QuorvelHost::HandleDeleteDve(const QString &modelId, bool recordingGoesOn)
 {
@@ -59,9 +55,9 @@ void QuorvelHost::PostBtClick(int commandId)
 {
     QMetaObject::invokeMethod(
         &m_window,
-        [w = &m_window, commandId] {
-            if (w->mainWidget && w->mainWidget->videoPage)
-                w->mainWidget->videoPage->HandleBtnInd(commandId);
+        [parts = &m_parts, commandId] {
+            if (QVideoWidget *page = parts->VideoPage())
+                page->HandleBtnInd(commandId);
         },
         Qt::QueuedConnection);
 }
@@ -70,14 +66,15 @@ void QuorvelHost::PostBtClick(int commandId)
 // (before deleting it) and hands the window the new object when it comes back.
 QCamaraDevice *QuorvelHost::AssistCamera() const
 {
-    return m_window.m_assisWidget ? m_window.m_assisWidget->GetCamera() : m_assistCamera;
+    const QAssisDevWidget *assist = m_parts.AssistWindow();
+    return assist ? assist->GetCamera() : m_assistCamera;
 }
 
 void QuorvelHost::SetAssistCamera(QCamaraDevice *device)
 {
     m_assistCamera = device;
-    if (m_window.m_assisWidget)
-        m_window.m_assisWidget->SetCamera(device);
+    if (QAssisDevWidget *assist = m_parts.AssistWindow())
+        assist->SetCamera(device);
 }
 
 bool QuorvelHost::AssistSnapshotRequest(const QString &modelId, float *angle, QString *path)

@@ -4,12 +4,14 @@
 #include "OvHost.h"
 
 class Quorvel;
+class WindowParts;
 
 class QuorvelHost : public OvHost
 {
 public:
-    explicit QuorvelHost(Quorvel &window)
+    QuorvelHost(Quorvel &window, const WindowParts &parts)
         : m_window(window)
+        , m_parts(parts)
     {
     }
 
@@ -35,5 +37,6 @@ public:
 
 private:
     Quorvel &m_window;
+    const WindowParts &m_parts;
     QCamaraDevice *m_assistCamera = nullptr;
 };

@@ -7,20 +7,19 @@
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QWinMarkToolBar.h"
+#include "WindowParts.h"
 
-QuorvelMarkHost::QuorvelMarkHost(Quorvel *window, PenStore &pens, QNavigationWidget *wheel)
+QuorvelMarkHost::QuorvelMarkHost(Quorvel *window, PenStore &pens, const WindowParts &parts)
     : m_window(window)
     , m_pens(pens)
-    , m_wheel(wheel)
-    , m_bar(wheel ? wheel->GetMarkToolBar() : nullptr)
+    , m_parts(parts)
 {
 }
 
-void QuorvelMarkHost::SetVideoPage(QVideoWidget *page) { m_videoPage = page; }
-
 int QuorvelMarkHost::GetCurBtnID() const
 {
-    return m_bar ? m_bar->GetCurBtnID() : CommandIds::MarkSelect;
+    const QWinMarkToolBar *bar = m_parts.MarkToolBar();
+    return bar ? bar->GetCurBtnID() : CommandIds::MarkSelect;
 }
 
 int QuorvelMarkHost::GetCurToolType() const
@@ -52,14 +51,15 @@ QPen QuorvelMarkHost::GetToolPen(int toolType) const
 int QuorvelMarkHost::LiveZoomPercent() const
 {
     // The eraser's width follows the video page's live view (the screen layers draw at 100).
-    if (!m_videoPage || !m_videoPage->GetView())
+    const QVideoWidget *page = m_parts.VideoPage();
+    if (!page || !page->GetView())
         return 100;
-    return m_videoPage->GetView()->GetZoom();
+    return page->GetView()->GetZoom();
 }
 
 int QuorvelMarkHost::CurViewType() const
 {
-    return m_window->m_CurViewType.load();
+    return m_window->State().m_CurViewType.load();
 }
 
 QPoint QuorvelMarkHost::MainWindowOrigin() const
@@ -69,25 +69,26 @@ QPoint QuorvelMarkHost::MainWindowOrigin() const
 
 bool QuorvelMarkHost::HidePalettePopups()
 {
-    return m_bar && m_bar->HidePopups();
+    QWinMarkToolBar *bar = m_parts.MarkToolBar();
+    return bar && bar->HidePopups();
 }
 
 void QuorvelMarkHost::KeepToolbarsOnTop(QPoint p)
 {
     // The wheel is only raised: activating it here would take the keyboard from a text
     // mark being typed on the surface that called.
-    if (m_wheel)
-        m_wheel->raise();
-    if (m_bar)
-        m_bar->KeepOnTop(p);
+    if (QNavigationWidget *wheel = m_parts.Wheel())
+        wheel->raise();
+    if (QWinMarkToolBar *bar = m_parts.MarkToolBar())
+        bar->KeepOnTop(p);
 }
 
 void QuorvelMarkHost::RaiseToolbars()
 {
-    if (m_wheel)
-        m_wheel->raise();
-    if (m_bar)
-        m_bar->raise();
+    if (QNavigationWidget *wheel = m_parts.Wheel())
+        wheel->raise();
+    if (QWinMarkToolBar *bar = m_parts.MarkToolBar())
+        bar->raise();
 }
 
 void QuorvelMarkHost::ShowMainMaximized()

@@ -2,22 +2,17 @@
 
 #include "IMarkHost.h"
 
-#include <QPointer>
-
 class PenStore;
-class QNavigationWidget;
-class QVideoWidget;
-class QWinMarkToolBar;
 class Quorvel;
+class WindowParts;
 
 // The main window as the annotation layers (live view and screen) see it.
 class QuorvelMarkHost : public IMarkHost
 {
 public:
-    // wheel: the wheel and its palette, which the layers keep on top.
-    QuorvelMarkHost(Quorvel *window, PenStore &pens, QNavigationWidget *wheel);
-    // The video page whose zoom the eraser follows, once it exists.
-    void SetVideoPage(QVideoWidget *page);
+    // parts: the wheel and its palette, which the layers keep on top, and the video page
+    // whose zoom the eraser follows.
+    QuorvelMarkHost(Quorvel *window, PenStore &pens, const WindowParts &parts);
 
     int GetCurBtnID() const override;
     int GetCurToolType() const override;
@@ -39,7 +34,5 @@ public:
 private:
     Quorvel *m_window;
     PenStore &m_pens;
-    QPointer<QNavigationWidget> m_wheel;
-    QPointer<QWinMarkToolBar> m_bar;
-    QPointer<QVideoWidget> m_videoPage;
+    const WindowParts &m_parts;
 };

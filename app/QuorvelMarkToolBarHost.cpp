@@ -4,9 +4,7 @@
 #include "QNavigationWidget.h"
 #include "QVideoShowWidget.h"
 #include "Quorvel.h"
-
-void QuorvelMarkToolBarHost::SetWheel(QNavigationWidget *wheel) { m_wheel = wheel; }
-void QuorvelMarkToolBarHost::SetLiveView(QVideoShowWidget *view) { m_liveView = view; }
+#include "WindowParts.h"
 
 const QColor *QuorvelMarkToolBarHost::GetPalette() const { return m_pens.Palette().data(); }
 
@@ -40,14 +38,14 @@ void QuorvelMarkToolBarHost::UpdateScreenMarkLayers() { m_window.UpdateScreenMar
 
 void QuorvelMarkToolBarHost::SetLiveViewMode(int mode)
 {
-    if (m_liveView)
-        m_liveView->SetMode(mode);
+    if (QVideoShowWidget *view = m_parts.LiveView())
+        view->SetMode(mode);
 }
 
 QRect QuorvelMarkToolBarHost::GetMainGeometry() const { return m_window.geometry(); }
 
 void QuorvelMarkToolBarHost::HideNavigationeWdget(bool hide)
 {
-    if (m_wheel)
-        m_wheel->HideNavigationeWdget(hide);
+    if (QNavigationWidget *wheel = m_parts.Wheel())
+        wheel->HideNavigationeWdget(hide);
 }

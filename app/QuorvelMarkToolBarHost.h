@@ -2,19 +2,19 @@
 
 #include "IMarkToolBarHost.h"
 
-#include <QPointer>
-
 class PenStore;
-class QNavigationWidget;
-class QVideoShowWidget;
 class Quorvel;
+class WindowParts;
 
 // The main window as the annotation palette sees it: the pen store and palette, its
 // geometry, its screen annotation layers, the video page's live view and the wheel.
 class QuorvelMarkToolBarHost : public IMarkToolBarHost
 {
 public:
-    QuorvelMarkToolBarHost(Quorvel &window, PenStore &pens) : m_window(window), m_pens(pens) {}
+    QuorvelMarkToolBarHost(Quorvel &window, PenStore &pens, const WindowParts &parts)
+        : m_window(window), m_pens(pens), m_parts(parts)
+    {
+    }
 
     const QColor *GetPalette() const override;
     std::optional<int> GetCurToolPaletteIndex() const override;
@@ -33,13 +33,8 @@ public:
     QRect GetMainGeometry() const override;
     void HideNavigationeWdget(bool hide) override;
 
-    // The parts it serves, once they exist.
-    void SetWheel(QNavigationWidget *wheel);
-    void SetLiveView(QVideoShowWidget *view);
-
 private:
     Quorvel &m_window;
     PenStore &m_pens;
-    QPointer<QNavigationWidget> m_wheel;
-    QPointer<QVideoShowWidget> m_liveView;
+    const WindowParts &m_parts;
 };

@@ -5,7 +5,6 @@
 #include "QChangeVideoWidget.h"
 #include "QDirectoryWidget.h"
 #include "QDirTreeWidget.h"
-#include "QMainWidget.h"
 #include "QNavigationWidget.h"
 #include "QResolutionWidget.h"
 #include "QScreenRecRect.h"
@@ -16,6 +15,7 @@
 #include "QWindDnToolbar.h"
 #include "ResolutionStepper.h"
 #include "ScreenMetrics.h"
+#include "WindowParts.h"
 #include "WindowStrategy.h"
 
 #include <mutex>
@@ -36,36 +36,20 @@ void QuorvelNavigationHost::SetWifi() { m_window.SetWifi(); }
 
 bool QuorvelNavigationHost::GetExposureFlag(int index) const
 {
-    return index >= 0 && index < 2 && m_window.exposureUsable[static_cast<size_t>(index)];
+    return index >= 0 && index < 2 && m_window.Values().exposureUsable[static_cast<size_t>(index)];
 }
 
 void QuorvelNavigationHost::SetExposureFlag(int index, bool on)
 {
     if (index >= 0 && index < 2)
-        m_window.exposureUsable[static_cast<size_t>(index)] = on;
+        m_window.Values().exposureUsable[static_cast<size_t>(index)] = on;
 }
 
 void QuorvelNavigationHost::SetLanguageIndex(int index) { m_window.lanuage = index; }
 
 QVideoWidget *QuorvelNavigationHost::VideoPage() const
 {
-    return m_videoPage;
-}
-
-void QuorvelNavigationHost::SetWheel(QNavigationWidget *wheel)
-{
-    m_wheel = wheel;
-    m_markToolBarHost.SetWheel(wheel);
-}
-
-void QuorvelNavigationHost::SetPages(QVideoWidget *video, QVisualizer *comparison, QDirectoryWidget *directory,
-                                     QScreenRecRect *recorder)
-{
-    m_videoPage = video;
-    m_comparisonPage = comparison;
-    m_directoryPage = directory;
-    m_recorderFrame = recorder;
-    m_markToolBarHost.SetLiveView(video ? video->GetVideoShow() : nullptr);
+    return m_parts.VideoPage();
 }
 
 int QuorvelNavigationHost::GetLiveViewMode() const
@@ -181,20 +165,21 @@ void QuorvelNavigationHost::SetAutoExposure(bool on)
 
 bool QuorvelNavigationHost::IsScreenRecording() const
 {
-    return m_recorderFrame && m_recorderFrame->IsRecording();
+    const QScreenRecRect *frame = m_parts.RecorderFrame();
+    return frame && frame->IsRecording();
 }
 
 void QuorvelNavigationHost::ShowScreenRecorder()
 {
-    if (m_recorderFrame)
-        m_recorderFrame->show();
+    if (QScreenRecRect *frame = m_parts.RecorderFrame())
+        frame->show();
 }
 
 bool QuorvelNavigationHost::StopScreenRecord()
 {
     if (!IsScreenRecording())
         return false;
-    return m_recorderFrame->StopRecord();
+    return m_parts.RecorderFrame()->StopRecord();
 }
 
 void QuorvelNavigationHost::SetBottomBarVisible(bool on)
@@ -203,8 +188,8 @@ void QuorvelNavigationHost::SetBottomBarVisible(bool on)
         page->GetDnToolbar()->setVisible(on);
 }
 
-QuorvelNavigationHost::QuorvelNavigationHost(Quorvel &window)
-    : m_window(window), m_markToolBarHost(window, window.Pens())
+QuorvelNavigationHost::QuorvelNavigationHost(Quorvel &window, const WindowParts &parts)
+    : m_window(window), m_parts(parts), m_markToolBarHost(window, window.Pens(), parts)
 {
 }
 
@@ -218,8 +203,8 @@ void QuorvelNavigationHost::ShowCameraChooser()
         QObject::connect(m_devChooser.get(), &QChangeVideoWidget::OpenningVideo,
                          [this](int n) { ChangVideoDevVBegin(n); });
         m_devChooser->SetKeepOnTop([this] {
-            if (m_wheel)
-                m_wheel->KeepOnTop(QPoint(0, 0));
+            if (QNavigationWidget *wheel = m_parts.Wheel())
+                wheel->KeepOnTop(QPoint(0, 0));
         });
         const QRect screen = GetScreenRect();
         m_devChooser->move((screen.width() - m_devChooser->width()) / 2,
@@ -240,7 +225,7 @@ void QuorvelNavigationHost::ChangVideoDevVBegin(int nDevId)
     const int index = d && list ? int(list->indexOf(d)) : -1;
     if (index < 0)
         return;
-    QVisualizer *present = m_comparisonPage;
+    QVisualizer *present = m_parts.ComparisonPage();
     if (present && present->IsDeviceShown(index))
         return;
     ov->ChangeDevice(index);
@@ -248,7 +233,7 @@ void QuorvelNavigationHost::ChangVideoDevVBegin(int nDevId)
 
 void QuorvelNavigationHost::ShowAssistantWindow()
 {
-    if (QAssisDevWidget *assist = m_window.m_assisWidget) {
+    if (QAssisDevWidget *assist = m_parts.AssistWindow()) {
         if (assist->OpenDevice())
             assist->show();
         return;
@@ -273,12 +258,12 @@ void QuorvelNavigationHost::ChangeOutputType(int type)
 
 void QuorvelNavigationHost::DirectorySetLanguage(int index)
 {
-    if (m_directoryPage)
-        m_directoryPage->setLanguage(index);
+    if (QDirectoryWidget *page = m_parts.DirectoryPage())
+        page->setLanguage(index);
 }
 
 void QuorvelNavigationHost::DirectoryRetranslateMenu()
 {
-    if (m_directoryPage && m_directoryPage->tree())
-        m_directoryPage->tree()->retranslateMenu();
+    if (QDirectoryWidget *page = m_parts.DirectoryPage(); page && page->tree())
+        page->tree()->retranslateMenu();
 }

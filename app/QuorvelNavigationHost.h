@@ -3,24 +3,19 @@
 #include "INavigationHost.h"
 #include "QuorvelMarkToolBarHost.h"
 
-#include <QPointer>
-
 #include <memory>
 
 class QChangeVideoWidget;
-class QDirectoryWidget;
-class QNavigationWidget;
 class Quorvel;
-class QScreenRecRect;
 class QVideoWidget;
-class QVisualizer;
+class WindowParts;
 
 // The main window as the navigation wheel and its menu see it: its slots and flags, the
 // video page, the device interface, the screen-recording frame and the directory page.
 class QuorvelNavigationHost : public INavigationHost
 {
 public:
-    explicit QuorvelNavigationHost(Quorvel &window);
+    QuorvelNavigationHost(Quorvel &window, const WindowParts &parts);
     ~QuorvelNavigationHost() override;
 
     void switchToVideo() override;
@@ -81,19 +76,11 @@ public:
     // does nothing.
     void ChangVideoDevVBegin(int nDevId);
 
-    // The parts it serves, once they exist: the wheel it hosts, then the pages.
-    void SetWheel(QNavigationWidget *wheel);
-    void SetPages(QVideoWidget *video, QVisualizer *comparison, QDirectoryWidget *directory, QScreenRecRect *recorder);
-
 private:
     QVideoWidget *VideoPage() const;
 
     Quorvel &m_window;
+    const WindowParts &m_parts;
     QuorvelMarkToolBarHost m_markToolBarHost;
     std::unique_ptr<QChangeVideoWidget> m_devChooser;
-    QPointer<QNavigationWidget> m_wheel;
-    QPointer<QVideoWidget> m_videoPage;
-    QPointer<QVisualizer> m_comparisonPage;
-    QPointer<QDirectoryWidget> m_directoryPage;
-    QPointer<QScreenRecRect> m_recorderFrame;
 };

@@ -3,6 +3,7 @@
 #include "OvInterface.h"
 #include "QAssisDevWidget.h"
 #include "Quorvel.h"
+#include "WindowParts.h"
 
 CamDevice QuorvelRecordContext::MainCamera() const
 {
@@ -22,19 +23,21 @@ int QuorvelRecordContext::MainFrameRate() const
     return ov ? ov->GetFrameRate() : 0;
 }
 
-int QuorvelRecordContext::MainViewAngle() const { return int(m_window.viewAngle.load()); }
+int QuorvelRecordContext::MainViewAngle() const { return int(m_window.Values().viewAngle.load()); }
 
 int QuorvelRecordContext::AudioIndex() const { return m_window.audioSel; }
-int QuorvelRecordContext::Compression() const { return m_window.compression; }
+int QuorvelRecordContext::Compression() const { return m_window.Values().compression; }
 
 QSize QuorvelRecordContext::AssistFrameSize() const
 {
-    return m_window.m_assisWidget ? m_window.m_assisWidget->GetFrameSize() : QSize();
+    const QAssisDevWidget *assist = m_parts.AssistWindow();
+    return assist ? assist->GetFrameSize() : QSize();
 }
 
 QString QuorvelRecordContext::AssistModelId() const
 {
-    return m_window.m_assisWidget ? m_window.m_assisWidget->GetDevPid() : QString();
+    const QAssisDevWidget *assist = m_parts.AssistWindow();
+    return assist ? assist->GetDevPid() : QString();
 }
 
 int QuorvelRecordContext::CameraCount() const

@@ -4,12 +4,14 @@
 #include "IRecordContext.h"
 
 class Quorvel;
+class WindowParts;
 
 class QuorvelRecordContext : public IRecordContext
 {
 public:
-    explicit QuorvelRecordContext(Quorvel &window)
+    QuorvelRecordContext(Quorvel &window, const WindowParts &parts)
         : m_window(window)
+        , m_parts(parts)
     {
     }
 
@@ -27,4 +29,5 @@ public:
 
 private:
     Quorvel &m_window;
+    const WindowParts &m_parts;
 };

@@ -6,6 +6,7 @@
 #include "QNavigationWidget.h"
 #include "Quorvel.h"
 #include "QWinMarkToolBar.h"
+#include "WindowParts.h"
 
 #include "LangPackage.h"
 
@@ -13,29 +14,22 @@
 #include <QPen>
 #include <QReadLocker>
 
-void QuorvelVideoHost::SetWheel(QNavigationWidget *wheel)
-{
-    m_wheel = wheel;
-    m_bar = wheel ? wheel->GetMarkToolBar() : nullptr;
-}
-void QuorvelVideoHost::SetDirectoryPage(QDirectoryWidget *page) { m_directoryPage = page; }
-
-int QuorvelVideoHost::CurViewType() const { return m_window.m_CurViewType.load(); }
-bool QuorvelVideoHost::IsPaused() const { return m_window.paused.load(); }
-void QuorvelVideoHost::SetPaused(bool on) { m_window.paused = on; }
-bool QuorvelVideoHost::AutoCrop() const { return m_window.autoCrop.load(); }
+int QuorvelVideoHost::CurViewType() const { return m_window.State().m_CurViewType.load(); }
+bool QuorvelVideoHost::IsPaused() const { return m_window.Values().paused.load(); }
+void QuorvelVideoHost::SetPaused(bool on) { m_window.Values().paused = on; }
+bool QuorvelVideoHost::AutoCrop() const { return m_window.Values().autoCrop.load(); }
 void QuorvelVideoHost::SwitchAutoCrop() { m_window.switchAutoCrop(); }
 void QuorvelVideoHost::SetColorModeCode(int code) { m_colorModeCode = code; }
 
-float QuorvelVideoHost::ViewAngle() const { return m_window.viewAngle.load(); }
+float QuorvelVideoHost::ViewAngle() const { return m_window.Values().viewAngle.load(); }
 
 void QuorvelVideoHost::SetViewAngle(float degrees)
 {
-    m_window.viewAngle = BuildTraits::current().wholeDegreeAngle ? float(int(degrees)) : degrees;
+    m_window.Values().viewAngle = BuildTraits::current().wholeDegreeAngle ? float(int(degrees)) : degrees;
     m_window.NormalizeRotateAngle();
 }
 
-bool QuorvelVideoHost::ScanTip() const { return m_window.scanTip; }
+bool QuorvelVideoHost::ScanTip() const { return m_window.Values().scanTip; }
 QRect QuorvelVideoHost::MainGeometry() const { return m_window.geometry(); }
 QString QuorvelVideoHost::NewSaveFileName() { return m_window.NewSaveFileName(); }
 QString QuorvelVideoHost::PictureFolder() const { return m_window.WorkFolder(); }
@@ -45,8 +39,8 @@ void QuorvelVideoHost::SetVideoSizeSetting(int index) { m_window.videoSize = ind
 void QuorvelVideoHost::SetMoreScanText(const QString &textId)
 {
     m_moreScanText = textId;
-    if (m_wheel)
-        if (QAction *entry = m_wheel->GetAction(QNavigationWidget::MoreScan))
+    if (QNavigationWidget *wheel = m_parts.Wheel())
+        if (QAction *entry = wheel->GetAction(QNavigationWidget::MoreScan))
             entry->setText(GetLangString(textId));
 }
 
@@ -54,13 +48,14 @@ void QuorvelVideoHost::SetMainCursor(Qt::CursorShape shape) { m_window.setCursor
 
 int QuorvelVideoHost::MarkToolbarCurBtnID() const
 {
-    return m_bar ? m_bar->GetCurBtnID() : CommandIds::MarkSelect;
+    const QWinMarkToolBar *bar = m_parts.MarkToolBar();
+    return bar ? bar->GetCurBtnID() : CommandIds::MarkSelect;
 }
 
 void QuorvelVideoHost::HideMarkPopups()
 {
-    if (m_bar)
-        m_bar->HidePopups();
+    if (QWinMarkToolBar *bar = m_parts.MarkToolBar())
+        bar->HidePopups();
 }
 
 int QuorvelVideoHost::GetCurToolType() const { return m_window.GetCurToolType(); }
@@ -85,7 +80,7 @@ void QuorvelVideoHost::OpenInDirectoryPage(const QString &folder, const QString 
 {
     m_window.ResetMarkTool();
     m_window.switchToDirectory();
-    QDirectoryWidget *page = m_directoryPage;
+    QDirectoryWidget *page = m_parts.DirectoryPage();
     if (!page)
         return;
     if (!folder.isEmpty())
@@ -94,7 +89,7 @@ void QuorvelVideoHost::OpenInDirectoryPage(const QString &folder, const QString 
         return;
     // Opened the way the page opens a thumbnail, so the page lists what the viewer saves once
     // it closes. A capture being written holds the lock: the viewer reads the whole file.
-    QReadLocker lock(&m_window.captureLock);
+    QReadLocker lock(&m_window.Values().captureLock);
     page->onThumbEdit(file);
 }
 

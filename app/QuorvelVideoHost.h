@@ -2,18 +2,15 @@
 // The main window as the video page's host.
 #include "VideoHost.h"
 
-#include <QPointer>
-
-class QDirectoryWidget;
-class QNavigationWidget;
-class QWinMarkToolBar;
 class Quorvel;
+class WindowParts;
 
 class QuorvelVideoHost : public VideoHost
 {
 public:
-    explicit QuorvelVideoHost(Quorvel &window)
+    QuorvelVideoHost(Quorvel &window, const WindowParts &parts)
         : m_window(window)
+        , m_parts(parts)
     {
     }
 
@@ -49,16 +46,10 @@ public:
     // The text id the repeated-snapshot menu entry shows.
     QString MoreScanText() const { return m_moreScanText; }
 
-    // The parts it serves, once they exist.
-    void SetWheel(QNavigationWidget *wheel);
-    void SetDirectoryPage(QDirectoryWidget *page);
-
 private:
     Quorvel &m_window;
+    const WindowParts &m_parts;
     QString m_moreScanText;
-    QPointer<QNavigationWidget> m_wheel;
-    QPointer<QWinMarkToolBar> m_bar;
-    QPointer<QDirectoryWidget> m_directoryPage;
     // The page's colour mode: 0 true colour, 1 grey, 2 black and white, 3 inverse.
     int m_colorModeCode = 0;
 };

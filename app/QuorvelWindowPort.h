@@ -2,15 +2,15 @@
 // The main window as its program strategy's port.
 #include "WindowPort.h"
 
-#include <QPointer>
-
 class Quorvel;
+class WindowParts;
 
 class QuorvelWindowPort : public WindowPort
 {
 public:
-    QuorvelWindowPort(Quorvel &window, PropertyPanelHost &propertyHost)
+    QuorvelWindowPort(Quorvel &window, const WindowParts &parts, PropertyPanelHost &propertyHost)
         : m_window(window)
+        , m_parts(parts)
         , m_propertyHost(propertyHost)
     {
     }
@@ -32,16 +32,8 @@ public:
     void Exit() override;
     void FollowCameraLink() override;
 
-    // The parts it hands on, once they exist.
-    void SetWheel(QNavigationWidget *wheel);
-    void SetPages(QVideoWidget *video, QVisualizer *comparison, QSnapWidget *snap, QScreenRecRect *recorder);
-
 private:
     Quorvel &m_window;
+    const WindowParts &m_parts;
     PropertyPanelHost &m_propertyHost;
-    QPointer<QNavigationWidget> m_wheel;
-    QPointer<QVideoWidget> m_videoPage;
-    QPointer<QVisualizer> m_comparisonPage;
-    QPointer<QSnapWidget> m_snapPage;
-    QPointer<QScreenRecRect> m_recorderFrame;
 };

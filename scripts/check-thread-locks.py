@@ -17,7 +17,7 @@ ROUTE = [
     "camera/AssistSnapshotRequest.h",
     "views/FrameRouter.h", "views/QVideoShowWidget.h", "views/QSnapWidget.h", "views/QVisualizer.h",
     "views/QConstrastSigWidget.h",
-    "app/Quorvel.h",
+    "app/Quorvel.h", "app/WindowValues.h",
     "wifi/WifiDeviceLink.h", "wifi/WifiDeviceLink.cpp", "wifi/WifiCommandQueue.h", "wifi/QWifiGetFramThread.h",
     "wifi/QSendMsgThread.h", "wifi/QRecvMsgThread.h", "wifi/QSocketThread.h",
 ]

@@ -55,3 +55,25 @@ int AnnotationTool::ShapeMarkType(int shapeButtonId)
         return 0;
     return Find(shapeButtonId)->markType;
 }
+
+int AnnotationTool::ToolMarkType(int toolType, int styleCode, int shapeButtonId)
+{
+    if (ToolTypes::HasLineStyle(toolType)) {
+        // The line-style codes of the style pop-up.
+        switch (styleCode) {
+        case 1: return QMarkItem::Stroke;
+        case 2: return QMarkItem::Line;
+        case 3: return QMarkItem::Line;
+        case 4: return QMarkItem::Arrow;
+        case 5: return QMarkItem::WaveLine;
+        default: return 0;
+        }
+    }
+    if (toolType == ToolTypes::Shape)
+        return ShapeMarkType(shapeButtonId);
+    if (toolType == ToolTypes::Eraser)
+        return QMarkItem::Eraser;
+    if (toolType == ToolTypes::Text)
+        return QMarkItem::Text;
+    return 0;
+}

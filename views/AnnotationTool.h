@@ -41,4 +41,7 @@ struct AnnotationTool
     static const AnnotationTool *Find(int buttonId);
     // The mark type a shape button (201-205) draws; 0 for any other id.
     static int ShapeMarkType(int shapeButtonId);
+    // The mark type a tool draws: a line-style tool by its style code (0 the plain pen), the
+    // shape tool by the shape button chosen; 0 for a tool that draws no mark.
+    static int ToolMarkType(int toolType, int styleCode, int shapeButtonId);
 };

@@ -37,6 +37,18 @@ void FrameRouter::SetStepper(ResolutionStepper *stepper)
     LabelNeedsRefresh();
 }
 
+void FrameRouter::PublishCaptureRegion(const CaptureRegion &region)
+{
+    std::lock_guard lock(m_regionLock);
+    m_captureRegion = region;
+}
+
+CaptureRegion FrameRouter::LiveCaptureRegion() const
+{
+    std::lock_guard lock(m_regionLock);
+    return m_captureRegion;
+}
+
 void FrameRouter::DispatchVideoFrame(const QImage &image, const QString &)
 {
     if (!m_shell.pagesReady.load() || m_shell.exiting.load())

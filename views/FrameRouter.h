@@ -2,10 +2,13 @@
 // Where each camera frame goes. Camera threads call the Dispatch functions; the router reads
 // a small route table that the GUI thread publishes (the live view's, the snapshot page's
 // and the assistant window's frame slots, and the comparison panes' slots in list order) and
-// the shell's page state, and offers the frame to one slot. It never touches a widget.
+// the shell's page state, and offers the frame to one slot. It never touches a widget. The
+// live view's capture region is published here too, for captures on camera threads.
 // Threads: m_routeLock (RouteLock) is held shared for the whole of one routing and taken
 // exclusively by the GUI thread to change the table, the pane list and the pane binding;
-// a slot's own lock is taken under it (docs/threads.md).
+// a slot's own lock is taken under it. m_regionLock guards the capture region alone
+// (docs/threads.md).
+#include "CaptureRegion.h"
 #include "PaneBinding.h"
 #include "RouteLock.h"
 
@@ -15,6 +18,7 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 class AssistSnapshotRequest;
@@ -56,6 +60,8 @@ public:
     ResolutionStepper *Stepper() const { return m_stepper.load(); }
     // The next frame asks for a label refresh whatever its size (the stepper changed).
     void LabelNeedsRefresh() { m_labelKey.store(kNoLabelKey); }
+    // The live view's capture region as it changes; an empty one when the view goes.
+    void PublishCaptureRegion(const CaptureRegion &region);
 
     // ---- camera threads ----
     void DispatchVideoFrame(const QImage &image, const QString &modelId);
@@ -64,6 +70,8 @@ public:
     bool PendingAssistSnapshot(const QString &modelId, float *angle, QString *path);
     void AssistSnapshotSaved();
     void AssistSnapshotFailed();
+    // Any thread: what a snapshot of the live view takes.
+    CaptureRegion LiveCaptureRegion() const;
 
 signals:
     // Camera thread: pane i still showed the main camera's previous name (reported once).
@@ -88,4 +96,6 @@ private:
     // What the label last followed: frame size and the camera's place in its list, packed.
     static constexpr quint64 kNoLabelKey = ~quint64(0);
     std::atomic<quint64> m_labelKey{kNoLabelKey};
+    mutable std::mutex m_regionLock;
+    CaptureRegion m_captureRegion;
 };

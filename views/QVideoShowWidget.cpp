@@ -498,15 +498,18 @@ QRect QVideoShowWidget::GetSelectRect() const
 
 CaptureRegion QVideoShowWidget::GetCaptureRegion() const
 {
-    std::lock_guard lock(m_regionLock);
+    if (!CheckGuiThread("QVideoShowWidget::GetCaptureRegion"))
+        return {};
     return m_region;
 }
 
 void QVideoShowWidget::RefreshCaptureRegion()
 {
     const CaptureRegion region{m_mode, GetSelectRect()};
-    std::lock_guard lock(m_regionLock);
+    if (region == m_region)
+        return;
     m_region = region;
+    emit CaptureRegionChanged(region);
 }
 
 void QVideoShowWidget::SetCursorShape(Qt::CursorShape shape)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptureRegion.h"
 #include "FrameSlot.h"
 #include "IViewGeometry.h"
 #include "TurnedPicture.h"
@@ -16,7 +17,6 @@
 #include <functional>
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 class CompareHost;
 class IFrameSwitch;
@@ -27,13 +27,6 @@ class QTimer;
 class VideoDevice;
 class VideoHost;
 class VideoMarkLayer;
-
-// Mode and selection as the camera thread reads them for a capture.
-struct CaptureRegion
-{
-    int mode = 0;
-    QRect selection; // image pixels
-};
 
 // One camera image (live frames or a still) with its zoom, 1:1, fit, rotation, pan
 // and rectangle selection. Camera frames reach it through its frame slot (any thread); the
@@ -71,6 +64,8 @@ public:
     // Any thread: the newest frame, shown or about to be.
     QImage CurrentImage() const { return m_feed.Newest(); }
     QImage LastImage() const { return CurrentImage(); }
+    // GUI thread: the picture the view paints (the frame it took last).
+    const QImage &ShownImage() const { return m_image; }
     int FrameCount() const { return m_feed.Count(); }
     void SetDeviceName(const QString &name) { m_feed.SetName(name); }
     QString GetDeviceName() const { return DevName(); }
@@ -106,7 +101,7 @@ public:
     void UpdateHoverHandle(QPoint p, int angle);
     void WheelZoom(int delta, QPoint pos);
     void ShowZoomTip();
-    // Safe from the camera thread: a copy the GUI thread keeps current.
+    // GUI thread: what a snapshot takes now (CaptureRegionChanged publishes it).
     CaptureRegion GetCaptureRegion() const;
 
     // The layers the view drives; its own (made when the host has a mark host) unless replaced.
@@ -155,6 +150,9 @@ signals:
     void PressedInImage();
     // The live view (never a pane) now shows this whole-degree angle; the protractor reads it.
     void ViewTurned(int degrees);
+    // GUI thread: the mode or the selection in image pixels changed (the frame router takes
+    // it for captures on camera threads).
+    void CaptureRegionChanged(const CaptureRegion &region);
 
 private slots:
     // The frame slot has a new frame (one request waits at most).
@@ -228,8 +226,5 @@ private:
     CompareHost *m_paneHost = nullptr;
     IMarkHost *m_markHost = nullptr;
     int m_tipInterval = 2000;
-    // Threads: the capture region the frame thread reads for a snapshot; nothing is taken
-    // under it (docs/threads.md).
-    mutable std::mutex m_regionLock;
     CaptureRegion m_region;
 };

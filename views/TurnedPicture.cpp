@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -93,8 +94,9 @@ void TurnedPicture::ScaleTurned(const QImage &image, QSize scaled, const QTransf
                   + qsizetype(std::floor(origin.y())) * line;
     const int bytes = image.width() * 3;
     const qsizetype rowBytes = bytes + 4; // a pixel is read as four bytes
-    // Red first (RGB888) or blue first (BGR888, the library's frames shown as they are).
-    const bool redFirst = image.format() == QImage::Format_RGB888;
+    // Red first (RGB888) or blue first (BGR888, the library's frames shown as they are): red
+    // and blue trade places by a half-word turn, or none (no branch per pixel).
+    const int swap = image.format() == QImage::Format_RGB888 ? 16 : 0;
     const int below = image.height() > 1 ? 1 : 0;
     const int right = image.width() > 1 ? 3 : 0;
     // Rows are filtered a block at a time and each column of the block written before the next:
@@ -119,7 +121,7 @@ void TurnedPicture::ScaleTurned(const QImage &image, QSize scaled, const QTransf
                 std::memcpy(&r, row + right, 4);
                 const quint32 rb = ((l & 0xff00ffu) * wl + (r & 0xff00ffu) * wr + 0x800080u) >> 8 & 0xff00ffu;
                 const quint32 g = ((l & 0xff00u) * wl + (r & 0xff00u) * wr + 0x8000u) >> 8 & 0xff00u;
-                *out = 0xff000000u | (redFirst ? (rb << 16 | rb >> 16) : rb) | g;
+                *out = 0xff000000u | std::rotl(rb, swap) | g;
             }
         }
     }

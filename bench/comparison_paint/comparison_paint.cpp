@@ -40,7 +40,7 @@ QString PaneDevice(int i)
 // Every pane active on a camera of its own; the rectangles its picture is shown in, on the page.
 std::vector<QRect> SetUpPanes(Quorvel &w, int count)
 {
-    QVisualizer *page = w.mainWidget->presentPage;
+    QVisualizer *page = w.Pages()->presentPage;
     page->SetPaneCount(count);
     page->ChangePaneCount();
     QCoreApplication::processEvents();
@@ -132,8 +132,8 @@ int main(int argc, char **argv)
     w.switchToPresent();
     // The whole 1920 x 1080 screen, as the page is shown in the program.
     w.resize(1920, 1080);
-    w.mainWidget->resize(1920, 1080);
-    w.mainWidget->ResizePages(QRect(0, 0, 1920, 1080));
+    w.Pages()->resize(1920, 1080);
+    w.Pages()->ResizePages(QRect(0, 0, 1920, 1080));
     QCoreApplication::processEvents();
     const QImage frame = MakeBenchFrame();
     QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
@@ -143,7 +143,7 @@ int main(int argc, char **argv)
     const int kinds = int(std::size(counts));
     std::vector<std::vector<double>> page(kinds), base(kinds), pageThread(kinds), baseThread(kinds);
     std::printf("comparison page %dx%d, frame 1920x1080; process CPU per frame, %d rounds of %d frames\n",
-                w.mainWidget->presentPage->width(), w.mainWidget->presentPage->height(), rounds, frames);
+                w.Pages()->presentPage->width(), w.Pages()->presentPage->height(), rounds, frames);
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d, load average %.1f\n", round + 1, benchmeasure::LoadAverage());
         for (int k = 0; k < kinds; ++k) {
@@ -154,8 +154,8 @@ int main(int argc, char **argv)
                 PageFrame(w, frame, n);
             PaintCounter counter;
             {
-                std::unique_lock lock(w.mainWidget->presentPage->PaneListLock());
-                for (QConstrastSigWidget *pane : w.mainWidget->presentPage->Panes())
+                std::unique_lock lock(w.Pages()->presentPage->PaneListLock());
+                for (QConstrastSigWidget *pane : w.Pages()->presentPage->Panes())
                     pane->GetVideoShow()->installEventFilter(&counter);
             }
             Cpu pageCpu, baseCpu;
@@ -167,8 +167,8 @@ int main(int argc, char **argv)
             if (counter.paints < n * frames)
                 std::fprintf(stderr, "%d panes: %d pane paints for %d frames\n", n, counter.paints, frames);
             {
-                std::unique_lock lock(w.mainWidget->presentPage->PaneListLock());
-                for (QConstrastSigWidget *pane : w.mainWidget->presentPage->Panes())
+                std::unique_lock lock(w.Pages()->presentPage->PaneListLock());
+                for (QConstrastSigWidget *pane : w.Pages()->presentPage->Panes())
                     pane->GetVideoShow()->removeEventFilter(&counter);
             }
             page[index].push_back(pageCpu.process * 1000 / frames);

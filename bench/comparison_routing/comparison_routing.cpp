@@ -1,13 +1,12 @@
-// Delivering one camera frame from a worker thread through an 18-pane comparison page
-// with two active panes (the main camera's in the last place, another camera's before
-// it), against converting the same frame from a camera image in the same run. The GUI
-// thread runs its event loop meanwhile, so the repaint requests are consumed as in the
-// program. The ratio route / convert is the figure of interest. The Wi-Fi program's binder
-// is measured the same way: a frame through a four-pane page to its bound pane.
+// Delivering one camera frame from a worker thread through the main window's frame router
+// to an 18-pane comparison page with two active panes (the main camera's in the last place,
+// another camera's before it), against converting the same frame from a camera image in the
+// same run. The GUI thread runs its event loop meanwhile, so the repaint requests are
+// consumed as in the program. The ratio route / convert is the figure of interest. The Wi-Fi
+// program's binder is measured the same way: a frame through the router of a window built
+// with the Wi-Fi program's traits to the bound pane of its four-pane page.
 #include "BuildTraits.h"
 #include "CamImageConvert.h"
-#include "CompareHost.h"
-#include "PaneBinding.h"
 #include "ProgramPaths.h"
 #include "QConstrastSigWidget.h"
 #include "QMainWidget.h"
@@ -16,6 +15,7 @@
 #include "QVisualizer.h"
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
+#include "ViewTypes.h"
 
 #include <QDir>
 #include <QApplication>
@@ -27,53 +27,79 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <mutex>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
 
 Quorvel *window = nullptr;
-QVisualizer *wifiPage = nullptr;
-PaneBinding wifiBinding;
+Quorvel *wifiWindow = nullptr;
 
-// Hands the frame to the view as the main window's router does.
-class ViewSink : public PaneFrameSink
+// Runs f on the GUI thread and waits for it: the program's traits are swapped there, where
+// the pages read them, never under a paint.
+void RunOnGui(const std::function<void()> &f)
 {
-public:
-    void PostPaneFrame(QVideoShowWidget *view, const QImage &image) override
-    {
-        std::lock_guard lock(m_postLock);
-        view->setImage(image);
+    std::promise<void> done;
+    std::future<void> ran = done.get_future();
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            f();
+            done.set_value();
+        },
+        Qt::QueuedConnection);
+    if (ran.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "the GUI thread did not answer within 60 s\n");
+        std::abort();
     }
-    void PaneCameraStopped(int) override {}
+}
 
-private:
-    std::mutex m_postLock;
-};
+// Frames the pane's view was offered per routed frame: 1 when every frame reached it.
+void CountReached(benchmark::State &state, const QVideoShowWidget *view, int before)
+{
+    state.counters["reached"] = double(view->FrameCount() - before) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+
+const QVideoShowWidget *PaneView(Quorvel *w, int i)
+{
+    return w->Pages()->presentPage->Panes()[i]->GetVideoShow();
+}
 
 void BM_MainFrameThrough18Panes(benchmark::State &state)
 {
     const QImage frame = MakeBenchFrame();
+    const int before = PaneView(window, 17)->FrameCount();
     for (auto _ : state)
         window->DispatchVideoFrame(frame, QString());
-    state.SetItemsProcessed(state.iterations());
+    CountReached(state, PaneView(window, 17), before);
 }
 
 void BM_DeviceFrameThrough18Panes(benchmark::State &state)
 {
     const QImage frame = MakeBenchFrame();
+    const int before = PaneView(window, 16)->FrameCount();
     for (auto _ : state)
         window->DispatchDeviceFrame(frame, QStringLiteral("0585"));
-    state.SetItemsProcessed(state.iterations());
+    CountReached(state, PaneView(window, 16), before);
 }
 
 void BM_FrameToTheBoundPaneOfFour(benchmark::State &state)
 {
     const QImage frame = MakeBenchFrame();
-    ViewSink sink;
+    const int before = PaneView(wifiWindow, 2)->FrameCount();
+    // The router binds panes only while the Wi-Fi program's traits are current.
+    std::optional<BuildTraits::TestGuard> wifiTraits;
+    RunOnGui([&] { wifiTraits.emplace(BuildTraits::wifi()); });
     for (auto _ : state)
-        wifiPage->DeliverToBoundPane(frame, wifiBinding, sink);
-    state.SetItemsProcessed(state.iterations());
+        wifiWindow->DispatchVideoFrame(frame, QString());
+    RunOnGui([&] { wifiTraits.reset(); });
+    CountReached(state, PaneView(wifiWindow, 2), before);
 }
 
 void BM_CamImageToQImage(benchmark::State &state)
@@ -109,10 +135,10 @@ int main(int argc, char **argv)
     window = &w;
     w.show();
     w.switchToPresent();
-    QVisualizer *page = w.mainWidget->presentPage;
+    QVisualizer *page = w.Pages()->presentPage;
     page->SetPaneCount(18);
     page->ChangePaneCount();
-    w.mainWidget->videoPage->GetVideoShow()->SetDeviceName(QStringLiteral("MAIN"));
+    w.Pages()->videoPage->GetVideoShow()->SetDeviceName(QStringLiteral("MAIN"));
     {
         std::unique_lock lock(page->PaneListLock());
         QVideoShowWidget *other = page->Panes()[16]->GetVideoShow();
@@ -125,21 +151,27 @@ int main(int argc, char **argv)
 
     // The Wi-Fi program's page: four panes, the third offered to the camera and bound by
     // the first frame.
-    std::unique_ptr<QVisualizer> wifi;
+    std::atomic<Quorvel *> wifiSlot{nullptr};
+    std::unique_ptr<Quorvel> wifi;
     {
         const BuildTraits::TestGuard guard(BuildTraits::wifi());
-        wifi = std::make_unique<QVisualizer>(nullptr);
-        wifi->resize(1024, 768);
+        wifi = std::make_unique<Quorvel>(&wifiSlot);
         wifi->show();
-        std::unique_lock lock(wifi->PaneListLock());
-        wifi->Panes()[2]->GetVideoShow()->SetActive(true);
+        wifi->ShowPage(ViewTypes::Comparison);
+        QVisualizer *four = wifi->Pages()->presentPage;
+        four->SetPaneCount(4);
+        four->ChangePaneCount();
+        std::unique_lock lock(four->PaneListLock());
+        four->Panes()[2]->GetVideoShow()->SetActive(true);
     }
-    wifiPage = wifi.get();
+    wifiWindow = wifi.get();
 
     benchmark::Initialize(&argc, argv);
     std::thread worker([&] {
         benchmark::RunSpecifiedBenchmarks();
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // exit, not quit: quit first closes every window (the main window's close starts the
+        // program's shutdown), and a run now and then stayed in the loop after it.
+        QMetaObject::invokeMethod(&app, [&app] { app.exit(0); }, Qt::QueuedConnection);
     });
     app.exec();
     worker.join();

@@ -1,10 +1,12 @@
-// Routing one camera frame from a worker thread into the video page (routing lock, view
-// lock, one copy) against one deep copy of the same QImage, in the same run. The GUI
+// Routing one camera frame from a worker thread into the video page (the main window's frame
+// router: routing lock, the view's frame slot) against one deep copy of the same QImage, in
+// the same run. The GUI
 // thread runs its event loop meanwhile, so the repaint requests are consumed as in the
 // program. The Wi-Fi rows route into a window whose bottom bar has a resolution stepper:
 // the route then also posts the label refresh (coalesced, one pending at most); they report
 // that route's time over the USB route's, taken alternately in the same run, and the GUI
 // events posted per frame.
+#include "FrameSlot.h"
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
 #include "QVideoShowWidget.h"
@@ -54,7 +56,11 @@ void BM_RouteWifiOverUsb(benchmark::State &state)
     using Clock = std::chrono::steady_clock;
     const QImage frame = MakeBenchFrame();
     Clock::duration usb{}, wifi{};
-    const int framesBefore = wifiWindow->mainWidget->videoPage->GetVideoShow()->FrameCount();
+    // The repaint requests the Wi-Fi window's view was sent (one waits at most, however many
+    // frames come); counted where they are sent.
+    std::atomic<long> viewPosts{0};
+    const QMetaObject::Connection counting = QObject::connect(
+        &wifiWindow->Pages()->videoPage->GetVideoShow()->Feed(), &FrameSlot::FrameReady, [&] { ++viewPosts; });
     const long refreshesBefore = stepper.refreshes.load();
     bool usbFirst = true;
     for (auto _ : state) {
@@ -72,10 +78,10 @@ void BM_RouteWifiOverUsb(benchmark::State &state)
     }
     const double frames = double(state.iterations());
     state.counters["wifi_over_usb"] = double(wifi.count()) / double(usb.count());
-    // The view's repaint request and the label refreshes that ran (the GUI thread may still
+    QObject::disconnect(counting);
+    // The view's repaint requests and the label refreshes that ran (the GUI thread may still
     // hold the last pending one).
-    const int viewPosts = wifiWindow->mainWidget->videoPage->GetVideoShow()->FrameCount() - framesBefore;
-    state.counters["gui_events_per_frame"] = (viewPosts + double(stepper.refreshes.load() - refreshesBefore)) / frames;
+    state.counters["gui_events_per_frame"] = (double(viewPosts.load()) + double(stepper.refreshes.load() - refreshesBefore)) / frames;
 }
 
 void BM_RouteToVideoPage(benchmark::State &state)
@@ -83,7 +89,7 @@ void BM_RouteToVideoPage(benchmark::State &state)
     const QImage frame = MakeBenchFrame();
     for (auto _ : state)
         window->DispatchVideoFrame(frame, QString());
-    benchmark::DoNotOptimize(window->mainWidget->videoPage->GetVideoShow()->FrameCount());
+    benchmark::DoNotOptimize(window->Pages()->videoPage->GetVideoShow()->FrameCount());
     state.SetBytesProcessed(int64_t(state.iterations()) * frame.sizeInBytes());
 }
 
@@ -123,7 +129,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     std::thread worker([&] {
         benchmark::RunSpecifiedBenchmarks();
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // exit, not quit: quit first closes every window (the main window's close starts the
+        // program's shutdown), and a run now and then stayed in the loop after it.
+        QMetaObject::invokeMethod(&app, [&app] { app.exit(0); }, Qt::QueuedConnection);
     });
     app.exec();
     worker.join();

@@ -1,7 +1,10 @@
-// The live view's paint against a plain drawImage, the frame path from a 30 fps producer
-// thread to the paint (frames painted, coalesced, delays), and a frame through the Wi-Fi main
-// window's router (frame entry and label refresh) against one through the USB main window's.
+// The live view's paint against a plain drawImage; the frame path from a 30 fps producer
+// thread to the paint with the GUI thread idle or busy 60 of every 100 ms (frames painted,
+// coalesced, delays, and paints that showed a frame older than the newest one offered); and a
+// frame through the Wi-Fi main window's router (frame entry and label refresh) against one
+// through the USB main window's.
 #include "BuildTraits.h"
+#include "FrameRouter.h"
 #include "ProgramPaths.h"
 #include "WindowStrategy.h"
 #include "QMainWidget.h"
@@ -9,7 +12,9 @@
 #include "QVideoWidget.h"
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
+#include "SecretBackend.h"
 #include "WifiVideoPage.h"
+#include "WifiWindowStrategy.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -136,21 +142,30 @@ void BM_TurnedViewPaintAgainstTurnedDrawImage(benchmark::State &state)
 }
 BENCHMARK(BM_TurnedViewPaintAgainstTurnedDrawImage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Records when each frame (numbered in its text) reaches a paint.
+// Records when each frame (numbered in its text) reaches a paint, and each paint that showed a
+// frame older than the newest one offered before the paint began.
 class TimedView : public QVideoShowWidget
 {
 public:
-    TimedView(std::vector<std::atomic<int64_t>> *sent) : QVideoShowWidget(nullptr, QStringLiteral("bench"), false), m_sent(sent) {}
+    TimedView(std::vector<std::atomic<int64_t>> *sent, const std::atomic<int> *offered)
+        : QVideoShowWidget(nullptr, QStringLiteral("bench"), false), m_sent(sent), m_offered(offered)
+    {
+    }
     std::vector<double> delaysMs;
     int paints = 0;
+    int stalePaints = 0;
     int lastSeq = -1;
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
+        const int newest = m_offered->load();
         QVideoShowWidget::paintEvent(event);
         ++paints;
-        const int seq = CurrentImage().text(QStringLiteral("seq")).toInt();
+        const QString text = ShownImage().text(QStringLiteral("seq"));
+        const int seq = text.isEmpty() ? -1 : text.toInt();
+        if (seq < newest)
+            ++stalePaints;
         if (seq != lastSeq && seq >= 0 && seq < int(m_sent->size())) {
             lastSeq = seq;
             const int64_t now = Clock::now().time_since_epoch().count();
@@ -160,6 +175,7 @@ protected:
 
 private:
     std::vector<std::atomic<int64_t>> *m_sent;
+    const std::atomic<int> *m_offered;
 };
 
 // state.range(0): milliseconds the GUI thread stays busy every 100 ms (0: idle).
@@ -171,7 +187,8 @@ void BM_ProducerAt30Fps(benchmark::State &state)
     const QImage base = PipelineFrame();
     for (auto _ : state) {
         std::vector<std::atomic<int64_t>> sent(frames);
-        TimedView view(&sent);
+        std::atomic<int> offered{-1}; // the newest frame handed to the view
+        TimedView view(&sent, &offered);
         view.resize(1920, 1080);
         view.show();
         QTimer busy;
@@ -187,7 +204,8 @@ void BM_ProducerAt30Fps(benchmark::State &state)
                 QImage frame = base; // shared copy, as the frame router hands it on
                 frame.setText(QStringLiteral("seq"), QString::number(i));
                 sent[i] = Clock::now().time_since_epoch().count();
-                view.setImage(frame);
+                view.Feed().Offer(frame);
+                offered.store(i);
             }
             done = true;
         });
@@ -207,6 +225,7 @@ void BM_ProducerAt30Fps(benchmark::State &state)
         state.counters["frames_painted"] = double(d.size());
         state.counters["coalesced"] = double(frames) - double(d.size());
         state.counters["paints"] = view.paints;
+        state.counters["stale_paints"] = view.stalePaints;
         state.counters["p50_ms"] = pct(0.50);
         state.counters["p95_ms"] = pct(0.95);
     }
@@ -249,15 +268,24 @@ struct FakeCamera
     }
 };
 
-// A shown main window with the given video page.
+// The bench's Wi-Fi window keeps no password: no keyring answers.
+class NoKeyring : public SecretBackend
+{
+public:
+    void Read(std::function<void(bool, const QString &)> done) override { done(false, QString()); }
+    void Write(const QString &, std::function<void(bool)> done) override { done(false); }
+};
+
+// A shown main window with the given video page and its program's additions (the USB
+// program's when null).
 struct BenchWindow
 {
-    explicit BenchWindow(VideoPageParts parts)
-        : window(&slot, nullptr, nullptr, {}, std::move(parts))
+    explicit BenchWindow(VideoPageParts parts, std::unique_ptr<WindowStrategy> strategy = nullptr)
+        : window(&slot, std::move(strategy), nullptr, {}, std::move(parts))
     {
         window.show();
     }
-    QVideoShowWidget *View() const { return window.mainWidget->videoPage->GetVideoShow(); }
+    QVideoShowWidget *View() const { return window.Pages()->videoPage->GetVideoShow(); }
 
     std::atomic<Quorvel *> slot{nullptr};
     Quorvel window;
@@ -353,8 +381,11 @@ void BM_WifiRouteAgainstUsb(benchmark::State &state)
         BenchWindow usb(VideoPageParts::usb());
         // The Wi-Fi window is built (and lives) under the Wi-Fi program's traits.
         BuildTraits::TestGuard wifiTraits(BuildTraits::wifi());
-        BenchWindow wifi(WifiVideoPage::Parts(camera.Readings()));
-        PostedCalls usbCalls({usb.View(), &usb.window}), wifiCalls({wifi.View(), &wifi.window});
+        BenchWindow wifi(WifiVideoPage::Parts(camera.Readings()),
+                         std::make_unique<WifiWindowStrategy>(std::make_unique<NoKeyring>()));
+        // The views' repaint requests and the label refreshes the routers post.
+        PostedCalls usbCalls({usb.View(), &usb.window, &usb.window.Router()}),
+            wifiCalls({wifi.View(), &wifi.window, &wifi.window.Router()});
         qApp->installEventFilter(&usbCalls);
         qApp->installEventFilter(&wifiCalls);
         RouteThread router(usb.window, wifi.window, frame);

@@ -196,7 +196,7 @@ TEST_F(CaptureExtras, ResetRestoresTheReadValuesThenSwitchesAutomaticExposureOn)
 TEST_F(CaptureExtras, APressOutsideOrWithAnotherButtonHidesThePanelAndReachesTheView)
 {
     Quorvel &w = Start();
-    QVideoShowWidget *view = w.mainWidget->videoPage->GetVideoShow();
+    QVideoShowWidget *view = w.Pages()->videoPage->GetVideoShow();
     struct Spy : QObject {
         int presses = 0;
         bool eventFilter(QObject *, QEvent *e) override
@@ -225,7 +225,7 @@ TEST_F(CaptureExtras, ExposureIsInertWhenTheCameraLacksIt)
     EXPECT_EQ(exposure->GetMin(), -5);
     EXPECT_EQ(exposure->GetMax(), 5);
     EXPECT_EQ(panel()->GetReadValue(3), 0);
-    EXPECT_FALSE(w.exposureUsable[1]);
+    EXPECT_FALSE(w.Values().exposureUsable[1]);
     panel()->show();
     ovTestClearCallLog();
     press(panel(), onTrack(3, 0.9));
@@ -259,11 +259,11 @@ TEST_F(CaptureExtras, PanelWithoutACameraShowsAndTakesPresses)
 TEST_F(CaptureExtras, TimedRunSavesItsCountAndTheMenuCaptionFollows)
 {
     Quorvel &w = Start();
-    QVideoWidget *page = w.mainWidget->videoPage;
+    QVideoWidget *page = w.Pages()->videoPage;
     page->SetSecondLength(std::chrono::milliseconds(400));
     QVideoShowWidget *view = page->GetVideoShow();
     ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
-    QAction *entry = w.navigation->GetAction(QNavigationWidget::MoreScan);
+    QAction *entry = w.Wheel()->GetAction(QNavigationWidget::MoreScan);
     page->HandleBtnInd(62);
     QMoreSnapWidget *popup = page->GetMoreSnapWidget();
     ASSERT_FALSE(popup->isHidden());
@@ -284,15 +284,15 @@ TEST_F(CaptureExtras, TimedRunSavesItsCountAndTheMenuCaptionFollows)
 TEST_F(CaptureExtras, SnapshotPageDragsAFreshCaptureInTheChosenFormatCroppedToTheSelection)
 {
     Quorvel &w = Start();
-    w.imageFormat = 2; // PNG
-    QVideoShowWidget *view = w.mainWidget->videoPage->GetVideoShow();
+    w.Values().imageFormat = 2; // PNG
+    QVideoShowWidget *view = w.Pages()->videoPage->GetVideoShow();
     ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
     view->SetMode(2);
     const QRect widgetSel(QPoint(100, 100), QPoint(300, 250));
     view->SetSelectRect(widgetSel.topLeft(), widgetSel.bottomRight());
     const QRect selection = view->GetCaptureRegion().selection;
     ASSERT_FALSE(selection.isEmpty());
-    auto data = w.mainWidget->snapPage->PrepareDrag();
+    auto data = w.Pages()->snapPage->PrepareDrag();
     ASSERT_TRUE(data.has_value());
     EXPECT_TRUE(data->path.startsWith(TempFolder::Path()));
     EXPECT_TRUE(data->path.endsWith(QStringLiteral(".PNG")));
@@ -302,7 +302,7 @@ TEST_F(CaptureExtras, SnapshotPageDragsAFreshCaptureInTheChosenFormatCroppedToTh
     QFile::remove(data->path);
 
     view->SetMode(0);
-    auto whole = w.mainWidget->snapPage->PrepareDrag();
+    auto whole = w.Pages()->snapPage->PrepareDrag();
     ASSERT_TRUE(whole.has_value());
     EXPECT_GT(QImageReader(whole->path).size().width(), selection.width());
     QFile::remove(whole->path);
@@ -311,13 +311,13 @@ TEST_F(CaptureExtras, SnapshotPageDragsAFreshCaptureInTheChosenFormatCroppedToTh
 TEST_F(CaptureExtras, ASnapshotPageDragWithoutItsFolderNamesTheFolderAndDragsNothing)
 {
     Quorvel &w = Start();
-    QVideoShowWidget *view = w.mainWidget->videoPage->GetVideoShow();
+    QVideoShowWidget *view = w.Pages()->videoPage->GetVideoShow();
     ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
     // The temporary folder is gone (cleaned away under the running program), then put back.
     const QString folder = TempFolder::Path();
     ASSERT_TRUE(QDir(folder).removeRecursively());
     ui.calls.clear();
-    w.mainWidget->snapPage->StartDrag();
+    w.Pages()->snapPage->StartDrag();
     const bool madeAgain = QDir().mkpath(folder)
                            && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
@@ -331,7 +331,7 @@ TEST_F(CaptureExtras, ASnapshotPageDragWithoutItsFolderNamesTheFolderAndDragsNot
 TEST_F(CaptureExtras, ASnapshotPageDragOnAFullDiskNamesTheFolderAndLeavesNoFile)
 {
     Quorvel &w = Start();
-    QVideoShowWidget *view = w.mainWidget->videoPage->GetVideoShow();
+    QVideoShowWidget *view = w.Pages()->videoPage->GetVideoShow();
     ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
     const QString folder = TempFolder::Path();
     const QStringList before = QDir(folder).entryList(QDir::Files);
@@ -339,7 +339,7 @@ TEST_F(CaptureExtras, ASnapshotPageDragOnAFullDiskNamesTheFolderAndLeavesNoFile)
     {
         FullDisk disk;
         ASSERT_TRUE(disk.active());
-        w.mainWidget->snapPage->StartDrag();
+        w.Pages()->snapPage->StartDrag();
     }
     const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
     ASSERT_EQ(messages.size(), 1u);
@@ -357,8 +357,8 @@ protected:
     QAssisDevWidget *Open()
     {
         Start();
-        window->navigation->ShowAssistantDev();
-        return window->m_assisWidget;
+        window->Wheel()->ShowAssistantDev();
+        return window->AssistWindow();
     }
     void Click(QAssisDevWidget *a, int uID) { a->OnBtClick(uID); }
 };
@@ -517,7 +517,7 @@ TEST_F(AssistWindow, ACameraShownInAPaneOrAFailedOpenIsRefused)
 {
     QAssisDevWidget *a = Open();
     ASSERT_TRUE(a);
-    QVideoShowWidget *pane = window->mainWidget->presentPage->Panes()[0]->GetVideoShow();
+    QVideoShowWidget *pane = window->Pages()->presentPage->Panes()[0]->GetVideoShow();
     pane->SetDeviceName(a->GetDevPid());
     pane->SetActive(true);
     ui.calls.clear();

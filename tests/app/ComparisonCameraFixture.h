@@ -22,7 +22,7 @@ protected:
         Open(shown);
         mainName = window->GetCompareHost()->MainCameraName();
         ASSERT_FALSE(mainName.isEmpty());
-        ASSERT_TRUE(waitUntil([&] { return window->mainWidget->videoPage->GetVideoShow()->FrameCount() > 0
+        ASSERT_TRUE(waitUntil([&] { return window->Pages()->videoPage->GetVideoShow()->FrameCount() > 0
                                            || ov->IsMainCameraOpen(); }));
         if (!frames)
             ov->StopPreview();

@@ -81,7 +81,7 @@ TEST_F(RunningCameras, APenPressOnACameraPaneHoldsTheFramesUntilAfterTheRelease)
     QChangeVideoWidget *c = openChooser(1);
     pick(c, rowOf(c, false));
     ASSERT_TRUE(framesChange(1));
-    window->markToolBar->SetCurBtnID(122);
+    window->MarkToolBar()->SetCurBtnID(122);
     window->SetCurToolType(1);
     page()->MakeCurrent(pane(1));
     page()->HandleBtnInd(122);
@@ -118,8 +118,8 @@ TEST_F(ShownCameras, APressOnAPanesPictureClosesThePopupsAndAPanHoldsTheFrames)
     pick(c, rowOf(c, false));
     ASSERT_TRUE(framesChange(1));
     page()->MakeCurrent(pane(0));
-    QWidget *colours = window->markToolBar->GetColorSet();
-    QWidget *sizes = window->mainWidget->videoPage->GetResPopup();
+    QWidget *colours = window->MarkToolBar()->GetColorSet();
+    QWidget *sizes = window->Pages()->videoPage->GetResPopup();
     ASSERT_TRUE(colours && sizes);
     colours->show();
     sizes->show();
@@ -209,7 +209,7 @@ TEST_F(RunningCameras, MenuChooserLeavesACameraThatAPaneShows)
     pick(c1, other);
     ASSERT_EQ(view(1)->DevName(), c1->DeviceAt(other)->GetPid());
 
-    window->navigation->ChangeVideoDev();
+    window->Wheel()->ChangeVideoDev();
     QChangeVideoWidget *chooser = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *c = qobject_cast<QChangeVideoWidget *>(w); c && c != c1 && c->isVisible())

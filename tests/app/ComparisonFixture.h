@@ -40,12 +40,12 @@ protected:
         if (!shown) {
             // The page switch shows the main window: hidden again.
             window->hide();
-            if (window->navigation)
-                window->navigation->hide();
+            if (window->Wheel())
+                window->Wheel()->hide();
         }
         pumpEvents();
     }
-    QVisualizer *page() { return window->mainWidget->presentPage; }
+    QVisualizer *page() { return window->Pages()->presentPage; }
     QConstrastSigWidget *pane(int i) { return page()->Panes()[i]; }
     QVideoShowWidget *view(int i) { return pane(i)->GetVideoShow(); }
     // A picture file in the program folder.

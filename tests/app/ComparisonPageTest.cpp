@@ -275,9 +275,9 @@ TEST_F(ComparisonPage, SnapshotsOnAFullDiskLeaveNoPictureAndSaySo)
         {"frozen picture",
          [&] {
              window->switchToVideo();
-             window->paused = true;
-             window->mainWidget->videoPage->HandleBtnInd(60);
-             window->paused = false;
+             window->Values().paused = true;
+             window->Pages()->videoPage->HandleBtnInd(60);
+             window->Values().paused = false;
          }},
         {"comparison page",
          [&] {
@@ -484,7 +484,7 @@ protected:
     // Every pane in drawing mode with the tool of the annotation toolbar's button id.
     void tool(int id, int toolType)
     {
-        window->markToolBar->SetCurBtnID(id);
+        window->MarkToolBar()->SetCurBtnID(id);
         window->SetCurToolType(toolType);
         page()->HandleBtnInd(304);
         page()->HandleBtnInd(id);

@@ -29,11 +29,11 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
 {
     Open(false);
     const QString pic = picture(QStringLiteral("t.png"), Qt::yellow, QSize(64, 48));
-    window->mainWidget->videoPage->GetVideoShow()->SetDeviceName(QStringLiteral("MAIN"));
+    window->Pages()->videoPage->GetVideoShow()->SetDeviceName(QStringLiteral("MAIN"));
     QImage frame(64, 48, QImage::Format_RGB888);
     frame.fill(Qt::green);
 
-    window->m_CurViewType = 3;
+    window->State().m_CurViewType = 3;
     std::atomic<bool> stop{false};
     std::atomic<int> pushed{0};
     std::vector<std::thread> cameras;

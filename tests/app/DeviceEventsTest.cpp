@@ -44,7 +44,7 @@ protected:
         MainWindowFixture::TearDown();
         ov.reset();
     }
-    QVideoShowWidget *live() { return window->mainWidget->videoPage->GetVideoShow(); }
+    QVideoShowWidget *live() { return window->Pages()->videoPage->GetVideoShow(); }
     bool framesFlow()
     {
         const int before = live()->FrameCount();
@@ -65,7 +65,7 @@ TEST_F(DeviceEvents, UnplugShowsOneBoxAndAReplugRestartsTheMainCamera)
 
     ASSERT_EQ(ovTestRemoveDemoCamera(1), 0);  // the assistant camera
     ASSERT_TRUE(waitFor([&] { return w.DeviceMessageBox() != nullptr; }));
-    EXPECT_FALSE(w.navigation->GetAction(QNavigationWidget::AssistaPreview)->isEnabled());
+    EXPECT_FALSE(w.Wheel()->GetAction(QNavigationWidget::AssistaPreview)->isEnabled());
     QAboutDialog *first = w.DeviceMessageBox();
     ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);  // the main camera
     ASSERT_TRUE(waitFor([&] { return w.DeviceMessageBox() != first; }));
@@ -73,11 +73,11 @@ TEST_F(DeviceEvents, UnplugShowsOneBoxAndAReplugRestartsTheMainCamera)
     EXPECT_FALSE(ov->IsMainCameraOpen());
 
     ASSERT_GE(ovTestAddDemoCamera("0585", 2), 0);
-    ASSERT_TRUE(waitFor([&] { return w.navigation->GetAction(QNavigationWidget::AssistaPreview)->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return w.Wheel()->GetAction(QNavigationWidget::AssistaPreview)->isEnabled(); }));
     ASSERT_GE(ovTestAddDemoCamera("62C0", 1), 0);
     ASSERT_TRUE(waitFor([&] { return ov->IsMainCameraOpen(); }));
     EXPECT_TRUE(framesFlow()) << "the main camera previews again after it came back";
-    EXPECT_FALSE(w.exiting.load());
+    EXPECT_FALSE(w.State().exiting.load());
 }
 
 // The main camera comes and goes during a recording: one box at a time, shown without a
@@ -117,12 +117,12 @@ TEST_F(DeviceEvents, AFailedRestartEndsTheProgram)
     ASSERT_TRUE(framesFlow());
     waitFor([] { return false; }, 200);
     QStringList steps;
-    w.exitStepTrace = [&](const QString &step) { steps << step; };
+    w.SetExitStepTrace([&](const QString &step) { steps << step; });
     ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);
     ASSERT_TRUE(waitFor([&] { return w.DeviceMessageBox() != nullptr; }));
     ovTestForceResult("ovStartPreview", -1);
     ASSERT_GE(ovTestAddDemoCamera("62C0", 1), 0);
-    ASSERT_TRUE(waitFor([&] { return w.exiting.load(); }));
+    ASSERT_TRUE(waitFor([&] { return w.State().exiting.load(); }));
     EXPECT_EQ(steps.last(), QStringLiteral("quit"));
 }
 
@@ -141,7 +141,7 @@ TEST_F(DeviceEvents, OnlyAPortraitCameraStartsTurned)
         qputenv("OV_DEMO_CAMERAS", c.cameras);
         ov = std::make_unique<OvInterface>();
         Quorvel &w = Make();
-        EXPECT_FLOAT_EQ(w.viewAngle.load(), c.angle);
+        EXPECT_FLOAT_EQ(w.Values().viewAngle.load(), c.angle);
     }
     window.reset();
     ov.reset();

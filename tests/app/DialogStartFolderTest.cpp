@@ -36,7 +36,7 @@ TEST_F(DialogStartFolder, EveryDialogStartsInThePicturesFolder)
     w.picturePath = pictures + QStringLiteral("/"); // as typed in the settings
     w.setGeometry(0, 0, 1024, 768);
     w.show();
-    QVideoShowWidget *live = w.mainWidget->videoPage->GetVideoShow();
+    QVideoShowWidget *live = w.Pages()->videoPage->GetVideoShow();
     ASSERT_TRUE(waitFor([&] { return live->FrameCount() > 3; })) << "the demo camera's frames";
     QImage picture(64, 48, QImage::Format_RGB888);
     picture.fill(Qt::darkCyan);
@@ -49,10 +49,10 @@ TEST_F(DialogStartFolder, EveryDialogStartsInThePicturesFolder)
         Kind kind;
         std::function<void()> open;
     } dialogs[] = {
-        {"text recognition", Kind::SaveFile, [&] { w.mainWidget->videoPage->HandleBtnInd(CommandIds::Ocr); }},
-        {"recognition of a picture file", Kind::SaveFile, [&] { w.mainWidget->directoryPage->onThumbOcr(file); }},
-        {"camera recording", Kind::SaveFile, [&] { w.navigation->onVideoRec(); }},
-        {"screen recording", Kind::SaveFile, [&] { w.mainWidget->recorderFrame->StartScreenRecord(); }},
+        {"text recognition", Kind::SaveFile, [&] { w.Pages()->videoPage->HandleBtnInd(CommandIds::Ocr); }},
+        {"recognition of a picture file", Kind::SaveFile, [&] { w.Pages()->directoryPage->onThumbOcr(file); }},
+        {"camera recording", Kind::SaveFile, [&] { w.Wheel()->onVideoRec(); }},
+        {"screen recording", Kind::SaveFile, [&] { w.Pages()->recorderFrame->StartScreenRecord(); }},
         {"viewer's save", Kind::SaveFile,
          [&] {
              QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
@@ -64,10 +64,10 @@ TEST_F(DialogStartFolder, EveryDialogStartsInThePicturesFolder)
         {"picture for a comparison pane", Kind::OpenFile,
          [&] {
              w.switchToPresent();
-             w.mainWidget->presentPage->SetPaneCount(1);
-             w.mainWidget->presentPage->ChangePaneCount();
-             ASSERT_FALSE(w.mainWidget->presentPage->Panes().isEmpty());
-             w.mainWidget->presentPage->Panes().first()->HandleBtnInd(CommandIds::OpenPicture);
+             w.Pages()->presentPage->SetPaneCount(1);
+             w.Pages()->presentPage->ChangePaneCount();
+             ASSERT_FALSE(w.Pages()->presentPage->Panes().isEmpty());
+             w.Pages()->presentPage->Panes().first()->HandleBtnInd(CommandIds::OpenPicture);
          }},
     };
     for (const auto &d : dialogs) {

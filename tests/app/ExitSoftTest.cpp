@@ -28,19 +28,19 @@ TEST_F(ExitSoft, CloseBoxStopsRecordingsThenPreviewThenEnds)
     for (const Case &c : cases) {
         Quorvel &w = Make();
         QStringList steps;
-        w.exitStepTrace = [&](const QString &step) {
+        w.SetExitStepTrace([&](const QString &step) {
             // Each step finds the ones before it done.
             if (step == QLatin1String("StopPreview"))
-                EXPECT_FALSE(w.mainWidget->recorderFrame->IsRecording());
+                EXPECT_FALSE(w.Pages()->recorderFrame->IsRecording());
             if (step == QLatin1String("quit"))
-                EXPECT_TRUE(w.exiting.load());
+                EXPECT_TRUE(w.State().exiting.load());
             steps << step;
-        };
+        });
         auto lib = std::make_shared<FakeScreenRecBackend::State>();
-        w.mainWidget->recorderFrame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
+        w.Pages()->recorderFrame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
         if (c.screenRecording)
-            ASSERT_TRUE(w.mainWidget->recorderFrame->StartRecord(QStringLiteral("/tmp/r.mp4"), 0, 0, 99, 99));
-        w.navigation->m_recording = c.cameraRecording;
+            ASSERT_TRUE(w.Pages()->recorderFrame->StartRecord(QStringLiteral("/tmp/r.mp4"), 0, 0, 99, 99));
+        w.Wheel()->m_recording = c.cameraRecording;
         w.show();
         w.close();
         EXPECT_EQ(steps, c.steps);
@@ -59,7 +59,7 @@ TEST_F(ExitSoft, NoHidesTheConfirmationWhichComesBackInPlace)
     EXPECT_EQ(at, QPoint((1024 - w.ExitTip()->width()) / 2, (768 - w.ExitTip()->height()) / 2));
     emit w.ExitTip()->ReturenYesOrNo(2);
     EXPECT_FALSE(w.ExitTip()->isVisible());
-    EXPECT_FALSE(w.exiting.load());
+    EXPECT_FALSE(w.State().exiting.load());
     QExitTipWidget *tip = w.ExitTip();
     w.ExitSystem();
     EXPECT_EQ(w.ExitTip(), tip);

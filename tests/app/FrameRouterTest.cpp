@@ -10,10 +10,13 @@
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
+#include "QuorvelHost.h"
 #include "TestTime.h"
+#include "ViewModes.h"
 
 #include <QSignalSpy>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,8 +26,8 @@ namespace {
 class FrameRouter : public MainWindowFixture
 {
 protected:
-    QVideoShowWidget *live() { return window->mainWidget->videoPage->GetVideoShow(); }
-    QVisualizer *present() { return window->mainWidget->presentPage; }
+    QVideoShowWidget *live() { return window->Pages()->videoPage->GetVideoShow(); }
+    QVisualizer *present() { return window->Pages()->presentPage; }
     QVideoShowWidget *pane(int i) { return present()->Panes()[i]->GetVideoShow(); }
     void bindPane(int i, const QString &name, bool active)
     {
@@ -45,11 +48,11 @@ TEST_F(FrameRouter, MainCameraFramesGoToTheViewOfTheCurrentPage)
     };
     for (const Case &c : cases) {
         Make();
-        window->m_CurViewType = c.viewType;
-        window->mainWidget->snapPage->SetActive(c.snapActive);
+        window->State().m_CurViewType = c.viewType;
+        window->Pages()->snapPage->SetActive(c.snapActive);
         PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
         EXPECT_EQ(live()->FrameCount(), c.live) << "view type " << c.viewType;
-        EXPECT_EQ(window->mainWidget->snapPage->FrameCount(), c.snap) << "view type " << c.viewType;
+        EXPECT_EQ(window->Pages()->snapPage->FrameCount(), c.snap) << "view type " << c.viewType;
         window.reset();
     }
 }
@@ -57,11 +60,11 @@ TEST_F(FrameRouter, MainCameraFramesGoToTheViewOfTheCurrentPage)
 TEST_F(FrameRouter, NothingIsRoutedBeforePagesReadyOrAfterExiting)
 {
     Make();
-    window->pagesReady = false;
+    window->State().pagesReady = false;
     PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
     bindPane(0, QStringLiteral("0585"), true);
-    window->pagesReady = true;
-    window->exiting = true;
+    window->State().pagesReady = true;
+    window->State().exiting = true;
     PushFromThread([&] {
         window->DispatchVideoFrame(GreenTestFrame(), QString());
         window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("0585"));
@@ -73,7 +76,7 @@ TEST_F(FrameRouter, NothingIsRoutedBeforePagesReadyOrAfterExiting)
 TEST_F(FrameRouter, ComparisonPageFeedsTheFirstActiveMatchingPaneAndReportsTheOldCameraOnce)
 {
     Make();
-    window->m_CurViewType = 3;
+    window->State().m_CurViewType = 3;
     live()->SetDeviceName(QStringLiteral("OLD1"));
     live()->SetDeviceName(QStringLiteral("MAIN"));  // previous name OLD1
     bindPane(0, QStringLiteral("MAIN"), false);     // inactive: skipped
@@ -120,7 +123,7 @@ TEST_F(FrameRouter, DeviceFramesGoToTheFirstPaneByNameElseTheAssistantWindowElse
 TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
 {
     Make();
-    window->m_CurViewType = 3;
+    window->State().m_CurViewType = 3;
     live()->SetDeviceName(QStringLiteral("MAIN"));
     for (int i = 0; i < 4; ++i)
         bindPane(i, i % 2 ? QStringLiteral("MAIN") : QStringLiteral("0585"), true);
@@ -167,10 +170,49 @@ TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
     EXPECT_EQ(pane(3)->FrameCount() - before[3], 0);
 }
 
+TEST_F(FrameRouter, CapturesOnACameraThreadReadTheSelectionWhileItMoves)
+{
+    Make();
+    window->resize(1000, 700);
+    window->show();
+    QImage frame(800, 600, QImage::Format_RGB32);
+    frame.fill(Qt::gray);
+    live()->setImage(frame);
+    ASSERT_TRUE(waitFor([&] { return live()->IsLaidOut(); }));
+    const QuorvelHost host(*window);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread camera([&] {
+        while (!stop.load()) {
+            const OvHost::CaptureValues v = host.LiveCaptureValues(); // what a snapshot reads
+            if (v.selection.width() >= 0)
+                ++reads;
+        }
+    });
+    const QPoint origin = live()->GetImageRect().topLeft();
+    const auto bound = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(30));
+    for (int round = 0; round < 200 || (reads.load() < 200 && std::chrono::steady_clock::now() < bound); ++round) {
+        live()->SetMode(round % 3 ? ViewModes::Select : 0);
+        live()->SetSelectRect(origin + QPoint(10 + round % 50, 10), origin + QPoint(300, 200));
+        live()->MoveImage(QPoint(round % 2 ? 3 : -3, 0));
+    }
+    stop = true;
+    camera.join();
+    EXPECT_GE(reads.load(), 200);
+    // The next capture takes the selection as it stands.
+    live()->SetMode(ViewModes::Select);
+    live()->SetSelectRect(origin + QPoint(20, 20), origin + QPoint(220, 120));
+    OvHost::CaptureValues last;
+    PushFromThread([&] { last = host.LiveCaptureValues(); });
+    EXPECT_TRUE(last.rectSelect);
+    EXPECT_FALSE(last.selection.isEmpty());
+    EXPECT_EQ(last.selection, live()->GetSelectRect());
+}
+
 TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
 {
     Make();
-    window->m_CurViewType = 3;
+    window->State().m_CurViewType = 3;
     live()->SetDeviceName(QStringLiteral("MAIN"));
     for (int i = 0; i < 4; ++i)
         bindPane(i, QStringLiteral("MAIN"), true);
@@ -187,8 +229,8 @@ TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
     ASSERT_TRUE(waitByClock([&] { return pushed.load() >= 10; }));
     ASSERT_GT(pane(0)->FrameCount(), 0);
     // What the destructor does first: close the routes, then wait for those in flight.
-    window->exiting = true;
-    window->pagesReady = false;
+    window->State().exiting = true;
+    window->State().pagesReady = false;
     { std::unique_lock routes(window->Router().Lock()); }
     const int delivered = pane(0)->FrameCount() + live()->FrameCount();
     const int pushedAtClose = pushed.load();

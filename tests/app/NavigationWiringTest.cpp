@@ -22,8 +22,8 @@ class NavigationWiring : public MainWindowFixture
 protected:
     void TearDown() override
     {
-        if (window && window->navigation && window->navigation->m_recording == 1)
-            window->navigation->onVideoRec();
+        if (window && window->Wheel() && window->Wheel()->m_recording == 1)
+            window->Wheel()->onVideoRec();
         MainWindowFixture::TearDown();
         ov.reset();
     }
@@ -32,8 +32,8 @@ protected:
         ov = std::make_unique<OvInterface>();
         return Make();
     }
-    QWindDnToolbar *bar() { return window->mainWidget->videoPage->GetDnToolbar(); }
-    QVideoShowWidget *live() { return window->mainWidget->videoPage->GetVideoShow(); }
+    QWindDnToolbar *bar() { return window->Pages()->videoPage->GetDnToolbar(); }
+    QVideoShowWidget *live() { return window->Pages()->videoPage->GetVideoShow(); }
     bool framesFlow()
     {
         const int before = live()->FrameCount();
@@ -51,8 +51,8 @@ TEST_F(NavigationWiring, MenuRecordingLocksPauseResolutionAndPropertiesUntilItSt
     Quorvel &w = Start();
     ASSERT_TRUE(framesFlow());
     ui.pathAnswers.push_back(program.filePath(QStringLiteral("lesson.mp4")));
-    w.navigation->GetAction(QNavigationWidget::RecordVideo)->trigger();
-    ASSERT_EQ(w.navigation->m_recording, 1);
+    w.Wheel()->GetAction(QNavigationWidget::RecordVideo)->trigger();
+    ASSERT_EQ(w.Wheel()->m_recording, 1);
     for (int id : kLocked) {
         QVirBtton *b = bar()->FindBtton(id);
         ASSERT_TRUE(b) << id;
@@ -62,11 +62,11 @@ TEST_F(NavigationWiring, MenuRecordingLocksPauseResolutionAndPropertiesUntilItSt
     // A click on Pause leaves the preview, and so the recording, running.
     const QPoint pause = bar()->FindBtton(CommandIds::PausePreview)->GetRect().center();
     QTest::mouseClick(bar(), Qt::LeftButton, Qt::NoModifier, pause);
-    EXPECT_FALSE(w.paused.load());
+    EXPECT_FALSE(w.Values().paused.load());
     EXPECT_TRUE(framesFlow());
 
-    w.navigation->GetAction(QNavigationWidget::RecordVideo)->trigger();
-    ASSERT_EQ(w.navigation->m_recording, 0);
+    w.Wheel()->GetAction(QNavigationWidget::RecordVideo)->trigger();
+    ASSERT_EQ(w.Wheel()->m_recording, 0);
     for (int id : kLocked)
         EXPECT_TRUE(bar()->FindBtton(id)->IsEnabled()) << id;
 }
@@ -77,14 +77,14 @@ TEST_F(NavigationWiring, CameraRecordButtonAndCameraChangeReachTheMenu)
     ASSERT_TRUE(framesFlow());
     ui.pathAnswers.push_back(program.filePath(QStringLiteral("button.mp4")));
     emit ov->OnBtnRecord();
-    ASSERT_TRUE(waitFor([&] { return w.navigation->m_recording == 1; })) << "the record button starts a recording";
+    ASSERT_TRUE(waitFor([&] { return w.Wheel()->m_recording == 1; })) << "the record button starts a recording";
     emit ov->OnBtnRecord();
-    ASSERT_TRUE(waitFor([&] { return w.navigation->m_recording == 0; })) << "and stops it";
+    ASSERT_TRUE(waitFor([&] { return w.Wheel()->m_recording == 0; })) << "and stops it";
 
     const bool usable = ov->GetVideoPropertyMax(3) <= 10000;
-    w.exposureUsable = {!usable, !usable};
+    w.Values().exposureUsable = {!usable, !usable};
     emit ov->DeviceChanged(0);
-    EXPECT_TRUE(waitFor([&] { return w.exposureUsable[0] == usable && w.exposureUsable[1] == usable; }));
+    EXPECT_TRUE(waitFor([&] { return w.Values().exposureUsable[0] == usable && w.Values().exposureUsable[1] == usable; }));
 }
 
 TEST_F(NavigationWiring, AutoCropSwitchesTheCornerDetection)

@@ -56,23 +56,23 @@ TEST_F(PageSwitch, EachSlotShowsItsPageSetsTheViewTypeAndTheDeviceEntry)
             Quorvel &w = Make();
             w.show();
             w.switchToPresent();  // start away from every page under test
-            w.navigation->m_recording = recording ? 1 : 0;
+            w.Wheel()->m_recording = recording ? 1 : 0;
             const int expected = recording ? c.changeDevRecording : c.changeDev;
             // Start from the opposite state so a change shows; a page that leaves the entry
             // alone must not enable it.
-            QAction *changeDev = w.navigation->GetAction(QNavigationWidget::ChageDev);
+            QAction *changeDev = w.Wheel()->GetAction(QNavigationWidget::ChageDev);
             changeDev->setEnabled(expected == 0);
             (w.*c.slot)();
-            QMainWidget *m = w.mainWidget;
+            QMainWidget *m = w.Pages();
             SCOPED_TRACE(std::string(c.name) + (recording ? " recording" : ""));
-            EXPECT_EQ(w.m_CurViewType.load(), c.viewType);
+            EXPECT_EQ(w.State().m_CurViewType.load(), c.viewType);
             EXPECT_EQ(w.isVisible(), c.visible.main);
             EXPECT_EQ(m->videoPage->isVisible(), c.visible.video);
             EXPECT_EQ(m->presentPage->isVisible(), c.visible.present);
             EXPECT_EQ(m->directoryPage->isVisible(), c.visible.directory);
             EXPECT_EQ(m->snapPage->isVisible(), c.visible.snap);
             EXPECT_EQ(m->snapPage->IsActive(), c.snapActive);
-            EXPECT_EQ(w.navigation->isVisible(), c.visible.nav);
+            EXPECT_EQ(w.Wheel()->isVisible(), c.visible.nav);
             EXPECT_FALSE(m->recorderFrame->isVisible());
             EXPECT_EQ(changeDev->isEnabled(), expected == 1);
             window.reset();
@@ -85,14 +85,14 @@ TEST_F(PageSwitch, ScreenRecordingKeepsTheDeviceEntryDisabledAndRecShowsTheFrame
     Quorvel &w = Make();
     w.show();
     auto lib = std::make_shared<FakeScreenRecBackend::State>();
-    w.mainWidget->recorderFrame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
-    ASSERT_TRUE(w.mainWidget->recorderFrame->StartRecord(QStringLiteral("/tmp/r.mp4"), 0, 0, 99, 99));
-    QAction *changeDev = w.navigation->GetAction(QNavigationWidget::ChageDev);
+    w.Pages()->recorderFrame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
+    ASSERT_TRUE(w.Pages()->recorderFrame->StartRecord(QStringLiteral("/tmp/r.mp4"), 0, 0, 99, 99));
+    QAction *changeDev = w.Wheel()->GetAction(QNavigationWidget::ChageDev);
     changeDev->setEnabled(false);
     w.switchToDirectory();
     EXPECT_FALSE(changeDev->isEnabled());
     w.switchToRec();
-    EXPECT_TRUE(w.mainWidget->recorderFrame->isVisible());
+    EXPECT_TRUE(w.Pages()->recorderFrame->isVisible());
 }
 
 TEST_F(PageSwitch, TheMenuFollowsTheFrameThroughCancelStartAndStop)
@@ -102,16 +102,16 @@ TEST_F(PageSwitch, TheMenuFollowsTheFrameThroughCancelStartAndStop)
     Quorvel &w = Make();
     w.show();
     auto lib = std::make_shared<FakeScreenRecBackend::State>();
-    QScreenRecRect *frame = w.mainWidget->recorderFrame;
+    QScreenRecRect *frame = w.Pages()->recorderFrame;
     frame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
-    QAction *record = w.navigation->GetAction(QNavigationWidget::RecordScreen);
-    QAction *settings = w.navigation->GetAction(QNavigationWidget::Setting);
-    QAction *changeDev = w.navigation->GetAction(QNavigationWidget::ChageDev);
+    QAction *record = w.Wheel()->GetAction(QNavigationWidget::RecordScreen);
+    QAction *settings = w.Wheel()->GetAction(QNavigationWidget::Setting);
+    QAction *changeDev = w.Wheel()->GetAction(QNavigationWidget::ChageDev);
     const QString begin = GetLangString(QStringLiteral("STRING_RecordScreen"));
     const QString end = GetLangString(QStringLiteral("STRING_EndRecordScreen"));
 
     // Showing the frame takes the settings and camera entries away; cancelling gives them back.
-    w.navigation->onScreenRec();
+    w.Wheel()->onScreenRec();
     EXPECT_TRUE(frame->isVisible());
     EXPECT_FALSE(settings->isEnabled());
     frame->CanceScreen();
@@ -119,19 +119,19 @@ TEST_F(PageSwitch, TheMenuFollowsTheFrameThroughCancelStartAndStop)
     EXPECT_TRUE(changeDev->isEnabled());
 
     // A recording started from the frame renames the entry, which then stops it.
-    w.navigation->onScreenRec();
+    w.Wheel()->onScreenRec();
     FakeUiServices ui;
     ui.pathAnswers.push_back(QStringLiteral("/tmp/menu.mp4"));
     frame->StartScreenRecord();
     ASSERT_TRUE(frame->IsRecording());
     EXPECT_EQ(record->text(), end);
     lib->stopResult = -1;
-    w.navigation->onScreenRec();
+    w.Wheel()->onScreenRec();
     EXPECT_TRUE(frame->IsRecording()) << "a failed stop keeps recording";
     EXPECT_EQ(record->text(), end);
     EXPECT_FALSE(settings->isEnabled());
     lib->stopResult = 0;
-    w.navigation->onScreenRec();
+    w.Wheel()->onScreenRec();
     EXPECT_FALSE(frame->IsRecording());
     EXPECT_EQ(record->text(), begin);
     EXPECT_TRUE(settings->isEnabled());
@@ -142,9 +142,9 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
 {
     Quorvel &w = Make();
     w.show();
-    QWinMarkToolBar *bar = w.markToolBar;
-    QWidget *draw = &w.screenMark->DrawLayer();
-    QWidget *input = &w.screenMark->InputLayer();
+    QWinMarkToolBar *bar = w.MarkToolBar();
+    QWidget *draw = &w.ScreenMark()->DrawLayer();
+    QWidget *input = &w.ScreenMark()->InputLayer();
     struct Case {
         void (Quorvel::*slot)();
         int button;
@@ -160,8 +160,8 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
     for (const Case &c : cases) {
         bar->SetCurBtnID(c.button);
         (w.*c.slot)();
-        EXPECT_EQ(draw->isVisible(), c.draw) << "button " << c.button << " view " << w.m_CurViewType;
-        EXPECT_EQ(input->isVisible(), c.input) << "button " << c.button << " view " << w.m_CurViewType;
+        EXPECT_EQ(draw->isVisible(), c.draw) << "button " << c.button << " view " << w.State().m_CurViewType;
+        EXPECT_EQ(input->isVisible(), c.input) << "button " << c.button << " view " << w.State().m_CurViewType;
     }
     // ResetMarkTool goes back to the select tool, drawn down, and hides the input layer.
     bar->OnBtClick(124);
@@ -186,13 +186,13 @@ TEST_F(PageSwitch, TheRecordingFramesButtonsStayClearOfTheBarsAndTellTheirSizes)
         ASSERT_TRUE(LoadLanguage(QString::fromLatin1(language)));
         Quorvel &w = Make();
         w.show();
-        QScreenRecRect *frame = w.mainWidget->recorderFrame;
+        QScreenRecRect *frame = w.Pages()->recorderFrame;
         w.switchToRec();
         ASSERT_TRUE(frame->isVisible());
-        ASSERT_TRUE(w.navigation->isVisible());
-        ASSERT_TRUE(w.markToolBar->isVisible());
-        const QRegion bars = QRegion(w.navigation->geometry())
-                             | QRegion(w.markToolBar->geometry().adjusted(100, 0, 0, 0)); // its frame
+        ASSERT_TRUE(w.Wheel()->isVisible());
+        ASSERT_TRUE(w.MarkToolBar()->isVisible());
+        const QRegion bars = QRegion(w.Wheel()->geometry())
+                             | QRegion(w.MarkToolBar()->geometry().adjusted(100, 0, 0, 0)); // its frame
         using B = QScreenRecRect;
         const std::pair<const char *, void (B::*)()> sizes[] = {{"as opened", nullptr},
                                                                 {"full screen", &B::SetFullScreen},
@@ -231,8 +231,8 @@ TEST_F(PageSwitch, TheDesktopPictureIsTakenWithoutTheMainWindow)
     Compositor::SetOverride(std::nullopt);
     w.show();
     w.switchToVideo();
-    w.markToolBar->SetCurBtnID(122);
-    QFullScrnLabelLayerTop &input = w.screenMark->InputLayer();
+    w.MarkToolBar()->SetCurBtnID(122);
+    QFullScrnLabelLayerTop &input = w.ScreenMark()->InputLayer();
     ASSERT_TRUE(input.IsDesktopUnder());
     std::optional<bool> mainShownAtGrab;
     input.SetDesktopGrabber([&] {
@@ -251,38 +251,38 @@ TEST_F(PageSwitch, PagesAreOneSmallerThanTheSwitcherAndGeometryFilterKeepsNormal
     // Without a frame the window can sit at the origin, as under X without a window manager.
     w.setWindowFlag(Qt::FramelessWindowHint);
     w.show();
-    w.mainWidget->resize(1024, 700);
-    EXPECT_EQ(w.mainWidget->videoPage->size(), QSize(1023, 699));
-    EXPECT_EQ(w.mainWidget->presentPage->size(), QSize(1023, 699));
-    EXPECT_EQ(w.mainWidget->directoryPage->size(), QSize(1023, 699));
+    w.Pages()->resize(1024, 700);
+    EXPECT_EQ(w.Pages()->videoPage->size(), QSize(1023, 699));
+    EXPECT_EQ(w.Pages()->presentPage->size(), QSize(1023, 699));
+    EXPECT_EQ(w.Pages()->directoryPage->size(), QSize(1023, 699));
 
     w.setGeometry(40, 30, 600, 650);
     QApplication::processEvents();
     const QRect normal = w.NormalGeometry();
     EXPECT_EQ(normal, QRect(40, 30, 600, 650));
-    const QPoint wheel = w.navigation->pos();
+    const QPoint wheel = w.Wheel()->pos();
     w.setGeometry(0, 0, 600, 650);
     QApplication::processEvents();
     w.setGeometry(0, 0, 1024, 768);
     QApplication::processEvents();
     EXPECT_EQ(w.NormalGeometry(), normal);
-    EXPECT_EQ(w.navigation->pos(), wheel) << "a filtered geometry leaves the wheel in place";
+    EXPECT_EQ(w.Wheel()->pos(), wheel) << "a filtered geometry leaves the wheel in place";
     w.setGeometry(50, 60, 700, 650);
     QApplication::processEvents();
     EXPECT_EQ(w.NormalGeometry(), QRect(50, 60, 700, 650));
-    EXPECT_NE(w.navigation->pos(), wheel) << "the wheel follows an accepted geometry";
+    EXPECT_NE(w.Wheel()->pos(), wheel) << "the wheel follows an accepted geometry";
 }
 
 TEST_F(PageSwitch, WheelSectorsSwitchThePageAndSendTheSelectTool)
 {
     Quorvel &w = Make();
     w.show();
-    QSignalSpy marks(w.markToolBar, &QWinMarkToolBar::PostMarkVBtCmd);
+    QSignalSpy marks(w.MarkToolBar(), &QWinMarkToolBar::PostMarkVBtCmd);
     const std::pair<int, int> sectors[] = {{401, 3}, {400, 0}, {402, 1}, {404, 6}, {405, 2}};
     for (auto [sector, view] : sectors) {
         marks.clear();
-        w.navigation->OnBtClick(sector);
-        EXPECT_EQ(w.m_CurViewType.load(), view) << sector;
+        w.Wheel()->OnBtClick(sector);
+        EXPECT_EQ(w.State().m_CurViewType.load(), view) << sector;
         ASSERT_EQ(marks.size(), 1) << sector;
         EXPECT_EQ(marks.at(0).at(0).toInt(), 121) << sector;
     }
@@ -295,20 +295,20 @@ TEST_F(PageSwitch, PaletteCollapseSlidesTheWheelAndPenChoicesReachThePenStore)
     w.show();
     w.setGeometry(50, 60, 700, 650);
     QApplication::processEvents();
-    QWinMarkToolBar *bar = w.markToolBar;
-    ASSERT_EQ(bar, w.navigation->GetMarkToolBar());
+    QWinMarkToolBar *bar = w.MarkToolBar();
+    ASSERT_EQ(bar, w.Wheel()->GetMarkToolBar());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
     bar->repaint(); // places the handle
     const QRect handle = bar->GetHandleRect();
     const QPoint onHandle(handle.left() + 2, handle.center().y());
-    const QPoint wheel = w.navigation->pos();
+    const QPoint wheel = w.Wheel()->pos();
     QTest::mouseClick(bar, Qt::LeftButton, {}, onHandle);
     ASSERT_TRUE(bar->IsCollapsed());
-    EXPECT_GT(w.navigation->x(), wheel.x()) << "the wheel slides towards the screen edge";
+    EXPECT_GT(w.Wheel()->x(), wheel.x()) << "the wheel slides towards the screen edge";
     EXPECT_EQ(bar->geometry().right(), w.geometry().right() - 1);
     QTest::mouseClick(bar, Qt::LeftButton, {}, onHandle);
     EXPECT_FALSE(bar->IsCollapsed());
-    EXPECT_EQ(w.navigation->pos(), wheel);
+    EXPECT_EQ(w.Wheel()->pos(), wheel);
 
     bar->OnBtClick(123);
     EXPECT_EQ(w.GetCurToolType(), 2);
@@ -320,12 +320,12 @@ TEST_F(PageSwitch, PaletteCollapseSlidesTheWheelAndPenChoicesReachThePenStore)
 
     // The shape tool turns the live view to annotation; a page switch out of rectangle
     // selection sends 50 before the select tool.
-    QVideoShowWidget *live = w.mainWidget->videoPage->GetVideoShow();
+    QVideoShowWidget *live = w.Pages()->videoPage->GetVideoShow();
     bar->OnBtClick(127);
     EXPECT_EQ(live->GetMode(), 1);
     live->SetMode(2);
     QSignalSpy marks(bar, &QWinMarkToolBar::PostMarkVBtCmd);
-    w.navigation->OnBtClick(400);
+    w.Wheel()->OnBtClick(400);
     ASSERT_EQ(marks.size(), 2);
     EXPECT_EQ(marks.at(0).at(0).toInt(), 50);
     EXPECT_EQ(marks.at(1).at(0).toInt(), 121);
@@ -336,13 +336,13 @@ TEST_F(PageSwitch, MinimisingHidesTheWheelAndRestoringShowsIt)
 {
     Quorvel &w = Make();
     w.show();
-    ASSERT_TRUE(w.navigation->isVisible());
+    ASSERT_TRUE(w.Wheel()->isVisible());
     w.setWindowState(Qt::WindowMinimized);
     QApplication::processEvents();
-    EXPECT_FALSE(w.navigation->isVisible());
+    EXPECT_FALSE(w.Wheel()->isVisible());
     w.setWindowState(Qt::WindowNoState);
     QApplication::processEvents();
-    EXPECT_TRUE(w.navigation->isVisible());
+    EXPECT_TRUE(w.Wheel()->isVisible());
 }
 
 TEST_F(PageSwitch, NormalizeRotateAngleTakesOneStep)
@@ -350,9 +350,9 @@ TEST_F(PageSwitch, NormalizeRotateAngleTakesOneStep)
     Quorvel &w = Make();
     const std::pair<float, float> cases[] = {{450, 90}, {-450, -90}, {810, 450}, {360, 360}, {-360, -360}, {90, 90}};
     for (auto [in, out] : cases) {
-        w.viewAngle = in;
+        w.Values().viewAngle = in;
         w.NormalizeRotateAngle();
-        EXPECT_EQ(w.viewAngle.load(), out) << in;
+        EXPECT_EQ(w.Values().viewAngle.load(), out) << in;
     }
 }
 
@@ -376,8 +376,8 @@ TEST_F(PageSwitch, ZoomViewerShowsTheBackdropFirstThenTogglesWithThePicture)
     EXPECT_TRUE(w.ZoomBackdrop()->isVisible());
     EXPECT_FALSE(w.ZoomPicture()->isVisible());
     EXPECT_EQ(w.ZoomBackdrop()->geometry(), QRect(0, 0, 1024, 768));
-    EXPECT_EQ(w.m_CurViewType.load(), 6);
-    EXPECT_FALSE(w.mainWidget->videoPage->isVisible());
+    EXPECT_EQ(w.State().m_CurViewType.load(), 6);
+    EXPECT_FALSE(w.Pages()->videoPage->isVisible());
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_TRUE(static_cast<qimagePrintWidget *>(w.ZoomPicture())->naturalSize().isEmpty());
 
@@ -394,7 +394,7 @@ TEST_F(PageSwitch, ZoomViewerShowsTheBackdropFirstThenTogglesWithThePicture)
     w.switchToVideo();
     EXPECT_FALSE(w.ZoomBackdrop()->isVisible());
     EXPECT_FALSE(w.ZoomPicture()->isVisible());
-    EXPECT_EQ(w.m_CurViewType.load(), 0);
+    EXPECT_EQ(w.State().m_CurViewType.load(), 0);
     qputenv("XDG_DATA_HOME", oldData);
 }
 

@@ -60,7 +60,7 @@ TEST_F(PenStore, ShapeToolMarkTypeFollowsTheShapeButton)
     Quorvel &w = Make();
     const std::pair<int, int> shapes[] = {{201, 3}, {202, 2}, {203, 4}, {204, 11}, {205, 9}, {206, 0}};
     for (auto [shape, mark] : shapes) {
-        w.markToolBar->GetGeometry()->OnBtClick(shape);
+        w.MarkToolBar()->GetGeometry()->OnBtClick(shape);
         EXPECT_EQ(w.GetToolMarkType(5), mark) << shape;
     }
 }
@@ -139,20 +139,20 @@ TEST_F(PenStore, EraserWidthSetsTheCursorOfTheCurrentSurface)
     Quorvel &w = Make();
     w.SetToolPenWidth(6, 3);
     EXPECT_EQ(w.Pens().ToolPens()[5].pen.width(), 3);
-    EXPECT_EQ(w.mainWidget->videoPage->cursor().pixmap().size(), QSize(46, 46));
-    EXPECT_EQ(w.mainWidget->videoPage->cursor().hotSpot(), QPoint(23, 23));
-    w.m_CurViewType = 6;
+    EXPECT_EQ(w.Pages()->videoPage->cursor().pixmap().size(), QSize(46, 46));
+    EXPECT_EQ(w.Pages()->videoPage->cursor().hotSpot(), QPoint(23, 23));
+    w.State().m_CurViewType = 6;
     w.SetToolPenWidth(6, 10);
-    EXPECT_EQ(w.screenMark->InputLayer().cursor().pixmap().size(), QSize(60, 60));
+    EXPECT_EQ(w.ScreenMark()->InputLayer().cursor().pixmap().size(), QSize(60, 60));
     w.SetToolPenWidth(2, 9);
     EXPECT_EQ(w.Pens().ToolPens()[1].pen.width(), 9);
-    EXPECT_EQ(w.screenMark->InputLayer().cursor().pixmap().size(), QSize(60, 60));
+    EXPECT_EQ(w.ScreenMark()->InputLayer().cursor().pixmap().size(), QSize(60, 60));
 }
 
 TEST_F(PenStore, LiveLayersDrawWithTheWindowsPensToolAndZoom)
 {
     Quorvel &w = Make();
-    QVideoShowWidget *view = w.mainWidget->videoPage->GetView();
+    QVideoShowWidget *view = w.Pages()->videoPage->GetView();
     ASSERT_NE(view->GetLiveMarkLayers(), nullptr);
     QImage frame(640, 480, QImage::Format_RGB32);
     frame.fill(Qt::gray);
@@ -172,7 +172,7 @@ TEST_F(PenStore, LiveLayersDrawWithTheWindowsPensToolAndZoom)
     drag();
     EXPECT_TRUE(core.Marks().empty());
     // The toolbar's button, the window's tool, pen and line style make the mark.
-    w.markToolBar->SetCurBtnID(123);
+    w.MarkToolBar()->SetCurBtnID(123);
     w.SetToolPenColor(2, 6);
     w.SetToolPenWidth(2, 9);
     w.SetToolLineStyle(2, 4); // arrow
@@ -184,7 +184,7 @@ TEST_F(PenStore, LiveLayersDrawWithTheWindowsPensToolAndZoom)
     // The eraser follows the video page's zoom.
     view->SetZoom(200);
     EXPECT_EQ(host->LiveZoomPercent(), 200);
-    w.markToolBar->SetCurBtnID(121);
+    w.MarkToolBar()->SetCurBtnID(121);
     EXPECT_EQ(host->GetCurBtnID(), 121);
 }
 

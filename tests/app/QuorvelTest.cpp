@@ -44,7 +44,7 @@ TEST(Quorvel, CloseBoxEndsTheLoopAndTheSettingsAreWrittenOnDestruction)
         // Bound: a loop the close box failed to end is ended with a code the test rejects.
         QTimer::singleShot(5000, &app, [] { QCoreApplication::exit(7); });
         exitCode = QApplication::exec();
-        EXPECT_TRUE(window.exiting);
+        EXPECT_TRUE(window.State().exiting);
         EXPECT_FALSE(QFile::exists(ini)) << "written only when the window is destroyed";
     }
     EXPECT_EQ(exitCode, 0);
@@ -85,7 +85,7 @@ TEST(QuorvelNames, SameSecondNamesNeverOverwriteAndSortInRequestOrder)
 
         const struct { int index; const char *suffix; } formats[] = {{1, ".BMP"}, {3, ".TIF"}, {7, ".GIF"}, {9, ".JPG"}, {-1, ".JPG"}};
         for (const auto &f : formats) {
-            window.imageFormat = f.index;
+            window.Values().imageFormat = f.index;
             EXPECT_TRUE(window.NewSaveFileName().endsWith(QLatin1String(f.suffix))) << f.index;
         }
     }

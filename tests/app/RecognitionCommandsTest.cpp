@@ -63,7 +63,7 @@ protected:
         w.show();
         return w;
     }
-    QVideoShowWidget *live() { return window->mainWidget->videoPage->GetVideoShow(); }
+    QVideoShowWidget *live() { return window->Pages()->videoPage->GetVideoShow(); }
     // Waits until the live view has shown a few frames of what the camera films now.
     bool freshFrames()
     {
@@ -225,7 +225,7 @@ TEST_F(RecognitionCommands, AMissingLanguageIsToldOnceAndCannotBeChosen)
                             data.filePath(QStringLiteral("eng.traineddata"))));
     qputenv("TESSDATA_PREFIX", QFile::encodeName(data.path()));
     Quorvel &w = Make();
-    w.ocrLanguageMask = 1 | 2 | 4;
+    w.Values().ocrLanguageMask = 1 | 2 | 4;
     const QString failed = GetLangString(QStringLiteral("STRING_OCR")) + GetLangString(QStringLiteral("STRING_Error"));
     for (int run = 0; run < 2; ++run) {
         emit ov->OnSaveOcrFished(-1);
@@ -250,7 +250,7 @@ TEST_F(RecognitionCommands, ARealRunEndsWithThePathOfItsDocument)
 {
     Quorvel &w = Make();
     const QString out = program.filePath(QStringLiteral("page.txt"));
-    w.ocrLanguageMask = 1;
+    w.Values().ocrLanguageMask = 1;
     EXPECT_EQ(recognise(pagePicture(QStringLiteral("HELLO CLASS")), out),
               GetLangString(QStringLiteral("STRING_OCRPath")) + out);
     EXPECT_FALSE(w.OcrProgress()->isVisible());
@@ -263,7 +263,7 @@ TEST_F(RecognitionCommands, ARealRunEndsWithThePathOfItsDocument)
 TEST_F(RecognitionCommands, ARunWithoutADocumentSaysWhy)
 {
     Quorvel &w = Make();
-    w.ocrLanguageMask = 1;
+    w.Values().ocrLanguageMask = 1;
     const QString words = pagePicture(QStringLiteral("HELLO CLASS")), blank = pagePicture(QString());
     const QString docs = program.filePath(QStringLiteral("docs"));
     ASSERT_TRUE(QDir().mkpath(docs));
@@ -296,7 +296,7 @@ TEST_F(RecognitionCommands, ARunWithoutADocumentSaysWhy)
 TEST_F(RecognitionCommands, DesktopCaptureSavesTheGrabAndShowsTheTip)
 {
     Quorvel &w = MakeShown();
-    w.imageFormat = 2; // PNG: the file's format follows its name
+    w.Values().imageFormat = 2; // PNG: the file's format follows its name
     w.slot_scan2();
     const QString saved = w.LastSavedFileName();
     ASSERT_TRUE(saved.endsWith(QStringLiteral(".PNG"))) << saved.toStdString();
@@ -304,8 +304,8 @@ TEST_F(RecognitionCommands, DesktopCaptureSavesTheGrabAndShowsTheTip)
     ASSERT_TRUE(picture.load(saved, "PNG"));
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     EXPECT_EQ(picture.size(), screen - QSize(188, 103));
-    ASSERT_NE(w.mainWidget->videoPage->GetSnapTip(), nullptr);
-    EXPECT_TRUE(w.mainWidget->videoPage->GetSnapTip()->isVisible());
+    ASSERT_NE(w.Pages()->videoPage->GetSnapTip(), nullptr);
+    EXPECT_TRUE(w.Pages()->videoPage->GetSnapTip()->isVisible());
 }
 
 TEST_F(RecognitionCommands, ADesktopCaptureThatCannotBeSavedNamesTheFolderAndShowsNoTip)
@@ -322,7 +322,7 @@ TEST_F(RecognitionCommands, ADesktopCaptureThatCannotBeSavedNamesTheFolderAndSho
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(messages[0].text, GetLangString(QStringLiteral("STRING_SnapshotCannotSave")).arg(w.picturePath));
-    EXPECT_EQ(w.mainWidget->videoPage->GetSnapTip(), nullptr);
+    EXPECT_EQ(w.Pages()->videoPage->GetSnapTip(), nullptr);
 }
 
 } // namespace

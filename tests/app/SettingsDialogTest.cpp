@@ -73,7 +73,7 @@ TEST_F(SettingsDialog, HeightAndAudioRadiosFollowTheDeviceCount)
 TEST_F(SettingsDialog, EveryOpeningShowsTheStoredChoices)
 {
     Quorvel &w = MakeWithAudio("Mic A;Mic B");
-    w.compression = 3;
+    w.Values().compression = 3;
     w.audioSel = -1;
     w.SetPath();
     EXPECT_TRUE(w.GetSettingsDialog()->CompressionRadios()[3]->isChecked()) << "STRING_lower";
@@ -84,25 +84,25 @@ TEST_F(SettingsDialog, EveryOpeningShowsTheStoredChoices)
 
     // Clicks write at once.
     w.GetSettingsDialog()->OcrLanguageChecks()[0]->click();
-    EXPECT_EQ(w.ocrLanguageMask.load(), 2);
+    EXPECT_EQ(w.Values().ocrLanguageMask.load(), 2);
     w.GetSettingsDialog()->OcrLanguageChecks()[11]->click();
-    EXPECT_EQ(w.ocrLanguageMask.load(), 2050);
+    EXPECT_EQ(w.Values().ocrLanguageMask.load(), 2050);
     w.GetSettingsDialog()->CompressionRadios()[0]->click();
-    EXPECT_EQ(w.compression, 0);
+    EXPECT_EQ(w.Values().compression, 0);
     w.GetSettingsDialog()->AudioRadios()[1]->click();
     EXPECT_EQ(w.audioSel, 1);
     w.GetSettingsDialog()->AudioRadios()[2]->click();
     EXPECT_EQ(w.audioSel, -1);
     w.GetSettingsDialog()->NoBackgroundChecks()[0]->click();
-    EXPECT_FALSE(w.noBackground.load());
+    EXPECT_FALSE(w.Values().noBackground.load());
 
     // Values changed elsewhere show at the next opening, not what was clicked last.
     w.GetSettingsDialog()->hide();
-    w.compression = 4;
+    w.Values().compression = 4;
     w.audioSel = 7; // a device that is gone
-    w.ocrLanguageMask = 5;
-    w.noBackground = true;
-    w.imageFormat = 2;
+    w.Values().ocrLanguageMask = 5;
+    w.Values().noBackground = true;
+    w.Values().imageFormat = 2;
     w.SetPath();
     EXPECT_TRUE(w.GetSettingsDialog()->CompressionRadios()[4]->isChecked());
     EXPECT_TRUE(w.GetSettingsDialog()->AudioRadios().last()->isChecked());
@@ -111,7 +111,7 @@ TEST_F(SettingsDialog, EveryOpeningShowsTheStoredChoices)
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(w.GetSettingsDialog()->OcrLanguageChecks()[i]->isChecked(), expected[i]) << i;
     EXPECT_TRUE(w.GetSettingsDialog()->NoBackgroundChecks()[0]->isChecked());
-    EXPECT_EQ(w.imageFormat, 2);
+    EXPECT_EQ(w.Values().imageFormat, 2);
 }
 
 TEST_F(SettingsDialog, ColourButtonsAreBuiltOnceAndFollowThePalette)
@@ -142,7 +142,7 @@ TEST_F(SettingsDialog, AChosenFolderIsMadeAndShownACancelledOneChangesNothing)
     w.picturePath = program.filePath(QStringLiteral("pictures"));
     w.SetPath();
     const QString before = w.picturePath;
-    w.saveFolder = before;
+    w.Values().saveFolder = before;
     QPushButton *browse = nullptr;
     for (QPushButton *b : w.GetSettingsDialog()->findChildren<QPushButton *>())
         browse = b; // the only push button
@@ -150,7 +150,7 @@ TEST_F(SettingsDialog, AChosenFolderIsMadeAndShownACancelledOneChangesNothing)
 
     browse->click(); // cancelled
     EXPECT_EQ(w.picturePath, before);
-    EXPECT_EQ(w.saveFolder, before);
+    EXPECT_EQ(w.Values().saveFolder, before);
     EXPECT_TRUE(w.saveFolderMirror.isEmpty());
 
     const QString chosen = program.filePath(QStringLiteral("lessons"));
@@ -158,9 +158,9 @@ TEST_F(SettingsDialog, AChosenFolderIsMadeAndShownACancelledOneChangesNothing)
     browse->click();
     EXPECT_TRUE(QDir(chosen).exists());
     EXPECT_EQ(w.picturePath, chosen);
-    EXPECT_EQ(w.saveFolder, chosen);
+    EXPECT_EQ(w.Values().saveFolder, chosen);
     EXPECT_EQ(w.saveFolderMirror, chosen);
-    EXPECT_EQ(w.mainWidget->directoryPage->currentFolderText(), chosen) << "the directory page shows the new folder";
+    EXPECT_EQ(w.Pages()->directoryPage->currentFolderText(), chosen) << "the directory page shows the new folder";
     const auto dialogs = ui.callsOf(FakeUiServices::Kind::Directory);
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[1].title, before) << "the old folder is the dialog's caption";
@@ -268,11 +268,11 @@ TEST_F(SettingsDialogVariants, LayoutAndRowsAreTheProgramsOwn)
         EXPECT_EQ(w.audioSel, -1);
 
         // Unchecking English and checking it again gives the mask back.
-        EXPECT_EQ(w.ocrLanguageMask.load(), 3);
+        EXPECT_EQ(w.Values().ocrLanguageMask.load(), 3);
         w.GetSettingsDialog()->OcrLanguageChecks()[0]->click();
-        EXPECT_EQ(w.ocrLanguageMask.load(), 2);
+        EXPECT_EQ(w.Values().ocrLanguageMask.load(), 2);
         w.GetSettingsDialog()->OcrLanguageChecks()[0]->click();
-        EXPECT_EQ(w.ocrLanguageMask.load(), 3);
+        EXPECT_EQ(w.Values().ocrLanguageMask.load(), 3);
         window.reset();
     }
 }
@@ -290,7 +290,7 @@ TEST_F(SettingsDialogVariants, TheChosenFormatNamesTheNextPictureFile)
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(combo->itemText(i), Quorvel::GetFormatName(i)) << "the list is the names' table";
         combo->setCurrentIndex(4);
-        EXPECT_EQ(w.imageFormat, 4);
+        EXPECT_EQ(w.Values().imageFormat, 4);
         EXPECT_TRUE(w.NewSaveFileName().endsWith(QLatin1String(v.gifOrTga)));
         EXPECT_EQ(Quorvel::GetFormatName(99), QStringLiteral("JPG"));
         window.reset();

@@ -23,7 +23,7 @@ using VideoHostWiring = MainWindowFixture;
 TEST_F(VideoHostWiring, RotateCommandsTurnTheWindowsAngleWithinOneTurn)
 {
     Quorvel &w = Make();
-    QVideoWidget *page = w.mainWidget->videoPage;
+    QVideoWidget *page = w.Pages()->videoPage;
     ASSERT_NE(page, nullptr);
     struct Case {
         float start;
@@ -32,9 +32,9 @@ TEST_F(VideoHostWiring, RotateCommandsTurnTheWindowsAngleWithinOneTurn)
     };
     for (const Case c : {Case{0, 41, 90}, Case{90, 40, 0}, Case{0, 40, -90}, Case{270, 41, 360},
                          Case{360, 41, 90}, Case{-360, 40, -90}}) {
-        w.viewAngle = c.start;
+        w.Values().viewAngle = c.start;
         page->HandleBtnInd(c.id);
-        EXPECT_FLOAT_EQ(w.viewAngle.load(), c.expected) << c.start << " + " << c.id;
+        EXPECT_FLOAT_EQ(w.Values().viewAngle.load(), c.expected) << c.start << " + " << c.id;
     }
 }
 
@@ -43,7 +43,7 @@ TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
     Quorvel &w = Make();
     w.resize(1000, 700);
     w.show();
-    QVideoWidget *page = w.mainWidget->videoPage;
+    QVideoWidget *page = w.Pages()->videoPage;
     QVideoShowWidget *view = page->GetVideoShow();
     QImage frame(800, 600, QImage::Format_RGB32);
     frame.fill(Qt::gray);
@@ -52,7 +52,7 @@ TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
         QApplication::processEvents();
     ASSERT_TRUE(view->IsLaidOut());
 
-    QuorvelHost host(w);
+    QuorvelHost host(w, w.Parts());
     EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
 
     page->HandleBtnInd(50);
@@ -86,13 +86,13 @@ TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTh
             QFullSrcnImageView::instance()->hide();
         w.hide();
         // Drawing on the desktop when the link is taken.
-        w.markToolBar->SetCurBtnID(122);
-        w.markToolBar->SetCurToolID(122);
+        w.MarkToolBar()->SetCurBtnID(122);
+        w.MarkToolBar()->SetCurToolID(122);
         w.switchToDesktop();
         links[i](w.picturePath, QString()); // the folder link
-        EXPECT_EQ(w.m_CurViewType.load(), 2);
-        EXPECT_EQ(w.markToolBar->GetCurToolID(), 121);
-        EXPECT_TRUE(w.screenMark->InputLayer().isHidden());
+        EXPECT_EQ(w.State().m_CurViewType.load(), 2);
+        EXPECT_EQ(w.MarkToolBar()->GetCurToolID(), 121);
+        EXPECT_TRUE(w.ScreenMark()->InputLayer().isHidden());
         EXPECT_FALSE(QFullSrcnImageView::exists() && QFullSrcnImageView::instance()->isVisible());
         w.show();
         links[i](w.picturePath, file); // the picture link

@@ -38,7 +38,7 @@ protected:
         InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
         window->resize(1024, 768);
         window->picturePath = files.filePath(QStringLiteral("work"));
-        window->imageFormat = 2; // PNG: tiles compare pixel for pixel
+        window->Values().imageFormat = 2; // PNG: tiles compare pixel for pixel
         window->SetNameClock([] { return QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)); });
         viewer = new QFullSrcnImageView(window.get());
     }

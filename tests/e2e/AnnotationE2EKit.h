@@ -235,15 +235,15 @@ protected:
         ProgramPaths::SetProgramFolderOverride(QString());
         ProgramPaths::SetConfigFolderOverride(QString());
     }
-    QVideoShowWidget *live() { return window->mainWidget->videoPage->GetView(); }
+    QVideoShowWidget *live() { return window->Pages()->videoPage->GetView(); }
     MarkLayerCore &liveCore() { return live()->GetLiveMarkLayers()->DrawLayer()->Core(); }
-    MarkLayerCore &screenCore() { return window->screenMark->DrawLayer().Core(); }
+    MarkLayerCore &screenCore() { return window->ScreenMark()->DrawLayer().Core(); }
 
     // What a click on the annotation toolbar does: its state, then its command, then the
     // main window's screen layers.
     void Choose(const Tool &t)
     {
-        QWinMarkToolBar *bar = window->markToolBar;
+        QWinMarkToolBar *bar = window->MarkToolBar();
         if (t.lineStyle)
             window->SetToolLineStyle(t.toolType, t.lineStyle);
         window->SetCurToolType(t.toolType);
@@ -254,7 +254,7 @@ protected:
     }
     void Send(int id)
     {
-        QWinMarkToolBar *bar = window->markToolBar;
+        QWinMarkToolBar *bar = window->MarkToolBar();
         bar->SetCurBtnID(id);
         if (id < 200)
             bar->SetCurToolID(id);
@@ -317,7 +317,7 @@ protected:
         target.raise();
         Settle(200);
         window->switchToDesktop();
-        ASSERT_TRUE(WaitFor([&] { return !window->mainWidget->videoPage->isVisible(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return !window->Pages()->videoPage->isVisible(); }, 5000));
         Settle(300);
         DrawEveryType(screenCore(), QRect(40, 60, 900, 560), qPrintable(surface));
         EXPECT_EQ(target.clicks, 0) << "the input layer takes the pointer while a tool draws";
@@ -325,8 +325,8 @@ protected:
 
         // The select tool: the marks stay, the clicks reach the window below.
         Send(121);
-        EXPECT_TRUE(window->screenMark->InputLayer().isHidden());
-        EXPECT_TRUE(window->screenMark->DrawLayer().isVisible());
+        EXPECT_TRUE(window->ScreenMark()->InputLayer().isHidden());
+        EXPECT_TRUE(window->ScreenMark()->DrawLayer().isVisible());
         const QPoint c = target.geometry().center();
         ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y()),
                              QStringLiteral("click"), QStringLiteral("1")}));

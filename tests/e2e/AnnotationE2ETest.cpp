@@ -40,10 +40,10 @@ TEST_F(AnnotationE2E, ScreenMarksOverAnotherWindowClickThroughAndCtrlF)
 
     // Back to a pen, then Ctrl+F: the layers go and the main window comes back.
     Choose(kTools[0]);
-    ASSERT_TRUE(WaitFor([&] { return window->screenMark->InputLayer().isActiveWindow(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return window->ScreenMark()->InputLayer().isActiveWindow(); }, 3000));
     ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")}));
-    EXPECT_TRUE(WaitFor([&] { return window->screenMark->InputLayer().isHidden(); }, 3000));
-    EXPECT_TRUE(window->screenMark->DrawLayer().isHidden());
+    EXPECT_TRUE(WaitFor([&] { return window->ScreenMark()->InputLayer().isHidden(); }, 3000));
+    EXPECT_TRUE(window->ScreenMark()->DrawLayer().isHidden());
     EXPECT_TRUE(WaitFor([&] { return window->isVisible() && window->isMaximized(); }, 3000));
 }
 
@@ -51,7 +51,7 @@ TEST_F(AnnotationE2E, ScreenMarksOverAnotherWindowClickThroughAndCtrlF)
 // picture, the viewer showing it over the directory page, edits, undo and save as.
 TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
 {
-    QVideoWidget *page = window->mainWidget->videoPage;
+    QVideoWidget *page = window->Pages()->videoPage;
     page->HandleBtnInd(60);
     ASSERT_TRUE(WaitFor([&] { return page->GetSnapTip() && page->GetSnapTip()->isVisible(); }, 20000))
         << "no snapshot tip";
@@ -72,12 +72,12 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
     ASSERT_TRUE(WaitFor([] { return QFullSrcnImageView::exists() && QFullSrcnImageView::instance()->isVisible(); },
                         5000))
         << "the viewer did not open; tip shown " << tip->isVisible() << " view type "
-        << window->m_CurViewType.load() << " link " << link.x() << "," << link.y() << " viewer made "
+        << window->State().m_CurViewType.load() << " link " << link.x() << "," << link.y() << " viewer made "
         << QFullSrcnImageView::exists();
     QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
     EXPECT_TRUE(viewer->isLoaded());
     EXPECT_EQ(QDir::cleanPath(viewer->path()), QDir::cleanPath(saved));
-    EXPECT_EQ(window->m_CurViewType.load(), 2);
+    EXPECT_EQ(window->State().m_CurViewType.load(), 2);
     EXPECT_FALSE(tip->isVisible());
     Settle(500);
     Shot(QStringLiteral("new-user-viewer.png"));
@@ -173,7 +173,7 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
     ASSERT_TRUE(pressWord("重组"));
     ASSERT_TRUE(WaitFor([&] { return files().size() == kept + 5; }, 20000)) << files().join(' ').toStdString();
 
-    QDirectoryWidget *directory = window->mainWidget->directoryPage;
+    QDirectoryWidget *directory = window->Pages()->directoryPage;
     QListWidget *listed = directory->host()->findChild<QListWidget *>();
     ASSERT_NE(listed, nullptr) << "no thumbnail library";
     const auto names = [&] {
@@ -209,15 +209,15 @@ TEST_F(AnnotationE2E, WithoutCompositorTheMarksLieOverAPictureOfTheDesktop)
     window->switchToDesktop();
     Settle(500);
     Choose(kTools[0]);
-    QFullScrnLabelLayerTop &input = window->screenMark->InputLayer();
+    QFullScrnLabelLayerTop &input = window->ScreenMark()->InputLayer();
     ASSERT_TRUE(input.IsDesktopUnder());
-    EXPECT_TRUE(window->screenMark->DrawLayer().isHidden());
+    EXPECT_TRUE(window->ScreenMark()->DrawLayer().isHidden());
     ASSERT_TRUE(WaitFor([&] { return input.isVisible(); }, 3000));
     Settle(300);
     // The opaque sheet lies under the navigation wheel, which stays reachable.
     const int sheet = StackIndex(input.winId());
     ASSERT_GT(sheet, 0);
-    EXPECT_LT(sheet, StackIndex(window->navigation->winId()));
+    EXPECT_LT(sheet, StackIndex(window->Wheel()->winId()));
     ASSERT_TRUE(Drag(QPoint(500, 300), QPoint(700, 500))); // across the target window's picture
     ASSERT_EQ(screenCore().Marks().size(), 1u);
     EXPECT_EQ(target.clicks, 0);

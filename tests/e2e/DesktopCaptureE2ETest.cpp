@@ -34,8 +34,8 @@ TEST(DesktopCaptureE2E, TheGrabLeavesOutTheRightAndBottomStrips)
         ASSERT_FALSE(saved.isEmpty());
         EXPECT_TRUE(saved.startsWith(w.picturePath));
         EXPECT_EQ(QImageReader(saved).size(), QSize(1732, 977)) << saved.toStdString();
-        ASSERT_NE(w.mainWidget->videoPage->GetSnapTip(), nullptr);
-        EXPECT_TRUE(w.mainWidget->videoPage->GetSnapTip()->isVisible());
+        ASSERT_NE(w.Pages()->videoPage->GetSnapTip(), nullptr);
+        EXPECT_TRUE(w.Pages()->videoPage->GetSnapTip()->isVisible());
     }
     ProgramPaths::SetProgramFolderOverride(QString());
     ProgramPaths::SetConfigFolderOverride(QString());

@@ -1,5 +1,7 @@
 // Frames entering the live view from a camera thread while the GUI thread zooms,
-// pans, selects and paints; run under the thread and address sanitizers.
+// pans, selects and paints, or is busy elsewhere; run under the thread and address sanitizers.
+#include "EventWait.h"
+#include "FrameRouter.h"
 #include "QVideoShowWidget.h"
 #include "QWindDnToolbar.h"
 #include "ScreenMetrics.h"
@@ -13,8 +15,54 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
+
+QImage Solid(QColor colour)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Records the colour of the frame each paint showed.
+class PaintedView : public QVideoShowWidget
+{
+public:
+    PaintedView() : QVideoShowWidget(nullptr, QStringLiteral("cam"), false) {}
+    std::vector<QRgb> painted;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QVideoShowWidget::paintEvent(event);
+        painted.push_back(ShownImage().isNull() ? 0 : ShownImage().pixel(0, 0));
+    }
+};
+
+TEST(LiveViewThreads, ThePaintAfterABusySpellShowsTheNewestFrameOffered)
+{
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+    PaintedView view;
+    view.resize(640, 480);
+    view.show();
+    const QRgb first = QColor(Qt::red).rgb();
+    view.Feed().Offer(Solid(first));
+    ASSERT_TRUE(waitFor([&] { return !view.painted.empty() && view.painted.back() == first; }));
+
+    // The GUI thread takes no events while a camera thread offers three frames.
+    const QRgb offered[] = {QColor(Qt::green).rgb(), QColor(Qt::yellow).rgb(), QColor(Qt::blue).rgb()};
+    std::thread camera([&] {
+        for (QRgb colour : offered)
+            view.Feed().Offer(Solid(colour));
+    });
+    camera.join();
+    const size_t before = view.painted.size();
+    ASSERT_TRUE(waitFor([&] { return view.painted.size() > before; }));
+    EXPECT_EQ(view.painted[before], offered[2]) << std::hex << view.painted[before];
+    EXPECT_EQ(view.FrameCount(), 4);
+}
 
 TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
 {
@@ -25,6 +73,11 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
     view.resize(640, 480);
     int painted = 0;
     QObject::connect(&view, &QVideoShowWidget::VideoFramePlay, [&] { ++painted; });
+    // Captures read the region the view publishes to its router, as the main window wires it.
+    std::atomic<bool> pagesReady{true}, exiting{false};
+    std::atomic<int> viewType{0};
+    FrameRouter router(FrameRouter::Shell{pagesReady, exiting, viewType});
+    QObject::connect(&view, &QVideoShowWidget::CaptureRegionChanged, &router, &FrameRouter::PublishCaptureRegion);
 
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
@@ -35,7 +88,7 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
         b.fill(Qt::blue);
         while (!stop.load() && sent.load() < 20000) {
             view.Feed().Offer((sent.load() & 1) ? a : b);
-            const CaptureRegion r = view.GetCaptureRegion(); // what a capture request reads
+            const CaptureRegion r = router.LiveCaptureRegion(); // what a capture request reads
             if (r.mode >= 0)
                 regionsRead.fetch_add(1);
             sent.fetch_add(1);

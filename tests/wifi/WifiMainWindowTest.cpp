@@ -35,8 +35,8 @@ namespace {
 class WifiMainWindow : public WifiWindowFixture
 {
 protected:
-    QVideoShowWidget *live() { return window->mainWidget->videoPage->GetVideoShow(); }
-    QVisualizer *present() { return window->mainWidget->presentPage; }
+    QVideoShowWidget *live() { return window->Pages()->videoPage->GetVideoShow(); }
+    QVisualizer *present() { return window->Pages()->presentPage; }
     QVideoShowWidget *pane(int i) { return present()->Panes()[i]->GetVideoShow(); }
     void setPaneActive(int i, bool on)
     {
@@ -62,12 +62,12 @@ TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsOnlyChanges)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
         Make();
-        window->m_CurViewType = c.mode;
-        window->mainWidget->snapPage->SetActive(c.snapShown);
+        window->State().m_CurViewType = c.mode;
+        window->Pages()->snapPage->SetActive(c.snapShown);
         stepper.labelRefreshes = 0;
         push(3);
         EXPECT_EQ(live()->FrameCount(), c.live);
-        EXPECT_EQ(window->mainWidget->snapPage->FrameCount(), c.snap);
+        EXPECT_EQ(window->Pages()->snapPage->FrameCount(), c.snap);
         // Three frames before the GUI thread runs: one refresh pending, not three.
         waitFor([&] { return stepper.labelRefreshes.load() >= c.refreshes; }, 5000);
         QApplication::processEvents();
@@ -91,10 +91,10 @@ TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsOnlyChanges)
 TEST_F(WifiMainWindow, NothingIsRoutedBeforeThePagesExist)
 {
     Make();
-    window->pagesReady = false;
+    window->State().pagesReady = false;
     push();
     EXPECT_EQ(live()->FrameCount(), 0);
-    window->pagesReady = true;
+    window->State().pagesReady = true;
     push();
     EXPECT_EQ(live()->FrameCount(), 1);
 }
@@ -106,7 +106,7 @@ TEST_F(WifiMainWindow, ComparisonFramesBindTheFirstActivePaneByProgram)
     for (bool wifi : {true, false}) {
         SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
         Make(wifi);
-        window->m_CurViewType = 3;
+        window->State().m_CurViewType = 3;
         live()->SetDeviceName(QStringLiteral("MAIN"));
         setPaneActive(2, true);
         push(3);
@@ -132,7 +132,7 @@ TEST_F(WifiMainWindow, APaneThatLetsTheCameraGoUnbindsItAndTheNextFrameBindsAgai
         Make(wifi);
         EXPECT_EQ(window->GetCompareHost()->CameraBinding() == &window->Router().Binding(), wifi);
         if (wifi) {
-            window->m_CurViewType = 3;
+            window->State().m_CurViewType = 3;
             setPaneActive(2, true);
             push();
             ASSERT_EQ(window->Router().Binding().index.load(), 2);
@@ -164,7 +164,7 @@ TEST_F(WifiMainWindow, APaneOfTheOldCameraIsEmptiedOnlyInTheUsbProgram)
 TEST_F(WifiMainWindow, BindingPastAShrunkListIsDroppedAndFoundAgain)
 {
     Make();
-    window->m_CurViewType = 3;
+    window->State().m_CurViewType = 3;
     setPaneActive(3, true);
     push();
     ASSERT_EQ(window->Router().Binding().index.load(), 3);
@@ -186,7 +186,7 @@ TEST_F(WifiMainWindow, BindingPastAShrunkListIsDroppedAndFoundAgain)
 TEST_F(WifiMainWindow, FramesPushedWhilePanesAreReplaced)
 {
     Make();
-    window->m_CurViewType = 3;
+    window->State().m_CurViewType = 3;
     for (int i = 0; i < 4; ++i)
         setPaneActive(i, true);
     std::atomic<bool> stop{false};
@@ -214,9 +214,9 @@ TEST_F(WifiMainWindow, FramesPushedWhilePanesAreReplaced)
 TEST_F(WifiMainWindow, TheCameraSizeCountReachesTheStepperOnceAfterThePagesExist)
 {
     Make();
-    window->pagesReady = false;
+    window->State().pagesReady = false;
     window->HandlResolutionCount(5);
-    window->pagesReady = true;
+    window->State().pagesReady = true;
     window->HandlResolutionCount(3);
     window->HandlResolutionCount(7);
     window->HandlResolutionIndex(2);
@@ -259,7 +259,7 @@ TEST_F(WifiMainWindow, TheCameraLinksSignalsReachTheirSlots)
         EXPECT_EQ(stepper.calls.mid(0, 2), (QStringList{"count 4", "index 2"}));
         ui.calls.clear();
         (ov.get()->*c.failure)();
-        ASSERT_TRUE(waitFor([&] { return w.exiting.load(); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return w.State().exiting.load(); }, 5000));
         const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, GetLangString(QString::fromLatin1(c.text)));
@@ -287,14 +287,14 @@ TEST_F(WifiMainWindow, ExitSoftKeepsItsOrder)
         SCOPED_TRACE(c.n);
         Quorvel &w = Make();
         QStringList steps;
-        w.exitStepTrace = [&](const QString &step) { steps << step; };
+        w.SetExitStepTrace([&](const QString &step) { steps << step; });
         auto lib = std::make_shared<FakeScreenRecBackend::State>();
-        w.mainWidget->recorderFrame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
-        ASSERT_TRUE(w.mainWidget->recorderFrame->StartRecord(QStringLiteral("/tmp/r.mp4"), 0, 0, 99, 99));
+        w.Pages()->recorderFrame->SetBackend(std::make_unique<FakeScreenRecBackend>(lib));
+        ASSERT_TRUE(w.Pages()->recorderFrame->StartRecord(QStringLiteral("/tmp/r.mp4"), 0, 0, 99, 99));
         w.ExitSystem();
         w.ExitSoft(c.n);
         EXPECT_EQ(steps, c.steps);
-        EXPECT_EQ(w.exiting.load(), c.n == 1);
+        EXPECT_EQ(w.State().exiting.load(), c.n == 1);
         EXPECT_EQ(w.ExitTip()->isHidden(), c.exitTipHidden);
         Close();
     }
@@ -310,7 +310,7 @@ TEST_F(WifiMainWindow, PenOpacityAndViewAngleByProgram)
         EXPECT_EQ(w.GetToolPen(ToolTypes::Laser)->color().alpha(), 255);
         EXPECT_EQ(w.GetToolPen(ToolTypes::Pen1)->color().alpha(), wifi ? 128 : 255);
         w.GetVideoHost()->SetViewAngle(12.5f);
-        EXPECT_FLOAT_EQ(w.viewAngle.load(), wifi ? 12.0f : 12.5f);
+        EXPECT_FLOAT_EQ(w.Values().viewAngle.load(), wifi ? 12.0f : 12.5f);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Pravix"));
         EXPECT_EQ(w.minimumSize(), QSize(510, 610));
         Close();
@@ -323,9 +323,9 @@ TEST_F(WifiMainWindow, TheSwitcherShowsGreenWhereNoPageLies)
         SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
         Quorvel &w = Make(wifi);
         w.resize(1024, 768);
-        w.mainWidget->videoPage->hide();
-        QPixmap picture(w.mainWidget->size());
-        w.mainWidget->render(&picture);
+        w.Pages()->videoPage->hide();
+        QPixmap picture(w.Pages()->size());
+        w.Pages()->render(&picture);
         // The USB switcher paints nothing: the window's own background shows there.
         EXPECT_EQ(picture.toImage().pixelColor(5, 5) == QColor(0, 255, 0), wifi);
         Close();
@@ -337,8 +337,8 @@ TEST_F(WifiMainWindow, TheDesktopAnnotationWindowIsTheProgramsOwn)
     for (bool wifi : {true, false}) {
         SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
         Quorvel &w = Make(wifi);
-        ASSERT_NE(w.screenMark, nullptr);
-        const auto *own = qobject_cast<WifiFullSrnMark *>(w.screenMark);
+        ASSERT_NE(w.ScreenMark(), nullptr);
+        const auto *own = qobject_cast<WifiFullSrnMark *>(w.ScreenMark());
         EXPECT_EQ(own != nullptr, wifi);
         if (own)
             EXPECT_EQ(own->AnnotationSize(), 5);
@@ -364,12 +364,12 @@ TEST_F(WifiMainWindow, EveryPageSlotPutsTheViewerAwayTheDeviceEntryOnlyInTheUsbP
             QFullSrcnImageView *viewer = QFullSrcnImageView::instance();
             viewer->show();
             ASSERT_TRUE(viewer->isVisible());
-            (w.mainWidget->*s.slot)();
+            (w.Pages()->*s.slot)();
             EXPECT_TRUE(viewer->isHidden());
         }
-        QAction *device = w.navigation->GetAction(QNavigationWidget::ChageDev);
+        QAction *device = w.Wheel()->GetAction(QNavigationWidget::ChageDev);
         device->setEnabled(true);
-        w.mainWidget->switchToPresent();
+        w.Pages()->switchToPresent();
         EXPECT_EQ(device->isEnabled(), wifi);
         Close();
     }
@@ -388,18 +388,18 @@ TEST_F(WifiMainWindow, CtrlFFromAnyWindowOfTheProgramLeavesOnlyTheDesktopPage)
         Quorvel &w = Make(wifi);
         w.show();
         // Elsewhere Ctrl+F is nobody's.
-        w.navigation->OnBtClick(CommandIds::NavFile);
-        ctrlF(w.navigation);
-        EXPECT_EQ(w.m_CurViewType.load(), 2);
-        for (QWidget *holder : {static_cast<QWidget *>(w.navigation), static_cast<QWidget *>(w.markToolBar)}) {
+        w.Wheel()->OnBtClick(CommandIds::NavFile);
+        ctrlF(w.Wheel());
+        EXPECT_EQ(w.State().m_CurViewType.load(), 2);
+        for (QWidget *holder : {static_cast<QWidget *>(w.Wheel()), static_cast<QWidget *>(w.MarkToolBar())}) {
             SCOPED_TRACE(std::string(wifi ? "Wi-Fi " : "USB ") + holder->metaObject()->className());
-            w.navigation->OnBtClick(CommandIds::NavDesktop);
-            ASSERT_EQ(w.m_CurViewType.load(), 6);
+            w.Wheel()->OnBtClick(CommandIds::NavDesktop);
+            ASSERT_EQ(w.State().m_CurViewType.load(), 6);
             ctrlF(holder);
             // The USB program's input layer takes the keyboard and Ctrl+F itself.
-            EXPECT_EQ(w.m_CurViewType.load(), wifi ? 0 : 6);
-            EXPECT_EQ(w.mainWidget->videoPage->isVisible(), wifi);
-            EXPECT_EQ(w.navigation->GetCurPage(), wifi ? CommandIds::NavVideo : CommandIds::NavDesktop);
+            EXPECT_EQ(w.State().m_CurViewType.load(), wifi ? 0 : 6);
+            EXPECT_EQ(w.Pages()->videoPage->isVisible(), wifi);
+            EXPECT_EQ(w.Wheel()->GetCurPage(), wifi ? CommandIds::NavVideo : CommandIds::NavDesktop);
         }
         Close();
     }
@@ -409,30 +409,30 @@ TEST_F(WifiMainWindow, TheDirectoryPageLeavesTheMainWindowToItsCaller)
 {
     Quorvel &w = Make();
     w.show();
-    w.mainWidget->switchToSnap();
+    w.Pages()->switchToSnap();
     EXPECT_FALSE(w.isVisible());
-    w.mainWidget->switchToDirectory();
+    w.Pages()->switchToDirectory();
     EXPECT_FALSE(w.isVisible());
     // The main window's own slot shows itself first.
     w.switchToDirectory();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.m_CurViewType.load(), 2);
+    EXPECT_EQ(w.State().m_CurViewType.load(), 2);
     // The snapshot page already shown: a second switch changes nothing.
     w.switchToSnap();
-    w.m_CurViewType = 0;
+    w.State().m_CurViewType = 0;
     w.switchToSnap();
-    EXPECT_EQ(w.m_CurViewType.load(), 0);
+    EXPECT_EQ(w.State().m_CurViewType.load(), 0);
 }
 
 TEST_F(WifiMainWindow, ACancelledRecordingFrameGivesTheSettingsEntryBack)
 {
     Quorvel &w = Make();
-    QAction *settings = w.navigation->GetAction(QNavigationWidget::Setting);
-    w.navigation->onScreenRec();
-    EXPECT_TRUE(w.mainWidget->recorderFrame->isVisible());
+    QAction *settings = w.Wheel()->GetAction(QNavigationWidget::Setting);
+    w.Wheel()->onScreenRec();
+    EXPECT_TRUE(w.Pages()->recorderFrame->isVisible());
     EXPECT_FALSE(settings->isEnabled());
-    w.mainWidget->recorderFrame->CanceScreen();
-    EXPECT_FALSE(w.mainWidget->recorderFrame->isVisible());
+    w.Pages()->recorderFrame->CanceScreen();
+    EXPECT_FALSE(w.Pages()->recorderFrame->isVisible());
     EXPECT_TRUE(settings->isEnabled());
 }
 
@@ -443,8 +443,8 @@ TEST_F(WifiMainWindow, AnEndedRecordingGivesTheStepperBackOnlyWithMoreThanOneSiz
         Quorvel &w = Make();
         stepper.count = sizes;
         stepper.calls.clear();
-        w.navigation->m_recording = 1;
-        w.navigation->RecordEnded();
+        w.Wheel()->m_recording = 1;
+        w.Wheel()->RecordEnded();
         EXPECT_EQ(stepper.calls, QStringList{QStringLiteral("enable %1").arg(sizes > 1)});
         Close();
     }

@@ -1,0 +1,31 @@
+#pragma once
+// The text recognition's progress dialog and its outcome: the dialog shows from the first
+// progress report of a run, the device interface learns whether it shows, and the end of a
+// run closes it and tells the result. GUI thread.
+#include <memory>
+
+class QProgressDialog;
+
+class OcrProgressReport
+{
+public:
+    OcrProgressReport();
+    ~OcrProgressReport();
+
+    QProgressDialog *Dialog() const { return m_dialog.get(); }
+    // A progress report of the running recognition (0..100).
+    void Progress(int value);
+    // The run ended: 0 done (the result is saved and told), -1 failed (told), anything else
+    // cancelled. Languages of languageMask without installed data are told as well.
+    void Finished(int ret, int languageMask);
+    // Each language of languageMask the library has no data for is told once.
+    void TellMissingLanguages(int languageMask);
+
+private:
+    std::unique_ptr<QProgressDialog> m_dialog;
+    // The progress shown for the current run (mirrored into the device interface), and
+    // whether the last run has finished: reports after that are late and dropped.
+    int m_shown = 0;
+    bool m_finished = false;
+    int m_missingTold = 0; // language bits already told as not installed
+};

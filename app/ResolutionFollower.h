@@ -1,0 +1,35 @@
+#pragma once
+// The camera link's size list on the bottom bar's resolution stepper: the count from the first
+// report after the pages exist, every position report, and the camera's position asked once,
+// a second after Start. GUI thread.
+#include <functional>
+#include <memory>
+
+class FrameRouter;
+class ResolutionStepper;
+class QTimer;
+struct PageState;
+
+class ResolutionFollower
+{
+public:
+    // stepper: the video page's stepper as it is now (null for none).
+    ResolutionFollower(FrameRouter &router, const PageState &state, std::function<ResolutionStepper *()> stepper);
+    ~ResolutionFollower();
+
+    void Start();
+    // Null until Start.
+    QTimer *Timer() const { return m_timer.get(); }
+    void CountReported(int count);
+    void IndexReported(int index);
+    // The second after Start has passed: the camera's place in its list.
+    void PositionDue();
+
+private:
+    FrameRouter &m_router;
+    const PageState &m_state;
+    std::function<ResolutionStepper *()> m_stepper;
+    std::unique_ptr<QTimer> m_timer;
+    // The count has reached the bottom bar (once).
+    bool m_countShown = false;
+};
