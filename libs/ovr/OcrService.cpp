@@ -18,7 +18,7 @@ int OcrService::init()
 {
     std::lock_guard lock(m_mutex);
     if (!m_worker) {
-        auto worker = std::make_shared<OcrWorker>();
+        auto worker = std::make_shared<OcrWorker>(m_watch);
         worker->start();
         m_worker = std::move(worker);
         m_preparedMask = -1;
@@ -40,6 +40,13 @@ int OcrService::deinit()
         return -1;
     }
     return 0;
+}
+
+void OcrService::setLoadedHook(void (*hook)(void *), void *user)
+{
+    std::lock_guard lock(m_mutex);
+    m_watch.loaded = hook;
+    m_watch.user = user;
 }
 
 int OcrService::setLanguageMask(int mask)

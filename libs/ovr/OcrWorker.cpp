@@ -43,30 +43,59 @@ struct OcrMonitor : tesseract::ETEXT_DESC {
     std::function<void(int)> onProgress;
 };
 
-// Loads the recognizer for languages on a thread of its own. Detached: should the wait for it
-// give up (a hung disk), the load still ends by itself and its result is dropped.
-std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>> startLoading(const std::string &folder,
-                                                                         const std::string &languages)
-{
-    std::promise<std::shared_ptr<tesseract::TessBaseAPI>> promise;
-    auto future = promise.get_future().share();
-    std::thread([promise = std::move(promise), folder, languages]() mutable {
-        auto api = std::make_shared<tesseract::TessBaseAPI>();
-        if (api->Init(folder.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0)
-            api.reset();
-        promise.set_value(std::move(api));
-    }).detach();
-    return future;
-}
+// A recognizer that counts itself while it exists.
+struct CountedRecognizer {
+    explicit CountedRecognizer(std::shared_ptr<std::atomic<int>> count) : count(std::move(count)) { ++*this->count; }
+    ~CountedRecognizer() { --*count; }
+    CountedRecognizer(const CountedRecognizer &) = delete;
+    CountedRecognizer &operator=(const CountedRecognizer &) = delete;
+
+    std::shared_ptr<std::atomic<int>> count;
+    tesseract::TessBaseAPI api;
+};
 
 } // namespace
 
-OcrWorker::OcrWorker() = default;
+OcrWorker::OcrWorker() : OcrWorker(LoadWatch{}) {}
+
+OcrWorker::OcrWorker(LoadWatch watch) : m_watch(std::move(watch)) {}
 
 OcrWorker::~OcrWorker()
 {
     if (m_thread.joinable())
         m_thread.detach(); // the thread holds its own reference: this runs on it or after it
+    for (Loader &loader : m_loaders) // left by a stop that gave up waiting
+        loader.thread.detach();
+}
+
+OcrWorker::Loading OcrWorker::startLoading(const std::string &languages)
+{
+    joinLoaded();
+    std::promise<std::shared_ptr<tesseract::TessBaseAPI>> promise;
+    Loading future = promise.get_future().share();
+    // Joined, not detached: the stop waits (bounded) until every load has let go of its recognizer.
+    std::thread thread([promise = std::move(promise), folder = m_dataFolder, languages, watch = m_watch]() mutable {
+        auto counted = std::make_shared<CountedRecognizer>(watch.recognizers);
+        std::shared_ptr<tesseract::TessBaseAPI> api(counted, &counted->api);
+        counted.reset();
+        if (api->Init(folder.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0)
+            api.reset();
+        promise.set_value(std::move(api));
+        if (watch.loaded)
+            watch.loaded(watch.user);
+    });
+    m_loaders.push_back({std::move(thread), future});
+    return future;
+}
+
+void OcrWorker::joinLoaded()
+{
+    std::erase_if(m_loaders, [](Loader &loader) {
+        if (loader.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        loader.thread.join(); // past its hand-over: it only lets go of its promise
+        return true;
+    });
 }
 
 void OcrWorker::start()
@@ -100,16 +129,30 @@ bool OcrWorker::stop()
         return false;
     }
     m_thread.join();
-    // A load started for a choice of languages ends before the library may be unloaded.
-    std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>> loading;
+    endLoads();
+    return true;
+}
+
+void OcrWorker::endLoads()
+{
+    // Every load, taken, waiting or dropped, ends before the library may be unloaded, and its
+    // recognizer ends here, not on its thread after the stop.
+    std::vector<Loader> loaders;
     {
         std::lock_guard loadLock(m_loadMutex);
-        loading = std::exchange(m_loading, {});
+        m_loading = {};
         m_loadingLanguages.clear();
+        loaders = std::exchange(m_loaders, {});
     }
-    if (loading.valid() && loading.wait_for(kLoadBound) != std::future_status::ready)
-        ovWriteInfo(1, "ovr: recognizer still loading at stop");
-    return true;
+    const auto deadline = std::chrono::steady_clock::now() + kLoadBound;
+    for (Loader &loader : loaders) {
+        if (loader.result.wait_until(deadline) == std::future_status::ready) {
+            loader.thread.join();
+        } else {
+            ovWriteInfo(1, "ovr: recognizer still loading at stop");
+            loader.thread.detach();
+        }
+    }
 }
 
 bool OcrWorker::copyRegion(CamImage img, const int rect[4], Job &job)
@@ -164,14 +207,14 @@ void OcrWorker::prepare(int languageMask)
         m_loadingLanguages.clear();
         return;
     }
-    m_loading = startLoading(m_dataFolder, languages);
+    m_loading = startLoading(languages);
     m_loadingLanguages = languages;
     ++m_loads;
 }
 
 int OcrWorker::loads(std::chrono::milliseconds bound, bool *ready)
 {
-    std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>> loading;
+    Loading loading;
     int count = 0;
     {
         std::lock_guard lock(m_loadMutex);
@@ -225,6 +268,8 @@ void OcrWorker::loop()
         std::lock_guard result(m_resultMutex);
         m_api.reset(); // the recognizer ends on the thread that used it
     }
+    if (m_silent) // stopped from a report, or the stop gave up: no one else ends the loads
+        endLoads();
     std::lock_guard lock(m_mutex);
     m_ended = true;
     m_cv.notify_all();
@@ -281,14 +326,14 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
     }
     // Loading traineddata is the slow part of a first run: keep it while the languages stay
     // the same, take the one prepared for them, or load it while the page is cleaned up.
-    std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>> loading;
+    Loading loading;
     {
         std::lock_guard lock(m_loadMutex);
         if (m_loading.valid() && m_loadingLanguages == languages) {
             loading = std::exchange(m_loading, {});
             m_loadingLanguages.clear();
         } else if (!m_api || m_apiLanguages != languages) {
-            loading = startLoading(m_dataFolder, languages);
+            loading = startLoading(languages);
             ++m_loads;
         }
         if (loading.valid())
@@ -318,6 +363,7 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
         m_apiLanguages = languages;
         std::lock_guard lock(m_loadMutex);
         m_heldLanguages = languages;
+        joinLoaded(); // the recognizer taken is the worker's alone, and ends on this thread
     }
     m_api->SetPageSegMode(page.sparse ? tesseract::PSM_SPARSE_TEXT : tesseract::PSM_AUTO);
     m_api->SetImage(page.grey.data, page.grey.cols, page.grey.rows, 1, int(page.grey.step));

@@ -24,7 +24,17 @@ class TessBaseAPI;
 
 class OcrWorker : public std::enable_shared_from_this<OcrWorker> {
 public:
+    // Who watches the recognizers: each one the worker makes counts in `recognizers` while it
+    // exists, and `loaded` (when set) runs on the loading thread once a load has handed its
+    // recognizer over.
+    struct LoadWatch {
+        std::shared_ptr<std::atomic<int>> recognizers = std::make_shared<std::atomic<int>>(0);
+        void (*loaded)(void *) = nullptr;
+        void *user = nullptr;
+    };
+
     OcrWorker();
+    explicit OcrWorker(LoadWatch watch);
     ~OcrWorker();
     OcrWorker(const OcrWorker &) = delete;
     OcrWorker &operator=(const OcrWorker &) = delete;
@@ -65,6 +75,13 @@ private:
     void report(const Job &job, int type, int value);
     void finish(const Job &job, int result);
     static bool cancelRequested(void *self, int words);
+    using Loading = std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>>;
+    // Starts loading a recognizer on a thread of its own (under m_loadMutex).
+    Loading startLoading(const std::string &languages);
+    // Joins the loading threads whose recognizer is handed over (under m_loadMutex).
+    void joinLoaded();
+    // Waits (bounded) for every load and joins its thread.
+    void endLoads();
     QByteArray pdf() const; // under m_resultMutex with the state Done
 
     std::thread m_thread;
@@ -93,8 +110,17 @@ private:
     // A recognizer loading (or loaded, not yet taken) for m_loadingLanguages, and the languages of
     // the one the worker holds.
     std::mutex m_loadMutex;
-    std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>> m_loading;
+    Loading m_loading;
     std::string m_loadingLanguages;
     std::string m_heldLanguages;
     int m_loads = 0;
+    // Every loading thread not yet joined, with its result: a thread must not hold the last
+    // reference to a recognizer once the worker has stopped, or the recognizer would outlive
+    // the library's own data at exit.
+    struct Loader {
+        std::thread thread;
+        Loading result;
+    };
+    std::vector<Loader> m_loaders;
+    LoadWatch m_watch;
 };

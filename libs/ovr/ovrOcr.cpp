@@ -51,4 +51,14 @@ int ovrTestRecognizerLoads(int timeoutMs, int *ready)
     return loads;
 }
 
+int ovrTestRecognizers(void)
+{
+    return OcrService::instance().recognizers();
+}
+
+void ovrTestOnRecognizerLoaded(void (*hook)(void *), void *user)
+{
+    OcrService::instance().setLoadedHook(hook, user);
+}
+
 } // extern "C"

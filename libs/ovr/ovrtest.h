@@ -14,6 +14,13 @@ extern "C" {
  * load not yet taken by a recognition; *ready: 1 when none is left loading. */
 int ovrTestRecognizerLoads(int timeoutMs, int *ready);
 
+/* Recognizers the library has made that still exist. */
+int ovrTestRecognizers(void);
+
+/* For workers started after the call: hook(user) runs on a loading thread once its
+ * load has handed the recognizer over; NULL for none. */
+void ovrTestOnRecognizerLoaded(void (*hook)(void *), void *user);
+
 #ifdef __cplusplus
 }
 #endif

@@ -179,7 +179,7 @@ TEST_F(FrameRouter, CapturesOnACameraThreadReadTheSelectionWhileItMoves)
     frame.fill(Qt::gray);
     live()->setImage(frame);
     ASSERT_TRUE(waitFor([&] { return live()->IsLaidOut(); }));
-    const QuorvelHost host(*window);
+    const QuorvelHost host(*window, window->Parts());
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0};
     std::thread camera([&] {

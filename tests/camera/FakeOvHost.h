@@ -43,6 +43,8 @@ public:
                 return name;
         }
     }
+    // File names handed out so far.
+    int namesGiven() const { return m_next.load(); }
     CaptureValues LiveCaptureValues() const override
     {
         std::lock_guard lock(m_mutex);

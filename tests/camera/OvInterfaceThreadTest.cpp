@@ -106,9 +106,11 @@ TEST_F(OvInterfaceThreads, DelayedCaptureSavesOneSecondLaterUnlessStopped)
 
     ASSERT_EQ(ovTestFireCameraEvent(ov->GetMainDevice()), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto stopAt = std::chrono::steady_clock::now();
+    // The stop ends the delayed capture's wait: it asks for no file name. (Were the wait left
+    // to run out, the stop would wait for it, and the capture would then ask for its name.)
+    const int names = host->namesGiven();
     ASSERT_EQ(ov->StopPreview(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::milliseconds(900));
+    EXPECT_EQ(host->namesGiven(), names) << "the delayed capture outlived the stop";
     ASSERT_EQ(ov->StartPreview(), 0);
     settle(1200);
     EXPECT_EQ(fileCount(), 1);

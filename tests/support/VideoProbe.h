@@ -1,7 +1,7 @@
 #pragma once
-// Looks at a recorded video the way a player would: stream facts from ffprobe
-// (a separate program, stopped by its pid when it overruns) and decoded
-// pictures from FFmpeg's decoders.
+// Looks at a recorded video the way a player would, with FFmpeg's libraries: stream
+// facts as ffprobe reports them, decoded pictures, and what ffmpeg says while decoding
+// (a separate program, stopped by its pid when it overruns).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,7 +33,7 @@ bool decodePictures(const std::string &path, std::vector<VideoPicture> &out, int
 // Mean absolute difference per channel value of two pictures of one size (255 when sizes differ).
 double meanDifference(const VideoPicture &a, const VideoPicture &b);
 
-// The video pictures ffprobe reads from a file that may be cut short: how many,
+// The video pictures FFmpeg's decoder reads from a file that may be cut short: how many,
 // and the time of the last one (seconds; -1 when none).
 struct FrameSpan {
     int frames = 0;

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -32,6 +34,10 @@ protected:
         options.applyDelayMs = 100;
         options.rebootMs = 3000; // longer than the link waits for a picture
         camera = std::make_unique<SimCam>(std::move(options));
+        camera->setPartObserver([this](qint64 seq, const QByteArray &bytes) {
+            std::lock_guard lock(partsMutex);
+            parts[seq] = bytes;
+        });
         QString error;
         ASSERT_TRUE(camera->start(&error)) << error.toStdString();
         setenv("KAVIX_CAMERA", ("127.0.0.1:" + std::to_string(camera->port())).c_str(), 1);
@@ -49,6 +55,39 @@ protected:
         QObject::connect(ov.get(), &OvInterface::CaptureRefused, &receiver, [this] { ++refusals; },
                          Qt::QueuedConnection);
     }
+    // The newest part the camera has sent so far.
+    qint64 newestPart()
+    {
+        std::lock_guard lock(partsMutex);
+        return parts.empty() ? 0 : parts.rbegin()->first;
+    }
+    // The part a saved picture shows, told by the frame number at its top: the part whose
+    // top strip differs least from the picture's.
+    qint64 partShownIn(const QImage &saved)
+    {
+        const QImage picture = saved.convertToFormat(QImage::Format_RGB888);
+        const int rows = picture.height() / 8;
+        qint64 best = -1;
+        double bestDistance = 0;
+        std::lock_guard lock(partsMutex);
+        for (const auto &[seq, bytes] : parts) {
+            const QImage part = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB888);
+            if (part.size() != picture.size())
+                continue;
+            double distance = 0;
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < picture.width() * 3; ++x) {
+                    const int d = int(picture.constScanLine(y)[x]) - int(part.constScanLine(y)[x]);
+                    distance += double(d) * d;
+                }
+            if (best < 0 || distance < bestDistance) {
+                best = seq;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+
     void TearDown() override
     {
         ov.reset();
@@ -68,6 +107,8 @@ protected:
     int sizeChanges = 0;
     int count = 0;
     int refusals = 0;
+    std::mutex partsMutex;
+    std::map<qint64, QByteArray> parts; // every part the camera sent, by sequence number
 };
 
 TEST_F(WifiSimCam, ASizeStepReachesTheCameraThenItsFramesArriveAndARecordingOfThemPlays)
@@ -105,7 +146,8 @@ TEST_F(WifiSimCam, ASizeStepReachesTheCameraThenItsFramesArriveAndARecordingOfTh
 }
 
 // The camera restarts and sends nothing for longer than the link waits: a snapshot asked for
-// while it is away is refused (at once, or when the picture is found gone), never saved from
+// while it is away is refused (at once, or when the picture is found gone), or saved from a
+// picture the camera sent before it went (one the link had not taken yet when asked), never from
 // the pictures that come back; one asked for after they came back is saved.
 TEST_F(WifiSimCam, ASnapshotWhileTheCameraIsAwayIsRefusedAndNotSavedLater)
 {
@@ -113,9 +155,13 @@ TEST_F(WifiSimCam, ASnapshotWhileTheCameraIsAwayIsRefusedAndNotSavedLater)
     ASSERT_TRUE(waitUntil([&] { return host->frameCount() > 0; })) << "no frame";
     ov->RequestReboot();
     ASSERT_TRUE(waitUntil([&] { return camera->state()[QStringLiteral("rebooting")].toBool(); }));
+    // The camera sends nothing more until it is back.
+    const qint64 lastBeforeAway = newestPart();
     const QString away = dir.filePath(QStringLiteral("away.jpg"));
     ov->RequestCapture(away, false, {}, false, 0);
-    ASSERT_TRUE(waitUntil([&] { return refusals == 1; })) << "the snapshot was neither refused nor dropped";
+    ASSERT_TRUE(camera->state()[QStringLiteral("rebooting")].toBool()) << "asked for after the camera came back";
+    ASSERT_TRUE(waitUntil([&] { return refusals == 1 || QFileInfo(away).size() > 0; }))
+        << "the snapshot was neither refused nor saved";
 
     ASSERT_TRUE(waitUntil([&] { return !camera->state()[QStringLiteral("rebooting")].toBool(); }));
     const int before = host->frameCount();
@@ -123,8 +169,13 @@ TEST_F(WifiSimCam, ASnapshotWhileTheCameraIsAwayIsRefusedAndNotSavedLater)
     const QString back = dir.filePath(QStringLiteral("back.jpg"));
     ov->RequestCapture(back, false, {}, false, 0);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(back).size() > 0; })) << "no snapshot once the camera is back";
-    EXPECT_FALSE(QFile::exists(away));
-    EXPECT_EQ(refusals, 1);
+    EXPECT_GT(partShownIn(QImage(back)), lastBeforeAway) << "the snapshot after the return is an old picture";
+    if (QFile::exists(away)) {
+        EXPECT_EQ(refusals, 0);
+        EXPECT_LE(partShownIn(QImage(away)), lastBeforeAway) << "saved from a picture that came back";
+    } else {
+        EXPECT_EQ(refusals, 1);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -85,21 +86,32 @@ inline QImage renderLines(const QStringList &lines, int pixelSize, QSize size,
     return img;
 }
 
-// A data folder that holds only the English traineddata, set as TESSDATA_PREFIX.
-class EnglishOnlyData {
+// A data folder that holds the traineddata of the given languages, set as TESSDATA_PREFIX.
+class LanguageData {
 public:
-    EnglishOnlyData()
+    explicit LanguageData(std::initializer_list<const char *> languages)
     {
-        const QString eng = QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata");
-        ok = m_dir.isValid() && QFile::link(eng, m_dir.filePath(QStringLiteral("eng.traineddata")));
+        ok = m_dir.isValid();
+        for (const char *name : languages) {
+            const QString file = QStringLiteral("%1.traineddata").arg(QLatin1String(name));
+            ok = ok && QFile::link(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/") + file, m_dir.filePath(file));
+        }
         if (ok)
             setenv("TESSDATA_PREFIX", QFile::encodeName(m_dir.path()).constData(), 1);
     }
-    ~EnglishOnlyData() { unsetenv("TESSDATA_PREFIX"); }
+    ~LanguageData() { unsetenv("TESSDATA_PREFIX"); }
+    LanguageData(const LanguageData &) = delete;
+    LanguageData &operator=(const LanguageData &) = delete;
     bool ok = false;
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Only the English traineddata.
+class EnglishOnlyData : public LanguageData {
+public:
+    EnglishOnlyData() : LanguageData({"eng"}) {}
 };
 
 // Records every report with the thread it came from.

@@ -2,6 +2,7 @@
 // and the recognizer loaded when the languages are chosen.
 #include "OvrTestSupport.h"
 #include "ovrtest.h"
+#include "TestTime.h"
 
 #include <QDir>
 
@@ -244,13 +245,8 @@ TEST_F(OvrWorkerTest, DeinitFromInsideAReportStopsTheWorker)
 // recognition takes it instead of loading its own, and a new choice loads anew.
 TEST(OvrWorkerPreparation, LanguagesChosenAreLoadedBeforeTheFirstRequest)
 {
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    for (const char *name : {"eng", "deu"}) {
-        const QString file = QStringLiteral("%1.traineddata").arg(QLatin1String(name));
-        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/") + file, data.filePath(file)));
-    }
-    setenv("TESSDATA_PREFIX", QFile::encodeName(data.path()).constData(), 1);
+    const LanguageData data({"eng", "deu"});
+    ASSERT_TRUE(data.ok);
     ASSERT_EQ(ovrInitOcr(), 0);
     const int bound = 120000;
     auto settled = [&] {
@@ -287,5 +283,47 @@ TEST(OvrWorkerPreparation, LanguagesChosenAreLoadedBeforeTheFirstRequest)
         EXPECT_EQ(settled(), s.loadsAfterChoice) << "the request loaded a recognizer of its own";
     }
     EXPECT_EQ(ovrDeinitOcr(), 0);
-    unsetenv("TESSDATA_PREFIX");
+}
+
+// A loading thread slow to let go of its recognizer after handing it over: the stop still
+// returns with no recognizer left, whether the load was waiting to be taken or dropped for
+// a newer choice. One left would outlive the library's shared language data at exit.
+TEST(OvrWorkerStop, NoRecognizerOutlivesTheStop)
+{
+    const LanguageData data({"eng", "deu"});
+    ASSERT_TRUE(data.ok);
+    struct Hold {
+        std::atomic<bool> stopped{false};
+        static void loaded(void *user)
+        {
+            // Held until the stop has returned, or for a while when the stop waits for the thread.
+            auto *self = static_cast<Hold *>(user);
+            for (int i = 0; i < 100 && !self->stopped; ++i)
+                std::this_thread::sleep_for(10ms);
+        }
+    };
+    struct Case {
+        const char *name;
+        std::vector<int> masks; // chosen one after the other
+    };
+    const std::vector<Case> cases = {
+        {"a load waiting to be taken", {1}},
+        {"a load dropped for a newer choice", {1, 1 | 16}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold hold;
+        ovrTestOnRecognizerLoaded(&Hold::loaded, &hold);
+        ASSERT_EQ(ovrInitOcr(), 0);
+        for (int mask : c.masks)
+            ovrSetOcrLanguage(mask);
+        int ready = 0;
+        ASSERT_EQ(ovrTestRecognizerLoads(120000, &ready), int(c.masks.size()));
+        ASSERT_EQ(ready, 1);
+        EXPECT_EQ(ovrDeinitOcr(), 0);
+        EXPECT_EQ(ovrTestRecognizers(), 0);
+        hold.stopped = true;
+        ovrTestOnRecognizerLoaded(nullptr, nullptr);
+        ASSERT_TRUE(waitByClock([] { return ovrTestRecognizers() == 0; })) << "a recognizer never ended";
+    }
 }
