@@ -8,9 +8,10 @@ cd "$ROOT"
 
 step() { echo "== $1 ($(date +%T))"; }
 
-step "library layers and the thread table"
+step "library layers, the thread table and class names"
 python3 scripts/check-layers.py
 python3 scripts/check-thread-locks.py
+python3 scripts/check-names.py
 
 step "configure and build"
 configure_main_tree

@@ -249,6 +249,9 @@ private:
     void SavePendingCapture(CamImage clone, const CaptureRequest &request);
     void DetectDocumentCorners(CamImage clone);
     void RecognizeFrame(CamImage clone);
+    // With the recognition claimed (m_ocrRunning): sets the host's languages and starts the run
+    // on image, which stays the caller's.
+    void StartRecognition(CamImage image, bool crop, QRect rect);
     void RunAutoScan(CamImage frame, CamImage work);
     CaptureRequest CaptureValuesRequest();
     void StopAllPreviews();

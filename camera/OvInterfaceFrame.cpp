@@ -322,19 +322,7 @@ void OvInterface::RecognizeFile(const QString &outPath, const QString &imagePath
         return;
     }
     CamImageHolder image(ovLoadImage(pathBytes(imagePath).constData(), 0));
-    int mask = 0;
-    {
-        HostUse host(*this);
-        if (host)
-            mask = host->ocrLanguageMask();
-    }
-    ovrSetOcrLanguage(mask);
-    const int r[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
-    if (ovrDiscernOcr(1, image.get(), crop ? r : nullptr, &OvInterface::OcrProgressCallback, this) != 0) {
-        // Nothing will report back: the run ends here as a failure.
-        m_ocrRunning.store(false);
-        emit OnSaveOcrFished(-1);
-    }
+    StartRecognition(image.get(), crop, rect);
 }
 
 void OvInterface::RecognizeFrame(CamImage cloneImage)
@@ -351,6 +339,11 @@ void OvInterface::RecognizeFrame(CamImage cloneImage)
         crop = m_ocrCrop;
         rect = m_ocrRect;
     }
+    StartRecognition(clone.get(), crop, rect);
+}
+
+void OvInterface::StartRecognition(CamImage image, bool crop, QRect rect)
+{
     int mask = 0;
     {
         HostUse host(*this);
@@ -359,8 +352,9 @@ void OvInterface::RecognizeFrame(CamImage cloneImage)
     }
     ovrSetOcrLanguage(mask);
     const int r[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
-    // The library copies the picture, so the frame thread goes on at once.
-    if (ovrDiscernOcr(1, clone.get(), crop ? r : nullptr, &OvInterface::OcrProgressCallback, this) != 0) {
+    // The library copies the picture, so the caller (the frame thread too) goes on at once.
+    if (ovrDiscernOcr(1, image, crop ? r : nullptr, &OvInterface::OcrProgressCallback, this) != 0) {
+        // Nothing will report back: the run ends here as a failure.
         m_ocrRunning.store(false);
         emit OnSaveOcrFished(-1);
     }

@@ -186,35 +186,35 @@ void QAssisDevWidget::ShowBox(const char *textId)
 
 bool QAssisDevWidget::OpenDevice()
 {
-    if (m_host && m_host->PaneShowsModel(m_modelId)) {
-        ShowBox("STRING_ConnectFaild");
-        m_opened = false;
-        return false;
-    }
-    if (!m_camera)
+    if (!MayOpen())
         return false;
     if (m_camera->GetState() == 2)
         m_camera->StopPreview();
-    m_sizeIndex = 0;
-    m_camera->ReopenWith(m_outputType, 0);
-    if (!m_camera->GetHandle())
-        return false;
-    m_frameSize = m_camera->GetResolutionSize(0, m_outputType);
-    m_opened = true;
-    return true;
+    return ReopenAt(0);
 }
 
 bool QAssisDevWidget::OpenDeviceAt(int index)
 {
+    return MayOpen() && ReopenAt(index);
+}
+
+bool QAssisDevWidget::MayOpen()
+{
+    // One camera feeds either a comparison pane or this window, never both.
     if (m_host && m_host->PaneShowsModel(m_modelId)) {
         ShowBox("STRING_ConnectFaild");
         m_opened = false;
         return false;
     }
-    if (!m_camera)
-        return false;
+    return m_camera != nullptr;
+}
+
+bool QAssisDevWidget::ReopenAt(int index)
+{
     m_sizeIndex = index;
     m_camera->ReopenWith(m_outputType, index);
+    if (!m_camera->GetHandle())
+        return false;
     m_frameSize = m_camera->GetResolutionSize(index, m_outputType);
     m_opened = true;
     return true;

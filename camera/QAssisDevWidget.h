@@ -132,6 +132,10 @@ private:
     void StopRecordingIfRunning();
     int HitPart(QPoint pt) const;
     void ShowBox(const char *textId);
+    // Refuses (with a box) a camera a comparison pane shows; false without a camera.
+    bool MayOpen();
+    // Reopens the camera at size index; false when it gave no handle.
+    bool ReopenAt(int index);
     // The newest frame of the slot becomes the picture; an empty one is told once.
     void OnFrameReady();
 

@@ -19,7 +19,7 @@ constexpr int kShapeButtonPosition = 6;
 }
 
 QGeometryWidget::QGeometryWidget(IBtEvent *palette, QWidget *parent)
-    : QWidget(parent)
+    : ToolBarWidget(parent)
     , m_palette(palette)
 {
     const double s = GetScaleFactor();
@@ -37,9 +37,6 @@ QGeometryWidget::QGeometryWidget(IBtEvent *palette, QWidget *parent)
             r |= b->GetRect();
         return r;
     });
-    m_pressed = false;
-    m_overBk = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseOver.png"));
-    m_downBk = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseDown.png"));
     Init(this, this);
     LoadXml(ToolbarLayout::kMarkToolBarPath);
     setMouseTracking(true);
@@ -74,38 +71,6 @@ void QGeometryWidget::OnBtClick(int uID)
     m_curShape = uID;
     if (m_palette)
         m_palette->OnBtClick(uID);
-}
-
-void QGeometryWidget::OnBtTip(int, QString caption, QPoint pos, QRect rect)
-{
-    if (m_tip)
-        m_tip->ShowTip(rect, pos, GetLangString(caption), 5, 10);
-}
-
-void QGeometryWidget::mousePressEvent(QMouseEvent *event)
-{
-    const QPoint p = event->position().toPoint();
-    if ((event->buttons() & Qt::LeftButton) && m_rect.contains(p)) {
-        m_pressed = true;
-        m_pressPos = p;
-        MousePress(p);
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void QGeometryWidget::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_pressed) {
-        MouseRelease(event->position().toPoint());
-        m_pressed = false;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void QGeometryWidget::mouseMoveEvent(QMouseEvent *event)
-{
-    MouseMove(event->position().toPoint());
-    QWidget::mouseMoveEvent(event);
 }
 
 void QGeometryWidget::leaveEvent(QEvent *event)

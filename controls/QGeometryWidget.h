@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVirToolBar.h"
+#include "ToolBarWidget.h"
 
 #include <QPoint>
 #include <QRect>
@@ -11,7 +11,7 @@
 // The shape pop-up of the annotation palette: one row of five shape buttons (ellipse
 // 201, rectangle 202, triangle 203, star 204, highlight 205). A click makes the shape
 // current and passes it on to the palette's click handler.
-class QGeometryWidget : public QWidget, public QVirToolBar
+class QGeometryWidget : public ToolBarWidget
 {
     Q_OBJECT
 public:
@@ -22,20 +22,12 @@ public:
     void OnRepaint() override;
     void OnBtState(int uID) override;
     void OnBtClick(int uID) override;
-    void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
-    QPixmap *GetNormalBkPic(int) override { return nullptr; }
-    QPixmap *GetOverBkPic(int) override { return m_overBk.get(); }
-    QPixmap *GetDownBkPic(int) override { return m_downBk.get(); }
-    QPixmap *GetDisBkPic(int) override { return nullptr; }
     bool LoadXml(QString path) override;
 
     int GetCurShapeID() const { return m_curShape; }
     QRect GetPanelRect() const { return m_panelRect; }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -44,8 +36,4 @@ private:
     IBtEvent *m_palette;
     int m_curShape = 202;
     QRect m_panelRect;
-    QPoint m_pressPos;
-    bool m_pressed = false;
-    std::unique_ptr<QPixmap> m_overBk;
-    std::unique_ptr<QPixmap> m_downBk;
 };

@@ -11,14 +11,12 @@
 #include <QPainter>
 
 QPopupBar::QPopupBar(QWidget *parent, ICommandSink *sink, QRect panel, QPoint offset)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint), m_sink(sink),
+    : ToolBarWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint), m_sink(sink),
       m_panelRect(panel), m_offset(offset)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     SetScreenRect(GetScreenRect());
     SetRect(m_panelRect);
-    m_overPic = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseOver.png"));
-    m_downPic = LoadPixmap(ToolbarLayout::kImageDir + QStringLiteral("mouseDown.png"));
     Init(this, this);
     setMouseTracking(true);
 }
@@ -60,12 +58,6 @@ void QPopupBar::OnBtClick(int uID)
         m_sink->HandleBtnInd(uID);
 }
 
-void QPopupBar::OnBtTip(int, QString caption, QPoint pos, QRect rect)
-{
-    if (GetTip())
-        GetTip()->ShowTip(rect, pos, GetLangString(caption), 5, 10);
-}
-
 void QPopupBar::PaintPanel(QPainter *painter)
 {
     const double s = GetScaleFactor();
@@ -83,27 +75,10 @@ void QPopupBar::paintEvent(QPaintEvent *)
 void QPopupBar::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && GetRect().contains(pos)) {
-        m_pressed = true;
-        m_pressPoint = pos;
-        MousePress(pos);
-    }
+    // Only the press of the left button itself, not another press while it is held.
+    if (event->button() == Qt::LeftButton && GetRect().contains(pos))
+        PressButtonsAt(pos);
     QWidget::mousePressEvent(event);
-}
-
-void QPopupBar::mouseMoveEvent(QMouseEvent *event)
-{
-    MouseMove(event->position().toPoint());
-    QWidget::mouseMoveEvent(event);
-}
-
-void QPopupBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_pressed) {
-        MouseRelease(event->position().toPoint());
-        m_pressed = false;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 void QPopupBar::leaveEvent(QEvent *event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVirToolBar.h"
+#include "ToolBarWidget.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -12,7 +12,7 @@ class ICommandSink;
 // Common body of the video page's small pop-up panels: a translucent stay-on-top
 // panel with a skin frame below a transparent band and windowless buttons whose
 // clicks go straight to the page's command handler.
-class QPopupBar : public QWidget, public QVirToolBar
+class QPopupBar : public ToolBarWidget
 {
     Q_OBJECT
 public:
@@ -27,17 +27,12 @@ public:
 
     void OnRepaint() override;
     void OnBtClick(int uID) override;
-    void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
-    QPixmap *GetOverBkPic(int) override { return m_overPic.get(); }
-    QPixmap *GetDownBkPic(int) override { return m_downPic.get(); }
 
 protected:
     // Reads the panel's buttons from section `position` of the layout file.
     bool LoadSection(int position, bool areaRelative);
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     virtual void PaintPanel(QPainter *painter);
@@ -45,10 +40,6 @@ protected:
     ICommandSink *m_sink;
     int m_curUID = 0;
     QRect m_panelRect;
-    bool m_pressed = false;
-    QPoint m_pressPoint;
-    std::unique_ptr<QPixmap> m_overPic;
-    std::unique_ptr<QPixmap> m_downPic;
     int m_rowTop = 0;
     QPoint m_offset;
 };

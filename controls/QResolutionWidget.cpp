@@ -131,10 +131,8 @@ void QResolutionWidget::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && GetRect().contains(pos)) {
-        m_pressed = true;
         m_dragging = false;
-        m_pressPoint = pos;
-        MousePress(pos);
+        PressButtonsAt(pos);
         if (m_sliderOn && m_slider->MousePress(pos))
             m_dragging = true;
     }
@@ -153,9 +151,7 @@ void QResolutionWidget::mouseMoveEvent(QMouseEvent *event)
 void QResolutionWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if (m_pressed) {
-        MouseRelease(pos);
-        m_pressed = false;
+    if (ReleaseButtons(pos)) {
         if (m_sliderOn && m_dragging && m_slider->MouseRelease(pos) && m_count >= 1) {
             m_current = std::clamp(ValueToIndex(m_slider->GetValue()), 1, m_count);
             if (m_current != m_applied) {

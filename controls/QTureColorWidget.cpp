@@ -37,9 +37,9 @@ void QTureColorWidget::OnBtState(int)
 
 void QTureColorWidget::DrawBttons(QPainter *painter)
 {
-    if (m_downPic) {
+    if (const QPixmap *down = GetDownBkPic(0)) {
         const int side = int(40 * Scale());
-        painter->drawPixmap(QRect(MarkLeft(), GetRect().top() + m_rowTop, side, side), *m_downPic);
+        painter->drawPixmap(QRect(MarkLeft(), GetRect().top() + m_rowTop, side, side), *down);
     }
     QVirToolBar::DrawBttons(painter);
 }

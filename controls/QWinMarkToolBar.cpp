@@ -50,7 +50,7 @@ constexpr int kColorPosition = 8;
 } // namespace
 
 QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
-    : QWidget(parent)
+    : ToolBarWidget(parent)
     , m_host(host)
 {
     Q_ASSERT(m_host);
@@ -61,8 +61,6 @@ QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
     m_handleRectSet = false;
     m_collapsed = false;
 
-    m_overBk = Picture("mouseOver.png");
-    m_downBk = Picture("mouseDown.png");
     m_mid = Picture("bar_Mid.png");
     m_leftUp = Picture("barRt_leftUp.png");
     m_leftDn = Picture("barRt_LeftDn.png");
@@ -84,7 +82,6 @@ QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
     m_pos = QPoint(sr.width() - w, sr.height() - h - T(240 * s));
     move(m_pos);
     SetRect(m_barRect);
-    m_pressed = false;
     // The strip left of the frame is for the tips: only the frame and a shown tip exist.
     new WindowShape(this);
 
@@ -203,12 +200,6 @@ void QWinMarkToolBar::OnBtState(int)
 void QWinMarkToolBar::OnRepaint()
 {
     repaint();
-}
-
-void QWinMarkToolBar::OnBtTip(int, QString caption, QPoint pos, QRect rect)
-{
-    if (m_tip)
-        m_tip->ShowTip(rect, pos, GetLangString(caption), 5, 10);
 }
 
 // ---------------------------------------------------------------- pop-ups
@@ -345,10 +336,7 @@ void QWinMarkToolBar::KeepOnTop(QPoint p)
 void QWinMarkToolBar::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    if ((event->buttons() & Qt::LeftButton) && m_rect.contains(p)) {
-        m_pressed = true;
-        m_pressPos = p;
-        MousePress(p);
+    if (PressButtons(event, m_rect)) {
         // The click has set the last button: its own pop-up stays, the others close.
         HideColorSet(false);
         HideLineThick(false);
@@ -373,21 +361,6 @@ void QWinMarkToolBar::mousePressEvent(QMouseEvent *event)
         m_host->HideNavigationeWdget(m_collapsed);
     }
     QWidget::mousePressEvent(event);
-}
-
-void QWinMarkToolBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_pressed) {
-        MouseRelease(event->position().toPoint());
-        m_pressed = false;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void QWinMarkToolBar::mouseMoveEvent(QMouseEvent *event)
-{
-    MouseMove(event->position().toPoint());
-    QWidget::mouseMoveEvent(event);
 }
 
 void QWinMarkToolBar::enterEvent(QEnterEvent *event)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LineStyleType.h"
-#include "QVirToolBar.h"
+#include "ToolBarWidget.h"
 
 #include <QColor>
 #include <QPoint>
@@ -23,7 +23,7 @@ class QSetOpcity;
 // curtain, delete, undo, redo) beside a collapse handle. It keeps the current tool and
 // the last clicked button, opens its pop-ups, feeds pen choices into the pen store and
 // announces every click with PostMarkVBtCmd.
-class QWinMarkToolBar : public QWidget, public QVirToolBar
+class QWinMarkToolBar : public ToolBarWidget
 {
     Q_OBJECT
 public:
@@ -33,11 +33,6 @@ public:
     void OnRepaint() override;
     void OnBtState(int uID) override;
     void OnBtClick(int uID) override;
-    void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
-    QPixmap *GetNormalBkPic(int) override { return nullptr; }
-    QPixmap *GetOverBkPic(int) override { return m_overBk.get(); }
-    QPixmap *GetDownBkPic(int) override { return m_downBk.get(); }
-    QPixmap *GetDisBkPic(int) override { return nullptr; }
     void DrawBttons(QPainter *painter) override;
     bool LoadXml(QString path) override;
 
@@ -90,8 +85,6 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -114,11 +107,7 @@ private:
     bool m_handleRectSet = false;
     bool m_collapsed = false;
     QString m_xmlPath;
-    QPoint m_pressPos;
     QPoint m_pos;
-    bool m_pressed = false;
-    std::unique_ptr<QPixmap> m_overBk;
-    std::unique_ptr<QPixmap> m_downBk;
     // Skin pictures.
     std::unique_ptr<QPixmap> m_mid;
     std::unique_ptr<QPixmap> m_leftUp;

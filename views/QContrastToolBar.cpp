@@ -19,12 +19,10 @@ const char *const kSkinNames[] = {"bar_Mid",  "barDn_leftUp", "barDn_LeftDn", "b
 }
 
 QContrastToolBar::QContrastToolBar(QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow)
+    : ToolBarWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     const QString dir = ToolbarLayout::kImageDir;
-    m_overBk = LoadPixmap(dir + QStringLiteral("mouseOver.png"));
-    m_downBk = LoadPixmap(dir + QStringLiteral("mouseDown.png"));
     for (int i = 0; i < SkinCount; ++i)
         m_skin[i] = LoadPixmap(dir + QLatin1String(kSkinNames[i]) + QStringLiteral(".png"));
     const double s = GetScaleFactor();
@@ -130,18 +128,12 @@ void QContrastToolBar::OnBtClick(int uID)
     m_curBtnId = uID;
 }
 
-void QContrastToolBar::OnBtTip(int, QString caption, QPoint pos, QRect rect)
-{
-    if (GetTip())
-        GetTip()->ShowTip(rect, pos, GetLangString(caption), 5, 10);
-}
-
 void QContrastToolBar::DrawBttons(QPainter *painter)
 {
     const double s = GetScaleFactor();
     const int W = m_barRect.width(), T = m_barRect.top();
-    if (m_downBk)
-        painter->drawPixmap(QRect(MarkerX(), T + m_btnTop, int(40 * s), int(40 * s)), *m_downBk);
+    if (const QPixmap *down = GetDownBkPic(0))
+        painter->drawPixmap(QRect(MarkerX(), T + m_btnTop, int(40 * s), int(40 * s)), *down);
     if (m_skin[Separator])
         for (int p : {410, 685, 965})
             painter->drawPixmap(QRect(int(W - s * (1024 - p)), T + m_btnTop, int(2 * s), int(30 * s)),
@@ -183,11 +175,7 @@ void QContrastToolBar::paintEvent(QPaintEvent *)
 void QContrastToolBar::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if ((event->buttons() & Qt::LeftButton) && rect().contains(pos)) {
-        m_pressed = true;
-        m_pressPos = pos;
-        MousePress(pos);
-    }
+    PressButtons(event, rect());
     if (m_handleRectSet && m_handleRect.contains(pos)) {
         const QSize M = MainSize();
         const double s = GetScaleFactor();
@@ -210,21 +198,6 @@ void QContrastToolBar::mousePressEvent(QMouseEvent *event)
         update();
     }
     QWidget::mousePressEvent(event);
-}
-
-void QContrastToolBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_pressed) {
-        MouseRelease(event->position().toPoint());
-        m_pressed = false;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void QContrastToolBar::mouseMoveEvent(QMouseEvent *event)
-{
-    MouseMove(event->position().toPoint());
-    QWidget::mouseMoveEvent(event);
 }
 
 void QContrastToolBar::focusInEvent(QFocusEvent *event)

@@ -2,7 +2,7 @@
 // The comparison page's bottom bar: pane sources, delete, zoom, fit, rotation, the
 // layouts, import, page snapshot and the lock. It marks the current layout button and
 // folds to a handle, telling the page with 901 (folded) and 902 (shown again).
-#include "QVirToolBar.h"
+#include "ToolBarWidget.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-class QContrastToolBar : public QWidget, public QVirToolBar
+class QContrastToolBar : public ToolBarWidget
 {
     Q_OBJECT
 public:
@@ -36,9 +36,6 @@ public:
     void OnRepaint() override;
     void OnBtState(int uID) override;
     void OnBtClick(int uID) override;
-    void OnBtTip(int uID, QString caption, QPoint pos, QRect rect) override;
-    QPixmap *GetOverBkPic(int) override { return m_overBk.get(); }
-    QPixmap *GetDownBkPic(int) override { return m_downBk.get(); }
     void DrawBttons(QPainter *painter) override;
     bool LoadXml(QString path) override;
 
@@ -47,8 +44,6 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -65,10 +60,7 @@ private:
     int m_layout = 3;
     int m_layoutId = 504;         // the uID of the layout chosen last
     std::map<int, int> m_layoutX; // a button's x in the layout's design space, by uID
-    QPoint m_pressPos;
-    bool m_pressed = false;
     int m_btnTop = 0;
-    std::unique_ptr<QPixmap> m_overBk, m_downBk;
     std::array<std::unique_ptr<QPixmap>, SkinCount> m_skin;
     QRect m_handleRect;
     bool m_handleRectSet = false;

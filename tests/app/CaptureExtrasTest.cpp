@@ -532,6 +532,12 @@ TEST_F(AssistWindow, ACameraShownInAPaneOrAFailedOpenIsRefused)
     EXPECT_TRUE(a->isHidden());
     ASSERT_GE(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
     EXPECT_EQ(ui.calls[0].text, GetLangString(QStringLiteral("STRING_ConnectFaild")));
+
+    // A camera gone from the list gives no handle: opening at a size fails like the plain open.
+    ovTestForceResult(nullptr, 0);
+    ovTestForceResult("ovGetDevIndex", -1);
+    EXPECT_FALSE(a->OpenDevice());
+    EXPECT_FALSE(a->OpenDeviceAt(1));
 }
 
 TEST_F(AssistWindow, AnUnpluggedCameraIsDroppedAndTheReturningOneTakenUp)

@@ -21,8 +21,8 @@ protected:
             const QString text = id == 0 ? rows : columns;
             if (text.isEmpty())
                 continue;
-            mouse(panel, QEvent::MouseButtonPress, panel->box(id)->GetRect().center());
-            panel->editor()->setText(text);
+            mouse(panel, QEvent::MouseButtonPress, panel->Edit(id)->GetRect().center());
+            panel->LineEdit()->setText(text);
         }
         viewer->OnSplitWdBtnClick(QSplitPicWidget::kOkId);
     }
@@ -68,9 +68,9 @@ TEST_F(Split, NonDigitTextWarnsAndTheBoxKeepsItsValue)
 {
     viewer->doSplit();
     QSplitPicWidget *panel = viewer->splitPanel();
-    mouse(panel, QEvent::MouseButtonPress, panel->box(0)->GetRect().center());
-    panel->editor()->setText(QStringLiteral("3"));
-    panel->editor()->setText(QStringLiteral("a1"));
+    mouse(panel, QEvent::MouseButtonPress, panel->Edit(0)->GetRect().center());
+    panel->LineEdit()->setText(QStringLiteral("3"));
+    panel->LineEdit()->setText(QStringLiteral("a1"));
     EXPECT_EQ(messages(), QStringList{textOf("STRING_InputNumber")});
     EXPECT_EQ(panel->rowsText(), QStringLiteral("3"));
 }

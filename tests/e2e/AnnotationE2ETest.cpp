@@ -143,13 +143,13 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
         ASSERT_TRUE(WaitFor([&] { return viewer->inSplitMode() && viewer->splitPanel()->isVisible(); }, 5000));
         QSplitPicWidget *counts = viewer->splitPanel();
         for (int id = 0; id < 2; ++id) {
-            ASSERT_TRUE(clickAt(counts->mapToGlobal(counts->box(id)->GetRect().center())));
-            ASSERT_TRUE(WaitFor([&] { return counts->editor()->hasFocus(); }, 5000)) << "box " << id;
+            ASSERT_TRUE(clickAt(counts->mapToGlobal(counts->Edit(id)->GetRect().center())));
+            ASSERT_TRUE(WaitFor([&] { return counts->LineEdit()->hasFocus(); }, 5000)) << "box " << id;
             ASSERT_TRUE(Xdotool({QStringLiteral("type"), QStringLiteral("2")}));
             ASSERT_TRUE(WaitFor([&] { return (id == 0 ? counts->rowsText() : counts->columnsText()) == "2"; }, 5000))
                 << "box " << id;
         }
-        ASSERT_TRUE(clickAt(counts->mapToGlobal(counts->button(QSplitPicWidget::kOkId)->GetRect().center())));
+        ASSERT_TRUE(clickAt(counts->mapToGlobal(counts->Button(QSplitPicWidget::kOkId)->GetRect().center())));
         ASSERT_TRUE(WaitFor([&] { return viewer->splitRows() == 2 && viewer->splitColumns() == 2; }, 5000));
         // The selection: most of the picture as drawn.
         const QRect over = viewer->drawnRect().adjusted(30, 30, -30, -30);

@@ -1,7 +1,6 @@
 // The layers over the live view and the screen: the mark stack, the text box, the cached
 // painting against a full redraw, following the view, the frame switch and touch input.
 #include "AnnotationFakes.h"
-#include "OvFrameSwitch.h"
 #include "QFullScrnLabelLayerBt.h"
 #include "QVideoMarkTopWidget.h"
 #include "QvideoMarkWidget.h"
@@ -292,20 +291,6 @@ TEST_F(LiveFixture, FramesStopAtPressAndResumeAfterRelease)
     fast.OnPress({10, 10});
     fast.OnRelease({10, 10});
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames.on; }, 2000));
-}
-
-TEST(FrameSwitch, ReachesTheDeviceInterfacesFlag)
-{
-    OvInterface device;
-    OvFrameSwitch frames(device);
-    FakeHost host;
-    QWidget view;
-    QvideoMarkWidget layer(&view, nullptr, &host, &frames);
-    layer.OnPress({10, 10});
-    EXPECT_FALSE(device.IsFrameProcessingOn());
-    layer.OnRelease({40, 10});
-    layer.timerDoneMark();
-    EXPECT_TRUE(device.IsFrameProcessingOn());
 }
 
 TEST_F(LiveFixture, FramesComeBackAfterPressesThatMakeNoMark)

@@ -98,11 +98,11 @@ int main(int argc, char **argv)
         panel->move((window.width() - panel->width()) / 2, (window.height() - panel->height()) / 2);
         const char *counts[] = {"2", "3"};
         for (int id = 0; id < 2; ++id) {
-            const QPoint at = panel->box(id)->GetRect().center();
+            const QPoint at = panel->Edit(id)->GetRect().center();
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), panel->mapToGlobal(QPointF(at)), Qt::LeftButton,
                               Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(panel, &press);
-            panel->editor()->setText(QString::fromLatin1(counts[id]));
+            panel->LineEdit()->setText(QString::fromLatin1(counts[id]));
         }
     }
     return app.exec();

@@ -1,7 +1,7 @@
 #pragma once
 // The small skinned panel with windowless text boxes and image buttons: the comparison
-// page's pane-count dialog and the timed multi-snapshot pop-up (digits only) and the
-// Wi-Fi program's name and password panel are built on it. Typing goes through one hidden
+// page's pane-count dialog, the timed multi-snapshot pop-up and the viewer's split panel
+// (digits only) and the Wi-Fi program's name and password panel are built on it. Typing goes through one hidden
 // line edit laid over the box being edited (masked for a masked box).
 #include "IBtEvent.h"
 #include "ITextEvent.h"
