@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quadrants.h"
 #include "FakeBrowserHost.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
@@ -95,14 +96,3 @@ protected:
     QFullSrcnImageView *viewer = nullptr;
 };
 
-// Four quadrants of different colours: turns and cell order show.
-inline QImage Quadrants(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB888);
-    QPainter p(&img);
-    p.fillRect(0, 0, w / 2, h / 2, QColor(255, 0, 0));
-    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(0, 255, 0));
-    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(0, 0, 255));
-    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(255, 255, 0));
-    return img;
-}

@@ -1,4 +1,5 @@
 // The viewer's still-image operations.
+#include "Quadrants.h"
 #include "StillImageEditor.h"
 
 #include "CamImageConvert.h"
@@ -13,18 +14,6 @@
 #include <functional>
 
 namespace {
-
-// Four quadrants of different colours: turns, crops and cell order show.
-QImage quadrants(int w = 40, int h = 30)
-{
-    QImage img(w, h, QImage::Format_RGB888);
-    QPainter p(&img);
-    p.fillRect(0, 0, w / 2, h / 2, QColor(255, 0, 0));
-    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(0, 255, 0));
-    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(0, 0, 255));
-    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(255, 255, 0));
-    return img;
-}
 
 QByteArray bytesOf(const QString &path)
 {
@@ -46,7 +35,7 @@ protected:
 
 TEST_F(StillImageEditorTest, OperationsKeepWorkingOnTheSameEditImage)
 {
-    const QString file = saved("a.png", quadrants());
+    const QString file = saved("a.png", Quadrants());
     QImage out;
     editor.RotateLeftStillImage(file, &out);
     EXPECT_EQ(out.size(), QSize(30, 40));
@@ -57,7 +46,7 @@ TEST_F(StillImageEditorTest, OperationsKeepWorkingOnTheSameEditImage)
     EXPECT_TRUE(editor.HasStillImage());
 
     // Another picture: the edit image starts again from that file.
-    const QString other = saved("b.png", quadrants(20, 10));
+    const QString other = saved("b.png", Quadrants(20, 10));
     editor.RotateRightStillImage(other, &out);
     EXPECT_EQ(out.size(), QSize(10, 20));
     EXPECT_EQ(out.pixel(9, 0), qRgb(255, 0, 0));
@@ -65,7 +54,7 @@ TEST_F(StillImageEditorTest, OperationsKeepWorkingOnTheSameEditImage)
 
 TEST_F(StillImageEditorTest, PutBackPictureIsEditedNotTheFile)
 {
-    const QString file = saved("a.png", quadrants());
+    const QString file = saved("a.png", Quadrants());
     QImage out;
     editor.SharpenStillImage(file, &out);
     QImage history(8, 6, QImage::Format_RGB888);
@@ -86,7 +75,7 @@ TEST_F(StillImageEditorTest, PutBackPictureIsEditedNotTheFile)
 
 TEST_F(StillImageEditorTest, EveryOperationGivesAResult)
 {
-    const QString file = saved("a.png", quadrants(64, 48));
+    const QString file = saved("a.png", Quadrants(64, 48));
     struct Case {
         const char *name;
         void (StillImageEditor::*op)(const QString &, QImage *);
@@ -127,7 +116,7 @@ TEST_F(StillImageEditorTest, UnloadableFileLeavesTheOutputAlone)
 // The edit image goes to the new name; the viewer's original keeps its bytes.
 TEST_F(StillImageEditorTest, SaveWritesTheNewPathOnly)
 {
-    const QString original = saved("orig.png", quadrants());
+    const QString original = saved("orig.png", Quadrants());
     const QByteArray originalBytes = bytesOf(original);
     const QString copy = dir.filePath("copy.jpg");
     EXPECT_EQ(editor.SaveStillImage(copy, original), -1); // no edit image yet
@@ -143,7 +132,7 @@ TEST_F(StillImageEditorTest, SaveWritesTheNewPathOnly)
 
 TEST_F(StillImageEditorTest, SaveImageRegionReportsTheSave)
 {
-    const QImage img = quadrants();
+    const QImage img = Quadrants();
     const QString tile = dir.filePath("tile.bmp");
     EXPECT_EQ(editor.SaveImageRegion(tile, img, QRectF(20.7, 0.2, 20.9, 15.5)), 0);
     const QImage back(tile);
@@ -158,7 +147,7 @@ TEST_F(StillImageEditorTest, SaveImageRegionReportsTheSave)
 
 TEST_F(StillImageEditorTest, ComposeStacksCellsInReadingOrder)
 {
-    const QImage img = quadrants();
+    const QImage img = Quadrants();
     const QString one = dir.filePath("one.png");
     ASSERT_EQ(editor.ComposeImageCells(one, img, QRectF(5, 5, 20, 12), 1, 1), 0);
     const QImage oneBack(one);
