@@ -18,10 +18,11 @@ RANKS = {
     'base': 2,
     'controls': 3,
     'camera': 4,
-    'views': 5, 'browser': 5,
+    'camera-windows': 5,
+    'views': 6, 'browser': 6,
     # The Wi-Fi program's parts implement what the pages declare, its window strategy among them.
-    'wifi': 6,
-    'app': 7,
+    'wifi': 7,
+    'app': 8,
 }
 # Only Lumaro_wifi links the Wi-Fi parts; the shared main window must build without them.
 PROGRAM_ONLY = {'wifi'}
