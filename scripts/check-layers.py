@@ -8,6 +8,7 @@ each other. A program's own library (PROGRAM_ONLY) is included by no other libra
 high: only its program sees it. A folder's main.cpp is a program, not part of its library,
 and is not checked.
 """
+import glob
 import os
 import re
 import sys
@@ -15,18 +16,31 @@ import sys
 RANKS = {
     'platform': 0, 'libs/ov': 0, 'libs/zelcor': 0, 'libs/kavix': 0,
     'libs/ovr': 1, 'libs/vidra': 1,
-    'base': 2,
-    'controls': 3,
-    'camera': 4,
-    'camera-windows': 5,
-    'views': 6, 'browser': 6,
+    'base-core': 2,
+    'base': 3,
+    'controls': 4,
+    'camera': 5,
+    'camera-windows': 6,
+    'views': 7, 'browser': 7,
     # The Wi-Fi program's parts implement what the pages declare, its window strategy among them.
-    'wifi': 7,
-    'app': 8,
+    'wifi': 8,
+    'app': 9,
 }
 # Only Lumaro_wifi links the Wi-Fi parts; the shared main window must build without them.
 PROGRAM_ONLY = {'wifi'}
+# Libraries that build without Qt Widgets (CMake checks their links, cmake/LumaroLinkCheck.cmake):
+# they include only each other's headers and the outside libraries', and no header of Qt Widgets.
+WIDGET_FREE = {'base-core', 'camera'}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>')
+
+
+def widget_headers():
+    """The names of Qt Widgets' headers, as <QWidget> or <QtWidgets/QWidget> name them."""
+    names = set()
+    for folder in glob.glob('/usr/include/*/qt6/QtWidgets') + glob.glob('/usr/include/qt6/QtWidgets'):
+        names.update(os.listdir(folder))
+    return names
 
 
 def sources(root, folder):
@@ -45,22 +59,33 @@ def main():
         for path in sources(root, folder):
             owners.setdefault(os.path.basename(path), set()).add(folder)
 
+    widgets = widget_headers()
     faults = []
     for folder in folders:
         for path in sources(root, folder):
             if os.path.basename(path) == 'main.cpp':
                 continue
+            rel = os.path.relpath(path, root)
             with open(path, encoding='utf-8', errors='replace') as f:
                 for number, line in enumerate(f, 1):
+                    system = SYSTEM_INCLUDE.match(line)
+                    if system and folder in WIDGET_FREE:
+                        header = system.group(1)
+                        if header.startswith('QtWidgets/') or header in widgets:
+                            faults.append(f'{rel}:{number}: includes <{header}> of Qt Widgets')
+                        continue
                     m = INCLUDE.match(line)
                     if not m:
                         continue
                     found = owners.get(os.path.basename(m.group(1)))
                     if not found or folder in found:
                         continue
+                    if folder in WIDGET_FREE and not any(o in WIDGET_FREE or o.startswith('libs/') for o in found):
+                        faults.append(f'{rel}:{number}: includes "{m.group(1)}" of {", ".join(sorted(found))}, '
+                                      'which links Qt Widgets')
+                        continue
                     if any(RANKS[o] < RANKS[folder] and o not in PROGRAM_ONLY for o in found):
                         continue
-                    rel = os.path.relpath(path, root)
                     faults.append(f'{rel}:{number}: includes "{m.group(1)}" of {", ".join(sorted(found))}')
     for fault in faults:
         print(fault)
