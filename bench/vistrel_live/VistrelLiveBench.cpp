@@ -16,10 +16,10 @@
 // both latencies carry the same constant part; the difference is what the library adds.
 // The whole run has a deadline; every wait on the server is bounded.
 
-#include "livesessionregistry.h"
-#include "presenter.h"
+#include "live/LiveSessionRegistry.h"
 #include "rtsptestserver.h"
 #include "vistrel.h"
+#include "window/Presenter.h"
 #include "xvfbserver.h"
 
 #include "../common/BenchDecode.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "h264clip.h"
-#include "h264videosink.h"
-#include "livesession.h"
+#include "live/H264VideoSink.h"
+#include "live/LiveSession.h"
 #include "messagelog.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
 // Live audio end to end: the loopback server's 440 Hz tone arrives in the audio tap.
-#include "livesessionregistry.h"
+#include "live/LiveSessionRegistry.h"
 #include "rtsptestserver.h"
 #include "vistrel.h"
 

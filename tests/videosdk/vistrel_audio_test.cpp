@@ -1,9 +1,9 @@
 // Live audio: µ-law expansion, the ring, and the sink's audio thread through the tap output.
 #include "TempDir.h"
-#include "audioout.h"
-#include "pcmaudiosink.h"
-#include "pcmringbuffer.h"
-#include "tapaudioout.h"
+#include "live/AudioOut.h"
+#include "live/PCMAudioSink.h"
+#include "live/PcmRingBuffer.h"
+#include "live/TapAudioOut.h"
 
 #include <gtest/gtest.h>
 

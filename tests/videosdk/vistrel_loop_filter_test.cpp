@@ -2,10 +2,10 @@
 // windows' pictures against the full decode shown the same way, and the full decode wherever more of
 // the picture is seen. A 1080p camera-like clip made by ffmpeg, fed to the sink as the session does.
 #include "fulldecode.h"
-#include "presenter.h"
 #include "sinkfixture.h"
 #include "tapwindow.h"
 #include "vistrel.h"
+#include "window/Presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Stops racing playback threads that end by themselves, and cleanup while playbacks run.
 #include "ExportFixture.h"
-#include "playbacklist.h"
+#include "playback/PlaybackList.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "FakePlaybackClock.h"
 #include "NumberedPictures.h"
 #include "PlaybackWindow.h"
-#include "RecordIndex.h"
-#include "RecordTime.h"
-#include "RecordWriter.h"
 #include "frametap.h"
-#include "playbackengine.h"
-#include "playbacklist.h"
+#include "playback/PlaybackEngine.h"
+#include "playback/PlaybackList.h"
+#include "store/RecordIndex.h"
+#include "store/RecordTime.h"
+#include "store/RecordWriter.h"
 
 extern "C" {
 #include <libavcodec/codec_id.h>

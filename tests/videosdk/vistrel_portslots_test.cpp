@@ -1,5 +1,5 @@
 // The command-port table of a process: 255 slots, never given back after a session started.
-#include "livesessionregistry.h"
+#include "live/LiveSessionRegistry.h"
 #include "vistrel.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Live sessions through the library's interface: the loading animation, the picture callback, still
 // pictures of a frozen stream and a stream of several slices per picture.
 #include "frametap.h"
-#include "livesessionregistry.h"
-#include "loadinganimation.h"
+#include "live/LiveSessionRegistry.h"
+#include "live/LoadingAnimation.h"
 #include "pumpthread.h"
 #include "rtsptestserver.h"
 #include "silentlistener.h"

@@ -1,12 +1,12 @@
 // Threads meeting in the library: Cleanup against sessions in every state, concurrent stops, and
 // cross-thread sends against windows and owner threads going away. Run under TSan and ASan.
-#include "hostwindowregistry.h"
-#include "livesessionregistry.h"
+#include "live/LiveSessionRegistry.h"
 #include "messagelog.h"
 #include "pumpthread.h"
 #include "rtsptestserver.h"
 #include "silentlistener.h"
 #include "vistrel.h"
+#include "window/HostWindowRegistry.h"
 
 #include <gtest/gtest.h>
 

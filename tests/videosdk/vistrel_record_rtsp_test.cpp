@@ -1,14 +1,14 @@
 // Live recording from the loopback RTSP server into an index made by vistrel-mkstore.
 #include "ChildProcess.h"
-#include "RecordStore.h"
-#include "RecordTime.h"
 #include "TempDir.h"
-#include "TestTime.h"
 #include "TestIndex.h"
-#include "livesessionregistry.h"
+#include "TestTime.h"
+#include "live/LiveSessionRegistry.h"
 #include "messagelog.h"
 #include "pumpthread.h"
 #include "rtsptestserver.h"
+#include "store/RecordStore.h"
+#include "store/RecordTime.h"
 #include "vistrel.h"
 
 #include <gtest/gtest.h>

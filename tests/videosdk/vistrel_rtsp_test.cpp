@@ -1,9 +1,9 @@
 // Live sessions against the loopback RTSP server of tools/.
-#include "livesessionregistry.h"
+#include "live/LiveSessionRegistry.h"
+#include "live/OpenRecordTest.h"
+#include "live/RtspClient.h"
 #include "messagelog.h"
-#include "openrecordtest.h"
 #include "pumpthread.h"
-#include "rtspclient.h"
 #include "rtsptestserver.h"
 #include "vistrel.h"
 

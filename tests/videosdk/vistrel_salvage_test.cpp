@@ -6,9 +6,9 @@
 #include "NodeFile.h"
 #include "NumberedPictures.h"
 #include "PlaybackWindow.h"
-#include "RecordTime.h"
 #include "frametap.h"
-#include "playbacklist.h"
+#include "playback/PlaybackList.h"
+#include "store/RecordTime.h"
 
 #include <gtest/gtest.h>
 

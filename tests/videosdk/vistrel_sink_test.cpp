@@ -1,12 +1,12 @@
 // The H.264 sink fed directly with Annex B data: assembly, decoding, presentation into virtual windows,
 // the picture callback and still pictures.
+#include "common/TraceSink.h"
 #include "frametap.h"
 #include "h264clip.h"
-#include "hostwindowregistry.h"
 #include "sinkfixture.h"
 #include "tapwindow.h"
-#include "tracesink.h"
 #include "vistrel.h"
+#include "window/HostWindowRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Building blocks of the library that need no session: scheduler, NAL splitting, the credential URL,
 // the host-window layer's SendMessage rules, and the presenter's half-size conversion.
-#include "h264videosink.h"
-#include "hostwindowregistry.h"
+#include "live/H264VideoSink.h"
+#include "live/RtspClient.h"
+#include "live/SessionScheduler.h"
 #include "messagelog.h"
 #include "pumpthread.h"
-#include "rtspclient.h"
-#include "sessionscheduler.h"
-#include "yuv420tobgra.h"
+#include "window/HostWindowRegistry.h"
+#include "window/Yuv420ToBgra.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Presentation into X11 windows under a private Xvfb: pictures read back with XGetImage, MIT-SHM and
 // plain puts, a window destroyed by its host while it is presented into, and a live stream in four
 // windows at once.
+#include "TestTime.h"
+#include "common/TraceSink.h"
 #include "frametap.h"
 #include "h264clip.h"
-#include "livesessionregistry.h"
-#include "presenter.h"
-#include "TestTime.h"
+#include "live/LiveSessionRegistry.h"
 #include "pumpthread.h"
 #include "rtsptestserver.h"
 #include "silentlistener.h"
 #include "sinkfixture.h"
-#include "tracesink.h"
 #include "vistrel.h"
+#include "window/Presenter.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
