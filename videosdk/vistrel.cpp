@@ -8,9 +8,9 @@
 #include "live/LiveSessionRegistry.h"
 #include "live/OpenRecordTest.h"
 #include "playback/PlaybackList.h"
+#include "store/RecordIndex.h"
 
 #include <cstring>
-#include "store/RecordIndex.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

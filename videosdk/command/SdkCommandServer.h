@@ -1,17 +1,11 @@
 #pragma once
 #include "command/SdkCommand.h"
+#include "command/SdkCommandHandler.h"
 #include "common/UniqueFd.h"
 
 #include <chrono>
 #include <poll.h>
 #include <vector>
-
-// Carries out one command on the session thread and gives its reply.
-class SdkCommandHandler {
-public:
-    virtual ~SdkCommandHandler() = default;
-    virtual int OnSdkCommand(const SdkCommand& block) = 0;
-};
 
 // The session side of the command channel. Listens on the loopback address only and takes only whole
 // blocks from loopback peers of the host's own account. Never waits: each Poll takes what has arrived,

@@ -1,10 +1,10 @@
 #include "live/RtspClient.h"
 
-#include "store/RecordIndex.h"
-#include "store/RecordWriter.h"
-
+#include "command/SdkCommandServer.h"
 #include "common/TraceSink.h"
 #include "live/PCMAudioSink.h"
+#include "store/RecordIndex.h"
+#include "store/RecordWriter.h"
 #include "window/HostWindowRegistry.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 #pragma once
-#include "command/SdkCommandServer.h"
+#include "command/SdkCommandHandler.h"
 #include "live/H264VideoSink.h"
 #include "live/LiveSession.h"
 #include "live/LoadingAnimation.h"
