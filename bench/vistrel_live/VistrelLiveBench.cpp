@@ -16,11 +16,11 @@
 // both latencies carry the same constant part; the difference is what the library adds.
 // The whole run has a deadline; every wait on the server is bounded.
 
+#include "RtspTestServer.h"
+#include "XvfbServer.h"
 #include "live/LiveSessionRegistry.h"
-#include "rtsptestserver.h"
 #include "vistrel.h"
 #include "window/Presenter.h"
-#include "xvfbserver.h"
 
 #include "../common/BenchDecode.h"
 #include "../common/BenchMeasure.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "MessageLog.h"
 #include "TempDir.h"
 #include "TestIndex.h"
-#include "messagelog.h"
 #include "store/RecordStore.h"
 #include "vistrel.h"
 

@@ -1,7 +1,7 @@
 // Export start, stop and Cleanup racing the export thread (run under ThreadSanitizer and AddressSanitizer).
 #include "ExportFixture.h"
+#include "PumpThread.h"
 #include "TestTime.h"
-#include "pumpthread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "h264clip.h"
+#include "H264Clip.h"
 
 #include "ChildProcess.h"
 #include "TempDir.h"

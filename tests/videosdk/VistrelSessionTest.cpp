@@ -1,12 +1,12 @@
 // Live sessions without a camera: a listener that never answers keeps a session connecting, which is
 // enough for the library frame, the command channel and stopping.
 #include "ChildProcess.h"
+#include "MessageLog.h"
+#include "PumpThread.h"
+#include "SilentListener.h"
 #include "TempDir.h"
 #include "command/SdkCommand.h"
 #include "live/LiveSessionRegistry.h"
-#include "messagelog.h"
-#include "pumpthread.h"
-#include "silentlistener.h"
 #include "vistrel.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Deblocking is left out while every window shows the picture at a quarter of its area or less: the
 // windows' pictures against the full decode shown the same way, and the full decode wherever more of
 // the picture is seen. A 1080p camera-like clip made by ffmpeg, fed to the sink as the session does.
-#include "fulldecode.h"
-#include "sinkfixture.h"
-#include "tapwindow.h"
+#include "FullDecode.h"
+#include "SinkFixture.h"
+#include "TapWindow.h"
 #include "vistrel.h"
 #include "window/Presenter.h"
 

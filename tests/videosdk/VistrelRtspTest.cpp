@@ -1,10 +1,10 @@
 // Live sessions against the loopback RTSP server of tools/.
+#include "MessageLog.h"
+#include "PumpThread.h"
+#include "RtspTestServer.h"
 #include "live/LiveSessionRegistry.h"
 #include "live/OpenRecordTest.h"
 #include "live/RtspClient.h"
-#include "messagelog.h"
-#include "pumpthread.h"
-#include "rtsptestserver.h"
 #include "vistrel.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Threads meeting in the library: Cleanup against sessions in every state, concurrent stops, and
 // cross-thread sends against windows and owner threads going away. Run under TSan and ASan.
+#include "MessageLog.h"
+#include "PumpThread.h"
+#include "RtspTestServer.h"
+#include "SilentListener.h"
 #include "live/LiveSessionRegistry.h"
-#include "messagelog.h"
-#include "pumpthread.h"
-#include "rtsptestserver.h"
-#include "silentlistener.h"
 #include "vistrel.h"
 #include "window/HostWindowRegistry.h"
 

@@ -1,10 +1,10 @@
 // Building blocks of the library that need no session: scheduler, NAL splitting, the credential URL,
 // the host-window layer's SendMessage rules, and the presenter's half-size conversion.
+#include "MessageLog.h"
+#include "PumpThread.h"
 #include "live/H264VideoSink.h"
 #include "live/RtspClient.h"
 #include "live/SessionScheduler.h"
-#include "messagelog.h"
-#include "pumpthread.h"
 #include "window/HostWindowRegistry.h"
 #include "window/Yuv420ToBgra.h"
 

@@ -1,6 +1,6 @@
 // Live audio end to end: the loopback server's 440 Hz tone arrives in the audio tap.
+#include "RtspTestServer.h"
 #include "live/LiveSessionRegistry.h"
-#include "rtsptestserver.h"
 #include "vistrel.h"
 
 #include <gtest/gtest.h>

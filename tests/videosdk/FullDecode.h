@@ -1,5 +1,5 @@
 #pragma once
-#include "h264clip.h"
+#include "H264Clip.h"
 
 #include <cstring>
 #include <deque>

@@ -1,8 +1,8 @@
 #pragma once
-#include "h264clip.h"
+#include "H264Clip.h"
+#include "MessageLog.h"
 #include "live/H264VideoSink.h"
 #include "live/LiveSession.h"
-#include "messagelog.h"
 
 #include <memory>
 #include <mutex>

@@ -1,10 +1,10 @@
 // The H.264 sink fed directly with Annex B data: assembly, decoding, presentation into virtual windows,
 // the picture callback and still pictures.
+#include "FrameTap.h"
+#include "H264Clip.h"
+#include "SinkFixture.h"
+#include "TapWindow.h"
 #include "common/TraceSink.h"
-#include "frametap.h"
-#include "h264clip.h"
-#include "sinkfixture.h"
-#include "tapwindow.h"
 #include "vistrel.h"
 #include "window/HostWindowRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "xvfbserver.h"
+#include "XvfbServer.h"
 
 #include <chrono>
 #include <csignal>

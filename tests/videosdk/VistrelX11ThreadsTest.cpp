@@ -1,8 +1,8 @@
 // Presenting threads on connections of their own under a private Xvfb, while other threads open and
 // close theirs: the X extension library's per-process display lists must survive it.
+#include "XvfbServer.h"
 #include "vistrel.h"
 #include "window/Presenter.h"
-#include "xvfbserver.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // then playback shows and export writes (read back with ffprobe) at least every frame before the damage.
 #include "ExportFixture.h"
 #include "FakePlaybackClock.h"
+#include "FrameTap.h"
 #include "NodeFile.h"
 #include "NumberedPictures.h"
 #include "PlaybackWindow.h"
-#include "frametap.h"
 #include "playback/PlaybackList.h"
 #include "store/RecordTime.h"
 

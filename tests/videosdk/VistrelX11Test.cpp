@@ -1,18 +1,18 @@
 // Presentation into X11 windows under a private Xvfb: pictures read back with XGetImage, MIT-SHM and
 // plain puts, a window destroyed by its host while it is presented into, and a live stream in four
 // windows at once.
+#include "FrameTap.h"
+#include "H264Clip.h"
+#include "PumpThread.h"
+#include "RtspTestServer.h"
+#include "SilentListener.h"
+#include "SinkFixture.h"
 #include "TestTime.h"
+#include "XvfbServer.h"
 #include "common/TraceSink.h"
-#include "frametap.h"
-#include "h264clip.h"
 #include "live/LiveSessionRegistry.h"
-#include "pumpthread.h"
-#include "rtsptestserver.h"
-#include "silentlistener.h"
-#include "sinkfixture.h"
 #include "vistrel.h"
 #include "window/Presenter.h"
-#include "xvfbserver.h"
 
 #include <gtest/gtest.h>
 

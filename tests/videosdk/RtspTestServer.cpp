@@ -1,4 +1,4 @@
-#include "rtsptestserver.h"
+#include "RtspTestServer.h"
 
 #include <chrono>
 #include <csignal>

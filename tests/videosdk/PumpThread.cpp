@@ -1,4 +1,4 @@
-#include "pumpthread.h"
+#include "PumpThread.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
-#include "frametap.h"
-#include "messagelog.h"
+#include "FrameTap.h"
+#include "MessageLog.h"
 #include "vistrel.h"
 
 // A virtual window on the calling thread with its frame tap (keeping the last `keep` frames).

@@ -1,9 +1,9 @@
 // The H.264 sink under the sanitizers: damaged streams, and the host changing its callback or its
 // window's size while pictures are delivered.
-#include "fulldecode.h"
-#include "h264clip.h"
-#include "sinkfixture.h"
-#include "tapwindow.h"
+#include "FullDecode.h"
+#include "H264Clip.h"
+#include "SinkFixture.h"
+#include "TapWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Live sessions through the library's interface: the loading animation, the picture callback, still
 // pictures of a frozen stream and a stream of several slices per picture.
-#include "frametap.h"
+#include "FrameTap.h"
+#include "PumpThread.h"
+#include "RtspTestServer.h"
+#include "SilentListener.h"
 #include "live/LiveSessionRegistry.h"
 #include "live/LoadingAnimation.h"
-#include "pumpthread.h"
-#include "rtsptestserver.h"
-#include "silentlistener.h"
 #include "vistrel.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "messagelog.h"
+#include "MessageLog.h"
 #include "vistrel.h"
 
 #include <atomic>
