@@ -338,10 +338,11 @@ private:
 
     std::unique_ptr<DeviceLink> m_link;
     DeviceLink::Capabilities m_caps;
-    // The link's roles besides frames, each null when the link lacks it.
-    UsbCamera *m_usb = nullptr;
-    UsbCameraControls *m_controls = nullptr;
-    CameraCommands *m_commands = nullptr;
+    // The link's roles besides frames, each null when the link lacks it; fixed at construction,
+    // so frame threads read them without a lock.
+    UsbCamera *const m_usb = nullptr;
+    UsbCameraControls *const m_controls = nullptr;
+    CameraCommands *const m_commands = nullptr;
     QSize m_recordSize;
     // ---- recording of the main and assistant cameras (GUI thread) ----
 public:

@@ -72,6 +72,7 @@ void OvInterface::ProcessFrame(CamImageHolder frame, int n, const QString &model
 void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId)
 {
     ovWriteInfo(OV_LOG_LEVEL_DEBUG, "VideoFrame");
+    // A camera with picture controls focuses once its preview runs.
     if (n == 1 && m_controls) {
         // By name, so no functor object is shared with the GUI thread; the event is made
         // under the lock the slot takes before Qt frees it there.
