@@ -226,8 +226,9 @@ void DemoScene::addNoise(const uint8_t *src, uint8_t *dst, size_t n, size_t step
     // A fixed table of small values, read from a new place every frame and
     // twice as long as one block so each block reads it without wrapping.
     constexpr size_t kBlock = 4096;
-    static const std::vector<int8_t> noise = [] {
-        std::vector<int8_t> t(2 * kBlock);
+    // A constant: the encoders use it until their threads stop at program end.
+    static constexpr std::array<int8_t, 2 * kBlock> noise = [] {
+        std::array<int8_t, 2 * kBlock> t{};
         uint32_t r = 12345;
         for (size_t i = 0; i < kBlock; ++i) {
             r = r * 1664525u + 1013904223u;
