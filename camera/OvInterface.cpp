@@ -11,8 +11,6 @@ namespace {
 // Atomic: camera threads reach the interface through it.
 std::atomic<OvInterface *> ovInterface{nullptr};
 
-// How long detaching waits for callbacks still using the host.
-constexpr auto kDetachBound = std::chrono::seconds(10);
 constexpr auto kDelayedCaptureWait = std::chrono::milliseconds(1000);
 } // namespace
 
@@ -104,7 +102,6 @@ void OvInterface::Shutdown()
     m_devices.clear();
     ovDeinitDevs();
     m_prevFrame.reset();
-    m_syncClone.reset();
 }
 
 void OvInterface::WakeDelayedCapture(bool finally)
@@ -129,10 +126,7 @@ void OvInterface::StopAllPreviews()
 
 void OvInterface::AttachHost(OvHost *host)
 {
-    {
-        std::lock_guard lock(m_hostMutex);
-        m_host = host;
-    }
+    m_hostPort.Attach(host);
     // The recognizer for the chosen languages loads now, so the first recognition need not wait.
     if (host)
         ovrSetOcrLanguage(host->ocrLanguageMask());
@@ -140,10 +134,7 @@ void OvInterface::AttachHost(OvHost *host)
 
 void OvInterface::DetachHost()
 {
-    std::unique_lock lock(m_hostMutex);
-    m_host = nullptr;
-    if (!m_hostIdle.wait_for(lock, kDetachBound, [this] { return m_hostUsers == 0; }))
-        ovWriteInfo(2, "host detached while %d callbacks still used it", m_hostUsers);
+    m_hostPort.Detach();
 }
 
 int OvInterface::GetDeviceCount() const
@@ -333,7 +324,7 @@ void OvInterface::SetOutputType(int t)
 {
     m_outputType.store(t);
     {
-        HostUse host(*this);
+        HostUse host(m_hostPort);
         if (host)
             host->SetVideoOutPicField(t);
     }
@@ -347,7 +338,7 @@ int OvInterface::GetOutputType()
 {
     if (m_outputType.load() == 0) {
         m_outputType.store(2);
-        HostUse host(*this);
+        HostUse host(m_hostPort);
         if (host)
             host->SetVideoOutPicField(2);
     }
@@ -385,7 +376,7 @@ bool OvInterface::SetResolution(int index)
         return false;
     }
     m_sizeIndex.store(index);
-    HostUse host(*this);
+    HostUse host(m_hostPort);
     if (host)
         host->SetVideoSizeField(index);
     return true;
@@ -401,7 +392,7 @@ void OvInterface::HandDeteDev(int idx)
     const std::unique_ptr<QCamaraDevice> entry(m_devices.takeAt(pos));
     const QString model = entry->GetModelId();
     const bool wasMain = entry->GetHandle() != 0 && entry->GetHandle() == GetMainDevice();
-    HostUse host(*this);
+    HostUse host(m_hostPort);
     if (wasMain) {
         m_usb->SetDevice(0);
         InvalidateResolutionCount();
@@ -433,7 +424,7 @@ void OvInterface::HandAddDev(int idx)
         if (m_missing[i].modelId.compare(model, Qt::CaseInsensitive) == 0 && (found < 0 || m_missing[i].wasMain))
             found = i;
     m_devices.append(entry);
-    HostUse host(*this);
+    HostUse host(m_hostPort);
     if (found >= 0 && m_missing[found].wasMain && !m_link->HasCamera()) {
         SetMainCamera(int(m_devices.size()) - 1);
         QueryResolutionCount();
@@ -533,7 +524,7 @@ void OvInterface::DelayedCaptureCallback()
                                     [ov, generation] { return ov->m_stopping || ov->m_stopGeneration != generation; }))
             return; // the preview is stopping: no capture
     }
-    HostUse host(*ov);
+    HostUse host(ov->m_hostPort);
     if (!host)
         return;
     const OvHost::CaptureValues v = host->LiveCaptureValues();
@@ -569,7 +560,7 @@ void OvInterface::OnDeviceButton(int button)
     }
     if (command == 0)
         return;
-    HostUse host(*this);
+    HostUse host(m_hostPort);
     if (host)
         host->PostBtClick(command);
 }

@@ -3,9 +3,11 @@
 #include "AutoScanCounter.h"
 #include "CameraCommands.h"
 #include "CaptureOutcome.h"
+#include "CaptureQueue.h"
 #include "OcrSaveOutcome.h"
 #include "CamImageHolder.h"
 #include "DeviceLink.h"
+#include "HostPort.h"
 #include "OvHost.h"
 #include "QCamaraDevice.h"
 #include "UsbDeviceLink.h"
@@ -127,7 +129,7 @@ public:
 
     // Captures. Snapshots asked for between two frames wait in order, this many at most.
     // Without a picture a snapshot is refused at once (CaptureRefused).
-    static constexpr int kPendingCaptureLimit = 16;
+    static constexpr int kPendingCaptureLimit = CaptureQueue::kLimit;
     void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle);
     // The link's picture is gone: captures still waiting for a frame are dropped
     // (CaptureRefused), so none is served by the picture that comes back later.
@@ -219,21 +221,11 @@ private slots:
 
 private:
     void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId);
-    struct CaptureRequest {
-        QString path;
-        bool crop = false;
-        QRect rect;
-        bool deskew = false;
-        int rotation = 0;
-    };
     // A missing camera waiting to come back.
     struct MissingCamera {
         QString modelId;
         bool wasMain = false;
     };
-    // Counts a callback's use of the host; the host stays attached while one is held.
-    class HostUse;
-
     static void OcrProgressCallback(int type, int value, void *user);
     int OutputTypeForStart() const;
     int StartMainPreview(int sizeIndex, int outputType);
@@ -253,33 +245,17 @@ private:
     // on image, which stays the caller's.
     void StartRecognition(CamImage image, bool crop, QRect rect);
     void RunAutoScan(CamImage frame, CamImage work);
-    CaptureRequest CaptureValuesRequest();
     void StopAllPreviews();
     // Ends a running delayed capture's wait: the preview it belongs to is stopping.
     void WakeDelayedCapture(bool finally = false);
 
-    // Threads: m_hostMutex and m_requestMutex come first on the frame route and are let go
-    // before a frame is routed (docs/threads.md).
-    // The host and its users.
-    OvHost *m_host = nullptr;
-    int m_hostUsers = 0;
-    mutable std::mutex m_hostMutex;
-    std::condition_variable m_hostIdle;
+    // Threads: the parts below keep their own locks (docs/threads.md).
+    HostPort m_hostPort;
 
-    // Requests from the GUI and library threads; their data is guarded by m_requestMutex
-    // and published before the flag.
+    CaptureQueue m_captures;
+    // The recognition asked for; its data is guarded by m_requestMutex and published before the flag.
     mutable std::mutex m_requestMutex;
-    // One synchronous capture at a time.
-    std::mutex m_captureToFileMutex;
-    std::condition_variable m_cloneReady;
-    std::atomic<bool> m_pendingSnapshot{false};
-    std::atomic<bool> m_cloneRequest{false};
     std::atomic<bool> m_frameOcrRequest{false};
-    std::deque<CaptureRequest> m_pendingRequests; // in order, at most kPendingCaptureLimit
-    CaptureRequest m_syncRequest;
-    CamImageHolder m_syncClone;
-    bool m_syncFilled = false;
-    bool m_syncDropped = false; // the picture went while a synchronous capture waited
     bool m_ocrCrop = false;
     QRect m_ocrRect;
     QString m_ocrPath;
@@ -321,7 +297,6 @@ private:
     int m_mainListIndex = -1;
     QList<QCamaraDevice *> m_devices;
     int m_prevCount = 5;
-    QReadWriteLock m_lock;
     std::atomic<int> m_devRemoved{0};
     QList<MissingCamera> m_missing;
     int m_deviceCount = 0;

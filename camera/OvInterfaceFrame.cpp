@@ -97,26 +97,11 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
     // which the auto scan below only reads.
     const CamImage rows = work.get();
     QImage shown;
-    HostUse host(*this);
-    if (m_pendingSnapshot.load()) {
-        // Every request filed before this frame is served by it, in order.
-        std::deque<CaptureRequest> due;
-        {
-            std::lock_guard lock(m_requestMutex);
-            m_pendingSnapshot.store(false);
-            due.swap(m_pendingRequests);
-        }
-        for (const CaptureRequest &request : due)
-            SavePendingCapture(ovCloneImage(work.get()), request);
-    }
-    if (m_cloneRequest.load()) {
-        std::lock_guard lock(m_requestMutex);
-        if (m_cloneRequest.exchange(false)) {
-            m_syncClone.reset(ovCloneImage(work.get()));
-            m_syncFilled = true;
-            m_cloneReady.notify_all();
-        }
-    }
+    HostUse host(m_hostPort);
+    // Every request filed before this frame is served by it, in order.
+    for (const CaptureRequest &request : m_captures.TakeDue())
+        SavePendingCapture(ovCloneImage(work.get()), request);
+    m_captures.ServeClone(work.get());
     if (m_frameOcrRequest.exchange(false))
         RecognizeFrame(ovCloneImage(work.get()));
     if (m_pushRecording.load())
@@ -143,7 +128,7 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
 void OvInterface::RunAutoScan(CamImage frame, CamImage work)
 {
     if (m_prevFrame && m_scanCounter.Feed(ovCompareImage(frame, m_prevFrame.get()))) {
-        HostUse host(*this);
+        HostUse host(m_hostPort);
         if (host) {
             // Served here and now, so the capture is saved once.
             const OvHost::CaptureValues v = host->LiveCaptureValues();
@@ -156,39 +141,22 @@ void OvInterface::RunAutoScan(CamImage frame, CamImage work)
 
 void OvInterface::RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
 {
-    bool live = false;
-    {
-        // Checked under the lock DropWaitingCaptures takes, so no request slips past a loss.
-        std::lock_guard lock(m_requestMutex);
-        live = m_link->IsLive() && !IsDeviceRemoved();
-        if (live && m_pendingRequests.size() < size_t(kPendingCaptureLimit)) {
-            m_pendingRequests.push_back({path, crop, rect, deskew, -angle});
-            m_pendingSnapshot.store(true);
-            return;
-        }
-    }
-    if (!live) {
+    switch (m_captures.File({path, crop, rect, deskew, -angle}, [this] { return m_link->IsLive() && !IsDeviceRemoved(); })) {
+    case CaptureQueue::Filed::Queued:
+        break;
+    case CaptureQueue::Filed::NoPicture:
         ovWriteInfo(2, "no picture for a capture: %s not saved", pathBytes(path).constData());
         emit CaptureRefused();
-        return;
+        break;
+    case CaptureQueue::Filed::Full:
+        ovWriteInfo(2, "capture queue full: %s not saved", pathBytes(path).constData());
+        break;
     }
-    ovWriteInfo(2, "capture queue full: %s not saved", pathBytes(path).constData());
 }
 
 void OvInterface::DropWaitingCaptures()
 {
-    bool dropped = false;
-    {
-        std::lock_guard lock(m_requestMutex);
-        dropped = !m_pendingRequests.empty();
-        m_pendingRequests.clear();
-        m_pendingSnapshot.store(false);
-        if (m_cloneRequest.exchange(false)) {
-            m_syncDropped = true;
-            m_cloneReady.notify_all();
-        }
-    }
-    if (dropped) {
+    if (m_captures.DropWaiting()) {
         ovWriteInfo(2, "the picture went: waiting captures dropped");
         emit CaptureRefused();
     }
@@ -225,7 +193,7 @@ void OvInterface::SavePendingCapture(CamImage cloneImage, const CaptureRequest &
     const QByteArray path = pathBytes(request.path);
     int r = -1;
     {
-        HostUse host(*this);
+        HostUse host(m_hostPort);
         std::unique_ptr<QWriteLocker> locker;
         if (host)
             locker = std::make_unique<QWriteLocker>(&host->captureLock());
@@ -251,35 +219,22 @@ CaptureOutcome OvInterface::CaptureToFile(const QString &path, bool crop, QRect 
         ovWriteInfo(2, "capture without a file name not made");
         return CaptureOutcome::NotSaved;
     }
-    std::lock_guard serial(m_captureToFileMutex);
+    const auto turn = m_captures.SyncTurn();
     CamImageHolder clone;
-    CaptureRequest request{path, crop, rect, deskew, -angle};
-    {
-        std::unique_lock lock(m_requestMutex);
-        if (!m_link->IsLive())
-            return CaptureOutcome::NoPicture; // went while this capture waited its turn
-        m_syncClone.reset();
-        m_syncFilled = false;
-        m_syncDropped = false;
-        m_cloneRequest.store(true);
-        if (!m_cloneReady.wait_for(lock, kCaptureToFileBound, [this] { return m_syncFilled || m_syncDropped; })
-            || !m_syncFilled) {
-            m_cloneRequest.store(false); // withdrawn under the lock the frame thread serves it under
-            ovWriteInfo(2, "no frame for a capture: %s not saved", pathBytes(path).constData());
-            return CaptureOutcome::NoPicture;
-        }
-        m_syncFilled = false;
-        clone.reset(m_syncClone.release());
+    // A link that went while this capture waited its turn has no frame either.
+    switch (m_captures.WaitForClone(kCaptureToFileBound, [this] { return m_link->IsLive(); }, &clone)) {
+    case CaptureQueue::CloneWait::NotLive:
+        return CaptureOutcome::NoPicture;
+    case CaptureQueue::CloneWait::NoFrame:
+        ovWriteInfo(2, "no frame for a capture: %s not saved", pathBytes(path).constData());
+        return CaptureOutcome::NoPicture;
+    case CaptureQueue::CloneWait::Served:
+        break;
     }
     if (!clone)
         return CaptureOutcome::NoPicture;
-    int r = -1;
-    {
-        QReadLocker locker(&m_lock);
-        ShapeCapture(clone.get(), request, m_caps.deskewOnly);
-        r = ovSaveImage(clone.get(), pathBytes(path).constData(), 0);
-    }
-    if (r != 0) {
+    ShapeCapture(clone.get(), {path, crop, rect, deskew, -angle}, m_caps.deskewOnly);
+    if (ovSaveImage(clone.get(), pathBytes(path).constData(), 0) != 0) {
         ovWriteInfo(2, "capture not saved: %s", pathBytes(path).constData());
         return CaptureOutcome::NotSaved;
     }
@@ -346,7 +301,7 @@ void OvInterface::StartRecognition(CamImage image, bool crop, QRect rect)
 {
     int mask = 0;
     {
-        HostUse host(*this);
+        HostUse host(m_hostPort);
         if (host)
             mask = host->ocrLanguageMask();
     }
@@ -406,7 +361,7 @@ OcrSaveOutcome OvInterface::SaveOcrResult()
 void OvInterface::ProcessAssistFrame(CamDevice device, CamImage frame)
 {
     const QString model = UsbDeviceLink::PidOf(UsbDeviceLink::DisplayNameOf(device));
-    HostUse host(*this);
+    HostUse host(m_hostPort);
     if (!host)
         return;
     float angle = 0;

@@ -14,7 +14,7 @@ ROOT = Path(__file__).resolve().parent.parent
 ROUTE = [
     "base/CamImageConvert.cpp", "base/FrameSlot.h", "base/RouteLock.h", "base/PictureNamer.h",
     "camera/OvInterface.h", "camera/OvInterfaceFrame.cpp", "camera/QAssisDevWidget.h",
-    "camera/AssistSnapshotRequest.h",
+    "camera/AssistSnapshotRequest.h", "camera/HostPort.h", "camera/CaptureQueue.h",
     "views/FrameRouter.h", "views/QVideoShowWidget.h", "views/QSnapWidget.h", "views/QVisualizer.h",
     "views/QConstrastSigWidget.h",
     "app/Quorvel.h", "app/WindowValues.h",
