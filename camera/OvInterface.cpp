@@ -26,6 +26,9 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     , m_usb(dynamic_cast<UsbDeviceLink *>(m_link.get()))
 {
     ovInterface.store(this);
+    // Direct: the recognizer reports on its own thread, and receivers choose how they hear it.
+    connect(&m_recognizer, &Recognizer::Finished, this, &OvInterface::OnSaveOcrFished, Qt::DirectConnection);
+    connect(&m_recognizer, &Recognizer::PercentChanged, this, &OvInterface::SetOcrValueTimer, Qt::DirectConnection);
 
     if (!m_caps.usbDevices) {
         // No devices, no buttons, no presets: frames and commands come from the link.
@@ -86,7 +89,7 @@ void OvInterface::Shutdown()
     // previews (the delayed capture's wait ends at once), then the host, then the devices,
     // then the library; no callback runs after ovDeinitDevs.
     FinishRecordings();
-    WakeDelayedCapture(true);
+    m_delayedCaptureStop.Stop(true);
     m_link->Close();
     ovrDeinitOcr();
     ovrDeinitBarcode();
@@ -102,17 +105,6 @@ void OvInterface::Shutdown()
     m_devices.clear();
     ovDeinitDevs();
     m_prevFrame.reset();
-}
-
-void OvInterface::WakeDelayedCapture(bool finally)
-{
-    {
-        std::lock_guard lock(m_stopMutex);
-        ++m_stopGeneration;
-        if (finally)
-            m_stopping = true;
-    }
-    m_stopWake.notify_all();
 }
 
 void OvInterface::StopAllPreviews()
@@ -172,10 +164,7 @@ QString OvInterface::GetDevFriendlyName()
 {
     if (IsDeviceRemoved())
         return {};
-    std::lock_guard lock(m_infoMutex);
-    if (m_friendlyName.isEmpty())
-        m_friendlyName = m_link->FriendlyName();
-    return m_friendlyName;
+    return m_names.FriendlyName([this] { return m_link->FriendlyName(); });
 }
 
 QString OvInterface::GetDevDisplayName() const
@@ -203,11 +192,7 @@ void OvInterface::SetMainCamera(int listIndex)
 
 void OvInterface::RefreshMainCameraInfo()
 {
-    {
-        std::lock_guard lock(m_infoMutex);
-        m_friendlyName = m_link->FriendlyName();
-        m_modelId.clear();
-    }
+    m_names.Reset(m_link->FriendlyName());
     m_portrait.store(false);
     InvalidateResolutionCount();
     GetModelPid();
@@ -252,12 +237,12 @@ int OvInterface::StartPreviewSize1(int sizeIndex)
 int OvInterface::StopPreview()
 {
     if (!m_caps.usbDevices) {
-        WakeDelayedCapture();
+        m_delayedCaptureStop.Stop();
         return m_link->StopPreview();
     }
     if (!m_link->HasCamera())
         return -3;
-    WakeDelayedCapture();
+    m_delayedCaptureStop.Stop();
     return m_link->StopPreview();
 }
 
@@ -367,7 +352,7 @@ bool OvInterface::SetResolution(int index)
         return false;
     const int type = OutputTypeForStart();
     const int previous = m_sizeIndex.load();
-    WakeDelayedCapture();
+    m_delayedCaptureStop.Stop();
     m_link->StopPreview();
     ReopenDevice();
     if (StartMainPreview(index, type) != 0) {
@@ -517,13 +502,8 @@ void OvInterface::DelayedCaptureCallback()
     OvInterface *ov = GetOvInterface();
     if (!ov)
         return;
-    {
-        std::unique_lock lock(ov->m_stopMutex);
-        const unsigned generation = ov->m_stopGeneration;
-        if (ov->m_stopWake.wait_for(lock, kDelayedCaptureWait,
-                                    [ov, generation] { return ov->m_stopping || ov->m_stopGeneration != generation; }))
-            return; // the preview is stopping: no capture
-    }
+    if (ov->m_delayedCaptureStop.WaitUnlessStopped(kDelayedCaptureWait))
+        return; // the preview is stopping: no capture
     HostUse host(ov->m_hostPort);
     if (!host)
         return;
@@ -539,11 +519,7 @@ void OvInterface::DeviceButtonCallback(int button)
 
 void OvInterface::OnDeviceButton(int button)
 {
-    QString model;
-    {
-        std::lock_guard lock(m_infoMutex);
-        model = m_modelId;
-    }
+    const QString model = m_names.ModelId();
     int command = 0;
     if (model.compare(QLatin1String("10a4"), Qt::CaseInsensitive) == 0) {
         switch (button) {

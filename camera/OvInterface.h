@@ -3,8 +3,9 @@
 #include "AutoScanCounter.h"
 #include "CameraCommands.h"
 #include "CaptureOutcome.h"
+#include "CameraNames.h"
 #include "CaptureQueue.h"
-#include "OcrSaveOutcome.h"
+#include "DocumentCorners.h"
 #include "CamImageHolder.h"
 #include "DeviceLink.h"
 #include "HostPort.h"
@@ -14,6 +15,8 @@
 #include "IRecordContext.h"
 #include "QAboutDialog.h"
 #include "RecordHandle.h"
+#include "PreviewStop.h"
+#include "Recognizer.h"
 #include "ov.h"
 
 #include <QImage>
@@ -139,17 +142,20 @@ public:
     void SetCornerDetection(bool on) { m_cornerDetection.store(on); }
     bool IsCornerDetectionOn() const { return m_cornerDetection.load(); }
     // The last frame's document corners, all four from one frame.
-    std::array<QPoint, 4> GetDocumentCorners() const;
+    std::array<QPoint, 4> GetDocumentCorners() const { return m_corners.Get(); }
 
     // OCR.
-    void RecognizeFile(const QString &outPath, const QString &imagePath, bool crop, QRect rect);
-    void HandleOcrProgress(int type, int value);
+    void RecognizeFile(const QString &outPath, const QString &imagePath, bool crop, QRect rect)
+    {
+        m_recognizer.Recognize(outPath, imagePath, crop, rect);
+    }
+    void HandleOcrProgress(int type, int value) { m_recognizer.Progress(type, value); }
     // Writes the last recognition to the output path.
-    OcrSaveOutcome SaveOcrResult();
-    int GetOcrDialogShown() const { return m_ocrDialogShown.load(); }
-    void SetOcrDialogShown(int shown) { m_ocrDialogShown.store(shown); }
-    QString GetOcrOutputPath() const;
-    bool IsOcrRunning() const { return m_ocrRunning.load(); }
+    OcrSaveOutcome SaveOcrResult() { return m_recognizer.SaveResult(); }
+    int GetOcrDialogShown() const { return m_recognizer.DialogShown(); }
+    void SetOcrDialogShown(int shown) { m_recognizer.SetDialogShown(shown); }
+    QString GetOcrOutputPath() const { return m_recognizer.OutputPath(); }
+    bool IsOcrRunning() const { return m_recognizer.IsRunning(); }
 
     // Models, presets and camera properties.
     QString GetModelPid();
@@ -240,45 +246,22 @@ private:
     bool CaptureCameraPresent() const { return !m_caps.usbDevices || m_link->HasCamera(); }
     void SavePendingCapture(CamImage clone, const CaptureRequest &request);
     void DetectDocumentCorners(CamImage clone);
-    void RecognizeFrame(CamImage clone);
-    // With the recognition claimed (m_ocrRunning): sets the host's languages and starts the run
-    // on image, which stays the caller's.
-    void StartRecognition(CamImage image, bool crop, QRect rect);
     void RunAutoScan(CamImage frame, CamImage work);
     void StopAllPreviews();
-    // Ends a running delayed capture's wait: the preview it belongs to is stopping.
-    void WakeDelayedCapture(bool finally = false);
 
     // Threads: the parts below keep their own locks (docs/threads.md).
     HostPort m_hostPort;
 
     CaptureQueue m_captures;
-    // The recognition asked for; its data is guarded by m_requestMutex and published before the flag.
-    mutable std::mutex m_requestMutex;
-    std::atomic<bool> m_frameOcrRequest{false};
-    bool m_ocrCrop = false;
-    QRect m_ocrRect;
-    QString m_ocrPath;
-    std::atomic<bool> m_ocrRunning{false};
-    std::atomic<int> m_ocrDialogShown{0};
-    std::atomic<int> m_lastOcrPercent{0};
-
-    // The delayed capture's wait ends early when the facade stops.
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopWake;
-    bool m_stopping = false;
+    Recognizer m_recognizer{m_hostPort, &OvInterface::OcrProgressCallback};
+    // Ended early when a preview stops.
+    PreviewStop m_delayedCaptureStop;
     bool m_shutDown = false;
-    unsigned m_stopGeneration = 0; // counts preview stops
-
-    // Names of the main camera; read on library threads too.
-    mutable std::mutex m_infoMutex;
-    QString m_friendlyName;
-    QString m_modelId;
-    mutable std::mutex m_cornerMutex;
+    CameraNames m_names;
+    DocumentCorners m_corners;
     // Held by the frame thread while it posts ScheduleAutoFocus and taken by that slot: Qt's
     // event queue is not built for the thread checker, this lock shows it the order.
     std::mutex m_autoFocusPostMutex;
-    std::array<QPoint, 4> m_corners{};
     std::atomic<bool> m_cornerDetection{false};
     std::atomic<bool> m_portrait{false};
     std::atomic<int> m_sizeIndex{0};

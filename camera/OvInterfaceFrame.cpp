@@ -102,8 +102,7 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
     for (const CaptureRequest &request : m_captures.TakeDue())
         SavePendingCapture(ovCloneImage(work.get()), request);
     m_captures.ServeClone(work.get());
-    if (m_frameOcrRequest.exchange(false))
-        RecognizeFrame(ovCloneImage(work.get()));
+    m_recognizer.ServeFrame(work.get());
     if (m_pushRecording.load())
         PushRecordFrame(work.get());
     if (m_cornerDetection.load())
@@ -247,115 +246,13 @@ void OvInterface::DetectDocumentCorners(CamImage cloneImage)
     CamImageHolder clone(cloneImage);
     if (!clone || !CaptureCameraPresent() || IsDeviceRemoved())
         return;
-    int points[8] = {};
-    ovDeskewImage(clone.get(), 0, points, nullptr);
-    std::lock_guard lock(m_cornerMutex);
-    for (int i = 0; i < 4; ++i)
-        m_corners[i] = QPoint(points[2 * i], points[2 * i + 1]);
-}
-
-std::array<QPoint, 4> OvInterface::GetDocumentCorners() const
-{
-    std::lock_guard lock(m_cornerMutex);
-    return m_corners;
-}
-
-void OvInterface::RecognizeFile(const QString &outPath, const QString &imagePath, bool crop, QRect rect)
-{
-    {
-        std::lock_guard lock(m_requestMutex);
-        m_ocrPath = outPath;
-        m_ocrCrop = crop;
-        m_ocrRect = rect;
-    }
-    if (imagePath.isEmpty()) {
-        m_frameOcrRequest.store(true);
-        return;
-    }
-    if (m_ocrRunning.exchange(true)) {
-        ovWriteInfo(2, "recognition already running: %s not started", pathBytes(imagePath).constData());
-        return;
-    }
-    CamImageHolder image(ovLoadImage(pathBytes(imagePath).constData(), 0));
-    StartRecognition(image.get(), crop, rect);
-}
-
-void OvInterface::RecognizeFrame(CamImage cloneImage)
-{
-    CamImageHolder clone(cloneImage);
-    if (m_ocrRunning.exchange(true)) {
-        ovWriteInfo(2, "recognition already running: frame not recognised");
-        return;
-    }
-    bool crop = false;
-    QRect rect;
-    {
-        std::lock_guard lock(m_requestMutex);
-        crop = m_ocrCrop;
-        rect = m_ocrRect;
-    }
-    StartRecognition(clone.get(), crop, rect);
-}
-
-void OvInterface::StartRecognition(CamImage image, bool crop, QRect rect)
-{
-    int mask = 0;
-    {
-        HostUse host(m_hostPort);
-        if (host)
-            mask = host->ocrLanguageMask();
-    }
-    ovrSetOcrLanguage(mask);
-    const int r[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
-    // The library copies the picture, so the caller (the frame thread too) goes on at once.
-    if (ovrDiscernOcr(1, image, crop ? r : nullptr, &OvInterface::OcrProgressCallback, this) != 0) {
-        // Nothing will report back: the run ends here as a failure.
-        m_ocrRunning.store(false);
-        emit OnSaveOcrFished(-1);
-    }
+    m_corners.Detect(clone.get());
 }
 
 void OvInterface::OcrProgressCallback(int type, int value, void *)
 {
     if (OvInterface *ov = GetOvInterface())
         ov->HandleOcrProgress(type, value);
-}
-
-void OvInterface::HandleOcrProgress(int type, int value)
-{
-    if (type == 2) {
-        if (m_lastOcrPercent.exchange(value) != value)
-            emit SetOcrValueTimer(2, value);
-    } else if (type == 1) {
-        m_ocrRunning.store(false);
-        emit OnSaveOcrFished(value);
-    }
-}
-
-QString OvInterface::GetOcrOutputPath() const
-{
-    std::lock_guard lock(m_requestMutex);
-    return m_ocrPath;
-}
-
-OcrSaveOutcome OvInterface::SaveOcrResult()
-{
-    const QString path = GetOcrOutputPath();
-    if (path.isEmpty()) {
-        ovWriteInfo(2, "recognised document without a file name not saved");
-        return OcrSaveOutcome::NotWritten;
-    }
-    // The library logs the cause of a failure.
-    switch (ovrSaveOcr(pathBytes(path).constData(), 0)) {
-    case 0:
-        return OcrSaveOutcome::Saved;
-    case -2:
-        return OcrSaveOutcome::DiskFull;
-    case -3:
-        return OcrSaveOutcome::NoText;
-    default:
-        return OcrSaveOutcome::NotWritten;
-    }
 }
 
 void OvInterface::ProcessAssistFrame(CamDevice device, CamImage frame)

@@ -39,17 +39,13 @@ constexpr int kNoProperty = -10000;
 
 QString OvInterface::GetModelPid()
 {
-    {
-        std::lock_guard lock(m_infoMutex);
-        if (!m_modelId.isEmpty())
-            return m_modelId;
-    }
+    if (QString known = m_names.ModelId(); !known.isEmpty())
+        return known;
     const QString model = ModelIdOf(GetDevDisplayName());
     if (model.isEmpty())
         return {};
     m_portrait.store(isModel(model, {"0591", "08A1", "10A0", "10A4"}));
-    std::lock_guard lock(m_infoMutex);
-    m_modelId = model;
+    m_names.SetModelId(model);
     return model;
 }
 
@@ -70,12 +66,7 @@ bool OvInterface::SelectModelPreset(int mode)
 {
     if (mode < 0 || mode > 2)
         return false;
-    QString model;
-    {
-        std::lock_guard lock(m_infoMutex);
-        model = m_modelId;
-    }
-    const ModelPreset *preset = presetOf(model);
+    const ModelPreset *preset = presetOf(m_names.ModelId());
     if (!preset)
         return false;
     m_presetBrightness = preset->values[mode][0];

@@ -15,6 +15,7 @@ ROUTE = [
     "base/CamImageConvert.cpp", "base/FrameSlot.h", "base/RouteLock.h", "base/PictureNamer.h",
     "camera/OvInterface.h", "camera/OvInterfaceFrame.cpp", "camera/QAssisDevWidget.h",
     "camera/AssistSnapshotRequest.h", "camera/HostPort.h", "camera/CaptureQueue.h",
+    "camera/PreviewStop.h", "camera/CameraNames.h", "camera/DocumentCorners.h", "camera/Recognizer.h",
     "views/FrameRouter.h", "views/QVideoShowWidget.h", "views/QSnapWidget.h", "views/QVisualizer.h",
     "views/QConstrastSigWidget.h",
     "app/Quorvel.h", "app/WindowValues.h",
