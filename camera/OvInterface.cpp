@@ -29,6 +29,7 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     // Direct: the recognizer reports on its own thread, and receivers choose how they hear it.
     connect(&m_recognizer, &Recognizer::Finished, this, &OvInterface::OnSaveOcrFished, Qt::DirectConnection);
     connect(&m_recognizer, &Recognizer::PercentChanged, this, &OvInterface::SetOcrValueTimer, Qt::DirectConnection);
+    connect(&m_recorder, &Recorder::Ended, this, &OvInterface::RecordEnded);
 
     if (!m_caps.usbDevices) {
         // No devices, no buttons, no presets: frames and commands come from the link.
@@ -393,7 +394,7 @@ void OvInterface::HandDeteDev(int idx)
     m_devRemoved.store(1);
     // The recording goes on with the last picture and takes the camera again when it returns.
     if (host)
-        host->HandleDeleteDve(model, wasMain && m_mainRecord.Get());
+        host->HandleDeleteDve(model, wasMain && m_recorder.IsMainRecording());
 }
 
 void OvInterface::HandAddDev(int idx)
@@ -446,7 +447,7 @@ int OvInterface::GetCurrentFps() const
 {
     if (CameraCommands *commands = m_link->Commands())
         return commands->GetCurrentFps();
-    return m_recordContext ? m_recordContext->MainFrameRate() : GetFrameRate();
+    return m_recorder.Context() ? m_recorder.Context()->MainFrameRate() : GetFrameRate();
 }
 
 void OvInterface::SetWifiName(const QString &name)

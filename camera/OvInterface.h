@@ -12,9 +12,7 @@
 #include "OvHost.h"
 #include "QCamaraDevice.h"
 #include "UsbDeviceLink.h"
-#include "IRecordContext.h"
-#include "QAboutDialog.h"
-#include "RecordHandle.h"
+#include "Recorder.h"
 #include "PreviewStop.h"
 #include "Recognizer.h"
 #include "ov.h"
@@ -98,8 +96,8 @@ public:
     // The recording frame rate: the current position's, else the camera's.
     int GetCurrentFps() const;
     // The recording size: the current size as the live view turns it, fitted into 1920x1080.
-    void UpdateRecordSize();
-    QSize GetRecordSize() const { return m_recordSize; }
+    void UpdateRecordSize() { m_recorder.UpdateRecordSize(); }
+    QSize GetRecordSize() const { return m_recorder.RecordSize(); }
 
     // Camera commands; results arrive as sendWifiNameOrPass. Nothing without a command link.
     void SetWifiName(const QString &name);
@@ -292,44 +290,19 @@ private:
     DeviceLink::Capabilities m_caps;
     // The link as a USB link; null for another link.
     UsbDeviceLink *m_usb = nullptr;
-    QSize m_recordSize;
+    // Last, so it goes first: it finishes its files.
+    Recorder m_recorder{*m_link, m_caps};
+
     // ---- recording of the main and assistant cameras (GUI thread) ----
 public:
-    // Camera, sizes, rates and settings come through this seam (not owned).
-    void SetRecordContext(IRecordContext *context) { m_recordContext = context; }
-    bool StartRecord(QString path);
-    // Shows where the file went; false (recording kept for a retry) when the file was not finished.
-    bool StopRecord();
-    bool StartAssistRecord(QString path);
-    bool StopAssistRecord();
-    // Both recordings end and their files are finished, with no message.
-    void FinishRecordings();
-    int GetAudioDevCount() const;
-    QString GetAudioDevName(int n) const;
-
-private:
-    // turns: quarter turns clockwise of the pictures; size is that of the turned pictures.
-    bool PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps,
-                         int turns);
-    // A link that pushes its frames: the processed frame goes to the main recording.
-    void PushRecordFrame(CamImage image);
-    // Ends the frame pushes; true when they were on.
-    bool StopPushingFrames();
-    // Polled while recording: a write failure ends the recording, says so and where.
-    void CheckRecordWrite();
-    void EndFailedRecord(int failure);
-
-    IRecordContext *m_recordContext = nullptr;
-    QString m_recordPath;
-    std::unique_ptr<QAboutDialog> m_recordBox;
-    // Frames are pushed while set; the frame thread writes under the mutex, so a stop
-    // never finishes the file under a write.
-    std::mutex m_pushMutex;
-    std::atomic<bool> m_pushRecording{false};
-    QTimer *m_recordWatch = nullptr; // child of this
-    // Last, so they go first: destroying a recorder finishes its file.
-    RecordHandle m_mainRecord;
-    RecordHandle m_assistRecord;
+    void SetRecordContext(IRecordContext *context) { m_recorder.SetContext(context); }
+    bool StartRecord(const QString &path) { return m_recorder.Context() && m_recorder.StartRecord(path, GetCurrentFps()); }
+    bool StopRecord() { return m_recorder.StopRecord(); }
+    bool StartAssistRecord(const QString &path) { return m_recorder.StartAssistRecord(path); }
+    bool StopAssistRecord() { return m_recorder.StopAssistRecord(); }
+    void FinishRecordings() { m_recorder.FinishRecordings(); }
+    int GetAudioDevCount() const { return Recorder::GetAudioDevCount(); }
+    QString GetAudioDevName(int n) const { return Recorder::GetAudioDevName(n); }
 };
 
 // The one device interface; set by its constructor.

@@ -103,8 +103,7 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
         SavePendingCapture(ovCloneImage(work.get()), request);
     m_captures.ServeClone(work.get());
     m_recognizer.ServeFrame(work.get());
-    if (m_pushRecording.load())
-        PushRecordFrame(work.get());
+    m_recorder.PushFrame(work.get());
     if (m_cornerDetection.load())
         DetectDocumentCorners(ovCloneImage(work.get()));
 

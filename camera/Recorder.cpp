@@ -1,6 +1,6 @@
-// Video recording of the main and assistant cameras.
-#include "OvInterface.h"
+#include "Recorder.h"
 
+#include "CameraCommands.h"
 #include "FailureTexts.h"
 #include "LangPackage.h"
 #include "RecordParamsBuilder.h"
@@ -30,17 +30,23 @@ QSize Turned(QSize size, int turns)
 
 } // namespace
 
-bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps,
+Recorder::Recorder(DeviceLink &link, const DeviceLink::Capabilities &caps)
+    : m_link(link)
+    , m_caps(caps)
+{
+}
+
+bool Recorder::PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps,
                                   int turns)
 {
     VideoCapParams params = RecordParamsBuilder::VideoDefaults();
     const bool pathFits = RecordParamsBuilder::SetPath(params.path, path);
     const int devices = ovVideoCapGetAudioDevNum();
-    const int audio = m_recordContext->AudioIndex();
+    const int audio = m_context->AudioIndex();
     if (devices > 0 && audio < devices)
         params.audioDevice = audio;
     params.frameRate = fps;
-    params.compression = m_recordContext->Compression();
+    params.compression = m_context->Compression();
     params.width = size.width();
     params.height = size.height();
     const CamVideoCap cap = record.Get();
@@ -60,47 +66,48 @@ bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, Cam
     return ovVideoCapStart(cap) == 0;
 }
 
-bool OvInterface::StartRecord(QString path)
+bool Recorder::StartRecord(const QString &path, int fps)
 {
-    if (!m_recordContext)
+    if (!m_context)
         return false;
     m_mainRecord.Ensure();
     m_recordPath = path;
     UpdateRecordSize();
     // The recording shows the picture as the live view does.
-    const int turns = QuarterTurns(m_recordContext);
-    int fps = GetCurrentFps();
-    if (!m_caps.pushesRecording && m_recordSize != Turned(m_recordContext->MainFrameSize(), turns))
+    const int turns = QuarterTurns(m_context);
+    if (!m_caps.pushesRecording && m_recordSize != Turned(m_context->MainFrameSize(), turns))
         fps = 10; // a capped camera records at 10
-    if (!PrepareAndStart(m_mainRecord, path, m_recordContext->MainCamera(), m_recordSize, fps, turns))
+    if (!PrepareAndStart(m_mainRecord, path, m_context->MainCamera(), m_recordSize, fps, turns))
         return false;
-    m_pushRecording.store(m_caps.pushesRecording);
+    m_pushing.store(m_caps.pushesRecording);
     if (!m_recordWatch) {
         m_recordWatch = new QTimer(this);
-        connect(m_recordWatch, &QTimer::timeout, this, &OvInterface::CheckRecordWrite);
+        connect(m_recordWatch, &QTimer::timeout, this, &Recorder::CheckRecordWrite);
     }
     m_recordWatch->start(kRecordWatchMs);
     return true;
 }
 
-void OvInterface::UpdateRecordSize()
+void Recorder::UpdateRecordSize()
 {
     QSize size;
-    if (CameraCommands *commands = m_link->Commands()) {
+    if (CameraCommands *commands = m_link.Commands()) {
         size = commands->GetResolutionSize(commands->CurrentPosition());
         // Before the size list is known the camera's pictures tell the size.
         if (size.isEmpty())
             size = commands->FirstFrameSize();
-    } else if (m_recordContext) {
-        size = m_recordContext->MainFrameSize();
+    } else if (m_context) {
+        size = m_context->MainFrameSize();
     }
-    m_recordSize = RecordParamsBuilder::FitRecordSize(Turned(size, QuarterTurns(m_recordContext)));
+    m_recordSize = RecordParamsBuilder::FitRecordSize(Turned(size, QuarterTurns(m_context)));
 }
 
-void OvInterface::PushRecordFrame(CamImage image)
+void Recorder::PushFrame(CamImage image)
 {
+    if (!m_pushing.load())
+        return;
     std::lock_guard lock(m_pushMutex);
-    if (!m_pushRecording.load())
+    if (!m_pushing.load())
         return;
     const int stride = ovGetImageProperty(image, 4);
     const int height = ovGetImageProperty(image, 2);
@@ -111,24 +118,24 @@ void OvInterface::PushRecordFrame(CamImage image)
     ovFlipImage(image, 0, nullptr);
 }
 
-bool OvInterface::StopPushingFrames()
+bool Recorder::StopPushingFrames()
 {
     std::lock_guard lock(m_pushMutex);
-    return m_pushRecording.exchange(false);
+    return m_pushing.exchange(false);
 }
 
-void OvInterface::CheckRecordWrite()
+void Recorder::CheckRecordWrite()
 {
     const int failure = ovVideoCapGetWriteError(m_mainRecord.Get());
     if (failure > 0) {
         EndFailedRecord(failure);
-        emit RecordEnded();
+        emit Ended();
     } else if (failure < 0) {
         m_recordWatch->stop();
     }
 }
 
-void OvInterface::EndFailedRecord(int failure)
+void Recorder::EndFailedRecord(int failure)
 {
     m_recordWatch->stop();
     StopPushingFrames();
@@ -137,7 +144,7 @@ void OvInterface::EndFailedRecord(int failure)
     UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"), RecordStoppedText(failure, m_recordPath));
 }
 
-bool OvInterface::StopRecord()
+bool Recorder::StopRecord()
 {
     if (m_recordWatch)
         m_recordWatch->stop();
@@ -148,7 +155,7 @@ bool OvInterface::StopRecord()
             EndFailedRecord(failure);
             return true;
         }
-        m_pushRecording.store(pushed); // the recording goes on for a retry
+        m_pushing.store(pushed); // the recording goes on for a retry
         if (m_recordWatch && m_mainRecord.Get())
             m_recordWatch->start(kRecordWatchMs);
         return false;
@@ -162,7 +169,7 @@ bool OvInterface::StopRecord()
     return true;
 }
 
-void OvInterface::FinishRecordings()
+void Recorder::FinishRecordings()
 {
     if (m_recordWatch)
         m_recordWatch->stop();
@@ -173,25 +180,25 @@ void OvInterface::FinishRecordings()
     m_assistRecord.Reset();
 }
 
-bool OvInterface::StartAssistRecord(QString path)
+bool Recorder::StartAssistRecord(const QString &path)
 {
-    if (!m_recordContext)
+    if (!m_context)
         return false;
-    const QSize size = RecordParamsBuilder::FitRecordSize(m_recordContext->AssistFrameSize());
+    const QSize size = RecordParamsBuilder::FitRecordSize(m_context->AssistFrameSize());
     m_assistRecord.Ensure();
     ovVideoCapRemoveAllVideoSrc(m_assistRecord.Get());
-    const QString model = m_recordContext->AssistModelId();
+    const QString model = m_context->AssistModelId();
     CamDevice camera = 0;
-    for (int i = 0; i < m_recordContext->CameraCount() && !camera; ++i)
-        if (m_recordContext->CameraModelId(i) == model)
-            camera = m_recordContext->CameraHandle(i);
+    for (int i = 0; i < m_context->CameraCount() && !camera; ++i)
+        if (m_context->CameraModelId(i) == model)
+            camera = m_context->CameraHandle(i);
     if (!camera)
         return false;
     // The assistant records at the main camera's rate.
-    return PrepareAndStart(m_assistRecord, path, camera, size, m_recordContext->MainFrameRate(), 0);
+    return PrepareAndStart(m_assistRecord, path, camera, size, m_context->MainFrameRate(), 0);
 }
 
-bool OvInterface::StopAssistRecord()
+bool Recorder::StopAssistRecord()
 {
     if (ovVideoCapStop(m_assistRecord.Get()) != 0)
         return false;
@@ -199,12 +206,12 @@ bool OvInterface::StopAssistRecord()
     return true;
 }
 
-int OvInterface::GetAudioDevCount() const
+int Recorder::GetAudioDevCount()
 {
     return ovVideoCapGetAudioDevNum();
 }
 
-QString OvInterface::GetAudioDevName(int n) const
+QString Recorder::GetAudioDevName(int n)
 {
     if (n < 0 || n >= GetAudioDevCount())
         return QString();
