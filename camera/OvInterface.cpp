@@ -3,8 +3,6 @@
 #include "HostUse.h"
 #include "ovr.h"
 
-#include <QTimer>
-
 #include <chrono>
 
 namespace {
@@ -30,6 +28,7 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     connect(&m_recognizer, &Recognizer::Finished, this, &OvInterface::OnSaveOcrFished, Qt::DirectConnection);
     connect(&m_recognizer, &Recognizer::PercentChanged, this, &OvInterface::SetOcrValueTimer, Qt::DirectConnection);
     connect(&m_recorder, &Recorder::Ended, this, &OvInterface::RecordEnded);
+    connect(&m_autoFocus, &AutoFocusDelay::Due, this, &OvInterface::slot_autoFocus);
 
     if (!m_caps.usbDevices) {
         // No devices, no buttons, no presets: frames and commands come from the link.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutoFocusDelay.h"
 #include "AutoScanCounter.h"
 #include "CameraCommands.h"
 #include "CaptureOutcome.h"
@@ -21,7 +22,6 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
-#include <QReadWriteLock>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -29,10 +29,7 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 
 // The device interface: the program's one way to its cameras. Lives on the GUI thread;
 // the camera library's callbacks reach it through GetOvInterface.
@@ -219,10 +216,6 @@ public slots:
     void HandAddDev(int idx);
     void slot_autoFocus();
 
-private slots:
-    // Runs on the GUI thread for a preview's first frame: schedules slot_autoFocus.
-    void ScheduleAutoFocus();
-
 private:
     void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId);
     // A missing camera waiting to come back.
@@ -257,9 +250,8 @@ private:
     bool m_shutDown = false;
     CameraNames m_names;
     DocumentCorners m_corners;
-    // Held by the frame thread while it posts ScheduleAutoFocus and taken by that slot: Qt's
-    // event queue is not built for the thread checker, this lock shows it the order.
-    std::mutex m_autoFocusPostMutex;
+    // A preview's first frame: slot_autoFocus a while later.
+    AutoFocusDelay m_autoFocus;
     std::atomic<bool> m_cornerDetection{false};
     std::atomic<bool> m_portrait{false};
     std::atomic<int> m_sizeIndex{0};

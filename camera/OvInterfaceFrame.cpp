@@ -7,7 +7,7 @@
 #include "ovr.h"
 
 #include <QFile>
-#include <QTimer>
+#include <QReadWriteLock>
 
 #include <chrono>
 #include <utility>
@@ -21,17 +21,7 @@ QByteArray pathBytes(const QString &path)
     return QFile::encodeName(path);
 }
 
-constexpr int kAutoFocusDelayMs = 2000;
-
 } // namespace
-
-void OvInterface::ScheduleAutoFocus()
-{
-    {
-        std::lock_guard lock(m_autoFocusPostMutex);
-    }
-    QTimer::singleShot(kAutoFocusDelayMs, this, &OvInterface::slot_autoFocus);
-}
 
 CamImage OvInterface::ApplyColorMode(CamImage frame) const
 {
@@ -71,12 +61,8 @@ void OvInterface::ProcessFrame(CamImageHolder frame, int n, const QString &model
 void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId)
 {
     ovWriteInfo(OV_LOG_LEVEL_DEBUG, "VideoFrame");
-    if (n == 1 && m_caps.autoFocus) {
-        // By name, so no functor object is shared with the GUI thread; the event is made
-        // under the lock the slot takes before Qt frees it there.
-        std::lock_guard lock(m_autoFocusPostMutex);
-        QMetaObject::invokeMethod(this, "ScheduleAutoFocus", Qt::QueuedConnection);
-    }
+    if (n == 1 && m_caps.autoFocus)
+        m_autoFocus.Request();
     if (!m_frameSwitch.load())
         return;
 

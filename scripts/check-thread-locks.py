@@ -16,7 +16,7 @@ ROUTE = [
     "camera/OvInterface.h", "camera/OvInterfaceFrame.cpp", "camera/QAssisDevWidget.h",
     "camera/AssistSnapshotRequest.h", "camera/HostPort.h", "camera/CaptureQueue.h",
     "camera/PreviewStop.h", "camera/CameraNames.h", "camera/DocumentCorners.h", "camera/Recognizer.h",
-    "camera/Recorder.h",
+    "camera/Recorder.h", "camera/AutoFocusDelay.h",
     "views/FrameRouter.h", "views/QVideoShowWidget.h", "views/QSnapWidget.h", "views/QVisualizer.h",
     "views/QConstrastSigWidget.h",
     "app/Quorvel.h", "app/WindowValues.h",
