@@ -29,6 +29,11 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     connect(&m_recognizer, &Recognizer::PercentChanged, this, &OvInterface::SetOcrValueTimer, Qt::DirectConnection);
     connect(&m_recorder, &Recorder::Ended, this, &OvInterface::RecordEnded);
     connect(&m_autoFocus, &AutoFocusDelay::Due, this, &OvInterface::slot_autoFocus);
+    // Direct: snapshots are written on the frame thread, and receivers choose how they hear it.
+    connect(&m_snapshots, &Snapshots::Saved, this, &OvInterface::ScanFinished, Qt::DirectConnection);
+    connect(&m_snapshots, &Snapshots::Failed, this, &OvInterface::ScanFailed, Qt::DirectConnection);
+    connect(&m_snapshots, &Snapshots::Refused, this, &OvInterface::CaptureRefused, Qt::DirectConnection);
+    connect(&m_snapshots, &Snapshots::SavedNow, this, &OvInterface::ScanTempFinished, Qt::DirectConnection);
 
     if (!m_caps.usbDevices) {
         // No devices, no buttons, no presets: frames and commands come from the link.

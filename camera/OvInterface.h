@@ -5,7 +5,7 @@
 #include "CameraCommands.h"
 #include "CaptureOutcome.h"
 #include "CameraNames.h"
-#include "CaptureQueue.h"
+#include "Snapshots.h"
 #include "DocumentCorners.h"
 #include "CamImageHolder.h"
 #include "DeviceLink.h"
@@ -128,12 +128,18 @@ public:
     // Captures. Snapshots asked for between two frames wait in order, this many at most.
     // Without a picture a snapshot is refused at once (CaptureRefused).
     static constexpr int kPendingCaptureLimit = CaptureQueue::kLimit;
-    void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle);
+    void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
+    {
+        m_snapshots.Request({path, crop, rect, deskew, -angle});
+    }
     // The link's picture is gone: captures still waiting for a frame are dropped
     // (CaptureRefused), so none is served by the picture that comes back later.
-    void DropWaitingCaptures();
+    void DropWaitingCaptures() { m_snapshots.Drop(); }
     // The next frame written to path before the call returns.
-    CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag);
+    CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
+    {
+        return m_snapshots.CaptureToFile({path, crop, rect, deskew, -angle}, tag);
+    }
     void SetCornerDetection(bool on) { m_cornerDetection.store(on); }
     bool IsCornerDetectionOn() const { return m_cornerDetection.load(); }
     // The last frame's document corners, all four from one frame.
@@ -231,11 +237,8 @@ private:
     void InvalidateResolutionCount();
     int ListPosOfIndex(int libraryIndex) const;
     bool PropertyAccessRefused(int i) const;
-    // Crop, rotate and deskew of a capture; the clone stays valid.
-    static void ShapeCapture(CamImage clone, const CaptureRequest &request, bool deskewOnly);
     // Whether a capture may be saved: USB needs its camera, another link has served the frame.
     bool CaptureCameraPresent() const { return !m_caps.usbDevices || m_link->HasCamera(); }
-    void SavePendingCapture(CamImage clone, const CaptureRequest &request);
     void DetectDocumentCorners(CamImage clone);
     void RunAutoScan(CamImage frame, CamImage work);
     void StopAllPreviews();
@@ -243,7 +246,6 @@ private:
     // Threads: the parts below keep their own locks (docs/threads.md).
     HostPort m_hostPort;
 
-    CaptureQueue m_captures;
     Recognizer m_recognizer{m_hostPort, &OvInterface::OcrProgressCallback};
     // Ended early when a preview stops.
     PreviewStop m_delayedCaptureStop;
@@ -282,6 +284,8 @@ private:
     DeviceLink::Capabilities m_caps;
     // The link as a USB link; null for another link.
     UsbDeviceLink *m_usb = nullptr;
+    Snapshots m_snapshots{*m_link, m_caps, m_hostPort, [this] { return IsDeviceRemoved(); },
+                          [this] { return m_sizeIndex.load() == 0 && !m_portrait.load(); }};
     // Last, so it goes first: it finishes its files.
     Recorder m_recorder{*m_link, m_caps};
 

@@ -1,4 +1,4 @@
-// Frame processing, captures and recognition requests of OvInterface.
+// Frame processing of OvInterface: the main and the assistant cameras.
 #include "OvInterface.h"
 
 #include "CamImageConvert.h"
@@ -7,14 +7,10 @@
 #include "ovr.h"
 
 #include <QFile>
-#include <QReadWriteLock>
 
-#include <chrono>
 #include <utility>
 
 namespace {
-
-constexpr auto kCaptureToFileBound = std::chrono::seconds(3);
 
 QByteArray pathBytes(const QString &path)
 {
@@ -84,10 +80,7 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
     const CamImage rows = work.get();
     QImage shown;
     HostUse host(m_hostPort);
-    // Every request filed before this frame is served by it, in order.
-    for (const CaptureRequest &request : m_captures.TakeDue())
-        SavePendingCapture(ovCloneImage(work.get()), request);
-    m_captures.ServeClone(work.get());
+    m_snapshots.Serve(work.get());
     m_recognizer.ServeFrame(work.get());
     m_recorder.PushFrame(work.get());
     if (m_cornerDetection.load())
@@ -117,113 +110,10 @@ void OvInterface::RunAutoScan(CamImage frame, CamImage work)
             // Served here and now, so the capture is saved once.
             const OvHost::CaptureValues v = host->LiveCaptureValues();
             CaptureRequest request{host->NewSaveFileName(), v.rectSelect, v.selection, v.autoCrop, -int(v.viewAngle)};
-            SavePendingCapture(ovCloneImage(work), request);
+            m_snapshots.Save(ovCloneImage(work), request);
         }
     }
     m_prevFrame.reset(ovCloneImage(frame));
-}
-
-void OvInterface::RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
-{
-    switch (m_captures.File({path, crop, rect, deskew, -angle}, [this] { return m_link->IsLive() && !IsDeviceRemoved(); })) {
-    case CaptureQueue::Filed::Queued:
-        break;
-    case CaptureQueue::Filed::NoPicture:
-        ovWriteInfo(2, "no picture for a capture: %s not saved", pathBytes(path).constData());
-        emit CaptureRefused();
-        break;
-    case CaptureQueue::Filed::Full:
-        ovWriteInfo(2, "capture queue full: %s not saved", pathBytes(path).constData());
-        break;
-    }
-}
-
-void OvInterface::DropWaitingCaptures()
-{
-    if (m_captures.DropWaiting()) {
-        ovWriteInfo(2, "the picture went: waiting captures dropped");
-        emit CaptureRefused();
-    }
-}
-
-void OvInterface::ShapeCapture(CamImage clone, const CaptureRequest &request, bool deskewOnly)
-{
-    if (deskewOnly && request.deskew) {
-        ovDeskewImage(clone, 0, nullptr, nullptr);
-        return;
-    }
-    if (request.crop && request.rect.width() > 15 && request.rect.height() > 15) {
-        const int rect[4] = {request.rect.left(), request.rect.top(), request.rect.width(), request.rect.height()};
-        if (ovCropImage(clone, rect, nullptr) != 0)
-            ovWriteInfo(2, "capture crop %d,%d %dx%d outside the frame: whole frame kept", rect[0], rect[1], rect[2],
-                        rect[3]);
-    }
-    if (request.rotation != 0)
-        ovRotateImage(clone, float(request.rotation), 1, nullptr, 0);
-    if (request.deskew)
-        ovDeskewImage(clone, 0, nullptr, nullptr);
-}
-
-void OvInterface::SavePendingCapture(CamImage cloneImage, const CaptureRequest &request)
-{
-    CamImageHolder clone(cloneImage);
-    if (!clone || !CaptureCameraPresent() || IsDeviceRemoved())
-        return;
-    if (request.path.isEmpty()) {
-        ovWriteInfo(2, "capture without a file name not saved");
-        return;
-    }
-    ShapeCapture(clone.get(), request, m_caps.deskewOnly);
-    const QByteArray path = pathBytes(request.path);
-    int r = -1;
-    {
-        HostUse host(m_hostPort);
-        std::unique_ptr<QWriteLocker> locker;
-        if (host)
-            locker = std::make_unique<QWriteLocker>(&host->captureLock());
-        int w = 0, h = 0;
-        if (m_link->ResizeResolution(&w, &h) && m_sizeIndex.load() == 0 && !m_portrait.load())
-            ovResizeImage(clone.get(), w, h, nullptr);
-        r = ovSaveImage(clone.get(), path.constData(), 0);
-    }
-    if (r == 0) {
-        emit ScanFinished();
-    } else {
-        ovWriteInfo(2, "capture not saved: %s", path.constData());
-        emit ScanFailed(request.path);
-    }
-}
-
-CaptureOutcome OvInterface::CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
-{
-    // A stopped link has no frame to wait for.
-    if (!m_link->IsLive() || IsDeviceRemoved())
-        return CaptureOutcome::NoPicture;
-    if (path.isEmpty()) {
-        ovWriteInfo(2, "capture without a file name not made");
-        return CaptureOutcome::NotSaved;
-    }
-    const auto turn = m_captures.SyncTurn();
-    CamImageHolder clone;
-    // A link that went while this capture waited its turn has no frame either.
-    switch (m_captures.WaitForClone(kCaptureToFileBound, [this] { return m_link->IsLive(); }, &clone)) {
-    case CaptureQueue::CloneWait::NotLive:
-        return CaptureOutcome::NoPicture;
-    case CaptureQueue::CloneWait::NoFrame:
-        ovWriteInfo(2, "no frame for a capture: %s not saved", pathBytes(path).constData());
-        return CaptureOutcome::NoPicture;
-    case CaptureQueue::CloneWait::Served:
-        break;
-    }
-    if (!clone)
-        return CaptureOutcome::NoPicture;
-    ShapeCapture(clone.get(), {path, crop, rect, deskew, -angle}, m_caps.deskewOnly);
-    if (ovSaveImage(clone.get(), pathBytes(path).constData(), 0) != 0) {
-        ovWriteInfo(2, "capture not saved: %s", pathBytes(path).constData());
-        return CaptureOutcome::NotSaved;
-    }
-    emit ScanTempFinished(tag);
-    return CaptureOutcome::Saved;
 }
 
 void OvInterface::DetectDocumentCorners(CamImage cloneImage)
