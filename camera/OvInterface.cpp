@@ -51,25 +51,11 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     ovrInitOcr();
     ovrInitBarcode();
 
-    m_deviceCount = ovGetDevCount(1);
-    for (int i = 0; i < m_deviceCount; ++i)
-        m_devices.append(new QCamaraDevice(nullptr, ovCreateDevice(1, i), i));
-
-    int main = -1;
-    for (int i = 0; i < m_devices.size() && main < 0; ++i)
-        if (m_devices[i]->GetType() == 1)
-            main = i;
-    for (QCamaraDevice *d : std::as_const(m_devices))
-        if (d->GetType() == 2 || d->GetType() == 3) {
-            m_assistModelId = d->GetModelId();
-            break;
-        }
-    for (int i = 0; i < m_devices.size() && main < 0; ++i)
-        if (m_devices[i]->GetType() == 2)
-            main = i;
-    if (main >= 0) {
+    m_cameras.Enumerate();
+    m_assistModelId = m_cameras.FirstAssistModelId();
+    if (const int main = m_cameras.FirstMain(); main >= 0) {
         SetMainCamera(main);
-        const int subtype = m_devices[main]->GetSubtype();
+        const int subtype = m_cameras.At(main)->GetSubtype();
         m_outputType.store(subtype == 3 ? 2 : subtype);
     }
 
@@ -103,11 +89,7 @@ void OvInterface::Shutdown()
     DetachHost();
     if (m_usb)
         m_usb->SetDevice(0);
-    for (QCamaraDevice *d : std::as_const(m_devices)) {
-        d->ReleaseDevice();
-        delete d;
-    }
-    m_devices.clear();
+    m_cameras.Release();
     ovDeinitDevs();
     m_prevFrame.reset();
 }
@@ -116,9 +98,7 @@ void OvInterface::StopAllPreviews()
 {
     if (m_link->HasCamera())
         m_link->StopPreview();
-    for (QCamaraDevice *d : std::as_const(m_devices))
-        if (d->GetHandle() && d->GetState() != 0)
-            d->StopPreview();
+    m_cameras.StopPreviews();
 }
 
 void OvInterface::AttachHost(OvHost *host)
@@ -132,22 +112,6 @@ void OvInterface::AttachHost(OvHost *host)
 void OvInterface::DetachHost()
 {
     m_hostPort.Detach();
-}
-
-int OvInterface::GetDeviceCount() const
-{
-    return int(m_devices.size());
-}
-
-int OvInterface::GetAssistDeviceCount() const
-{
-    return int(std::count_if(m_devices.begin(), m_devices.end(),
-                             [](const QCamaraDevice *d) { return d->GetType() == 2 || d->GetType() == 3; }));
-}
-
-const QList<QCamaraDevice *> *OvInterface::GetDeviceList() const
-{
-    return m_devices.isEmpty() ? nullptr : &m_devices;
 }
 
 int OvInterface::GetDevState() const
@@ -179,17 +143,9 @@ QString OvInterface::GetDevDisplayName() const
     return m_link->DisplayName();
 }
 
-int OvInterface::ListPosOfIndex(int libraryIndex) const
-{
-    for (int i = 0; i < m_devices.size(); ++i)
-        if (m_devices[i]->GetIndex() == libraryIndex)
-            return i;
-    return -1;
-}
-
 void OvInterface::SetMainCamera(int listIndex)
 {
-    QCamaraDevice *d = m_devices[listIndex];
+    QCamaraDevice *d = m_cameras.At(listIndex);
     m_mainListIndex = listIndex;
     m_usb->SetDevice(d->GetHandle());
     RefreshMainCameraInfo();
@@ -277,30 +233,12 @@ void OvInterface::ReopenDevice()
     ovReleaseDevice(main);
     const CamDevice handle = ovCreateDevice(1, index);
     m_usb->SetDevice(handle);
-    const int pos = ListPosOfIndex(index);
-    if (pos >= 0) {
-        QCamaraDevice *old = m_devices[pos];
-        old->ClearHandle();
-        m_devices[pos] = new QCamaraDevice(nullptr, handle, index);
-        delete old;
-    }
-}
-
-void OvInterface::TakeListPlace(QCamaraDevice *device)
-{
-    const int pos = ListPosOfIndex(device->GetIndex());
-    if (pos < 0 || m_devices[pos] == device)
-        return;
-    QCamaraDevice *old = m_devices[pos];
-    old->ClearHandle();
-    m_devices[pos] = device;
-    if (old->parent() == nullptr)
-        old->deleteLater();
+    m_cameras.Renew(index, handle);
 }
 
 void OvInterface::ChangeDevice(int n)
 {
-    if (!m_link->HasCamera() || n == m_mainListIndex || n < 0 || n >= m_devices.size())
+    if (!m_link->HasCamera() || n == m_mainListIndex || n < 0 || n >= m_cameras.Count())
         return;
     if (StopPreview() != 0)
         return; // the old camera still runs: stay with it
@@ -374,12 +312,12 @@ bool OvInterface::SetResolution(int index)
 
 void OvInterface::HandDeteDev(int idx)
 {
-    const int pos = ListPosOfIndex(idx);
+    const int pos = m_cameras.PosOf(idx);
     if (pos < 0)
         return;
     // Out of the list and released before anyone is told: telling may run the event loop,
     // and with it the next removal of the same camera.
-    const std::unique_ptr<QCamaraDevice> entry(m_devices.takeAt(pos));
+    const std::unique_ptr<QCamaraDevice> entry = m_cameras.Take(pos);
     const QString model = entry->GetModelId();
     const bool wasMain = entry->GetHandle() != 0 && entry->GetHandle() == GetMainDevice();
     HostUse host(m_hostPort);
@@ -394,7 +332,7 @@ void OvInterface::HandDeteDev(int idx)
             --m_mainListIndex;
     }
     entry->ReleaseDevice();
-    m_missing.append({model, wasMain});
+    m_cameras.NoteMissing(model, wasMain);
     m_devRemoved.store(1);
     // The recording goes on with the last picture and takes the camera again when it returns.
     if (host)
@@ -405,25 +343,19 @@ void OvInterface::HandAddDev(int idx)
 {
     // The library also reports the cameras present at start: only a camera that has
     // gone missing is waited for.
-    if (m_missing.isEmpty() || ListPosOfIndex(idx) >= 0)
+    if (!m_cameras.AnyMissing() || m_cameras.PosOf(idx) >= 0)
         return;
     auto *entry = new QCamaraDevice(nullptr, ovCreateDevice(1, idx), idx);
     const QString model = entry->GetModelId();
-    int found = -1;
-    for (int i = 0; i < m_missing.size(); ++i)
-        if (m_missing[i].modelId.compare(model, Qt::CaseInsensitive) == 0 && (found < 0 || m_missing[i].wasMain))
-            found = i;
-    m_devices.append(entry);
+    const std::optional<bool> wasMain = m_cameras.Returned(model);
+    m_cameras.Append(entry);
     HostUse host(m_hostPort);
-    if (found >= 0 && m_missing[found].wasMain && !m_link->HasCamera()) {
-        SetMainCamera(int(m_devices.size()) - 1);
+    if (wasMain && *wasMain && !m_link->HasCamera()) {
+        SetMainCamera(m_cameras.Count() - 1);
         QueryResolutionCount();
-    } else if (found >= 0 && host && !host->AssistCamera()
-               && model.compare(m_assistModelId, Qt::CaseInsensitive) == 0) {
+    } else if (wasMain && host && !host->AssistCamera() && model.compare(m_assistModelId, Qt::CaseInsensitive) == 0) {
         host->SetAssistCamera(entry);
     }
-    if (found >= 0)
-        m_missing.removeAt(found);
     m_devRemoved.store(0);
     if (host)
         host->HandleAddDev(model);

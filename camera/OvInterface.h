@@ -4,6 +4,7 @@
 #include "AutoScanCounter.h"
 #include "CameraCommands.h"
 #include "CaptureOutcome.h"
+#include "CameraList.h"
 #include "CameraNames.h"
 #include "Snapshots.h"
 #include "DocumentCorners.h"
@@ -53,10 +54,10 @@ public:
     void DetachHost();
 
     // Devices.
-    int GetDeviceCount() const;
+    int GetDeviceCount() const { return m_cameras.Count(); }
     int GetCurDevIndex() const { return m_mainListIndex; }
-    int GetAssistDeviceCount() const;
-    const QList<QCamaraDevice *> *GetDeviceList() const;
+    int GetAssistDeviceCount() const { return m_cameras.AssistCount(); }
+    const QList<QCamaraDevice *> *GetDeviceList() const { return m_cameras.List(); }
     CamDevice GetMainDevice() const { return m_usb ? m_usb->Device() : 0; }
     bool IsMainCameraOpen() const { return m_link->HasCamera(); }
     bool IsDeviceRemoved() const { return m_devRemoved.load() != 0; }
@@ -75,7 +76,7 @@ public:
     void ReopenDevice();
     void ChangeDevice(int n);
     // The device list entry of this camera's library index becomes this object.
-    void TakeListPlace(QCamaraDevice *device);
+    void TakeListPlace(QCamaraDevice *device) { m_cameras.TakePlace(device); }
 
     // Output type and frame sizes.
     void SetOutputType(int t);
@@ -224,18 +225,12 @@ public slots:
 
 private:
     void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId);
-    // A missing camera waiting to come back.
-    struct MissingCamera {
-        QString modelId;
-        bool wasMain = false;
-    };
     static void OcrProgressCallback(int type, int value, void *user);
     int OutputTypeForStart() const;
     int StartMainPreview(int sizeIndex, int outputType);
     void SetMainCamera(int listIndex);
     void RefreshMainCameraInfo();
     void InvalidateResolutionCount();
-    int ListPosOfIndex(int libraryIndex) const;
     bool PropertyAccessRefused(int i) const;
     // Whether a capture may be saved: USB needs its camera, another link has served the frame.
     bool CaptureCameraPresent() const { return !m_caps.usbDevices || m_link->HasCamera(); }
@@ -270,11 +265,9 @@ private:
     std::atomic<bool> m_thresholdOn{false};
     std::atomic<int> m_threshold{128};
     int m_mainListIndex = -1;
-    QList<QCamaraDevice *> m_devices;
+    CameraList m_cameras;
     int m_prevCount = 5;
     std::atomic<int> m_devRemoved{0};
-    QList<MissingCamera> m_missing;
-    int m_deviceCount = 0;
     bool m_presetHeld = false;
     int m_presetBrightness = 0;
     int m_presetContrast = 0;
