@@ -1,6 +1,7 @@
 #include "OvInterface.h"
 
 #include "HostUse.h"
+#include "UsbDeviceLink.h"
 #include "ovr.h"
 
 #include <chrono>
@@ -21,7 +22,9 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     : QObject(parent)
     , m_link(std::move(link))
     , m_caps(m_link->GetCapabilities())
-    , m_usb(dynamic_cast<UsbDeviceLink *>(m_link.get()))
+    , m_usb(m_link->Usb())
+    , m_controls(m_link->Controls())
+    , m_commands(m_link->Commands())
 {
     ovInterface.store(this);
     // Direct: the recognizer reports on its own thread, and receivers choose how they hear it.
@@ -35,7 +38,7 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     connect(&m_snapshots, &Snapshots::Refused, this, &OvInterface::CaptureRefused, Qt::DirectConnection);
     connect(&m_snapshots, &Snapshots::SavedNow, this, &OvInterface::ScanTempFinished, Qt::DirectConnection);
 
-    if (!m_caps.usbDevices) {
+    if (!m_usb) {
         // No devices, no buttons, no presets: frames and commands come from the link.
         ovInitDevs(nullptr, nullptr);
         ovrInitOcr();
@@ -96,7 +99,7 @@ void OvInterface::Shutdown()
 
 void OvInterface::StopAllPreviews()
 {
-    if (m_link->HasCamera())
+    if (IsMainCameraOpen())
         m_link->StopPreview();
     m_cameras.StopPreviews();
 }
@@ -114,33 +117,34 @@ void OvInterface::DetachHost()
     m_hostPort.Detach();
 }
 
+// Without a camera-library device the answers are those of a closed camera.
 int OvInterface::GetDevState() const
 {
-    return IsDeviceRemoved() ? -3 : m_link->GetState();
+    return IsDeviceRemoved() ? -3 : m_usb ? m_usb->GetState() : -1;
 }
 
 int OvInterface::GetSubtype() const
 {
-    return IsDeviceRemoved() ? -3 : m_link->GetSubtype();
+    return IsDeviceRemoved() ? -3 : m_usb ? m_usb->GetSubtype() : -1;
 }
 
 int OvInterface::GetFrameRate() const
 {
-    return IsDeviceRemoved() ? -3 : m_link->GetFrameRate();
+    return IsDeviceRemoved() ? -3 : m_usb ? m_usb->GetFrameRate() : -1;
 }
 
 QString OvInterface::GetDevFriendlyName()
 {
     if (IsDeviceRemoved())
         return {};
-    return m_names.FriendlyName([this] { return m_link->FriendlyName(); });
+    return m_names.FriendlyName([this] { return m_usb ? m_usb->FriendlyName() : QString(); });
 }
 
 QString OvInterface::GetDevDisplayName() const
 {
-    if (IsDeviceRemoved() || !m_link->HasCamera())
+    if (IsDeviceRemoved() || !IsMainCameraOpen())
         return {};
-    return m_link->DisplayName();
+    return m_usb->DisplayName();
 }
 
 void OvInterface::SetMainCamera(int listIndex)
@@ -153,7 +157,7 @@ void OvInterface::SetMainCamera(int listIndex)
 
 void OvInterface::RefreshMainCameraInfo()
 {
-    m_names.Reset(m_link->FriendlyName());
+    m_names.Reset(m_usb->FriendlyName());
     m_portrait.store(false);
     InvalidateResolutionCount();
     GetModelPid();
@@ -167,7 +171,7 @@ void OvInterface::InvalidateResolutionCount()
 
 int OvInterface::OutputTypeForStart() const
 {
-    const int subtype = m_link->GetSubtype();
+    const int subtype = m_usb->GetSubtype();
     return subtype == 3 ? m_outputType.load() : subtype;
 }
 
@@ -178,12 +182,12 @@ int OvInterface::StartMainPreview(int sizeIndex, int outputType)
 
 int OvInterface::StartPreview()
 {
-    if (!m_caps.usbDevices)
+    if (!m_usb)
         return m_link->StartPreview(0, 0);
-    if (!m_link->HasCamera())
+    if (!m_usb->HasCamera())
         return -1;
     int type = OutputTypeForStart();
-    if (UsbDeviceLink::PidOf(m_link->DisplayName()) == QLatin1String("0585"))
+    if (UsbDeviceLink::PidOf(m_usb->DisplayName()) == QLatin1String("0585"))
         type = 1;
     return StartMainPreview(m_sizeIndex.load(), type);
 }
@@ -197,11 +201,7 @@ int OvInterface::StartPreviewSize1(int sizeIndex)
 
 int OvInterface::StopPreview()
 {
-    if (!m_caps.usbDevices) {
-        m_delayedCaptureStop.Stop();
-        return m_link->StopPreview();
-    }
-    if (!m_link->HasCamera())
+    if (m_usb && !m_usb->HasCamera())
         return -3;
     m_delayedCaptureStop.Stop();
     return m_link->StopPreview();
@@ -209,16 +209,16 @@ int OvInterface::StopPreview()
 
 int OvInterface::PausePreview()
 {
-    if (!m_link->HasCamera())
+    if (!IsMainCameraOpen())
         return -3;
-    return m_link->GetState() == 2 ? m_link->PausePreview() : -1;
+    return m_usb->GetState() == 2 ? m_usb->PausePreview() : -1;
 }
 
 int OvInterface::ResumePreview()
 {
-    if (!m_link->HasCamera())
+    if (!IsMainCameraOpen())
         return -3;
-    return m_link->GetState() == 3 ? m_link->ResumePreview() : -1;
+    return m_usb->GetState() == 3 ? m_usb->ResumePreview() : -1;
 }
 
 void OvInterface::ReopenDevice()
@@ -238,7 +238,7 @@ void OvInterface::ReopenDevice()
 
 void OvInterface::ChangeDevice(int n)
 {
-    if (!m_link->HasCamera() || n == m_mainListIndex || n < 0 || n >= m_cameras.Count())
+    if (!IsMainCameraOpen() || n == m_mainListIndex || n < 0 || n >= m_cameras.Count())
         return;
     if (StopPreview() != 0)
         return; // the old camera still runs: stay with it
@@ -275,13 +275,13 @@ int OvInterface::GetOutputType()
 
 int OvInterface::QueryResolutionCount()
 {
-    if (CameraCommands *commands = m_link->Commands())
-        return commands->QueryResolutionCount();
-    if (!m_link->HasCamera())
+    if (m_commands)
+        return m_commands->QueryResolutionCount();
+    if (!IsMainCameraOpen())
         return 0;
     if (!m_countCached) {
         m_prevCount = m_resolutionCount;
-        m_resolutionCount = m_link->ResolutionCount(m_outputType.load());
+        m_resolutionCount = m_usb->ResolutionCount(m_outputType.load());
         m_countCached = true;
     }
     return m_resolutionCount;
@@ -289,9 +289,9 @@ int OvInterface::QueryResolutionCount()
 
 bool OvInterface::SetResolution(int index)
 {
-    if (CameraCommands *commands = m_link->Commands())
-        return commands->SetResolution(index);
-    if (!m_link->HasCamera() || index == m_sizeIndex.load())
+    if (m_commands)
+        return m_commands->SetResolution(index);
+    if (!IsMainCameraOpen() || index == m_sizeIndex.load())
         return false;
     const int type = OutputTypeForStart();
     const int previous = m_sizeIndex.load();
@@ -350,7 +350,7 @@ void OvInterface::HandAddDev(int idx)
     const std::optional<bool> wasMain = m_cameras.Returned(model);
     m_cameras.Append(entry);
     HostUse host(m_hostPort);
-    if (wasMain && *wasMain && !m_link->HasCamera()) {
+    if (wasMain && *wasMain && !IsMainCameraOpen()) {
         SetMainCamera(m_cameras.Count() - 1);
         QueryResolutionCount();
     } else if (wasMain && host && !host->AssistCamera() && model.compare(m_assistModelId, Qt::CaseInsensitive) == 0) {
@@ -363,45 +363,42 @@ void OvInterface::HandAddDev(int idx)
 
 int OvInterface::PositionToRow(int position) const
 {
-    CameraCommands *commands = m_link->Commands();
-    return commands ? commands->PositionToRow(position) : -1;
+    return m_commands ? m_commands->PositionToRow(position) : -1;
 }
 
 int OvInterface::GetResolutionPosition() const
 {
-    CameraCommands *commands = m_link->Commands();
-    return commands ? commands->CurrentPosition() : -1;
+    return m_commands ? m_commands->CurrentPosition() : -1;
 }
 
 QSize OvInterface::GetFirstFrameSize() const
 {
-    CameraCommands *commands = m_link->Commands();
-    return commands ? commands->FirstFrameSize() : QSize(0, 0);
+    return m_commands ? m_commands->FirstFrameSize() : QSize(0, 0);
 }
 
 int OvInterface::GetCurrentFps() const
 {
-    if (CameraCommands *commands = m_link->Commands())
-        return commands->GetCurrentFps();
+    if (m_commands)
+        return m_commands->GetCurrentFps();
     return m_recorder.Context() ? m_recorder.Context()->MainFrameRate() : GetFrameRate();
 }
 
 void OvInterface::SetWifiName(const QString &name)
 {
-    if (CameraCommands *commands = m_link->Commands())
-        commands->SetWifiName(name);
+    if (m_commands)
+        m_commands->SetWifiName(name);
 }
 
 void OvInterface::SetWifiPass(const QString &password)
 {
-    if (CameraCommands *commands = m_link->Commands())
-        commands->SetWifiPass(password);
+    if (m_commands)
+        m_commands->SetWifiPass(password);
 }
 
 void OvInterface::RequestReboot()
 {
-    if (CameraCommands *commands = m_link->Commands())
-        commands->RequestReboot();
+    if (m_commands)
+        m_commands->RequestReboot();
 }
 
 void OvInterface::slot_autoFocus()

@@ -13,7 +13,8 @@
 #include "HostPort.h"
 #include "OvHost.h"
 #include "QCamaraDevice.h"
-#include "UsbDeviceLink.h"
+#include "UsbCamera.h"
+#include "UsbCameraControls.h"
 #include "Recorder.h"
 #include "PreviewStop.h"
 #include "Recognizer.h"
@@ -59,7 +60,10 @@ public:
     int GetAssistDeviceCount() const { return m_cameras.AssistCount(); }
     const QList<QCamaraDevice *> *GetDeviceList() const { return m_cameras.List(); }
     CamDevice GetMainDevice() const { return m_usb ? m_usb->Device() : 0; }
-    bool IsMainCameraOpen() const { return m_link->HasCamera(); }
+    bool IsMainCameraOpen() const { return m_usb && m_usb->HasCamera(); }
+    // The link drives camera-library devices: they are enumerated, and a size is set by
+    // the time SetResolution returns (a command link reports it later).
+    bool HasUsbCamera() const { return m_usb != nullptr; }
     bool IsDeviceRemoved() const { return m_devRemoved.load() != 0; }
     int GetDevState() const;
     int GetSubtype() const;
@@ -232,8 +236,10 @@ private:
     void RefreshMainCameraInfo();
     void InvalidateResolutionCount();
     bool PropertyAccessRefused(int i) const;
-    // Whether a capture may be saved: USB needs its camera, another link has served the frame.
-    bool CaptureCameraPresent() const { return !m_caps.usbDevices || m_link->HasCamera(); }
+    // An open camera with picture controls.
+    bool HasControls() const { return m_controls && IsMainCameraOpen(); }
+    // Whether a frame may be used: USB needs its camera, another link has served the frame.
+    bool CaptureCameraPresent() const { return !m_usb || m_usb->HasCamera(); }
     void DetectDocumentCorners(CamImage clone);
     void RunAutoScan(CamImage frame, CamImage work);
     void StopAllPreviews();
@@ -275,12 +281,15 @@ private:
 
     std::unique_ptr<DeviceLink> m_link;
     DeviceLink::Capabilities m_caps;
-    // The link as a USB link; null for another link.
-    UsbDeviceLink *m_usb = nullptr;
-    Snapshots m_snapshots{*m_link, m_caps, m_hostPort, [this] { return IsDeviceRemoved(); },
+    // The link's roles besides frames, each null when the link lacks it; fixed at construction,
+    // so frame threads read them without a lock.
+    UsbCamera *const m_usb = nullptr;
+    UsbCameraControls *const m_controls = nullptr;
+    CameraCommands *const m_commands = nullptr;
+    Snapshots m_snapshots{*m_link, m_usb, m_caps, m_hostPort, [this] { return IsDeviceRemoved(); },
                           [this] { return m_sizeIndex.load() == 0 && !m_portrait.load(); }};
     // Last, so it goes first: it finishes its files.
-    Recorder m_recorder{*m_link, m_caps};
+    Recorder m_recorder{m_commands, m_caps};
 
     // ---- recording of the main and assistant cameras (GUI thread) ----
 public:

@@ -3,6 +3,7 @@
 
 #include "CamImageConvert.h"
 #include "HostUse.h"
+#include "UsbDeviceLink.h"
 #include "ViewTypes.h"
 #include "ovr.h"
 
@@ -57,7 +58,8 @@ void OvInterface::ProcessFrame(CamImageHolder frame, int n, const QString &model
 void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId)
 {
     ovWriteInfo(OV_LOG_LEVEL_DEBUG, "VideoFrame");
-    if (n == 1 && m_caps.autoFocus)
+    // A camera with picture controls focuses once its preview runs.
+    if (n == 1 && m_controls)
         m_autoFocus.Request();
     if (!m_frameSwitch.load())
         return;

@@ -1,6 +1,5 @@
 #include "Recorder.h"
 
-#include "CameraCommands.h"
 #include "FailureTexts.h"
 #include "LangPackage.h"
 #include "RecordParamsBuilder.h"
@@ -30,8 +29,8 @@ QSize Turned(QSize size, int turns)
 
 } // namespace
 
-Recorder::Recorder(DeviceLink &link, const DeviceLink::Capabilities &caps)
-    : m_link(link)
+Recorder::Recorder(CameraCommands *commands, const DeviceLink::Capabilities &caps)
+    : m_commands(commands)
     , m_caps(caps)
 {
 }
@@ -91,11 +90,11 @@ bool Recorder::StartRecord(const QString &path, int fps)
 void Recorder::UpdateRecordSize()
 {
     QSize size;
-    if (CameraCommands *commands = m_link.Commands()) {
-        size = commands->GetResolutionSize(commands->CurrentPosition());
+    if (m_commands) {
+        size = m_commands->GetResolutionSize(m_commands->CurrentPosition());
         // Before the size list is known the camera's pictures tell the size.
         if (size.isEmpty())
-            size = commands->FirstFrameSize();
+            size = m_commands->FirstFrameSize();
     } else if (m_context) {
         size = m_context->MainFrameSize();
     }

@@ -4,6 +4,7 @@
 // pushes its frames into the main recording. m_pushMutex guards that recording against a
 // stop: the frame thread writes under it, so a stop never finishes the file under a write.
 // Nothing is taken under it.
+#include "CameraCommands.h"
 #include "DeviceLink.h"
 #include "IRecordContext.h"
 #include "QAboutDialog.h"
@@ -23,7 +24,8 @@ class Recorder : public QObject
 {
     Q_OBJECT
 public:
-    Recorder(DeviceLink &link, const DeviceLink::Capabilities &caps);
+    // commands: the link's camera commands, null without them.
+    Recorder(CameraCommands *commands, const DeviceLink::Capabilities &caps);
 
     // Camera, sizes, rates and settings come through this seam (not owned).
     void SetContext(IRecordContext *context) { m_context = context; }
@@ -59,7 +61,7 @@ private:
     void CheckRecordWrite();
     void EndFailedRecord(int failure);
 
-    DeviceLink &m_link;
+    CameraCommands *const m_commands;
     const DeviceLink::Capabilities &m_caps;
     IRecordContext *m_context = nullptr;
     QString m_recordPath;

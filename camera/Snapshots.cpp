@@ -21,9 +21,10 @@ QByteArray pathBytes(const QString &path)
 
 } // namespace
 
-Snapshots::Snapshots(DeviceLink &link, const DeviceLink::Capabilities &caps, HostPort &host,
+Snapshots::Snapshots(FrameSource &source, UsbCamera *usb, const DeviceLink::Capabilities &caps, HostPort &host,
                      std::function<bool()> removed, std::function<bool()> fullSizeShown)
-    : m_link(link)
+    : m_source(source)
+    , m_usb(usb)
     , m_caps(caps)
     , m_host(host)
     , m_removed(std::move(removed))
@@ -33,7 +34,7 @@ Snapshots::Snapshots(DeviceLink &link, const DeviceLink::Capabilities &caps, Hos
 
 void Snapshots::Request(const CaptureRequest &request)
 {
-    switch (m_queue.File(request, [this] { return m_link.IsLive() && !m_removed(); })) {
+    switch (m_queue.File(request, [this] { return m_source.IsLive() && !m_removed(); })) {
     case CaptureQueue::Filed::Queued:
         break;
     case CaptureQueue::Filed::NoPicture:
@@ -98,7 +99,7 @@ void Snapshots::Save(CamImage cloneImage, const CaptureRequest &request)
         if (host)
             locker = std::make_unique<QWriteLocker>(&host->captureLock());
         int w = 0, h = 0;
-        if (m_link.ResizeResolution(&w, &h) && m_fullSizeShown())
+        if (m_usb && m_usb->ResizeResolution(&w, &h) && m_fullSizeShown())
             ovResizeImage(clone.get(), w, h, nullptr);
         r = ovSaveImage(clone.get(), path.constData(), 0);
     }
@@ -114,7 +115,7 @@ CaptureOutcome Snapshots::CaptureToFile(const CaptureRequest &request, int tag)
 {
     const QByteArray path = pathBytes(request.path);
     // A stopped link has no frame to wait for.
-    if (!m_link.IsLive() || m_removed())
+    if (!m_source.IsLive() || m_removed())
         return CaptureOutcome::NoPicture;
     if (request.path.isEmpty()) {
         ovWriteInfo(2, "capture without a file name not made");
@@ -123,7 +124,7 @@ CaptureOutcome Snapshots::CaptureToFile(const CaptureRequest &request, int tag)
     const auto turn = m_queue.SyncTurn();
     CamImageHolder clone;
     // A link that went while this capture waited its turn has no frame either.
-    switch (m_queue.WaitForClone(kCaptureToFileBound, [this] { return m_link.IsLive(); }, &clone)) {
+    switch (m_queue.WaitForClone(kCaptureToFileBound, [this] { return m_source.IsLive(); }, &clone)) {
     case CaptureQueue::CloneWait::NotLive:
         return CaptureOutcome::NoPicture;
     case CaptureQueue::CloneWait::NoFrame:

@@ -8,6 +8,7 @@
 #include "CaptureOutcome.h"
 #include "CaptureQueue.h"
 #include "DeviceLink.h"
+#include "UsbCamera.h"
 #include "HostPort.h"
 
 #include <QObject>
@@ -18,10 +19,11 @@ class Snapshots : public QObject
 {
     Q_OBJECT
 public:
-    // removed: the main camera has gone; fullSizeShown: a snapshot at the camera's largest
-    // size is scaled to the link's size (thread-safe both).
-    Snapshots(DeviceLink &link, const DeviceLink::Capabilities &caps, HostPort &host, std::function<bool()> removed,
-              std::function<bool()> fullSizeShown);
+    // usb: the link's camera-library device, null without one. removed: the main camera has
+    // gone; fullSizeShown: a snapshot at the camera's largest size is scaled to the device's
+    // still size (thread-safe both).
+    Snapshots(FrameSource &source, UsbCamera *usb, const DeviceLink::Capabilities &caps, HostPort &host,
+              std::function<bool()> removed, std::function<bool()> fullSizeShown);
 
     // Without a picture a snapshot is refused at once (Refused).
     void Request(const CaptureRequest &request);
@@ -44,11 +46,12 @@ signals:
 
 private:
     // Whether a frame may be saved: USB needs its camera, another link has served the frame.
-    bool CameraPresent() const { return !m_caps.usbDevices || m_link.HasCamera(); }
+    bool CameraPresent() const { return !m_usb || m_usb->HasCamera(); }
     // Crop, rotate and deskew of a capture; the clone stays valid.
     void Shape(CamImage clone, const CaptureRequest &request) const;
 
-    DeviceLink &m_link;
+    FrameSource &m_source;
+    UsbCamera *const m_usb;
     const DeviceLink::Capabilities &m_caps;
     HostPort &m_host;
     const std::function<bool()> m_removed;
