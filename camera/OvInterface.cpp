@@ -1,5 +1,6 @@
 #include "OvInterface.h"
 
+#include "CameraModels.h"
 #include "HostUse.h"
 #include "UsbDeviceLink.h"
 #include "ovr.h"
@@ -453,22 +454,10 @@ void OvInterface::DeviceButtonCallback(int button)
 
 void OvInterface::OnDeviceButton(int button)
 {
-    const QString model = m_names.ModelId();
-    int command = 0;
-    if (model.compare(QLatin1String("10a4"), Qt::CaseInsensitive) == 0) {
-        switch (button) {
-        case 2: command = 110; break;
-        case 3: command = 112; break;
-        case 8: command = 60; break;
-        case 9: command = 41; break;
-        default: break;
-        }
-    } else if (button == 1) {
+    const int command = CameraModels::ButtonCommand(m_names.ModelId(), button);
+    if (command == CameraModels::kRecordButton)
         emit OnBtnRecord();
-    } else if (button == 2) {
-        command = 60;
-    }
-    if (command == 0)
+    if (command <= 0)
         return;
     HostUse host(m_hostPort);
     if (host)

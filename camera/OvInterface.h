@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AssistFrames.h"
 #include "AutoFocusDelay.h"
 #include "AutoScanCounter.h"
 #include "CameraCommands.h"
@@ -32,6 +33,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 // The device interface: the program's one way to its cameras. Lives on the GUI thread;
 // the camera library's callbacks reach it through GetOvInterface.
@@ -173,8 +175,8 @@ public:
     void LoadModelPreset();
     bool SelectModelPreset(int mode);
     void ApplyModelPreset();
-    bool HasModelPreset() const { return m_presetHeld; }
-    std::array<int, 3> GetModelPreset() const { return {m_presetBrightness, m_presetContrast, m_presetSharpness}; }
+    bool HasModelPreset() const { return m_preset.has_value(); }
+    std::array<int, 3> GetModelPreset() const { return m_preset.value_or(std::array<int, 3>{}); }
     int GetVideoProperty(int i) const;
     int GetVideoPropertyMin(int i) const;
     int GetVideoPropertyMax(int i) const;
@@ -192,7 +194,7 @@ public:
     static void DeviceButtonCallback(int button);
     static void AssistFrameThunk(CamDevice device, CamImage frame, int n);
     void OnDeviceEvent(int devClass, int index, int event);
-    void ProcessAssistFrame(CamDevice device, CamImage frame);
+    void ProcessAssistFrame(CamDevice device, CamImage frame) { AssistFrames::Process(m_hostPort, device, frame); }
     void OnDeviceButton(int button);
 
 signals:
@@ -274,10 +276,8 @@ private:
     CameraList m_cameras;
     int m_prevCount = 5;
     std::atomic<int> m_devRemoved{0};
-    bool m_presetHeld = false;
-    int m_presetBrightness = 0;
-    int m_presetContrast = 0;
-    int m_presetSharpness = 0;
+    // Brightness, contrast and sharpness of the model's chosen preset.
+    std::optional<std::array<int, 3>> m_preset;
 
     std::unique_ptr<DeviceLink> m_link;
     DeviceLink::Capabilities m_caps;

@@ -1,24 +1,12 @@
-// Frame processing of OvInterface: the main and the assistant cameras.
+// Frame processing of OvInterface.
 #include "OvInterface.h"
 
 #include "CamImageConvert.h"
 #include "HostUse.h"
-#include "UsbDeviceLink.h"
 #include "ViewTypes.h"
 #include "ovr.h"
 
-#include <QFile>
-
 #include <utility>
-
-namespace {
-
-QByteArray pathBytes(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-} // namespace
 
 CamImage OvInterface::ApplyColorMode(CamImage frame) const
 {
@@ -130,27 +118,4 @@ void OvInterface::OcrProgressCallback(int type, int value, void *)
 {
     if (OvInterface *ov = GetOvInterface())
         ov->HandleOcrProgress(type, value);
-}
-
-void OvInterface::ProcessAssistFrame(CamDevice device, CamImage frame)
-{
-    const QString model = UsbDeviceLink::PidOf(UsbDeviceLink::DisplayNameOf(device));
-    HostUse host(m_hostPort);
-    if (!host)
-        return;
-    float angle = 0;
-    QString path;
-    if (host->AssistSnapshotRequest(model, &angle, &path)) {
-        ovRotateImage(frame, angle, 1, nullptr, 0);
-        if (!path.isEmpty() && ovSaveImage(frame, pathBytes(path).constData(), 0) == 0) {
-            host->AssistSnapshotSaved();
-        } else {
-            // Every later frame would fail the same way: the user is told instead.
-            ovWriteInfo(2, "assistant snapshot not saved: %s", pathBytes(path).constData());
-            host->AssistSnapshotFailed();
-        }
-    }
-    QImage image;
-    if (CamImageToQImage(frame, image))
-        host->DispatchDeviceFrame(image, model);
 }
