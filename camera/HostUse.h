@@ -1,25 +1,19 @@
 #pragma once
 // A callback's use of the attached host: the host stays attached while one is held.
-#include "OvInterface.h"
+#include "HostPort.h"
 
-class OvInterface::HostUse
+class HostUse
 {
 public:
-    explicit HostUse(OvInterface &ov)
-        : m_ov(ov)
+    explicit HostUse(HostPort &port)
+        : m_port(port)
+        , m_host(port.Enter())
     {
-        std::lock_guard lock(ov.m_hostMutex);
-        m_host = ov.m_host;
-        if (m_host)
-            ++ov.m_hostUsers;
     }
     ~HostUse()
     {
-        if (!m_host)
-            return;
-        std::lock_guard lock(m_ov.m_hostMutex);
-        if (--m_ov.m_hostUsers == 0)
-            m_ov.m_hostIdle.notify_all();
+        if (m_host)
+            m_port.Leave();
     }
     HostUse(const HostUse &) = delete;
     HostUse &operator=(const HostUse &) = delete;
@@ -28,6 +22,6 @@ public:
     OvHost *operator->() const { return m_host; }
 
 private:
-    OvInterface &m_ov;
-    OvHost *m_host = nullptr;
+    HostPort &m_port;
+    OvHost *const m_host;
 };

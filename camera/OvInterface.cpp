@@ -1,10 +1,9 @@
 #include "OvInterface.h"
 
+#include "CameraModels.h"
 #include "HostUse.h"
 #include "UsbDeviceLink.h"
 #include "ovr.h"
-
-#include <QTimer>
 
 #include <chrono>
 
@@ -12,8 +11,6 @@ namespace {
 // Atomic: camera threads reach the interface through it.
 std::atomic<OvInterface *> ovInterface{nullptr};
 
-// How long detaching waits for callbacks still using the host.
-constexpr auto kDetachBound = std::chrono::seconds(10);
 constexpr auto kDelayedCaptureWait = std::chrono::milliseconds(1000);
 } // namespace
 
@@ -31,6 +28,16 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     , m_commands(m_link->Commands())
 {
     ovInterface.store(this);
+    // Direct: the recognizer reports on its own thread, and receivers choose how they hear it.
+    connect(&m_recognizer, &Recognizer::Finished, this, &OvInterface::OnSaveOcrFished, Qt::DirectConnection);
+    connect(&m_recognizer, &Recognizer::PercentChanged, this, &OvInterface::SetOcrValueTimer, Qt::DirectConnection);
+    connect(&m_recorder, &Recorder::Ended, this, &OvInterface::RecordEnded);
+    connect(&m_autoFocus, &AutoFocusDelay::Due, this, &OvInterface::slot_autoFocus);
+    // Direct: snapshots are written on the frame thread, and receivers choose how they hear it.
+    connect(&m_snapshots, &Snapshots::Saved, this, &OvInterface::ScanFinished, Qt::DirectConnection);
+    connect(&m_snapshots, &Snapshots::Failed, this, &OvInterface::ScanFailed, Qt::DirectConnection);
+    connect(&m_snapshots, &Snapshots::Refused, this, &OvInterface::CaptureRefused, Qt::DirectConnection);
+    connect(&m_snapshots, &Snapshots::SavedNow, this, &OvInterface::ScanTempFinished, Qt::DirectConnection);
 
     if (!m_usb) {
         // No devices, no buttons, no presets: frames and commands come from the link.
@@ -48,25 +55,11 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     ovrInitOcr();
     ovrInitBarcode();
 
-    m_deviceCount = ovGetDevCount(1);
-    for (int i = 0; i < m_deviceCount; ++i)
-        m_devices.append(new QCamaraDevice(nullptr, ovCreateDevice(1, i), i));
-
-    int main = -1;
-    for (int i = 0; i < m_devices.size() && main < 0; ++i)
-        if (m_devices[i]->GetType() == 1)
-            main = i;
-    for (QCamaraDevice *d : std::as_const(m_devices))
-        if (d->GetType() == 2 || d->GetType() == 3) {
-            m_assistModelId = d->GetModelId();
-            break;
-        }
-    for (int i = 0; i < m_devices.size() && main < 0; ++i)
-        if (m_devices[i]->GetType() == 2)
-            main = i;
-    if (main >= 0) {
+    m_cameras.Enumerate();
+    m_assistModelId = m_cameras.FirstAssistModelId();
+    if (const int main = m_cameras.FirstMain(); main >= 0) {
         SetMainCamera(main);
-        const int subtype = m_devices[main]->GetSubtype();
+        const int subtype = m_cameras.At(main)->GetSubtype();
         m_outputType.store(subtype == 3 ? 2 : subtype);
     }
 
@@ -91,7 +84,7 @@ void OvInterface::Shutdown()
     // previews (the delayed capture's wait ends at once), then the host, then the devices,
     // then the library; no callback runs after ovDeinitDevs.
     FinishRecordings();
-    WakeDelayedCapture(true);
+    m_delayedCaptureStop.Stop(true);
     m_link->Close();
     ovrDeinitOcr();
     ovrDeinitBarcode();
@@ -100,42 +93,21 @@ void OvInterface::Shutdown()
     DetachHost();
     if (m_usb)
         m_usb->SetDevice(0);
-    for (QCamaraDevice *d : std::as_const(m_devices)) {
-        d->ReleaseDevice();
-        delete d;
-    }
-    m_devices.clear();
+    m_cameras.Release();
     ovDeinitDevs();
     m_prevFrame.reset();
-    m_syncClone.reset();
-}
-
-void OvInterface::WakeDelayedCapture(bool finally)
-{
-    {
-        std::lock_guard lock(m_stopMutex);
-        ++m_stopGeneration;
-        if (finally)
-            m_stopping = true;
-    }
-    m_stopWake.notify_all();
 }
 
 void OvInterface::StopAllPreviews()
 {
     if (IsMainCameraOpen())
         m_link->StopPreview();
-    for (QCamaraDevice *d : std::as_const(m_devices))
-        if (d->GetHandle() && d->GetState() != 0)
-            d->StopPreview();
+    m_cameras.StopPreviews();
 }
 
 void OvInterface::AttachHost(OvHost *host)
 {
-    {
-        std::lock_guard lock(m_hostMutex);
-        m_host = host;
-    }
+    m_hostPort.Attach(host);
     // The recognizer for the chosen languages loads now, so the first recognition need not wait.
     if (host)
         ovrSetOcrLanguage(host->ocrLanguageMask());
@@ -143,26 +115,7 @@ void OvInterface::AttachHost(OvHost *host)
 
 void OvInterface::DetachHost()
 {
-    std::unique_lock lock(m_hostMutex);
-    m_host = nullptr;
-    if (!m_hostIdle.wait_for(lock, kDetachBound, [this] { return m_hostUsers == 0; }))
-        ovWriteInfo(2, "host detached while %d callbacks still used it", m_hostUsers);
-}
-
-int OvInterface::GetDeviceCount() const
-{
-    return int(m_devices.size());
-}
-
-int OvInterface::GetAssistDeviceCount() const
-{
-    return int(std::count_if(m_devices.begin(), m_devices.end(),
-                             [](const QCamaraDevice *d) { return d->GetType() == 2 || d->GetType() == 3; }));
-}
-
-const QList<QCamaraDevice *> *OvInterface::GetDeviceList() const
-{
-    return m_devices.isEmpty() ? nullptr : &m_devices;
+    m_hostPort.Detach();
 }
 
 // Without a camera-library device the answers are those of a closed camera.
@@ -185,10 +138,7 @@ QString OvInterface::GetDevFriendlyName()
 {
     if (IsDeviceRemoved())
         return {};
-    std::lock_guard lock(m_infoMutex);
-    if (m_friendlyName.isEmpty() && m_usb)
-        m_friendlyName = m_usb->FriendlyName();
-    return m_friendlyName;
+    return m_names.FriendlyName([this] { return m_usb ? m_usb->FriendlyName() : QString(); });
 }
 
 QString OvInterface::GetDevDisplayName() const
@@ -198,17 +148,9 @@ QString OvInterface::GetDevDisplayName() const
     return m_usb->DisplayName();
 }
 
-int OvInterface::ListPosOfIndex(int libraryIndex) const
-{
-    for (int i = 0; i < m_devices.size(); ++i)
-        if (m_devices[i]->GetIndex() == libraryIndex)
-            return i;
-    return -1;
-}
-
 void OvInterface::SetMainCamera(int listIndex)
 {
-    QCamaraDevice *d = m_devices[listIndex];
+    QCamaraDevice *d = m_cameras.At(listIndex);
     m_mainListIndex = listIndex;
     m_usb->SetDevice(d->GetHandle());
     RefreshMainCameraInfo();
@@ -216,11 +158,7 @@ void OvInterface::SetMainCamera(int listIndex)
 
 void OvInterface::RefreshMainCameraInfo()
 {
-    {
-        std::lock_guard lock(m_infoMutex);
-        m_friendlyName = m_usb->FriendlyName();
-        m_modelId.clear();
-    }
+    m_names.Reset(m_usb->FriendlyName());
     m_portrait.store(false);
     InvalidateResolutionCount();
     GetModelPid();
@@ -266,7 +204,7 @@ int OvInterface::StopPreview()
 {
     if (m_usb && !m_usb->HasCamera())
         return -3;
-    WakeDelayedCapture();
+    m_delayedCaptureStop.Stop();
     return m_link->StopPreview();
 }
 
@@ -296,30 +234,12 @@ void OvInterface::ReopenDevice()
     ovReleaseDevice(main);
     const CamDevice handle = ovCreateDevice(1, index);
     m_usb->SetDevice(handle);
-    const int pos = ListPosOfIndex(index);
-    if (pos >= 0) {
-        QCamaraDevice *old = m_devices[pos];
-        old->ClearHandle();
-        m_devices[pos] = new QCamaraDevice(nullptr, handle, index);
-        delete old;
-    }
-}
-
-void OvInterface::TakeListPlace(QCamaraDevice *device)
-{
-    const int pos = ListPosOfIndex(device->GetIndex());
-    if (pos < 0 || m_devices[pos] == device)
-        return;
-    QCamaraDevice *old = m_devices[pos];
-    old->ClearHandle();
-    m_devices[pos] = device;
-    if (old->parent() == nullptr)
-        old->deleteLater();
+    m_cameras.Renew(index, handle);
 }
 
 void OvInterface::ChangeDevice(int n)
 {
-    if (!IsMainCameraOpen() || n == m_mainListIndex || n < 0 || n >= m_devices.size())
+    if (!IsMainCameraOpen() || n == m_mainListIndex || n < 0 || n >= m_cameras.Count())
         return;
     if (StopPreview() != 0)
         return; // the old camera still runs: stay with it
@@ -333,7 +253,7 @@ void OvInterface::SetOutputType(int t)
 {
     m_outputType.store(t);
     {
-        HostUse host(*this);
+        HostUse host(m_hostPort);
         if (host)
             host->SetVideoOutPicField(t);
     }
@@ -347,7 +267,7 @@ int OvInterface::GetOutputType()
 {
     if (m_outputType.load() == 0) {
         m_outputType.store(2);
-        HostUse host(*this);
+        HostUse host(m_hostPort);
         if (host)
             host->SetVideoOutPicField(2);
     }
@@ -376,7 +296,7 @@ bool OvInterface::SetResolution(int index)
         return false;
     const int type = OutputTypeForStart();
     const int previous = m_sizeIndex.load();
-    WakeDelayedCapture();
+    m_delayedCaptureStop.Stop();
     m_link->StopPreview();
     ReopenDevice();
     if (StartMainPreview(index, type) != 0) {
@@ -385,7 +305,7 @@ bool OvInterface::SetResolution(int index)
         return false;
     }
     m_sizeIndex.store(index);
-    HostUse host(*this);
+    HostUse host(m_hostPort);
     if (host)
         host->SetVideoSizeField(index);
     return true;
@@ -393,15 +313,15 @@ bool OvInterface::SetResolution(int index)
 
 void OvInterface::HandDeteDev(int idx)
 {
-    const int pos = ListPosOfIndex(idx);
+    const int pos = m_cameras.PosOf(idx);
     if (pos < 0)
         return;
     // Out of the list and released before anyone is told: telling may run the event loop,
     // and with it the next removal of the same camera.
-    const std::unique_ptr<QCamaraDevice> entry(m_devices.takeAt(pos));
+    const std::unique_ptr<QCamaraDevice> entry = m_cameras.Take(pos);
     const QString model = entry->GetModelId();
     const bool wasMain = entry->GetHandle() != 0 && entry->GetHandle() == GetMainDevice();
-    HostUse host(*this);
+    HostUse host(m_hostPort);
     if (wasMain) {
         m_usb->SetDevice(0);
         InvalidateResolutionCount();
@@ -413,36 +333,30 @@ void OvInterface::HandDeteDev(int idx)
             --m_mainListIndex;
     }
     entry->ReleaseDevice();
-    m_missing.append({model, wasMain});
+    m_cameras.NoteMissing(model, wasMain);
     m_devRemoved.store(1);
     // The recording goes on with the last picture and takes the camera again when it returns.
     if (host)
-        host->HandleDeleteDve(model, wasMain && m_mainRecord.Get());
+        host->HandleDeleteDve(model, wasMain && m_recorder.IsMainRecording());
 }
 
 void OvInterface::HandAddDev(int idx)
 {
     // The library also reports the cameras present at start: only a camera that has
     // gone missing is waited for.
-    if (m_missing.isEmpty() || ListPosOfIndex(idx) >= 0)
+    if (!m_cameras.AnyMissing() || m_cameras.PosOf(idx) >= 0)
         return;
     auto *entry = new QCamaraDevice(nullptr, ovCreateDevice(1, idx), idx);
     const QString model = entry->GetModelId();
-    int found = -1;
-    for (int i = 0; i < m_missing.size(); ++i)
-        if (m_missing[i].modelId.compare(model, Qt::CaseInsensitive) == 0 && (found < 0 || m_missing[i].wasMain))
-            found = i;
-    m_devices.append(entry);
-    HostUse host(*this);
-    if (found >= 0 && m_missing[found].wasMain && !IsMainCameraOpen()) {
-        SetMainCamera(int(m_devices.size()) - 1);
+    const std::optional<bool> wasMain = m_cameras.Returned(model);
+    m_cameras.Append(entry);
+    HostUse host(m_hostPort);
+    if (wasMain && *wasMain && !IsMainCameraOpen()) {
+        SetMainCamera(m_cameras.Count() - 1);
         QueryResolutionCount();
-    } else if (found >= 0 && host && !host->AssistCamera()
-               && model.compare(m_assistModelId, Qt::CaseInsensitive) == 0) {
+    } else if (wasMain && host && !host->AssistCamera() && model.compare(m_assistModelId, Qt::CaseInsensitive) == 0) {
         host->SetAssistCamera(entry);
     }
-    if (found >= 0)
-        m_missing.removeAt(found);
     m_devRemoved.store(0);
     if (host)
         host->HandleAddDev(model);
@@ -467,7 +381,7 @@ int OvInterface::GetCurrentFps() const
 {
     if (m_commands)
         return m_commands->GetCurrentFps();
-    return m_recordContext ? m_recordContext->MainFrameRate() : GetFrameRate();
+    return m_recorder.Context() ? m_recorder.Context()->MainFrameRate() : GetFrameRate();
 }
 
 void OvInterface::SetWifiName(const QString &name)
@@ -523,14 +437,9 @@ void OvInterface::DelayedCaptureCallback()
     OvInterface *ov = GetOvInterface();
     if (!ov)
         return;
-    {
-        std::unique_lock lock(ov->m_stopMutex);
-        const unsigned generation = ov->m_stopGeneration;
-        if (ov->m_stopWake.wait_for(lock, kDelayedCaptureWait,
-                                    [ov, generation] { return ov->m_stopping || ov->m_stopGeneration != generation; }))
-            return; // the preview is stopping: no capture
-    }
-    HostUse host(*ov);
+    if (ov->m_delayedCaptureStop.WaitUnlessStopped(kDelayedCaptureWait))
+        return; // the preview is stopping: no capture
+    HostUse host(ov->m_hostPort);
     if (!host)
         return;
     const OvHost::CaptureValues v = host->LiveCaptureValues();
@@ -545,28 +454,12 @@ void OvInterface::DeviceButtonCallback(int button)
 
 void OvInterface::OnDeviceButton(int button)
 {
-    QString model;
-    {
-        std::lock_guard lock(m_infoMutex);
-        model = m_modelId;
-    }
-    int command = 0;
-    if (model.compare(QLatin1String("10a4"), Qt::CaseInsensitive) == 0) {
-        switch (button) {
-        case 2: command = 110; break;
-        case 3: command = 112; break;
-        case 8: command = 60; break;
-        case 9: command = 41; break;
-        default: break;
-        }
-    } else if (button == 1) {
+    const int command = CameraModels::ButtonCommand(m_names.ModelId(), button);
+    if (command == CameraModels::kRecordButton)
         emit OnBtnRecord();
-    } else if (button == 2) {
-        command = 60;
-    }
-    if (command == 0)
+    if (command <= 0)
         return;
-    HostUse host(*this);
+    HostUse host(m_hostPort);
     if (host)
         host->PostBtClick(command);
 }

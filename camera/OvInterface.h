@@ -1,24 +1,30 @@
 #pragma once
 
+#include "AssistFrames.h"
+#include "AutoFocusDelay.h"
 #include "AutoScanCounter.h"
 #include "CameraCommands.h"
 #include "CaptureOutcome.h"
-#include "OcrSaveOutcome.h"
+#include "CameraList.h"
+#include "CameraNames.h"
+#include "Snapshots.h"
+#include "DocumentCorners.h"
 #include "CamImageHolder.h"
 #include "DeviceLink.h"
+#include "HostPort.h"
 #include "OvHost.h"
 #include "QCamaraDevice.h"
 #include "UsbCamera.h"
 #include "UsbCameraControls.h"
-#include "IRecordContext.h"
-#include "RecordHandle.h"
+#include "Recorder.h"
+#include "PreviewStop.h"
+#include "Recognizer.h"
 #include "ov.h"
 
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPoint>
-#include <QReadWriteLock>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -26,10 +32,8 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
+#include <optional>
 
 // The device interface: the program's one way to its cameras. Lives on the GUI thread;
 // the camera library's callbacks reach it through GetOvInterface.
@@ -53,10 +57,10 @@ public:
     void DetachHost();
 
     // Devices.
-    int GetDeviceCount() const;
+    int GetDeviceCount() const { return m_cameras.Count(); }
     int GetCurDevIndex() const { return m_mainListIndex; }
-    int GetAssistDeviceCount() const;
-    const QList<QCamaraDevice *> *GetDeviceList() const;
+    int GetAssistDeviceCount() const { return m_cameras.AssistCount(); }
+    const QList<QCamaraDevice *> *GetDeviceList() const { return m_cameras.List(); }
     CamDevice GetMainDevice() const { return m_usb ? m_usb->Device() : 0; }
     bool IsMainCameraOpen() const { return m_usb && m_usb->HasCamera(); }
     // The link drives camera-library devices: they are enumerated, and a size is set by
@@ -78,7 +82,7 @@ public:
     void ReopenDevice();
     void ChangeDevice(int n);
     // The device list entry of this camera's library index becomes this object.
-    void TakeListPlace(QCamaraDevice *device);
+    void TakeListPlace(QCamaraDevice *device) { m_cameras.TakePlace(device); }
 
     // Output type and frame sizes.
     void SetOutputType(int t);
@@ -96,8 +100,8 @@ public:
     // The recording frame rate: the current position's, else the camera's.
     int GetCurrentFps() const;
     // The recording size: the current size as the live view turns it, fitted into 1920x1080.
-    void UpdateRecordSize();
-    QSize GetRecordSize() const { return m_recordSize; }
+    void UpdateRecordSize() { m_recorder.UpdateRecordSize(); }
+    QSize GetRecordSize() const { return m_recorder.RecordSize(); }
 
     // Camera commands; results arrive as sendWifiNameOrPass. Nothing without a command link.
     void SetWifiName(const QString &name);
@@ -130,27 +134,36 @@ public:
 
     // Captures. Snapshots asked for between two frames wait in order, this many at most.
     // Without a picture a snapshot is refused at once (CaptureRefused).
-    static constexpr int kPendingCaptureLimit = 16;
-    void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle);
+    static constexpr int kPendingCaptureLimit = CaptureQueue::kLimit;
+    void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
+    {
+        m_snapshots.Request({path, crop, rect, deskew, -angle});
+    }
     // The link's picture is gone: captures still waiting for a frame are dropped
     // (CaptureRefused), so none is served by the picture that comes back later.
-    void DropWaitingCaptures();
+    void DropWaitingCaptures() { m_snapshots.Drop(); }
     // The next frame written to path before the call returns.
-    CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag);
+    CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
+    {
+        return m_snapshots.CaptureToFile({path, crop, rect, deskew, -angle}, tag);
+    }
     void SetCornerDetection(bool on) { m_cornerDetection.store(on); }
     bool IsCornerDetectionOn() const { return m_cornerDetection.load(); }
     // The last frame's document corners, all four from one frame.
-    std::array<QPoint, 4> GetDocumentCorners() const;
+    std::array<QPoint, 4> GetDocumentCorners() const { return m_corners.Get(); }
 
     // OCR.
-    void RecognizeFile(const QString &outPath, const QString &imagePath, bool crop, QRect rect);
-    void HandleOcrProgress(int type, int value);
+    void RecognizeFile(const QString &outPath, const QString &imagePath, bool crop, QRect rect)
+    {
+        m_recognizer.Recognize(outPath, imagePath, crop, rect);
+    }
+    void HandleOcrProgress(int type, int value) { m_recognizer.Progress(type, value); }
     // Writes the last recognition to the output path.
-    OcrSaveOutcome SaveOcrResult();
-    int GetOcrDialogShown() const { return m_ocrDialogShown.load(); }
-    void SetOcrDialogShown(int shown) { m_ocrDialogShown.store(shown); }
-    QString GetOcrOutputPath() const;
-    bool IsOcrRunning() const { return m_ocrRunning.load(); }
+    OcrSaveOutcome SaveOcrResult() { return m_recognizer.SaveResult(); }
+    int GetOcrDialogShown() const { return m_recognizer.DialogShown(); }
+    void SetOcrDialogShown(int shown) { m_recognizer.SetDialogShown(shown); }
+    QString GetOcrOutputPath() const { return m_recognizer.OutputPath(); }
+    bool IsOcrRunning() const { return m_recognizer.IsRunning(); }
 
     // Models, presets and camera properties.
     QString GetModelPid();
@@ -162,8 +175,8 @@ public:
     void LoadModelPreset();
     bool SelectModelPreset(int mode);
     void ApplyModelPreset();
-    bool HasModelPreset() const { return m_presetHeld; }
-    std::array<int, 3> GetModelPreset() const { return {m_presetBrightness, m_presetContrast, m_presetSharpness}; }
+    bool HasModelPreset() const { return m_preset.has_value(); }
+    std::array<int, 3> GetModelPreset() const { return m_preset.value_or(std::array<int, 3>{}); }
     int GetVideoProperty(int i) const;
     int GetVideoPropertyMin(int i) const;
     int GetVideoPropertyMax(int i) const;
@@ -181,7 +194,7 @@ public:
     static void DeviceButtonCallback(int button);
     static void AssistFrameThunk(CamDevice device, CamImage frame, int n);
     void OnDeviceEvent(int devClass, int index, int event);
-    void ProcessAssistFrame(CamDevice device, CamImage frame);
+    void ProcessAssistFrame(CamDevice device, CamImage frame) { AssistFrames::Process(m_hostPort, device, frame); }
     void OnDeviceButton(int button);
 
 signals:
@@ -216,98 +229,34 @@ public slots:
     void HandAddDev(int idx);
     void slot_autoFocus();
 
-private slots:
-    // Runs on the GUI thread for a preview's first frame: schedules slot_autoFocus.
-    void ScheduleAutoFocus();
-
 private:
     void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId);
-    struct CaptureRequest {
-        QString path;
-        bool crop = false;
-        QRect rect;
-        bool deskew = false;
-        int rotation = 0;
-    };
-    // A missing camera waiting to come back.
-    struct MissingCamera {
-        QString modelId;
-        bool wasMain = false;
-    };
-    // Counts a callback's use of the host; the host stays attached while one is held.
-    class HostUse;
-
     static void OcrProgressCallback(int type, int value, void *user);
     int OutputTypeForStart() const;
     int StartMainPreview(int sizeIndex, int outputType);
     void SetMainCamera(int listIndex);
     void RefreshMainCameraInfo();
     void InvalidateResolutionCount();
-    int ListPosOfIndex(int libraryIndex) const;
     bool PropertyAccessRefused(int i) const;
     // An open camera with picture controls.
     bool HasControls() const { return m_controls && IsMainCameraOpen(); }
-    // Crop, rotate and deskew of a capture; the clone stays valid.
-    static void ShapeCapture(CamImage clone, const CaptureRequest &request, bool deskewOnly);
-    // Whether a capture may be saved: USB needs its camera, another link has served the frame.
+    // Whether a frame may be used: USB needs its camera, another link has served the frame.
     bool CaptureCameraPresent() const { return !m_usb || m_usb->HasCamera(); }
-    void SavePendingCapture(CamImage clone, const CaptureRequest &request);
     void DetectDocumentCorners(CamImage clone);
-    void RecognizeFrame(CamImage clone);
-    // With the recognition claimed (m_ocrRunning): sets the host's languages and starts the run
-    // on image, which stays the caller's.
-    void StartRecognition(CamImage image, bool crop, QRect rect);
     void RunAutoScan(CamImage frame, CamImage work);
-    CaptureRequest CaptureValuesRequest();
     void StopAllPreviews();
-    // Ends a running delayed capture's wait: the preview it belongs to is stopping.
-    void WakeDelayedCapture(bool finally = false);
 
-    // Threads: m_hostMutex and m_requestMutex come first on the frame route and are let go
-    // before a frame is routed (docs/threads.md).
-    // The host and its users.
-    OvHost *m_host = nullptr;
-    int m_hostUsers = 0;
-    mutable std::mutex m_hostMutex;
-    std::condition_variable m_hostIdle;
+    // Threads: the parts below keep their own locks (docs/threads.md).
+    HostPort m_hostPort;
 
-    // Requests from the GUI and library threads; their data is guarded by m_requestMutex
-    // and published before the flag.
-    mutable std::mutex m_requestMutex;
-    // One synchronous capture at a time.
-    std::mutex m_captureToFileMutex;
-    std::condition_variable m_cloneReady;
-    std::atomic<bool> m_pendingSnapshot{false};
-    std::atomic<bool> m_cloneRequest{false};
-    std::atomic<bool> m_frameOcrRequest{false};
-    std::deque<CaptureRequest> m_pendingRequests; // in order, at most kPendingCaptureLimit
-    CaptureRequest m_syncRequest;
-    CamImageHolder m_syncClone;
-    bool m_syncFilled = false;
-    bool m_syncDropped = false; // the picture went while a synchronous capture waited
-    bool m_ocrCrop = false;
-    QRect m_ocrRect;
-    QString m_ocrPath;
-    std::atomic<bool> m_ocrRunning{false};
-    std::atomic<int> m_ocrDialogShown{0};
-    std::atomic<int> m_lastOcrPercent{0};
-
-    // The delayed capture's wait ends early when the facade stops.
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopWake;
-    bool m_stopping = false;
+    Recognizer m_recognizer{m_hostPort, &OvInterface::OcrProgressCallback};
+    // Ended early when a preview stops.
+    PreviewStop m_delayedCaptureStop;
     bool m_shutDown = false;
-    unsigned m_stopGeneration = 0; // counts preview stops
-
-    // Names of the main camera; read on library threads too.
-    mutable std::mutex m_infoMutex;
-    QString m_friendlyName;
-    QString m_modelId;
-    mutable std::mutex m_cornerMutex;
-    // Held by the frame thread while it posts ScheduleAutoFocus and taken by that slot: Qt's
-    // event queue is not built for the thread checker, this lock shows it the order.
-    std::mutex m_autoFocusPostMutex;
-    std::array<QPoint, 4> m_corners{};
+    CameraNames m_names;
+    DocumentCorners m_corners;
+    // A preview's first frame: slot_autoFocus a while later.
+    AutoFocusDelay m_autoFocus;
     std::atomic<bool> m_cornerDetection{false};
     std::atomic<bool> m_portrait{false};
     std::atomic<int> m_sizeIndex{0};
@@ -324,16 +273,11 @@ private:
     std::atomic<bool> m_thresholdOn{false};
     std::atomic<int> m_threshold{128};
     int m_mainListIndex = -1;
-    QList<QCamaraDevice *> m_devices;
+    CameraList m_cameras;
     int m_prevCount = 5;
-    QReadWriteLock m_lock;
     std::atomic<int> m_devRemoved{0};
-    QList<MissingCamera> m_missing;
-    int m_deviceCount = 0;
-    bool m_presetHeld = false;
-    int m_presetBrightness = 0;
-    int m_presetContrast = 0;
-    int m_presetSharpness = 0;
+    // Brightness, contrast and sharpness of the model's chosen preset.
+    std::optional<std::array<int, 3>> m_preset;
 
     std::unique_ptr<DeviceLink> m_link;
     DeviceLink::Capabilities m_caps;
@@ -342,43 +286,21 @@ private:
     UsbCamera *const m_usb = nullptr;
     UsbCameraControls *const m_controls = nullptr;
     CameraCommands *const m_commands = nullptr;
-    QSize m_recordSize;
+    Snapshots m_snapshots{*m_link, m_usb, m_caps, m_hostPort, [this] { return IsDeviceRemoved(); },
+                          [this] { return m_sizeIndex.load() == 0 && !m_portrait.load(); }};
+    // Last, so it goes first: it finishes its files.
+    Recorder m_recorder{m_commands, m_caps, m_hostPort};
+
     // ---- recording of the main and assistant cameras (GUI thread) ----
 public:
-    // Camera, sizes, rates and settings come through this seam (not owned).
-    void SetRecordContext(IRecordContext *context) { m_recordContext = context; }
-    bool StartRecord(QString path);
-    // Shows where the file went; false (recording kept for a retry) when the file was not finished.
-    bool StopRecord();
-    bool StartAssistRecord(QString path);
-    bool StopAssistRecord();
-    // Both recordings end and their files are finished, with no message.
-    void FinishRecordings();
-    int GetAudioDevCount() const;
-    QString GetAudioDevName(int n) const;
-
-private:
-    // turns: quarter turns clockwise of the pictures; size is that of the turned pictures.
-    bool PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps,
-                         int turns);
-    // A link that pushes its frames: the processed frame goes to the main recording.
-    void PushRecordFrame(CamImage image);
-    // Ends the frame pushes; true when they were on.
-    bool StopPushingFrames();
-    // Polled while recording: a write failure ends the recording, says so and where.
-    void CheckRecordWrite();
-    void EndFailedRecord(int failure);
-
-    IRecordContext *m_recordContext = nullptr;
-    QString m_recordPath;
-    // Frames are pushed while set; the frame thread writes under the mutex, so a stop
-    // never finishes the file under a write.
-    std::mutex m_pushMutex;
-    std::atomic<bool> m_pushRecording{false};
-    QTimer *m_recordWatch = nullptr; // child of this
-    // Last, so they go first: destroying a recorder finishes its file.
-    RecordHandle m_mainRecord;
-    RecordHandle m_assistRecord;
+    void SetRecordContext(IRecordContext *context) { m_recorder.SetContext(context); }
+    bool StartRecord(const QString &path) { return m_recorder.Context() && m_recorder.StartRecord(path, GetCurrentFps()); }
+    bool StopRecord() { return m_recorder.StopRecord(); }
+    bool StartAssistRecord(const QString &path) { return m_recorder.StartAssistRecord(path); }
+    bool StopAssistRecord() { return m_recorder.StopAssistRecord(); }
+    void FinishRecordings() { m_recorder.FinishRecordings(); }
+    int GetAudioDevCount() const { return Recorder::GetAudioDevCount(); }
+    QString GetAudioDevName(int n) const { return Recorder::GetAudioDevName(n); }
 };
 
 // The one device interface; set by its constructor.

@@ -1,35 +1,9 @@
 // Camera models, their presets and fixed sizes, and the camera properties of OvInterface.
 #include "OvInterface.h"
 
+#include "CameraModels.h"
+
 namespace {
-
-struct ModelPreset {
-    std::initializer_list<const char *> models;
-    int values[3][3]; // per picture mode: brightness, contrast, sharpness
-};
-
-const ModelPreset kPresets[] = {
-    {{"10A1", "10A0"}, {{0, 32, 3}, {0, 46, 3}, {16, 32, 1}}},
-    {{"10A4", "08A2"}, {{0, 32, 16}, {-10, 50, 16}, {10, 26, 10}}},
-    {{"05A5", "05A0", "0550"}, {{0, 32, 34}, {-24, 80, 34}, {10, 28, 20}}},
-    {{"0591"}, {{0, 42, 34}, {-10, 60, 42}, {0, 28, 20}}},
-};
-
-bool isModel(const QString &model, std::initializer_list<const char *> ids)
-{
-    for (const char *id : ids)
-        if (model.compare(QLatin1String(id), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-const ModelPreset *presetOf(const QString &model)
-{
-    for (const ModelPreset &p : kPresets)
-        if (isModel(model, p.models))
-            return &p;
-    return nullptr;
-}
 
 // Property index to library id; index 3 is a camera control, the others proc-amp.
 constexpr int kPropertyIds[5] = {1, 2, 5, 1, 6};
@@ -39,17 +13,13 @@ constexpr int kNoProperty = -10000;
 
 QString OvInterface::GetModelPid()
 {
-    {
-        std::lock_guard lock(m_infoMutex);
-        if (!m_modelId.isEmpty())
-            return m_modelId;
-    }
+    if (QString known = m_names.ModelId(); !known.isEmpty())
+        return known;
     const QString model = ModelIdOf(GetDevDisplayName());
     if (model.isEmpty())
         return {};
-    m_portrait.store(isModel(model, {"0591", "08A1", "10A0", "10A4"}));
-    std::lock_guard lock(m_infoMutex);
-    m_modelId = model;
+    m_portrait.store(CameraModels::IsPortrait(model));
+    m_names.SetModelId(model);
     return model;
 }
 
@@ -68,30 +38,16 @@ void OvInterface::LoadModelPreset()
 
 bool OvInterface::SelectModelPreset(int mode)
 {
-    if (mode < 0 || mode > 2)
-        return false;
-    QString model;
-    {
-        std::lock_guard lock(m_infoMutex);
-        model = m_modelId;
-    }
-    const ModelPreset *preset = presetOf(model);
-    if (!preset)
-        return false;
-    m_presetBrightness = preset->values[mode][0];
-    m_presetContrast = preset->values[mode][1];
-    m_presetSharpness = preset->values[mode][2];
-    m_presetHeld = true;
-    return true;
+    const auto preset = CameraModels::Preset(m_names.ModelId(), mode);
+    if (preset)
+        m_preset = preset;
+    return preset.has_value();
 }
 
 void OvInterface::ApplyModelPreset()
 {
-    if (!m_presetHeld)
-        return;
-    SetVideoProperty(0, m_presetBrightness);
-    SetVideoProperty(1, m_presetContrast);
-    SetVideoProperty(2, m_presetSharpness);
+    for (int i = 0; m_preset && i < 3; ++i)
+        SetVideoProperty(i, (*m_preset)[size_t(i)]);
 }
 
 QSize OvInterface::GetResolutionSize(int index)
@@ -102,13 +58,13 @@ QSize OvInterface::GetResolutionSize(int index)
         return {0, 0};
     const int count = QueryResolutionCount();
     const QString model = GetModelPid();
-    if (isModel(model, {"62C0", "050C"}))
+    if (CameraModels::Is(model, {"62C0", "050C"}))
         return {2592, 1944};
-    if (isModel(model, {"1050", "1051", "1510"})) {
+    if (CameraModels::Is(model, {"1050", "1051", "1510"})) {
         if (m_outputType.exchange(2) != 2)
             InvalidateResolutionCount();
         if (index == 0)
-            return isModel(model, {"1510"}) ? QSize(4416, 3312) : QSize(3648, 2736);
+            return CameraModels::Is(model, {"1510"}) ? QSize(4416, 3312) : QSize(3648, 2736);
     }
     if (count < 0 || index < -1 || index > count - 1)
         return {0, 0};

@@ -14,7 +14,9 @@ ROOT = Path(__file__).resolve().parent.parent
 ROUTE = [
     "base-core/CamImageConvert.cpp", "base/FrameSlot.h", "base/RouteLock.h", "base/PictureNamer.h",
     "camera/OvInterface.h", "camera/OvInterfaceFrame.cpp", "camera-windows/QAssisDevWidget.h",
-    "camera/AssistSnapshotRequest.h",
+    "camera/AssistSnapshotRequest.h", "camera/HostPort.h", "camera/CaptureQueue.h",
+    "camera/PreviewStop.h", "camera/CameraNames.h", "camera/DocumentCorners.h", "camera/Recognizer.h",
+    "camera/Recorder.h", "camera/AutoFocusDelay.h",
     "views/FrameRouter.h", "views/QVideoShowWidget.h", "views/QSnapWidget.h", "views/QVisualizer.h",
     "views/QConstrastSigWidget.h",
     "app/Quorvel.h", "app/WindowValues.h",

@@ -1,7 +1,7 @@
-// Video recording of the main and assistant cameras.
-#include "OvInterface.h"
+#include "Recorder.h"
 
 #include "HostUse.h"
+#include "OvHost.h"
 #include "RecordParamsBuilder.h"
 
 #include <QByteArray>
@@ -28,17 +28,24 @@ QSize Turned(QSize size, int turns)
 
 } // namespace
 
-bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps,
+Recorder::Recorder(CameraCommands *commands, const DeviceLink::Capabilities &caps, HostPort &host)
+    : m_commands(commands)
+    , m_caps(caps)
+    , m_host(host)
+{
+}
+
+bool Recorder::PrepareAndStart(RecordHandle &record, const QString &path, CamDevice camera, QSize size, int fps,
                                   int turns)
 {
     VideoCapParams params = RecordParamsBuilder::VideoDefaults();
     const bool pathFits = RecordParamsBuilder::SetPath(params.path, path);
     const int devices = ovVideoCapGetAudioDevNum();
-    const int audio = m_recordContext->AudioIndex();
+    const int audio = m_context->AudioIndex();
     if (devices > 0 && audio < devices)
         params.audioDevice = audio;
     params.frameRate = fps;
-    params.compression = m_recordContext->Compression();
+    params.compression = m_context->Compression();
     params.width = size.width();
     params.height = size.height();
     const CamVideoCap cap = record.Get();
@@ -51,7 +58,7 @@ bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, Cam
         ovVideoCapAddVideoSrc(cap, camera, 0, 0, params.width, params.height, 1, 255);
     // A path that does not fit is refused like any other pre-capture failure.
     if (!pathFits || ovVideoCapPreCap(cap, &params) != 0) {
-        if (HostUse host(*this); host)
+        if (HostUse host(m_host); host)
             host->RecordCannotStart(path);
         else
             ovWriteInfo(2, "recording %s could not start", path.toUtf8().constData());
@@ -60,30 +67,29 @@ bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, Cam
     return ovVideoCapStart(cap) == 0;
 }
 
-bool OvInterface::StartRecord(QString path)
+bool Recorder::StartRecord(const QString &path, int fps)
 {
-    if (!m_recordContext)
+    if (!m_context)
         return false;
     m_mainRecord.Ensure();
     m_recordPath = path;
     UpdateRecordSize();
     // The recording shows the picture as the live view does.
-    const int turns = QuarterTurns(m_recordContext);
-    int fps = GetCurrentFps();
-    if (!m_caps.pushesRecording && m_recordSize != Turned(m_recordContext->MainFrameSize(), turns))
+    const int turns = QuarterTurns(m_context);
+    if (!m_caps.pushesRecording && m_recordSize != Turned(m_context->MainFrameSize(), turns))
         fps = 10; // a capped camera records at 10
-    if (!PrepareAndStart(m_mainRecord, path, m_recordContext->MainCamera(), m_recordSize, fps, turns))
+    if (!PrepareAndStart(m_mainRecord, path, m_context->MainCamera(), m_recordSize, fps, turns))
         return false;
-    m_pushRecording.store(m_caps.pushesRecording);
+    m_pushing.store(m_caps.pushesRecording);
     if (!m_recordWatch) {
         m_recordWatch = new QTimer(this);
-        connect(m_recordWatch, &QTimer::timeout, this, &OvInterface::CheckRecordWrite);
+        connect(m_recordWatch, &QTimer::timeout, this, &Recorder::CheckRecordWrite);
     }
     m_recordWatch->start(kRecordWatchMs);
     return true;
 }
 
-void OvInterface::UpdateRecordSize()
+void Recorder::UpdateRecordSize()
 {
     QSize size;
     if (m_commands) {
@@ -91,16 +97,18 @@ void OvInterface::UpdateRecordSize()
         // Before the size list is known the camera's pictures tell the size.
         if (size.isEmpty())
             size = m_commands->FirstFrameSize();
-    } else if (m_recordContext) {
-        size = m_recordContext->MainFrameSize();
+    } else if (m_context) {
+        size = m_context->MainFrameSize();
     }
-    m_recordSize = RecordParamsBuilder::FitRecordSize(Turned(size, QuarterTurns(m_recordContext)));
+    m_recordSize = RecordParamsBuilder::FitRecordSize(Turned(size, QuarterTurns(m_context)));
 }
 
-void OvInterface::PushRecordFrame(CamImage image)
+void Recorder::PushFrame(CamImage image)
 {
+    if (!m_pushing.load())
+        return;
     std::lock_guard lock(m_pushMutex);
-    if (!m_pushRecording.load())
+    if (!m_pushing.load())
         return;
     const int stride = ovGetImageProperty(image, 4);
     const int height = ovGetImageProperty(image, 2);
@@ -111,36 +119,36 @@ void OvInterface::PushRecordFrame(CamImage image)
     ovFlipImage(image, 0, nullptr);
 }
 
-bool OvInterface::StopPushingFrames()
+bool Recorder::StopPushingFrames()
 {
     std::lock_guard lock(m_pushMutex);
-    return m_pushRecording.exchange(false);
+    return m_pushing.exchange(false);
 }
 
-void OvInterface::CheckRecordWrite()
+void Recorder::CheckRecordWrite()
 {
     const int failure = ovVideoCapGetWriteError(m_mainRecord.Get());
     if (failure > 0) {
         EndFailedRecord(failure);
-        emit RecordEnded();
+        emit Ended();
     } else if (failure < 0) {
         m_recordWatch->stop();
     }
 }
 
-void OvInterface::EndFailedRecord(int failure)
+void Recorder::EndFailedRecord(int failure)
 {
     m_recordWatch->stop();
     StopPushingFrames();
     ovVideoCapStop(m_mainRecord.Get()); // -1: the file ends where the disk filled up
     m_mainRecord.Reset();
-    if (HostUse host(*this); host)
+    if (HostUse host(m_host); host)
         host->RecordStopped(failure, m_recordPath);
     else
         ovWriteInfo(2, "recording %s stopped by write failure %d", m_recordPath.toUtf8().constData(), failure);
 }
 
-bool OvInterface::StopRecord()
+bool Recorder::StopRecord()
 {
     if (m_recordWatch)
         m_recordWatch->stop();
@@ -151,7 +159,7 @@ bool OvInterface::StopRecord()
             EndFailedRecord(failure);
             return true;
         }
-        m_pushRecording.store(pushed); // the recording goes on for a retry
+        m_pushing.store(pushed); // the recording goes on for a retry
         if (m_recordWatch && m_mainRecord.Get())
             m_recordWatch->start(kRecordWatchMs);
         return false;
@@ -159,12 +167,12 @@ bool OvInterface::StopRecord()
     m_mainRecord.Reset();
     if (!m_caps.recordStopNotice)
         return true;
-    if (HostUse host(*this); host)
+    if (HostUse host(m_host); host)
         host->RecordSaved(m_recordPath);
     return true;
 }
 
-void OvInterface::FinishRecordings()
+void Recorder::FinishRecordings()
 {
     if (m_recordWatch)
         m_recordWatch->stop();
@@ -175,25 +183,25 @@ void OvInterface::FinishRecordings()
     m_assistRecord.Reset();
 }
 
-bool OvInterface::StartAssistRecord(QString path)
+bool Recorder::StartAssistRecord(const QString &path)
 {
-    if (!m_recordContext)
+    if (!m_context)
         return false;
-    const QSize size = RecordParamsBuilder::FitRecordSize(m_recordContext->AssistFrameSize());
+    const QSize size = RecordParamsBuilder::FitRecordSize(m_context->AssistFrameSize());
     m_assistRecord.Ensure();
     ovVideoCapRemoveAllVideoSrc(m_assistRecord.Get());
-    const QString model = m_recordContext->AssistModelId();
+    const QString model = m_context->AssistModelId();
     CamDevice camera = 0;
-    for (int i = 0; i < m_recordContext->CameraCount() && !camera; ++i)
-        if (m_recordContext->CameraModelId(i) == model)
-            camera = m_recordContext->CameraHandle(i);
+    for (int i = 0; i < m_context->CameraCount() && !camera; ++i)
+        if (m_context->CameraModelId(i) == model)
+            camera = m_context->CameraHandle(i);
     if (!camera)
         return false;
     // The assistant records at the main camera's rate.
-    return PrepareAndStart(m_assistRecord, path, camera, size, m_recordContext->MainFrameRate(), 0);
+    return PrepareAndStart(m_assistRecord, path, camera, size, m_context->MainFrameRate(), 0);
 }
 
-bool OvInterface::StopAssistRecord()
+bool Recorder::StopAssistRecord()
 {
     if (ovVideoCapStop(m_assistRecord.Get()) != 0)
         return false;
@@ -201,12 +209,12 @@ bool OvInterface::StopAssistRecord()
     return true;
 }
 
-int OvInterface::GetAudioDevCount() const
+int Recorder::GetAudioDevCount()
 {
     return ovVideoCapGetAudioDevNum();
 }
 
-QString OvInterface::GetAudioDevName(int n) const
+QString Recorder::GetAudioDevName(int n)
 {
     if (n < 0 || n >= GetAudioDevCount())
         return QString();

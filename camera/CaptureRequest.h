@@ -1,0 +1,12 @@
+#pragma once
+// One snapshot to save: where, and how the frame is shaped first.
+#include <QRect>
+#include <QString>
+
+struct CaptureRequest {
+    QString path;
+    bool crop = false;
+    QRect rect;
+    bool deskew = false;
+    int rotation = 0; // degrees, as the library turns
+};

@@ -1,0 +1,108 @@
+#include "Recognizer.h"
+
+#include "CamImageHolder.h"
+#include "HostUse.h"
+#include "OvHost.h"
+
+#include <QFile>
+
+Recognizer::Recognizer(HostPort &host, OvrOcrCallback progress)
+    : m_host(host)
+    , m_progress(progress)
+{
+}
+
+void Recognizer::Recognize(const QString &outPath, const QString &imagePath, bool crop, QRect rect)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_outPath = outPath;
+        m_crop = crop;
+        m_rect = rect;
+    }
+    if (imagePath.isEmpty()) {
+        m_frameWanted.store(true);
+        return;
+    }
+    const QByteArray image = QFile::encodeName(imagePath);
+    if (m_running.exchange(true)) {
+        ovWriteInfo(2, "recognition already running: %s not started", image.constData());
+        return;
+    }
+    CamImageHolder picture(ovLoadImage(image.constData(), 0));
+    Start(picture.get(), crop, rect);
+}
+
+void Recognizer::ServeFrame(CamImage frame)
+{
+    if (!m_frameWanted.exchange(false))
+        return;
+    if (m_running.exchange(true)) {
+        ovWriteInfo(2, "recognition already running: frame not recognised");
+        return;
+    }
+    bool crop = false;
+    QRect rect;
+    {
+        std::lock_guard lock(m_mutex);
+        crop = m_crop;
+        rect = m_rect;
+    }
+    CamImageHolder clone(ovCloneImage(frame));
+    Start(clone.get(), crop, rect);
+}
+
+void Recognizer::Start(CamImage image, bool crop, QRect rect)
+{
+    int mask = 0;
+    {
+        HostUse host(m_host);
+        if (host)
+            mask = host->ocrLanguageMask();
+    }
+    ovrSetOcrLanguage(mask);
+    const int r[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
+    // The library copies the picture, so the caller (the frame thread too) goes on at once.
+    if (ovrDiscernOcr(1, image, crop ? r : nullptr, m_progress, this) != 0) {
+        // Nothing will report back: the run ends here as a failure.
+        m_running.store(false);
+        emit Finished(-1);
+    }
+}
+
+void Recognizer::Progress(int type, int value)
+{
+    if (type == 2) {
+        if (m_lastPercent.exchange(value) != value)
+            emit PercentChanged(2, value);
+    } else if (type == 1) {
+        m_running.store(false);
+        emit Finished(value);
+    }
+}
+
+QString Recognizer::OutputPath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_outPath;
+}
+
+OcrSaveOutcome Recognizer::SaveResult()
+{
+    const QString path = OutputPath();
+    if (path.isEmpty()) {
+        ovWriteInfo(2, "recognised document without a file name not saved");
+        return OcrSaveOutcome::NotWritten;
+    }
+    // The library logs the cause of a failure.
+    switch (ovrSaveOcr(QFile::encodeName(path).constData(), 0)) {
+    case 0:
+        return OcrSaveOutcome::Saved;
+    case -2:
+        return OcrSaveOutcome::DiskFull;
+    case -3:
+        return OcrSaveOutcome::NoText;
+    default:
+        return OcrSaveOutcome::NotWritten;
+    }
+}
