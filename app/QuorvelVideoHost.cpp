@@ -19,7 +19,7 @@ bool QuorvelVideoHost::IsPaused() const { return m_window.Values().paused.load()
 void QuorvelVideoHost::SetPaused(bool on) { m_window.Values().paused = on; }
 bool QuorvelVideoHost::AutoCrop() const { return m_window.Values().autoCrop.load(); }
 void QuorvelVideoHost::SwitchAutoCrop() { m_window.switchAutoCrop(); }
-void QuorvelVideoHost::SetColorModeCode(int code) { m_colorModeCode = code; }
+void QuorvelVideoHost::SetColorMode(ColorMode mode) { m_colorMode = mode; }
 
 float QuorvelVideoHost::ViewAngle() const { return m_window.Values().viewAngle.load(); }
 

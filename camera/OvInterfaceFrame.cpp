@@ -37,19 +37,19 @@ CamImage OvInterface::ApplyColorMode(CamImage frame) const
 {
     CamImage out = 0;
     switch (m_colorMode.load()) {
-    case 1:
+    case ColorMode::Inverse:
         ovReverseImage(frame, &out);
         break;
-    case 2:
+    case ColorMode::Gray:
         ovCvtImageColor(frame, 6, &out);
         break;
-    case 3:
+    case ColorMode::Binary:
         if (ovCvtImageColor(frame, 6, &out) == 0 && ovAdaptiveThresholdImage(out, 0, nullptr) != 0) {
             ovReleaseImage(out);
             out = 0;
         }
         break;
-    default:
+    case ColorMode::Color:
         out = ovCloneImage(frame);
         break;
     }
@@ -83,7 +83,7 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
     const bool threshold = m_thresholdOn.load();
     // A frame handed over is the colour mode's picture itself; it stays readable for the auto
     // scan below as the work image's rows.
-    CamImageHolder work(owned && !threshold && m_colorMode.load() == 0 ? owned.release() : ApplyColorMode(frame));
+    CamImageHolder work(owned && !threshold && m_colorMode.load() == ColorMode::Color ? owned.release() : ApplyColorMode(frame));
     if (threshold) {
         CamImage grey = 0;
         ovCvtImageColor(frame, 6, &grey);

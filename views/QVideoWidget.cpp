@@ -250,18 +250,18 @@ void QVideoWidget::ShowColorPopup()
         m_colorPopup->show();
 }
 
-void QVideoWidget::SetColourMode(int mode)
+void QVideoWidget::SetColourMode(ColorMode mode)
 {
     if (m_colorPopup)
         m_colorPopup->SetColorMode(mode);
     if (m_device) {
         switch (mode) {
-        case 0: m_device->SetColorModeColor(); break;
-        case 1: m_device->SetColorModeInverse(); break;
-        case 2: m_device->SetColorModeGray(); break;
-        default: m_device->SetColorModeBinary(); break;
+        case ColorMode::Color: m_device->SetColorModeColor(); break;
+        case ColorMode::Inverse: m_device->SetColorModeInverse(); break;
+        case ColorMode::Gray: m_device->SetColorModeGray(); break;
+        case ColorMode::Binary: m_device->SetColorModeBinary(); break;
         }
-        m_device->SetThresholdOn(mode == 3);
+        m_device->SetThresholdOn(mode == ColorMode::Binary);
     }
     if (m_colorPopup)
         m_colorPopup->update();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnnotationToolTarget.h"
+#include "ColorMode.h"
 #include "ICommandSink.h"
 #include "QMoreSnapWidget.h"
 #include "QPicMoldWidget.h"
@@ -92,8 +93,7 @@ public:
 
     // ---- shared command handlers (the programs' tables name them) ----
     void ShowColorPopup();
-    // 0 true colour, 1 inverse, 2 grey, 3 black and white.
-    void SetColourMode(int mode);
+    void SetColourMode(ColorMode mode);
     void FitView();
     void ShowActualSize();
     void ToggleSelect();

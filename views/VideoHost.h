@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ColorMode.h"
+
 #include <QRect>
 #include <QString>
 
@@ -20,8 +22,8 @@ public:
     // Stored, then brought into the main window's range.
     virtual void SetViewAngle(float degrees) = 0;
     virtual bool ScanTip() const = 0;
-    // The colour mode as the main window keeps it: 0 true colour, 1 grey, 2 black and white, 3 inverse.
-    virtual void SetColorModeCode(int code) = 0;
+    // The colour mode the main window keeps.
+    virtual void SetColorMode(ColorMode mode) = 0;
     virtual QRect MainGeometry() const = 0;
     // A fresh file name in the work folder; the settings' last image name follows it.
     virtual QString NewSaveFileName() = 0;

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 
 // Records every request as one line ("Name(args)"); thread-safe, as the camera
 // thread calls some of them.
@@ -154,8 +155,8 @@ public:
         viewAngle = degrees;
     }
     bool ScanTip() const override { return scanTip; }
-    int colorModeCode = -1;
-    void SetColorModeCode(int code) override { colorModeCode = code; }
+    std::optional<ColorMode> colorMode; // none until a command sets it
+    void SetColorMode(ColorMode mode) override { colorMode = mode; }
     QRect MainGeometry() const override { return geometry; }
     QString NewSaveFileName() override
     {

@@ -81,15 +81,16 @@ protected:
 
 TEST_F(VideoPage, ColourModesReachTheCameraAndMarkThePopup)
 {
-    struct Case { int id; const char *call; bool threshold; };
-    const Case table[] = {{21, "SetColorModeColor", false}, {22, "SetColorModeInverse", false},
-                          {23, "SetColorModeGray", false}, {24, "SetColorModeBinary", true}};
+    using enum ColorMode;
+    struct Case { int id; const char *call; bool threshold; ColorMode marked; };
+    const Case table[] = {{21, "SetColorModeColor", false, Color}, {22, "SetColorModeInverse", false, Inverse},
+                          {23, "SetColorModeGray", false, Gray}, {24, "SetColorModeBinary", true, Binary}};
     for (const Case &c : table) {
         device.Clear();
         page->HandleBtnInd(c.id);
         EXPECT_EQ(device.Calls(), (QStringList{QLatin1String(c.call),
                                                QStringLiteral("SetThresholdOn(%1)").arg(c.threshold)}));
-        EXPECT_EQ(page->GetColorPopup()->GetColorMode(), c.id - 21);
+        EXPECT_EQ(page->GetColorPopup()->GetColorMode(), c.marked) << c.id;
     }
 }
 

@@ -33,7 +33,7 @@ TEST_F(VideoPageVariants, DispatcherTable)
         Variant variant;
         QStringList calls;  // device calls in order
         QStringList events; // main-window services called
-        int colourCode;     // main-window colour-mode code afterwards (-1: untouched)
+        std::optional<ColorMode> colourMode; // the main window's afterwards (none: untouched)
         int viewMode;       // -1: not checked
     };
     const QStringList color{QStringLiteral("SetColorModeColor"), QStringLiteral("SetThresholdOn(0)")};
@@ -42,48 +42,49 @@ TEST_F(VideoPageVariants, DispatcherTable)
     const QStringList binary{QStringLiteral("SetColorModeBinary"), QStringLiteral("SetThresholdOn(1)")};
     const QStringList preset{QStringLiteral("StopPreview"), QStringLiteral("SetOutputType(2)"),
                              QStringLiteral("ReopenDevice"), QStringLiteral("StartPreviewSize1")};
+    const auto none = std::nullopt;
     const Row table[] = {
-        {21, 0, Variant::Wifi, color, kNone, 0, -1},
-        {22, 0, Variant::Wifi, inverse, kNone, 3, -1},
-        {23, 0, Variant::Wifi, grey, kNone, 1, -1},
-        {24, 0, Variant::Wifi, binary, kNone, 2, -1},
-        {22, 0, Variant::Usb, inverse, kNone, -1, -1},
-        {24, 0, Variant::Usb, binary, kNone, -1, -1},
+        {21, 0, Variant::Wifi, color, kNone, ColorMode::Color, -1},
+        {22, 0, Variant::Wifi, inverse, kNone, ColorMode::Inverse, -1},
+        {23, 0, Variant::Wifi, grey, kNone, ColorMode::Gray, -1},
+        {24, 0, Variant::Wifi, binary, kNone, ColorMode::Binary, -1},
+        {22, 0, Variant::Usb, inverse, kNone, none, -1},
+        {24, 0, Variant::Usb, binary, kNone, none, -1},
         // Outside page mode 0 the Wi-Fi page does nothing at all.
-        {22, 3, Variant::Wifi, kNone, kNone, -1, -1},
-        {121, 1, Variant::Wifi, kNone, kNone, -1, 1},
-        {90, 6, Variant::Wifi, kNone, kNone, -1, -1},
+        {22, 3, Variant::Wifi, kNone, kNone, none, -1},
+        {121, 1, Variant::Wifi, kNone, kNone, none, 1},
+        {90, 6, Variant::Wifi, kNone, kNone, none, -1},
         // Ids the Wi-Fi page does not serve.
-        {10, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {10, 0, Variant::Usb, kNone, {QStringLiteral("property")}, -1, -1},
-        {63, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {63, 0, Variant::Usb, {QStringLiteral("SetAutoScan(1)")}, kNone, -1, -1},
-        {92, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {92, 0, Variant::Usb, preset, kNone, -1, -1},
-        {99, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {99, 0, Variant::Usb, kNone, {QStringLiteral("barcode")}, -1, -1},
-        {101, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {101, 0, Variant::Usb, {QStringLiteral("SelectModelPreset(2)")}, kNone, -1, -1},
-        {137, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {137, 0, Variant::Usb, kNone, {QStringLiteral("zoomviewer")}, -1, -1},
-        {138, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {138, 0, Variant::Usb, kNone, {QStringLiteral("desktop")}, -1, -1},
+        {10, 0, Variant::Wifi, kNone, kNone, none, -1},
+        {10, 0, Variant::Usb, kNone, {QStringLiteral("property")}, none, -1},
+        {63, 0, Variant::Wifi, kNone, kNone, none, -1},
+        {63, 0, Variant::Usb, {QStringLiteral("SetAutoScan(1)")}, kNone, none, -1},
+        {92, 0, Variant::Wifi, kNone, kNone, none, -1},
+        {92, 0, Variant::Usb, preset, kNone, none, -1},
+        {99, 0, Variant::Wifi, kNone, kNone, none, -1},
+        {99, 0, Variant::Usb, kNone, {QStringLiteral("barcode")}, none, -1},
+        {101, 0, Variant::Wifi, kNone, kNone, none, -1},
+        {101, 0, Variant::Usb, {QStringLiteral("SelectModelPreset(2)")}, kNone, none, -1},
+        {137, 0, Variant::Wifi, kNone, kNone, none, -1},
+        {137, 0, Variant::Usb, kNone, {QStringLiteral("zoomviewer")}, none, -1},
+        {138, 0, Variant::Wifi, kNone, kNone, none, -1},
+        {138, 0, Variant::Usb, kNone, {QStringLiteral("desktop")}, none, -1},
         // Served by both.
-        {121, 0, Variant::Wifi, kNone, kNone, -1, 0},
-        {125, 0, Variant::Wifi, kNone, kNone, -1, 1},
-        {50, 0, Variant::Wifi, kNone, kNone, -1, 2},
+        {121, 0, Variant::Wifi, kNone, kNone, none, 0},
+        {125, 0, Variant::Wifi, kNone, kNone, none, 1},
+        {50, 0, Variant::Wifi, kNone, kNone, none, 2},
     };
     for (const Row &r : table) {
         SCOPED_TRACE(testing::Message() << Name(r.variant) << " id " << r.id << " in page mode " << r.viewType);
         Make(r.variant);
         host.viewType = r.viewType;
         host.events.clear();
-        host.colorModeCode = -1;
+        host.colorMode.reset();
         page->GetView()->SetMode(1);
         page->HandleBtnInd(r.id);
         EXPECT_EQ(device.Calls(), r.calls);
         EXPECT_EQ(host.events, r.events);
-        EXPECT_EQ(host.colorModeCode, r.colourCode);
+        EXPECT_EQ(host.colorMode, r.colourMode);
         if (r.viewMode >= 0)
             EXPECT_EQ(page->GetView()->GetMode(), r.viewMode);
         EXPECT_TRUE(ui.calls.empty());
