@@ -14,7 +14,7 @@
 #include "QVisualizer.h"
 #include "QWinMarkToolBar.h"
 #include "StillImageEditor.h"
-#include "ViewModes.h"
+#include "ViewMode.h"
 #include "ViewTypes.h"
 #include "WindowParts.h"
 #include "WindowStrategy.h"
@@ -80,7 +80,7 @@ QMainWidget::QMainWidget(Quorvel *window, const WindowParts &parts)
         QSnapWidget::CaptureValues v;
         if (videoPage) {
             const CaptureRegion region = videoPage->GetVideoShow()->GetCaptureRegion();
-            v.crop = region.mode == ViewModes::Select;
+            v.crop = region.mode == ViewMode::Select;
             v.selection = region.selection;
         }
         if (m_wnd) {

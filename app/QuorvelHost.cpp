@@ -5,7 +5,7 @@
 #include "QAssisDevWidget.h"
 #include "Quorvel.h"
 #include "QVideoWidget.h"
-#include "ViewModes.h"
+#include "ViewMode.h"
 #include "WindowParts.h"
 
 #include <QMetaObject>
@@ -33,7 +33,7 @@ OvHost::CaptureValues QuorvelHost::LiveCaptureValues() const
     values.viewAngle = m_window.Values().viewAngle.load();
     // Camera threads ask: the live view publishes its region to the router as it changes.
     const CaptureRegion region = m_window.Router().LiveCaptureRegion();
-    values.rectSelect = region.mode == ViewModes::Select;
+    values.rectSelect = region.mode == ViewMode::Select;
     values.selection = region.selection;
     return values;
 }

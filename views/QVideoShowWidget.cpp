@@ -12,7 +12,7 @@
 #include "VideoDevice.h"
 #include "VideoHost.h"
 #include "VideoMarkLayer.h"
-#include "ViewModes.h"
+#include "ViewMode.h"
 #include "ViewTypes.h"
 
 #include <QMouseEvent>
@@ -450,12 +450,12 @@ QPoint QVideoShowWidget::Inverse(QPointF p) const
     return Trunc(MapPointInverse(p, m_viewMatrix));
 }
 
-void QVideoShowWidget::SetMode(int mode)
+void QVideoShowWidget::SetMode(ViewMode mode)
 {
     m_mode = mode;
-    m_selShown = (mode == ViewModes::Select);
+    m_selShown = (mode == ViewMode::Select);
     if (m_markLayer)
-        m_markLayer->SetInputVisible(mode == ViewModes::Draw);
+        m_markLayer->SetInputVisible(mode == ViewMode::Draw);
     RefreshCaptureRegion();
 }
 
@@ -640,10 +640,10 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
     if (m_paneHost)
         m_paneHost->HideVideoPagePopups();
     emit PressedInImage();
-    if (m_mode == ViewModes::Move) {
+    if (m_mode == ViewMode::Move) {
         if (m_holdFrames)
             HoldFrames(true);
-    } else if (m_mode == ViewModes::Select && m_handle == 0) {
+    } else if (m_mode == ViewMode::Select && m_handle == 0) {
         const QPoint p = Inverse(pos);
         m_selRect = QRect(p, p);
     }
@@ -654,16 +654,16 @@ void QVideoShowWidget::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF pos = event->position();
     if (!m_pressed) {
-        if (m_mode == ViewModes::Select)
+        if (m_mode == ViewMode::Select)
             UpdateHoverHandle(Inverse(pos), m_angle);
-    } else if (m_mode == ViewModes::Move) {
+    } else if (m_mode == ViewMode::Move) {
         const QPointF a = MapPointInverse(pos, m_viewMatrix);
         const QPointF b = MapPointInverse(QPointF(m_lastPos), m_viewMatrix);
         MoveImage(Trunc(a - b));
         if (m_markLayer)
             m_markLayer->MoveMarks(pos.toPoint() - m_lastPos);
         m_lastPos = pos.toPoint();
-    } else if (m_mode == ViewModes::Select) {
+    } else if (m_mode == ViewMode::Select) {
         {
             DragSelectRect(m_imageRect, Inverse(QPointF(m_lastPos)), Inverse(pos));
         }
@@ -676,7 +676,7 @@ void QVideoShowWidget::mouseMoveEvent(QMouseEvent *event)
 
 void QVideoShowWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_pressed && m_mode == ViewModes::Move) {
+    if (m_pressed && m_mode == ViewMode::Move) {
         const QPointF a = MapPointInverse(event->position(), m_viewMatrix);
         const QPointF b = MapPointInverse(QPointF(m_lastPos), m_viewMatrix);
         MoveImage(Trunc(a - b));

@@ -75,8 +75,8 @@ public:
     bool TakePrevDevName(const QString &name) { return m_feed.TakePrevName(name); }
     void SetActive(bool on) { m_feed.SetActive(on); }
     bool IsActive() const { return m_feed.IsActive(); }
-    void SetMode(int mode);
-    int GetMode() const { return m_mode; }
+    void SetMode(ViewMode mode);
+    ViewMode GetMode() const { return m_mode; }
     void ZoomIn();
     void ZoomOut();
     void SetZoomStep(int step);
@@ -191,7 +191,7 @@ private:
     bool m_refitOnNewWidth = false;
     bool m_holdFrames = true;
     bool m_antialiased = false;
-    int m_mode = 0;
+    ViewMode m_mode = ViewMode::Move;
     int m_zoom = 100;
     int m_angle = 0;
     int m_rotate = 0;

@@ -12,7 +12,7 @@
 #include "QVisualizer.h"
 #include "QuorvelHost.h"
 #include "TestTime.h"
-#include "ViewModes.h"
+#include "ViewMode.h"
 
 #include <QSignalSpy>
 
@@ -192,7 +192,7 @@ TEST_F(FrameRouter, CapturesOnACameraThreadReadTheSelectionWhileItMoves)
     const QPoint origin = live()->GetImageRect().topLeft();
     const auto bound = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(30));
     for (int round = 0; round < 200 || (reads.load() < 200 && std::chrono::steady_clock::now() < bound); ++round) {
-        live()->SetMode(round % 3 ? ViewModes::Select : 0);
+        live()->SetMode(round % 3 ? ViewMode::Select : ViewMode::Move);
         live()->SetSelectRect(origin + QPoint(10 + round % 50, 10), origin + QPoint(300, 200));
         live()->MoveImage(QPoint(round % 2 ? 3 : -3, 0));
     }
@@ -200,7 +200,7 @@ TEST_F(FrameRouter, CapturesOnACameraThreadReadTheSelectionWhileItMoves)
     camera.join();
     EXPECT_GE(reads.load(), 200);
     // The next capture takes the selection as it stands.
-    live()->SetMode(ViewModes::Select);
+    live()->SetMode(ViewMode::Select);
     live()->SetSelectRect(origin + QPoint(20, 20), origin + QPoint(220, 120));
     OvHost::CaptureValues last;
     PushFromThread([&] { last = host.LiveCaptureValues(); });

@@ -322,8 +322,8 @@ TEST_F(PageSwitch, PaletteCollapseSlidesTheWheelAndPenChoicesReachThePenStore)
     // selection sends 50 before the select tool.
     QVideoShowWidget *live = w.Pages()->videoPage->GetVideoShow();
     bar->OnBtClick(127);
-    EXPECT_EQ(live->GetMode(), 1);
-    live->SetMode(2);
+    EXPECT_EQ(live->GetMode(), ViewMode::Draw);
+    live->SetMode(ViewMode::Select);
     QSignalSpy marks(bar, &QWinMarkToolBar::PostMarkVBtCmd);
     w.Wheel()->OnBtClick(400);
     ASSERT_EQ(marks.size(), 2);

@@ -174,7 +174,7 @@ TEST_F(VideoBar, AutoCropAndSelectButtonsShowTheirFlags)
 {
     QWindDnToolbar bar(&main);
     bool crop = true;
-    int mode = 2;
+    ViewMode mode = ViewMode::Select;
     bar.SetStateSources([&] { return mode; }, [&] { return crop; });
     bar.OnBtState(0);
     const auto &list = bar.Bttons();
@@ -183,7 +183,7 @@ TEST_F(VideoBar, AutoCropAndSelectButtonsShowTheirFlags)
     EXPECT_EQ(list.last()->GetCaption(), QStringLiteral("STRING_DisAtuoCorrecAndCut"));
     EXPECT_EQ(list[list.size() - 2]->GetCaption(), QStringLiteral("STRING_DisRTSelected"));
     crop = false;
-    mode = 0;
+    mode = ViewMode::Move;
     bar.OnBtState(0);
     EXPECT_EQ(list.last()->GetState(), 0);
     EXPECT_EQ(list[list.size() - 2]->GetCaption(), QStringLiteral("STRING_RECT_SELECT"));

@@ -130,9 +130,10 @@ TEST_F(VideoPage, ViewCommandsChangeZoomAngleAndSelection)
     page->HandleBtnInd(40);
     EXPECT_EQ(view->GetAngle(), -90);
 
-    struct Case { int markBtn; int mode; Qt::CursorShape cursor; };
-    const Case table[] = {{0, 2, Qt::CrossCursor}, {121, 0, Qt::OpenHandCursor}, {0, 2, Qt::CrossCursor},
-                          {122, 1, Qt::CrossCursor}};
+    using enum ViewMode;
+    struct Case { int markBtn; ViewMode mode; Qt::CursorShape cursor; };
+    const Case table[] = {{0, Select, Qt::CrossCursor}, {121, Move, Qt::OpenHandCursor}, {0, Select, Qt::CrossCursor},
+                          {122, Draw, Qt::CrossCursor}};
     for (const Case &c : table) {
         host.markCurBtn = c.markBtn;
         page->HandleBtnInd(50);
@@ -143,20 +144,21 @@ TEST_F(VideoPage, ViewCommandsChangeZoomAngleAndSelection)
 
 TEST_F(VideoPage, ToolCommandsSetModeMarkTypeAndCursor)
 {
-    struct Case { int id; int mode; int markType; int toolType; Qt::CursorShape cursor; bool finishes; };
+    using enum ViewMode;
+    struct Case { int id; ViewMode mode; int markType; int toolType; Qt::CursorShape cursor; bool finishes; };
     const Case table[] = {
-        {121, 0, 0, 1, Qt::OpenHandCursor, true}, {122, 1, 8, 1, Qt::BitmapCursor, true},
-        {125, 1, 8, 4, Qt::CrossCursor, true},    {126, 1, 1, 6, Qt::BitmapCursor, true},
-        {127, 1, 0, 5, Qt::CrossCursor, true},    {128, 1, 10, 7, Qt::IBeamCursor, false},
-        {201, 1, 3, 1, Qt::CrossCursor, true},    {202, 1, 2, 1, Qt::CrossCursor, true},
-        {203, 1, 4, 1, Qt::CrossCursor, true},    {204, 1, 11, 1, Qt::CrossCursor, true},
-        {205, 1, 9, 1, Qt::CrossCursor, true},
+        {121, Move, 0, 1, Qt::OpenHandCursor, true}, {122, Draw, 8, 1, Qt::BitmapCursor, true},
+        {125, Draw, 8, 4, Qt::CrossCursor, true},    {126, Draw, 1, 6, Qt::BitmapCursor, true},
+        {127, Draw, 0, 5, Qt::CrossCursor, true},    {128, Draw, 10, 7, Qt::IBeamCursor, false},
+        {201, Draw, 3, 1, Qt::CrossCursor, true},    {202, Draw, 2, 1, Qt::CrossCursor, true},
+        {203, Draw, 4, 1, Qt::CrossCursor, true},    {204, Draw, 11, 1, Qt::CrossCursor, true},
+        {205, Draw, 9, 1, Qt::CrossCursor, true},
     };
     for (const Case &c : table) {
         layer.calls.clear();
         layer.markType = 0;
         host.curTool = 1;
-        page->GetView()->SetMode(2);
+        page->GetView()->SetMode(Select);
         page->HandleBtnInd(c.id);
         EXPECT_EQ(page->GetView()->GetMode(), c.mode) << c.id;
         EXPECT_EQ(layer.markType, c.markType) << c.id;

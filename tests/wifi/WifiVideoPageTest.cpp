@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST_F(VideoPageVariants, DispatcherTable)
         QStringList calls;  // device calls in order
         QStringList events; // main-window services called
         std::optional<ColorMode> colourMode; // the main window's afterwards (none: untouched)
-        int viewMode;       // -1: not checked
+        std::optional<ViewMode> viewMode;     // none: not checked
     };
     const QStringList color{QStringLiteral("SetColorModeColor"), QStringLiteral("SetThresholdOn(0)")};
     const QStringList inverse{QStringLiteral("SetColorModeInverse"), QStringLiteral("SetThresholdOn(0)")};
@@ -44,35 +45,35 @@ TEST_F(VideoPageVariants, DispatcherTable)
                              QStringLiteral("ReopenDevice"), QStringLiteral("StartPreviewSize1")};
     const auto none = std::nullopt;
     const Row table[] = {
-        {21, 0, Variant::Wifi, color, kNone, ColorMode::Color, -1},
-        {22, 0, Variant::Wifi, inverse, kNone, ColorMode::Inverse, -1},
-        {23, 0, Variant::Wifi, grey, kNone, ColorMode::Gray, -1},
-        {24, 0, Variant::Wifi, binary, kNone, ColorMode::Binary, -1},
-        {22, 0, Variant::Usb, inverse, kNone, none, -1},
-        {24, 0, Variant::Usb, binary, kNone, none, -1},
+        {21, 0, Variant::Wifi, color, kNone, ColorMode::Color, none},
+        {22, 0, Variant::Wifi, inverse, kNone, ColorMode::Inverse, none},
+        {23, 0, Variant::Wifi, grey, kNone, ColorMode::Gray, none},
+        {24, 0, Variant::Wifi, binary, kNone, ColorMode::Binary, none},
+        {22, 0, Variant::Usb, inverse, kNone, none, none},
+        {24, 0, Variant::Usb, binary, kNone, none, none},
         // Outside page mode 0 the Wi-Fi page does nothing at all.
-        {22, 3, Variant::Wifi, kNone, kNone, none, -1},
-        {121, 1, Variant::Wifi, kNone, kNone, none, 1},
-        {90, 6, Variant::Wifi, kNone, kNone, none, -1},
+        {22, 3, Variant::Wifi, kNone, kNone, none, none},
+        {121, 1, Variant::Wifi, kNone, kNone, none, ViewMode::Draw},
+        {90, 6, Variant::Wifi, kNone, kNone, none, none},
         // Ids the Wi-Fi page does not serve.
-        {10, 0, Variant::Wifi, kNone, kNone, none, -1},
-        {10, 0, Variant::Usb, kNone, {QStringLiteral("property")}, none, -1},
-        {63, 0, Variant::Wifi, kNone, kNone, none, -1},
-        {63, 0, Variant::Usb, {QStringLiteral("SetAutoScan(1)")}, kNone, none, -1},
-        {92, 0, Variant::Wifi, kNone, kNone, none, -1},
-        {92, 0, Variant::Usb, preset, kNone, none, -1},
-        {99, 0, Variant::Wifi, kNone, kNone, none, -1},
-        {99, 0, Variant::Usb, kNone, {QStringLiteral("barcode")}, none, -1},
-        {101, 0, Variant::Wifi, kNone, kNone, none, -1},
-        {101, 0, Variant::Usb, {QStringLiteral("SelectModelPreset(2)")}, kNone, none, -1},
-        {137, 0, Variant::Wifi, kNone, kNone, none, -1},
-        {137, 0, Variant::Usb, kNone, {QStringLiteral("zoomviewer")}, none, -1},
-        {138, 0, Variant::Wifi, kNone, kNone, none, -1},
-        {138, 0, Variant::Usb, kNone, {QStringLiteral("desktop")}, none, -1},
+        {10, 0, Variant::Wifi, kNone, kNone, none, none},
+        {10, 0, Variant::Usb, kNone, {QStringLiteral("property")}, none, none},
+        {63, 0, Variant::Wifi, kNone, kNone, none, none},
+        {63, 0, Variant::Usb, {QStringLiteral("SetAutoScan(1)")}, kNone, none, none},
+        {92, 0, Variant::Wifi, kNone, kNone, none, none},
+        {92, 0, Variant::Usb, preset, kNone, none, none},
+        {99, 0, Variant::Wifi, kNone, kNone, none, none},
+        {99, 0, Variant::Usb, kNone, {QStringLiteral("barcode")}, none, none},
+        {101, 0, Variant::Wifi, kNone, kNone, none, none},
+        {101, 0, Variant::Usb, {QStringLiteral("SelectModelPreset(2)")}, kNone, none, none},
+        {137, 0, Variant::Wifi, kNone, kNone, none, none},
+        {137, 0, Variant::Usb, kNone, {QStringLiteral("zoomviewer")}, none, none},
+        {138, 0, Variant::Wifi, kNone, kNone, none, none},
+        {138, 0, Variant::Usb, kNone, {QStringLiteral("desktop")}, none, none},
         // Served by both.
-        {121, 0, Variant::Wifi, kNone, kNone, none, 0},
-        {125, 0, Variant::Wifi, kNone, kNone, none, 1},
-        {50, 0, Variant::Wifi, kNone, kNone, none, 2},
+        {121, 0, Variant::Wifi, kNone, kNone, none, ViewMode::Move},
+        {125, 0, Variant::Wifi, kNone, kNone, none, ViewMode::Draw},
+        {50, 0, Variant::Wifi, kNone, kNone, none, ViewMode::Select},
     };
     for (const Row &r : table) {
         SCOPED_TRACE(testing::Message() << Name(r.variant) << " id " << r.id << " in page mode " << r.viewType);
@@ -80,12 +81,12 @@ TEST_F(VideoPageVariants, DispatcherTable)
         host.viewType = r.viewType;
         host.events.clear();
         host.colorMode.reset();
-        page->GetView()->SetMode(1);
+        page->GetView()->SetMode(ViewMode::Draw);
         page->HandleBtnInd(r.id);
         EXPECT_EQ(device.Calls(), r.calls);
         EXPECT_EQ(host.events, r.events);
         EXPECT_EQ(host.colorMode, r.colourMode);
-        if (r.viewMode >= 0)
+        if (r.viewMode)
             EXPECT_EQ(page->GetView()->GetMode(), r.viewMode);
         EXPECT_TRUE(ui.calls.empty());
     }
@@ -156,7 +157,7 @@ TEST_F(VideoPageVariants, PenButtonsShowACrossOnWifiAndToolsKeepTheirMarks)
         EXPECT_EQ(page->cursor().shape(), v == Variant::Wifi ? Qt::CrossCursor : Qt::BitmapCursor) << Name(v);
         page->HandleBtnInd(203);
         page->HandleBtnInd(127);
-        EXPECT_EQ(page->GetView()->GetMode(), 1) << Name(v);
+        EXPECT_EQ(page->GetView()->GetMode(), ViewMode::Draw) << Name(v);
         EXPECT_EQ(layer.markType, 4) << Name(v) << ": the triangle stays chosen";
         layer.calls.clear();
         page->HandleBtnInd(128);
