@@ -40,7 +40,7 @@ OvHost::CaptureValues QuorvelHost::LiveCaptureValues() const
 
 bool QuorvelHost::noBackground() const { return m_window.Values().noBackground.load(); }
 bool QuorvelHost::paused() const { return m_window.Values().paused.load(); }
-int QuorvelHost::m_CurViewType() const { return m_window.State().m_CurViewType.load(); }
+ViewType QuorvelHost::m_CurViewType() const { return m_window.State().m_CurViewType.load(); }
 int QuorvelHost::ocrLanguageMask() const { return m_window.Values().ocrLanguageMask.load(); }
 QReadWriteLock &QuorvelHost::captureLock() { return m_window.Values().captureLock; }
 void QuorvelHost::HandleAddDev(const QString &modelId) { m_window.HandleAddDev(modelId); }

@@ -14,7 +14,7 @@
 #include <QPen>
 #include <QReadLocker>
 
-int QuorvelVideoHost::CurViewType() const { return m_window.State().m_CurViewType.load(); }
+ViewType QuorvelVideoHost::CurViewType() const { return m_window.State().m_CurViewType.load(); }
 bool QuorvelVideoHost::IsPaused() const { return m_window.Values().paused.load(); }
 void QuorvelVideoHost::SetPaused(bool on) { m_window.Values().paused = on; }
 bool QuorvelVideoHost::AutoCrop() const { return m_window.Values().autoCrop.load(); }

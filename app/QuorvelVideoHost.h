@@ -14,7 +14,7 @@ public:
     {
     }
 
-    int CurViewType() const override;
+    ViewType CurViewType() const override;
     bool IsPaused() const override;
     void SetPaused(bool on) override;
     bool AutoCrop() const override;

@@ -3,7 +3,7 @@
 
 #include "CamImageConvert.h"
 #include "HostUse.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 #include "ovr.h"
 
 #include <QFile>
@@ -127,7 +127,7 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
     if (host) {
         if (m_caps.pausedBackground && host->noBackground() && host->paused())
             ovDelImageBkColor(work.get(), nullptr);
-        if (m_caps.pageRotation && host->m_CurViewType() == ViewTypes::Snap)
+        if (m_caps.pageRotation && host->m_CurViewType() == ViewType::Snap)
             ovRotateImage(work.get(), float(-host->LiveCaptureValues().viewAngle), 1, nullptr, 0);
         // The shown picture is the work image's own rows, not a copy; it owns them from here.
         shown = CamImageAsQImage(work);

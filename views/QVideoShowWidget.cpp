@@ -13,7 +13,7 @@
 #include "VideoHost.h"
 #include "VideoMarkLayer.h"
 #include "ViewMode.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -77,7 +77,7 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     resize(avail.size());
     move(0, 0);
     m_viewRect = rect();
-    if (PortraitCamera() && HostViewType() == ViewTypes::Video)
+    if (PortraitCamera() && HostViewType() == ViewType::Video)
         m_rotate = 90;
     connect(&m_feed, &FrameSlot::FrameReady, this, &QVideoShowWidget::OnFrameReady, Qt::QueuedConnection);
     // Over the view, as a child: a window of its own would show black without a compositor.
@@ -341,7 +341,7 @@ void QVideoShowWidget::FitToWindow()
     ZoomAtPoint(m_zoom, m_zoomCentre, true);
     m_laidOut = true;
     m_angle = 0;
-    if (PortraitCamera() && HostViewType() == ViewTypes::Comparison)
+    if (PortraitCamera() && HostViewType() == ViewType::Comparison)
         m_rotate = IsActive() ? 90 : 0;
     RotateView(m_rotate);
 }
@@ -608,11 +608,13 @@ bool QVideoShowWidget::PortraitCamera() const
     return m_paneHost && m_paneHost->IsPortraitCamera();
 }
 
-int QVideoShowWidget::HostViewType() const
+std::optional<ViewType> QVideoShowWidget::HostViewType() const
 {
     if (m_host)
         return m_host->CurViewType();
-    return m_paneHost ? m_paneHost->CurViewType() : -1;
+    if (m_paneHost)
+        return m_paneHost->CurViewType();
+    return std::nullopt;
 }
 
 void QVideoShowWidget::HoldFrames(bool hold)

@@ -4,6 +4,7 @@
 #include "FrameSlot.h"
 #include "IViewGeometry.h"
 #include "TurnedPicture.h"
+#include "ViewType.h"
 
 #include <QImage>
 #include <QPoint>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class CompareHost;
 class IFrameSwitch;
@@ -181,7 +183,7 @@ private:
     void RefreshCaptureRegion();
     void SetCursorShape(Qt::CursorShape shape);
     bool PortraitCamera() const;
-    int HostViewType() const;
+    std::optional<ViewType> HostViewType() const;
     // A drag holds the picture still: the device interface takes no frames until the release.
     void HoldFrames(bool hold);
 

@@ -26,7 +26,7 @@
 #include "VideoMarkLayer.h"
 #include "VideoRotateTarget.h"
 #include "ViewMode.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,7 +235,7 @@ void QVideoWidget::hideEvent(QHideEvent *event)
 
 void QVideoWidget::HandleBtnInd(int nBtID)
 {
-    const bool current = m_host && m_host->CurViewType() == ViewTypes::Video;
+    const bool current = m_host && m_host->CurViewType() == ViewType::Video;
     if (m_parts.commands)
         m_parts.commands->Run(*this, nBtID, current);
     if (!current)

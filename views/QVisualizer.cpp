@@ -17,7 +17,7 @@
 #include "ScreenMetrics.h"
 #include "UiServices.h"
 #include "ViewMode.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -404,7 +404,7 @@ void QVisualizer::GiveTool(QConstrastSigWidget *pane)
 
 void QVisualizer::HandleBtnInd(int id)
 {
-    const bool current = !m_host || m_host->CurViewType() == ViewTypes::Comparison;
+    const bool current = !m_host || m_host->CurViewType() == ViewType::Comparison;
     if (Traits().splitDialog && (id == CommandIds::SplitDefinedClose || id == CommandIds::SplitDefinedConfirm)) {
         if (id == CommandIds::SplitDefinedConfirm) {
             const QString text = m_splitDialog ? m_splitDialog->CountText() : QString();

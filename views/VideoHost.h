@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColorMode.h"
+#include "ViewType.h"
 
 #include <QRect>
 #include <QString>
@@ -13,7 +14,7 @@ class VideoHost
 public:
     virtual ~VideoHost() = default;
 
-    virtual int CurViewType() const = 0;
+    virtual ViewType CurViewType() const = 0;
     virtual bool IsPaused() const = 0;
     virtual void SetPaused(bool on) = 0;
     virtual bool AutoCrop() const = 0;

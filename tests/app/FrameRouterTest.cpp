@@ -38,21 +38,22 @@ protected:
 
 TEST_F(FrameRouter, MainCameraFramesGoToTheViewOfTheCurrentPage)
 {
+    using enum ViewType;
     struct Case {
-        int viewType;
+        ViewType viewType;
         bool snapActive;
         int live, snap;
     };
     const Case cases[] = {
-        {0, false, 1, 0}, {1, true, 0, 1}, {1, false, 0, 0}, {2, false, 0, 0}, {6, false, 0, 0}, {5, false, 0, 0},
+        {Video, false, 1, 0}, {Snap, true, 0, 1}, {Snap, false, 0, 0}, {Directory, false, 0, 0}, {Desktop, false, 0, 0},
     };
     for (const Case &c : cases) {
         Make();
         window->State().m_CurViewType = c.viewType;
         window->Pages()->snapPage->SetActive(c.snapActive);
         PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
-        EXPECT_EQ(live()->FrameCount(), c.live) << "view type " << c.viewType;
-        EXPECT_EQ(window->Pages()->snapPage->FrameCount(), c.snap) << "view type " << c.viewType;
+        EXPECT_EQ(live()->FrameCount(), c.live) << "view type " << int(c.viewType);
+        EXPECT_EQ(window->Pages()->snapPage->FrameCount(), c.snap) << "view type " << int(c.viewType);
         window.reset();
     }
 }
@@ -76,7 +77,7 @@ TEST_F(FrameRouter, NothingIsRoutedBeforePagesReadyOrAfterExiting)
 TEST_F(FrameRouter, ComparisonPageFeedsTheFirstActiveMatchingPaneAndReportsTheOldCameraOnce)
 {
     Make();
-    window->State().m_CurViewType = 3;
+    window->State().m_CurViewType = ViewType::Comparison;
     live()->SetDeviceName(QStringLiteral("OLD1"));
     live()->SetDeviceName(QStringLiteral("MAIN"));  // previous name OLD1
     bindPane(0, QStringLiteral("MAIN"), false);     // inactive: skipped
@@ -123,7 +124,7 @@ TEST_F(FrameRouter, DeviceFramesGoToTheFirstPaneByNameElseTheAssistantWindowElse
 TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
 {
     Make();
-    window->State().m_CurViewType = 3;
+    window->State().m_CurViewType = ViewType::Comparison;
     live()->SetDeviceName(QStringLiteral("MAIN"));
     for (int i = 0; i < 4; ++i)
         bindPane(i, i % 2 ? QStringLiteral("MAIN") : QStringLiteral("0585"), true);
@@ -212,7 +213,7 @@ TEST_F(FrameRouter, CapturesOnACameraThreadReadTheSelectionWhileItMoves)
 TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
 {
     Make();
-    window->State().m_CurViewType = 3;
+    window->State().m_CurViewType = ViewType::Comparison;
     live()->SetDeviceName(QStringLiteral("MAIN"));
     for (int i = 0; i < 4; ++i)
         bindPane(i, QStringLiteral("MAIN"), true);

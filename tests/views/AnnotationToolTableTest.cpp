@@ -29,7 +29,7 @@ class FakeCompareHost : public CompareHost
 {
 public:
     int tool = kToolBefore;
-    int CurViewType() const override { return 3; }
+    ViewType CurViewType() const override { return ViewType::Comparison; }
     QString MainCameraName() const override { return {}; }
     int MainCameraPanes() const override { return 0; }
     void SetMainCameraPanes(int) override {}
@@ -102,13 +102,13 @@ protected:
     void SetUp() override
     {
         InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
-        videoHost.viewType = 0;
+        videoHost.viewType = ViewType::Video;
         page = std::make_unique<QVideoWidget>(&mainWnd, &device, &videoHost, &mainWnd);
         page->GetView()->SetMarkLayer(&pageLayer);
         comparison = std::make_unique<QVisualizer>(nullptr, &compareHost);
         pane = comparison->Panes().first();
         pane->GetVideoShow()->SetMarkLayer(&paneLayer);
-        screenHost.viewType = 6;
+        screenHost.viewType = ViewType::Desktop;
         screenHost.lineMarkType = kPenMark;
         screen = std::make_unique<QFullSrnMark>(nullptr, &screenHost);
     }

@@ -75,7 +75,7 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
     QObject::connect(&view, &QVideoShowWidget::VideoFramePlay, [&] { ++painted; });
     // Captures read the region the view publishes to its router, as the main window wires it.
     std::atomic<bool> pagesReady{true}, exiting{false};
-    std::atomic<int> viewType{0};
+    std::atomic<ViewType> viewType{ViewType::Video};
     FrameRouter router(FrameRouter::Shell{pagesReady, exiting, viewType});
     QObject::connect(&view, &QVideoShowWidget::CaptureRegionChanged, &router, &FrameRouter::PublishCaptureRegion);
 

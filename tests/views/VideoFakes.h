@@ -124,7 +124,7 @@ private:
 class FakeVideoHost : public VideoHost
 {
 public:
-    int viewType = 0;
+    ViewType viewType = ViewType::Video;
     bool paused = false;
     bool autoCrop = false;
     float viewAngle = 0;
@@ -142,7 +142,7 @@ public:
     QStringList events;
     int nameCounter = 0;
 
-    int CurViewType() const override { return viewType; }
+    ViewType CurViewType() const override { return viewType; }
     bool IsPaused() const override { return paused; }
     void SetPaused(bool on) override { paused = on; }
     bool AutoCrop() const override { return autoCrop; }

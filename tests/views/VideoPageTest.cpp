@@ -96,7 +96,7 @@ TEST_F(VideoPage, ColourModesReachTheCameraAndMarkThePopup)
 
 TEST_F(VideoPage, OtherPagesLeaveOnlyTheRepeatPopupActive)
 {
-    host.viewType = 3;
+    host.viewType = ViewType::Comparison;
     for (int id : {10, 20, 21, 30, 40, 50, 60, 63, 70, 80, 90, 92, 110, 113, 121, 134, 137})
         page->HandleBtnInd(id);
     EXPECT_TRUE(device.Calls().isEmpty());
