@@ -1,6 +1,7 @@
 #include "OvInterface.h"
 
 #include "HostUse.h"
+#include "UsbDeviceLink.h"
 #include "ovr.h"
 
 #include <QTimer>
@@ -25,11 +26,13 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     : QObject(parent)
     , m_link(std::move(link))
     , m_caps(m_link->GetCapabilities())
-    , m_usb(dynamic_cast<UsbDeviceLink *>(m_link.get()))
+    , m_usb(m_link->Usb())
+    , m_controls(m_link->Controls())
+    , m_commands(m_link->Commands())
 {
     ovInterface.store(this);
 
-    if (!m_caps.usbDevices) {
+    if (!m_usb) {
         // No devices, no buttons, no presets: frames and commands come from the link.
         ovInitDevs(nullptr, nullptr);
         ovrInitOcr();
@@ -120,7 +123,7 @@ void OvInterface::WakeDelayedCapture(bool finally)
 
 void OvInterface::StopAllPreviews()
 {
-    if (m_link->HasCamera())
+    if (IsMainCameraOpen())
         m_link->StopPreview();
     for (QCamaraDevice *d : std::as_const(m_devices))
         if (d->GetHandle() && d->GetState() != 0)
@@ -162,19 +165,20 @@ const QList<QCamaraDevice *> *OvInterface::GetDeviceList() const
     return m_devices.isEmpty() ? nullptr : &m_devices;
 }
 
+// Without a camera-library device the answers are those of a closed camera.
 int OvInterface::GetDevState() const
 {
-    return IsDeviceRemoved() ? -3 : m_link->GetState();
+    return IsDeviceRemoved() ? -3 : m_usb ? m_usb->GetState() : -1;
 }
 
 int OvInterface::GetSubtype() const
 {
-    return IsDeviceRemoved() ? -3 : m_link->GetSubtype();
+    return IsDeviceRemoved() ? -3 : m_usb ? m_usb->GetSubtype() : -1;
 }
 
 int OvInterface::GetFrameRate() const
 {
-    return IsDeviceRemoved() ? -3 : m_link->GetFrameRate();
+    return IsDeviceRemoved() ? -3 : m_usb ? m_usb->GetFrameRate() : -1;
 }
 
 QString OvInterface::GetDevFriendlyName()
@@ -182,16 +186,16 @@ QString OvInterface::GetDevFriendlyName()
     if (IsDeviceRemoved())
         return {};
     std::lock_guard lock(m_infoMutex);
-    if (m_friendlyName.isEmpty())
-        m_friendlyName = m_link->FriendlyName();
+    if (m_friendlyName.isEmpty() && m_usb)
+        m_friendlyName = m_usb->FriendlyName();
     return m_friendlyName;
 }
 
 QString OvInterface::GetDevDisplayName() const
 {
-    if (IsDeviceRemoved() || !m_link->HasCamera())
+    if (IsDeviceRemoved() || !IsMainCameraOpen())
         return {};
-    return m_link->DisplayName();
+    return m_usb->DisplayName();
 }
 
 int OvInterface::ListPosOfIndex(int libraryIndex) const
@@ -214,7 +218,7 @@ void OvInterface::RefreshMainCameraInfo()
 {
     {
         std::lock_guard lock(m_infoMutex);
-        m_friendlyName = m_link->FriendlyName();
+        m_friendlyName = m_usb->FriendlyName();
         m_modelId.clear();
     }
     m_portrait.store(false);
@@ -230,7 +234,7 @@ void OvInterface::InvalidateResolutionCount()
 
 int OvInterface::OutputTypeForStart() const
 {
-    const int subtype = m_link->GetSubtype();
+    const int subtype = m_usb->GetSubtype();
     return subtype == 3 ? m_outputType.load() : subtype;
 }
 
@@ -241,12 +245,12 @@ int OvInterface::StartMainPreview(int sizeIndex, int outputType)
 
 int OvInterface::StartPreview()
 {
-    if (!m_caps.usbDevices)
+    if (!m_usb)
         return m_link->StartPreview(0, 0);
-    if (!m_link->HasCamera())
+    if (!m_usb->HasCamera())
         return -1;
     int type = OutputTypeForStart();
-    if (UsbDeviceLink::PidOf(m_link->DisplayName()) == QLatin1String("0585"))
+    if (UsbDeviceLink::PidOf(m_usb->DisplayName()) == QLatin1String("0585"))
         type = 1;
     return StartMainPreview(m_sizeIndex.load(), type);
 }
@@ -260,11 +264,7 @@ int OvInterface::StartPreviewSize1(int sizeIndex)
 
 int OvInterface::StopPreview()
 {
-    if (!m_caps.usbDevices) {
-        WakeDelayedCapture();
-        return m_link->StopPreview();
-    }
-    if (!m_link->HasCamera())
+    if (m_usb && !m_usb->HasCamera())
         return -3;
     WakeDelayedCapture();
     return m_link->StopPreview();
@@ -272,16 +272,16 @@ int OvInterface::StopPreview()
 
 int OvInterface::PausePreview()
 {
-    if (!m_link->HasCamera())
+    if (!IsMainCameraOpen())
         return -3;
-    return m_link->GetState() == 2 ? m_link->PausePreview() : -1;
+    return m_usb->GetState() == 2 ? m_usb->PausePreview() : -1;
 }
 
 int OvInterface::ResumePreview()
 {
-    if (!m_link->HasCamera())
+    if (!IsMainCameraOpen())
         return -3;
-    return m_link->GetState() == 3 ? m_link->ResumePreview() : -1;
+    return m_usb->GetState() == 3 ? m_usb->ResumePreview() : -1;
 }
 
 void OvInterface::ReopenDevice()
@@ -319,7 +319,7 @@ void OvInterface::TakeListPlace(QCamaraDevice *device)
 
 void OvInterface::ChangeDevice(int n)
 {
-    if (!m_link->HasCamera() || n == m_mainListIndex || n < 0 || n >= m_devices.size())
+    if (!IsMainCameraOpen() || n == m_mainListIndex || n < 0 || n >= m_devices.size())
         return;
     if (StopPreview() != 0)
         return; // the old camera still runs: stay with it
@@ -356,13 +356,13 @@ int OvInterface::GetOutputType()
 
 int OvInterface::QueryResolutionCount()
 {
-    if (CameraCommands *commands = m_link->Commands())
-        return commands->QueryResolutionCount();
-    if (!m_link->HasCamera())
+    if (m_commands)
+        return m_commands->QueryResolutionCount();
+    if (!IsMainCameraOpen())
         return 0;
     if (!m_countCached) {
         m_prevCount = m_resolutionCount;
-        m_resolutionCount = m_link->ResolutionCount(m_outputType.load());
+        m_resolutionCount = m_usb->ResolutionCount(m_outputType.load());
         m_countCached = true;
     }
     return m_resolutionCount;
@@ -370,9 +370,9 @@ int OvInterface::QueryResolutionCount()
 
 bool OvInterface::SetResolution(int index)
 {
-    if (CameraCommands *commands = m_link->Commands())
-        return commands->SetResolution(index);
-    if (!m_link->HasCamera() || index == m_sizeIndex.load())
+    if (m_commands)
+        return m_commands->SetResolution(index);
+    if (!IsMainCameraOpen() || index == m_sizeIndex.load())
         return false;
     const int type = OutputTypeForStart();
     const int previous = m_sizeIndex.load();
@@ -434,7 +434,7 @@ void OvInterface::HandAddDev(int idx)
             found = i;
     m_devices.append(entry);
     HostUse host(*this);
-    if (found >= 0 && m_missing[found].wasMain && !m_link->HasCamera()) {
+    if (found >= 0 && m_missing[found].wasMain && !IsMainCameraOpen()) {
         SetMainCamera(int(m_devices.size()) - 1);
         QueryResolutionCount();
     } else if (found >= 0 && host && !host->AssistCamera()
@@ -450,45 +450,42 @@ void OvInterface::HandAddDev(int idx)
 
 int OvInterface::PositionToRow(int position) const
 {
-    CameraCommands *commands = m_link->Commands();
-    return commands ? commands->PositionToRow(position) : -1;
+    return m_commands ? m_commands->PositionToRow(position) : -1;
 }
 
 int OvInterface::GetResolutionPosition() const
 {
-    CameraCommands *commands = m_link->Commands();
-    return commands ? commands->CurrentPosition() : -1;
+    return m_commands ? m_commands->CurrentPosition() : -1;
 }
 
 QSize OvInterface::GetFirstFrameSize() const
 {
-    CameraCommands *commands = m_link->Commands();
-    return commands ? commands->FirstFrameSize() : QSize(0, 0);
+    return m_commands ? m_commands->FirstFrameSize() : QSize(0, 0);
 }
 
 int OvInterface::GetCurrentFps() const
 {
-    if (CameraCommands *commands = m_link->Commands())
-        return commands->GetCurrentFps();
+    if (m_commands)
+        return m_commands->GetCurrentFps();
     return m_recordContext ? m_recordContext->MainFrameRate() : GetFrameRate();
 }
 
 void OvInterface::SetWifiName(const QString &name)
 {
-    if (CameraCommands *commands = m_link->Commands())
-        commands->SetWifiName(name);
+    if (m_commands)
+        m_commands->SetWifiName(name);
 }
 
 void OvInterface::SetWifiPass(const QString &password)
 {
-    if (CameraCommands *commands = m_link->Commands())
-        commands->SetWifiPass(password);
+    if (m_commands)
+        m_commands->SetWifiPass(password);
 }
 
 void OvInterface::RequestReboot()
 {
-    if (CameraCommands *commands = m_link->Commands())
-        commands->RequestReboot();
+    if (m_commands)
+        m_commands->RequestReboot();
 }
 
 void OvInterface::slot_autoFocus()

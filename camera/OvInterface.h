@@ -9,7 +9,8 @@
 #include "DeviceLink.h"
 #include "OvHost.h"
 #include "QCamaraDevice.h"
-#include "UsbDeviceLink.h"
+#include "UsbCamera.h"
+#include "UsbCameraControls.h"
 #include "IRecordContext.h"
 #include "QAboutDialog.h"
 #include "RecordHandle.h"
@@ -59,7 +60,10 @@ public:
     int GetAssistDeviceCount() const;
     const QList<QCamaraDevice *> *GetDeviceList() const;
     CamDevice GetMainDevice() const { return m_usb ? m_usb->Device() : 0; }
-    bool IsMainCameraOpen() const { return m_link->HasCamera(); }
+    bool IsMainCameraOpen() const { return m_usb && m_usb->HasCamera(); }
+    // The link drives camera-library devices: they are enumerated, and a size is set by
+    // the time SetResolution returns (a command link reports it later).
+    bool HasUsbCamera() const { return m_usb != nullptr; }
     bool IsDeviceRemoved() const { return m_devRemoved.load() != 0; }
     int GetDevState() const;
     int GetSubtype() const;
@@ -243,10 +247,12 @@ private:
     void InvalidateResolutionCount();
     int ListPosOfIndex(int libraryIndex) const;
     bool PropertyAccessRefused(int i) const;
+    // An open camera with picture controls.
+    bool HasControls() const { return m_controls && IsMainCameraOpen(); }
     // Crop, rotate and deskew of a capture; the clone stays valid.
     static void ShapeCapture(CamImage clone, const CaptureRequest &request, bool deskewOnly);
     // Whether a capture may be saved: USB needs its camera, another link has served the frame.
-    bool CaptureCameraPresent() const { return !m_caps.usbDevices || m_link->HasCamera(); }
+    bool CaptureCameraPresent() const { return !m_usb || m_usb->HasCamera(); }
     void SavePendingCapture(CamImage clone, const CaptureRequest &request);
     void DetectDocumentCorners(CamImage clone);
     void RecognizeFrame(CamImage clone);
@@ -333,8 +339,11 @@ private:
 
     std::unique_ptr<DeviceLink> m_link;
     DeviceLink::Capabilities m_caps;
-    // The link as a USB link; null for another link.
-    UsbDeviceLink *m_usb = nullptr;
+    // The link's roles besides frames, each null when the link lacks it; fixed at construction,
+    // so frame threads read them without a lock.
+    UsbCamera *const m_usb = nullptr;
+    UsbCameraControls *const m_controls = nullptr;
+    CameraCommands *const m_commands = nullptr;
     QSize m_recordSize;
     // ---- recording of the main and assistant cameras (GUI thread) ----
 public:

@@ -3,6 +3,7 @@
 
 #include "CamImageConvert.h"
 #include "HostUse.h"
+#include "UsbDeviceLink.h"
 #include "ViewType.h"
 #include "ovr.h"
 
@@ -71,7 +72,8 @@ void OvInterface::ProcessFrame(CamImageHolder frame, int n, const QString &model
 void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId)
 {
     ovWriteInfo(OV_LOG_LEVEL_DEBUG, "VideoFrame");
-    if (n == 1 && m_caps.autoFocus) {
+    // A camera with picture controls focuses once its preview runs.
+    if (n == 1 && m_controls) {
         // By name, so no functor object is shared with the GUI thread; the event is made
         // under the lock the slot takes before Qt frees it there.
         std::lock_guard lock(m_autoFocusPostMutex);
@@ -230,7 +232,7 @@ void OvInterface::SavePendingCapture(CamImage cloneImage, const CaptureRequest &
         if (host)
             locker = std::make_unique<QWriteLocker>(&host->captureLock());
         int w = 0, h = 0;
-        if (m_link->ResizeResolution(&w, &h) && m_sizeIndex.load() == 0 && !m_portrait.load())
+        if (m_usb && m_usb->ResizeResolution(&w, &h) && m_sizeIndex.load() == 0 && !m_portrait.load())
             ovResizeImage(clone.get(), w, h, nullptr);
         r = ovSaveImage(clone.get(), path.constData(), 0);
     }

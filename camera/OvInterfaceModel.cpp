@@ -96,9 +96,9 @@ void OvInterface::ApplyModelPreset()
 
 QSize OvInterface::GetResolutionSize(int index)
 {
-    if (CameraCommands *commands = m_link->Commands())
-        return commands->GetResolutionSize(index);
-    if (!m_link->HasCamera())
+    if (m_commands)
+        return m_commands->GetResolutionSize(index);
+    if (!IsMainCameraOpen())
         return {0, 0};
     const int count = QueryResolutionCount();
     const QString model = GetModelPid();
@@ -113,33 +113,33 @@ QSize OvInterface::GetResolutionSize(int index)
     if (count < 0 || index < -1 || index > count - 1)
         return {0, 0};
     const int type = m_outputType.load();
-    return {m_link->ResolutionWidth(type, index), m_link->ResolutionHeight(type, index)};
+    return {m_usb->ResolutionWidth(type, index), m_usb->ResolutionHeight(type, index)};
 }
 
 bool OvInterface::PropertyAccessRefused(int i) const
 {
-    return IsDeviceRemoved() || i < 0 || i > 4 || !m_link->HasCamera();
+    return IsDeviceRemoved() || i < 0 || i > 4 || !HasControls();
 }
 
 int OvInterface::GetVideoProperty(int i) const
 {
     if (PropertyAccessRefused(i))
         return kNoProperty;
-    return i == 3 ? m_link->GetCameraControl(kPropertyIds[i], 4) : m_link->GetProcAmp(kPropertyIds[i], 4);
+    return i == 3 ? m_controls->GetCameraControl(kPropertyIds[i], 4) : m_controls->GetProcAmp(kPropertyIds[i], 4);
 }
 
 int OvInterface::GetVideoPropertyMin(int i) const
 {
     if (PropertyAccessRefused(i))
         return kNoProperty;
-    return i == 3 ? m_link->GetCameraControl(kPropertyIds[i], 1) : m_link->GetProcAmp(kPropertyIds[i], 1);
+    return i == 3 ? m_controls->GetCameraControl(kPropertyIds[i], 1) : m_controls->GetProcAmp(kPropertyIds[i], 1);
 }
 
 int OvInterface::GetVideoPropertyMax(int i) const
 {
     if (PropertyAccessRefused(i))
         return kNoProperty;
-    return i == 3 ? m_link->GetCameraControl(kPropertyIds[i], 2) : m_link->GetProcAmp(kPropertyIds[i], 2);
+    return i == 3 ? m_controls->GetCameraControl(kPropertyIds[i], 2) : m_controls->GetProcAmp(kPropertyIds[i], 2);
 }
 
 void OvInterface::SetVideoProperty(int i, int value)
@@ -147,39 +147,39 @@ void OvInterface::SetVideoProperty(int i, int value)
     if (PropertyAccessRefused(i))
         return;
     if (i == 3) {
-        m_link->SetCameraControl(1, value, false);
+        m_controls->SetCameraControl(1, value, false);
         return;
     }
-    m_link->SetProcAmp(kPropertyIds[i], value);
+    m_controls->SetProcAmp(kPropertyIds[i], value);
     if (i == 0)
         for (int id = 11; id <= 14; ++id)
-            m_link->SetProcAmp(id, 60);
+            m_controls->SetProcAmp(id, 60);
 }
 
 void OvInterface::SetAutoExposure(bool on)
 {
-    if (IsDeviceRemoved() || !m_link->HasCamera())
+    if (IsDeviceRemoved() || !HasControls())
         return;
-    m_link->SetCameraControl(1, 0, on);
+    m_controls->SetCameraControl(1, 0, on);
 }
 
 bool OvInterface::IsExposureSupported() const
 {
-    return !IsDeviceRemoved() && m_link->HasCamera() && m_link->GetCameraControl(1, 2) < 10001;
+    return !IsDeviceRemoved() && HasControls() && m_controls->GetCameraControl(1, 2) < 10001;
 }
 
 bool OvInterface::IsFocusSupported() const
 {
-    return !IsDeviceRemoved() && m_link->HasCamera() && m_link->GetCameraControl(7, 2) < 10001;
+    return !IsDeviceRemoved() && HasControls() && m_controls->GetCameraControl(7, 2) < 10001;
 }
 
 void OvInterface::SetAutoFocus(bool on)
 {
     if (IsFocusSupported())
-        m_link->SetCameraControl(7, 0, on);
+        m_controls->SetCameraControl(7, 0, on);
 }
 
 int OvInterface::FocusOnce()
 {
-    return m_link->HasCamera() ? m_link->FocusOnce() : -1;
+    return HasControls() ? m_controls->FocusOnce() : -1;
 }

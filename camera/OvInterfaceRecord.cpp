@@ -86,11 +86,11 @@ bool OvInterface::StartRecord(QString path)
 void OvInterface::UpdateRecordSize()
 {
     QSize size;
-    if (CameraCommands *commands = m_link->Commands()) {
-        size = commands->GetResolutionSize(commands->CurrentPosition());
+    if (m_commands) {
+        size = m_commands->GetResolutionSize(m_commands->CurrentPosition());
         // Before the size list is known the camera's pictures tell the size.
         if (size.isEmpty())
-            size = commands->FirstFrameSize();
+            size = m_commands->FirstFrameSize();
     } else if (m_recordContext) {
         size = m_recordContext->MainFrameSize();
     }

@@ -1,19 +1,25 @@
 #pragma once
-// The main camera as a camera-library device. The handle is read on frame threads.
+// The main camera as a camera-library device, with all of its roles.
 #include "DeviceLink.h"
+#include "UsbCamera.h"
+#include "UsbCameraControls.h"
 #include "ov.h"
 
 #include <atomic>
 
-class UsbDeviceLink final : public DeviceLink
+class UsbDeviceLink final : public DeviceLink, public UsbCamera, public UsbCameraControls
 {
 public:
-    CamDevice Device() const { return m_device.load(); }
-    void SetDevice(CamDevice device) { m_device.store(device); }
+    UsbCamera *Usb() override { return this; }
+    UsbCameraControls *Controls() override { return this; }
 
-    bool HasCamera() const override { return Device() != 0; }
+    bool IsLive() const override { return HasCamera(); }
     int StartPreview(int sizeIndex, int outputType) override;
     int StopPreview() override;
+
+    CamDevice Device() const override { return m_device.load(); }
+    void SetDevice(CamDevice device) override { m_device.store(device); }
+    bool HasCamera() const override { return Device() != 0; }
     int PausePreview() override;
     int ResumePreview() override;
     int GetState() const override;
@@ -25,6 +31,7 @@ public:
     int ResolutionWidth(int outputType, int index) const override;
     int ResolutionHeight(int outputType, int index) const override;
     bool ResizeResolution(int *width, int *height) const override;
+
     int GetProcAmp(int id, int query) const override;
     int SetProcAmp(int id, int value) override;
     int GetCameraControl(int id, int query) const override;

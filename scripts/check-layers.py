@@ -6,7 +6,8 @@ Each folder below is one library; a quoted include must name a header of the fil
 folder or of a folder of a lower rank. Folders of equal rank are peers and do not include
 each other. A program's own library (PROGRAM_ONLY) is included by no other library, however
 high: only its program sees it. A folder's main.cpp is a program, not part of its library,
-and is not checked.
+and is not checked. Vistrel's parts (videosdk/live, videosdk/store, ...) are ranked the same
+way among themselves.
 """
 import os
 import re
@@ -25,6 +26,12 @@ RANKS = {
 }
 # Only Lumaro_wifi links the Wi-Fi parts; the shared main window must build without them.
 PROGRAM_ONLY = {'wifi'}
+# Vistrel stands apart and layers its own parts the same way; its C interface at the top is no part.
+VISTREL_RANKS = {
+    'videosdk/common': 0,
+    'videosdk/window': 1, 'videosdk/store': 1, 'videosdk/command': 1,
+    'videosdk/live': 2, 'videosdk/playback': 2, 'videosdk/export': 2,
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -38,7 +45,18 @@ def sources(root, folder):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
-    folders = [f for f in RANKS if os.path.isdir(os.path.join(root, f))]
+    faults = check(root, RANKS) + check(root, VISTREL_RANKS)
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f'{len(faults)} include(s) reach a library above or beside their own', file=sys.stderr)
+        return 1
+    return 0
+
+
+def check(root, ranks):
+    """The includes of the folders of one ranking that reach a folder above or beside their own."""
+    folders = [f for f in ranks if os.path.isdir(os.path.join(root, f))]
     owners = {}
     for folder in folders:
         for path in sources(root, folder):
@@ -57,16 +75,11 @@ def main():
                     found = owners.get(os.path.basename(m.group(1)))
                     if not found or folder in found:
                         continue
-                    if any(RANKS[o] < RANKS[folder] and o not in PROGRAM_ONLY for o in found):
+                    if any(ranks[o] < ranks[folder] and o not in PROGRAM_ONLY for o in found):
                         continue
                     rel = os.path.relpath(path, root)
                     faults.append(f'{rel}:{number}: includes "{m.group(1)}" of {", ".join(sorted(found))}')
-    for fault in faults:
-        print(fault)
-    if faults:
-        print(f'{len(faults)} include(s) reach a library above or beside their own', file=sys.stderr)
-        return 1
-    return 0
+    return faults
 
 
 if __name__ == '__main__':

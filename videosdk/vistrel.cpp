@@ -1,16 +1,16 @@
 // The exported C interface of the library.
 #include "vistrel.h"
 
-#include "exportjob.h"
-#include "livesessionregistry.h"
-#include "openrecordtest.h"
-#include "playbacklist.h"
-#include "sdkcommand.h"
-#include "sdkcommandclient.h"
-#include "tracesink.h"
+#include "command/SdkCommand.h"
+#include "command/SdkCommandClient.h"
+#include "common/TraceSink.h"
+#include "export/ExportJob.h"
+#include "live/LiveSessionRegistry.h"
+#include "live/OpenRecordTest.h"
+#include "playback/PlaybackList.h"
+#include "store/RecordIndex.h"
 
 #include <cstring>
-#include "RecordIndex.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

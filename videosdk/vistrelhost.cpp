@@ -1,7 +1,7 @@
 // The exported host-window functions.
 #include "vistrel.h"
 
-#include "hostwindowregistry.h"
+#include "window/HostWindowRegistry.h"
 
 #define VISTREL_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -39,7 +39,7 @@ bool OvVideoDevice::SetResolution(int index)
 {
     const bool ok = m_ov->SetResolution(index);
     // A USB camera has switched when the call returns; a command link reports it later.
-    if (ok && m_ov->LinkCapabilities().usbDevices)
+    if (ok && m_ov->HasUsbCamera())
         emit ChangedResolut();
     return ok;
 }

@@ -55,8 +55,6 @@ int WifiDeviceLink::FrameCount(const unsigned char *buffer)
 DeviceLink::Capabilities WifiDeviceLink::GetCapabilities() const
 {
     Capabilities caps;
-    caps.usbDevices = false;
-    caps.autoFocus = false;
     caps.pageRotation = false;
     caps.pausedBackground = false;
     caps.deskewOnly = true;

@@ -2,7 +2,7 @@
 // The Wi-Fi camera behind the device interface: a frame thread hands the camera's
 // newest picture to OvInterface::ProcessFrame every 50 ms while the link runs, and a
 // command thread carries out name, password, reboot, size and size-table commands.
-// The USB calls answer as with no camera.
+// A frame source with camera commands; it has no camera-library device and no controls.
 #include "CameraCommands.h"
 #include "DeviceLink.h"
 #include "WifiCommandQueue.h"
@@ -35,27 +35,9 @@ public:
     bool IsLive() const override;
     CameraCommands *Commands() override { return this; }
 
-    // Starts and stops the frame thread (sizeIndex, outputType unused); 0.
+    // Starts and stops the frame thread; the size is the camera's, set by command. 0.
     int StartPreview(int sizeIndex, int outputType) override;
     int StopPreview() override;
-
-    bool HasCamera() const override { return false; }
-    int PausePreview() override { return -1; }
-    int ResumePreview() override { return -1; }
-    int GetState() const override { return -1; }
-    int GetSubtype() const override { return -1; }
-    int GetFrameRate() const override { return -1; }
-    QString DisplayName() const override { return {}; }
-    QString FriendlyName() const override { return {}; }
-    int ResolutionCount(int) const override { return 0; }
-    int ResolutionWidth(int, int) const override { return -1; }
-    int ResolutionHeight(int, int) const override { return -1; }
-    bool ResizeResolution(int *, int *) const override { return false; }
-    int GetProcAmp(int, int) const override { return -1; }
-    int SetProcAmp(int, int) override { return -1; }
-    int GetCameraControl(int, int) const override { return -1; }
-    int SetCameraControl(int, int, bool) override { return -1; }
-    int FocusOnce() override { return -1; }
 
     void SetWifiName(const QString &name) override;
     void SetWifiPass(const QString &password) override;

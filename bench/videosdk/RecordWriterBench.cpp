@@ -5,9 +5,9 @@
 
 #include "AnnexBReader.h"
 #include "BenchClip.h"
-#include "RecordIndex.h"
-#include "RecordStore.h"
-#include "RecordWriter.h"
+#include "store/RecordIndex.h"
+#include "store/RecordStore.h"
+#include "store/RecordWriter.h"
 
 #include <algorithm>
 #include <atomic>

@@ -16,11 +16,11 @@
 // both latencies carry the same constant part; the difference is what the library adds.
 // The whole run has a deadline; every wait on the server is bounded.
 
-#include "livesessionregistry.h"
-#include "presenter.h"
-#include "rtsptestserver.h"
+#include "RtspTestServer.h"
+#include "XvfbServer.h"
+#include "live/LiveSessionRegistry.h"
 #include "vistrel.h"
-#include "xvfbserver.h"
+#include "window/Presenter.h"
 
 #include "../common/BenchDecode.h"
 #include "../common/BenchMeasure.h"

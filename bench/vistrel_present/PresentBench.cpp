@@ -8,11 +8,11 @@
 // thread, and that plus the X server's CPU, per picture.
 // Rounds interleave every case; medians over the rounds are printed with the load average.
 
-#include "hostwindowregistry.h"
-#include "presenter.h"
+#include "XvfbServer.h"
 #include "vistrel.h"
-#include "yuv420tobgra.h"
-#include "xvfbserver.h"
+#include "window/HostWindowRegistry.h"
+#include "window/Presenter.h"
+#include "window/Yuv420ToBgra.h"
 
 #include "../common/BenchClip.h"
 #include "../common/BenchDecode.h"

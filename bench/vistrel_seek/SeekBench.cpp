@@ -6,8 +6,8 @@
 // TMPDIR: where the stores go (their containers are sparse: a few MB really written).
 
 #include "BenchClip.h"
-#include "RecordStore.h"
-#include "RecordTime.h"
+#include "store/RecordStore.h"
+#include "store/RecordTime.h"
 #include "vistrel.h"
 
 #include <benchmark/benchmark.h>

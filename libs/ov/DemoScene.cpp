@@ -13,11 +13,32 @@
 
 namespace ov {
 
+namespace {
+// What every demo camera's encoder shares: the page art (decoded on first use) and the test picture.
+struct Shared {
+    std::once_flag pagesLoaded;
+    cv::Mat pages[DemoPageArt::kPages];
+    std::mutex testMutex;
+    cv::Mat testBgr;
+    int testNumber = 0;
+    int testNext = 1;
+};
+Shared &shared()
+{
+    static Shared s;
+    return s;
+}
+} // namespace
+
+void DemoScene::makeShared()
+{
+    shared();
+}
+
 const cv::Mat &DemoScene::pageArt(int page)
 {
-    static std::once_flag once;
-    static cv::Mat pages[DemoPageArt::kPages];
-    std::call_once(once, [] {
+    Shared &s = shared();
+    std::call_once(s.pagesLoaded, [&s] {
         for (int i = 0; i < DemoPageArt::kPages; ++i) {
             size_t bytes = 0;
             const unsigned char *png = DemoPageArt::png(i, bytes);
@@ -25,13 +46,13 @@ const cv::Mat &DemoScene::pageArt(int page)
             if (img.loadFromData(png, int(bytes), "PNG"))
                 img = img.convertToFormat(QImage::Format_Grayscale8);
             if (img.isNull()) { // cannot happen with the embedded data; keep a blank page
-                pages[i] = cv::Mat(1754, 1240, CV_8UC1, cv::Scalar(255));
+                s.pages[i] = cv::Mat(1754, 1240, CV_8UC1, cv::Scalar(255));
                 continue;
             }
-            pages[i] = cv::Mat(img.height(), img.width(), CV_8UC1, img.bits(), size_t(img.bytesPerLine())).clone();
+            s.pages[i] = cv::Mat(img.height(), img.width(), CV_8UC1, img.bits(), size_t(img.bytesPerLine())).clone();
         }
     });
-    return pages[page % DemoPageArt::kPages];
+    return s.pages[page % DemoPageArt::kPages];
 }
 
 std::array<cv::Point2f, 4> DemoScene::pageCorners(int width, int height, int motion, int page)
@@ -57,44 +78,30 @@ std::array<cv::Point2f, 4> DemoScene::pageCorners(int width, int height, int mot
     return out;
 }
 
-namespace {
-struct TestPicture {
-    std::mutex mutex;
-    cv::Mat bgr;
-    int number = 0;
-    int next = 1;
-};
-TestPicture &testPicture()
-{
-    static TestPicture t;
-    return t;
-}
-} // namespace
-
 int DemoScene::setTestPicture(const cv::Mat &bgr)
 {
-    TestPicture &t = testPicture();
-    std::lock_guard lock(t.mutex);
-    t.bgr = bgr.clone();
-    t.number = bgr.empty() ? 0 : t.next++;
-    return t.number;
+    Shared &s = shared();
+    std::lock_guard lock(s.testMutex);
+    s.testBgr = bgr.clone();
+    s.testNumber = bgr.empty() ? 0 : s.testNext++;
+    return s.testNumber;
 }
 
 int DemoScene::testPictureNumber()
 {
-    TestPicture &t = testPicture();
-    std::lock_guard lock(t.mutex);
-    return t.number;
+    Shared &s = shared();
+    std::lock_guard lock(s.testMutex);
+    return s.testNumber;
 }
 
 cv::Mat DemoScene::render(int width, int height, const State &state)
 {
     if (state.picture != 0) {
-        TestPicture &t = testPicture();
-        std::lock_guard lock(t.mutex);
-        if (!t.bgr.empty()) {
+        Shared &s = shared();
+        std::lock_guard lock(s.testMutex);
+        if (!s.testBgr.empty()) {
             cv::Mat out;
-            cv::resize(t.bgr, out, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+            cv::resize(s.testBgr, out, cv::Size(width, height), 0, 0, cv::INTER_AREA);
             return out;
         }
     }
@@ -219,8 +226,9 @@ void DemoScene::addNoise(const uint8_t *src, uint8_t *dst, size_t n, size_t step
     // A fixed table of small values, read from a new place every frame and
     // twice as long as one block so each block reads it without wrapping.
     constexpr size_t kBlock = 4096;
-    static const std::vector<int8_t> noise = [] {
-        std::vector<int8_t> t(2 * kBlock);
+    // A constant: the encoders use it until their threads stop at program end.
+    static constexpr std::array<int8_t, 2 * kBlock> noise = [] {
+        std::array<int8_t, 2 * kBlock> t{};
         uint32_t r = 12345;
         for (size_t i = 0; i < kBlock; ++i) {
             r = r * 1664525u + 1013904223u;

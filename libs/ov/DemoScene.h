@@ -34,6 +34,10 @@ public:
     static int setTestPicture(const cv::Mat &bgr);
     static int testPictureNumber();
 
+    // Makes the store of the pictures every demo camera shares (the page art is decoded on first
+    // use). Made before the cameras' threads start, it outlives them at program end.
+    static void makeShared();
+
 private:
     static const cv::Mat &pageArt(int page);
 };

@@ -1,6 +1,10 @@
 #include "DeviceManager.h"
 
+#include "BufferPool.h"
 #include "DemoBackend.h"
+#include "DemoScene.h"
+#include "LogFile.h"
+#include "TestControl.h"
 #include "V4l2Backend.h"
 
 #include <QImageReader>
@@ -16,11 +20,27 @@ DeviceManager &DeviceManager::instance()
     return manager;
 }
 
+DeviceManager::DeviceManager()
+{
+    // Made first, what the cameras' threads and the program's callbacks on them use outlives
+    // the manager. Qt makes each static image plugin on its first use without a lock: made
+    // here too, before a camera thread decodes while the caller's thread loads its own pictures.
+    TestControl::instance();
+    HandleTable::instance();
+    BufferPool::instance();
+    LogFile::instance();
+    DemoScene::makeShared();
+    QImageReader::supportedImageFormats();
+}
+
+DeviceManager::~DeviceManager()
+{
+    // A program ending without deinit: its previews and callback threads end here.
+    deinit();
+}
+
 int DeviceManager::init(OvDevChangeCallback cb, std::unique_ptr<CameraBackend> backend)
 {
-    // Qt makes each static image plugin on its first use without a lock: made here, before a
-    // camera thread decodes while the caller's thread loads its own pictures.
-    QImageReader::supportedImageFormats();
     if (!backend) {
         if (const char *demo = std::getenv("OV_DEMO_CAMERAS"))
             backend = DemoBackend::fromText(demo);

@@ -13,9 +13,15 @@
 
 namespace ov {
 
+// Made by the first call that needs it, after the shared objects its threads use, so that at
+// program end it is torn down before them: a program that did not call deinit has its cameras'
+// threads stopped there.
 class DeviceManager {
 public:
     static DeviceManager &instance();
+    ~DeviceManager();
+    DeviceManager(const DeviceManager &) = delete;
+    DeviceManager &operator=(const DeviceManager &) = delete;
 
     // backend null: chosen from the environment (demo cameras or V4L2).
     int init(OvDevChangeCallback cb, std::unique_ptr<CameraBackend> backend = nullptr);
@@ -48,7 +54,7 @@ public:
     void depart(const std::shared_ptr<CameraSource> &source);
 
 private:
-    DeviceManager() = default;
+    DeviceManager();
     void stopPreviewsOf(const CameraSource *source);
     static void stopDevice(const std::shared_ptr<CameraDevice> &d, EventQueue *events);
 

@@ -8,6 +8,15 @@ HandleTable &HandleTable::instance()
     return table;
 }
 
+HandleTable::~HandleTable()
+{
+    decltype(m_objects) objects;
+    {
+        std::lock_guard lock(m_mutex);
+        objects.swap(m_objects);
+    }
+}
+
 uint32_t HandleTable::add(std::shared_ptr<HandleObject> object)
 {
     if (!object)

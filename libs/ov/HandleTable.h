@@ -16,6 +16,11 @@ public:
 class HandleTable {
 public:
     static HandleTable &instance();
+    // The objects left at program end are destroyed outside the lock: their destructors may
+    // look handles up.
+    ~HandleTable();
+    HandleTable(const HandleTable &) = delete;
+    HandleTable &operator=(const HandleTable &) = delete;
 
     // Returns the new handle, 0 when the object is null.
     uint32_t add(std::shared_ptr<HandleObject> object);

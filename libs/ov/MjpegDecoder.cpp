@@ -2,17 +2,18 @@
 
 #include <turbojpeg.h>
 
+#include <array>
 #include <cstring>
 
 namespace ov {
 namespace {
 
 // The tables of the JPEG standard's annex K, which MJPEG cameras leave out.
-const uint8_t kDcLumBits[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
-const uint8_t kDcChrBits[16] = {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
-const uint8_t kDcVals[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-const uint8_t kAcLumBits[16] = {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d};
-const uint8_t kAcLumVals[162] = {
+constexpr uint8_t kDcLumBits[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+constexpr uint8_t kDcChrBits[16] = {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
+constexpr uint8_t kDcVals[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr uint8_t kAcLumBits[16] = {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d};
+constexpr uint8_t kAcLumVals[162] = {
     0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61, 0x07, 0x22, 0x71,
     0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52, 0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72,
     0x82, 0x09, 0x0a, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x34, 0x35, 0x36, 0x37,
@@ -22,8 +23,8 @@ const uint8_t kAcLumVals[162] = {
     0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3,
     0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2,
     0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
-const uint8_t kAcChrBits[16] = {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77};
-const uint8_t kAcChrVals[162] = {
+constexpr uint8_t kAcChrBits[16] = {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77};
+constexpr uint8_t kAcChrVals[162] = {
     0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61, 0x71, 0x13, 0x22,
     0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33, 0x52, 0xf0, 0x15, 0x62, 0x72, 0xd1,
     0x0a, 0x16, 0x24, 0x34, 0xe1, 0x25, 0xf1, 0x17, 0x18, 0x19, 0x1a, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x35, 0x36,
@@ -34,23 +35,29 @@ const uint8_t kAcChrVals[162] = {
     0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda,
     0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
 
-std::vector<uint8_t> standardTables()
+constexpr size_t kTablesBytes = 4 + 4 * (1 + 16) + 12 + 162 + 12 + 162;
+
+// One DHT segment with the four tables. A constant: the frame threads use it until the very
+// end of the program, after every static made at run time may have gone.
+constexpr std::array<uint8_t, kTablesBytes> standardTables()
 {
-    std::vector<uint8_t> seg = {0xFF, 0xC4, 0, 0};
+    std::array<uint8_t, kTablesBytes> seg{0xFF, 0xC4, uint8_t((kTablesBytes - 2) >> 8),
+                                          uint8_t((kTablesBytes - 2) & 0xFF)};
+    size_t at = 4;
     auto table = [&](uint8_t cls, const uint8_t *bits, const uint8_t *vals, size_t nvals) {
-        seg.push_back(cls);
-        seg.insert(seg.end(), bits, bits + 16);
-        seg.insert(seg.end(), vals, vals + nvals);
+        seg[at++] = cls;
+        for (size_t i = 0; i < 16; ++i)
+            seg[at++] = bits[i];
+        for (size_t i = 0; i < nvals; ++i)
+            seg[at++] = vals[i];
     };
     table(0x00, kDcLumBits, kDcVals, 12);
     table(0x10, kAcLumBits, kAcLumVals, 162);
     table(0x01, kDcChrBits, kDcVals, 12);
     table(0x11, kAcChrBits, kAcChrVals, 162);
-    const size_t len = seg.size() - 2;
-    seg[2] = uint8_t(len >> 8);
-    seg[3] = uint8_t(len & 0xFF);
     return seg;
 }
+constexpr auto kTables = standardTables();
 
 // Offset of the first start-of-scan marker, or 0 when the markers before it
 // already define Huffman tables (or the data is not a marker sequence).
@@ -108,11 +115,10 @@ std::vector<uint8_t> MjpegDecoder::withTables(const uint8_t *data, size_t bytes)
     const size_t sos = scanWithoutTables(data, bytes);
     if (!sos)
         return {};
-    static const std::vector<uint8_t> tables = standardTables();
     std::vector<uint8_t> out;
-    out.reserve(bytes + tables.size());
+    out.reserve(bytes + kTables.size());
     out.insert(out.end(), data, data + sos);
-    out.insert(out.end(), tables.begin(), tables.end());
+    out.insert(out.end(), kTables.begin(), kTables.end());
     out.insert(out.end(), data + sos, data + bytes);
     return out;
 }
@@ -122,12 +128,11 @@ const uint8_t *MjpegDecoder::prepare(const uint8_t *data, size_t &bytes)
     const size_t sos = scanWithoutTables(data, bytes);
     if (!sos)
         return data;
-    static const std::vector<uint8_t> tables = standardTables();
     // The buffer keeps its capacity from frame to frame.
-    m_patched.resize(bytes + tables.size());
+    m_patched.resize(bytes + kTables.size());
     std::memcpy(m_patched.data(), data, sos);
-    std::memcpy(m_patched.data() + sos, tables.data(), tables.size());
-    std::memcpy(m_patched.data() + sos + tables.size(), data + sos, bytes - sos);
+    std::memcpy(m_patched.data() + sos, kTables.data(), kTables.size());
+    std::memcpy(m_patched.data() + sos + kTables.size(), data + sos, bytes - sos);
     bytes = m_patched.size();
     return m_patched.data();
 }

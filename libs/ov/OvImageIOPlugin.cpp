@@ -6,11 +6,12 @@ namespace ov {
 
 QImageIOPlugin::Capabilities OvImageIOPlugin::capabilities(QIODevice *device, const QByteArray &format) const
 {
-    static const QByteArray ours[] = {"pcx", "ras", "tga"};
+    // Plain text, not QByteArray: a constant is never torn down under a thread saving at program end.
+    static constexpr const char *ours[] = {"pcx", "ras", "tga"};
     Capabilities caps;
     if (format.isEmpty()) {
         // Content detection: only the formats we read.
-        for (const QByteArray &f : ours)
+        for (const char *f : ours)
             if (device && device->isReadable() && OvImageIOHandler::canRead(device, f))
                 return CanRead;
         return caps;

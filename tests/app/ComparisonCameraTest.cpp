@@ -1,5 +1,6 @@
 // The comparison page with the demo cameras: the chooser binds the main and another
 // camera, and the panes that ask to be replaced are replaced safely.
+#include "CaptureOutcome.h"
 #include "ComparisonCameraFixture.h"
 #include "LiveMarkLayers.h"
 #include "QColorSet.h"
@@ -173,6 +174,10 @@ TEST_F(RunningCameras, ScanToCompareKeepsTheVideoPagesFrozenFrame)
     QImage still(64, 48, QImage::Format_RGB32);
     still.fill(Qt::darkGreen);
     ASSERT_TRUE(still.save(frozen));
+    // The scan takes the camera's next picture, which a busy machine may not have made yet.
+    const QString probe = TempFolder::File(QStringLiteral("probe.bmp"));
+    ASSERT_TRUE(waitUntil([&] { return ov->CaptureToFile(probe, false, {}, false, 0, 0) == CaptureOutcome::Saved; }));
+    QFile::remove(probe);
     pane(0)->HandleBtnInd(301);
     EXPECT_TRUE(QFileInfo::exists(pane(0)->StillFile())) << "the pane captured into its own file";
     EXPECT_EQ(QImage(frozen).size(), still.size()) << "the video page's frozen frame is kept";

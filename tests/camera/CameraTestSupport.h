@@ -122,12 +122,13 @@ inline QSize savedSize(const QString &path)
 class FacadeFixture : public ::testing::Test
 {
 protected:
-    void open(const char *cameras)
+    // Over the USB link unless another link is given.
+    void open(const char *cameras, std::unique_ptr<DeviceLink> link = nullptr)
     {
         setenv("OV_DEMO_CAMERAS", cameras, 1);
         ovTestForceResult(nullptr, 0);
         host = std::make_unique<FakeOvHost>(dir.path());
-        ov = std::make_unique<OvInterface>();
+        ov = link ? std::make_unique<OvInterface>(std::move(link)) : std::make_unique<OvInterface>();
         ov->AttachHost(host.get());
         ovTestClearCallLog();
     }

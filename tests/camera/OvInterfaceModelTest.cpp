@@ -1,6 +1,7 @@
 // Camera models: ids, presets, fixed sizes, properties and buttons; camera objects.
 #include "CameraTestSupport.h"
 #include "QCamaraDevice.h"
+#include "UsbDeviceLink.h"
 
 #include <QSignalSpy>
 
@@ -8,6 +9,20 @@ namespace {
 
 class OvInterfaceModels : public FacadeFixture
 {
+};
+
+// The camera-library device without its picture controls: a link may have one role and not
+// the other.
+class LinkWithoutControls final : public DeviceLink
+{
+public:
+    bool IsLive() const override { return m_usb.IsLive(); }
+    int StartPreview(int sizeIndex, int outputType) override { return m_usb.StartPreview(sizeIndex, outputType); }
+    int StopPreview() override { return m_usb.StopPreview(); }
+    UsbCamera *Usb() override { return m_usb.Usb(); }
+
+private:
+    UsbDeviceLink m_usb;
 };
 
 TEST(OvInterfaceModelId, FromTheDisplayName)
@@ -164,6 +179,31 @@ TEST_F(OvInterfaceModels, Properties)
     ov->SetVideoProperty(0, 3);
     ov->SetAutoExposure(true);
     EXPECT_EQ(callLog().find("ovSet"), std::string::npos) << callLog();
+}
+
+TEST_F(OvInterfaceModels, WithoutControlsTheCameraReadsAsLackingThem)
+{
+    open("10a4:1", std::make_unique<LinkWithoutControls>());
+    ASSERT_TRUE(ov->IsMainCameraOpen());
+    ASSERT_EQ(ov->StartPreview(), 0);
+    ASSERT_TRUE(waitUntil([&] { return host->frameCount() > 0; }));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(ov->GetVideoProperty(i), -10000) << i;
+        EXPECT_EQ(ov->GetVideoPropertyMin(i), -10000) << i;
+        EXPECT_EQ(ov->GetVideoPropertyMax(i), -10000) << i;
+    }
+    EXPECT_FALSE(ov->IsExposureSupported());
+    EXPECT_FALSE(ov->IsFocusSupported());
+    EXPECT_EQ(ov->FocusOnce(), -1);
+    // The model's preset is known, but nothing applies it.
+    EXPECT_TRUE(ov->HasModelPreset());
+    ov->ApplyModelPreset();
+    ov->SetVideoProperty(3, 500);
+    ov->SetAutoExposure(true);
+    ov->SetAutoFocus(true);
+    for (const char *call : {"ovGetVideoProcAmp", "ovSetVideoProcAmp", "ovGetCameraControl", "ovSetCameraControl",
+                             "ovSetAfactive"})
+        EXPECT_FALSE(logHas(call)) << call << "\n" << callLog();
 }
 
 class CameraObjects : public FacadeFixture

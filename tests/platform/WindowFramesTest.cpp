@@ -1,7 +1,7 @@
 // A hidden window still shows while the window manager's frame around it stays mapped: a
 // picture of the screen must wait for the frame, not only for the window.
 #include "WindowFrames.h"
-#include "xvfbserver.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>

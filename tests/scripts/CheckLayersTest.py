@@ -22,6 +22,9 @@ CASES = [
     ('app/main.cpp', 'Quorvel.h', 'app/Quorvel.h', False),
     ('wifi/main.cpp', 'LumaroMain.h', 'app/LumaroMain.h', False),   # a program, not the library
     ('controls/Tip.cpp', 'NotOurs.h', None, False),
+    ('videosdk/store/RecordWriter.h', 'live/LiveSession.h', 'videosdk/live/LiveSession.h', True),
+    ('videosdk/playback/PlaybackList.cpp', 'export/ExportJob.h', 'videosdk/export/ExportJob.h', True),   # peers
+    ('videosdk/live/RtspClient.cpp', 'store/RecordIndex.h', 'videosdk/store/RecordIndex.h', False),
 ]
 
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ChildProcess.h"
-#include "RecordStore.h"
+#include "MessageLog.h"
 #include "TempDir.h"
 #include "TestIndex.h"
-#include "messagelog.h"
+#include "store/RecordStore.h"
 #include "vistrel.h"
 
 #include <gtest/gtest.h>

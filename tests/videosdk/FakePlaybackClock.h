@@ -1,5 +1,5 @@
 #pragma once
-#include "playbackclock.h"
+#include "playback/PlaybackClock.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,9 +1,9 @@
 #include "ChildProcess.h"
 #include "NodeFile.h"
-#include "RecordStore.h"
-#include "RecordTime.h"
 #include "TempDir.h"
 #include "TestIndex.h"
+#include "store/RecordStore.h"
+#include "store/RecordTime.h"
 
 #include <gtest/gtest.h>
 

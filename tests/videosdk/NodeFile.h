@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FrameIndexEntry.h"
-#include "RecordNodeHeader.h"
-#include "RecordStore.h"
+#include "store/FrameIndexEntry.h"
+#include "store/RecordNodeHeader.h"
+#include "store/RecordStore.h"
 
 #include <fcntl.h>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 #include "ChildProcess.h"
-#include "frametap.h"
+#include "FrameTap.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "RecordIndex.h"
-#include "RecordStore.h"
-#include "RecordWriter.h"
 #include "SyntheticUnit.h"
 #include "TempDir.h"
 #include "TestIndex.h"
+#include "store/RecordIndex.h"
+#include "store/RecordStore.h"
+#include "store/RecordWriter.h"
 
 #include <gtest/gtest.h>
 

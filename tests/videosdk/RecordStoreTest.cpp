@@ -1,8 +1,8 @@
 #include "NodeFile.h"
-#include "RecordStore.h"
-#include "RecordTime.h"
 #include "SyntheticUnit.h"
 #include "TempDir.h"
+#include "store/RecordStore.h"
+#include "store/RecordTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "AnnexBReader.h"
 #include "ChildProcess.h"
 #include "NodeFile.h"
-#include "RecordIndex.h"
-#include "RecordStore.h"
-#include "RecordTime.h"
-#include "RecordWriter.h"
 #include "SyntheticUnit.h"
 #include "TempDir.h"
 #include "TestIndex.h"
+#include "store/RecordIndex.h"
+#include "store/RecordStore.h"
+#include "store/RecordTime.h"
+#include "store/RecordWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Node reading from damaged files, and recorders on several threads; run under ASan and TSan.
 
 #include "NodeFile.h"
-#include "RecordIndexLock.h"
-#include "RecordStore.h"
-#include "RecordTime.h"
-#include "RecordWriter.h"
 #include "SyntheticUnit.h"
 #include "TempDir.h"
 #include "TestIndex.h"
+#include "store/RecordIndexLock.h"
+#include "store/RecordStore.h"
+#include "store/RecordTime.h"
+#include "store/RecordWriter.h"
 
 #include <gtest/gtest.h>
 

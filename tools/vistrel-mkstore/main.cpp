@@ -2,11 +2,11 @@
 // and writes encoded clips into nodes.
 
 #include "AnnexBReader.h"
-#include "RecordIndex.h"
-#include "RecordNodeHeader.h"
-#include "RecordNodeRecovery.h"
-#include "RecordStore.h"
-#include "RecordTime.h"
+#include "store/RecordIndex.h"
+#include "store/RecordNodeHeader.h"
+#include "store/RecordNodeRecovery.h"
+#include "store/RecordStore.h"
+#include "store/RecordTime.h"
 
 #include <sqlite3.h>
 

@@ -581,4 +581,41 @@ TEST(RecordEnds, AFullDiskEndsTheRecordingKeepingWhatWasWrittenAndAProgramEnding
     EXPECT_TRUE(decodePictures(ended.toStdString(), pics));
 }
 
+// A program returning from main while every camera's frame callback still works on its picture
+// through the library, its recorder made before or after the cameras: the callbacks keep their
+// pictures and the library until they return, the program ends normally, and the recording is
+// finished.
+TEST(RecordEnds, AProgramEndingWhileItsFrameCallbacksRunEndsCleanlyAndFinishesItsRecording)
+{
+    QTemporaryDir dir;
+    struct Run {
+        const char *recorderFirst;
+        QString path;
+        std::unique_ptr<QProcess> child;
+    };
+    std::vector<Run> runs;
+    for (const char *recorderFirst : {"0", "1"}) {
+        Run r{recorderFirst, dir.filePath(QString("busy-%1.mp4").arg(recorderFirst)), std::make_unique<QProcess>()};
+        r.child->start(QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), {"busy-exit", r.path, recorderFirst});
+        runs.push_back(std::move(r));
+    }
+    for (Run &r : runs) {
+        SCOPED_TRACE(std::string("recorder first: ") + r.recorderFirst);
+        const bool ended = r.child->waitForFinished(ScaledMs(60000));
+        if (!ended) {
+            r.child->kill();
+            r.child->waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended) << "the program did not end";
+        const QString errors = QString::fromUtf8(r.child->readAllStandardError());
+        ASSERT_EQ(r.child->exitStatus(), QProcess::NormalExit) << "crashed: " << errors.toStdString();
+        EXPECT_EQ(r.child->exitCode(), 0) << errors.toStdString();
+        const VideoFacts f = probeVideo(r.path.toStdString());
+        EXPECT_TRUE(f.ok);
+        std::vector<VideoPicture> pics;
+        EXPECT_TRUE(decodePictures(r.path.toStdString(), pics));
+        EXPECT_FALSE(pics.empty());
+    }
+}
+
 } // namespace

@@ -3,10 +3,16 @@
 //                 prints the write error and the stop results
 //   exit <path>   records a demo camera and returns from main while recording
 //   kill <path> <audio 0|1>  records a demo camera, says "recording" and waits to be killed
+//   busy-exit <path> <recorder first 0|1>  previews four demo cameras, records one, and returns
+//                 from main while the frame callbacks still use their pictures and the library;
+//                 a call that fails then ends the program with 9
 #include "ov.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +50,102 @@ static int startCameraRecord(const char *path, int audioDevice)
     p.audioDevice = audioDevice;
     return ovVideoCapPreCap(cap, &p) == 0 && ovVideoCapStart(cap) == 0 ? 0 : -1;
 }
+
+namespace busyexit {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kCameras = 4;
+// How long the frame callbacks go on working once the program has begun to end.
+constexpr auto kWorkAtExit = std::chrono::seconds(1);
+
+std::atomic<CamDevice> devices[kCameras];
+std::atomic<int> frames[kCameras];
+std::atomic<bool> busy{false};
+std::atomic<int> working{0};
+std::atomic<Clock::rep> endedAt{0}; // 0: the program runs
+
+void fail(const char *what)
+{
+    const std::string line = std::string("busy-exit: ") + what + "\n";
+    (void)!::write(2, line.data(), line.size());
+    ::_exit(9);
+}
+
+bool workOn()
+{
+    const Clock::rep at = endedAt.load();
+    return at == 0 || Clock::now() < Clock::time_point(Clock::duration(at)) + kWorkAtExit;
+}
+
+// A program working on its frames while main returns: the frames and the library must stay
+// until its callbacks have returned.
+void frameCallback(CamDevice dev, CamImage image, int)
+{
+    const int width = ovGetImageProperty(image, 1);
+    if (width <= 0)
+        fail("frame picture unreadable");
+    if (!busy.load()) {
+        for (int i = 0; i < kCameras; ++i)
+            if (devices[i].load() == dev)
+                frames[i].fetch_add(1);
+        return;
+    }
+    working.fetch_add(1);
+    const auto bound = Clock::now() + std::chrono::seconds(60);
+    while (workOn() && Clock::now() < bound) {
+        const CamImage copy = ovCloneImage(image);
+        if (!copy || ovGetImageProperty(copy, 1) != width || ovGetImageProperty(image, 1) != width)
+            fail("picture lost while the program ends");
+        if (ovReleaseImage(copy) != 0)
+            fail("copy not released while the program ends");
+    }
+}
+
+// Made after the library's objects, so torn down before them: the start of the program's end.
+struct EndMark {
+    ~EndMark() { endedAt.store(Clock::now().time_since_epoch().count()); }
+};
+
+// Waits up to 30 s for done().
+template <class Done>
+bool waitFor(Done done)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!done() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+int run(const char *path, bool recorderFirst)
+{
+    setenv("OV_DEMO_CAMERAS", "4", 1);
+    CamVideoCap cap = recorderFirst ? ovCreatVideoCap() : 0;
+    if (ovInitDevs(nullptr, nullptr) != 0 || ovGetDevCount(1) != kCameras)
+        return 5;
+    for (int i = 0; i < kCameras; ++i) {
+        const CamDevice dev = ovCreateDevice(1, i);
+        devices[i].store(dev);
+        // 640 x 480, the fastest rate.
+        if (!dev || ovStartPreview(dev, frameCallback, nullptr, nullptr, nullptr, 2, 1, 0, 0, 0, 2) != 0)
+            return 6;
+    }
+    if (!cap)
+        cap = ovCreatVideoCap();
+    ovVideoCapAddVideoSrc(cap, devices[0].load(), 0, 0, 640, 480, 1, 255);
+    const VideoCapParams p = params(path, 640, 480);
+    if (ovVideoCapPreCap(cap, &p) != 0 || ovVideoCapStart(cap) != 0)
+        return 7;
+    if (!waitFor([] { return std::all_of(std::begin(frames), std::end(frames), [](auto &f) { return f >= 10; }); }))
+        return 8;
+    busy.store(true);
+    // Every camera's thread is inside its callback when main returns.
+    if (!waitFor([] { return working.load() >= kCameras; }))
+        return 10;
+    static EndMark mark;
+    return 0; // nothing stopped, released or destroyed
+}
+
+} // namespace busyexit
 
 int main(int argc, char **argv)
 {
@@ -92,5 +194,7 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(std::chrono::seconds(120));
         return 8; // the test kills it long before
     }
+    if (mode == "busy-exit" && argc == 4)
+        return busyexit::run(argv[2], std::strcmp(argv[3], "1") == 0);
     return 2;
 }

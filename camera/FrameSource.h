@@ -1,0 +1,21 @@
+#pragma once
+// Where a link's frames come from: started, stopped and checked for a picture. Frames
+// reach OvInterface::ProcessFrame on the link's frame thread.
+class OvInterface;
+
+class FrameSource
+{
+public:
+    virtual ~FrameSource() = default;
+
+    // Called once by the facade that owns the link, before any other call.
+    virtual void Attach(OvInterface *) {}
+    // Ends the source's threads; the facade calls it first when it goes.
+    virtual void Close() {}
+    // True while the source has a picture to capture; otherwise captures are refused at once.
+    virtual bool IsLive() const = 0;
+    // sizeIndex and outputType choose among a camera's own sizes; a source whose size is
+    // set by command ignores them. 0 started, -1 failed.
+    virtual int StartPreview(int sizeIndex, int outputType) = 0;
+    virtual int StopPreview() = 0;
+};

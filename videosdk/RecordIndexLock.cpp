@@ -1,7 +1,0 @@
-#include "RecordIndexLock.h"
-
-std::mutex& RecordIndexLock::Mutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
