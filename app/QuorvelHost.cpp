@@ -1,14 +1,25 @@
 #include "QuorvelHost.h"
 
+#include "FailureTexts.h"
 #include "FrameRouter.h"
-
+#include "LangPackage.h"
+#include "QAboutDialog.h"
 #include "QAssisDevWidget.h"
 #include "Quorvel.h"
 #include "QVideoWidget.h"
+#include "UiServices.h"
 #include "ViewMode.h"
 #include "WindowParts.h"
 
 #include <QMetaObject>
+
+QuorvelHost::QuorvelHost(Quorvel &window, const WindowParts &parts)
+    : m_window(window)
+    , m_parts(parts)
+{
+}
+
+QuorvelHost::~QuorvelHost() = default;
 
 
 void QuorvelHost::DispatchVideoFrame(const QImage &image, const QString &modelId)
@@ -90,4 +101,22 @@ void QuorvelHost::AssistSnapshotSaved()
 void QuorvelHost::AssistSnapshotFailed()
 {
     m_window.Router().AssistSnapshotFailed();
+}
+
+void QuorvelHost::RecordCannotStart(const QString &path)
+{
+    UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"), RecordCannotStartText(path),
+                                       QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QuorvelHost::RecordStopped(int failure, const QString &path)
+{
+    UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"), RecordStoppedText(failure, path));
+}
+
+void QuorvelHost::RecordSaved(const QString &path)
+{
+    m_recordBox = std::make_unique<QAboutDialog>(nullptr, GetLangString("STRING_FileSaveTo") + path);
+    m_recordBox->setModal(true);
+    m_recordBox->show();
 }

@@ -3,17 +3,18 @@
 // interface's accessors carry the names of the window's own fields.
 #include "OvHost.h"
 
+#include <memory>
+
+class QAboutDialog;
+
 class Quorvel;
 class WindowParts;
 
 class QuorvelHost : public OvHost
 {
 public:
-    QuorvelHost(Quorvel &window, const WindowParts &parts)
-        : m_window(window)
-        , m_parts(parts)
-    {
-    }
+    QuorvelHost(Quorvel &window, const WindowParts &parts);
+    ~QuorvelHost() override;
 
     void DispatchVideoFrame(const QImage &image, const QString &modelId) override;
     void DispatchDeviceFrame(const QImage &image, const QString &modelId) override;
@@ -34,9 +35,13 @@ public:
     bool AssistSnapshotRequest(const QString &modelId, float *angle, QString *path) override;
     void AssistSnapshotSaved() override;
     void AssistSnapshotFailed() override;
+    void RecordCannotStart(const QString &path) override;
+    void RecordStopped(int failure, const QString &path) override;
+    void RecordSaved(const QString &path) override;
 
 private:
     Quorvel &m_window;
     const WindowParts &m_parts;
     QCamaraDevice *m_assistCamera = nullptr;
+    std::unique_ptr<QAboutDialog> m_recordBox; // the last saved recording's
 };

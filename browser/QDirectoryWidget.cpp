@@ -30,7 +30,7 @@ namespace {
 QDirectoryWidget *s_page = nullptr;
 QString s_libraryPath;
 
-QString lang(const char *id)
+QString pageText(const char *id)
 {
     return GetLangString(QString::fromLatin1(id));
 }
@@ -131,7 +131,7 @@ QDirectoryWidget::QDirectoryWidget(BrowserHost &host, StillImageEditor &editor, 
     loadLibrary();
 
     m_tree = new QDirTreeWidget(m_browserHost, this);
-    m_tree->setHeaderLabel(lang("STRING_ContentsPath"));
+    m_tree->setHeaderLabel(pageText("STRING_ContentsPath"));
     m_tree->show();
     addRootItem();
     reloadTree();
@@ -276,9 +276,9 @@ void QDirectoryWidget::mousePressEvent(QMouseEvent *event)
 
 void QDirectoryWidget::setLanguage(int index)
 {
-    m_tree->setHeaderLabel(lang("STRING_ContentsPath"));
+    m_tree->setHeaderLabel(pageText("STRING_ContentsPath"));
     if (m_root)
-        m_root->setText(0, lang("STRING_WorkContent"));
+        m_root->setText(0, pageText("STRING_WorkContent"));
     if (m_control > 0 && m_zelcor->setLanguage)
         m_zelcor->setLanguage(m_control, LanguageCode(index));
 }
@@ -289,7 +289,7 @@ void QDirectoryWidget::addRootItem()
 {
     m_root = new QTreeWidgetItem(m_tree);
     m_root->setIcon(0, m_folderIcon);
-    m_root->setText(0, lang("STRING_WorkContent"));
+    m_root->setText(0, pageText("STRING_WorkContent"));
     m_root->setWhatsThis(0, QString());
 }
 
@@ -427,13 +427,13 @@ void QDirectoryWidget::onItemClicked(QListWidgetItem *)
 void QDirectoryWidget::onThumbOcr(const QString &path)
 {
     const QString document =
-        SaveFileNames::Ask(this, lang("STRING_SAVE_AS"), m_browserHost.WorkFolder(), tr(SaveFileNames::kDocumentFilter));
+        SaveFileNames::Ask(this, pageText("STRING_SAVE_AS"), m_browserHost.WorkFolder(), tr(SaveFileNames::kDocumentFilter));
     if (document.isEmpty())
         return;
     // Nothing is created before the result is written: a failed or cancelled run leaves
     // no file and no emptied document.
     if (!CanWriteFileAt(document)) {
-        UiServices::instance().information(nullptr, lang("STRING_TITLE"), OcrCannotSaveText(document));
+        UiServices::instance().information(nullptr, pageText("STRING_TITLE"), OcrCannotSaveText(document));
         return;
     }
     m_browserHost.RecognizeFile(document, path);

@@ -63,4 +63,11 @@ public:
     virtual void AssistSnapshotSaved() = 0;
     // The pending snapshot could not be saved: the mark clears and the window says so.
     virtual void AssistSnapshotFailed() = 0;
+
+    // What recording tells the user (GUI thread); the host words it and shows it. The
+    // recording at path could not start; it ended by the recorder's write failure (1: the
+    // disk is full); it was saved.
+    virtual void RecordCannotStart(const QString &path) = 0;
+    virtual void RecordStopped(int failure, const QString &path) = 0;
+    virtual void RecordSaved(const QString &path) = 0;
 };

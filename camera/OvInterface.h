@@ -12,7 +12,6 @@
 #include "UsbCamera.h"
 #include "UsbCameraControls.h"
 #include "IRecordContext.h"
-#include "QAboutDialog.h"
 #include "RecordHandle.h"
 #include "ov.h"
 
@@ -373,7 +372,6 @@ private:
 
     IRecordContext *m_recordContext = nullptr;
     QString m_recordPath;
-    std::unique_ptr<QAboutDialog> m_recordBox;
     // Frames are pushed while set; the frame thread writes under the mutex, so a stop
     // never finishes the file under a write.
     std::mutex m_pushMutex;

@@ -1,10 +1,8 @@
 // Video recording of the main and assistant cameras.
 #include "OvInterface.h"
 
-#include "FailureTexts.h"
-#include "LangPackage.h"
+#include "HostUse.h"
 #include "RecordParamsBuilder.h"
-#include "UiServices.h"
 
 #include <QByteArray>
 #include <QTimer>
@@ -53,8 +51,10 @@ bool OvInterface::PrepareAndStart(RecordHandle &record, const QString &path, Cam
         ovVideoCapAddVideoSrc(cap, camera, 0, 0, params.width, params.height, 1, 255);
     // A path that does not fit is refused like any other pre-capture failure.
     if (!pathFits || ovVideoCapPreCap(cap, &params) != 0) {
-        UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"), RecordCannotStartText(path),
-                                           QMessageBox::Ok, QMessageBox::Ok);
+        if (HostUse host(*this); host)
+            host->RecordCannotStart(path);
+        else
+            ovWriteInfo(2, "recording %s could not start", path.toUtf8().constData());
         return false;
     }
     return ovVideoCapStart(cap) == 0;
@@ -134,7 +134,10 @@ void OvInterface::EndFailedRecord(int failure)
     StopPushingFrames();
     ovVideoCapStop(m_mainRecord.Get()); // -1: the file ends where the disk filled up
     m_mainRecord.Reset();
-    UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"), RecordStoppedText(failure, m_recordPath));
+    if (HostUse host(*this); host)
+        host->RecordStopped(failure, m_recordPath);
+    else
+        ovWriteInfo(2, "recording %s stopped by write failure %d", m_recordPath.toUtf8().constData(), failure);
 }
 
 bool OvInterface::StopRecord()
@@ -156,9 +159,8 @@ bool OvInterface::StopRecord()
     m_mainRecord.Reset();
     if (!m_caps.recordStopNotice)
         return true;
-    m_recordBox = std::make_unique<QAboutDialog>(nullptr, GetLangString("STRING_FileSaveTo") + m_recordPath);
-    m_recordBox->setModal(true);
-    m_recordBox->show();
+    if (HostUse host(*this); host)
+        host->RecordSaved(m_recordPath);
     return true;
 }
 

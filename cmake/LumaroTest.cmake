@@ -63,11 +63,13 @@ function(lumaro_moc_when_needed target)
 endfunction()
 
 # lumaro_add_gtest(NAME name SOURCES ... LIBS ... LABELS unit|gui|e2e [sanitize] [ubsan] [ENV VAR=value ...]
-#                  [TIMEOUT s])
+#                  [TIMEOUT s] [NO_WIDGETS])
 # One GoogleTest binary, registered as one ctest entry. GUI tests run offscreen.
 # In a sanitizer build only the binaries with that build's label are built by default.
+# NO_WIDGETS: the test builds and links without Qt Widgets (checked), so it takes no precompiled
+# header: those hold the widget headers.
 function(lumaro_add_gtest)
-  cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT;NO_WIDGETS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   lumaro_sanitized("${T_LABELS}" sanitized)
   set(exclude "")
   if(LUMARO_SANITIZE AND NOT sanitized)
@@ -77,7 +79,11 @@ function(lumaro_add_gtest)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Qt6::Test)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   lumaro_moc_when_needed(${T_NAME} ${T_SOURCES})
-  lumaro_precompile(tests ${T_NAME})
+  if(T_NO_WIDGETS)
+    lumaro_forbid_widgets(${T_NAME})
+  else()
+    lumaro_precompile(tests ${T_NAME})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()

@@ -10,7 +10,7 @@
 #include <QTimerEvent>
 
 namespace {
-QFont TextFont() { return QFont(QStringLiteral("Arial"), 15, QFont::Normal); }
+QFont MessageFont() { return QFont(QStringLiteral("Arial"), 15, QFont::Normal); }
 
 QRect DesktopRect()
 {
@@ -43,7 +43,7 @@ QAutoCloseMsgBox::~QAutoCloseMsgBox() = default;
 
 void QAutoCloseMsgBox::Measure()
 {
-    m_textSize = GetTextSize(m_text, TextFont());
+    m_textSize = GetTextSize(m_text, MessageFont());
     m_wndRect = QRect(0, 0, m_textSize.width() + 30, m_textSize.height() + 30);
     resize(m_wndRect.size());
 }
@@ -83,6 +83,6 @@ void QAutoCloseMsgBox::paintEvent(QPaintEvent *)
     QPainter painter(this);
     DrawBarFrame(&painter, rect());
     painter.setPen(QPen(Qt::white, 10));
-    painter.setFont(TextFont());
+    painter.setFont(MessageFont());
     painter.drawText(15, m_textSize.height() * 3 / 4 + 15, m_text);
 }

@@ -10,8 +10,8 @@
 #include <QPainter>
 
 namespace {
-QFont TextFont() { return QFont(QStringLiteral("Arial"), 12, QFont::Normal); }
-QPen TextPen() { return QPen(QBrush(Qt::white), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin); }
+QFont TipFont() { return QFont(QStringLiteral("Arial"), 12, QFont::Normal); }
+QPen TipPen() { return QPen(QBrush(Qt::white), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin); }
 } // namespace
 
 QExitTipWidget::QExitTipWidget(QWidget *parent) : QDialog(parent)
@@ -77,10 +77,10 @@ void QExitTipWidget::paintEvent(QPaintEvent *)
     const double s = GetScaleFactor();
     QPainter painter(this);
     DrawBarFrame(&painter, rect());
-    painter.setPen(TextPen());
-    painter.setFont(TextFont());
+    painter.setPen(TipPen());
+    painter.setFont(TipFont());
     const QString tip = GetLangString(QStringLiteral("STRING_EXITTIP"));
-    const QSize ts = GetTextSize(tip, TextFont());
+    const QSize ts = GetTextSize(tip, TipFont());
     painter.drawText((width() - ts.width()) / 2, static_cast<int>(s * 15) + 5 + ts.height() / 2, tip);
     DrawPaintedButton(&painter, m_yesRect, m_yesHover ? m_overPic.get() : m_normalPic.get(),
                       GetLangString(QStringLiteral("STRING_ExitYes")));

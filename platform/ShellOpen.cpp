@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 
 namespace {
-ShellOpen::Handler &handler()
+ShellOpen::Handler &openHandler()
 {
     static ShellOpen::Handler h;
     return h;
@@ -14,8 +14,8 @@ bool ShellOpen::Open(const QUrl &target)
 {
     if (!target.isValid() || target.isEmpty())
         return false;
-    if (handler())
-        return handler()(target);
+    if (openHandler())
+        return openHandler()(target);
     return QDesktopServices::openUrl(target);
 }
 
@@ -28,5 +28,5 @@ bool ShellOpen::OpenPath(const QString &localPath)
 
 void ShellOpen::SetHandler(Handler h)
 {
-    handler() = std::move(h);
+    openHandler() = std::move(h);
 }

@@ -9,6 +9,7 @@ high: only its program sees it. A folder's main.cpp is a program, not part of it
 and is not checked. Vistrel's parts (videosdk/live, videosdk/store, ...) are ranked the same
 way among themselves.
 """
+import glob
 import os
 import re
 import sys
@@ -16,16 +17,21 @@ import sys
 RANKS = {
     'platform': 0, 'libs/ov': 0, 'libs/zelcor': 0, 'libs/kavix': 0,
     'libs/ovr': 1, 'libs/vidra': 1,
-    'base': 2,
-    'controls': 3,
-    'camera': 4,
-    'views': 5, 'browser': 5,
+    'base-core': 2,
+    'base': 3,
+    'controls': 4,
+    'camera': 5,
+    'camera-windows': 6,
+    'views': 7, 'browser': 7,
     # The Wi-Fi program's parts implement what the pages declare, its window strategy among them.
-    'wifi': 6,
-    'app': 7,
+    'wifi': 8,
+    'app': 9,
 }
 # Only Lumaro_wifi links the Wi-Fi parts; the shared main window must build without them.
 PROGRAM_ONLY = {'wifi'}
+# Libraries that build without Qt Widgets (CMake checks their links, cmake/LumaroLinkCheck.cmake):
+# they include only each other's headers and the outside libraries', and no header of Qt Widgets.
+WIDGET_FREE = {'base-core', 'camera'}
 # Vistrel stands apart and layers its own parts the same way; its C interface at the top is no part.
 VISTREL_RANKS = {
     'videosdk/common': 0,
@@ -33,6 +39,15 @@ VISTREL_RANKS = {
     'videosdk/live': 2, 'videosdk/playback': 2, 'videosdk/export': 2,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>')
+
+
+def widget_headers():
+    """The names of Qt Widgets' headers, as <QWidget> or <QtWidgets/QWidget> name them."""
+    names = set()
+    for folder in glob.glob('/usr/include/*/qt6/QtWidgets') + glob.glob('/usr/include/qt6/QtWidgets'):
+        names.update(os.listdir(folder))
+    return names
 
 
 def sources(root, folder):
@@ -55,29 +70,41 @@ def main():
 
 
 def check(root, ranks):
-    """The includes of the folders of one ranking that reach a folder above or beside their own."""
+    """The includes of the folders of one ranking that reach a folder above or beside their own, and
+    those of the widget-free libraries that reach widget code."""
     folders = [f for f in ranks if os.path.isdir(os.path.join(root, f))]
     owners = {}
     for folder in folders:
         for path in sources(root, folder):
             owners.setdefault(os.path.basename(path), set()).add(folder)
 
+    widgets = widget_headers()
     faults = []
     for folder in folders:
         for path in sources(root, folder):
             if os.path.basename(path) == 'main.cpp':
                 continue
+            rel = os.path.relpath(path, root)
             with open(path, encoding='utf-8', errors='replace') as f:
                 for number, line in enumerate(f, 1):
+                    system = SYSTEM_INCLUDE.match(line)
+                    if system and folder in WIDGET_FREE:
+                        header = system.group(1)
+                        if header.startswith('QtWidgets/') or header in widgets:
+                            faults.append(f'{rel}:{number}: includes <{header}> of Qt Widgets')
+                        continue
                     m = INCLUDE.match(line)
                     if not m:
                         continue
                     found = owners.get(os.path.basename(m.group(1)))
                     if not found or folder in found:
                         continue
+                    if folder in WIDGET_FREE and not any(o in WIDGET_FREE or o.startswith('libs/') for o in found):
+                        faults.append(f'{rel}:{number}: includes "{m.group(1)}" of {", ".join(sorted(found))}, '
+                                      'which links Qt Widgets')
+                        continue
                     if any(ranks[o] < ranks[folder] and o not in PROGRAM_ONLY for o in found):
                         continue
-                    rel = os.path.relpath(path, root)
                     faults.append(f'{rel}:{number}: includes "{m.group(1)}" of {", ".join(sorted(found))}')
     return faults
 

@@ -12,8 +12,8 @@ ROOT = Path(__file__).resolve().parent.parent
 
 # The frame route: device interface, Wi-Fi link and its threads, router, slots and views.
 ROUTE = [
-    "base/CamImageConvert.cpp", "base/FrameSlot.h", "base/RouteLock.h", "base/PictureNamer.h",
-    "camera/OvInterface.h", "camera/OvInterfaceFrame.cpp", "camera/QAssisDevWidget.h",
+    "base-core/CamImageConvert.cpp", "base/FrameSlot.h", "base/RouteLock.h", "base/PictureNamer.h",
+    "camera/OvInterface.h", "camera/OvInterfaceFrame.cpp", "camera-windows/QAssisDevWidget.h",
     "camera/AssistSnapshotRequest.h",
     "views/FrameRouter.h", "views/QVideoShowWidget.h", "views/QSnapWidget.h", "views/QVisualizer.h",
     "views/QConstrastSigWidget.h",

@@ -14,7 +14,7 @@
 #include <cmath>
 
 namespace {
-constexpr int SelectTool = CommandIds::MarkSelect;
+constexpr int kSelectTool = CommandIds::MarkSelect;
 constexpr int LaserIndex = 3;
 
 constexpr const char *kTextBoxStyle =
@@ -74,7 +74,7 @@ QPoint MarkLayerCore::TextBoxOffset() const
 
 void MarkLayerCore::OnPress(QPoint p)
 {
-    if (m_host->GetCurBtnID() == SelectTool)
+    if (m_host->GetCurBtnID() == kSelectTool)
         return;
     const int toolIndex = m_host->ToolIndex(m_host->GetCurToolType());
     if (toolIndex == -1)
@@ -128,7 +128,7 @@ void MarkLayerCore::OnPress(QPoint p)
 
 void MarkLayerCore::OnMove(QPoint p)
 {
-    if (m_host->GetCurBtnID() == SelectTool || m_host->ToolIndex(m_host->GetCurToolType()) == -1)
+    if (m_host->GetCurBtnID() == kSelectTool || m_host->ToolIndex(m_host->GetCurToolType()) == -1)
         return;
     if (!m_pressed || m_marks.empty() || m_textBox || m_markType == 0)
         return;
@@ -166,7 +166,7 @@ void MarkLayerCore::OnMove(QPoint p)
 
 void MarkLayerCore::OnRelease(QPoint p)
 {
-    if (m_host->GetCurBtnID() == SelectTool || m_host->ToolIndex(m_host->GetCurToolType()) == -1)
+    if (m_host->GetCurBtnID() == kSelectTool || m_host->ToolIndex(m_host->GetCurToolType()) == -1)
         return;
     const bool wasPressed = m_pressed;
     m_pressed = false;

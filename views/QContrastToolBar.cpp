@@ -12,7 +12,7 @@
 
 namespace {
 // The comparison bar's buttons are the layout's third section.
-constexpr int kSection = 2;
+constexpr int kToolBarSection = 2;
 const char *const kSkinNames[] = {"bar_Mid",  "barDn_leftUp", "barDn_LeftDn", "barDn_Up",       "bar_Down",
                                   "barDn_rightUp", "barDn_RightDn", "barDn_Left", "bar_Right",
                                   "barDn_UpOutMax", "toolbarframe"};
@@ -52,7 +52,7 @@ bool QContrastToolBar::LoadXml(QString path)
     const double s = GetScaleFactor();
     m_layoutX.clear();
     const auto entries =
-        ToolbarLayout::ReadSection(path, QStringLiteral("ToolBars"), kSection, ToolbarLayout::Nesting::InWindows);
+        ToolbarLayout::ReadSection(path, QStringLiteral("ToolBars"), kToolBarSection, ToolbarLayout::Nesting::InWindows);
     return AddSectionBttons(
         entries,
         [&](const ToolbarLayout::Entry &e) {

@@ -5,11 +5,11 @@
 
 namespace {
 // The split dialog's buttons are the layout's eighth section.
-constexpr int kSection = 7;
+constexpr int kPanelSection = 7;
 }
 
 QDefinedSplitWidget::QDefinedSplitWidget(QWidget *parent, ICommandSink *page)
-    : NumberEntryPanel(parent, QSize(250, 125), kSection)
+    : NumberEntryPanel(parent, QSize(250, 125), kPanelSection)
     , m_page(page)
 {
     const double s = GetScaleFactor();

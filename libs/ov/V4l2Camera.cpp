@@ -3,6 +3,7 @@
 #include "V4l2Formats.h"
 #include "V4l2Stream.h"
 #include "ov.h"
+#include "Xioctl.h"
 
 #include <linux/videodev2.h>
 
@@ -14,15 +15,6 @@
 
 namespace ov {
 namespace {
-
-int xioctl(int fd, unsigned long req, void *arg)
-{
-    int r;
-    do
-        r = ::ioctl(fd, req, arg);
-    while (r < 0 && errno == EINTR);
-    return r;
-}
 
 uint32_t valueId(Control c)
 {

@@ -1,6 +1,7 @@
 #include "V4l2Stream.h"
 
 #include "ov.h"
+#include "Xioctl.h"
 
 #include <linux/videodev2.h>
 
@@ -16,15 +17,6 @@
 
 namespace ov {
 namespace {
-
-int xioctl(int fd, unsigned long req, void *arg)
-{
-    int r;
-    do
-        r = ::ioctl(fd, req, arg);
-    while (r < 0 && errno == EINTR);
-    return r;
-}
 
 std::string why(const char *what)
 {

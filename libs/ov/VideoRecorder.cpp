@@ -261,18 +261,18 @@ int VideoRecorder::push(const void *rows, int bytes, int stride, int channels, b
     const int height = bytes / stride;
     if (width > kMaxSide || height > kMaxSide)
         return -1;
-    std::vector<std::shared_ptr<LatestFrame>> slots;
+    std::vector<std::shared_ptr<LatestFrame>> targets;
     {
         std::lock_guard lock(m_mutex);
         for (const auto &s : m_sources)
             if (s->dev == 0)
-                slots.push_back(s->slot);
+                targets.push_back(s->slot);
     }
-    if (slots.empty())
+    if (targets.empty())
         return -1;
     const auto *src = static_cast<const uint8_t *>(rows);
     const int format = channels == 1 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
-    for (const auto &slot : slots) {
+    for (const auto &slot : targets) {
         auto f = slot->acquire(width, height, format, stride);
         for (int y = 0; y < height; ++y) {
             const int from = bottomFirst ? height - 1 - y : y;

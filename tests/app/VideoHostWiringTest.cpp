@@ -1,6 +1,10 @@
 // The video page inside the main window: its commands reach the window's state through
 // the window's host, and captures on camera threads see the live view's mode and selection.
+#include "FailureTexts.h"
+#include "FakeUiServices.h"
+#include "LangPackage.h"
 #include "MainWindowFixture.h"
+#include "QAboutDialog.h"
 #include "QDirectoryWidget.h"
 #include "QFullSrcnImageView.h"
 #include "QFullSrnMark.h"
@@ -66,6 +70,46 @@ TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
 
     page->HandleBtnInd(50);
     EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
+}
+
+// What recording tells the user reaches them in the program's words: the failures as
+// messages, the saved file as the modal box naming it.
+TEST_F(VideoHostWiring, RecordingNoticesShowTheProgramsTexts)
+{
+    ParseLangXml((qEnvironmentVariable("LUMARO_SOURCE_DIR") + "/res/lang/lang.xml").toUtf8());
+    ASSERT_EQ(SelectLanguage("1"), 1);
+    FakeUiServices ui;
+    Quorvel &w = Make();
+    QuorvelHost host(w, w.Parts());
+    const QString path = program.filePath(QStringLiteral("lesson.mp4"));
+
+    host.RecordCannotStart(path);
+    host.RecordStopped(1, path);
+    host.RecordStopped(2, path);
+    const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
+    ASSERT_EQ(messages.size(), 3u);
+    for (const auto &m : messages)
+        EXPECT_EQ(m.title, GetLangString("STRING_TITLE"));
+    EXPECT_EQ(messages[0].text, RecordCannotStartText(path)) << "the failure and the place, not two texts glued";
+    EXPECT_EQ(messages[1].text, RecordStoppedText(1, path));
+    EXPECT_EQ(messages[2].text, RecordStoppedText(2, path));
+    EXPECT_NE(messages[1].text, messages[2].text) << "a full disk is said as such";
+
+    const auto savedBox = [] {
+        QAboutDialog *found = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QAboutDialog *>(top); box && box->isVisible())
+                found = box;
+        return found;
+    };
+    ASSERT_EQ(savedBox(), nullptr);
+    host.RecordSaved(path);
+    QAboutDialog *box = savedBox();
+    ASSERT_NE(box, nullptr);
+    // In the chosen language (English here), as every other text.
+    EXPECT_EQ(box->GetText(), GetLangString("STRING_FileSaveTo") + path);
+    EXPECT_TRUE(box->isModal());
+    ResetLanguagesForTest();
 }
 
 // The snapshot tip's links on the video page and on a comparison pane.

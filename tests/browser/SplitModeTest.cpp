@@ -8,7 +8,7 @@
 
 namespace {
 
-QImage Rgb(const QImage &i) { return i.convertToFormat(QImage::Format_RGB888); }
+QImage AsRgb(const QImage &i) { return i.convertToFormat(QImage::Format_RGB888); }
 
 class Split : public BrowserFixture
 {
@@ -213,22 +213,22 @@ TEST_F(Split, RecombinedCellsStackInReadingOrderAndUndoRestores)
     viewer->setImage(file);
     viewer->show();
     viewer->grab();
-    const QImage before = Rgb(viewer->picture());
+    const QImage before = AsRgb(viewer->picture());
     viewer->doSplit();
     enterCounts(QStringLiteral("2"), QStringLiteral("2"));
     drag(viewer, QPoint(100, 100), QPoint(499, 399));
     viewer->docompass();
 
-    const QImage tall = Rgb(viewer->picture());
+    const QImage tall = AsRgb(viewer->picture());
     ASSERT_EQ(tall.size(), QSize(200, 600));
     const QRgb expected[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(tall.pixel(100, 75 + 150 * i), expected[i]) << i;
     EXPECT_NE(viewer->path(), file);
-    EXPECT_EQ(Rgb(QImage(viewer->path())), tall);
+    EXPECT_EQ(AsRgb(QImage(viewer->path())), tall);
 
     viewer->doUndo();
-    EXPECT_EQ(Rgb(viewer->picture()), before);
+    EXPECT_EQ(AsRgb(viewer->picture()), before);
     // The restored picture is what the next edit turns, not the new file on disk.
     viewer->doRotateLeft();
     EXPECT_EQ(viewer->picture().size(), QSize(768, 1024));

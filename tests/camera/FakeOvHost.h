@@ -97,6 +97,12 @@ public:
         assistPending = false;
         ++assistFailed;
     }
+    void RecordCannotStart(const QString &path) override { notices.push_back({Notice::CannotStart, 0, path}); }
+    void RecordStopped(int failure, const QString &path) override
+    {
+        notices.push_back({Notice::Stopped, failure, path});
+    }
+    void RecordSaved(const QString &path) override { notices.push_back({Notice::Saved, 0, path}); }
 
     int frameCount() const
     {
@@ -158,6 +164,13 @@ public:
     std::function<void(const QString &)> onDelete;
     int videoSize = -1, videoOutPic = -1;
     QCamaraDevice *assist = nullptr;
+    // What recording told the user.
+    struct Notice {
+        enum Kind { CannotStart, Stopped, Saved } kind;
+        int failure;
+        QString path;
+    };
+    std::vector<Notice> notices;
 
 private:
     mutable std::mutex m_mutex;

@@ -1,16 +1,13 @@
 // Recording of the main and assistant cameras through OvInterface, with the
-// demo cameras and a fake of the device interface and settings.
-#include "FailureTexts.h"
-#include "FakeUiServices.h"
+// demo cameras, a fake of the settings and a fake host that keeps what the user is told.
+#include "FakeOvHost.h"
 #include "FullDisk.h"
 #include "IRecordContext.h"
-#include "LangPackage.h"
 #include "OvInterface.h"
-#include "QAboutDialog.h"
 #include "VideoProbe.h"
 #include "ovtest.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -60,10 +58,7 @@ protected:
         static int argc = 1;
         static char name[] = "test";
         static char *argv[] = {name, nullptr};
-        s_app = std::make_unique<QApplication>(argc, argv);
-        // The program's own texts, so that a message is checked for what it says.
-        ParseLangXml((qEnvironmentVariable("LUMARO_SOURCE_DIR") + "/res/lang/lang.xml").toUtf8());
-        ASSERT_EQ(SelectLanguage("1"), 1);
+        s_app = std::make_unique<QGuiApplication>(argc, argv);
         setenv("OV_DEMO_CAMERAS", "10a4:1,0585:2", 1);
         setenv("OV_AUDIO_DEVICES", "Mic A;Mic B", 1);
         ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
@@ -74,7 +69,6 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        ResetLanguagesForTest();
         ovDeinitDevs();
         unsetenv("OV_DEMO_CAMERAS");
         unsetenv("OV_AUDIO_DEVICES");
@@ -85,25 +79,23 @@ protected:
         ctx.main = s_dev[0];
         ctx.cameras = {{"10a4", s_dev[0]}, {"0585", s_dev[1]}};
         dev.SetRecordContext(&ctx);
+        dev.AttachHost(&host);
     }
     std::string file(const char *name) const { return dir.filePath(name).toStdString(); }
-    // The saved-path box of the last stop, if any.
-    static QAboutDialog *savedBox()
+    // What the user was told since the last look, and that only.
+    std::vector<FakeOvHost::Notice> told()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QAboutDialog *>(w); box && box->isVisible())
-                return box;
-        return nullptr;
+        return std::exchange(host.notices, {});
     }
 
-    static std::unique_ptr<QApplication> s_app;
+    static std::unique_ptr<QGuiApplication> s_app;
     static CamDevice s_dev[2];
     QTemporaryDir dir;
-    FakeUiServices ui;
     FakeRecordContext ctx;
+    FakeOvHost host{dir.path()};
     OvInterface dev;
 };
-std::unique_ptr<QApplication> Recording::s_app;
+std::unique_ptr<QGuiApplication> Recording::s_app;
 CamDevice Recording::s_dev[2];
 
 using Clock = std::chrono::steady_clock;
@@ -122,11 +114,10 @@ TEST_F(Recording, EachContainerPlaysForItsWallTimeAndTheSavedMessageNamesTheFile
         const double slept = std::chrono::duration<double>(Clock::now() - started).count();
         ASSERT_TRUE(dev.StopRecord());
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        QAboutDialog *box = savedBox();
-        ASSERT_NE(box, nullptr);
-        // In the chosen language (English here), as every other text.
-        EXPECT_EQ(box->GetText(), GetLangString("STRING_FileSaveTo") + path);
-        EXPECT_TRUE(box->isModal());
+        const auto notices = told();
+        ASSERT_EQ(notices.size(), 1u) << c.name;
+        EXPECT_EQ(notices[0].kind, FakeOvHost::Notice::Saved);
+        EXPECT_EQ(notices[0].path, path);
         const VideoFacts f = probeVideo(path.toStdString());
         EXPECT_EQ(f.videoCodec, c.codec) << c.name;
         EXPECT_EQ(f.width, 640);
@@ -272,11 +263,10 @@ TEST_F(Recording, ALongPathIsRefusedNeverCut)
     const QString path = folder + QString(260 - folder.toUtf8().size() - 4, 'x') + ".mp4";
     ASSERT_EQ(path.toUtf8().size(), 260);
     EXPECT_FALSE(dev.StartRecord(path));
-    ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
-    const auto msg = ui.callsOf(FakeUiServices::Kind::Message)[0];
-    EXPECT_EQ(msg.title, GetLangString("STRING_TITLE"));
-    EXPECT_EQ(msg.text, RecordCannotStartText(path)) << "the failure and the place, not two texts glued";
-    EXPECT_TRUE(msg.text.contains(path));
+    const auto notices = told();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, FakeOvHost::Notice::CannotStart);
+    EXPECT_EQ(notices[0].path, path) << "the place, whole";
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "a file under a shortened name";
     EXPECT_FALSE(dev.StartAssistRecord(path));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -294,10 +284,12 @@ TEST_F(Recording, AFailedStopShowsNoSavedMessageAndKeepsTheRecordingForARetry)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(ovTestForceResult("ovVideoCapStop", -1), 0);
     EXPECT_FALSE(dev.StopRecord());
-    EXPECT_EQ(savedBox(), nullptr);
+    EXPECT_TRUE(told().empty()) << "a recording not finished was said to be saved";
     ovTestForceResult(nullptr, 0);
     EXPECT_TRUE(dev.StopRecord());
-    ASSERT_NE(savedBox(), nullptr);
+    const auto notices = told();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, FakeOvHost::Notice::Saved);
     EXPECT_TRUE(probeVideo(path.toStdString()).ok);
 }
 
@@ -315,11 +307,11 @@ TEST_F(Recording, AFullDiskEndsTheRecordingSaysSoAndKeepsWhatWasRecorded)
         over = QTest::qWaitFor([&] { return ended.count() > 0; }, 60000);
     }
     ASSERT_TRUE(over) << "a recording on a full disk went on";
-    const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, RecordStoppedText(1, path));
-    EXPECT_NE(messages[0].text, RecordStoppedText(2, path)) << "a full disk is said as such";
-    EXPECT_EQ(savedBox(), nullptr);
+    const auto notices = told();
+    ASSERT_EQ(notices.size(), 1u) << "one message, and no saved message after it";
+    EXPECT_EQ(notices[0].kind, FakeOvHost::Notice::Stopped);
+    EXPECT_EQ(notices[0].failure, 1) << "a full disk is said as such";
+    EXPECT_EQ(notices[0].path, path);
     EXPECT_GT(probeFrames(path.toStdString()).frames, 0) << "what was recorded before the disk filled up was lost";
     // The next recording starts afresh.
     ASSERT_TRUE(dev.StartRecord(dir.filePath("next.mp4")));
@@ -331,7 +323,6 @@ TEST(RecordingEnd, TheDestructorFinishesTheMainAndTheAssistantRecordings)
     setenv("OV_DEMO_CAMERAS", "10a4:1,0585:2", 1);
     ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
     QTemporaryDir dir;
-    FakeUiServices ui;
     FakeRecordContext ctx;
     for (int i = 0; i < 2; ++i) {
         const CamDevice d = ovCreateDevice(1, i);

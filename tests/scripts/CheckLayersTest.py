@@ -15,7 +15,15 @@ CASES = [
     ('camera/Device.cpp', 'QVideoWidget.h', 'views/QVideoWidget.h', True),
     ('views/Page.cpp', 'QImageWidget.h', 'browser/QImageWidget.h', True),   # peers
     ('libs/ov/ov.cpp', 'ovr.h', 'libs/ovr/ovr.h', True),
-    ('camera/Device.cpp', 'SkinPainter.h', 'controls/SkinPainter.h', False),
+    # The device interface and what it stands on build without widgets.
+    ('camera/Device.cpp', 'SkinPainter.h', 'controls/SkinPainter.h', True),
+    ('camera/Device.cpp', 'LangPackage.h', 'base/LangPackage.h', True),
+    ('base-core/Convert.cpp', 'LangPackage.h', 'base/LangPackage.h', True),
+    ('camera/Device.cpp', 'CamImageConvert.h', 'base-core/CamImageConvert.h', False),
+    ('camera/Device.cpp', 'ov.h', 'libs/ov/ov.h', False),
+    ('camera-windows/Panel.cpp', 'SkinPainter.h', 'controls/SkinPainter.h', False),
+    ('camera-windows/Panel.cpp', 'QVideoWidget.h', 'views/QVideoWidget.h', True),
+    ('views/Page.cpp', 'QScreenRecRect.h', 'camera-windows/QScreenRecRect.h', False),
     ('views/Page.cpp', 'OvInterface.h', 'camera/OvInterface.h', False),
     ('base/LangPackage.cpp', 'ProgramPaths.h', 'platform/ProgramPaths.h', False),
     ('app/Quorvel.cpp', 'sub/QImageWidget.h', 'browser/QImageWidget.h', False),
@@ -49,6 +57,24 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1 if refused else 0, result.stdout + result.stderr)
                 if refused:
                     self.assertIn('%s:2:' % includer, result.stdout)
+
+    def test_widget_free_libraries_include_no_qt_widgets_header(self):
+        # (file, Qt header, refused)
+        cases = [
+            ('camera/Device.cpp', 'QMessageBox', True),
+            ('camera/Device.cpp', 'QtWidgets/QDialog', True),
+            ('base-core/Convert.cpp', 'QWidget', True),
+            ('camera/Device.cpp', 'QImage', False),
+            ('camera/Device.cpp', 'QtGui/QImage', False),
+            ('camera-windows/Panel.cpp', 'QWidget', False),
+        ]
+        for includer, header, refused in cases:
+            with self.subTest(includer=includer, header=header), tempfile.TemporaryDirectory() as root:
+                write(root, includer, '// x\n#include <%s>\n' % header)
+                result = self.run_check(root)
+                self.assertEqual(result.returncode, 1 if refused else 0, result.stdout + result.stderr)
+                if refused:
+                    self.assertIn('%s:2: includes <%s> of Qt Widgets' % (includer, header), result.stdout)
 
     def test_reports_every_fault_not_just_the_first(self):
         with tempfile.TemporaryDirectory() as root:

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const std::string& path)
+std::string FileText(const std::string& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -61,7 +61,7 @@ TEST(MkStore, NeverOverwritesExistingFiles)
         EXPECT_EQ(ChildProcess::Run({TestIndex::Tool(), "create", dir / "index.db", "--nodes", "1", "--node-length",
                                      length, dir / "c.bin"}),
                   1);
-        EXPECT_EQ(ReadText(dir / c.existing), "keep me");
+        EXPECT_EQ(FileText(dir / c.existing), "keep me");
         size_t entries = 0;
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path()))
             ++entries;
@@ -82,7 +82,7 @@ TEST(MkStore, AddClipWritesAnEncodedClipIntoAClosedNode)
                                  "--start", "2026-07-01 08:00:00"},
                                 dir / "out.txt"),
               0);
-    EXPECT_EQ(ReadText(dir / "out.txt"), "1\n");
+    EXPECT_EQ(FileText(dir / "out.txt"), "1\n");
     EXPECT_EQ(idx.Text("select state || ' ' || devId || ' ' || startTime || ' ' || endTime from FileNodeIndexTbl where Id = 1;"),
               "3 4 2026-07-01 08:00:00 2026-07-01 08:00:01");
 

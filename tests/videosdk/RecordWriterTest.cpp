@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint64_t MiB = 1024 * 1024;
+constexpr uint64_t kMiB = 1024 * 1024;
 const std::vector<uint8_t> kSps = {0x67, 0x42, 0xC0, 0x1E, 0xD9};
 const std::vector<uint8_t> kPps = {0x68, 0xCE, 0x3C, 0x80};
 
@@ -89,7 +89,7 @@ std::string ReadText(const std::string& path)
 TEST(RecordWriter, StartsOnAKeyFrameAndClosesWithTheHeaderTimes)
 {
     TempDir dir;
-    TestIndex idx(dir / "index.db", {dir / "c.bin"}, 2, RecordStore::kIndexSize + MiB);
+    TestIndex idx(dir / "index.db", {dir / "c.bin"}, 2, RecordStore::kIndexSize + kMiB);
     RecordWriter w;
     ASSERT_EQ(w.Start(idx.path().c_str(), 42), 0);
     EXPECT_EQ(Feed(w, 0, 500, 1), 1);
@@ -135,7 +135,7 @@ TEST(RecordWriter, ParameterSetsLeadEachNodeUnlessTheUnitHasThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        TestIndex idx(dir / "index.db", {dir / "c.bin"}, 1, RecordStore::kIndexSize + MiB);
+        TestIndex idx(dir / "index.db", {dir / "c.bin"}, 1, RecordStore::kIndexSize + kMiB);
         RecordWriter w;
         ASSERT_EQ(w.Start(idx.path().c_str(), 1), 0);
         w.SetParameterSets({kSps, kPps});
@@ -183,8 +183,8 @@ TEST(RecordWriter, AFullNodeContinuesInTheNextFreeNodeAtTheNextKeyFrame)
 TEST(RecordWriter, OneConnectionPerPath)
 {
     TempDir dir;
-    TestIndex a(dir / "a.db", {dir / "a.bin"}, 3, RecordStore::kIndexSize + MiB);
-    TestIndex b(dir / "b.db", {dir / "b.bin"}, 1, RecordStore::kIndexSize + MiB);
+    TestIndex a(dir / "a.db", {dir / "a.bin"}, 3, RecordStore::kIndexSize + kMiB);
+    TestIndex b(dir / "b.db", {dir / "b.bin"}, 1, RecordStore::kIndexSize + kMiB);
     RecordWriter w;
     ASSERT_EQ(w.Start(a.path().c_str(), 1), 0);
     ASSERT_EQ(Feed(w, 0, 100, 5), 0);
@@ -207,7 +207,7 @@ TEST(RecordWriter, OneConnectionPerPath)
 TEST(RecordWriter, BadRowsAreRolledBackAndSkipped)
 {
     TempDir dir;
-    const NodeFile good = NodeFile::Make(dir / "c.bin", MiB);
+    const NodeFile good = NodeFile::Make(dir / "c.bin", kMiB);
     TestIndex idx(dir / "index.db");
     const int64_t missing = idx.AddFile(dir / "missing.bin");
     const int64_t file = idx.AddFile(good.file);
@@ -241,13 +241,13 @@ TEST(RecordWriter, NodeAbove4GiBInASparseFile)
 {
     TempDir dir;
     const uint64_t offset = (4ull << 30) + 3 * 65536;
-    const NodeFile node = NodeFile::Make(dir / "big.bin", 20 * MiB, offset);
+    const NodeFile node = NodeFile::Make(dir / "big.bin", 20 * kMiB, offset);
     TestIndex idx(dir / "index.db");
     const int64_t id = idx.AddNode(idx.AddFile(node.file), static_cast<int64_t>(offset), static_cast<int64_t>(node.length));
     RecordWriter w;
     ASSERT_EQ(w.Start(idx.path().c_str(), 5), 0);
     for (uint32_t k = 0; k < 18; ++k)
-        ASSERT_EQ(Feed(w, k, static_cast<uint32_t>(MiB), k == 0 ? 5 : 1), 0) << k;
+        ASSERT_EQ(Feed(w, k, static_cast<uint32_t>(kMiB), k == 0 ? 5 : 1), 0) << k;
     w.CloseNode();
 
     auto index = RecordIndex::Open(idx.path());
@@ -266,7 +266,7 @@ TEST(RecordWriter, NodeAbove4GiBInASparseFile)
 TEST(RecordWriter, KilledMidWriteKeepsWholeFramesAndRecovers)
 {
     TempDir dir;
-    TestIndex idx(dir / "index.db", {dir / "c.bin"}, 1, RecordStore::kIndexSize + 160 * MiB);
+    TestIndex idx(dir / "index.db", {dir / "c.bin"}, 1, RecordStore::kIndexSize + 160 * kMiB);
     int ack[2];
     ASSERT_EQ(pipe(ack), 0);
     const pid_t pid = fork();

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int ImageW = 400, ImageH = 300;
 
-void Mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+void SendMouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
@@ -84,10 +84,10 @@ TEST_F(LiveMarks, MarksStayOnTheirImagePixelsThroughZoomTurnAndPan)
     EXPECT_FALSE(layers().DrawLayer()->isHidden());
     QWidget *input = layers().InputLayer();
     const QPoint c = view->ImageRect().center();
-    Mouse(input, QEvent::MouseButtonPress, c + QPoint(-60, -40), Qt::LeftButton);
-    Mouse(input, QEvent::MouseMove, c + QPoint(0, -10), Qt::LeftButton);
-    Mouse(input, QEvent::MouseMove, c + QPoint(70, 30), Qt::LeftButton);
-    Mouse(input, QEvent::MouseButtonRelease, c + QPoint(70, 30), Qt::NoButton);
+    SendMouse(input, QEvent::MouseButtonPress, c + QPoint(-60, -40), Qt::LeftButton);
+    SendMouse(input, QEvent::MouseMove, c + QPoint(0, -10), Qt::LeftButton);
+    SendMouse(input, QEvent::MouseMove, c + QPoint(70, 30), Qt::LeftButton);
+    SendMouse(input, QEvent::MouseButtonRelease, c + QPoint(70, 30), Qt::NoButton);
     ASSERT_EQ(core().Marks().size(), 1u);
     const std::vector<QPointF> pixels = MarkPixels();
 
@@ -102,10 +102,10 @@ TEST_F(LiveMarks, MarksStayOnTheirImagePixelsThroughZoomTurnAndPan)
     EXPECT_TRUE(layers().InputLayer()->isHidden());
     EXPECT_FALSE(layers().DrawLayer()->isHidden());
     const QPoint grab = view->ViewMatrix().map(view->ImageRect().center());
-    Mouse(view.get(), QEvent::MouseButtonPress, grab, Qt::LeftButton);
-    Mouse(view.get(), QEvent::MouseMove, grab + QPoint(25, 15), Qt::LeftButton);
-    Mouse(view.get(), QEvent::MouseMove, grab + QPoint(40, -20), Qt::LeftButton);
-    Mouse(view.get(), QEvent::MouseButtonRelease, grab + QPoint(40, -20), Qt::NoButton);
+    SendMouse(view.get(), QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    SendMouse(view.get(), QEvent::MouseMove, grab + QPoint(25, 15), Qt::LeftButton);
+    SendMouse(view.get(), QEvent::MouseMove, grab + QPoint(40, -20), Qt::LeftButton);
+    SendMouse(view.get(), QEvent::MouseButtonRelease, grab + QPoint(40, -20), Qt::NoButton);
     ExpectSamePixels(pixels, "pan, turned");
     view->RotateView(0);
     ExpectSamePixels(pixels, "turn back");
@@ -118,13 +118,13 @@ TEST_F(LiveMarks, PressHoldsTheFramesThroughTheDeviceAndTheViewGoingLetsThemGo)
     view->SetMode(ViewMode::Draw);
     QWidget *input = layers().InputLayer();
     const QPoint c = view->ImageRect().center();
-    Mouse(input, QEvent::MouseButtonPress, c, Qt::LeftButton);
+    SendMouse(input, QEvent::MouseButtonPress, c, Qt::LeftButton);
     EXPECT_EQ(device.Calls(), QStringList{QStringLiteral("SetFrameProcessing(0)")});
-    Mouse(input, QEvent::MouseButtonRelease, c + QPoint(40, 0), Qt::NoButton);
+    SendMouse(input, QEvent::MouseButtonRelease, c + QPoint(40, 0), Qt::NoButton);
     EXPECT_TRUE(layers().DrawLayer()->Core().DoneTimer().isActive());
     EXPECT_EQ(layers().DrawLayer()->Core().DoneTimer().interval(), 2000);
     // A second press held mid-way: the view goes with it, the frames must not stay off.
-    Mouse(input, QEvent::MouseButtonPress, c, Qt::LeftButton);
+    SendMouse(input, QEvent::MouseButtonPress, c, Qt::LeftButton);
     device.Clear();
     view.reset();
     EXPECT_EQ(device.Calls(), QStringList{QStringLiteral("SetFrameProcessing(1)")});

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Pen = 1, Shape = 5, TextTool = 7;
+constexpr int kPen = 1, kShape = 5, kTextTool = 7;
 
 struct Variant
 {
@@ -59,7 +59,7 @@ struct Live
         view.resize(320, 240);
         layer->resize(320, 240);
         input->resize(320, 240);
-        host.pens[Shape] = QPen(Qt::blue, 2);
+        host.pens[kShape] = QPen(Qt::blue, 2);
     }
     MarkLayerCore &core() { return layer->Core(); }
     void Drag(QPoint from, QPoint to)
@@ -72,7 +72,7 @@ struct Live
     QImage Draw(int type, QPoint from, QPoint to)
     {
         core().ClearMarks();
-        host.toolType = Shape;
+        host.toolType = kShape;
         layer->SetMarkType(type);
         Drag(from, to);
         return Shown(*layer);
@@ -108,7 +108,7 @@ TEST(LiveSurfaceVariants, FramesHeldOnlyByTheUsbPress)
     for (const Variant &v : Variants()) {
         SCOPED_TRACE(v.name);
         Live live(v.traits);
-        live.host.toolType = Pen;
+        live.host.toolType = kPen;
         live.core().OnPress({20, 20});
         EXPECT_EQ(live.frames.calls, v.wifi ? 0 : 1);
         EXPECT_EQ(live.frames.on, v.wifi);
@@ -195,7 +195,7 @@ TEST(LiveSurfaceVariants, TextLandsAtThePressPointAndZoomsByTwoPoints)
         Live live(v.traits);
         live.view.move(37, 21);
         live.host.mainOrigin = QPoint(100, 50);
-        live.host.toolType = TextTool;
+        live.host.toolType = kTextTool;
         live.layer->SetMarkType(QMarkItem::Text);
         live.core().OnPress({30, 40});
         live.core().OnRelease({30, 40});
@@ -237,7 +237,7 @@ TEST(LiveSurfaceVariants, PenDragPaintsAtOnceOnWifi)
             }
         } counter(&paints);
         live.layer->installEventFilter(&counter);
-        live.host.toolType = Pen;
+        live.host.toolType = kPen;
         live.core().OnPress({20, 20});
         live.core().OnMove({120, 60});
         EXPECT_EQ(paints > 0, v.wifi);
@@ -278,7 +278,7 @@ struct Screen
 TEST(SurfaceVariants, APressThatClosesAPopupDrawsNothing)
 {
     for (const Variant &v : Variants()) {
-        for (const auto &[tool, type] : {std::pair{Pen, QMarkItem::Stroke}, std::pair{Shape, QMarkItem::Rectangle}}) {
+        for (const auto &[tool, type] : {std::pair{kPen, QMarkItem::Stroke}, std::pair{kShape, QMarkItem::Rectangle}}) {
             SCOPED_TRACE(testing::Message() << v.name << " tool " << tool);
             Live live(v.traits);
             Screen screen(v.traits);
@@ -306,8 +306,8 @@ TEST(ScreenSurfaceVariants, RectangleEdges)
     for (const Variant &v : Variants()) {
         SCOPED_TRACE(v.name);
         Screen s(v.traits);
-        s.host.pens[Shape] = QPen(Qt::blue, 2);
-        s.Mark(Shape, QMarkItem::Rectangle, {60, 50}, {200, 150});
+        s.host.pens[kShape] = QPen(Qt::blue, 2);
+        s.Mark(kShape, QMarkItem::Rectangle, {60, 50}, {200, 150});
         const QRect r = s.core().Marks()[0]->ShapeRect(QPointF(0, 0));
         const QImage img = Shown(s.draw());
         const int y = r.center().y();
@@ -322,9 +322,9 @@ TEST(ScreenSurfaceVariants, WavesAreTwoPixelsAndShortOnesDrawNothing)
     for (const Variant &v : Variants()) {
         SCOPED_TRACE(v.name);
         Screen s(v.traits);
-        s.host.pens[Pen] = QPen(Qt::red, 12);
+        s.host.pens[kPen] = QPen(Qt::red, 12);
         s.host.lineMarkType = QMarkItem::WaveLine;
-        s.Mark(Pen, QMarkItem::WaveLine, {40, 100}, {240, 100});
+        s.Mark(kPen, QMarkItem::WaveLine, {40, 100}, {240, 100});
         const auto thickness = [&] { return PaintedInColumn(Shown(s.draw()), 140); };
         const int drawn = thickness();
         EXPECT_GT(drawn, 0);
@@ -336,7 +336,7 @@ TEST(ScreenSurfaceVariants, WavesAreTwoPixelsAndShortOnesDrawNothing)
 
         // Under 10 pixels: nothing drawn, but a mark that undo takes away.
         s.window->HandleToolBarId(134);
-        s.Mark(Pen, QMarkItem::WaveLine, {40, 100}, {48, 100});
+        s.Mark(kPen, QMarkItem::WaveLine, {40, 100}, {48, 100});
         ASSERT_EQ(s.core().Marks().size(), 1u);
         EXPECT_EQ(Painted(Shown(s.draw())), 0);
         s.window->HandleToolBarId(135);
@@ -351,7 +351,7 @@ TEST(ScreenSurfaceVariants, RepaintTimerRunsFromPressToRelease)
     for (const Variant &v : Variants()) {
         SCOPED_TRACE(v.name);
         Screen s(v.traits);
-        s.host.toolType = Pen;
+        s.host.toolType = kPen;
         s.core().OnPress({10, 10});
         EXPECT_EQ(s.core().DoneTimer().isActive(), v.wifi);
         if (v.wifi) {
@@ -369,7 +369,7 @@ TEST(ScreenSurfaceVariants, TextBoxFirstAndSecondPress)
     for (const Variant &v : Variants()) {
         SCOPED_TRACE(v.name);
         Screen s(v.traits);
-        s.host.toolType = TextTool;
+        s.host.toolType = kTextTool;
         s.draw().SetMarkType(QMarkItem::Text);
         s.core().OnPress({100, 100});
         QTextEdit *box = s.core().TextBox();
@@ -419,7 +419,7 @@ TEST(ScreenSurfaceVariants, FinishingTextOfAHiddenBox)
     for (const Variant &v : Variants()) {
         SCOPED_TRACE(v.name);
         Screen s(v.traits);
-        s.host.toolType = TextTool;
+        s.host.toolType = kTextTool;
         s.draw().SetMarkType(QMarkItem::Text);
         s.core().OnPress({100, 100});
         ASSERT_NE(s.core().TextBox(), nullptr);
@@ -465,7 +465,7 @@ struct ShownScreen : Screen
 {
     explicit ShownScreen(const BuildTraits &traits) : Screen(traits)
     {
-        host.toolType = Pen;
+        host.toolType = kPen;
         host.lineMarkType = QMarkItem::Line; // every move is kept
         input().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&input(), 5000));
@@ -545,7 +545,7 @@ TEST(ScreenInputVariants, DoubleClickRightPressSelectToolAndMoves)
         EXPECT_EQ(s.core().Marks().size(), v.wifi ? 1u : 2u);
 
         // A right press with a text box open: the USB layer finishes the text.
-        s.host.toolType = TextTool;
+        s.host.toolType = kTextTool;
         s.draw().SetMarkType(QMarkItem::Text);
         QTest::mousePress(&s.input(), Qt::LeftButton, {}, {100, 100});
         QTest::mouseRelease(&s.input(), Qt::LeftButton, {}, {100, 100});
@@ -564,7 +564,7 @@ TEST(ScreenInputVariants, DoubleClickRightPressSelectToolAndMoves)
 
         // With the select tool nothing reaches the layer and nothing is raised.
         s.window->HandleToolBarId(134);
-        s.host.toolType = Pen;
+        s.host.toolType = kPen;
         s.draw().SetMarkType(QMarkItem::Line);
         s.host.btnId = 121;
         s.host.raises = 0;

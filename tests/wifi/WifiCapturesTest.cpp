@@ -140,7 +140,9 @@ TEST_F(WifiCaptures, RecordingBeforeTheListPushesFramesAtTheFirstFrameSize)
 
     const QString longPath = dir.filePath(QString(260, QLatin1Char('v')) + QStringLiteral(".mp4"));
     EXPECT_FALSE(ov->StartRecord(longPath));
-    EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
+    ASSERT_EQ(host->notices.size(), 1u);
+    EXPECT_EQ(host->notices[0].kind, FakeOvHost::Notice::CannotStart);
+    EXPECT_EQ(host->notices[0].path, longPath);
     EXPECT_FALSE(QFile::exists(longPath));
 
     const QString path = dir.filePath(QStringLiteral("lesson.mp4"));
@@ -151,6 +153,7 @@ TEST_F(WifiCaptures, RecordingBeforeTheListPushesFramesAtTheFirstFrameSize)
     ASSERT_TRUE(waitUntil([&] { return frames() >= 21; }));
     ASSERT_TRUE(ov->StopRecord());
     // The Wi-Fi program says nothing when a recording stops.
+    EXPECT_EQ(host->notices.size(), 1u);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
     const VideoFacts facts = probeVideo(path.toStdString());

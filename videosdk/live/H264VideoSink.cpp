@@ -13,7 +13,7 @@ extern "C" {
 }
 
 namespace {
-const uint8_t kStartCode[4] = {0, 0, 0, 1};
+const uint8_t kNalStartCode[4] = {0, 0, 0, 1};
 }
 
 H264VideoSink::H264VideoSink(std::shared_ptr<LiveSession> session, AVRational timeBase,
@@ -112,7 +112,7 @@ void H264VideoSink::Consume(const AVPacket& packet)
     const int64_t microseconds = lastMicroseconds_ % 1000000;
     if (!parameterSetsSent_) {
         for (auto& set : parameterSets_) {
-            addNalUnit(kStartCode, sizeof kStartCode, seconds, microseconds);
+            addNalUnit(kNalStartCode, sizeof kNalStartCode, seconds, microseconds);
             addNalUnit(set.data(), set.size(), seconds, microseconds);
         }
         parameterSetsSent_ = true;
@@ -120,7 +120,7 @@ void H264VideoSink::Consume(const AVPacket& packet)
     if (packet.data && packet.size > 0)
         SplitNalUnits(packet.data, static_cast<size_t>(packet.size), [&](const uint8_t* nal, size_t length) {
             ControlRecording();
-            addNalUnit(kStartCode, sizeof kStartCode, seconds, microseconds);
+            addNalUnit(kNalStartCode, sizeof kNalStartCode, seconds, microseconds);
             lastFrameTime_ = NowSeconds();
             addNalUnit(nal, length, seconds, microseconds);
         });

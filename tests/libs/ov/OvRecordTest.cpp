@@ -523,7 +523,8 @@ TEST(RecordEnds, AKilledRecordingKeepsItsPicturesInEveryContainer)
         // the file into the same container, and the copy takes the original's place.
         const std::string path = r.path.toStdString();
         const bool headed = r.path.endsWith(".avi") || r.path.endsWith(".wmv");
-        EXPECT_EQ(probeVideo(path).duration >= span.last, !headed) << path << ": the length is missing or wrong";
+        // Within half a millisecond is the same instant: FLV counts whole milliseconds.
+        EXPECT_EQ(probeVideo(path).duration + 0.0005 >= span.last, !headed) << path << ": the length is missing or wrong";
         if (headed) {
             // Called off (the program ends meanwhile): the original stays as it was.
             const qint64 size = QFileInfo(r.path).size();
@@ -533,7 +534,7 @@ TEST(RecordEnds, AKilledRecordingKeepsItsPicturesInEveryContainer)
         EXPECT_EQ(ovVideoCapRepairFile(path.c_str(), nullptr, nullptr), headed ? 1 : 0) << path;
         const VideoFacts repaired = probeVideo(path);
         EXPECT_TRUE(repaired.ok) << path;
-        EXPECT_GE(repaired.duration, span.last) << path;
+        EXPECT_GE(repaired.duration + 0.0005, span.last) << path;
         EXPECT_GE(probeFrames(path).frames, span.frames - 1) << path;
         EXPECT_EQ(ovVideoCapRepairFile(path.c_str(), nullptr, nullptr), 0) << path << ": repaired twice";
     }
