@@ -22,7 +22,7 @@ public:
     float ViewAngle() const override;
     void SetViewAngle(float degrees) override;
     bool ScanTip() const override;
-    void SetColorMode(ColorMode mode) override;
+    void SetColorMode(::ColorMode mode) override;
     QRect MainGeometry() const override;
     QString NewSaveFileName() override;
     QString PictureFolder() const override;
@@ -50,5 +50,5 @@ private:
     Quorvel &m_window;
     const WindowParts &m_parts;
     QString m_moreScanText;
-    ColorMode m_colorMode = ColorMode::Color;
+    ::ColorMode m_colorMode = ::ColorMode::Color;
 };

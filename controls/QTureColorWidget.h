@@ -11,8 +11,8 @@ public:
     QTureColorWidget(QWidget *parent, ICommandSink *sink);
 
     // Written by the page's command handler; the panel marks it.
-    void SetColorMode(ColorMode mode) { m_colorMode = mode; }
-    ColorMode GetColorMode() const { return m_colorMode; }
+    void SetColorMode(::ColorMode mode) { m_colorMode = mode; }
+    ::ColorMode GetColorMode() const { return m_colorMode; }
     // Left edge of the mode mark in panel coordinates.
     int MarkLeft() const;
 
@@ -20,5 +20,5 @@ public:
     void DrawBttons(QPainter *painter) override;
 
 private:
-    ColorMode m_colorMode = ColorMode::Color;
+    ::ColorMode m_colorMode = ::ColorMode::Color;
 };

@@ -93,7 +93,7 @@ public:
 
     // ---- shared command handlers (the programs' tables name them) ----
     void ShowColorPopup();
-    void SetColourMode(ColorMode mode);
+    void SetColourMode(::ColorMode mode);
     void FitView();
     void ShowActualSize();
     void ToggleSelect();

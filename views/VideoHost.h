@@ -24,7 +24,7 @@ public:
     virtual void SetViewAngle(float degrees) = 0;
     virtual bool ScanTip() const = 0;
     // The colour mode the main window keeps.
-    virtual void SetColorMode(ColorMode mode) = 0;
+    virtual void SetColorMode(::ColorMode mode) = 0;
     virtual QRect MainGeometry() const = 0;
     // A fresh file name in the work folder; the settings' last image name follows it.
     virtual QString NewSaveFileName() = 0;

@@ -80,7 +80,7 @@ private:
     // A size asked for that the camera has not reached yet; the stepper keeps it meanwhile.
     int m_pending = -1;
     bool m_stepperOn = true;
-    ColorMode m_colourMode = ColorMode::Color;
+    ::ColorMode m_colourMode = ::ColorMode::Color;
     bool m_resDragging = false;
     std::unique_ptr<QVirSlider> m_resSlider;
     QRect m_resTrack;
