@@ -14,8 +14,8 @@
 #include "QVisualizer.h"
 #include "QWinMarkToolBar.h"
 #include "StillImageEditor.h"
-#include "ViewModes.h"
-#include "ViewTypes.h"
+#include "ViewMode.h"
+#include "ViewType.h"
 #include "WindowParts.h"
 #include "WindowStrategy.h"
 
@@ -80,7 +80,7 @@ QMainWidget::QMainWidget(Quorvel *window, const WindowParts &parts)
         QSnapWidget::CaptureValues v;
         if (videoPage) {
             const CaptureRegion region = videoPage->GetVideoShow()->GetCaptureRegion();
-            v.crop = region.mode == ViewModes::Select;
+            v.crop = region.mode == ViewMode::Select;
             v.selection = region.selection;
         }
         if (m_wnd) {
@@ -138,7 +138,7 @@ void QMainWidget::resizeEvent(QResizeEvent *)
     presentPage->setGeometry(r);
 }
 
-void QMainWidget::PageShown(int viewType)
+void QMainWidget::PageShown(ViewType viewType)
 {
     if (m_wnd)
         m_wnd->Strategy().PageShown(viewType);
@@ -181,7 +181,7 @@ void QMainWidget::switchToPresent()
     hideScreenMark();
     setMainWindowVisible(true);
     presentPage->show();
-    PageShown(ViewTypes::Comparison);
+    PageShown(ViewType::Comparison);
 }
 
 void QMainWidget::switchToVideo()
@@ -195,7 +195,7 @@ void QMainWidget::switchToVideo()
     hideScreenMark();
     setMainWindowVisible(true);
     videoPage->show();
-    PageShown(ViewTypes::Video);
+    PageShown(ViewType::Video);
 }
 
 void QMainWidget::switchToSnap()
@@ -209,7 +209,7 @@ void QMainWidget::switchToSnap()
     hideScreenMark();
     recorderFrame->hide();
     ShowWheel();
-    PageShown(ViewTypes::Snap);
+    PageShown(ViewType::Snap);
 }
 
 void QMainWidget::switchToDirectory()
@@ -223,7 +223,7 @@ void QMainWidget::switchToDirectory()
     // The program's part shows the main window (the USB one here; the Wi-Fi window has shown
     // itself maximised before it switched).
     directoryPage->show();
-    PageShown(ViewTypes::Directory);
+    PageShown(ViewType::Directory);
 }
 
 void QMainWidget::switchToDesktop()
@@ -235,7 +235,7 @@ void QMainWidget::switchToDesktop()
     videoPage->hide();
     setMainWindowVisible(false);
     ShowWheel();
-    PageShown(ViewTypes::Desktop);
+    PageShown(ViewType::Desktop);
 }
 
 void QMainWidget::switchToRec()

@@ -1,5 +1,7 @@
 #pragma once
 // The main window's central page switcher: owns the five pages and shows one at a time.
+#include "ViewType.h"
+
 #include <QRect>
 #include <QWidget>
 
@@ -45,7 +47,7 @@ protected:
 
 private:
     // The program's part of a page switch (view type).
-    void PageShown(int viewType);
+    void PageShown(ViewType viewType);
     void hideScreenMark();
     void hideViewer();
     // Pages without the main window keep the wheel.

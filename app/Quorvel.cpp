@@ -41,7 +41,7 @@
 #include "ToolTypes.h"
 #include "UiServices.h"
 #include "UsbWindowStrategy.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 #include "WindowStrategy.h"
 
 #include <QCloseEvent>
@@ -295,10 +295,10 @@ void Quorvel::ApplyEraserCursor(const QCursor &cursor)
     if (!mainWidget)
         return;
     switch (m_state.m_CurViewType.load()) {
-    case ViewTypes::Video:
+    case ViewType::Video:
         mainWidget->videoPage->setCursor(cursor);
         break;
-    case ViewTypes::Comparison:
+    case ViewType::Comparison:
         if (QConstrastSigWidget *pane = mainWidget->presentPage->CurrentPane())
             pane->setCursor(cursor);
         break;
@@ -327,12 +327,12 @@ void Quorvel::SetScreenLayers(int buttonId)
 {
     m_curMarkButton = buttonId;
     if (m_leaveDesktop)
-        m_leaveDesktop->setEnabled(m_state.m_CurViewType.load() == ViewTypes::Desktop);
+        m_leaveDesktop->setEnabled(m_state.m_CurViewType.load() == ViewType::Desktop);
     if (!screenMark)
         return;
     // The screen's marks belong to the desktop page: over any other page they would lie
     // over what the class is shown.
-    if (m_state.m_CurViewType.load() != ViewTypes::Desktop) {
+    if (m_state.m_CurViewType.load() != ViewType::Desktop) {
         screenMark->SetLayersVisible(false, false);
         return;
     }
@@ -513,11 +513,11 @@ void Quorvel::timerDown()
 
 // ---------------------------------------------------------------- page switches
 
-void Quorvel::switchToVideo() { ShowPage(ViewTypes::Video); }
-void Quorvel::switchToPresent() { ShowPage(ViewTypes::Comparison); }
-void Quorvel::switchToSnap() { ShowPage(ViewTypes::Snap); }
-void Quorvel::switchToDesktop() { ShowPage(ViewTypes::Desktop); }
-void Quorvel::switchToDirectory() { ShowPage(ViewTypes::Directory); }
+void Quorvel::switchToVideo() { ShowPage(ViewType::Video); }
+void Quorvel::switchToPresent() { ShowPage(ViewType::Comparison); }
+void Quorvel::switchToSnap() { ShowPage(ViewType::Snap); }
+void Quorvel::switchToDesktop() { ShowPage(ViewType::Desktop); }
+void Quorvel::switchToDirectory() { ShowPage(ViewType::Directory); }
 
 void Quorvel::switchToRec()
 {
@@ -526,7 +526,7 @@ void Quorvel::switchToRec()
         mainWidget->switchToRec();
 }
 
-void Quorvel::ShowPage(int viewType)
+void Quorvel::ShowPage(ViewType viewType)
 {
     if (!m_strategy->SwitchesTo(viewType))
         return;
@@ -536,7 +536,7 @@ void Quorvel::ShowPage(int viewType)
 
 void Quorvel::LeaveDesktopPage()
 {
-    if (m_state.m_CurViewType.load() != ViewTypes::Desktop || !navigation)
+    if (m_state.m_CurViewType.load() != ViewType::Desktop || !navigation)
         return;
     // As the wheel's video sector: the desktop page hid the video page, so the main window
     // coming back alone would show none.
@@ -551,10 +551,10 @@ void Quorvel::ToggleZoomViewer()
         if (mainWidget && mainWidget->videoPage)
             mainWidget->videoPage->TakeLiveSnapshot(path);
     });
-    EnterPage(ViewTypes::Desktop);
+    EnterPage(ViewType::Desktop);
 }
 
-void Quorvel::EnterPage(int viewType)
+void Quorvel::EnterPage(ViewType viewType)
 {
     m_strategy->EnteringPage(viewType);
     if (!mainWidget)
@@ -563,21 +563,21 @@ void Quorvel::EnterPage(int viewType)
     // The main window goes before the screen layers: without a compositor the desktop's input
     // layer takes its picture of the desktop as it shows.
     switch (viewType) {
-    case ViewTypes::Video: mainWidget->switchToVideo(); break;
-    case ViewTypes::Comparison: mainWidget->switchToPresent(); break;
-    case ViewTypes::Snap: mainWidget->switchToSnap(); break;
-    case ViewTypes::Directory: mainWidget->switchToDirectory(); break;
+    case ViewType::Video: mainWidget->switchToVideo(); break;
+    case ViewType::Comparison: mainWidget->switchToPresent(); break;
+    case ViewType::Snap: mainWidget->switchToSnap(); break;
+    case ViewType::Directory: mainWidget->switchToDirectory(); break;
     default: mainWidget->switchToDesktop(); break;
     }
     UpdateScreenMarkLayers();
-    if (viewType == ViewTypes::Video)
+    if (viewType == ViewType::Video)
         return;
     // The video page's pop-ups stay with it.
     QVideoWidget *v = mainWidget->videoPage;
     v->HideResolutionPopup();
     v->HideScanPopup();
     v->HideColorPopup();
-    if (viewType == ViewTypes::Comparison)
+    if (viewType == ViewType::Comparison)
         v->HidePicModePopup();
 }
 

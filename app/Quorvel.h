@@ -93,9 +93,9 @@ public:
     void NormalizeRotateAngle();
     void PlaceToolBars();
     void RestoreNormalWindow();
-    // The page of a view type (ViewTypes) with the window's own bookkeeping: the zoom viewer
+    // The page of a view type (ViewType) with the window's own bookkeeping: the zoom viewer
     // closed, the view type, the screen annotation layers, the video page's pop-ups.
-    void ShowPage(int viewType);
+    void ShowPage(ViewType viewType);
 
     // ---- frames (camera threads): the frame router's ----
     void DispatchVideoFrame(const QImage &image, const QString &modelId);
@@ -245,7 +245,7 @@ protected:
 
 private:
     // The page of a view type, leaving the zoom viewer open (it is shown over the desktop).
-    void EnterPage(int viewType);
+    void EnterPage(ViewType viewType);
     bool AcceptGeometry(const QRect &g) const;
     // A new geometry that is neither at the origin nor of the screen's size: the wheel (moved
     // by `shift`), the pages and the program's bars follow it.

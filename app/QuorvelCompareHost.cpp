@@ -15,7 +15,7 @@
 
 #include <QPen>
 
-int QuorvelCompareHost::CurViewType() const { return m_window.State().m_CurViewType.load(); }
+ViewType QuorvelCompareHost::CurViewType() const { return m_window.State().m_CurViewType.load(); }
 
 QString QuorvelCompareHost::MainCameraName() const
 {

@@ -15,7 +15,7 @@ public:
     {
     }
 
-    int CurViewType() const override;
+    ViewType CurViewType() const override;
     QString MainCameraName() const override;
     int MainCameraPanes() const override;
     void SetMainCameraPanes(int n) override;

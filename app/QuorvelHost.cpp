@@ -8,7 +8,7 @@
 #include "Quorvel.h"
 #include "QVideoWidget.h"
 #include "UiServices.h"
-#include "ViewModes.h"
+#include "ViewMode.h"
 #include "WindowParts.h"
 
 #include <QMetaObject>
@@ -44,14 +44,14 @@ OvHost::CaptureValues QuorvelHost::LiveCaptureValues() const
     values.viewAngle = m_window.Values().viewAngle.load();
     // Camera threads ask: the live view publishes its region to the router as it changes.
     const CaptureRegion region = m_window.Router().LiveCaptureRegion();
-    values.rectSelect = region.mode == ViewModes::Select;
+    values.rectSelect = region.mode == ViewMode::Select;
     values.selection = region.selection;
     return values;
 }
 
 bool QuorvelHost::noBackground() const { return m_window.Values().noBackground.load(); }
 bool QuorvelHost::paused() const { return m_window.Values().paused.load(); }
-int QuorvelHost::m_CurViewType() const { return m_window.State().m_CurViewType.load(); }
+ViewType QuorvelHost::m_CurViewType() const { return m_window.State().m_CurViewType.load(); }
 int QuorvelHost::ocrLanguageMask() const { return m_window.Values().ocrLanguageMask.load(); }
 QReadWriteLock &QuorvelHost::captureLock() { return m_window.Values().captureLock; }
 void QuorvelHost::HandleAddDev(const QString &modelId) { m_window.HandleAddDev(modelId); }

@@ -22,7 +22,7 @@ public:
     CaptureValues LiveCaptureValues() const override;
     bool noBackground() const override;
     bool paused() const override;
-    int m_CurViewType() const override;
+    ViewType m_CurViewType() const override;
     int ocrLanguageMask() const override;
     QReadWriteLock &captureLock() override;
     void HandleAddDev(const QString &modelId) override;

@@ -57,7 +57,7 @@ int QuorvelMarkHost::LiveZoomPercent() const
     return page->GetView()->GetZoom();
 }
 
-int QuorvelMarkHost::CurViewType() const
+ViewType QuorvelMarkHost::CurViewType() const
 {
     return m_window->State().m_CurViewType.load();
 }

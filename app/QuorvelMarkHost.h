@@ -21,7 +21,7 @@ public:
     int GetToolMarkType(int toolType) const override;
     QPen GetToolPen(int toolType) const override;
     int LiveZoomPercent() const override;
-    int CurViewType() const override;
+    ViewType CurViewType() const override;
     QPoint MainWindowOrigin() const override;
     bool HidePalettePopups() override;
     void KeepToolbarsOnTop(QPoint p) override;

@@ -36,7 +36,7 @@ int QuorvelMarkToolBarHost::ToolButtonId(int toolType) const { return PenStore::
 
 void QuorvelMarkToolBarHost::UpdateScreenMarkLayers() { m_window.UpdateScreenMarkLayers(); }
 
-void QuorvelMarkToolBarHost::SetLiveViewMode(int mode)
+void QuorvelMarkToolBarHost::SetLiveViewMode(ViewMode mode)
 {
     if (QVideoShowWidget *view = m_parts.LiveView())
         view->SetMode(mode);

@@ -29,7 +29,7 @@ public:
     int ToolButtonId(int toolType) const override;
 
     void UpdateScreenMarkLayers() override;
-    void SetLiveViewMode(int mode) override;
+    void SetLiveViewMode(ViewMode mode) override;
     QRect GetMainGeometry() const override;
     void HideNavigationeWdget(bool hide) override;
 

@@ -52,10 +52,10 @@ QVideoWidget *QuorvelNavigationHost::VideoPage() const
     return m_parts.VideoPage();
 }
 
-int QuorvelNavigationHost::GetLiveViewMode() const
+ViewMode QuorvelNavigationHost::GetLiveViewMode() const
 {
     QVideoWidget *page = VideoPage();
-    return page ? page->GetVideoShow()->GetMode() : 0;
+    return page ? page->GetVideoShow()->GetMode() : ViewMode::Move;
 }
 
 void QuorvelNavigationHost::PostVideoCommand(int id)

@@ -36,7 +36,7 @@ public:
     void SetExposureFlag(int index, bool on) override;
     void SetLanguageIndex(int index) override;
 
-    int GetLiveViewMode() const override;
+    ViewMode GetLiveViewMode() const override;
     void PostVideoCommand(int id) override;
     void ResetBottomBarState() override;
     void SetCameraBtnsEnable(bool on) override;

@@ -14,12 +14,12 @@
 #include <QPen>
 #include <QReadLocker>
 
-int QuorvelVideoHost::CurViewType() const { return m_window.State().m_CurViewType.load(); }
+ViewType QuorvelVideoHost::CurViewType() const { return m_window.State().m_CurViewType.load(); }
 bool QuorvelVideoHost::IsPaused() const { return m_window.Values().paused.load(); }
 void QuorvelVideoHost::SetPaused(bool on) { m_window.Values().paused = on; }
 bool QuorvelVideoHost::AutoCrop() const { return m_window.Values().autoCrop.load(); }
 void QuorvelVideoHost::SwitchAutoCrop() { m_window.switchAutoCrop(); }
-void QuorvelVideoHost::SetColorModeCode(int code) { m_colorModeCode = code; }
+void QuorvelVideoHost::SetColorMode(ColorMode mode) { m_colorMode = mode; }
 
 float QuorvelVideoHost::ViewAngle() const { return m_window.Values().viewAngle.load(); }
 

@@ -14,7 +14,7 @@ public:
     {
     }
 
-    int CurViewType() const override;
+    ViewType CurViewType() const override;
     bool IsPaused() const override;
     void SetPaused(bool on) override;
     bool AutoCrop() const override;
@@ -22,7 +22,7 @@ public:
     float ViewAngle() const override;
     void SetViewAngle(float degrees) override;
     bool ScanTip() const override;
-    void SetColorModeCode(int code) override;
+    void SetColorMode(::ColorMode mode) override;
     QRect MainGeometry() const override;
     QString NewSaveFileName() override;
     QString PictureFolder() const override;
@@ -50,6 +50,5 @@ private:
     Quorvel &m_window;
     const WindowParts &m_parts;
     QString m_moreScanText;
-    // The page's colour mode: 0 true colour, 1 grey, 2 black and white, 3 inverse.
-    int m_colorModeCode = 0;
+    ::ColorMode m_colorMode = ::ColorMode::Color;
 };

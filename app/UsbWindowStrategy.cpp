@@ -18,7 +18,7 @@
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
 #include "QWindDnToolbar.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 #include "WindowPort.h"
 
 #include <QDir>
@@ -109,24 +109,24 @@ void UsbWindowStrategy::Detach()
     m_port = nullptr;
 }
 
-void UsbWindowStrategy::EnteringPage(int viewType)
+void UsbWindowStrategy::EnteringPage(ViewType viewType)
 {
     // The windowed program keeps its bars beside the pages that hide it.
-    if (m_port && (viewType == ViewTypes::Snap || viewType == ViewTypes::Desktop))
+    if (m_port && (viewType == ViewType::Snap || viewType == ViewType::Desktop))
         m_port->PlaceToolBars();
 }
 
-void UsbWindowStrategy::PageShown(int viewType)
+void UsbWindowStrategy::PageShown(ViewType viewType)
 {
     if (!m_port)
         return;
     switch (viewType) {
-    case ViewTypes::Comparison:
+    case ViewType::Comparison:
         // The comparison page's panes choose their cameras themselves.
         if (QNavigationWidget *wheel = m_port->Wheel())
             wheel->EnableChangeDev(false);
         return;
-    case ViewTypes::Directory:
+    case ViewType::Directory:
         m_port->Window().setVisible(true);
         break;
     default:

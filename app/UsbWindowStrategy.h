@@ -25,9 +25,9 @@ public:
     void PagesMade() override;
     void Attach() override;
     void Detach() override;
-    bool SwitchesTo(int) const override { return true; }
-    void EnteringPage(int viewType) override;
-    void PageShown(int viewType) override;
+    bool SwitchesTo(ViewType) const override { return true; }
+    void EnteringPage(ViewType viewType) override;
+    void PageShown(ViewType viewType) override;
     void PlaceBars(const QRect &geometry) override;
     void HandleAddDev(const QString &modelId) override;
     void HandleDeleteDve(const QString &modelId, bool recordingGoesOn) override;

@@ -1,6 +1,8 @@
 #pragma once
 // What the device interface needs from the main window. The window implements it and
 // attaches itself; the camera threads reach it only while it is attached.
+#include "ViewType.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -31,7 +33,7 @@ public:
     virtual CaptureValues LiveCaptureValues() const = 0;
     virtual bool noBackground() const = 0;
     virtual bool paused() const = 0;
-    virtual int m_CurViewType() const = 0;
+    virtual ViewType m_CurViewType() const = 0;
     virtual int ocrLanguageMask() const = 0;
 
     // Held for writing while a snapshot file is written.

@@ -9,6 +9,8 @@
 #include "CameraNames.h"
 #include "Snapshots.h"
 #include "DocumentCorners.h"
+#include "ColorMode.h"
+#include "OcrSaveOutcome.h"
 #include "CamImageHolder.h"
 #include "DeviceLink.h"
 #include "HostPort.h"
@@ -112,11 +114,11 @@ public:
     // Frame processing.
     bool IsFrameProcessingOn() const { return m_frameSwitch.load(); }
     void SetFrameProcessingOn(bool on) { m_frameSwitch.store(on); }
-    void SetColorModeColor() { m_colorMode.store(0); }
-    void SetColorModeInverse() { m_colorMode.store(1); }
-    void SetColorModeGray() { m_colorMode.store(2); }
-    void SetColorModeBinary() { m_colorMode.store(3); }
-    int GetColorMode() const { return m_colorMode.load(); }
+    void SetColorModeColor() { m_colorMode.store(::ColorMode::Color); }
+    void SetColorModeInverse() { m_colorMode.store(::ColorMode::Inverse); }
+    void SetColorModeGray() { m_colorMode.store(::ColorMode::Gray); }
+    void SetColorModeBinary() { m_colorMode.store(::ColorMode::Binary); }
+    ::ColorMode GetColorMode() const { return m_colorMode.load(); }
     void SetThresholdOn(bool on) { m_thresholdOn.store(on); }
     bool IsThresholdOn() const { return m_thresholdOn.load(); }
     void SetThreshold(int value) { m_threshold.store(value); }
@@ -267,7 +269,7 @@ private:
     std::atomic<int> m_outputType{2};
     QString m_assistModelId;
     std::atomic<bool> m_frameSwitch{true};
-    std::atomic<int> m_colorMode{0};
+    std::atomic<::ColorMode> m_colorMode{::ColorMode::Color};
     int m_resolutionCount = 0;
     bool m_countCached = false;
     std::atomic<bool> m_thresholdOn{false};

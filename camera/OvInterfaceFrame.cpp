@@ -3,7 +3,7 @@
 
 #include "CamImageConvert.h"
 #include "HostUse.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 #include "ovr.h"
 
 #include <utility>
@@ -12,19 +12,19 @@ CamImage OvInterface::ApplyColorMode(CamImage frame) const
 {
     CamImage out = 0;
     switch (m_colorMode.load()) {
-    case 1:
+    case ColorMode::Inverse:
         ovReverseImage(frame, &out);
         break;
-    case 2:
+    case ColorMode::Gray:
         ovCvtImageColor(frame, 6, &out);
         break;
-    case 3:
+    case ColorMode::Binary:
         if (ovCvtImageColor(frame, 6, &out) == 0 && ovAdaptiveThresholdImage(out, 0, nullptr) != 0) {
             ovReleaseImage(out);
             out = 0;
         }
         break;
-    default:
+    case ColorMode::Color:
         out = ovCloneImage(frame);
         break;
     }
@@ -55,7 +55,7 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
     const bool threshold = m_thresholdOn.load();
     // A frame handed over is the colour mode's picture itself; it stays readable for the auto
     // scan below as the work image's rows.
-    CamImageHolder work(owned && !threshold && m_colorMode.load() == 0 ? owned.release() : ApplyColorMode(frame));
+    CamImageHolder work(owned && !threshold && m_colorMode.load() == ColorMode::Color ? owned.release() : ApplyColorMode(frame));
     if (threshold) {
         CamImage grey = 0;
         ovCvtImageColor(frame, 6, &grey);
@@ -79,7 +79,7 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
     if (host) {
         if (m_caps.pausedBackground && host->noBackground() && host->paused())
             ovDelImageBkColor(work.get(), nullptr);
-        if (m_caps.pageRotation && host->m_CurViewType() == ViewTypes::Snap)
+        if (m_caps.pageRotation && host->m_CurViewType() == ViewType::Snap)
             ovRotateImage(work.get(), float(-host->LiveCaptureValues().viewAngle), 1, nullptr, 0);
         // The shown picture is the work image's own rows, not a copy; it owns them from here.
         shown = CamImageAsQImage(work);

@@ -4,7 +4,10 @@
 // files). A uID means the same command wherever it appears; the receiver
 // depends on the toolbar that sends it.
 
+#include "ColorMode.h"
+
 #include <array>
+#include <optional>
 
 namespace CommandIds {
 
@@ -185,6 +188,23 @@ inline constexpr std::array kRanges = {
     std::array{AddFieldFirst, AddFieldLast},
 };
 } // namespace Panel
+
+// The colour-mode buttons, in the modes' order (kColorModes). The ids are the layouts'.
+inline constexpr std::array kColorModeButtons = {TrueColor, ReverseColor, GrayScale, BlackAndWhite};
+
+constexpr int ColorModeButton(::ColorMode mode)
+{
+    return kColorModeButtons[size_t(ColorModeIndex(mode))];
+}
+
+// The mode a colour-mode button selects; none for any other id.
+constexpr std::optional<::ColorMode> ColorModeOfButton(int uID)
+{
+    for (::ColorMode mode : kColorModes)
+        if (ColorModeButton(mode) == uID)
+            return mode;
+    return std::nullopt;
+}
 
 // True for an id named above (either list).
 constexpr bool IsKnown(int uID)

@@ -2,6 +2,7 @@
 
 #include "IPenStore.h"
 #include "QToolPen.h"
+#include "ViewMode.h"
 
 #include <QRect>
 
@@ -30,7 +31,7 @@ public:
     // The screen annotation layers follow the palette's last clicked button.
     virtual void UpdateScreenMarkLayers() = 0;
     // The video page's live view mode (1: annotate).
-    virtual void SetLiveViewMode(int mode) = 0;
+    virtual void SetLiveViewMode(ViewMode mode) = 0;
     // The main window's geometry: the collapsed palette and the curtain keep to it.
     virtual QRect GetMainGeometry() const = 0;
     // Slides the navigation wheel to the screen edge (true) or back.

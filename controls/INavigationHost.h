@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewMode.h"
+
 #include <QString>
 
 class IMarkToolBarHost;
@@ -38,7 +40,7 @@ public:
 
     // Video page: live view mode (2 = rectangle select), its command handler,
     // the bottom toolbar and the resolution pop-up.
-    virtual int GetLiveViewMode() const = 0;
+    virtual ViewMode GetLiveViewMode() const = 0;
     virtual void PostVideoCommand(int id) = 0;
     virtual void ResetBottomBarState() = 0;
     virtual void SetCameraBtnsEnable(bool on) = 0;

@@ -15,7 +15,7 @@
 #include "StartupLanguage.h"
 #include "StayAbove.h"
 #include "UiServices.h"
-#include "ViewModes.h"
+#include "ViewMode.h"
 #include "WindowShape.h"
 #include "ov.h"
 
@@ -336,7 +336,7 @@ void QNavigationWidget::ResetToolsAfterSwitch()
 {
     if (!m_spec.pageClicksResetTools)
         return;
-    if (m_host->GetLiveViewMode() == ViewModes::Select) {
+    if (m_host->GetLiveViewMode() == ViewMode::Select) {
         m_markToolBar->OnBtClick(CommandIds::RectSelect);
         m_host->ResetBottomBarState();
     }

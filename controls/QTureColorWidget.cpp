@@ -24,9 +24,8 @@ QTureColorWidget::QTureColorWidget(QWidget *parent, ICommandSink *sink)
 
 int QTureColorWidget::MarkLeft() const
 {
-    static const int k[] = {5, 50, 95, 140};
-    const int mode = (m_colorMode >= 0 && m_colorMode <= 3) ? m_colorMode : 0;
-    return int(GetRect().left() + k[mode] * Scale() + 5);
+    static constexpr int k[] = {5, 50, 95, 140};
+    return int(GetRect().left() + k[ColorModeIndex(m_colorMode)] * Scale() + 5);
 }
 
 void QTureColorWidget::OnBtState(int)

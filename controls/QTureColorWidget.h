@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColorMode.h"
 #include "QPopupBar.h"
 
 // The colour-mode pop-up: true colour, inverted, grey and black and white (21-24).
@@ -9,9 +10,9 @@ class QTureColorWidget : public QPopupBar
 public:
     QTureColorWidget(QWidget *parent, ICommandSink *sink);
 
-    // 0..3, written by the page's command handler; the panel marks it.
-    void SetColorMode(int mode) { m_colorMode = mode; }
-    int GetColorMode() const { return m_colorMode; }
+    // Written by the page's command handler; the panel marks it.
+    void SetColorMode(::ColorMode mode) { m_colorMode = mode; }
+    ::ColorMode GetColorMode() const { return m_colorMode; }
     // Left edge of the mode mark in panel coordinates.
     int MarkLeft() const;
 
@@ -19,5 +20,5 @@ public:
     void DrawBttons(QPainter *painter) override;
 
 private:
-    int m_colorMode = 0;
+    ::ColorMode m_colorMode = ::ColorMode::Color;
 };

@@ -16,7 +16,7 @@
 #include "ScreenMetrics.h"
 #include "StayAbove.h"
 #include "ToolTypes.h"
-#include "ViewModes.h"
+#include "ViewMode.h"
 #include "WindowShape.h"
 
 #include <QFile>
@@ -162,7 +162,7 @@ void QWinMarkToolBar::OnBtClick(int uID)
     case CommandIds::MarkShape:
         TogglePopup(m_geometry.get());
         m_host->SetCurToolType(ToolTypes::Shape);
-        m_host->SetLiveViewMode(ViewModes::Draw);
+        m_host->SetLiveViewMode(ViewMode::Draw);
         m_curToolId = CommandIds::MarkShape;
         u = m_geometry->GetCurShapeID();
         break;
@@ -277,7 +277,7 @@ void QWinMarkToolBar::AfterPenChange(int toolType)
     m_curToolId = m_host->ToolButtonId(toolType);
     OnBtState(m_curToolId);
     if (m_curToolId != CommandIds::MarkSelect)
-        m_host->SetLiveViewMode(ViewModes::Draw);
+        m_host->SetLiveViewMode(ViewMode::Draw);
     update();
 }
 

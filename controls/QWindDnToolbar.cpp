@@ -83,7 +83,7 @@ int QWindDnToolbar::PicW(int i) const
     return m_frame[i] ? m_frame[i]->width() : 0;
 }
 
-void QWindDnToolbar::SetStateSources(std::function<int()> viewMode, std::function<bool()> autoCrop)
+void QWindDnToolbar::SetStateSources(std::function<ViewMode()> viewMode, std::function<bool()> autoCrop)
 {
     m_viewMode = std::move(viewMode);
     m_autoCrop = std::move(autoCrop);
@@ -197,7 +197,7 @@ void QWindDnToolbar::OnBtState(int)
             list[n - 1]->SetCaption(on ? QStringLiteral("STRING_DisAtuoCorrecAndCut")
                                        : QStringLiteral("STRING_AUTO_CROP"));
         } else if (id == 50) {
-            const bool on = m_viewMode && m_viewMode() == 2;
+            const bool on = m_viewMode && m_viewMode() == ViewMode::Select;
             if (n >= 2) {
                 list[n - 2]->SetState(on ? 2 : 0);
                 list[n - 2]->SetCaption(on ? QStringLiteral("STRING_DisRTSelected")

@@ -3,6 +3,7 @@
 #include "ISliderEvent.h"
 #include "QVirToolBar.h"
 #include "ToolbarLayout.h"
+#include "ViewMode.h"
 
 #include <QList>
 #include <QPixmap>
@@ -36,7 +37,7 @@ public:
     void SetPropertyPanel(QWidget *panel) { m_property = panel; }
     QWidget *GetPropertyPanel() const { return m_property; }
     // Where the state refresh reads the view's mode and the auto-crop flag.
-    void SetStateSources(std::function<int()> viewMode, std::function<bool()> autoCrop);
+    void SetStateSources(std::function<ViewMode()> viewMode, std::function<bool()> autoCrop);
 
     bool IsCollapsed() const { return m_collapsed; }
     QRect GetBarRect() const { return m_barRect; }
@@ -128,7 +129,7 @@ private:
     bool m_buttonTopSet = false;
     int m_outputType;
     bool m_presetHeld;
-    std::function<int()> m_viewMode;
+    std::function<ViewMode()> m_viewMode;
     std::function<bool()> m_autoCrop;
     Shape m_shape;
 };

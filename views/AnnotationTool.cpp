@@ -3,7 +3,7 @@
 #include "CommandIds.h"
 #include "QMarkItem.h"
 #include "ToolTypes.h"
-#include "ViewModes.h"
+#include "ViewMode.h"
 
 namespace {
 using C = AnnotationTool::Cursor;
@@ -24,20 +24,20 @@ constexpr int kCurrent = AnnotationTool::CurrentToolMark;
 constexpr int kKeep = AnnotationTool::KeepMark;
 constexpr AnnotationTool kRows[] = {
     // The screen layers hide their input layer for select (the main window does it).
-    {MarkSelect, ToolTypes::None, kKeep, true, ViewModes::Move, {{kHand, kHand, {C::NotServed, {}}}}},
-    {MarkPen1, ToolTypes::None, kCurrent, true, ViewModes::Draw, kPenCursors},
-    {MarkPen2, ToolTypes::None, kCurrent, true, ViewModes::Draw, kPenCursors},
-    {MarkPen3, ToolTypes::None, kCurrent, true, ViewModes::Draw, kPenCursors},
-    {MarkLaserLine, ToolTypes::Laser, QMarkItem::Stroke, true, ViewModes::Draw, all(kCross)},
-    {MarkEraser, ToolTypes::Eraser, QMarkItem::Eraser, true, ViewModes::Draw, all(kEraser)},
-    {MarkShape, ToolTypes::Shape, kKeep, true, ViewModes::Draw, all(kCross)},
+    {MarkSelect, ToolTypes::None, kKeep, true, ViewMode::Move, {{kHand, kHand, {C::NotServed, {}}}}},
+    {MarkPen1, ToolTypes::None, kCurrent, true, ViewMode::Draw, kPenCursors},
+    {MarkPen2, ToolTypes::None, kCurrent, true, ViewMode::Draw, kPenCursors},
+    {MarkPen3, ToolTypes::None, kCurrent, true, ViewMode::Draw, kPenCursors},
+    {MarkLaserLine, ToolTypes::Laser, QMarkItem::Stroke, true, ViewMode::Draw, all(kCross)},
+    {MarkEraser, ToolTypes::Eraser, QMarkItem::Eraser, true, ViewMode::Draw, all(kEraser)},
+    {MarkShape, ToolTypes::Shape, kKeep, true, ViewMode::Draw, all(kCross)},
     // A text entry in progress stays open while the text tool is chosen again.
-    {MarkText, ToolTypes::Text, QMarkItem::Text, false, ViewModes::Draw, all(kIBeam)},
-    {ShapeEllipse, ToolTypes::None, QMarkItem::Ellipse, true, ViewModes::Draw, kShapeCursors},
-    {ShapeRectangle, ToolTypes::None, QMarkItem::Rectangle, true, ViewModes::Draw, kShapeCursors},
-    {ShapeTriangle, ToolTypes::None, QMarkItem::Triangle, true, ViewModes::Draw, kShapeCursors},
-    {ShapeStar, ToolTypes::None, QMarkItem::Star, true, ViewModes::Draw, kShapeCursors},
-    {ShapeHighlight, ToolTypes::None, QMarkItem::Highlight, true, ViewModes::Draw, kShapeCursors},
+    {MarkText, ToolTypes::Text, QMarkItem::Text, false, ViewMode::Draw, all(kIBeam)},
+    {ShapeEllipse, ToolTypes::None, QMarkItem::Ellipse, true, ViewMode::Draw, kShapeCursors},
+    {ShapeRectangle, ToolTypes::None, QMarkItem::Rectangle, true, ViewMode::Draw, kShapeCursors},
+    {ShapeTriangle, ToolTypes::None, QMarkItem::Triangle, true, ViewMode::Draw, kShapeCursors},
+    {ShapeStar, ToolTypes::None, QMarkItem::Star, true, ViewMode::Draw, kShapeCursors},
+    {ShapeHighlight, ToolTypes::None, QMarkItem::Highlight, true, ViewMode::Draw, kShapeCursors},
 };
 }
 

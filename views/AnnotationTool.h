@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewMode.h"
+
 #include <QPoint>
 
 #include <array>
@@ -34,7 +36,7 @@ struct AnnotationTool
     int toolType; // ToolTypes::None: the current tool stays
     int markType;
     bool finishText; // an open text entry is closed first
-    int viewMode;
+    ViewMode viewMode;
     std::array<SurfaceCursor, SurfaceCount> cursor;
 
     // The row of a tool button; null for any other id.

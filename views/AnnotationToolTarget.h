@@ -21,7 +21,7 @@ protected:
     virtual AnnotationTool::Surface ToolSurface() const = 0;
     virtual void FinishText() = 0;
     // The screen layers have no view mode.
-    virtual void SetViewMode(int) {}
+    virtual void SetViewMode(ViewMode) {}
     virtual void SetToolType(int toolType) = 0;
     // The mark type of the current tool; AnnotationTool::KeepMark when there is none to ask.
     virtual int CurrentToolMarkType() const = 0;

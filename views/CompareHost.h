@@ -1,5 +1,7 @@
 #pragma once
 // The main-window state and services the comparison page and its panes use.
+#include "ViewType.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -17,7 +19,7 @@ class CompareHost
 public:
     virtual ~CompareHost() = default;
 
-    virtual int CurViewType() const = 0;
+    virtual ViewType CurViewType() const = 0;
     // The model id of the main camera: the video page's live view's name.
     virtual QString MainCameraName() const = 0;
     // How many panes show the main camera (0 or 1).

@@ -5,7 +5,7 @@
 #include "FrameSlot.h"
 #include "OvInterface.h"
 #include "ResolutionStepper.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 
 #include <QMetaObject>
 
@@ -58,17 +58,17 @@ void FrameRouter::DispatchVideoFrame(const QImage &image, const QString &)
     if (!m_shell.pagesReady.load() || m_shell.exiting.load())
         return;
     switch (m_shell.viewType.load()) {
-    case ViewTypes::Video:
+    case ViewType::Video:
         if (m_routes.live) {
             m_routes.live->Offer(image);
             PostLabelRefresh(image.size());
         }
         break;
-    case ViewTypes::Snap:
+    case ViewType::Snap:
         if (m_routes.snap && m_routes.snap->IsActive())
             m_routes.snap->Offer(image);
         break;
-    case ViewTypes::Comparison:
+    case ViewType::Comparison:
         if (BuildTraits::current().bindComparisonPane)
             DeliverToBoundPane(image);
         else if (m_routes.live)

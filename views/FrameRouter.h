@@ -11,6 +11,7 @@
 #include "CaptureRegion.h"
 #include "PaneBinding.h"
 #include "RouteLock.h"
+#include "ViewType.h"
 
 #include <QImage>
 #include <QObject>
@@ -34,7 +35,7 @@ public:
     {
         const std::atomic<bool> &pagesReady;
         const std::atomic<bool> &exiting;
-        const std::atomic<int> &viewType;
+        const std::atomic<ViewType> &viewType;
     };
     // The views the routes end in; null where there is none.
     struct Routes

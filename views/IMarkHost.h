@@ -1,6 +1,8 @@
 // What the annotation layers need from the main window: tool, pens, pop-ups, pages.
 #pragma once
 
+#include "ViewType.h"
+
 #include <QPen>
 #include <QPoint>
 
@@ -18,7 +20,7 @@ public:
     virtual QPen GetToolPen(int toolType) const = 0;
     // Zoom percent of the video page's live view.
     virtual int LiveZoomPercent() const = 0;
-    virtual int CurViewType() const = 0;
+    virtual ViewType CurViewType() const = 0;
     // Top-left corner of the main window's geometry.
     virtual QPoint MainWindowOrigin() const = 0;
     // Closes the palette's pop-ups; true when one was open.

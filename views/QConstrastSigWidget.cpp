@@ -302,7 +302,7 @@ void QConstrastSigWidget::HandleOpenFished(int r)
         ResetAndOpen();
 }
 
-void QConstrastSigWidget::SetViewMode(int mode) { m_view->SetMode(mode); }
+void QConstrastSigWidget::SetViewMode(ViewMode mode) { m_view->SetMode(mode); }
 
 void QConstrastSigWidget::SetToolType(int toolType)
 {

@@ -90,7 +90,7 @@ private:
     // The annotation tool buttons, through AnnotationTool's rows.
     AnnotationTool::Surface ToolSurface() const override { return AnnotationTool::Pane; }
     void FinishText() override;
-    void SetViewMode(int mode) override;
+    void SetViewMode(ViewMode mode) override;
     void SetToolType(int toolType) override;
     int CurrentToolMarkType() const override;
     void SetMarkType(int type) override;

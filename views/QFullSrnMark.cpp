@@ -5,7 +5,7 @@
 #include "IMarkHost.h"
 #include "ScreenMetrics.h"
 #include "ToolTypes.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 #include "WindowShape.h"
 
 #include <QCloseEvent>
@@ -107,8 +107,8 @@ void QFullSrnMark::hideEvent(QHideEvent *e)
 
 void QFullSrnMark::HandleToolBarId(int nBtnID)
 {
-    const int view = m_host->CurViewType();
-    if (ViewTypes::ServesOwnAnnotation(view))
+    const ViewType view = m_host->CurViewType();
+    if (ServesOwnAnnotation(view))
         return; // the video and comparison pages serve the toolbar themselves
     const ScreenMarkCommands::Row *row = m_commands.Find(nBtnID);
     if (!row)

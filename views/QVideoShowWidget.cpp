@@ -12,8 +12,8 @@
 #include "VideoDevice.h"
 #include "VideoHost.h"
 #include "VideoMarkLayer.h"
-#include "ViewModes.h"
-#include "ViewTypes.h"
+#include "ViewMode.h"
+#include "ViewType.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -77,7 +77,7 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     resize(avail.size());
     move(0, 0);
     m_viewRect = rect();
-    if (PortraitCamera() && HostViewType() == ViewTypes::Video)
+    if (PortraitCamera() && HostViewType() == ViewType::Video)
         m_rotate = 90;
     connect(&m_feed, &FrameSlot::FrameReady, this, &QVideoShowWidget::OnFrameReady, Qt::QueuedConnection);
     // Over the view, as a child: a window of its own would show black without a compositor.
@@ -341,7 +341,7 @@ void QVideoShowWidget::FitToWindow()
     ZoomAtPoint(m_zoom, m_zoomCentre, true);
     m_laidOut = true;
     m_angle = 0;
-    if (PortraitCamera() && HostViewType() == ViewTypes::Comparison)
+    if (PortraitCamera() && HostViewType() == ViewType::Comparison)
         m_rotate = IsActive() ? 90 : 0;
     RotateView(m_rotate);
 }
@@ -450,12 +450,12 @@ QPoint QVideoShowWidget::Inverse(QPointF p) const
     return Trunc(MapPointInverse(p, m_viewMatrix));
 }
 
-void QVideoShowWidget::SetMode(int mode)
+void QVideoShowWidget::SetMode(ViewMode mode)
 {
     m_mode = mode;
-    m_selShown = (mode == ViewModes::Select);
+    m_selShown = (mode == ViewMode::Select);
     if (m_markLayer)
-        m_markLayer->SetInputVisible(mode == ViewModes::Draw);
+        m_markLayer->SetInputVisible(mode == ViewMode::Draw);
     RefreshCaptureRegion();
 }
 
@@ -608,11 +608,13 @@ bool QVideoShowWidget::PortraitCamera() const
     return m_paneHost && m_paneHost->IsPortraitCamera();
 }
 
-int QVideoShowWidget::HostViewType() const
+std::optional<ViewType> QVideoShowWidget::HostViewType() const
 {
     if (m_host)
         return m_host->CurViewType();
-    return m_paneHost ? m_paneHost->CurViewType() : -1;
+    if (m_paneHost)
+        return m_paneHost->CurViewType();
+    return std::nullopt;
 }
 
 void QVideoShowWidget::HoldFrames(bool hold)
@@ -640,10 +642,10 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
     if (m_paneHost)
         m_paneHost->HideVideoPagePopups();
     emit PressedInImage();
-    if (m_mode == ViewModes::Move) {
+    if (m_mode == ViewMode::Move) {
         if (m_holdFrames)
             HoldFrames(true);
-    } else if (m_mode == ViewModes::Select && m_handle == 0) {
+    } else if (m_mode == ViewMode::Select && m_handle == 0) {
         const QPoint p = Inverse(pos);
         m_selRect = QRect(p, p);
     }
@@ -654,16 +656,16 @@ void QVideoShowWidget::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF pos = event->position();
     if (!m_pressed) {
-        if (m_mode == ViewModes::Select)
+        if (m_mode == ViewMode::Select)
             UpdateHoverHandle(Inverse(pos), m_angle);
-    } else if (m_mode == ViewModes::Move) {
+    } else if (m_mode == ViewMode::Move) {
         const QPointF a = MapPointInverse(pos, m_viewMatrix);
         const QPointF b = MapPointInverse(QPointF(m_lastPos), m_viewMatrix);
         MoveImage(Trunc(a - b));
         if (m_markLayer)
             m_markLayer->MoveMarks(pos.toPoint() - m_lastPos);
         m_lastPos = pos.toPoint();
-    } else if (m_mode == ViewModes::Select) {
+    } else if (m_mode == ViewMode::Select) {
         {
             DragSelectRect(m_imageRect, Inverse(QPointF(m_lastPos)), Inverse(pos));
         }
@@ -676,7 +678,7 @@ void QVideoShowWidget::mouseMoveEvent(QMouseEvent *event)
 
 void QVideoShowWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_pressed && m_mode == ViewModes::Move) {
+    if (m_pressed && m_mode == ViewMode::Move) {
         const QPointF a = MapPointInverse(event->position(), m_viewMatrix);
         const QPointF b = MapPointInverse(QPointF(m_lastPos), m_viewMatrix);
         MoveImage(Trunc(a - b));

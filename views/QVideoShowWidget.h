@@ -4,6 +4,7 @@
 #include "FrameSlot.h"
 #include "IViewGeometry.h"
 #include "TurnedPicture.h"
+#include "ViewType.h"
 
 #include <QImage>
 #include <QPoint>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class CompareHost;
 class IFrameSwitch;
@@ -75,8 +77,8 @@ public:
     bool TakePrevDevName(const QString &name) { return m_feed.TakePrevName(name); }
     void SetActive(bool on) { m_feed.SetActive(on); }
     bool IsActive() const { return m_feed.IsActive(); }
-    void SetMode(int mode);
-    int GetMode() const { return m_mode; }
+    void SetMode(ViewMode mode);
+    ViewMode GetMode() const { return m_mode; }
     void ZoomIn();
     void ZoomOut();
     void SetZoomStep(int step);
@@ -181,7 +183,7 @@ private:
     void RefreshCaptureRegion();
     void SetCursorShape(Qt::CursorShape shape);
     bool PortraitCamera() const;
-    int HostViewType() const;
+    std::optional<ViewType> HostViewType() const;
     // A drag holds the picture still: the device interface takes no frames until the release.
     void HoldFrames(bool hold);
 
@@ -191,7 +193,7 @@ private:
     bool m_refitOnNewWidth = false;
     bool m_holdFrames = true;
     bool m_antialiased = false;
-    int m_mode = 0;
+    ViewMode m_mode = ViewMode::Move;
     int m_zoom = 100;
     int m_angle = 0;
     int m_rotate = 0;

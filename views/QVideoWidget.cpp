@@ -25,8 +25,8 @@
 #include "VideoHost.h"
 #include "VideoMarkLayer.h"
 #include "VideoRotateTarget.h"
-#include "ViewModes.h"
-#include "ViewTypes.h"
+#include "ViewMode.h"
+#include "ViewType.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,7 +235,7 @@ void QVideoWidget::hideEvent(QHideEvent *event)
 
 void QVideoWidget::HandleBtnInd(int nBtID)
 {
-    const bool current = m_host && m_host->CurViewType() == ViewTypes::Video;
+    const bool current = m_host && m_host->CurViewType() == ViewType::Video;
     if (m_parts.commands)
         m_parts.commands->Run(*this, nBtID, current);
     if (!current)
@@ -250,18 +250,18 @@ void QVideoWidget::ShowColorPopup()
         m_colorPopup->show();
 }
 
-void QVideoWidget::SetColourMode(int mode)
+void QVideoWidget::SetColourMode(ColorMode mode)
 {
     if (m_colorPopup)
         m_colorPopup->SetColorMode(mode);
     if (m_device) {
         switch (mode) {
-        case 0: m_device->SetColorModeColor(); break;
-        case 1: m_device->SetColorModeInverse(); break;
-        case 2: m_device->SetColorModeGray(); break;
-        default: m_device->SetColorModeBinary(); break;
+        case ColorMode::Color: m_device->SetColorModeColor(); break;
+        case ColorMode::Inverse: m_device->SetColorModeInverse(); break;
+        case ColorMode::Gray: m_device->SetColorModeGray(); break;
+        case ColorMode::Binary: m_device->SetColorModeBinary(); break;
         }
-        m_device->SetThresholdOn(mode == 3);
+        m_device->SetThresholdOn(mode == ColorMode::Binary);
     }
     if (m_colorPopup)
         m_colorPopup->update();
@@ -292,15 +292,15 @@ void QVideoWidget::ToggleSelect()
 {
     m_selectOn = !m_selectOn;
     if (m_selectOn) {
-        m_view->SetMode(ViewModes::Select);
+        m_view->SetMode(ViewMode::Select);
         setCursor(Qt::CrossCursor);
         return;
     }
     if (m_host->MarkToolbarCurBtnID() == CommandIds::MarkSelect) {
-        m_view->SetMode(ViewModes::Move);
+        m_view->SetMode(ViewMode::Move);
         setCursor(Qt::OpenHandCursor);
     } else {
-        m_view->SetMode(ViewModes::Draw);
+        m_view->SetMode(ViewMode::Draw);
         setCursor(Qt::CrossCursor);
     }
     m_view->ClearSelection();
@@ -379,7 +379,7 @@ void QVideoWidget::MarkCommand(int id)
     }
 }
 
-void QVideoWidget::SetViewMode(int mode) { m_view->SetMode(mode); }
+void QVideoWidget::SetViewMode(ViewMode mode) { m_view->SetMode(mode); }
 void QVideoWidget::SetToolType(int toolType) { m_host->SetCurToolType(toolType); }
 int QVideoWidget::CurrentToolMarkType() const { return m_host->GetToolMarkType(m_host->GetCurToolType()); }
 
@@ -404,7 +404,7 @@ void QVideoWidget::TakeLiveSnapshot(const QString &name)
 {
     if (!m_device)
         return;
-    m_device->RequestCapture(name, m_view->GetMode() == ViewModes::Select, m_view->GetSelectRect(), m_host->AutoCrop(),
+    m_device->RequestCapture(name, m_view->GetMode() == ViewMode::Select, m_view->GetSelectRect(), m_host->AutoCrop(),
                              int(m_host->ViewAngle()));
 }
 
@@ -435,7 +435,7 @@ QVideoWidget::RecognitionPicture QVideoWidget::TakeRecognitionPicture()
         // An earlier capture's file must not pass for this one's.
         QFile::remove(out.path);
         if (m_device)
-            m_device->CaptureToFile(out.path, m_view->GetMode() == ViewModes::Select, m_view->GetSelectRect(),
+            m_device->CaptureToFile(out.path, m_view->GetMode() == ViewMode::Select, m_view->GetSelectRect(),
                                     m_host && m_host->AutoCrop(), m_host ? int(m_host->ViewAngle()) : 0, 0);
     }
     if (!QFileInfo::exists(out.path)) {
@@ -463,7 +463,7 @@ void QVideoWidget::Recognize()
         return;
     }
     // A captured picture is already cut to the selection; the frozen frame is whole.
-    const bool crop = picture.frozen && m_view->GetMode() == ViewModes::Select;
+    const bool crop = picture.frozen && m_view->GetMode() == ViewMode::Select;
     if (m_device)
         m_device->RecognizeFile(name, picture.path, crop, crop ? m_view->GetSelectRect() : QRect(0, 0, 0, 0));
     m_view->ClearSelection();

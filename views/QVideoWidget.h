@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnnotationToolTarget.h"
+#include "ColorMode.h"
 #include "ICommandSink.h"
 #include "QMoreSnapWidget.h"
 #include "QPicMoldWidget.h"
@@ -92,8 +93,7 @@ public:
 
     // ---- shared command handlers (the programs' tables name them) ----
     void ShowColorPopup();
-    // 0 true colour, 1 inverse, 2 grey, 3 black and white.
-    void SetColourMode(int mode);
+    void SetColourMode(::ColorMode mode);
     void FitView();
     void ShowActualSize();
     void ToggleSelect();
@@ -151,7 +151,7 @@ private:
     // The annotation tool buttons, through AnnotationTool's rows.
     AnnotationTool::Surface ToolSurface() const override { return AnnotationTool::VideoPage; }
     void FinishText() override;
-    void SetViewMode(int mode) override;
+    void SetViewMode(ViewMode mode) override;
     void SetToolType(int toolType) override;
     int CurrentToolMarkType() const override;
     void SetMarkType(int type) override;

@@ -16,8 +16,8 @@
 #include "QVideoShowWidget.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
-#include "ViewModes.h"
-#include "ViewTypes.h"
+#include "ViewMode.h"
+#include "ViewType.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -25,6 +25,7 @@
 #include <QPixmap>
 
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 
 namespace {
@@ -373,23 +374,23 @@ void QVisualizer::HandleWheelZoom(int a, QPoint pt)
 
 void QVisualizer::SetCursors(int id)
 {
-    int mode = -1;
+    std::optional<ViewMode> mode;
     Qt::CursorShape shape = Qt::ArrowCursor;
     using namespace CommandIds;
     if (id == MarkSelect) {
-        mode = ViewModes::Move;
+        mode = ViewMode::Move;
         shape = Qt::OpenHandCursor;
     } else if ((id >= MarkPen1 && id <= MarkLaserLine) || id == MarkShape || (id >= ShapeEllipse && id <= ShapeHighlight)) {
-        mode = ViewModes::Draw;
+        mode = ViewMode::Draw;
         shape = Qt::CrossCursor;
     } else if (id == MarkText) {
-        mode = ViewModes::Draw;
+        mode = ViewMode::Draw;
         shape = Qt::IBeamCursor;
     }
-    if (mode < 0)
+    if (!mode)
         return;
     for (QConstrastSigWidget *pane : m_panes)
-        if (pane->GetVideoShow()->GetMode() == mode)
+        if (pane->GetVideoShow()->GetMode() == *mode)
             pane->setCursor(shape);
 }
 
@@ -403,7 +404,7 @@ void QVisualizer::GiveTool(QConstrastSigWidget *pane)
 
 void QVisualizer::HandleBtnInd(int id)
 {
-    const bool current = !m_host || m_host->CurViewType() == ViewTypes::Comparison;
+    const bool current = !m_host || m_host->CurViewType() == ViewType::Comparison;
     if (Traits().splitDialog && (id == CommandIds::SplitDefinedClose || id == CommandIds::SplitDefinedConfirm)) {
         if (id == CommandIds::SplitDefinedConfirm) {
             const QString text = m_splitDialog ? m_splitDialog->CountText() : QString();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ColorMode.h"
+#include "ViewType.h"
+
 #include <QRect>
 #include <QString>
 
@@ -11,7 +14,7 @@ class VideoHost
 public:
     virtual ~VideoHost() = default;
 
-    virtual int CurViewType() const = 0;
+    virtual ViewType CurViewType() const = 0;
     virtual bool IsPaused() const = 0;
     virtual void SetPaused(bool on) = 0;
     virtual bool AutoCrop() const = 0;
@@ -20,8 +23,8 @@ public:
     // Stored, then brought into the main window's range.
     virtual void SetViewAngle(float degrees) = 0;
     virtual bool ScanTip() const = 0;
-    // The colour mode as the main window keeps it: 0 true colour, 1 grey, 2 black and white, 3 inverse.
-    virtual void SetColorModeCode(int code) = 0;
+    // The colour mode the main window keeps.
+    virtual void SetColorMode(::ColorMode mode) = 0;
     virtual QRect MainGeometry() const = 0;
     // A fresh file name in the work folder; the settings' last image name follows it.
     virtual QString NewSaveFileName() = 0;

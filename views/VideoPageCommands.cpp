@@ -11,9 +11,9 @@ using Page = QVideoWidget;
 VideoCommandTable VideoPageCommands::Shared()
 {
     VideoCommandTable t;
-    t.Add(ColorMode, [](Page &p) { p.ShowColorPopup(); });
-    for (int id : {TrueColor, ReverseColor, GrayScale, BlackAndWhite})
-        t.Add(id, [id](Page &p) { p.SetColourMode(id - TrueColor); });
+    t.Add(CommandIds::ColorMode, [](Page &p) { p.ShowColorPopup(); });
+    for (::ColorMode mode : kColorModes)
+        t.Add(ColorModeButton(mode), [mode](Page &p) { p.SetColourMode(mode); });
     t.Add(FitWindow, [](Page &p) { p.FitView(); });
     t.Add(ActualSize, [](Page &p) { p.ShowActualSize(); });
     // The view keeps the main window's angle in whole degrees.

@@ -5,6 +5,7 @@
 // program's name and password panel). The strategy reaches the window only through its port.
 // What a program does not have does nothing. GUI thread only.
 #include "NavigationMenuSpec.h"
+#include "ViewType.h"
 
 #include <QRect>
 #include <QString>
@@ -36,12 +37,12 @@ public:
     // First in the window's destructor, while every page still exists.
     virtual void Detach() = 0;
 
-    // Page switches by view type (ViewTypes). False: switching there now changes nothing.
-    virtual bool SwitchesTo(int viewType) const = 0;
+    // Page switches by view type (ViewType). False: switching there now changes nothing.
+    virtual bool SwitchesTo(ViewType viewType) const = 0;
     // Before the window's own bookkeeping of a page switch.
-    virtual void EnteringPage(int viewType) = 0;
+    virtual void EnteringPage(ViewType viewType) = 0;
     // The page switcher has shown the page.
-    virtual void PageShown(int viewType) = 0;
+    virtual void PageShown(ViewType viewType) = 0;
 
     // The window's bars were placed anew beside `geometry`.
     virtual void PlaceBars(const QRect &) {}

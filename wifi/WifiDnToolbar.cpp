@@ -1,5 +1,6 @@
 #include "WifiDnToolbar.h"
 
+#include "CommandIds.h"
 #include "QResolutionWidget.h"
 #include "QVirBtton.h"
 #include "QVirSlider.h"
@@ -9,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -137,8 +139,8 @@ void WifiDnToolbar::OnBtState(int uID)
 
 void WifiDnToolbar::OnBtClick(int uID)
 {
-    if (uID >= 21 && uID <= 24)
-        m_colourMode = uID - 21;
+    if (const std::optional<ColorMode> mode = CommandIds::ColorModeOfButton(uID))
+        m_colourMode = *mode;
     if (IsStepButton(uID) && !m_stepperOn)
         return;
     // The page steps the stepper (SetCurIndex) when it serves the command.
@@ -169,7 +171,7 @@ void WifiDnToolbar::DrawBttons(QPainter *painter)
     const double s = GetScaleFactor();
     const QRect area = GetRect();
     static constexpr int kMarkerX[] = {994, 949, 904, 859};
-    const int k = m_colourMode >= 0 && m_colourMode < 4 ? kMarkerX[m_colourMode] : 994;
+    const int k = kMarkerX[ColorModeIndex(m_colourMode)];
     if (QPixmap *marker = GetDownBkPic(0))
         painter->drawPixmap(QRect(int(area.width() - k * s), area.top() + ButtonTop(), int(40 * s), int(40 * s)), *marker);
     DrawSeparators(painter);

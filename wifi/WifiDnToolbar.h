@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColorMode.h"
 #include "QWindDnToolbar.h"
 #include "ResolutionStepper.h"
 
@@ -79,7 +80,7 @@ private:
     // A size asked for that the camera has not reached yet; the stepper keeps it meanwhile.
     int m_pending = -1;
     bool m_stepperOn = true;
-    int m_colourMode = 0;
+    ::ColorMode m_colourMode = ::ColorMode::Color;
     bool m_resDragging = false;
     std::unique_ptr<QVirSlider> m_resSlider;
     QRect m_resTrack;

@@ -15,9 +15,6 @@ using Page = QVideoWidget;
 
 namespace {
 
-// The device interface's colour-mode code of each pop-up button (21 to 24).
-constexpr int kColourCodes[] = {0, 3, 1, 2};
-
 // 113/114: from where the stepper stands, which follows the camera once its place is known.
 void StepResolution(Page &page, int delta)
 {
@@ -52,10 +49,10 @@ WifiDnToolbar::Camera DeviceCamera()
 VideoCommandTable WifiVideoPage::Commands()
 {
     VideoCommandTable t = VideoPageCommands::Shared();
-    for (int id : {TrueColor, ReverseColor, GrayScale, BlackAndWhite})
-        t.Add(id, [id](Page &p) {
-            p.SetColourMode(id - TrueColor);
-            p.GetHost()->SetColorModeCode(kColourCodes[id - TrueColor]);
+    for (::ColorMode mode : kColorModes)
+        t.Add(ColorModeButton(mode), [mode](Page &p) {
+            p.SetColourMode(mode);
+            p.GetHost()->SetColorMode(mode);
         });
     t.Add(Ocr, [](Page &p) { p.Recognize(); });
     t.Add(PausePreview, [](Page &p) { p.FreezeOrResume(Page::FreezeForm::ViewAlwaysStops); });

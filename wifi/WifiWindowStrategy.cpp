@@ -9,7 +9,7 @@
 #include "QInitFileSetting.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 #include "WifiFullSrnMark.h"
 #include "WifiPasswordStore.h"
 #include "WindowPort.h"
@@ -74,17 +74,17 @@ void WifiWindowStrategy::Detach()
     m_port = nullptr;
 }
 
-bool WifiWindowStrategy::SwitchesTo(int viewType) const
+bool WifiWindowStrategy::SwitchesTo(ViewType viewType) const
 {
     // The snapshot page already showing: nothing to do.
     const QSnapWidget *snap = m_port ? m_port->SnapPage() : nullptr;
-    return !(viewType == ViewTypes::Snap && snap && snap->IsActive());
+    return !(viewType == ViewType::Snap && snap && snap->IsActive());
 }
 
-void WifiWindowStrategy::EnteringPage(int viewType)
+void WifiWindowStrategy::EnteringPage(ViewType viewType)
 {
     // The full-screen program comes back maximised on the pages that show it.
-    if (m_port && m_port->VideoPage() && viewType != ViewTypes::Snap && viewType != ViewTypes::Desktop)
+    if (m_port && m_port->VideoPage() && viewType != ViewType::Snap && viewType != ViewType::Desktop)
         m_port->Window().showMaximized();
 }
 

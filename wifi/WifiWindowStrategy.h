@@ -33,9 +33,9 @@ public:
     void PagesMade() override;
     void Attach() override;
     void Detach() override;
-    bool SwitchesTo(int viewType) const override;
-    void EnteringPage(int viewType) override;
-    void PageShown(int) override {}
+    bool SwitchesTo(ViewType viewType) const override;
+    void EnteringPage(ViewType viewType) override;
+    void PageShown(ViewType) override {}
     void SetWifi() override;
     void ChangeWifiNameOrPass(int nId) override;
     void ChangeWifiNameOrPasReult(int type, const QString &sent) override;

@@ -32,7 +32,7 @@ struct BenchHost : IMarkHost
     int GetToolMarkType(int) const override { return lineMark; }
     QPen GetToolPen(int) const override { return QPen(QColor(200, 30, 30, 200), 4); }
     int LiveZoomPercent() const override { return 100; }
-    int CurViewType() const override { return 0; }
+    ViewType CurViewType() const override { return ViewType::Video; }
     QPoint MainWindowOrigin() const override { return {}; }
     bool HidePalettePopups() override { return false; }
     void KeepToolbarsOnTop(QPoint) override {}

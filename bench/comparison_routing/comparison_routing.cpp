@@ -15,7 +15,7 @@
 #include "QVisualizer.h"
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 
 #include <QDir>
 #include <QApplication>
@@ -157,7 +157,7 @@ int main(int argc, char **argv)
         const BuildTraits::TestGuard guard(BuildTraits::wifi());
         wifi = std::make_unique<Quorvel>(&wifiSlot);
         wifi->show();
-        wifi->ShowPage(ViewTypes::Comparison);
+        wifi->ShowPage(ViewType::Comparison);
         QVisualizer *four = wifi->Pages()->presentPage;
         four->SetPaneCount(4);
         four->ChangePaneCount();

@@ -287,7 +287,7 @@ TEST_F(CaptureExtras, SnapshotPageDragsAFreshCaptureInTheChosenFormatCroppedToTh
     w.Values().imageFormat = 2; // PNG
     QVideoShowWidget *view = w.Pages()->videoPage->GetVideoShow();
     ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
-    view->SetMode(2);
+    view->SetMode(ViewMode::Select);
     const QRect widgetSel(QPoint(100, 100), QPoint(300, 250));
     view->SetSelectRect(widgetSel.topLeft(), widgetSel.bottomRight());
     const QRect selection = view->GetCaptureRegion().selection;
@@ -301,7 +301,7 @@ TEST_F(CaptureExtras, SnapshotPageDragsAFreshCaptureInTheChosenFormatCroppedToTh
     EXPECT_EQ(reader.size(), selection.size());
     QFile::remove(data->path);
 
-    view->SetMode(0);
+    view->SetMode(ViewMode::Move);
     auto whole = w.Pages()->snapPage->PrepareDrag();
     ASSERT_TRUE(whole.has_value());
     EXPECT_GT(QImageReader(whole->path).size().width(), selection.width());

@@ -124,7 +124,7 @@ TEST_F(ShownCameras, APressOnAPanesPictureClosesThePopupsAndAPanHoldsTheFrames)
     ASSERT_TRUE(colours && sizes);
     colours->show();
     sizes->show();
-    ASSERT_EQ(view(1)->GetMode(), 0);
+    ASSERT_EQ(view(1)->GetMode(), ViewMode::Move);
     const QPoint at = view(1)->ViewMatrix().map(view(1)->ImageRect().center());
     const QPoint before = view(1)->ImageRect().topLeft();
     QTest::mousePress(view(1), Qt::LeftButton, {}, at);

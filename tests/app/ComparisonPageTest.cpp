@@ -448,8 +448,8 @@ TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLockedAndToolsEve
         }
     }
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(view(i)->GetMode(), 1) << i;
-    EXPECT_EQ(view(2)->GetMode(), 1);
+        EXPECT_EQ(view(i)->GetMode(), ViewMode::Draw) << i;
+    EXPECT_EQ(view(2)->GetMode(), ViewMode::Draw);
     // A relayout closes every pane's open text entry.
     for (FakeMarkLayer &l : layers)
         l.calls.clear();
@@ -464,7 +464,7 @@ TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLockedAndToolsEve
     page()->HandleBtnInd(501);
     page()->HandleBtnInd(504);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(view(i)->GetMode(), 1) << "new pane " << i;
+        EXPECT_EQ(view(i)->GetMode(), ViewMode::Draw) << "new pane " << i;
 }
 
 // The panes' own annotation layers, drawn on through their input layers.

@@ -12,7 +12,7 @@
 #include "QVisualizer.h"
 #include "QuorvelHost.h"
 #include "TestTime.h"
-#include "ViewModes.h"
+#include "ViewMode.h"
 
 #include <QSignalSpy>
 
@@ -38,21 +38,22 @@ protected:
 
 TEST_F(FrameRouter, MainCameraFramesGoToTheViewOfTheCurrentPage)
 {
+    using enum ViewType;
     struct Case {
-        int viewType;
+        ViewType viewType;
         bool snapActive;
         int live, snap;
     };
     const Case cases[] = {
-        {0, false, 1, 0}, {1, true, 0, 1}, {1, false, 0, 0}, {2, false, 0, 0}, {6, false, 0, 0}, {5, false, 0, 0},
+        {Video, false, 1, 0}, {Snap, true, 0, 1}, {Snap, false, 0, 0}, {Directory, false, 0, 0}, {Desktop, false, 0, 0},
     };
     for (const Case &c : cases) {
         Make();
         window->State().m_CurViewType = c.viewType;
         window->Pages()->snapPage->SetActive(c.snapActive);
         PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
-        EXPECT_EQ(live()->FrameCount(), c.live) << "view type " << c.viewType;
-        EXPECT_EQ(window->Pages()->snapPage->FrameCount(), c.snap) << "view type " << c.viewType;
+        EXPECT_EQ(live()->FrameCount(), c.live) << "view type " << int(c.viewType);
+        EXPECT_EQ(window->Pages()->snapPage->FrameCount(), c.snap) << "view type " << int(c.viewType);
         window.reset();
     }
 }
@@ -76,7 +77,7 @@ TEST_F(FrameRouter, NothingIsRoutedBeforePagesReadyOrAfterExiting)
 TEST_F(FrameRouter, ComparisonPageFeedsTheFirstActiveMatchingPaneAndReportsTheOldCameraOnce)
 {
     Make();
-    window->State().m_CurViewType = 3;
+    window->State().m_CurViewType = ViewType::Comparison;
     live()->SetDeviceName(QStringLiteral("OLD1"));
     live()->SetDeviceName(QStringLiteral("MAIN"));  // previous name OLD1
     bindPane(0, QStringLiteral("MAIN"), false);     // inactive: skipped
@@ -123,7 +124,7 @@ TEST_F(FrameRouter, DeviceFramesGoToTheFirstPaneByNameElseTheAssistantWindowElse
 TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
 {
     Make();
-    window->State().m_CurViewType = 3;
+    window->State().m_CurViewType = ViewType::Comparison;
     live()->SetDeviceName(QStringLiteral("MAIN"));
     for (int i = 0; i < 4; ++i)
         bindPane(i, i % 2 ? QStringLiteral("MAIN") : QStringLiteral("0585"), true);
@@ -192,7 +193,7 @@ TEST_F(FrameRouter, CapturesOnACameraThreadReadTheSelectionWhileItMoves)
     const QPoint origin = live()->GetImageRect().topLeft();
     const auto bound = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(30));
     for (int round = 0; round < 200 || (reads.load() < 200 && std::chrono::steady_clock::now() < bound); ++round) {
-        live()->SetMode(round % 3 ? ViewModes::Select : 0);
+        live()->SetMode(round % 3 ? ViewMode::Select : ViewMode::Move);
         live()->SetSelectRect(origin + QPoint(10 + round % 50, 10), origin + QPoint(300, 200));
         live()->MoveImage(QPoint(round % 2 ? 3 : -3, 0));
     }
@@ -200,7 +201,7 @@ TEST_F(FrameRouter, CapturesOnACameraThreadReadTheSelectionWhileItMoves)
     camera.join();
     EXPECT_GE(reads.load(), 200);
     // The next capture takes the selection as it stands.
-    live()->SetMode(ViewModes::Select);
+    live()->SetMode(ViewMode::Select);
     live()->SetSelectRect(origin + QPoint(20, 20), origin + QPoint(220, 120));
     OvHost::CaptureValues last;
     PushFromThread([&] { last = host.LiveCaptureValues(); });
@@ -212,7 +213,7 @@ TEST_F(FrameRouter, CapturesOnACameraThreadReadTheSelectionWhileItMoves)
 TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
 {
     Make();
-    window->State().m_CurViewType = 3;
+    window->State().m_CurViewType = ViewType::Comparison;
     live()->SetDeviceName(QStringLiteral("MAIN"));
     for (int i = 0; i < 4; ++i)
         bindPane(i, QStringLiteral("MAIN"), true);

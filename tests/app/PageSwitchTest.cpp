@@ -38,18 +38,18 @@ TEST_F(PageSwitch, EachSlotShowsItsPageSetsTheViewTypeAndTheDeviceEntry)
     struct Case {
         const char *name;
         void (Quorvel::*slot)();
-        int viewType;
+        ViewType viewType;
         Visible visible;
         bool snapActive;
         // The device entry enabled (1), disabled (0) or left alone (-1), without and with a recording.
         int changeDev, changeDevRecording;
     };
     const Case cases[] = {
-        {"video", &Quorvel::switchToVideo, 0, {true, true, false, false, false, true}, false, 1, -1},
-        {"present", &Quorvel::switchToPresent, 3, {true, false, true, false, false, true}, false, 0, 0},
-        {"snap", &Quorvel::switchToSnap, 1, {false, false, false, false, true, true}, true, 1, -1},
-        {"directory", &Quorvel::switchToDirectory, 2, {true, false, false, true, false, true}, false, 1, -1},
-        {"desktop", &Quorvel::switchToDesktop, 6, {false, false, false, false, false, true}, false, 1, -1},
+        {"video", &Quorvel::switchToVideo, ViewType::Video, {true, true, false, false, false, true}, false, 1, -1},
+        {"present", &Quorvel::switchToPresent, ViewType::Comparison, {true, false, true, false, false, true}, false, 0, 0},
+        {"snap", &Quorvel::switchToSnap, ViewType::Snap, {false, false, false, false, true, true}, true, 1, -1},
+        {"directory", &Quorvel::switchToDirectory, ViewType::Directory, {true, false, false, true, false, true}, false, 1, -1},
+        {"desktop", &Quorvel::switchToDesktop, ViewType::Desktop, {false, false, false, false, false, true}, false, 1, -1},
     };
     for (bool recording : {false, true}) {
         for (const Case &c : cases) {
@@ -160,8 +160,8 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
     for (const Case &c : cases) {
         bar->SetCurBtnID(c.button);
         (w.*c.slot)();
-        EXPECT_EQ(draw->isVisible(), c.draw) << "button " << c.button << " view " << w.State().m_CurViewType;
-        EXPECT_EQ(input->isVisible(), c.input) << "button " << c.button << " view " << w.State().m_CurViewType;
+        EXPECT_EQ(draw->isVisible(), c.draw) << "button " << c.button << " view " << int(w.State().m_CurViewType.load());
+        EXPECT_EQ(input->isVisible(), c.input) << "button " << c.button << " view " << int(w.State().m_CurViewType.load());
     }
     // ResetMarkTool goes back to the select tool, drawn down, and hides the input layer.
     bar->OnBtClick(124);
@@ -278,7 +278,8 @@ TEST_F(PageSwitch, WheelSectorsSwitchThePageAndSendTheSelectTool)
     Quorvel &w = Make();
     w.show();
     QSignalSpy marks(w.MarkToolBar(), &QWinMarkToolBar::PostMarkVBtCmd);
-    const std::pair<int, int> sectors[] = {{401, 3}, {400, 0}, {402, 1}, {404, 6}, {405, 2}};
+    using enum ViewType;
+    const std::pair<int, ViewType> sectors[] = {{401, Comparison}, {400, Video}, {402, Snap}, {404, Desktop}, {405, Directory}};
     for (auto [sector, view] : sectors) {
         marks.clear();
         w.Wheel()->OnBtClick(sector);
@@ -322,8 +323,8 @@ TEST_F(PageSwitch, PaletteCollapseSlidesTheWheelAndPenChoicesReachThePenStore)
     // selection sends 50 before the select tool.
     QVideoShowWidget *live = w.Pages()->videoPage->GetVideoShow();
     bar->OnBtClick(127);
-    EXPECT_EQ(live->GetMode(), 1);
-    live->SetMode(2);
+    EXPECT_EQ(live->GetMode(), ViewMode::Draw);
+    live->SetMode(ViewMode::Select);
     QSignalSpy marks(bar, &QWinMarkToolBar::PostMarkVBtCmd);
     w.Wheel()->OnBtClick(400);
     ASSERT_EQ(marks.size(), 2);
@@ -376,7 +377,7 @@ TEST_F(PageSwitch, ZoomViewerShowsTheBackdropFirstThenTogglesWithThePicture)
     EXPECT_TRUE(w.ZoomBackdrop()->isVisible());
     EXPECT_FALSE(w.ZoomPicture()->isVisible());
     EXPECT_EQ(w.ZoomBackdrop()->geometry(), QRect(0, 0, 1024, 768));
-    EXPECT_EQ(w.State().m_CurViewType.load(), 6);
+    EXPECT_EQ(w.State().m_CurViewType.load(), ViewType::Desktop);
     EXPECT_FALSE(w.Pages()->videoPage->isVisible());
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_TRUE(static_cast<qimagePrintWidget *>(w.ZoomPicture())->naturalSize().isEmpty());
@@ -394,7 +395,7 @@ TEST_F(PageSwitch, ZoomViewerShowsTheBackdropFirstThenTogglesWithThePicture)
     w.switchToVideo();
     EXPECT_FALSE(w.ZoomBackdrop()->isVisible());
     EXPECT_FALSE(w.ZoomPicture()->isVisible());
-    EXPECT_EQ(w.State().m_CurViewType.load(), 0);
+    EXPECT_EQ(w.State().m_CurViewType.load(), ViewType::Video);
     qputenv("XDG_DATA_HOME", oldData);
 }
 

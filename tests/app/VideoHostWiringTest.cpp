@@ -134,7 +134,7 @@ TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTh
         w.MarkToolBar()->SetCurToolID(122);
         w.switchToDesktop();
         links[i](w.picturePath, QString()); // the folder link
-        EXPECT_EQ(w.State().m_CurViewType.load(), 2);
+        EXPECT_EQ(w.State().m_CurViewType.load(), ViewType::Directory);
         EXPECT_EQ(w.MarkToolBar()->GetCurToolID(), 121);
         EXPECT_TRUE(w.ScreenMark()->InputLayer().isHidden());
         const QFullSrcnImageView *made = w.Pages()->directoryPage->madeViewer();

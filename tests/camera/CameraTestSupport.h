@@ -58,19 +58,19 @@ inline bool logHas(const std::string &call)
     return callLog().find(call) != std::string::npos;
 }
 
-// The library steps a colour mode (0 colour, 1 inverse, 2 grey, 3 black and white) and a
-// threshold (-1: off) make of frame, as a new image the caller releases.
-inline CamImage modeSteps(CamImage frame, int mode, int threshold)
+// The library steps a colour mode and a threshold (-1: off) make of frame, as a new image the
+// caller releases.
+inline CamImage modeSteps(CamImage frame, ColorMode mode, int threshold)
 {
     CamImage out = 0;
     if (threshold >= 0) {
         ovCvtImageColor(frame, 6, &out);
         ovThresholdImage(out, threshold, nullptr);
-    } else if (mode == 1) {
+    } else if (mode == ColorMode::Inverse) {
         ovReverseImage(frame, &out);
-    } else if (mode == 2 || mode == 3) {
+    } else if (mode == ColorMode::Gray || mode == ColorMode::Binary) {
         ovCvtImageColor(frame, 6, &out);
-        if (mode == 3)
+        if (mode == ColorMode::Binary)
             ovAdaptiveThresholdImage(out, 0, nullptr);
     } else {
         out = ovCloneImage(frame);
@@ -79,13 +79,13 @@ inline CamImage modeSteps(CamImage frame, int mode, int threshold)
 }
 
 // Colour mode and threshold (-1: off) of the device interface.
-inline void setColourMode(OvInterface &ov, int mode, int threshold)
+inline void setColourMode(OvInterface &ov, ColorMode mode, int threshold)
 {
     switch (mode) {
-    case 0: ov.SetColorModeColor(); break;
-    case 1: ov.SetColorModeInverse(); break;
-    case 2: ov.SetColorModeGray(); break;
-    default: ov.SetColorModeBinary(); break;
+    case ColorMode::Color: ov.SetColorModeColor(); break;
+    case ColorMode::Inverse: ov.SetColorModeInverse(); break;
+    case ColorMode::Gray: ov.SetColorModeGray(); break;
+    case ColorMode::Binary: ov.SetColorModeBinary(); break;
     }
     ov.SetThresholdOn(threshold >= 0);
     if (threshold >= 0)

@@ -52,7 +52,7 @@ public:
     }
     bool noBackground() const override { return noBg.load(); }
     bool paused() const override { return isPaused.load(); }
-    int m_CurViewType() const override { return viewType.load(); }
+    ViewType m_CurViewType() const override { return viewType.load(); }
     int ocrLanguageMask() const override { return ocrMask.load(); }
     QReadWriteLock &captureLock() override { return lock; }
     void HandleAddDev(const QString &modelId) override
@@ -155,7 +155,7 @@ public:
 
     std::atomic<bool> noBg{false};
     std::atomic<bool> isPaused{false};
-    std::atomic<int> viewType{0};
+    std::atomic<ViewType> viewType{ViewType::Video};
     std::atomic<int> ocrMask{1};
     QReadWriteLock lock;
     // GUI-thread records.

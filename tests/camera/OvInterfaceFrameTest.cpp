@@ -35,17 +35,18 @@ TEST_F(OvInterfaceFrames, ColourModesAndThreshold)
 {
     // BGR 10, 100, 200: grey by BT.601 weights is 120.
     const CamImage frame = solidFrame(16, 8, 10, 100, 200);
+    using enum ColorMode;
     const struct {
-        int mode;
+        ColorMode mode;
         int threshold; // -1: off
         QRgb expected;
     } cases[] = {
-        {0, -1, qRgb(200, 100, 10)}, {1, -1, qRgb(55, 155, 245)}, {2, -1, qRgb(120, 120, 120)},
-        {3, -1, qRgb(255, 255, 255)}, // an even page is all background
-        {1, 100, qRgb(255, 255, 255)}, {1, 128, qRgb(0, 0, 0)}, {3, 119, qRgb(255, 255, 255)},
+        {Color, -1, qRgb(200, 100, 10)}, {Inverse, -1, qRgb(55, 155, 245)}, {Gray, -1, qRgb(120, 120, 120)},
+        {Binary, -1, qRgb(255, 255, 255)}, // an even page is all background
+        {Inverse, 100, qRgb(255, 255, 255)}, {Inverse, 128, qRgb(0, 0, 0)}, {Binary, 119, qRgb(255, 255, 255)},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " threshold " << c.threshold);
+        SCOPED_TRACE(testing::Message() << "mode " << ColorModeIndex(c.mode) << " threshold " << c.threshold);
         setColourMode(*ov, c.mode, c.threshold);
         feed(frame);
         const QImage shown = host->frame();
@@ -68,12 +69,13 @@ TEST_F(OvInterfaceFrames, ShownPicturesEqualTheModesStepsThroughTheCopyingConver
         for (int x = 0; x < pattern.width(); ++x)
             pattern.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 11) % 256, (x * y) % 256));
     const CamImageHolder frame(QImageToCamImage(pattern));
+    using enum ColorMode;
     const struct {
-        int mode;
+        ColorMode mode;
         int threshold; // -1: off
-    } cases[] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {0, 90}};
+    } cases[] = {{Color, -1}, {Inverse, -1}, {Gray, -1}, {Binary, -1}, {Color, 90}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " threshold " << c.threshold);
+        SCOPED_TRACE(testing::Message() << "mode " << ColorModeIndex(c.mode) << " threshold " << c.threshold);
         setColourMode(*ov, c.mode, c.threshold);
         feed(frame.get());
         const CamImageHolder stepped(modeSteps(frame.get(), c.mode, c.threshold));

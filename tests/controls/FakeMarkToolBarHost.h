@@ -14,7 +14,7 @@ class FakeMarkToolBarHost : public IMarkToolBarHost
 public:
     QStringList calls;
     int toolType = 0;
-    int liveViewMode = 0;
+    ViewMode liveViewMode = ViewMode::Move;
     QRect mainGeometry{0, 0, 1024, 768};
     std::array<QColor, 8> palette{Qt::red, Qt::green, Qt::blue, Qt::black, Qt::white, Qt::yellow, Qt::cyan, Qt::gray};
     std::array<QToolPen, 7> pens;
@@ -80,7 +80,7 @@ public:
         return t >= 1 && t <= 7 ? ids[t] : 121;
     }
     void UpdateScreenMarkLayers() override { calls << "layers"; }
-    void SetLiveViewMode(int mode) override { liveViewMode = mode; }
+    void SetLiveViewMode(ViewMode mode) override { liveViewMode = mode; }
     QRect GetMainGeometry() const override { return mainGeometry; }
     void HideNavigationeWdget(bool hide) override { wheelSlides << hide; }
 };

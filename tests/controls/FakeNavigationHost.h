@@ -15,7 +15,7 @@ public:
     int viewType = 0; // what the page slots set, as the main window's m_CurViewType
     bool exposure[2] = {true, true};
     int languageIndex = -1;
-    int liveViewMode = 0;
+    ViewMode liveViewMode = ViewMode::Move;
     bool deviceRemoved = false;
     int assistCount = 0;
     bool focusSupported = true;
@@ -43,7 +43,7 @@ public:
     bool GetExposureFlag(int i) const override { return exposure[i]; }
     void SetExposureFlag(int i, bool on) override { exposure[i] = on; }
     void SetLanguageIndex(int i) override { languageIndex = i; calls << QString("lang %1").arg(i); }
-    int GetLiveViewMode() const override { return liveViewMode; }
+    ViewMode GetLiveViewMode() const override { return liveViewMode; }
     void PostVideoCommand(int id) override { calls << QString("video %1").arg(id); }
     void ResetBottomBarState() override { calls << "bottom state 0"; }
     void SetCameraBtnsEnable(bool on) override { calls << QString("camera btns %1").arg(on); }

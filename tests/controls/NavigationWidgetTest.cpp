@@ -152,14 +152,14 @@ TEST_F(NavigationMenuTest, ResetToolsAfterSwitch)
     Make();
     QWinMarkToolBar *bar = wheel->GetMarkToolBar();
     QObject::connect(bar, &QWinMarkToolBar::PostMarkVBtCmd, [this](int id) { host.calls << QString("mark %1").arg(id); });
-    for (int mode : {0, 1, 2}) {
+    for (ViewMode mode : {ViewMode::Move, ViewMode::Draw, ViewMode::Select}) {
         bar->OnBtClick(123);
         host.calls.clear();
         host.liveViewMode = mode;
         wheel->ResetToolsAfterSwitch();
-        const QStringList expected = mode == 2 ? QStringList{"mark 50", "bottom state 0", "mark 121"}
+        const QStringList expected = mode == ViewMode::Select ? QStringList{"mark 50", "bottom state 0", "mark 121"}
                                                : QStringList{"mark 121"};
-        EXPECT_EQ(host.calls, expected) << mode;
+        EXPECT_EQ(host.calls, expected) << int(mode);
         EXPECT_EQ(bar->GetCurToolID(), 121) << "the select tool is current again";
     }
 }

@@ -93,15 +93,16 @@ TEST_P(PaletteTest, ClickTable)
         QString popup;   // the one pop-up open afterwards, or none
         int emitted;
         int toolType;    // the pen store's tool type afterwards (0 untouched)
-        int liveMode;    // the live view's mode afterwards (0 untouched)
+        ViewMode liveMode; // the live view's mode afterwards (Move: untouched)
     };
+    using enum ViewMode;
     const Case cases[] = {
-        {121, 121, "", 121, 0, 0},        {122, 122, "", 122, 1, 0},        {123, 123, "", 123, 2, 0},
-        {124, 124, "", 124, 3, 0},        {125, 125, "", 125, 0, 0},        {126, 126, "", 126, 0, 0},
-        {127, 127, "shape", 202, 5, 1},   {128, 128, "", 128, 0, 0},        {129, 121, "colour", 129, 0, 0},
-        {130, 121, "opacity", 130, 0, 0}, {131, 121, "style", 131, 0, 0},   {132, 121, "width", 132, 0, 0},
-        {133, 121, "curtain", 133, 0, 0}, {134, 121, "", 134, 0, 0},        {135, 121, "", 135, 0, 0},
-        {136, 121, "", 136, 0, 0},
+        {121, 121, "", 121, 0, Move},        {122, 122, "", 122, 1, Move},        {123, 123, "", 123, 2, Move},
+        {124, 124, "", 124, 3, Move},        {125, 125, "", 125, 0, Move},        {126, 126, "", 126, 0, Move},
+        {127, 127, "shape", 202, 5, Draw},   {128, 128, "", 128, 0, Move},        {129, 121, "colour", 129, 0, Move},
+        {130, 121, "opacity", 130, 0, Move}, {131, 121, "style", 131, 0, Move},   {132, 121, "width", 132, 0, Move},
+        {133, 121, "curtain", 133, 0, Move}, {134, 121, "", 134, 0, Move},        {135, 121, "", 135, 0, Move},
+        {136, 121, "", 136, 0, Move},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.u);
@@ -203,10 +204,11 @@ TEST_P(PaletteTest, WheelCommandsAreRecordedAndEmittedOnly)
 
 TEST_P(PaletteTest, PenSettersReachThePenStore)
 {
-    struct Case { int toolType; int percent; QString call; int tool; int liveMode; };
+    struct Case { int toolType; int percent; QString call; int tool; ViewMode liveMode; };
+    using enum ViewMode;
     const Case cases[] = {
-        {2, 50, "alpha 2 127", 123, 1}, {2, 100, "alpha 2 255", 123, 1}, {2, 0, "alpha 2 0", 123, 1},
-        {6, 33, "alpha 6 84", 126, 1},  {0, 50, "alpha 0 127", 121, 0},
+        {2, 50, "alpha 2 127", 123, Draw}, {2, 100, "alpha 2 255", 123, Draw}, {2, 0, "alpha 2 0", 123, Draw},
+        {6, 33, "alpha 6 84", 126, Draw},  {0, 50, "alpha 0 127", 121, Move},
     };
     for (const Case &c : cases) {
         host = FakeMarkToolBarHost();

@@ -1,5 +1,6 @@
 // The video page's bottom toolbar and its pop-ups.
 #include "BarTips.h"
+#include "CommandIds.h"
 #include "ICommandSink.h"
 #include "LangPackage.h"
 #include "QPicMoldWidget.h"
@@ -173,7 +174,7 @@ TEST_F(VideoBar, AutoCropAndSelectButtonsShowTheirFlags)
 {
     QWindDnToolbar bar(&main);
     bool crop = true;
-    int mode = 2;
+    ViewMode mode = ViewMode::Select;
     bar.SetStateSources([&] { return mode; }, [&] { return crop; });
     bar.OnBtState(0);
     const auto &list = bar.Bttons();
@@ -182,7 +183,7 @@ TEST_F(VideoBar, AutoCropAndSelectButtonsShowTheirFlags)
     EXPECT_EQ(list.last()->GetCaption(), QStringLiteral("STRING_DisAtuoCorrecAndCut"));
     EXPECT_EQ(list[list.size() - 2]->GetCaption(), QStringLiteral("STRING_DisRTSelected"));
     crop = false;
-    mode = 0;
+    mode = ViewMode::Move;
     bar.OnBtState(0);
     EXPECT_EQ(list.last()->GetState(), 0);
     EXPECT_EQ(list[list.size() - 2]->GetCaption(), QStringLiteral("STRING_RECT_SELECT"));
@@ -261,13 +262,37 @@ TEST_F(VideoBar, PopupClicksReachThePageHandler)
     EXPECT_EQ(sink.ids.size(), 12u);
 }
 
-TEST_F(VideoBar, ColourMarkFollowsTheModeAndPopupsSitAboveTheBar)
+// The colour modes by the numbers the device interface and the layouts' buttons know them by:
+// each way between a button, a mode and its number, and the mark under the mode's button.
+TEST_F(VideoBar, ColourModesMatchTheirButtonsNumbersAndMarks)
+{
+    using enum ColorMode;
+    const struct {
+        int button;
+        ColorMode mode;
+        int number; // the device interface's
+        int markLeft;
+    } table[] = {{21, Color, 0, 10}, {22, Inverse, 1, 55}, {23, Gray, 2, 100}, {24, Binary, 3, 145}};
+    QTureColorWidget colour(&main, &sink);
+    for (const auto &c : table) {
+        SCOPED_TRACE(c.button);
+        EXPECT_EQ(CommandIds::ColorModeOfButton(c.button), c.mode);
+        EXPECT_EQ(CommandIds::ColorModeButton(c.mode), c.button);
+        EXPECT_EQ(ColorModeIndex(c.mode), c.number);
+        EXPECT_EQ(kColorModes[size_t(c.number)], c.mode);
+        colour.SetColorMode(c.mode);
+        EXPECT_EQ(colour.MarkLeft(), c.markLeft);
+        const QVirBtton *button = colour.FindBtton(c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(colour.MarkLeft(), button->GetRect().left());
+    }
+    for (int other : {0, CommandIds::ColorMode, 25, CommandIds::MarkSelect})
+        EXPECT_EQ(CommandIds::ColorModeOfButton(other), std::nullopt) << other;
+}
+
+TEST_F(VideoBar, PopupsSitAboveTheBar)
 {
     QTureColorWidget colour(&main, &sink);
-    for (auto [mode, left] : {std::pair{0, 10}, {1, 55}, {2, 100}, {3, 145}, {7, 10}}) {
-        colour.SetColorMode(mode);
-        EXPECT_EQ(colour.MarkLeft(), left) << mode;
-    }
     QPicMoldWidget picMode(&main, &sink);
     QResolutionWidget res(&main, &sink, 4, {});
     QScanBttonWidget scan(&main, &sink);

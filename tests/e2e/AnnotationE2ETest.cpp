@@ -73,12 +73,12 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
     ASSERT_TRUE(WaitFor([&] { return directoryPage->madeViewer() && directoryPage->madeViewer()->isVisible(); },
                         5000))
         << "the viewer did not open; tip shown " << tip->isVisible() << " view type "
-        << window->State().m_CurViewType.load() << " link " << link.x() << "," << link.y() << " viewer made "
+        << int(window->State().m_CurViewType.load()) << " link " << link.x() << "," << link.y() << " viewer made "
         << bool(directoryPage->madeViewer());
     QFullSrcnImageView *viewer = directoryPage->madeViewer();
     EXPECT_TRUE(viewer->isLoaded());
     EXPECT_EQ(QDir::cleanPath(viewer->path()), QDir::cleanPath(saved));
-    EXPECT_EQ(window->State().m_CurViewType.load(), 2);
+    EXPECT_EQ(window->State().m_CurViewType.load(), ViewType::Directory);
     EXPECT_FALSE(tip->isVisible());
     Settle(500);
     Shot(QStringLiteral("new-user-viewer.png"));

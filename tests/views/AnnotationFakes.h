@@ -17,7 +17,7 @@ struct FakeHost : IMarkHost
     int lineMarkType = 8; // the mark type the pen tools give (line style)
     std::map<int, QPen> pens;
     int zoom = 100;
-    int viewType = 6;
+    ViewType viewType = ViewType::Desktop;
     QPoint mainOrigin;
     int maximized = 0;
     int byTool = 0;
@@ -38,7 +38,7 @@ struct FakeHost : IMarkHost
         return it != pens.end() ? it->second : QPen(QColor(0, 0, 255), 4);
     }
     int LiveZoomPercent() const override { return zoom; }
-    int CurViewType() const override { return viewType; }
+    ViewType CurViewType() const override { return viewType; }
     QPoint MainWindowOrigin() const override { return mainOrigin; }
     bool HidePalettePopups() override { return std::exchange(popupOpen, false); }
     void KeepToolbarsOnTop(QPoint) override { ++keepOnTop; }

@@ -12,9 +12,11 @@
 #include "QVisualizer.h"
 #include "ScreenMetrics.h"
 #include "VideoFakes.h"
-#include "ViewModes.h"
+#include "ViewMode.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -27,7 +29,7 @@ class FakeCompareHost : public CompareHost
 {
 public:
     int tool = kToolBefore;
-    int CurViewType() const override { return 3; }
+    ViewType CurViewType() const override { return ViewType::Comparison; }
     QString MainCameraName() const override { return {}; }
     int MainCameraPanes() const override { return 0; }
     void SetMainCameraPanes(int) override {}
@@ -59,7 +61,7 @@ struct Seen
     int mark;
     Qt::CursorShape cursor;
     QImage cursorPicture; // for the drawn cursors
-    int mode;             // -1 for the screen layers
+    std::optional<ViewMode> mode; // none for the screen layers
     bool textFinished;
 };
 
@@ -69,7 +71,7 @@ struct Row
     int tool;
     int mark;
     bool finishText;
-    int mode;
+    ViewMode mode;
     // By surface: video page, pane, screen. ArrowCursor: left as it was.
     Qt::CursorShape cursor[3];
     bool screenServes;
@@ -79,19 +81,19 @@ constexpr Qt::CursorShape Hand = Qt::OpenHandCursor, Cross = Qt::CrossCursor, IB
                           Drawn = Qt::BitmapCursor, Kept = Qt::ArrowCursor;
 
 const Row kRows[] = {
-    {121, kToolBefore, kMarkBefore, true, ViewModes::Move, {Hand, Hand, Kept}, false},
-    {122, kToolBefore, kPenMark, true, ViewModes::Draw, {Drawn, Cross, Drawn}, true},
-    {123, kToolBefore, kPenMark, true, ViewModes::Draw, {Drawn, Cross, Drawn}, true},
-    {124, kToolBefore, kPenMark, true, ViewModes::Draw, {Drawn, Cross, Drawn}, true},
-    {125, 4, 8, true, ViewModes::Draw, {Cross, Cross, Cross}, true},
-    {126, 6, 1, true, ViewModes::Draw, {Drawn, Drawn, Drawn}, true},
-    {127, 5, kMarkBefore, true, ViewModes::Draw, {Cross, Cross, Cross}, true},
-    {128, 7, 10, false, ViewModes::Draw, {IBeam, IBeam, IBeam}, true},
-    {201, kToolBefore, 3, true, ViewModes::Draw, {Cross, Kept, Cross}, true},
-    {202, kToolBefore, 2, true, ViewModes::Draw, {Cross, Kept, Cross}, true},
-    {203, kToolBefore, 4, true, ViewModes::Draw, {Cross, Kept, Cross}, true},
-    {204, kToolBefore, 11, true, ViewModes::Draw, {Cross, Kept, Cross}, true},
-    {205, kToolBefore, 9, true, ViewModes::Draw, {Cross, Kept, Cross}, true},
+    {121, kToolBefore, kMarkBefore, true, ViewMode::Move, {Hand, Hand, Kept}, false},
+    {122, kToolBefore, kPenMark, true, ViewMode::Draw, {Drawn, Cross, Drawn}, true},
+    {123, kToolBefore, kPenMark, true, ViewMode::Draw, {Drawn, Cross, Drawn}, true},
+    {124, kToolBefore, kPenMark, true, ViewMode::Draw, {Drawn, Cross, Drawn}, true},
+    {125, 4, 8, true, ViewMode::Draw, {Cross, Cross, Cross}, true},
+    {126, 6, 1, true, ViewMode::Draw, {Drawn, Drawn, Drawn}, true},
+    {127, 5, kMarkBefore, true, ViewMode::Draw, {Cross, Cross, Cross}, true},
+    {128, 7, 10, false, ViewMode::Draw, {IBeam, IBeam, IBeam}, true},
+    {201, kToolBefore, 3, true, ViewMode::Draw, {Cross, Kept, Cross}, true},
+    {202, kToolBefore, 2, true, ViewMode::Draw, {Cross, Kept, Cross}, true},
+    {203, kToolBefore, 4, true, ViewMode::Draw, {Cross, Kept, Cross}, true},
+    {204, kToolBefore, 11, true, ViewMode::Draw, {Cross, Kept, Cross}, true},
+    {205, kToolBefore, 9, true, ViewMode::Draw, {Cross, Kept, Cross}, true},
 };
 
 class AnnotationToolTable : public ::testing::Test
@@ -100,13 +102,13 @@ protected:
     void SetUp() override
     {
         InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
-        videoHost.viewType = 0;
+        videoHost.viewType = ViewType::Video;
         page = std::make_unique<QVideoWidget>(&mainWnd, &device, &videoHost, &mainWnd);
         page->GetView()->SetMarkLayer(&pageLayer);
         comparison = std::make_unique<QVisualizer>(nullptr, &compareHost);
         pane = comparison->Panes().first();
         pane->GetVideoShow()->SetMarkLayer(&paneLayer);
-        screenHost.viewType = 6;
+        screenHost.viewType = ViewType::Desktop;
         screenHost.lineMarkType = kPenMark;
         screen = std::make_unique<QFullSrnMark>(nullptr, &screenHost);
     }
@@ -123,7 +125,7 @@ protected:
             w->setCursor(Qt::ArrowCursor);
     }
 
-    static Seen Look(int tool, int mark, const QCursor &cursor, int mode, bool finished)
+    static Seen Look(int tool, int mark, const QCursor &cursor, std::optional<ViewMode> mode, bool finished)
     {
         const QImage picture = cursor.shape() == Qt::BitmapCursor ? cursor.pixmap().toImage() : QImage();
         return {tool, mark, cursor.shape(), picture, mode, finished};
@@ -144,7 +146,7 @@ protected:
     Seen OnScreen(int id)
     {
         screen->HandleToolBarId(id);
-        return Look(screenHost.toolType, screen->DrawLayer().Core().MarkType(), screen->InputLayer().cursor(), -1,
+        return Look(screenHost.toolType, screen->DrawLayer().Core().MarkType(), screen->InputLayer().cursor(), std::nullopt,
                     false);
     }
 

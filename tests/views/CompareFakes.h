@@ -11,7 +11,7 @@
 #include "QVideoShowWidget.h"
 #include "QVisualizer.h"
 #include "ScreenMetrics.h"
-#include "ViewTypes.h"
+#include "ViewType.h"
 
 #include <QDir>
 #include <QImage>
@@ -29,7 +29,7 @@ public:
         : m_folder(std::move(folder))
     {
     }
-    std::atomic<int> viewType{ViewTypes::Comparison};
+    std::atomic<ViewType> viewType{ViewType::Comparison};
     bool bindByPosition = false;
     // The frame router the page publishes its panes to, with the shell's page state.
     std::atomic<bool> pagesReady{true};
@@ -42,7 +42,7 @@ public:
     int desktopScanCalls = 0;
     QRect mainGeometry{100, 100, 600, 400};
 
-    int CurViewType() const override { return viewType.load(); }
+    ViewType CurViewType() const override { return viewType.load(); }
     QString MainCameraName() const override { return {}; }
     int MainCameraPanes() const override { return 0; }
     void SetMainCameraPanes(int) override {}

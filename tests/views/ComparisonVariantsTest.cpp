@@ -121,7 +121,7 @@ TEST_F(ComparisonVariants, ImportFillsThePanesInOrderAndOffThePageNothingActs)
             EXPECT_EQ(view(i)->CurrentImage().pixelColor(0, 0), colours[i]) << i;
 
         // Any other page shown: neither layouts, the lock, a reset, nor tools act here.
-        host->viewType = ViewTypes::Video;
+        host->viewType = ViewType::Video;
         QConstrastSigWidget *before = pane(1);
         page->MakeCurrent(before);
         for (int id : {501, 502, 504, 304, 507, 506, 40, 110})

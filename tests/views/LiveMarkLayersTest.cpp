@@ -79,7 +79,7 @@ TEST_F(LiveMarks, MarksStayOnTheirImagePixelsThroughZoomTurnAndPan)
 {
     ASSERT_NE(view->GetLiveMarkLayers(), nullptr);
     EXPECT_EQ(view->GetMarkLayer(), view->GetLiveMarkLayers());
-    view->SetMode(1);
+    view->SetMode(ViewMode::Draw);
     EXPECT_FALSE(layers().InputLayer()->isHidden());
     EXPECT_FALSE(layers().DrawLayer()->isHidden());
     QWidget *input = layers().InputLayer();
@@ -98,7 +98,7 @@ TEST_F(LiveMarks, MarksStayOnTheirImagePixelsThroughZoomTurnAndPan)
     view->ZoomOut();
     view->ZoomOut();
     ExpectSamePixels(pixels, "zoom out twice, turned");
-    view->SetMode(0); // panning: the input layer goes, the marks stay shown
+    view->SetMode(ViewMode::Move); // panning: the input layer goes, the marks stay shown
     EXPECT_TRUE(layers().InputLayer()->isHidden());
     EXPECT_FALSE(layers().DrawLayer()->isHidden());
     const QPoint grab = view->ViewMatrix().map(view->ImageRect().center());
@@ -115,7 +115,7 @@ TEST_F(LiveMarks, MarksStayOnTheirImagePixelsThroughZoomTurnAndPan)
 
 TEST_F(LiveMarks, PressHoldsTheFramesThroughTheDeviceAndTheViewGoingLetsThemGo)
 {
-    view->SetMode(1);
+    view->SetMode(ViewMode::Draw);
     QWidget *input = layers().InputLayer();
     const QPoint c = view->ImageRect().center();
     SendMouse(input, QEvent::MouseButtonPress, c, Qt::LeftButton);
@@ -136,7 +136,7 @@ TEST_F(LiveMarks, ViewWithoutMarkHostHasNoLayers)
     QVideoShowWidget bare(nullptr, QStringLiteral("cam"), false, &device, &plain);
     EXPECT_EQ(bare.GetLiveMarkLayers(), nullptr);
     EXPECT_EQ(bare.GetMarkLayer(), nullptr);
-    bare.SetMode(1); // nothing to show, nothing to crash
+    bare.SetMode(ViewMode::Draw); // nothing to show, nothing to crash
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST_F(LiveView, RenderShowsWhiteOutsideImageInsideSelectionAndQuad)
     view.FitToWindow(); // 2.0 -> 172 %: 344 x 172 about the centre
     device.corners = QPolygon({QPoint(20, 20), QPoint(80, 20), QPoint(80, 60), QPoint(20, 60)});
     view.ToggleCropFrame();
-    view.SetMode(2);
+    view.SetMode(ViewMode::Select);
     view.SetSelectRect(QPoint(150, 130), QPoint(250, 180));
     QImage out(400, 300, QImage::Format_ARGB32);
     out.fill(Qt::black);
@@ -382,7 +382,7 @@ TEST_F(LiveView, SelectionDragsByGrabZoneWithEveryClamp)
     };
     for (const Case &c : table) {
         auto view = OneToOne();
-        view->SetMode(2);
+        view->SetMode(ViewMode::Select);
         view->SetSelectRect(start.topLeft(), start.bottomRight());
         Mouse(view.get(), QEvent::MouseMove, c.grab, Qt::NoButton);
         EXPECT_EQ(view->GetHandle(), c.handle) << c.zone;
@@ -545,15 +545,15 @@ TEST_F(LiveView, WheelZoomsOnlyOverTheImage)
 TEST_F(LiveView, CaptureRegionFollowsModeSelectionAndGeometry)
 {
     auto view = OneToOne();
-    view->SetMode(2);
+    view->SetMode(ViewMode::Select);
     view->SetSelectRect(QPoint(412, 334), QPoint(511, 433));
     CaptureRegion r = view->GetCaptureRegion();
-    EXPECT_EQ(r.mode, 2);
+    EXPECT_EQ(r.mode, ViewMode::Select);
     EXPECT_EQ(r.selection, QRect(100, 100, 100, 100));
     view->MoveImage(QPoint(-100, 0)); // the selection stays, the image moves under it
     EXPECT_EQ(view->GetCaptureRegion().selection, QRect(200, 100, 100, 100));
-    view->SetMode(0);
-    EXPECT_EQ(view->GetCaptureRegion().mode, 0);
+    view->SetMode(ViewMode::Move);
+    EXPECT_EQ(view->GetCaptureRegion().mode, ViewMode::Move);
 }
 
 TEST_F(LiveView, PreviousDeviceNameIsTakenOnceByItsOwnName)

@@ -75,7 +75,7 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
     QObject::connect(&view, &QVideoShowWidget::VideoFramePlay, [&] { ++painted; });
     // Captures read the region the view publishes to its router, as the main window wires it.
     std::atomic<bool> pagesReady{true}, exiting{false};
-    std::atomic<int> viewType{0};
+    std::atomic<ViewType> viewType{ViewType::Video};
     FrameRouter router(FrameRouter::Shell{pagesReady, exiting, viewType});
     QObject::connect(&view, &QVideoShowWidget::CaptureRegionChanged, &router, &FrameRouter::PublishCaptureRegion);
 
@@ -89,7 +89,7 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
         while (!stop.load() && sent.load() < 20000) {
             view.Feed().Offer((sent.load() & 1) ? a : b);
             const CaptureRegion r = router.LiveCaptureRegion(); // what a capture request reads
-            if (r.mode >= 0)
+            if (r.mode == ViewMode::Move || r.mode == ViewMode::Select)
                 regionsRead.fetch_add(1);
             sent.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -106,14 +106,14 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
         case 1: view.MoveImage(QPoint(3, -2)); break;
         case 2: view.ZoomOut(); break;
         case 3:
-            view.SetMode(2);
+            view.SetMode(ViewMode::Select);
             view.SetSelectRect(QPoint(100, 100), QPoint(200 + i % 50, 180));
             break;
         case 4: view.render(&canvas); break;
         case 5:
             if (i % 60 == 5)
                 view.ResetLayout(); // the next frame lays the view out again
-            view.SetMode(0);
+            view.SetMode(ViewMode::Move);
             break;
         }
     }

@@ -31,20 +31,20 @@ TEST_F(ScreenFixture, ToolbarIdTable)
         {205, 2, 9, Qt::CrossCursor},   {121, 2, 99, Qt::ArrowCursor},  {130, 2, 99, Qt::ArrowCursor},
     };
     for (const auto &c : cases) {
-        for (int view : {6, 0, 3}) {
-            SCOPED_TRACE(testing::Message() << "id " << c.id << " view " << view);
+        for (ViewType view : {ViewType::Desktop, ViewType::Video, ViewType::Comparison}) {
+            SCOPED_TRACE(testing::Message() << "id " << c.id << " view " << int(view));
             host.viewType = view;
             host.toolType = 2;
             draw().SetMarkType(99);
             input().setCursor(Qt::ArrowCursor);
             screen.HandleToolBarId(c.id);
-            const bool acts = view != 0 && view != 3;
+            const bool acts = view == ViewType::Desktop;
             EXPECT_EQ(host.toolType, acts ? c.toolAfter : 2);
             EXPECT_EQ(draw().Core().MarkType(), acts ? c.markType : 99);
             EXPECT_EQ(input().cursor().shape(), acts ? c.cursor : Qt::ArrowCursor);
         }
     }
-    host.viewType = 6;
+    host.viewType = ViewType::Desktop;
     host.toolType = 1;
     draw().Core().OnPress({10, 10});
     draw().Core().OnMove({60, 10});

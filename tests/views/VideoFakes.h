@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 
 // Records every request as one line ("Name(args)"); thread-safe, as the camera
 // thread calls some of them.
@@ -123,7 +124,7 @@ private:
 class FakeVideoHost : public VideoHost
 {
 public:
-    int viewType = 0;
+    ViewType viewType = ViewType::Video;
     bool paused = false;
     bool autoCrop = false;
     float viewAngle = 0;
@@ -141,7 +142,7 @@ public:
     QStringList events;
     int nameCounter = 0;
 
-    int CurViewType() const override { return viewType; }
+    ViewType CurViewType() const override { return viewType; }
     bool IsPaused() const override { return paused; }
     void SetPaused(bool on) override { paused = on; }
     bool AutoCrop() const override { return autoCrop; }
@@ -154,8 +155,8 @@ public:
         viewAngle = degrees;
     }
     bool ScanTip() const override { return scanTip; }
-    int colorModeCode = -1;
-    void SetColorModeCode(int code) override { colorModeCode = code; }
+    std::optional<ColorMode> colorMode; // none until a command sets it
+    void SetColorMode(ColorMode mode) override { colorMode = mode; }
     QRect MainGeometry() const override { return geometry; }
     QString NewSaveFileName() override
     {

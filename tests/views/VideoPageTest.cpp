@@ -81,21 +81,22 @@ protected:
 
 TEST_F(VideoPage, ColourModesReachTheCameraAndMarkThePopup)
 {
-    struct Case { int id; const char *call; bool threshold; };
-    const Case table[] = {{21, "SetColorModeColor", false}, {22, "SetColorModeInverse", false},
-                          {23, "SetColorModeGray", false}, {24, "SetColorModeBinary", true}};
+    using enum ColorMode;
+    struct Case { int id; const char *call; bool threshold; ColorMode marked; };
+    const Case table[] = {{21, "SetColorModeColor", false, Color}, {22, "SetColorModeInverse", false, Inverse},
+                          {23, "SetColorModeGray", false, Gray}, {24, "SetColorModeBinary", true, Binary}};
     for (const Case &c : table) {
         device.Clear();
         page->HandleBtnInd(c.id);
         EXPECT_EQ(device.Calls(), (QStringList{QLatin1String(c.call),
                                                QStringLiteral("SetThresholdOn(%1)").arg(c.threshold)}));
-        EXPECT_EQ(page->GetColorPopup()->GetColorMode(), c.id - 21);
+        EXPECT_EQ(page->GetColorPopup()->GetColorMode(), c.marked) << c.id;
     }
 }
 
 TEST_F(VideoPage, OtherPagesLeaveOnlyTheRepeatPopupActive)
 {
-    host.viewType = 3;
+    host.viewType = ViewType::Comparison;
     for (int id : {10, 20, 21, 30, 40, 50, 60, 63, 70, 80, 90, 92, 110, 113, 121, 134, 137})
         page->HandleBtnInd(id);
     EXPECT_TRUE(device.Calls().isEmpty());
@@ -129,9 +130,10 @@ TEST_F(VideoPage, ViewCommandsChangeZoomAngleAndSelection)
     page->HandleBtnInd(40);
     EXPECT_EQ(view->GetAngle(), -90);
 
-    struct Case { int markBtn; int mode; Qt::CursorShape cursor; };
-    const Case table[] = {{0, 2, Qt::CrossCursor}, {121, 0, Qt::OpenHandCursor}, {0, 2, Qt::CrossCursor},
-                          {122, 1, Qt::CrossCursor}};
+    using enum ViewMode;
+    struct Case { int markBtn; ViewMode mode; Qt::CursorShape cursor; };
+    const Case table[] = {{0, Select, Qt::CrossCursor}, {121, Move, Qt::OpenHandCursor}, {0, Select, Qt::CrossCursor},
+                          {122, Draw, Qt::CrossCursor}};
     for (const Case &c : table) {
         host.markCurBtn = c.markBtn;
         page->HandleBtnInd(50);
@@ -142,20 +144,21 @@ TEST_F(VideoPage, ViewCommandsChangeZoomAngleAndSelection)
 
 TEST_F(VideoPage, ToolCommandsSetModeMarkTypeAndCursor)
 {
-    struct Case { int id; int mode; int markType; int toolType; Qt::CursorShape cursor; bool finishes; };
+    using enum ViewMode;
+    struct Case { int id; ViewMode mode; int markType; int toolType; Qt::CursorShape cursor; bool finishes; };
     const Case table[] = {
-        {121, 0, 0, 1, Qt::OpenHandCursor, true}, {122, 1, 8, 1, Qt::BitmapCursor, true},
-        {125, 1, 8, 4, Qt::CrossCursor, true},    {126, 1, 1, 6, Qt::BitmapCursor, true},
-        {127, 1, 0, 5, Qt::CrossCursor, true},    {128, 1, 10, 7, Qt::IBeamCursor, false},
-        {201, 1, 3, 1, Qt::CrossCursor, true},    {202, 1, 2, 1, Qt::CrossCursor, true},
-        {203, 1, 4, 1, Qt::CrossCursor, true},    {204, 1, 11, 1, Qt::CrossCursor, true},
-        {205, 1, 9, 1, Qt::CrossCursor, true},
+        {121, Move, 0, 1, Qt::OpenHandCursor, true}, {122, Draw, 8, 1, Qt::BitmapCursor, true},
+        {125, Draw, 8, 4, Qt::CrossCursor, true},    {126, Draw, 1, 6, Qt::BitmapCursor, true},
+        {127, Draw, 0, 5, Qt::CrossCursor, true},    {128, Draw, 10, 7, Qt::IBeamCursor, false},
+        {201, Draw, 3, 1, Qt::CrossCursor, true},    {202, Draw, 2, 1, Qt::CrossCursor, true},
+        {203, Draw, 4, 1, Qt::CrossCursor, true},    {204, Draw, 11, 1, Qt::CrossCursor, true},
+        {205, Draw, 9, 1, Qt::CrossCursor, true},
     };
     for (const Case &c : table) {
         layer.calls.clear();
         layer.markType = 0;
         host.curTool = 1;
-        page->GetView()->SetMode(2);
+        page->GetView()->SetMode(Select);
         page->HandleBtnInd(c.id);
         EXPECT_EQ(page->GetView()->GetMode(), c.mode) << c.id;
         EXPECT_EQ(layer.markType, c.markType) << c.id;

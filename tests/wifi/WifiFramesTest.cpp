@@ -72,14 +72,15 @@ TEST_F(WifiFrames, EveryColourModeShowsWhatTheCopyingStepsShowed)
     open();
     const QImage picture = patternImage(64, 48);
     const CamImageHolder decoded(QImageToCamImage(picture));
+    using enum ColorMode;
     const struct {
-        int mode;
+        ColorMode mode;
         int threshold; // -1: off
-    } cases[] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {0, 90}, {0, -1}};
+    } cases[] = {{Color, -1}, {Inverse, -1}, {Gray, -1}, {Binary, -1}, {Color, 90}, {Color, -1}};
     ASSERT_EQ(ov->StartPreview(), 0);
     int shown = 0;
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " threshold " << c.threshold);
+        SCOPED_TRACE(testing::Message() << "mode " << ColorModeIndex(c.mode) << " threshold " << c.threshold);
         setColourMode(*ov, c.mode, c.threshold);
         KavixFake::queueFrame(encoded(picture));
         ASSERT_TRUE(waitUntil([&] { return frames() == shown + 1; }));

@@ -52,16 +52,18 @@ protected:
 
 TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsOnlyChanges)
 {
+    using enum ViewType;
     struct Case {
-        int mode;
+        ViewType mode;
         bool snapShown;
         int live, snap, refreshes;
     };
     const Case cases[] = {
-        {0, false, 3, 0, 1}, {1, true, 0, 3, 0}, {1, false, 0, 0, 0}, {2, false, 0, 0, 0}, {6, false, 0, 0, 0},
+        {Video, false, 3, 0, 1}, {Snap, true, 0, 3, 0}, {Snap, false, 0, 0, 0}, {Directory, false, 0, 0, 0},
+        {Desktop, false, 0, 0, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(int(c.mode));
         Make();
         window->State().m_CurViewType = c.mode;
         window->Pages()->snapPage->SetActive(c.snapShown);
@@ -75,7 +77,7 @@ TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsOnlyChanges)
         EXPECT_EQ(stepper.labelRefreshes.load(), c.refreshes);
         // Once it has run, a frame of the same size asks nothing; one of a new size asks again,
         // and so does the next frame after the window has set the stepper.
-        if (c.mode == 0) {
+        if (c.mode == Video) {
             push();
             QApplication::processEvents();
             EXPECT_EQ(stepper.labelRefreshes.load(), 1);
@@ -107,7 +109,7 @@ TEST_F(WifiMainWindow, ComparisonFramesBindTheFirstActivePaneByProgram)
     for (bool wifi : {true, false}) {
         SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
         Make(wifi);
-        window->State().m_CurViewType = 3;
+        window->State().m_CurViewType = ViewType::Comparison;
         live()->SetDeviceName(QStringLiteral("MAIN"));
         setPaneActive(2, true);
         push(3);
@@ -133,7 +135,7 @@ TEST_F(WifiMainWindow, APaneThatLetsTheCameraGoUnbindsItAndTheNextFrameBindsAgai
         Make(wifi);
         EXPECT_EQ(window->GetCompareHost()->CameraBinding() == &window->Router().Binding(), wifi);
         if (wifi) {
-            window->State().m_CurViewType = 3;
+            window->State().m_CurViewType = ViewType::Comparison;
             setPaneActive(2, true);
             push();
             ASSERT_EQ(window->Router().Binding().index.load(), 2);
@@ -165,7 +167,7 @@ TEST_F(WifiMainWindow, APaneOfTheOldCameraIsEmptiedOnlyInTheUsbProgram)
 TEST_F(WifiMainWindow, BindingPastAShrunkListIsDroppedAndFoundAgain)
 {
     Make();
-    window->State().m_CurViewType = 3;
+    window->State().m_CurViewType = ViewType::Comparison;
     setPaneActive(3, true);
     push();
     ASSERT_EQ(window->Router().Binding().index.load(), 3);
@@ -187,7 +189,7 @@ TEST_F(WifiMainWindow, BindingPastAShrunkListIsDroppedAndFoundAgain)
 TEST_F(WifiMainWindow, FramesPushedWhilePanesAreReplaced)
 {
     Make();
-    window->State().m_CurViewType = 3;
+    window->State().m_CurViewType = ViewType::Comparison;
     for (int i = 0; i < 4; ++i)
         setPaneActive(i, true);
     std::atomic<bool> stop{false};
@@ -391,14 +393,14 @@ TEST_F(WifiMainWindow, CtrlFFromAnyWindowOfTheProgramLeavesOnlyTheDesktopPage)
         // Elsewhere Ctrl+F is nobody's.
         w.Wheel()->OnBtClick(CommandIds::NavFile);
         ctrlF(w.Wheel());
-        EXPECT_EQ(w.State().m_CurViewType.load(), 2);
+        EXPECT_EQ(w.State().m_CurViewType.load(), ViewType::Directory);
         for (QWidget *holder : {static_cast<QWidget *>(w.Wheel()), static_cast<QWidget *>(w.MarkToolBar())}) {
             SCOPED_TRACE(std::string(wifi ? "Wi-Fi " : "USB ") + holder->metaObject()->className());
             w.Wheel()->OnBtClick(CommandIds::NavDesktop);
-            ASSERT_EQ(w.State().m_CurViewType.load(), 6);
+            ASSERT_EQ(w.State().m_CurViewType.load(), ViewType::Desktop);
             ctrlF(holder);
             // The USB program's input layer takes the keyboard and Ctrl+F itself.
-            EXPECT_EQ(w.State().m_CurViewType.load(), wifi ? 0 : 6);
+            EXPECT_EQ(w.State().m_CurViewType.load(), wifi ? ViewType::Video : ViewType::Desktop);
             EXPECT_EQ(w.Pages()->videoPage->isVisible(), wifi);
             EXPECT_EQ(w.Wheel()->GetCurPage(), wifi ? CommandIds::NavVideo : CommandIds::NavDesktop);
         }
@@ -417,12 +419,12 @@ TEST_F(WifiMainWindow, TheDirectoryPageLeavesTheMainWindowToItsCaller)
     // The main window's own slot shows itself first.
     w.switchToDirectory();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.State().m_CurViewType.load(), 2);
+    EXPECT_EQ(w.State().m_CurViewType.load(), ViewType::Directory);
     // The snapshot page already shown: a second switch changes nothing.
     w.switchToSnap();
-    w.State().m_CurViewType = 0;
+    w.State().m_CurViewType = ViewType::Video;
     w.switchToSnap();
-    EXPECT_EQ(w.State().m_CurViewType.load(), 0);
+    EXPECT_EQ(w.State().m_CurViewType.load(), ViewType::Video);
 }
 
 TEST_F(WifiMainWindow, ACancelledRecordingFrameGivesTheSettingsEntryBack)

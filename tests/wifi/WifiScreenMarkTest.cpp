@@ -48,20 +48,20 @@ TEST(ScreenWindowVariants, CommandTable)
         std::unique_ptr<QFullSrnMark> screen = MakeWindow(wifi, subclass, host);
         QFullScrnLabelLayerTop &input = screen->InputLayer();
         for (const auto &c : cases) {
-            for (int page : {6, 0, 3}) {
-                SCOPED_TRACE(testing::Message() << (wifi ? "Wi-Fi" : "USB") << subclass << " id " << c.id << " page " << page);
+            for (ViewType page : {ViewType::Desktop, ViewType::Video, ViewType::Comparison}) {
+                SCOPED_TRACE(testing::Message() << (wifi ? "Wi-Fi" : "USB") << subclass << " id " << c.id << " page " << int(page));
                 host.viewType = page;
                 host.toolType = 2;
                 screen->DrawLayer().SetMarkType(99);
                 input.setCursor(Qt::ArrowCursor);
                 screen->HandleToolBarId(c.id);
-                const bool acts = page != 0 && page != 3;
+                const bool acts = page == ViewType::Desktop;
                 EXPECT_EQ(host.toolType, acts ? c.toolAfter : 2);
                 EXPECT_EQ(screen->DrawLayer().Core().MarkType(), acts ? c.markType : 99);
                 EXPECT_EQ(input.cursor().shape(), acts ? (wifi ? c.wifiCursor : c.usbCursor) : Qt::ArrowCursor);
             }
         }
-        host.viewType = 6;
+        host.viewType = ViewType::Desktop;
 
         // 128 with a text open: Wi-Fi turns the text into a mark first.
         MarkLayerCore &core = screen->DrawLayer().Core();

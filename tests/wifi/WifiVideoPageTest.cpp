@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -29,12 +30,12 @@ TEST_F(VideoPageVariants, DispatcherTable)
     struct Row
     {
         int id;
-        int viewType;
+        ViewType viewType;
         Variant variant;
         QStringList calls;  // device calls in order
         QStringList events; // main-window services called
-        int colourCode;     // main-window colour-mode code afterwards (-1: untouched)
-        int viewMode;       // -1: not checked
+        std::optional<ColorMode> colourMode; // the main window's afterwards (none: untouched)
+        std::optional<ViewMode> viewMode;     // none: not checked
     };
     const QStringList color{QStringLiteral("SetColorModeColor"), QStringLiteral("SetThresholdOn(0)")};
     const QStringList inverse{QStringLiteral("SetColorModeInverse"), QStringLiteral("SetThresholdOn(0)")};
@@ -42,49 +43,50 @@ TEST_F(VideoPageVariants, DispatcherTable)
     const QStringList binary{QStringLiteral("SetColorModeBinary"), QStringLiteral("SetThresholdOn(1)")};
     const QStringList preset{QStringLiteral("StopPreview"), QStringLiteral("SetOutputType(2)"),
                              QStringLiteral("ReopenDevice"), QStringLiteral("StartPreviewSize1")};
+    const auto none = std::nullopt;
     const Row table[] = {
-        {21, 0, Variant::Wifi, color, kNone, 0, -1},
-        {22, 0, Variant::Wifi, inverse, kNone, 3, -1},
-        {23, 0, Variant::Wifi, grey, kNone, 1, -1},
-        {24, 0, Variant::Wifi, binary, kNone, 2, -1},
-        {22, 0, Variant::Usb, inverse, kNone, -1, -1},
-        {24, 0, Variant::Usb, binary, kNone, -1, -1},
+        {21, ViewType::Video, Variant::Wifi, color, kNone, ColorMode::Color, none},
+        {22, ViewType::Video, Variant::Wifi, inverse, kNone, ColorMode::Inverse, none},
+        {23, ViewType::Video, Variant::Wifi, grey, kNone, ColorMode::Gray, none},
+        {24, ViewType::Video, Variant::Wifi, binary, kNone, ColorMode::Binary, none},
+        {22, ViewType::Video, Variant::Usb, inverse, kNone, none, none},
+        {24, ViewType::Video, Variant::Usb, binary, kNone, none, none},
         // Outside page mode 0 the Wi-Fi page does nothing at all.
-        {22, 3, Variant::Wifi, kNone, kNone, -1, -1},
-        {121, 1, Variant::Wifi, kNone, kNone, -1, 1},
-        {90, 6, Variant::Wifi, kNone, kNone, -1, -1},
+        {22, ViewType::Comparison, Variant::Wifi, kNone, kNone, none, none},
+        {121, ViewType::Snap, Variant::Wifi, kNone, kNone, none, ViewMode::Draw},
+        {90, ViewType::Desktop, Variant::Wifi, kNone, kNone, none, none},
         // Ids the Wi-Fi page does not serve.
-        {10, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {10, 0, Variant::Usb, kNone, {QStringLiteral("property")}, -1, -1},
-        {63, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {63, 0, Variant::Usb, {QStringLiteral("SetAutoScan(1)")}, kNone, -1, -1},
-        {92, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {92, 0, Variant::Usb, preset, kNone, -1, -1},
-        {99, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {99, 0, Variant::Usb, kNone, {QStringLiteral("barcode")}, -1, -1},
-        {101, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {101, 0, Variant::Usb, {QStringLiteral("SelectModelPreset(2)")}, kNone, -1, -1},
-        {137, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {137, 0, Variant::Usb, kNone, {QStringLiteral("zoomviewer")}, -1, -1},
-        {138, 0, Variant::Wifi, kNone, kNone, -1, -1},
-        {138, 0, Variant::Usb, kNone, {QStringLiteral("desktop")}, -1, -1},
+        {10, ViewType::Video, Variant::Wifi, kNone, kNone, none, none},
+        {10, ViewType::Video, Variant::Usb, kNone, {QStringLiteral("property")}, none, none},
+        {63, ViewType::Video, Variant::Wifi, kNone, kNone, none, none},
+        {63, ViewType::Video, Variant::Usb, {QStringLiteral("SetAutoScan(1)")}, kNone, none, none},
+        {92, ViewType::Video, Variant::Wifi, kNone, kNone, none, none},
+        {92, ViewType::Video, Variant::Usb, preset, kNone, none, none},
+        {99, ViewType::Video, Variant::Wifi, kNone, kNone, none, none},
+        {99, ViewType::Video, Variant::Usb, kNone, {QStringLiteral("barcode")}, none, none},
+        {101, ViewType::Video, Variant::Wifi, kNone, kNone, none, none},
+        {101, ViewType::Video, Variant::Usb, {QStringLiteral("SelectModelPreset(2)")}, kNone, none, none},
+        {137, ViewType::Video, Variant::Wifi, kNone, kNone, none, none},
+        {137, ViewType::Video, Variant::Usb, kNone, {QStringLiteral("zoomviewer")}, none, none},
+        {138, ViewType::Video, Variant::Wifi, kNone, kNone, none, none},
+        {138, ViewType::Video, Variant::Usb, kNone, {QStringLiteral("desktop")}, none, none},
         // Served by both.
-        {121, 0, Variant::Wifi, kNone, kNone, -1, 0},
-        {125, 0, Variant::Wifi, kNone, kNone, -1, 1},
-        {50, 0, Variant::Wifi, kNone, kNone, -1, 2},
+        {121, ViewType::Video, Variant::Wifi, kNone, kNone, none, ViewMode::Move},
+        {125, ViewType::Video, Variant::Wifi, kNone, kNone, none, ViewMode::Draw},
+        {50, ViewType::Video, Variant::Wifi, kNone, kNone, none, ViewMode::Select},
     };
     for (const Row &r : table) {
-        SCOPED_TRACE(testing::Message() << Name(r.variant) << " id " << r.id << " in page mode " << r.viewType);
+        SCOPED_TRACE(testing::Message() << Name(r.variant) << " id " << r.id << " in page mode " << int(r.viewType));
         Make(r.variant);
         host.viewType = r.viewType;
         host.events.clear();
-        host.colorModeCode = -1;
-        page->GetView()->SetMode(1);
+        host.colorMode.reset();
+        page->GetView()->SetMode(ViewMode::Draw);
         page->HandleBtnInd(r.id);
         EXPECT_EQ(device.Calls(), r.calls);
         EXPECT_EQ(host.events, r.events);
-        EXPECT_EQ(host.colorModeCode, r.colourCode);
-        if (r.viewMode >= 0)
+        EXPECT_EQ(host.colorMode, r.colourMode);
+        if (r.viewMode)
             EXPECT_EQ(page->GetView()->GetMode(), r.viewMode);
         EXPECT_TRUE(ui.calls.empty());
     }
@@ -103,7 +105,7 @@ TEST_F(VideoPageVariants, TheWifiPageOwnsOnlyTheColourPopupAndAnswersNoRepeatPop
     more.count = QStringLiteral("2");
     more.interval = QStringLiteral("5");
     page->SetMoreSnap(&more);
-    for (int viewType : {0, 3}) {
+    for (ViewType viewType : {ViewType::Video, ViewType::Comparison}) {
         host.viewType = viewType;
         page->HandleBtnInd(621);
         page->HandleBtnInd(622);
@@ -112,7 +114,7 @@ TEST_F(VideoPageVariants, TheWifiPageOwnsOnlyTheColourPopupAndAnswersNoRepeatPop
     }
     EXPECT_TRUE(more.shown);
     EXPECT_FALSE(page->IsRepeatRunning());
-    host.viewType = 0;
+    host.viewType = ViewType::Video;
     page->HandleBtnInd(20);
     EXPECT_FALSE(page->GetColorPopup()->isHidden());
     page->HandleBtnInd(20); // a shown pop-up stays
@@ -155,7 +157,7 @@ TEST_F(VideoPageVariants, PenButtonsShowACrossOnWifiAndToolsKeepTheirMarks)
         EXPECT_EQ(page->cursor().shape(), v == Variant::Wifi ? Qt::CrossCursor : Qt::BitmapCursor) << Name(v);
         page->HandleBtnInd(203);
         page->HandleBtnInd(127);
-        EXPECT_EQ(page->GetView()->GetMode(), 1) << Name(v);
+        EXPECT_EQ(page->GetView()->GetMode(), ViewMode::Draw) << Name(v);
         EXPECT_EQ(layer.markType, 4) << Name(v) << ": the triangle stays chosen";
         layer.calls.clear();
         page->HandleBtnInd(128);
