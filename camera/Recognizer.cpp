@@ -14,13 +14,19 @@ Recognizer::Recognizer(HostPort &host, OvrOcrCallback progress)
 
 void Recognizer::Recognize(const QString &outPath, const QString &imagePath, bool crop, QRect rect)
 {
-    {
+    // A request refused while a run is on leaves that run's file as it was asked for.
+    const auto keep = [&] {
         std::lock_guard lock(m_mutex);
         m_outPath = outPath;
         m_crop = crop;
         m_rect = rect;
-    }
+    };
     if (imagePath.isEmpty()) {
+        if (m_running.load()) {
+            ovWriteInfo(2, "recognition already running: frame not recognised");
+            return;
+        }
+        keep();
         m_frameWanted.store(true);
         return;
     }
@@ -29,6 +35,7 @@ void Recognizer::Recognize(const QString &outPath, const QString &imagePath, boo
         ovWriteInfo(2, "recognition already running: %s not started", image.constData());
         return;
     }
+    keep();
     CamImageHolder picture(ovLoadImage(image.constData(), 0));
     Start(picture.get(), crop, rect);
 }

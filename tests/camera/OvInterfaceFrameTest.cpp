@@ -270,6 +270,21 @@ TEST_F(OvInterfaceFrames, SnapshotAndOcrInOneFrameAreBothServed)
     ovReleaseImage(frame);
 }
 
+TEST_F(OvInterfaceFrames, ARequestRefusedWhileARecognitionRunsLeavesTheRunsFile)
+{
+    const CamImage frame = solidFrame(64, 32, 255, 255, 255);
+    ov->RecognizeFile(file("first.txt"), QString(), false, {});
+    feed(frame);
+    // Asked again while that run is on: for the next frame and for a picture file.
+    ov->RecognizeFile(file("second.txt"), QString(), false, {});
+    ov->RecognizeFile(file("third.txt"), file("no-such.png"), false, {});
+    ASSERT_TRUE(ov->IsOcrRunning()) << "the first run ended before the other requests";
+    EXPECT_EQ(ov->GetOcrOutputPath().toStdString(), file("first.txt").toStdString());
+    EXPECT_TRUE(waitUntil([&] { return !ov->IsOcrRunning(); }));
+    EXPECT_EQ(ov->GetOcrOutputPath().toStdString(), file("first.txt").toStdString());
+    ovReleaseImage(frame);
+}
+
 TEST_F(OvInterfaceFrames, CaptureShapes)
 {
     const CamImage frame = solidFrame(64, 40, 50, 60, 70);
