@@ -242,8 +242,6 @@ private:
     bool PropertyAccessRefused(int i) const;
     // An open camera with picture controls.
     bool HasControls() const { return m_controls && IsMainCameraOpen(); }
-    // Whether a frame may be used: USB needs its camera, another link has served the frame.
-    bool CaptureCameraPresent() const { return !m_usb || m_usb->HasCamera(); }
     void DetectDocumentCorners(CamImage clone);
     void RunAutoScan(CamImage frame, CamImage work);
     void StopAllPreviews();

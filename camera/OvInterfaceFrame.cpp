@@ -109,7 +109,7 @@ void OvInterface::RunAutoScan(CamImage frame, CamImage work)
 void OvInterface::DetectDocumentCorners(CamImage cloneImage)
 {
     CamImageHolder clone(cloneImage);
-    if (!clone || !CaptureCameraPresent() || IsDeviceRemoved())
+    if (!clone || !m_snapshots.CameraPresent() || IsDeviceRemoved())
         return;
     m_corners.Detect(clone.get());
 }

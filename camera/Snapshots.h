@@ -37,6 +37,8 @@ public:
     void Save(CamImage clone, const CaptureRequest &request);
     // The next frame written to request's path before the call returns.
     CaptureOutcome CaptureToFile(const CaptureRequest &request, int tag);
+    // Whether a frame may be used: USB needs its camera, another link has served the frame.
+    bool CameraPresent() const { return !m_usb || m_usb->HasCamera(); }
 
 signals:
     void Saved();
@@ -45,8 +47,6 @@ signals:
     void SavedNow(int tag);
 
 private:
-    // Whether a frame may be saved: USB needs its camera, another link has served the frame.
-    bool CameraPresent() const { return !m_usb || m_usb->HasCamera(); }
     // Crop, rotate and deskew of a capture; the clone stays valid.
     void Shape(CamImage clone, const CaptureRequest &request) const;
 

@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -293,13 +295,23 @@ TEST(OvrWorkerStop, NoRecognizerOutlivesTheStop)
     const LanguageData data({"eng", "deu"});
     ASSERT_TRUE(data.ok);
     struct Hold {
-        std::atomic<bool> stopped{false};
+        std::mutex mutex;
+        std::condition_variable released;
+        bool stopped = false;
         static void loaded(void *user)
         {
             // Held until the stop has returned, or for a while when the stop waits for the thread.
             auto *self = static_cast<Hold *>(user);
-            for (int i = 0; i < 100 && !self->stopped; ++i)
-                std::this_thread::sleep_for(10ms);
+            std::unique_lock lock(self->mutex);
+            self->released.wait_for(lock, 1s, [self] { return self->stopped; });
+        }
+        void Release()
+        {
+            {
+                const std::lock_guard lock(mutex);
+                stopped = true;
+            }
+            released.notify_all();
         }
     };
     struct Case {
@@ -322,7 +334,7 @@ TEST(OvrWorkerStop, NoRecognizerOutlivesTheStop)
         ASSERT_EQ(ready, 1);
         EXPECT_EQ(ovrDeinitOcr(), 0);
         EXPECT_EQ(ovrTestRecognizers(), 0);
-        hold.stopped = true;
+        hold.Release();
         ovrTestOnRecognizerLoaded(nullptr, nullptr);
         ASSERT_TRUE(waitByClock([] { return ovrTestRecognizers() == 0; })) << "a recognizer never ended";
     }
