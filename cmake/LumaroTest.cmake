@@ -21,9 +21,9 @@ if("$ENV{LUMARO_TEST_TIME_SCALE}" MATCHES "^[1-9][0-9]*$")
 endif()
 
 # A walk keeps an X server, a window manager, often a compositor and the program busy: about one
-# core on average, two at its peaks. Walks take a desktop each, one desktop for every two cores
-# this tree is configured on (nproc follows taskset), so two walks never share two cores while a
-# test without a desktop runs beside one.
+# core on average, two at its peaks. Tests that show windows on an X server of their own take a
+# desktop each, one desktop for every two cores this tree is configured on (nproc follows
+# taskset), so two never share two cores while a test without one runs beside them.
 execute_process(COMMAND nproc OUTPUT_VARIABLE lumaro_cores OUTPUT_STRIP_TRAILING_WHITESPACE)
 math(EXPR lumaro_desktops "${lumaro_cores} / 2")
 if(lumaro_desktops LESS 1)
@@ -63,13 +63,15 @@ function(lumaro_moc_when_needed target)
 endfunction()
 
 # lumaro_add_gtest(NAME name SOURCES ... LIBS ... LABELS unit|gui|e2e [sanitize] [ubsan] [ENV VAR=value ...]
-#                  [TIMEOUT s] [NO_WIDGETS])
+#                  [TIMEOUT s] [NO_WIDGETS] [DESKTOP])
 # One GoogleTest binary, registered as one ctest entry. GUI tests run offscreen.
 # In a sanitizer build only the binaries with that build's label are built by default.
 # NO_WIDGETS: the test builds and links without Qt Widgets (checked), so it takes no precompiled
 # header: those hold the widget headers.
+# DESKTOP: the test shows windows on an X server of its own and takes one of the desktops. Where
+# cores are few those tests wait for each other, so they start before the rest.
 function(lumaro_add_gtest)
-  cmake_parse_arguments(T "QT;NO_WIDGETS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT;NO_WIDGETS;DESKTOP" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   lumaro_sanitized("${T_LABELS}" sanitized)
   set(exclude "")
   if(LUMARO_SANITIZE AND NOT sanitized)
@@ -107,8 +109,8 @@ function(lumaro_add_gtest)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "${env}")
-  if("e2e" IN_LIST T_LABELS)
-    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_GROUPS "desktops:1")
+  if(T_DESKTOP)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_GROUPS "desktops:1" COST 1000)
   endif()
   if(sanitized)
     add_dependencies(sanitize_tests ${T_NAME})
