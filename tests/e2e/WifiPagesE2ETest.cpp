@@ -161,12 +161,27 @@ protected:
 
 TEST_P(WifiPagesE2E, TheViewerOpenedFromTheDirectoryPageGivesWayToEveryPageOfTheWheel)
 {
-    // A snapshot of the live picture: the work folder's only picture.
+    // A snapshot of the live picture: the work folder's only picture. A click a busy machine
+    // lost is given again. When the camera's pictures paused for a moment there, the program
+    // refuses the snapshot in a box of its own, which holds the keyboard: it is answered and
+    // the snapshot asked for again.
     const QPoint snapshot(windows.main.right() - (1024 - 875) + 20, windows.main.bottom() - 35);
+    const auto saved = [&] { return !Pictures(box->home).isEmpty(); };
     ASSERT_TRUE(Poll([&] {
-        if (Pictures(box->home).isEmpty())
-            ClickAt(snapshot);
-        return Poll([&] { return !Pictures(box->home).isEmpty(); }, 10s);
+        if (saved())
+            return true;
+        const QStringList before = WindowIds(pid, env);
+        ClickAt(snapshot);
+        QString refusal;
+        Poll([&] {
+            const QString focus = FocusedWindow(env);
+            if (!focus.isEmpty() && !before.contains(focus) && WindowIds(pid, env).contains(focus))
+                refusal = focus;
+            return saved() || !refusal.isEmpty();
+        }, 10s);
+        if (!saved() && !refusal.isEmpty())
+            Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
+        return saved();
     }, 60s)) << "no snapshot";
 
     // Each page as its sector shows it, the directory page with the snapshot's thumbnail
