@@ -1,7 +1,7 @@
 // What the annotation walks on a real X server share: a private Xvfb with a compositing
 // manager, xdotool driving the pointer and keyboard, a window under the screen marks that
 // counts its clicks, every mark type as the toolbar chooses it, and the main window as the
-// fixture. Every process started here is stopped by pid.
+// fixture.
 #pragma once
 
 #include "Compositor.h"
@@ -49,51 +49,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <memory>
 #include <thread>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-extern char **environ;
-
-
 namespace annotation_e2e {
-
-// A helper process started by pid and stopped by pid.
-class Child
-{
-public:
-    explicit Child(std::vector<std::string> argv)
-    {
-        std::vector<char *> args;
-        for (std::string &a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        if (posix_spawnp(&m_pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-            m_pid = 0;
-    }
-    ~Child()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        for (int i = 0; i < 50; ++i) {
-            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    Child(const Child &) = delete;
-    Child &operator=(const Child &) = delete;
-    bool started() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = 0;
-};
 
 inline bool WaitFor(const std::function<bool()> &done, int ms)
 {
@@ -340,41 +301,25 @@ protected:
     std::unique_ptr<Quorvel> window;
 };
 
-// The compositing manager of the run (a test may stop it).
-inline std::unique_ptr<Child> g_compositor;
+// The private desktop of the run, with a compositing manager (a test may stop it).
+inline std::unique_ptr<PrivateDisplay> g_display;
 
 // Starts a private X server and a compositing manager, runs the tests, stops both.
 inline int RunOnPrivateDisplay(int argc, char **argv)
 {
-    int display = 120;
-    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) && display < 220)
-        ++display;
-    const std::string name = ":" + std::to_string(display);
-    Child xvfb({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (!xvfb.started()) {
-        std::fprintf(stderr, "Xvfb could not be started\n");
+    g_display = std::make_unique<PrivateDisplay>("1024x768", true);
+    if (!g_display->Ready()) {
+        std::fprintf(stderr, "no private X display with a compositor\n");
         return 1;
     }
-    if (!waitByClock([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); },
-                     std::chrono::seconds(10))) {
-        std::fprintf(stderr, "Xvfb did not open its socket\n");
-        return 1;
-    }
-    setenv("DISPLAY", name.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    g_compositor = std::make_unique<Child>(std::vector<std::string>{"xcompmgr"});
-    // xcompmgr names the window that holds its selection after itself.
-    if (!g_compositor->started() || !WaitForDisplayReport(name, "xwininfo -root -children", "\"xcompmgr\"")) {
-        std::fprintf(stderr, "xcompmgr did not start\n");
-        return 1;
-    }
     int result;
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    g_compositor.reset();
+    g_display.reset();
     return result;
 }
 

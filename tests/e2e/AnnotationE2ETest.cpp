@@ -198,7 +198,7 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
 TEST_F(AnnotationE2E, WithoutCompositorTheMarksLieOverAPictureOfTheDesktop)
 {
     window.reset();
-    g_compositor.reset();
+    g_display->StopCompositor();
     ASSERT_TRUE(WaitFor([] { return !Compositor::IsRunning(); }, 5000));
     window = std::make_unique<Quorvel>(&slot);
     window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());

@@ -63,6 +63,12 @@ public:
 
     bool Ready() const { return !m_display.empty() && m_compositor != -1 && m_windowManager != -1; }
     const std::string &Display() const { return m_display; }
+    // The compositing manager goes; the desktop goes on without one.
+    void StopCompositor()
+    {
+        stop(m_compositor);
+        m_compositor = -2;
+    }
     // The X server ends (as at a logout or a crash of the server); its clients lose the connection.
     void EndServer()
     {
