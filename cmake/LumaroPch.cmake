@@ -6,9 +6,9 @@ option(LUMARO_PCH "Precompiled headers for the Qt libraries and the test program
 set(lumaro_pch OFF)
 if(LUMARO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(lumaro_pch ON)
-  # The cache hashes the header's bytes for each file that uses it: without a timestamp they are
-  # the same each time the header is made. CMake hands clang the header through -Xclang, which
-  # the cache does not recognise; the driver's own option it does.
+  # The cache keys each file that uses the header on the header's bytes: without a timestamp they
+  # are the same each time the header is made. The header is named with the driver's own option,
+  # which the cache reads.
   set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH
       -Xclang -fno-pch-timestamp -x c++-header -include <PCH_HEADER>)
   set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include-pch <PCH_FILE>)
