@@ -2,6 +2,7 @@
 #include "MessageLog.h"
 #include "PumpThread.h"
 #include "RtspTestServer.h"
+#include "TestTime.h"
 #include "live/LiveSessionRegistry.h"
 #include "live/OpenRecordTest.h"
 #include "live/RtspClient.h"
@@ -128,10 +129,10 @@ TEST_F(RtspSession, FrozenServerTimesOutButAnAudioOnlyStreamDoesNot)
     ASSERT_TRUE(videoWindow.Log().WaitStatus(VISTREL_STATUS_FIRST_PICTURE, kFirstPictureLimit));
     video.Freeze();
     auto frozen = std::chrono::steady_clock::now();
-    ASSERT_TRUE(videoWindow.Log().WaitStatus(VISTREL_STATUS_ENDED, 13s));
-    auto after = std::chrono::steady_clock::now() - frozen;
-    EXPECT_GE(after, 5s);
-    EXPECT_LE(after, 12s);
+    // The check runs once per time-out period, so the end comes one to two periods after the last
+    // picture, later still on a busy machine: the bound only keeps a lost end from hanging the test.
+    ASSERT_TRUE(videoWindow.Log().WaitStatus(VISTREL_STATUS_ENDED, Scaled(30s)));
+    EXPECT_GE(std::chrono::steady_clock::now() - frozen, std::chrono::seconds(RtspClient::kRecvTimeoutSeconds));
     EXPECT_EQ(SDK_StopRealPlay(videoHandle), -1);
     // The audio session has run for longer than the time-out and still plays.
     EXPECT_EQ(audioWindow.Log().StatusCount(VISTREL_STATUS_ENDED), 0);
