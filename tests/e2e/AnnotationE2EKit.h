@@ -45,6 +45,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdlib>
@@ -69,14 +70,42 @@ inline bool WaitFor(const std::function<bool()> &done, int ms)
     return true;
 }
 
-inline void Settle(int ms)
+// Counts the releases of buttons and keys this application has dispatched, each once (at its
+// window): what xdotool sent has arrived once its releases have.
+class Releases : public QObject
 {
-    WaitFor([] { return false; }, ms);
-}
+public:
+    int buttons = 0;
+    int keys = 0;
 
-// Runs xdotool while this process keeps serving its own windows.
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (target->isWindowType()) {
+            if (event->type() == QEvent::MouseButtonRelease)
+                ++buttons;
+            else if (event->type() == QEvent::KeyRelease)
+                ++keys;
+        }
+        return false;
+    }
+};
+
+// Installed on the application for the whole run.
+inline Releases *g_releases = nullptr;
+
+// Runs xdotool while this process keeps serving its own windows, and waits until the clicks and
+// keys it sent have been dispatched here.
 inline bool Xdotool(const QStringList &args)
 {
+    const int buttons = int(args.count(QStringLiteral("click")) + args.count(QStringLiteral("mouseup")));
+    int keys = 0;
+    if (args.contains(QStringLiteral("type")))
+        keys = int(args.last().size());
+    else if (args.contains(QStringLiteral("key")))
+        keys = 1;
+    const int buttonsBefore = g_releases->buttons;
+    const int keysBefore = g_releases->keys;
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForStarted(5000))
@@ -85,9 +114,18 @@ inline bool Xdotool(const QStringList &args)
     if (!done) {
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
         p.waitForFinished(2000);
+        return false;
     }
-    Settle(150);
-    return done && p.exitCode() == 0;
+    return p.exitCode() == 0 && WaitFor([&] {
+               return g_releases->buttons >= buttonsBefore + buttons && g_releases->keys >= keysBefore + keys;
+           }, 5000);
+}
+
+// Whether a widget's window is on the screen (mapped and exposed).
+inline bool Exposed(const QWidget &w)
+{
+    const QWindow *handle = w.window()->windowHandle();
+    return handle && handle->isExposed();
 }
 
 // A press at from, moves along the way in steps slow enough for the stroke filter, a release.
@@ -106,8 +144,11 @@ inline bool Drag(QPoint from, QPoint to)
 }
 
 // Where a top-level window lies in the screen's stacking order (higher is nearer the top).
-inline int StackIndex(WId id)
+inline int StackIndex(const QWidget &w)
 {
+    // The X window on the screen now: when the compositor goes, Qt gives translucent windows a new
+    // one, and the widget's own id stays the old.
+    const WId id = w.windowHandle() ? w.windowHandle()->winId() : 0;
     QProcess p;
     p.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
     if (!p.waitForFinished(5000))
@@ -187,7 +228,7 @@ protected:
         window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         ASSERT_TRUE(WaitFor([&] { return live()->FrameCount() > 3 && live()->IsLaidOut(); }, 20000))
             << "no camera frames";
-        Settle(500);
+        ASSERT_TRUE(WaitFor([&] { return Exposed(*window); }, 5000)) << "the main window is not shown";
     }
     void TearDown() override
     {
@@ -221,7 +262,11 @@ protected:
             bar->SetCurToolID(id);
         emit bar->PostMarkVBtCmd(id);
         window->UpdateScreenMarkLayers();
-        Settle(100);
+        // The screen layers the command shows are on the screen before the next press.
+        QFullSrnMark *screen = window->ScreenMark();
+        const auto shown = [](const QWidget &layer) { return layer.isHidden() || Exposed(layer); };
+        EXPECT_TRUE(WaitFor([&] { return shown(screen->InputLayer()) && shown(screen->DrawLayer()); }, 5000))
+            << "command " << id << ": a screen layer is not shown";
     }
     void DrawEveryType(MarkLayerCore &core, QRect area, const char *surface)
     {
@@ -274,12 +319,13 @@ protected:
         target.setWindowTitle(QStringLiteral("click target"));
         target.setGeometry(560, 420, 260, 160);
         target.show();
-        ASSERT_TRUE(WaitFor([&] { return target.isVisible(); }, 5000));
         target.raise();
-        Settle(200);
+        ASSERT_TRUE(WaitFor([&] { return Exposed(target); }, 5000));
         window->switchToDesktop();
-        ASSERT_TRUE(WaitFor([&] { return !window->Pages()->videoPage->isVisible(); }, 5000));
-        Settle(300);
+        // The main window has left the screen before the first stroke.
+        ASSERT_TRUE(WaitFor([&] {
+            return !window->Pages()->videoPage->isVisible() && !Exposed(*window) && Exposed(*window->Wheel());
+        }, 5000));
         DrawEveryType(screenCore(), QRect(40, 60, 900, 560), qPrintable(surface));
         EXPECT_EQ(target.clicks, 0) << "the input layer takes the pointer while a tool draws";
         Shot(QStringLiteral("annotation-%1.png").arg(surface));
@@ -316,8 +362,12 @@ inline int RunOnPrivateDisplay(int argc, char **argv)
     int result;
     {
         QApplication app(argc, argv);
+        Releases releases;
+        app.installEventFilter(&releases);
+        g_releases = &releases;
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
+        g_releases = nullptr;
     }
     g_display.reset();
     return result;

@@ -25,8 +25,12 @@ TEST_F(AnnotationE2E, EveryMarkOverTheLivePictureFollowsTheView)
     Send(136);
     EXPECT_FALSE(liveCore().Marks().back()->m_hidden);
     EXPECT_EQ(liveCore().Marks().size(), n);
+    const int framesBefore = live()->FrameCount();
     live()->ZoomOut();
-    Settle(300);
+    // Shown for review once a couple of frames have been drawn at the new zoom.
+    EXPECT_TRUE(WaitFor([&] { return live()->FrameCount() >= framesBefore + 2; }, 5000))
+        << "no frames after zooming out";
+    QCoreApplication::processEvents();
     Shot(QStringLiteral("annotation-live-zoomed-out.png"));
     Send(134);
     EXPECT_TRUE(liveCore().Marks().empty());
@@ -57,14 +61,14 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
         << "no snapshot tip";
     const QString saved = window->LastSavedFileName();
     ASSERT_TRUE(QImageReader(saved).canRead()) << saved.toStdString();
-    Settle(300); // the tip lays its links out as it paints
     QSnapTipWidget *tip = page->GetSnapTip();
     // A re-fit of the view may bring its zoom tip up over the middle for 2 s, while the
     // snapshot tip hides itself 5 s after it came: the zoom tip is put away at once.
     page->GetView()->GetZoomTip()->hide();
-    Settle(100);
+    // The tip lays its links out as it paints.
+    ASSERT_TRUE(WaitFor([&] { return Exposed(*tip) && !tip->GetOpenFileRect().isEmpty(); }, 3000))
+        << "the tip shows no link";
     ASSERT_TRUE(tip->isVisible());
-    ASSERT_FALSE(tip->GetOpenFileRect().isEmpty());
     Shot(QStringLiteral("new-user-snapshot-tip.png"));
     const QPoint link = tip->mapToGlobal(tip->GetOpenFileRect().center());
     ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(link.x()), QString::number(link.y()),
@@ -80,7 +84,8 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
     EXPECT_EQ(QDir::cleanPath(viewer->path()), QDir::cleanPath(saved));
     EXPECT_EQ(window->State().m_CurViewType.load(), ViewType::Directory);
     EXPECT_FALSE(tip->isVisible());
-    Settle(500);
+    EXPECT_TRUE(WaitFor([&] { return Exposed(*viewer); }, 5000)) << "the viewer is not shown";
+    QCoreApplication::processEvents();
     Shot(QStringLiteral("new-user-viewer.png"));
 
     // Edits from the panel: turn right, threshold, undo the threshold, save as.
@@ -200,35 +205,43 @@ TEST_F(AnnotationE2E, WithoutCompositorTheMarksLieOverAPictureOfTheDesktop)
     window.reset();
     g_display->StopCompositor();
     ASSERT_TRUE(WaitFor([] { return !Compositor::IsRunning(); }, 5000));
+    // Qt reads the loss (and gives its translucent windows new X windows) before the new window comes.
+    QApplication::processEvents();
     window = std::make_unique<Quorvel>(&slot);
     window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     window->show();
     ClickTarget target;
     target.setGeometry(560, 420, 260, 160);
     target.show();
-    ASSERT_TRUE(WaitFor([&] { return target.isVisible(); }, 5000));
+    // The desktop's picture is taken with the target on the screen and the main window gone.
+    ASSERT_TRUE(WaitFor([&] { return Exposed(target) && Exposed(*window); }, 5000));
     window->switchToDesktop();
-    Settle(500);
+    ASSERT_TRUE(WaitFor([&] { return !Exposed(*window) && Exposed(*window->Wheel()); }, 5000));
     Choose(kTools[0]);
     QFullScrnLabelLayerTop &input = window->ScreenMark()->InputLayer();
     ASSERT_TRUE(input.IsDesktopUnder());
     EXPECT_TRUE(window->ScreenMark()->DrawLayer().isHidden());
-    ASSERT_TRUE(WaitFor([&] { return input.isVisible(); }, 3000));
-    Settle(300);
+    // The wheel is raised over the sheet as the sheet shows.
+    ASSERT_TRUE(WaitFor([&] { return Exposed(input) && Exposed(*window->Wheel()); }, 3000));
     // The opaque sheet lies under the navigation wheel, which stays reachable.
-    const int sheet = StackIndex(input.winId());
+    const int sheet = StackIndex(input);
     ASSERT_GT(sheet, 0);
-    EXPECT_LT(sheet, StackIndex(window->Wheel()->winId()));
+    EXPECT_LT(sheet, StackIndex(*window->Wheel()));
     ASSERT_TRUE(Drag(QPoint(500, 300), QPoint(700, 500))); // across the target window's picture
     ASSERT_EQ(screenCore().Marks().size(), 1u);
     EXPECT_EQ(target.clicks, 0);
-    Settle(300);
+    // The target window's colour shows (from the picture), with the red stroke over it, once
+    // the sheet has painted.
+    const QPoint onStroke = screenCore().Marks().back()->m_points.at(2).toPoint();
+    QImage screen;
+    WaitFor([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return screen.pixelColor(790, 570) == QColor(250, 240, 200) &&
+               screen.pixelColor(onStroke) == QColor(255, 0, 0);
+    }, 5000);
     Shot(QStringLiteral("annotation-screen-no-compositor.png"));
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    // The target window's colour shows (from the picture), with the red stroke over it.
     EXPECT_EQ(screen.pixelColor(790, 570), QColor(250, 240, 200));
-    const QPointF onStroke = screenCore().Marks().back()->m_points.at(2);
-    EXPECT_EQ(screen.pixelColor(onStroke.toPoint()), QColor(255, 0, 0));
+    EXPECT_EQ(screen.pixelColor(onStroke), QColor(255, 0, 0));
     // The select tool takes the sheet away and the window below answers again.
     Send(121);
     EXPECT_TRUE(input.isHidden());
