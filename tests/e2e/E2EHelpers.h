@@ -208,19 +208,22 @@ inline QString FocusedWindow(const QProcessEnvironment &env)
     return Xdotool({QStringLiteral("getwindowfocus")}, env).trimmed();
 }
 
+// The window of the process that was not among before and holds the keyboard now; empty when
+// there is none.
+inline QString NewFocusedWindow(qint64 pid, const QStringList &before, const QProcessEnvironment &env)
+{
+    const QString focus = FocusedWindow(env);
+    return !focus.isEmpty() && !before.contains(focus) && WindowIds(pid, env).contains(focus) ? focus : QString();
+}
+
 // Waits until a window of the process that was not among before holds the keyboard: keys typed
 // before a new dialog has the focus are lost on a busy machine. Its id; empty past the bound.
 inline QString WaitForNewFocus(qint64 pid, const QStringList &before, const QProcessEnvironment &env,
                                std::chrono::milliseconds bound = std::chrono::seconds(20))
 {
     QString focus;
-    Poll(
-        [&] {
-            focus = FocusedWindow(env);
-            return !focus.isEmpty() && !before.contains(focus) && WindowIds(pid, env).contains(focus);
-        },
-        bound);
-    return WindowIds(pid, env).contains(focus) && !before.contains(focus) ? focus : QString();
+    Poll([&] { return !(focus = NewFocusedWindow(pid, before, env)).isEmpty(); }, bound);
+    return focus;
 }
 
 // Types text into the box a press at `at` opens (a window of the process of its own) once the

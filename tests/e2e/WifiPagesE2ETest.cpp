@@ -173,12 +173,7 @@ TEST_P(WifiPagesE2E, TheViewerOpenedFromTheDirectoryPageGivesWayToEveryPageOfThe
         const QStringList before = WindowIds(pid, env);
         ClickAt(snapshot);
         QString refusal;
-        Poll([&] {
-            const QString focus = FocusedWindow(env);
-            if (!focus.isEmpty() && !before.contains(focus) && WindowIds(pid, env).contains(focus))
-                refusal = focus;
-            return saved() || !refusal.isEmpty();
-        }, 10s);
+        Poll([&] { return saved() || !(refusal = NewFocusedWindow(pid, before, env)).isEmpty(); }, 10s);
         if (!saved() && !refusal.isEmpty())
             Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
         return saved();
