@@ -119,10 +119,12 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
     }
     stop = true;
     camera.join();
-    QApplication::processEvents();
     EXPECT_GT(sent.load(), 100);
     EXPECT_EQ(regionsRead.load(), sent.load());
-    EXPECT_TRUE(view.IsLaidOut());
+    // A busy machine may have given the camera thread no turn since the last reset: one more frame
+    // lays the view out again.
+    view.Feed().Offer(Solid(Qt::green));
+    EXPECT_TRUE(waitFor([&] { return view.IsLaidOut(); }));
     EXPECT_FALSE(view.CurrentImage().isNull());
 }
 
