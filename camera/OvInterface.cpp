@@ -56,12 +56,12 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     ovrInitBarcode();
 
     m_cameras.Enumerate();
-    m_assistModelId = m_cameras.FirstAssistModelId();
     if (const int main = m_cameras.FirstMain(); main >= 0) {
         SetMainCamera(main);
         const int subtype = m_cameras.At(main)->GetSubtype();
         m_outputType.store(subtype == 3 ? 2 : subtype);
     }
+    m_assistModelId = m_cameras.FirstAssistModelId(GetMainDevice());
 
     GetModelPid();
     LoadModelPreset();

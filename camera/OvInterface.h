@@ -61,7 +61,10 @@ public:
     // Devices.
     int GetDeviceCount() const { return m_cameras.Count(); }
     int GetCurDevIndex() const { return m_mainListIndex; }
-    int GetAssistDeviceCount() const { return m_cameras.AssistCount(); }
+    // Cameras of type 2 or 3 beside the main camera.
+    int GetAssistDeviceCount() const { return m_cameras.AssistCount(GetMainDevice()); }
+    // Whether d is the camera the main view shows.
+    bool IsMainCamera(const QCamaraDevice *d) const { return d && d->GetHandle() != 0 && d->GetHandle() == GetMainDevice(); }
     const QList<QCamaraDevice *> *GetDeviceList() const { return m_cameras.List(); }
     CamDevice GetMainDevice() const { return m_usb ? m_usb->Device() : 0; }
     bool IsMainCameraOpen() const { return m_usb && m_usb->HasCamera(); }
