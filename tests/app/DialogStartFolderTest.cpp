@@ -65,7 +65,7 @@ protected:
             d.open(); // the fake cancels the dialog
             const auto asked = ui.callsOf(d.kind);
             ASSERT_EQ(asked.size(), 1u);
-            EXPECT_EQ(QDir::cleanPath(asked[0].text), QDir::cleanPath(pictures));
+            EXPECT_EQ(QDir::cleanPath(asked[0].text).toStdString(), QDir::cleanPath(pictures).toStdString());
             EXPECT_NE(QDir::cleanPath(asked[0].text), QDir::cleanPath(QDir::currentPath()));
             // A start folder that is not there opens the dialog in the working folder.
             EXPECT_TRUE(QFileInfo(asked[0].text).isDir());
@@ -117,12 +117,13 @@ TEST_F(DialogStartFolder, AFreshAccountGetsItsPicturesFolderAndEveryDialogStarts
         const BuildTraits::TestGuard traits(p.traits);
         const QString fresh = program.filePath(QStringLiteral("fresh-%1").arg(QLatin1String(p.program)));
         const ScopedHome account(fresh);
+        ProgramPaths::SetConfigFolderOverride(fresh + QStringLiteral("/.config/Lumaro")); // no settings yet
         ASSERT_FALSE(QFileInfo::exists(fresh + QStringLiteral("/Documents")));
         OvInterface ov;
         window = std::make_unique<Quorvel>(&slot, std::make_unique<UsbWindowStrategy>());
         Quorvel &w = *window;
         const QString pictures = fresh + QStringLiteral("/Documents/") + QLatin1String(p.folder);
-        EXPECT_EQ(QDir::cleanPath(w.picturePath), pictures);
+        EXPECT_EQ(QDir::cleanPath(w.picturePath).toStdString(), pictures.toStdString());
         ASSERT_TRUE(QFileInfo(pictures).isDir()) << "no pictures folder after the start";
         for (const QString &made : {fresh + QStringLiteral("/Documents"), pictures})
             EXPECT_EQ(QFileInfo(made).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
