@@ -38,6 +38,7 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     connect(&m_snapshots, &Snapshots::Failed, this, &OvInterface::ScanFailed, Qt::DirectConnection);
     connect(&m_snapshots, &Snapshots::Refused, this, &OvInterface::CaptureRefused, Qt::DirectConnection);
     connect(&m_snapshots, &Snapshots::SavedNow, this, &OvInterface::ScanTempFinished, Qt::DirectConnection);
+    connect(&m_snapshots, &Snapshots::Captured, this, &OvInterface::CaptureDone, Qt::DirectConnection);
 
     if (!m_usb) {
         // No devices, no buttons, no presets: frames and commands come from the link.

@@ -38,7 +38,12 @@ protected:
             Kind kind;
             std::function<void()> open;
         } dialogs[] = {
-            {"text recognition", Kind::SaveFile, [&] { w.Pages()->videoPage->HandleBtnInd(CommandIds::Ocr); }},
+            {"text recognition", Kind::SaveFile,
+             [&] {
+                 // The dialog follows the next frame's picture.
+                 w.Pages()->videoPage->HandleBtnInd(CommandIds::Ocr);
+                 waitFor([&] { return !ui.callsOf(Kind::SaveFile).empty() || !ui.callsOf(Kind::Message).empty(); });
+             }},
             {"recognition of a picture file", Kind::SaveFile, [&] { w.Pages()->directoryPage->onThumbOcr(file); }},
             {"camera recording", Kind::SaveFile, [&] { w.Wheel()->onVideoRec(); }},
             {"screen recording", Kind::SaveFile, [&] { w.Pages()->recorderFrame->StartScreenRecord(); }},
@@ -64,6 +69,8 @@ protected:
             ui.calls.clear();
             d.open(); // the fake cancels the dialog
             const auto asked = ui.callsOf(d.kind);
+            for (const auto &m : ui.callsOf(Kind::Message))
+                ADD_FAILURE() << "said: " << m.text.toStdString();
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(QDir::cleanPath(asked[0].text).toStdString(), QDir::cleanPath(pictures).toStdString());
             EXPECT_NE(QDir::cleanPath(asked[0].text), QDir::cleanPath(QDir::currentPath()));
