@@ -115,7 +115,18 @@ void QFullSrcnImageView::loadPicture(const QString &path)
         m_loaded = true;
     } else {
         qCWarning(lcBrowser, "viewer: cannot load %s: %s", qPrintable(path), qPrintable(reader.errorString()));
+        showUnreadable();
     }
+}
+
+void QFullSrcnImageView::showUnreadable()
+{
+    // Nothing of the previous picture stays to be shown, edited, undone to or saved under
+    // the new name.
+    m_picture = QImage();
+    clearHistory();
+    m_editor.ReleaseStillImage();
+    warn(QStringLiteral("STRING_ImageEmpty"), this);
 }
 
 void QFullSrcnImageView::setViewRect(QRect r)
