@@ -331,12 +331,12 @@ TEST_F(RecognitionCommands, ADesktopCaptureThatCannotBeSavedNamesTheFolderAndSho
 // soon as it comes.
 TEST_F(RecognitionCommands, ARecognitionPressWaitsForASlowCamerasNextPicture)
 {
-    Quorvel &w = MakeShown();
-    ASSERT_TRUE(freshFrames());
+    // The camera sends only the frames the test asks for, from its first on.
     const CamDevice camera = ov->GetMainDevice();
     ASSERT_EQ(ovTestSetManualDelivery(camera, 1), 0);
-    // One frame asked for and ended: none is on its way any more.
-    ASSERT_EQ(ovTestDeliverFrames(camera, 1, ScaledMs(10000)), 1);
+    Quorvel &w = MakeShown();
+    ASSERT_EQ(ovTestDeliverFrames(camera, 4, ScaledMs(10000)), 4);
+    ASSERT_TRUE(waitFor([&] { return live()->FrameCount() >= 4; }));
     ui.calls.clear();
     w.Pages()->videoPage->HandleBtnInd(CommandIds::Ocr);
     // Seconds without a frame: nothing is asked, nothing is said, the window goes on.
