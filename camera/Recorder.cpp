@@ -76,8 +76,10 @@ bool Recorder::StartRecord(const QString &path, int fps)
     UpdateRecordSize();
     // The recording shows the picture as the live view does.
     const int turns = QuarterTurns(m_context);
-    if (!m_caps.pushesRecording && m_recordSize != Turned(m_context->MainFrameSize(), turns))
-        fps = 10; // a capped camera records at 10
+    // A camera above 1920 x 1080 records at 10; its own size decides, not the turned one (a
+    // portrait 1080p camera gives 1080 lines at its own rate).
+    if (!m_caps.pushesRecording && RecordParamsBuilder::AboveRecordLimit(m_cameraSize))
+        fps = 10;
     if (!PrepareAndStart(m_mainRecord, path, m_context->MainCamera(), m_recordSize, fps, turns))
         return false;
     m_pushing.store(m_caps.pushesRecording);
@@ -100,6 +102,7 @@ void Recorder::UpdateRecordSize()
     } else if (m_context) {
         size = m_context->MainFrameSize();
     }
+    m_cameraSize = size;
     m_recordSize = RecordParamsBuilder::FitRecordSize(Turned(size, QuarterTurns(m_context)));
 }
 

@@ -65,6 +65,7 @@ private:
     HostPort &m_host;
     IRecordContext *m_context = nullptr;
     QString m_recordPath;
+    QSize m_cameraSize; // the camera's pictures, unturned
     QSize m_recordSize;
     std::mutex m_pushMutex;
     std::atomic<bool> m_pushing{false};

@@ -148,18 +148,23 @@ TEST_F(Recording, SizeRateAudioAndTheAssistantFollowTheRules)
         int expectW, expectH;
         double expectFps;
         bool expectAudio;
+        int angle = 0; // the live view's turn
     } cases[] = {
         {"large camera", false, {2592, 1944}, 30, -1, 1440, 1080, 10, false},
         {"720p at its rate", false, {1280, 720}, 25, 1, 1280, 720, 25, true},
         {"audio 3 of 2", false, {640, 480}, 15, 3, 640, 480, 15, false},
         {"assistant at the main rate", true, {640, 480}, 12, -1, 640, 480, 12, false},
         {"large assistant", true, {1920, 1200}, 12, -1, 1728, 1080, 12, false},
+        // A portrait 1080p camera gives 1080 lines at its own rate; turned it records 1080 high.
+        {"turned 1080p at its rate", false, {1920, 1080}, 30, -1, 606, 1080, 30, false, 90},
+        {"turned large camera", false, {2592, 1944}, 30, -1, 810, 1080, 10, false, -90},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QString(c.what) + ".mp4");
         ctx.mainRate = c.mainRate;
         ctx.audio = c.audio;
+        ctx.viewAngle = c.angle;
         (c.assistant ? ctx.assistSize : ctx.mainSize) = c.size;
         ASSERT_TRUE(c.assistant ? dev.StartAssistRecord(path) : dev.StartRecord(path));
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
