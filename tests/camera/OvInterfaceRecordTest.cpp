@@ -323,6 +323,35 @@ TEST_F(Recording, AFullDiskEndsTheRecordingSaysSoAndKeepsWhatWasRecorded)
     EXPECT_TRUE(dev.StopRecord());
 }
 
+// The recording's folder is deleted while it records (or the file moved away): the stop says the
+// recording was lost and why, never that it was saved.
+TEST_F(Recording, AStopWhoseFileIsGoneSaysTheRecordingWasLost)
+{
+    for (const bool folderGone : {true, false}) {
+        SCOPED_TRACE(folderGone ? "folder deleted" : "file moved");
+        const QString folder = dir.filePath(folderGone ? "sub" : "kept");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath("lesson.mp4");
+        ASSERT_TRUE(dev.StartRecord(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 4096; }, 30000));
+        if (folderGone)
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::rename(path, QDir(folder).filePath("elsewhere.mp4")));
+        EXPECT_TRUE(dev.StopRecord()) << "the recording is over either way";
+        const auto notices = told();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind, FakeOvHost::Notice::Stopped) << "said to be saved, but there is no file";
+        EXPECT_EQ(notices[0].failure, 3) << "lost, and why";
+        EXPECT_EQ(notices[0].path, path);
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    // The next recording starts afresh.
+    ASSERT_TRUE(dev.StartRecord(dir.filePath("next.mp4")));
+    EXPECT_TRUE(dev.StopRecord());
+    EXPECT_EQ(told().size(), 1u);
+}
+
 TEST(RecordingEnd, TheDestructorFinishesTheMainAndTheAssistantRecordings)
 {
     setenv("OV_DEMO_CAMERAS", "10a4:1,0585:2", 1);

@@ -486,6 +486,49 @@ TEST(RecordTimeline, PicturesAfterGapsKeepTheirTimesInEveryContainer)
     }
 }
 
+// A busy machine drops whole seconds of pictures: key pictures still come every 2 s of the
+// file's time in every container, so a player seeks into any part of it (and a cut file keeps
+// all but its last fragment).
+TEST(RecordTimeline, KeyPicturesComeEveryTwoSecondsOfTheFileHoweverManyPicturesWereDropped)
+{
+    QTemporaryDir dir;
+    constexpr int fps = 15;
+    // Gaps of 2.0, 2.7 and 6.7 s, across key times.
+    std::vector<int64_t> times;
+    for (int64_t t = 0; t <= 10; ++t)
+        times.push_back(t);
+    times.push_back(40);
+    for (int64_t t = 41; t < 50; ++t)
+        times.push_back(t);
+    for (int64_t t = 100; t <= 130; ++t)
+        times.push_back(t);
+    times.push_back(160);
+    for (const char *ext : {"mp4", "avi", "flv", "wmv"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = dir.filePath(QString("dropped.") + ext).toStdString();
+        {
+            ov::MediaWriter writer;
+            ASSERT_EQ(writer.create(path, false), ov::MediaWriter::Error::None);
+            ASSERT_TRUE(writer.begin(160, 120, fps, 2));
+            for (const int64_t t : times) {
+                ASSERT_NE(writer.canvas(), nullptr);
+                ASSERT_TRUE(writer.writeVideo(t));
+            }
+            ASSERT_TRUE(writer.finish());
+        }
+        const std::vector<double> keys = keyFrameTimes(path);
+        ASSERT_FALSE(keys.empty());
+        EXPECT_NEAR(keys.front(), 0, 0.002);
+        for (size_t i = 1; i < keys.size(); ++i)
+            EXPECT_LE(keys[i] - keys[i - 1], 2.0 + 0.002) << "key pictures at " << keys[i - 1] << " and " << keys[i];
+        EXPECT_LE(double(times.back()) / fps - keys.back(), 2.0 + 0.002);
+        // FFmpeg's reader restarts any WMV at its beginning, whatever its key pictures.
+        if (std::string(ext) != "wmv")
+            EXPECT_NEAR(seekLanding(path, 2.5), 2.0, 0.002) << "a seek to 2.5 s does not start at 2 s";
+        EXPECT_NEAR(probeVideo(path).duration, double(times.back() + 1) / fps, 0.002);
+    }
+}
+
 // A lesson recorded in a child process that is killed mid-recording (a crash or a
 // power cut): every container the program offers keeps the pictures up to about
 // the last second, with and without sound.
