@@ -453,6 +453,19 @@ int runChild(const QString &mode, const QString &path, QString *output, const QS
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -200;
 }
 
+// A 160 x 120 recording of pictures at these times (in pictures of fps), finished.
+void writePictures(const std::string &path, int fps, const std::vector<int64_t> &times)
+{
+    ov::MediaWriter writer;
+    ASSERT_EQ(writer.create(path, false), ov::MediaWriter::Error::None);
+    ASSERT_TRUE(writer.begin(160, 120, fps, 2));
+    for (const int64_t t : times) {
+        ASSERT_NE(writer.canvas(), nullptr);
+        ASSERT_TRUE(writer.writeVideo(t));
+    }
+    ASSERT_TRUE(writer.finish());
+}
+
 // A busy machine drops pictures: the rest keep their times in every container, and the
 // file starts at the first picture and lasts until the last one has been shown.
 TEST(RecordTimeline, PicturesAfterGapsKeepTheirTimesInEveryContainer)
@@ -467,16 +480,7 @@ TEST(RecordTimeline, PicturesAfterGapsKeepTheirTimesInEveryContainer)
     for (const char *ext : {"mp4", "avi", "flv", "wmv"}) {
         SCOPED_TRACE(ext);
         const std::string path = dir.filePath(QString("gaps.") + ext).toStdString();
-        {
-            ov::MediaWriter writer;
-            ASSERT_EQ(writer.create(path, false), ov::MediaWriter::Error::None);
-            ASSERT_TRUE(writer.begin(160, 120, fps, 2));
-            for (const int64_t t : times) {
-                ASSERT_NE(writer.canvas(), nullptr);
-                ASSERT_TRUE(writer.writeVideo(t));
-            }
-            ASSERT_TRUE(writer.finish());
-        }
+        ASSERT_NO_FATAL_FAILURE(writePictures(path, fps, times));
         const VideoFacts f = probeVideo(path);
         ASSERT_TRUE(f.ok);
         EXPECT_NEAR(f.duration, double(times.back() + 1) / fps, 0.002);
@@ -506,16 +510,7 @@ TEST(RecordTimeline, KeyPicturesComeEveryTwoSecondsOfTheFileHoweverManyPicturesW
     for (const char *ext : {"mp4", "avi", "flv", "wmv"}) {
         SCOPED_TRACE(ext);
         const std::string path = dir.filePath(QString("dropped.") + ext).toStdString();
-        {
-            ov::MediaWriter writer;
-            ASSERT_EQ(writer.create(path, false), ov::MediaWriter::Error::None);
-            ASSERT_TRUE(writer.begin(160, 120, fps, 2));
-            for (const int64_t t : times) {
-                ASSERT_NE(writer.canvas(), nullptr);
-                ASSERT_TRUE(writer.writeVideo(t));
-            }
-            ASSERT_TRUE(writer.finish());
-        }
+        ASSERT_NO_FATAL_FAILURE(writePictures(path, fps, times));
         const std::vector<double> keys = keyFrameTimes(path);
         ASSERT_FALSE(keys.empty());
         EXPECT_NEAR(keys.front(), 0, 0.002);
@@ -635,14 +630,14 @@ TEST(RecordEnds, AFullDiskEndsTheRecordingKeepingWhatWasWrittenAndAProgramEnding
     QTemporaryDir dir;
     QString out;
     const QString full = dir.filePath("full.mp4");
-    EXPECT_EQ(runChild("fsize", full, &out), 0);
+    EXPECT_EQ(runChild("fsize", full, &out, dir.filePath("state")), 0);
     // The recording ends by itself, says the disk is full, and is not reported finished.
     EXPECT_EQ(out.trimmed(), "error 1 stop -1 again -1");
     const FrameSpan kept = probeFrames(full.toStdString());
     EXPECT_GE(kept.frames, 5) << "what was written before the disk filled up was lost";
 
     const QString ended = dir.filePath("ended.mp4");
-    EXPECT_EQ(runChild("exit", ended, &out), 0);
+    EXPECT_EQ(runChild("exit", ended, &out, dir.filePath("state")), 0);
     const VideoFacts f = probeVideo(ended.toStdString());
     EXPECT_TRUE(f.ok);
     EXPECT_GT(f.duration, 1.0);
