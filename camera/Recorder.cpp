@@ -200,14 +200,26 @@ bool Recorder::StartAssistRecord(const QString &path)
             camera = m_context->CameraHandle(i);
     if (!camera)
         return false;
+    m_assistPath = path;
     // The assistant records at the main camera's rate.
     return PrepareAndStart(m_assistRecord, path, camera, size, m_context->MainFrameRate(), 0);
 }
 
 bool Recorder::StopAssistRecord()
 {
-    if (ovVideoCapStop(m_assistRecord.Get()) != 0)
-        return false;
+    if (ovVideoCapStop(m_assistRecord.Get()) != 0) {
+        // Its file could not be finished (its folder deleted, a full disk): over all the same,
+        // and said so; else the recording stays for a retry.
+        const int failure = ovVideoCapGetWriteError(m_assistRecord.Get());
+        if (failure <= 0)
+            return false;
+        m_assistRecord.Reset();
+        if (HostUse host(m_host); host)
+            host->RecordStopped(failure, m_assistPath);
+        else
+            ovWriteInfo(2, "recording %s failed at its stop (%d)", m_assistPath.toUtf8().constData(), failure);
+        return true;
+    }
     m_assistRecord.Reset();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "FullDisk.h"
 #include "IRecordContext.h"
 #include "OvInterface.h"
+#include "TestTime.h"
 #include "VideoProbe.h"
 #include "ovtest.h"
 
@@ -327,18 +328,23 @@ TEST_F(Recording, AFullDiskEndsTheRecordingSaysSoAndKeepsWhatWasRecorded)
 // recording was lost and why, never that it was saved.
 TEST_F(Recording, AStopWhoseFileIsGoneSaysTheRecordingWasLost)
 {
-    for (const bool folderGone : {true, false}) {
-        SCOPED_TRACE(folderGone ? "folder deleted" : "file moved");
-        const QString folder = dir.filePath(folderGone ? "sub" : "kept");
+    const struct {
+        const char *what;
+        bool folderGone, assistant;
+    } cases[] = {{"folder deleted", true, false}, {"file moved", false, false}, {"assistant's folder deleted", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool folderGone = c.folderGone;
+        const QString folder = dir.filePath(QString::fromLatin1(c.what).replace(' ', '-'));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath("lesson.mp4");
-        ASSERT_TRUE(dev.StartRecord(path));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 4096; }, 30000));
+        ASSERT_TRUE(c.assistant ? dev.StartAssistRecord(path) : dev.StartRecord(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 4096; }, ScaledMs(30000)));
         if (folderGone)
             ASSERT_TRUE(QDir(folder).removeRecursively());
         else
             ASSERT_TRUE(QFile::rename(path, QDir(folder).filePath("elsewhere.mp4")));
-        EXPECT_TRUE(dev.StopRecord()) << "the recording is over either way";
+        EXPECT_TRUE(c.assistant ? dev.StopAssistRecord() : dev.StopRecord()) << "the recording is over either way";
         const auto notices = told();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].kind, FakeOvHost::Notice::Stopped) << "said to be saved, but there is no file";
