@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace ov {
@@ -24,7 +25,12 @@ bool DiskSync::start(int fd)
         m_stop = false;
     }
     m_error.store(0);
-    m_thread = std::thread(&DiskSync::run, this);
+    try {
+        m_thread = std::thread(&DiskSync::run, this);
+    } catch (const std::system_error &) {
+        m_fd.reset(); // no thread to be had: the file reaches the disk when the system writes it
+        return false;
+    }
     return true;
 }
 
