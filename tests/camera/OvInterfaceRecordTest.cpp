@@ -60,6 +60,9 @@ protected:
         static char name[] = "test";
         static char *argv[] = {name, nullptr};
         s_app = std::make_unique<QGuiApplication>(argc, argv);
+        // The notes of recordings being written (a failed one keeps its note) stay the test's.
+        s_state = std::make_unique<QTemporaryDir>();
+        setenv("XDG_STATE_HOME", QFile::encodeName(s_state->path()).constData(), 1);
         setenv("OV_DEMO_CAMERAS", "10a4:1,0585:2", 1);
         setenv("OV_AUDIO_DEVICES", "Mic A;Mic B", 1);
         ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
@@ -73,6 +76,8 @@ protected:
         ovDeinitDevs();
         unsetenv("OV_DEMO_CAMERAS");
         unsetenv("OV_AUDIO_DEVICES");
+        unsetenv("XDG_STATE_HOME");
+        s_state.reset();
         s_app.reset();
     }
     void SetUp() override
@@ -90,6 +95,7 @@ protected:
     }
 
     static std::unique_ptr<QGuiApplication> s_app;
+    static std::unique_ptr<QTemporaryDir> s_state;
     static CamDevice s_dev[2];
     QTemporaryDir dir;
     FakeRecordContext ctx;
@@ -97,6 +103,7 @@ protected:
     OvInterface dev;
 };
 std::unique_ptr<QGuiApplication> Recording::s_app;
+std::unique_ptr<QTemporaryDir> Recording::s_state;
 CamDevice Recording::s_dev[2];
 
 using Clock = std::chrono::steady_clock;
