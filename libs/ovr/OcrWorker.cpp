@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QString>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -54,6 +56,17 @@ struct CountedRecognizer {
     tesseract::TessBaseAPI api;
 };
 
+// The recognizer's parallel regions run on the calling thread alone. OpenMP's extra threads spin
+// while they wait for work: on a busy machine they fight every other process for the cores, and a
+// page that takes a second alone took minutes. The runtime (when the recognizer brought one) is
+// told to start no team at all on this thread, which makes every region a team of one.
+void OneOpenMpThread()
+{
+    using SetLevels = void (*)(int);
+    if (const auto set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
+        set(0);
+}
+
 } // namespace
 
 OcrWorker::OcrWorker() : OcrWorker(LoadWatch{}) {}
@@ -75,6 +88,7 @@ OcrWorker::Loading OcrWorker::startLoading(const std::string &languages)
     Loading future = promise.get_future().share();
     // Joined, not detached: the stop waits (bounded) until every load has let go of its recognizer.
     std::thread thread([promise = std::move(promise), folder = m_dataFolder, languages, watch = m_watch]() mutable {
+        OneOpenMpThread();
         auto counted = std::make_shared<CountedRecognizer>(watch.recognizers);
         std::shared_ptr<tesseract::TessBaseAPI> api(counted, &counted->api);
         counted.reset();
@@ -253,6 +267,7 @@ int OcrWorker::discern(CamImage img, const int rect[4], int languageMask, OvrOcr
 
 void OcrWorker::loop()
 {
+    OneOpenMpThread();
     for (;;) {
         std::unique_lock lock(m_mutex);
         // A call that has claimed the slot is still copying its picture: wait for its job.
