@@ -385,7 +385,7 @@ void QVideoShowWidget::SyncLayers()
 
 void QVideoShowWidget::DrawImage(QPainter *painter)
 {
-    if (m_turned.Draw(painter, m_viewMatrix, m_imageRect, m_image))
+    if (m_shown.Draw(painter, m_viewMatrix, m_imageRect, m_image))
         return;
     painter->setTransform(m_viewMatrix);
     painter->drawImage(m_imageRect, m_image);

@@ -1,4 +1,4 @@
-#include "TurnedPicture.h"
+#include "ShownPicture.h"
 
 #include <QPainter>
 
@@ -17,15 +17,65 @@ bool IsUnit(qreal v)
     return v == 0 || v == 1 || v == -1;
 }
 
-// The linear part of view when it turns by 90, 180 or 270 degrees and does nothing else.
+// The linear part of view when it turns by 0, 90, 180 or 270 degrees and does nothing else.
 bool QuarterTurn(const QTransform &view, QTransform *turn)
 {
     if (!view.isAffine() || !IsUnit(view.m11()) || !IsUnit(view.m12()) || !IsUnit(view.m21())
         || !IsUnit(view.m22()))
         return false;
     *turn = QTransform(view.m11(), view.m12(), view.m21(), view.m22(), 0, 0);
-    // A turn keeps the handedness (a mirror does not); no turn is left to the plain draw.
-    return turn->determinant() == 1 && !turn->isIdentity();
+    return turn->determinant() == 1; // a mirror changes the handedness
+}
+
+bool GreyRamp(const QList<QRgb> &table)
+{
+    if (table.size() != 256)
+        return false;
+    for (int i = 0; i < 256; ++i)
+        if (table[i] != qRgb(i, i, i))
+            return false;
+    return true;
+}
+
+// Writes a block of `rows` filtered rows (rowBytes apart) across: shown pixel x of row j goes to
+// out + x * along + j * down. Source pixels are `Bytes` wide; `Swap` turns red-first into QRgb's
+// order. Rows first when the picture is not turned (along 1): each output row is then written
+// in one run.
+template <int Bytes, int Swap>
+void Across(const uchar *filtered, qsizetype rowBytes, int rows, const int *column, const int *weight, int count,
+            int right, QRgb *out, qsizetype along, qsizetype down)
+{
+    const auto pixel = [&](const uchar *row, int x) {
+        const uchar *at = row + column[x] * Bytes;
+        const quint32 wr = quint32(weight[x]), wl = 256 - wr;
+        if constexpr (Bytes == 1) {
+            const quint32 v = (at[0] * wl + at[right] * wr + 128) >> 8;
+            return QRgb(0xff000000u | v * 0x010101u);
+        } else {
+            // Red and blue a half-word apart, green between: two products filter three channels.
+            quint32 l, r;
+            std::memcpy(&l, at, 4);
+            std::memcpy(&r, at + right, 4);
+            const quint32 rb = ((l & 0xff00ffu) * wl + (r & 0xff00ffu) * wr + 0x800080u) >> 8 & 0xff00ffu;
+            const quint32 g = ((l & 0xff00u) * wl + (r & 0xff00u) * wr + 0x8000u) >> 8 & 0xff00u;
+            return QRgb(0xff000000u | std::rotl(rb, Swap) | g);
+        }
+    };
+    if (along == 1) {
+        for (int j = 0; j < rows; ++j) {
+            const uchar *row = filtered + j * rowBytes;
+            QRgb *o = out + j * down;
+            for (int x = 0; x < count; ++x)
+                o[x] = pixel(row, x);
+        }
+        return;
+    }
+    // Turned, a column of the block is a run of neighbouring pixels of the shown picture.
+    for (int x = 0; x < count; ++x) {
+        QRgb *o = out + x * along;
+        for (int j = 0; j < rows; ++j, o += down)
+            *o = pixel(filtered + j * rowBytes, x);
+    }
 }
 
 // Source positions of the bilinear filter for n shown pixels out of size source pixels: pixel
@@ -69,75 +119,129 @@ void FilterRows(const uchar *top, const uchar *bottom, int weight, uchar *dst, i
 
 } // namespace
 
-// One pass from the camera's 3-byte pixels (either order): each shown row is filtered down the source rows
-// into one row, then across it, and written straight to its turned place. The
-// raster engine needs a scaled copy (spread over its thread pool) and a separate turn.
-void TurnedPicture::ScaleTurned(const QImage &image, QSize scaled, const QTransform &turn)
+ShownPicture::Pixels ShownPicture::PixelsOf(const QImage &image)
 {
-    const QRectF bounds = turn.mapRect(QRectF(QPointF(0, 0), QSizeF(scaled)));
+    switch (image.format()) {
+    case QImage::Format_RGB888:
+        return Pixels::Rgb3;
+    case QImage::Format_BGR888:
+        return Pixels::Bgr3;
+    case QImage::Format_RGB32:
+        return Pixels::Rgb4;
+    case QImage::Format_Grayscale8:
+        return Pixels::Grey;
+    case QImage::Format_Indexed8: // the library's grey frames
+        return GreyRamp(image.colorTable()) ? Pixels::Grey : Pixels::None;
+    default:
+        return Pixels::None;
+    }
+}
+
+void ShownPicture::Taps(QSize source, QSize scaled)
+{
+    if (m_tapsFor == source && m_scaledFor == scaled)
+        return;
+    FilterTaps(scaled.width(), source.width(), &m_column, &m_columnWeight);
+    FilterTaps(scaled.height(), source.height(), &m_row, &m_rowWeight);
+    m_tapsFor = source;
+    m_scaledFor = scaled;
+}
+
+// One pass from the camera's pixels: each shown row is filtered down the source rows into one
+// row, then across it, and written straight to its (turned) place. The raster engine converts
+// each source pixel it reads to 32 bits, and turned it needs a scaled copy and a separate turn.
+void ShownPicture::Scale(const QImage &image, Pixels pixels, QSize scaled, const QRect &part, const QTransform &turn)
+{
+    const QRectF bounds = turn.mapRect(QRectF(part));
     const QSize shownSize = bounds.size().toSize();
     if (m_shown.size() != shownSize || m_shown.format() != QImage::Format_RGB32)
         m_shown = QImage(shownSize, QImage::Format_RGB32);
-    if (m_tapsFor != QSize(image.size()) || m_scaledFor != scaled) {
-        FilterTaps(scaled.width(), image.width(), &m_column, &m_columnWeight);
-        FilterTaps(scaled.height(), image.height(), &m_row, &m_rowWeight);
-        m_tapsFor = image.size();
-        m_scaledFor = scaled;
-    }
-    // Where scaled pixel (0, y) lands and how far one step along the row moves, in pixels.
+    Taps(image.size(), scaled);
+    // Where scaled pixel (part.x(), part.y()) lands and how far one step along a row or down a
+    // column moves, in pixels.
     const QTransform place = turn * QTransform::fromTranslate(-bounds.x(), -bounds.y());
     const qsizetype line = m_shown.bytesPerLine() / 4;
     const qsizetype along = qsizetype(place.m11()) + qsizetype(place.m12()) * line;
     const qsizetype down = qsizetype(place.m21()) + qsizetype(place.m22()) * line;
-    const QPointF origin = place.map(QPointF(0.5, 0.5));
+    const QPointF origin = place.map(QPointF(part.x() + 0.5, part.y() + 0.5));
     QRgb *start = reinterpret_cast<QRgb *>(m_shown.bits()) + qsizetype(std::floor(origin.x()))
                   + qsizetype(std::floor(origin.y())) * line;
-    const int bytes = image.width() * 3;
-    const qsizetype rowBytes = bytes + 4; // a pixel is read as four bytes
-    // Red first (RGB888) or blue first (BGR888, the library's frames shown as they are): red
-    // and blue trade places by a half-word turn, or none (no branch per pixel).
-    const int swap = image.format() == QImage::Format_RGB888 ? 16 : 0;
+    const int bytesPerPixel = pixels == Pixels::Grey ? 1 : pixels == Pixels::Rgb4 ? 4 : 3;
+    const qsizetype rowBytes = qsizetype(image.width()) * bytesPerPixel + 4; // a pixel is read as four bytes
     const int below = image.height() > 1 ? 1 : 0;
-    const int right = image.width() > 1 ? 3 : 0;
-    // Rows are filtered a block at a time and each column of the block written before the next:
-    // turned, a column of the block is a run of neighbouring pixels of the shown picture.
+    const int right = image.width() > 1 ? bytesPerPixel : 0;
+    // Only the source columns the shown part reads are filtered down.
+    const int firstByte = m_column[size_t(part.left())] * bytesPerPixel;
+    const int lastByte = std::min<qsizetype>(qsizetype(m_column[size_t(part.right())]) * bytesPerPixel + right
+                                                 + bytesPerPixel,
+                                             qsizetype(image.width()) * bytesPerPixel);
+    const int *column = m_column.data() + part.left();
+    const int *weight = m_columnWeight.data() + part.left();
     constexpr int kBlock = 16;
     m_filtered.resize(size_t(rowBytes) * kBlock);
-    for (int y0 = 0; y0 < scaled.height(); y0 += kBlock) {
-        const int rows = std::min(kBlock, scaled.height() - y0);
+    for (int y0 = part.top(); y0 <= part.bottom(); y0 += kBlock) {
+        const int rows = std::min(kBlock, part.bottom() + 1 - y0);
         for (int j = 0; j < rows; ++j) {
             const int y = m_row[size_t(y0 + j)];
-            FilterRows(image.constScanLine(y), image.constScanLine(y + below), m_rowWeight[size_t(y0 + j)],
-                       m_filtered.data() + j * rowBytes, bytes);
+            FilterRows(image.constScanLine(y) + firstByte, image.constScanLine(y + below) + firstByte,
+                       m_rowWeight[size_t(y0 + j)], m_filtered.data() + j * rowBytes + firstByte,
+                       lastByte - firstByte);
         }
-        for (int x = 0; x < scaled.width(); ++x) {
-            const uchar *row = m_filtered.data() + m_column[size_t(x)] * 3;
-            const quint32 wr = quint32(m_columnWeight[size_t(x)]), wl = 256 - wr;
-            QRgb *out = start + y0 * down + x * along;
-            for (int j = 0; j < rows; ++j, row += rowBytes, out += down) {
-                // Red and blue a half-word apart, green between: two products filter three channels.
-                quint32 l, r;
-                std::memcpy(&l, row, 4);
-                std::memcpy(&r, row + right, 4);
-                const quint32 rb = ((l & 0xff00ffu) * wl + (r & 0xff00ffu) * wr + 0x800080u) >> 8 & 0xff00ffu;
-                const quint32 g = ((l & 0xff00u) * wl + (r & 0xff00u) * wr + 0x8000u) >> 8 & 0xff00u;
-                *out = 0xff000000u | std::rotl(rb, swap) | g;
-            }
+        QRgb *out = start + (y0 - part.top()) * down;
+        const auto across = [&](auto kernel) {
+            kernel(m_filtered.data(), rowBytes, rows, column, weight, part.width(), right, out, along, down);
+        };
+        switch (pixels) {
+        case Pixels::Grey:
+            across(Across<1, 0>);
+            break;
+        case Pixels::Rgb3:
+            across(Across<3, 16>);
+            break;
+        case Pixels::Bgr3:
+            across(Across<3, 0>);
+            break;
+        case Pixels::Rgb4:
+            across(Across<4, 0>);
+            break;
+        case Pixels::None:
+            break;
         }
     }
 }
 
-bool TurnedPicture::Draw(QPainter *painter, const QTransform &view, const QRect &rect, const QImage &image)
+bool ShownPicture::Draw(QPainter *painter, const QTransform &view, const QRect &rect, const QImage &image)
 {
     QTransform turn;
-    if (image.isNull() || image.hasAlphaChannel() || rect.isEmpty() || !QuarterTurn(view, &turn)
-        || qint64(rect.width()) * rect.height() > qint64(image.width()) * image.height())
+    if (image.isNull() || image.hasAlphaChannel() || rect.isEmpty() || !QuarterTurn(view, &turn))
+        return false;
+    // The picture's place on the device, which must fall on whole pixels.
+    const QTransform toDevice = QTransform::fromTranslate(rect.x(), rect.y()) * view;
+    const QRectF mapped = toDevice.mapRect(QRectF(QPointF(0, 0), QSizeF(rect.size())));
+    const QRect target = mapped.toRect();
+    if (QRectF(target) != mapped)
         return false;
     const bool smooth = painter->renderHints().testFlag(QPainter::SmoothPixmapTransform);
-    if (m_shown.isNull() || m_key != image.cacheKey() || m_rect.size() != rect.size() || m_turn != turn
-        || m_smooth != smooth) {
-        if (smooth && (image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_BGR888)) {
-            ScaleTurned(image, rect.size(), turn);
+    const bool turned = !turn.isIdentity();
+    const Pixels pixels = smooth ? PixelsOf(image) : Pixels::None;
+    // Unscaled and unturned, or in a form the one pass does not read: the plain draw does as well.
+    if (!turned && (pixels == Pixels::None || rect.size() == image.size()))
+        return false;
+    // Other forms turned: scaled by the raster engine, then turned, when that copy is no larger
+    // than the picture.
+    if (pixels == Pixels::None && qint64(rect.width()) * rect.height() > qint64(image.width()) * image.height())
+        return false;
+    const QRect visible = pixels == Pixels::None
+                              ? target
+                              : target & QRect(0, 0, painter->device()->width(), painter->device()->height());
+    if (visible.isEmpty())
+        return true;
+    if (m_shown.isNull() || m_key != image.cacheKey() || m_target != target || m_visible != visible
+        || m_turn != turn || m_smooth != smooth) {
+        if (pixels != Pixels::None) {
+            const QRect part = toDevice.inverted().mapRect(QRectF(visible)).toRect()
+                               & QRect(QPoint(0, 0), rect.size());
+            Scale(image, pixels, rect.size(), part, turn);
         } else {
             if (m_scaled.size() != rect.size())
                 m_scaled = QImage(rect.size(), QImage::Format_RGB32);
@@ -151,14 +255,14 @@ bool TurnedPicture::Draw(QPainter *painter, const QTransform &view, const QRect 
             m_shown = m_scaled.transformed(turn);
         }
         m_key = image.cacheKey();
+        m_target = target;
+        m_visible = visible;
         m_turn = turn;
         m_smooth = smooth;
     }
-    m_rect = rect;
-    const QRectF target = view.mapRect(QRectF(rect));
     const QTransform saved = painter->transform();
     painter->resetTransform();
-    painter->drawImage(QPoint(qRound(target.x()), qRound(target.y())), m_shown);
+    painter->drawImage(visible.topLeft(), m_shown);
     painter->setTransform(saved);
     return true;
 }
