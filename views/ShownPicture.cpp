@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -37,20 +40,18 @@ bool GreyRamp(const QList<QRgb> &table)
     return true;
 }
 
-// Writes a block of `rows` filtered rows (rowBytes apart) across: shown pixel x of row j goes to
-// out + x * along + j * down. Source pixels are `Bytes` wide; `Swap` turns red-first into QRgb's
-// order. Rows first when the picture is not turned (along 1): each output row is then written
-// in one run.
+// One filtered row across: shown pixel x is filtered from the source pixels at byte offset[x] and
+// offset[x] + right with weight[x] (of 256) on the right one. Source pixels are `Bytes` wide;
+// `Swap` turns red-first into QRgb's order.
 template <int Bytes, int Swap>
-void Across(const uchar *filtered, qsizetype rowBytes, int rows, const int *column, const int *weight, int count,
-            int right, QRgb *out, qsizetype along, qsizetype down)
+void AcrossRow(const uchar *row, const int *offset, const int *weight, int count, int right, QRgb *out)
 {
-    const auto pixel = [&](const uchar *row, int x) {
-        const uchar *at = row + column[x] * Bytes;
+    for (int x = 0; x < count; ++x) {
+        const uchar *at = row + offset[x];
         const quint32 wr = quint32(weight[x]), wl = 256 - wr;
         if constexpr (Bytes == 1) {
             const quint32 v = (at[0] * wl + at[right] * wr + 128) >> 8;
-            return QRgb(0xff000000u | v * 0x010101u);
+            out[x] = 0xff000000u | v * 0x010101u;
         } else {
             // Red and blue a half-word apart, green between: two products filter three channels.
             quint32 l, r;
@@ -58,24 +59,64 @@ void Across(const uchar *filtered, qsizetype rowBytes, int rows, const int *colu
             std::memcpy(&r, at + right, 4);
             const quint32 rb = ((l & 0xff00ffu) * wl + (r & 0xff00ffu) * wr + 0x800080u) >> 8 & 0xff00ffu;
             const quint32 g = ((l & 0xff00u) * wl + (r & 0xff00u) * wr + 0x8000u) >> 8 & 0xff00u;
-            return QRgb(0xff000000u | std::rotl(rb, Swap) | g);
+            out[x] = 0xff000000u | std::rotl(rb, Swap) | g;
         }
-    };
-    if (along == 1) {
-        for (int j = 0; j < rows; ++j) {
-            const uchar *row = filtered + j * rowBytes;
-            QRgb *o = out + j * down;
-            for (int x = 0; x < count; ++x)
-                o[x] = pixel(row, x);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// (a * wl + b * wr + 128) / 256 in each 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i Blend16(__m256i a, __m256i b, __m256i wl, __m256i wr)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, wl), _mm256_mullo_epi16(b, wr)),
+                                              _mm256_set1_epi16(128)),
+                             8);
+}
+
+// The same, eight pixels at a time: each channel sits in a 16-bit lane, where its filtered sum
+// (at most 255 * 256 + 128) fits.
+template <int Bytes, int Swap>
+__attribute__((target("avx2"))) void AcrossRowAvx2(const uchar *row, const int *offset, const int *weight,
+                                                   int count, int right, QRgb *out)
+{
+    const __m256i low = _mm256_set1_epi32(Bytes == 1 ? 0xff : 0x00ff00ff), whole = _mm256_set1_epi32(0x01000100), opaque = _mm256_set1_epi32(int(0xff000000u));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(offset + x));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weight + x));
+        const __m256i wr = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+        const __m256i wl = _mm256_sub_epi16(whole, wr);
+        const __m256i l = _mm256_i32gather_epi32(reinterpret_cast<const int *>(row), at, 1);
+        const __m256i r = _mm256_i32gather_epi32(reinterpret_cast<const int *>(row + right), at, 1);
+        __m256i px;
+        if constexpr (Bytes == 1) {
+            const __m256i v = Blend16(_mm256_and_si256(l, low), _mm256_and_si256(r, low), wl, wr);
+            px = _mm256_or_si256(v, _mm256_or_si256(_mm256_slli_epi32(v, 8), _mm256_slli_epi32(v, 16)));
+        } else {
+            __m256i rb = Blend16(_mm256_and_si256(l, low), _mm256_and_si256(r, low), wl, wr);
+            const __m256i g = Blend16(_mm256_and_si256(_mm256_srli_epi32(l, 8), low),
+                                      _mm256_and_si256(_mm256_srli_epi32(r, 8), low), wl, wr);
+            if constexpr (Swap == 16)
+                rb = _mm256_or_si256(_mm256_slli_epi32(rb, 16), _mm256_srli_epi32(rb, 16));
+            px = _mm256_or_si256(rb, _mm256_slli_epi32(g, 8));
         }
-        return;
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_or_si256(px, opaque));
     }
-    // Turned, a column of the block is a run of neighbouring pixels of the shown picture.
-    for (int x = 0; x < count; ++x) {
-        QRgb *o = out + x * along;
-        for (int j = 0; j < rows; ++j, o += down)
-            *o = pixel(filtered + j * rowBytes, x);
-    }
+    AcrossRow<Bytes, Swap>(row, offset + x, weight + x, count - x, right, out + x);
+}
+#endif
+
+using RowKernel = void (*)(const uchar *, const int *, const int *, int, int, QRgb *);
+
+template <int Bytes, int Swap>
+RowKernel Kernel()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return AcrossRowAvx2<Bytes, Swap>;
+#endif
+    return AcrossRow<Bytes, Swap>;
 }
 
 // Source positions of the bilinear filter for n shown pixels out of size source pixels: pixel
@@ -175,37 +216,55 @@ void ShownPicture::Scale(const QImage &image, Pixels pixels, QSize scaled, const
     const int lastByte = std::min<qsizetype>(qsizetype(m_column[size_t(part.right())]) * bytesPerPixel + right
                                                  + bytesPerPixel,
                                              qsizetype(image.width()) * bytesPerPixel);
-    const int *column = m_column.data() + part.left();
+    // Byte offsets of the source pixels each shown column reads.
+    m_offset.resize(size_t(part.width()));
+    for (int x = 0; x < part.width(); ++x)
+        m_offset[size_t(x)] = m_column[size_t(part.left() + x)] * bytesPerPixel;
     const int *weight = m_columnWeight.data() + part.left();
+    RowKernel across = nullptr;
+    switch (pixels) {
+    case Pixels::Grey:
+        across = Kernel<1, 0>();
+        break;
+    case Pixels::Rgb3:
+        across = Kernel<3, 16>();
+        break;
+    case Pixels::Bgr3:
+        across = Kernel<3, 0>();
+        break;
+    case Pixels::Rgb4:
+        across = Kernel<4, 0>();
+        break;
+    case Pixels::None:
+        return;
+    }
+    // Upright, each shown row is filtered down and across while its filtered row is in the cache,
+    // straight into the picture. Turned, a block of rows is filtered at a time and each column of
+    // the block written before the next: turned, a column is a run of neighbouring pixels.
+    const bool upright = along == 1;
     constexpr int kBlock = 16;
-    m_filtered.resize(size_t(rowBytes) * kBlock);
-    for (int y0 = part.top(); y0 <= part.bottom(); y0 += kBlock) {
-        const int rows = std::min(kBlock, part.bottom() + 1 - y0);
+    const int block = upright ? 1 : kBlock;
+    m_filtered.resize(size_t(rowBytes) * size_t(block));
+    if (!upright)
+        m_across.resize(size_t(part.width()) * kBlock);
+    for (int y0 = part.top(); y0 <= part.bottom(); y0 += block) {
+        const int rows = std::min(block, part.bottom() + 1 - y0);
+        QRgb *out = start + (y0 - part.top()) * down;
         for (int j = 0; j < rows; ++j) {
             const int y = m_row[size_t(y0 + j)];
+            uchar *filtered = m_filtered.data() + j * rowBytes;
             FilterRows(image.constScanLine(y) + firstByte, image.constScanLine(y + below) + firstByte,
-                       m_rowWeight[size_t(y0 + j)], m_filtered.data() + j * rowBytes + firstByte,
-                       lastByte - firstByte);
+                       m_rowWeight[size_t(y0 + j)], filtered + firstByte, lastByte - firstByte);
+            across(filtered, m_offset.data(), weight, part.width(), right,
+                   upright ? out : m_across.data() + j * part.width());
         }
-        QRgb *out = start + (y0 - part.top()) * down;
-        const auto across = [&](auto kernel) {
-            kernel(m_filtered.data(), rowBytes, rows, column, weight, part.width(), right, out, along, down);
-        };
-        switch (pixels) {
-        case Pixels::Grey:
-            across(Across<1, 0>);
-            break;
-        case Pixels::Rgb3:
-            across(Across<3, 16>);
-            break;
-        case Pixels::Bgr3:
-            across(Across<3, 0>);
-            break;
-        case Pixels::Rgb4:
-            across(Across<4, 0>);
-            break;
-        case Pixels::None:
-            break;
+        if (upright)
+            continue;
+        for (int x = 0; x < part.width(); ++x) {
+            const QRgb *in = m_across.data() + x;
+            QRgb *o = out + x * along;
+            for (int j = 0; j < rows; ++j, in += part.width(), o += down)
+                *o = *in;
         }
     }
 }

@@ -5,6 +5,7 @@
 // through a turned transform reads the full-size frame across its rows, at several times the
 // cost of this one pass.
 #include <QImage>
+#include <QRgb>
 #include <QRect>
 #include <QTransform>
 
@@ -39,4 +40,6 @@ private:
     std::vector<int> m_column, m_columnWeight, m_row, m_rowWeight;
     QSize m_tapsFor, m_scaledFor;
     std::vector<uchar> m_filtered; // a block of rows, each filtered from two source rows
+    std::vector<int> m_offset;     // the source byte each shown column reads first
+    std::vector<QRgb> m_across;    // a turned block's rows filtered across, before they are turned
 };

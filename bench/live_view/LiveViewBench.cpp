@@ -125,6 +125,20 @@ void BM_ViewPaintAgainstDrawImage(benchmark::State &state)
 }
 BENCHMARK(BM_ViewPaintAgainstDrawImage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The video page's upright live view: each new 1920x1080 camera frame (blue first, as the camera
+// library's rows are shown) painted at 83 %, as the page fits it between its bars, against the raster
+// engine's smooth draw of the frame into the same rectangle.
+void BM_UprightViewPaintAgainstSmoothDraw(benchmark::State &state)
+{
+    const QImage frame = PipelineFrame().convertToFormat(QImage::Format_BGR888);
+    const auto view = FittedView(frame);
+    view->SetZoomStep(49);
+    const QRect shown = view->GetImageRect();
+    PaintAgainst(state, *view, frame, true, "smooth_draw_ms",
+                 [&](QPainter &p, const QImage &f) { p.drawImage(shown, f); });
+}
+BENCHMARK(BM_UprightViewPaintAgainstSmoothDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // A portrait camera's live view: each new 1920x1080 frame painted turned 90 degrees and shown at
 // 57 % against the raster engine's filtered draw of the full frame through the turned transform.
 void BM_TurnedViewPaintAgainstTurnedDrawImage(benchmark::State &state)
