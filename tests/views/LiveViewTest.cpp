@@ -57,6 +57,21 @@ protected:
     struct Turned {
         QImage view, draw;
         QRect shownAt;
+        // The largest difference of a channel between the view and the draw within area, and
+        // how many pixels were compared.
+        int WorstInside(const QRect &area, int *compared) const
+        {
+            int worst = 0;
+            *compared = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb a = view.pixel(x, y), b = draw.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                    ++*compared;
+                }
+            return worst;
+        }
     };
     Turned PaintTurned(const QImage &picture, int size, int degrees, int zoom, QPoint pan = {})
     {
@@ -349,17 +364,9 @@ TEST_F(LiveView, ATurnedCameraPictureMatchesTheTurnedDrawInsideItsEdges)
         SCOPED_TRACE(testing::Message() << c.degrees << " degrees at " << c.zoom << " %, format " << c.format);
         const Turned t = PaintTurned(picture.convertToFormat(c.format), 420, c.degrees, c.zoom);
         // Inside the picture's outermost pixels, which the draw blends with what lies under them.
-        const QRect inside = t.shownAt.adjusted(1, 1, -1, -1);
-        int worst = 0, compared = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y)
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QRgb a = t.view.pixel(x, y), b = t.draw.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b))});
-                ++compared;
-            }
+        int compared = 0;
+        EXPECT_LE(t.WorstInside(t.shownAt.adjusted(1, 1, -1, -1), &compared), 2); // the draw's own rounding
         EXPECT_GT(compared, 10000);
-        EXPECT_LE(worst, 2); // the draw's own rounding
     }
 }
 
@@ -405,17 +412,9 @@ TEST_F(LiveView, AnUprightPictureMatchesTheSmoothDrawAtEverySizeZoomAndForm)
                                      c.pan);
         // Inside the picture's outermost pixels, which the draw blends with what lies under them,
         // and inside the view.
-        const QRect inside = t.shownAt.adjusted(1, 1, -1, -1) & t.view.rect();
-        int worst = 0, compared = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y)
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QRgb a = t.view.pixel(x, y), b = t.draw.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b))});
-                ++compared;
-            }
+        int compared = 0;
+        EXPECT_LE(t.WorstInside(t.shownAt.adjusted(1, 1, -1, -1) & t.view.rect(), &compared), 2);
         EXPECT_GT(compared, 10000);
-        EXPECT_LE(worst, 2); // the draw's own rounding
         // Around the picture the view stays white.
         const QRect outside = t.shownAt.adjusted(-1, -1, 1, 1);
         int notWhite = 0;
