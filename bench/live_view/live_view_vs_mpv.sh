@@ -31,7 +31,7 @@ case "$degrees" in
   0) turn=() ;;
   *) echo "DEGREES is 90 or 0" >&2; exit 2 ;;
 esac
-[ -x "$player" ] || { echo "$player not built (configure with -DLUMARO_BENCH=ON)" >&2; exit 1; }
+[ -x "$player" ] || { echo "$player not built (the tree was configured with -DLUMARO_BENCH=OFF?)" >&2; exit 1; }
 if ! command -v mpv > /dev/null; then
   echo "live_view_vs_mpv: skipped, mpv (the peer of this measurement) is not installed (apt-get install mpv)"
   exit 77
@@ -59,34 +59,8 @@ mp.add_hook("on_unload", 50, function()
 end)
 LUA
 
-# CPU seconds (user + system) of a running process.
-cpu_of() { awk -v t="$tck" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat"; }
 
-# A fresh Xvfb on a display number below 10: mpv takes only those for local displays and puts its
-# pictures through shared memory there (on any other it sends every picture over the socket, which
-# costs mpv and the X server more); Qt tests the shared memory itself.
-start_x() {
-  local n
-  for n in 1 2 3 4 5 6 7 8 9; do
-    { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp 2> /dev/null &
-    xpid=$!
-    for _ in $(seq 200); do
-      [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdpyinfo > /dev/null 2>&1 && break
-      kill -0 "$xpid" 2> /dev/null || break
-      sleep 0.05
-    done
-    if kill -0 "$xpid" 2> /dev/null && DISPLAY=":$n" xdpyinfo > /dev/null 2>&1; then
-      display=":$n"
-      return 0
-    fi
-    kill "$xpid" 2> /dev/null
-    wait "$xpid" 2> /dev/null
-    xpid=""
-  done
-  echo "no free X display below 10" >&2
-  exit 1
-}
+source "$root/bench/live_view/peer_side.sh"
 
 # One side on a fresh Xvfb: prints "process_cpu x_cpu frames_shown" (seconds, frames).
 run_side() {
@@ -121,8 +95,6 @@ run_side() {
     'BEGIN { split(s, u, " "); printf "%.3f %.3f %d\n", u[1] + u[2], b - a, n }'
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-spread() { sort -g | awk '{ v[NR] = $1 } END { printf "%s-%s", v[1], v[NR] }'; }
 
 : > "$work/view"
 : > "$work/mpv"
