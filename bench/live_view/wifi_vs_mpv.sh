@@ -4,8 +4,8 @@
 # --demuxer-lavf-format=mpjpeg http://.../stream). Each side runs on a private Xvfb of 1920x1080 below
 # :10 whose CPU is counted with it; the program's and mpv's CPU are read over SECONDS after a warm-up
 # (the program's start is not counted); the sides alternate within each round and the medians of the
-# rounds are printed with the load average. Both show the camera's 15 frames a second (mpv's are
-# counted; the program's live view drops none at that rate), so the ratio is of CPU per second. mpv is
+# rounds are printed with the load average. Both are fed the camera's 15 frames a second and the
+# pictures shown are not counted here, so the ratio is of CPU per second (per camera frame). mpv is
 # only the peer: without it the script says so and ends with status 77 (skipped).
 #   bench/live_view/wifi_vs_mpv.sh [BUILD_DIR] [ROUNDS] [SECONDS]
 set -euo pipefail
@@ -58,13 +58,6 @@ tree_cpu() {
 
 source "$root/bench/live_view/peer_side.sh"
 
-cat > "$work/count.lua" << 'LUA'
-mp.add_hook("on_unload", 50, function()
-  local f = io.open(os.getenv("COUNT_FILE"), "w")
-  f:write(string.format("%d\n", (mp.get_property_number("estimated-frame-number") or -1) + 1))
-  f:close()
-end)
-LUA
 
 # One side: prints "process_cpu x_cpu" over the measured seconds.
 run_side() {
@@ -77,9 +70,8 @@ run_side() {
     HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/.config" DISPLAY="$display" \
       QT_QPA_PLATFORM=xcb KAVIX_CAMERA="127.0.0.1:$port" taskset -c 2-7 "$program" > /dev/null 2>&1 &
   else
-    DISPLAY="$display" COUNT_FILE="$work/count" taskset -c 2-7 mpv --no-config --really-quiet --no-audio \
-      --vo=x11 --fs --demuxer-lavf-format=mpjpeg --script="$work/count.lua" \
-      "http://127.0.0.1:$port/stream" > /dev/null 2>&1 &
+    DISPLAY="$display" taskset -c 2-7 mpv --no-config --really-quiet --no-audio --vo=x11 --fs \
+      --demuxer-lavf-format=mpjpeg "http://127.0.0.1:$port/stream" > /dev/null 2>&1 &
   fi
   spid=$!
   sleep "$warmup"
@@ -108,9 +100,7 @@ for round in $(seq "$rounds"); do
     run_side "$side" > "$work/last"
     read -r p x < "$work/last"
     echo "$p $x" >> "$work/$side"
-    extra=""
-    [ "$side" = mpv ] && [ -s "$work/count" ] && extra=", $(cat "$work/count") frames shown in all"
-    echo "round $round $side: process $p s, X server $x s in ${seconds} s$extra," \
+    echo "round $round $side: process $p s, X server $x s in ${seconds} s," \
       "load average $(cut -d' ' -f1-3 /proc/loadavg)"
   done
   paste -d' ' "$work/program" "$work/mpv" | tail -n1 | awk '{ printf "%.3f\n", ($1 + $2) / ($3 + $4) }' >> "$work/ratio"
