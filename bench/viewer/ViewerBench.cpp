@@ -82,9 +82,14 @@ void ViewerFirstPaint(benchmark::State &state)
     AloneHost host;
     QFullSrcnImageView viewer(nullptr, editor, host);
     QImage screen(viewer.size(), QImage::Format_RGB32);
+    // Another picture each round: the same photo under two names, in turn (an empty name would
+    // be a picture the viewer cannot read, which it reports in a box).
+    const QString other = g_dir->filePath(QStringLiteral("photo24-copy.jpg"));
+    QFile::copy(path, other);
+    const QString pictures[2] = {path, other};
+    int round = 0;
     for (auto _ : state) {
-        viewer.setImage(QString()); // another picture each round
-        viewer.setImage(path);
+        viewer.setImage(pictures[round++ % 2]);
         viewer.render(&screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
