@@ -36,6 +36,7 @@ benches=(
   "vistrel_seek|1500|$bin/bench_vistrel_seek|env VISTREL_SEEK_BENCH_NODES=2 $bin/bench_vistrel_seek"
   "videosdk|900|$bin/record_writer_bench|$bin/record_writer_bench --seconds 1 --flat-mib 8"
   "record_cpu|1200|$bin/record_cpu|$bin/record_cpu --seconds 1 --rounds 1"
+  "power_cut|600|$root/bench/power_cut/power_cut.sh $build 5 45|$root/bench/power_cut/power_cut.sh $build 1"
   "ocr|1800|$bin/ovr_ocr_bench|$bin/ovr_ocr_bench $build/bench-smoke-ocr 1"
   "kavix_stream|600|$bin/kavix_stream_bench|$bin/kavix_stream_bench --seconds 1"
   "barcode|600|$bin/ovr_barcode_bench|$bin/ovr_barcode_bench --benchmark_min_time=0.01"
