@@ -40,6 +40,7 @@ benches=(
   "viewer|600|$bin/bench_viewer"
   "zelcor|900|$bin/zelcor_bench"
   "directory_page|900|$bin/bench_directory_page"
+  "hostile_pictures|600|$bin/hostile_pictures"
 )
 if [ -n "${OCR_CORPUS:-}" ]; then
   benches+=("ocr_camera|3600|$bin/ovr_ocr_bench --camera $OCR_CORPUS 5")

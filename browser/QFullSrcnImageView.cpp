@@ -1,6 +1,6 @@
 #include "QFullSrcnImageView.h"
 
-#include "BoundedImageReader.h"
+#include "PictureDecoder.h"
 #include "BrowserHost.h"
 #include "BuildTraits.h"
 #include "BrowserLog.h"
@@ -108,14 +108,33 @@ void QFullSrcnImageView::loadPicture(const QString &path)
     m_viewBox = rect();
     m_panX = 0;
     m_panY = 0;
-    BoundedImageReader reader(path);
-    QImage loaded;
-    if (reader.read(&loaded)) {
-        m_picture = std::move(loaded);
+    PictureDecoder::Options options;
+    // Never drawn larger than the magnifier's four times the viewer: a larger picture is decoded
+    // at that scale where its format allows. An edit or a split asks for the whole picture.
+    options.target = size() * 4;
+    PictureDecoder::Result decoded = PictureDecoder::readFile(path, options);
+    if (decoded.ok()) {
+        m_reduced = decoded.image.size() != decoded.fullSize;
+        m_picture = std::move(decoded.image);
         m_loaded = true;
     } else {
-        qCWarning(lcBrowser, "viewer: cannot load %s: %s", qPrintable(path), qPrintable(reader.errorString()));
+        qCWarning(lcBrowser, "viewer: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
     }
+}
+
+bool QFullSrcnImageView::ensureWholePicture()
+{
+    if (!m_reduced)
+        return true;
+    PictureDecoder::Result decoded = PictureDecoder::readFile(m_path);
+    if (!decoded.ok()) {
+        qCWarning(lcBrowser, "viewer: cannot load %s whole: %s", qPrintable(m_path), qPrintable(decoded.why));
+        warn(QStringLiteral("STRING_ImageEmpty"), this);
+        return false;
+    }
+    m_picture = std::move(decoded.image);
+    m_reduced = false;
+    return true;
 }
 
 void QFullSrcnImageView::setViewRect(QRect r)
@@ -346,6 +365,8 @@ void QFullSrcnImageView::warn(const QString &textId, QWidget *parent)
 
 void QFullSrcnImageView::edit(EditOp op)
 {
+    if (!ensureWholePicture())
+        return;
     pushHistory();
     (m_editor.*op)(m_path, &m_picture);
     update();
@@ -495,6 +516,12 @@ void QFullSrcnImageView::doSplit()
         return;
     m_splitMode = false;
     update();
+    // Tiles are cut from the whole picture, never from a reduced one; the selection is mapped
+    // through the drawn rectangle, whatever the picture's scale.
+    if (!ensureWholePicture()) {
+        resetSplit();
+        return;
+    }
 
     const QRectF area = MapRectToImage(m_drawnRect, m_picture, QRectF(m_selection));
     const QRectF bounds(0, 0, m_picture.width(), m_picture.height());
@@ -527,7 +554,7 @@ void QFullSrcnImageView::docompass()
 {
     if (!BuildTraits::current().viewer.splitMode)
         return;
-    if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
+    if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted() || !ensureWholePicture())
         return;
     const QRectF area = MapRectToImage(m_drawnRect, m_picture, QRectF(m_selection))
                             .intersected(QRectF(0, 0, m_picture.width(), m_picture.height()));

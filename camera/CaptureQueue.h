@@ -33,6 +33,8 @@ public:
     // The picture went: waiting requests are dropped (true when there were any) and a
     // synchronous capture's wait ends without a frame.
     bool DropWaiting();
+    // A snapshot or a synchronous capture waits for a frame (frame thread, without the lock).
+    bool AnyWaiting() const { return m_anyPending.load() || m_cloneWanted.load(); }
 
     [[nodiscard]] std::unique_lock<std::mutex> SyncTurn() { return std::unique_lock(m_syncTurn); }
     enum class CloneWait { Served, NotLive, NoFrame };

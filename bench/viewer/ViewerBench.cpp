@@ -1,6 +1,7 @@
 // The viewer's first picture against a plain decode of the same 24-megapixel JPEG, ov's
 // guarded load of it, a 1 MB language package read with and without its checks, and the
 // zoom viewer's memory growth on the way to 5.0.
+#include "BenchMeasure.h"
 #include "BrowserHost.h"
 #include "ImageAllocationLimit.h"
 #include "LangPackage.h"
@@ -138,24 +139,9 @@ void LangPackageRead(benchmark::State &state)
 }
 BENCHMARK(LangPackageRead)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-long StatusKb(const QByteArray &key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-long PeakKb() { return StatusKb("VmHWM:"); }
-
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
+using benchmeasure::PeakKb;
+using benchmeasure::ResetPeak;
+using benchmeasure::StatusKb;
 
 // Peak memory growth while the zoom viewer steps from 1.0 to 5.0, against the decoded
 // picture's bytes.
