@@ -165,10 +165,11 @@ QByteArray HostilePictures::flatPng(int side)
            + pngChunk("IEND", {});
 }
 
-QByteArray HostilePictures::screenGif(int side)
+QByteArray HostilePictures::screenGif(int side, int imageSide)
 {
+    const int image = imageSide > 0 ? imageSide : side;
     return QByteArray("GIF89a") + le16(side) + le16(side) + char(0x80) + '\0' + '\0'
-           + QByteArray("\xFF\0\0\xFF\xFF\xFF", 6) + ',' + le16(0) + le16(0) + le16(side) + le16(side) + '\0'
+           + QByteArray("\xFF\0\0\xFF\xFF\xFF", 6) + ',' + le16(0) + le16(0) + le16(image) + le16(image) + '\0'
            + QByteArray("\x02\x02\x44\x01\0", 5) + ';';
 }
 
@@ -199,7 +200,8 @@ std::vector<HostilePictures::Case> HostilePictures::generated()
         {QStringLiteral("16000 square progressive JPEG cut at 70 KB"), QStringLiteral("jpg"),
          cutProgressiveJpeg(side, cut), false},
         {QStringLiteral("16000 square grey PNG"), QStringLiteral("png"), flatPng(side), false},
-        {QStringLiteral("35-byte GIF on a 16000 square screen"), QStringLiteral("gif"), screenGif(side), false},
+        {QStringLiteral("35-byte GIF of one pixel on a 16000 square screen"), QStringLiteral("gif"), screenGif(side, 1),
+         false},
     };
 }
 

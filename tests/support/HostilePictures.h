@@ -26,8 +26,8 @@ public:
     static QByteArray cutProgressiveJpeg(int side, int bytes);
     // A whole 8-bit grey PNG of side x side black: about side * side / 1030 bytes.
     static QByteArray flatPng(int side);
-    // A GIF of one pixel on a logical screen of side x side: 35 bytes.
-    static QByteArray screenGif(int side);
+    // A GIF of imageSide x imageSide (0: side) pixels on a logical screen of side x side: 35 bytes.
+    static QByteArray screenGif(int side, int imageSide = 0);
     // A small progressive grey JPEG repeating its first scan `scans` times.
     static QByteArray manyScanJpeg(int scans);
     // Noise in the camera's colours: a picture no encoder makes small.

@@ -246,11 +246,11 @@ TEST_F(WifiFrames, PicturesOverTheBudgetAreDroppedFromTheirHeaderAndLoggedOnce)
         {"hostile table, huge header", {{16000, 16000, 10}}, jpegClaiming(8200, 8200), false},
         // Whatever the format: a GIF's logical screen, which Qt's reader does not report as its
         // size, and a PNG that holds its 16000 x 16000 pixels in 249 KB.
-        {"no table, 35-byte GIF on a huge screen", {}, asVector(HostilePictures::screenGif(16000)), false},
+        {"no table, 35-byte GIF on a huge screen", {}, asVector(HostilePictures::screenGif(16000, 1)), false},
         {"hostile table, 35-byte GIF on a huge screen", {{16000, 16000, 10}},
-         asVector(HostilePictures::screenGif(16000)), false},
+         asVector(HostilePictures::screenGif(16000, 1)), false},
         {"table, GIF screen one pixel wider than its largest row", {{320, 240, 30}, {640, 480, 25}},
-         asVector(HostilePictures::screenGif(641)), false},
+         asVector(HostilePictures::screenGif(641, 1)), false},
         {"no table, whole PNG of 16000 x 16000", {}, asVector(HostilePictures::flatPng(16000)), false},
     };
     for (const auto &c : cases) {

@@ -2,6 +2,8 @@
 #include "ZelcorFixture.h"
 
 #include <QBuffer>
+#include <QImageReader>
+#include <QScopeGuard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QProcess>
@@ -327,6 +329,9 @@ TEST_F(ZelcorTest, HostilePicturesAreRefusedOrDecodedAtTheThumbnailsScale)
     // Not the camera library's own formats, which the program adds to Qt's readers and this
     // test does not.
     std::vector<HostilePictures::Case> cases = HostilePictures::all();
+    // As in the program, whose own limit lets Qt's readers take such a picture.
+    const auto restore = qScopeGuard([limit = QImageReader::allocationLimit()] { QImageReader::setAllocationLimit(limit); });
+    QImageReader::setAllocationLimit(1024);
     std::erase_if(cases, [](const HostilePictures::Case& c) {
         return QStringList{"tga", "pcx", "ras"}.contains(c.suffix);
     });
