@@ -109,9 +109,10 @@ void QFullSrcnImageView::loadPicture(const QString &path)
     m_panX = 0;
     m_panY = 0;
     PictureDecoder::Options options;
-    // Never drawn larger than the magnifier's four times the viewer: a larger picture is decoded
-    // at that scale where its format allows. An edit or a split asks for the whole picture.
-    options.target = size() * 4;
+    // A picture larger than twice the viewer is decoded at that scale where its format allows:
+    // the magnifier then shows it twice enlarged, and the window answers within the second a
+    // full-size decode of a huge picture would hold it. An edit or a split asks for the whole.
+    options.target = size() * 2;
     PictureDecoder::Result decoded = PictureDecoder::readFile(path, options);
     if (decoded.ok()) {
         m_reduced = decoded.image.size() != decoded.fullSize;

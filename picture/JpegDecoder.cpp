@@ -211,6 +211,10 @@ PictureDecoder::Result JpegDecoder::decode(const QByteArray &bytes, const Pictur
     }
     cinfo->scale_num = unsigned(scaleEighths(full, options.target));
     cinfo->scale_denom = 8;
+    // A reduced picture is shown smaller still: the merged upsampling and colour conversion
+    // (one pass, about half the time) differs from the smooth one by less than a level there.
+    if (cinfo->scale_num < 8)
+        cinfo->do_fancy_upsampling = FALSE;
     jpeg_calc_output_dimensions(cinfo);
     const QSize out(int(cinfo->output_width), int(cinfo->output_height));
 

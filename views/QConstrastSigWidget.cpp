@@ -120,10 +120,10 @@ void QConstrastSigWidget::ResetAndOpen()
 bool QConstrastSigWidget::LoadPicture(const QString &path)
 {
     m_view->ResetLayout();
-    // A pane is never larger than the screen and zooms in four times at most as the viewer's
-    // magnifier does: a larger picture is decoded at that scale where its format allows.
+    // A pane is never larger than the screen: a picture larger than twice the screen is decoded
+    // at that scale where its format allows, as the viewer decodes it.
     PictureDecoder::Options options;
-    options.target = (screen() ? screen()->size() : size()) * 4;
+    options.target = (screen() ? screen()->size() : size()) * 2;
     const PictureDecoder::Result decoded = PictureDecoder::readFile(path, options);
     if (!decoded.ok()) {
         qWarning("comparison pane: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));

@@ -56,24 +56,26 @@ struct Worst
 
 Worst g_worst;
 
-void Report(const char *reader, const QString &picture, double ms, bool shown)
+// shown: 1 the reader shows a picture, 0 it refused, -1 not told (the Wi-Fi frame goes on to
+// the frame path).
+void Report(const char *reader, const QString &picture, double ms, int shown)
 {
     const double peak = benchmeasure::PeakKb() / 1024.0;
     g_worst.ms = std::max(g_worst.ms, ms);
     g_worst.peakMb = std::max(g_worst.peakMb, peak);
     std::printf("%-14s %-48s %8.1f ms %7.0f MB  %s\n", reader, qPrintable(picture), ms, peak,
-                shown ? "shown" : "refused");
+                shown < 0 ? "" : shown ? "shown" : "refused");
     std::fflush(stdout);
 }
 
 // One call on the GUI thread, timed, with the peak reset before it.
-void Measure(const char *reader, const QString &picture, const std::function<bool()> &call)
+void Measure(const char *reader, const QString &picture, const std::function<int()> &call)
 {
     QCoreApplication::processEvents();
     benchmeasure::ResetPeak();
     QElapsedTimer clock;
     clock.start();
-    const bool shown = call();
+    const int shown = call();
     Report(reader, picture, clock.nsecsElapsed() / 1e6, shown);
 }
 
@@ -165,7 +167,7 @@ int main(int argc, char **argv)
         Report("thumbnails", QStringLiteral("all %1 in one folder, %2 shown, longest GUI gap")
                                  .arg(cases.size())
                                  .arg(shown),
-               probe.LongestGapMs(), settled);
+               probe.LongestGapMs(), settled ? 1 : 0);
         QDirectoryWidget::SetLibraryPath(QString());
     }
 
@@ -175,7 +177,10 @@ int main(int argc, char **argv)
     QImage screen(viewer.size(), QImage::Format_RGB32);
     QImageWidget preview;
     preview.resize(300, 260);
-    QImage pane(preview.size(), QImage::Format_RGB32);
+    QImage pane(preview.size(), QImage::Format_ARGB32_Premultiplied);
+    // The viewer keeps its picture when a file does not load: a 1 x 1 one before each shows it.
+    const QString blank = QDir(work.path()).filePath(QStringLiteral("blank.png"));
+    QImage(1, 1, QImage::Format_RGB32).save(blank);
     window->switchToPresent();
     QCoreApplication::processEvents();
     QConstrastSigWidget *comparison = window->Pages()->presentPage->Panes().value(0);
@@ -188,32 +193,36 @@ int main(int argc, char **argv)
         const QString name = cases[i].name;
         Measure("preview", name, [&] {
             preview.setPath(path);
-            pane.fill(Qt::white);
-            preview.render(&pane);
-            return pane.pixel(150, 130) != qRgb(255, 255, 255) || pane.pixel(5, 5) != qRgb(255, 255, 255);
+            pane.fill(Qt::transparent);
+            preview.render(&pane, QPoint(), QRegion(), QWidget::RenderFlags());
+            return int(pane.pixel(150, 130) != 0);
         });
+        viewer.setImage(blank);
+        viewer.render(&screen);
         Measure("viewer", name, [&] {
-            viewer.setImage(QString());
             viewer.setImage(path);
+            return int(viewer.picture().size() != QSize(1, 1) && !viewer.picture().isNull());
+        });
+        Measure("viewer paint", name, [&] {
             viewer.render(&screen);
-            return !viewer.picture().isNull();
+            return -1;
         });
         Measure("zoom viewer", name, [&] {
             qimagePrintWidget zoom;
             zoom.loadImage(path);
-            return zoom.naturalSize().width() > 0;
+            return int(zoom.naturalSize().width() > 0);
         });
         if (comparison)
-            Measure("comparison", name, [&] { return comparison->LoadPicture(path); });
+            Measure("comparison", name, [&] { return int(comparison->LoadPicture(path)); });
         Measure("camera library", name, [&] {
             const CamImage image = ovLoadImage(QFile::encodeName(path).constData(), 0);
             ovReleaseImage(image);
-            return image != 0;
+            return int(image != 0);
         });
         Measure("Wi-Fi frame", name, [&] {
             const QByteArray &bytes = cases[i].bytes;
             wifi->ProcessWifiFrame(reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
-            return true; // dropped or shown: the time and memory are what count
+            return -1;
         });
     }
     std::printf("worst: %.1f ms on the GUI thread (goal <= 1000), peak %.0f MB (goal <= 600); load average %.1f\n",

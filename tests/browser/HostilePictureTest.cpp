@@ -117,7 +117,7 @@ TEST_F(HostilePicture, FewBytesClaimingAHugePictureAreRefusedByEveryReader)
 // picture refuse what would not fit the decoder's budget.
 TEST_F(HostilePicture, LargeClaimsAreShownReducedOrRefusedByEveryReader)
 {
-    const QSize box = viewer->size() * 4; // the magnifier's reach
+    const QSize box = viewer->size() * 2; // what a larger picture is decoded down to
     const QString before = save(QStringLiteral("before.png"), QImage(2, 2, QImage::Format_RGB32));
     QImageWidget empty;
     empty.resize(300, 260);

@@ -139,9 +139,9 @@ TEST_F(Zoom, LargePictureOpensInViewerPreviewAndZoomViewer)
         ASSERT_TRUE(big.save(files.filePath(QStringLiteral("big.jpg")), "JPG", 50));
     }
     const QString path = files.filePath(QStringLiteral("big.jpg"));
-    // Never drawn larger than the magnifier's four times the viewer (4096 x 3072): decoded at half.
+    // Larger than twice the viewer (2048 x 1536): decoded at a quarter.
     viewer->setImage(path);
-    EXPECT_EQ(viewer->picture().size(), size / 2);
+    EXPECT_EQ(viewer->picture().size(), QSize(2165, 1445));
     viewer->setImage(QString());
 
     QImageWidget pane;
@@ -162,7 +162,7 @@ TEST_F(Zoom, LargePictureOpensInViewerPreviewAndZoomViewer)
 // picture, which a save would then write.
 TEST_F(Zoom, AReducedPictureIsEditedWhole)
 {
-    viewer->setViewRect(QRect(0, 0, 256, 192)); // the magnifier reaches 1024 x 768
+    viewer->setViewRect(QRect(0, 0, 512, 384)); // decoded whole up to 1024 x 768
     const QSize size(2200, 1650);
     QImage big(size, QImage::Format_RGB32);
     big.fill(QColor(40, 90, 160));

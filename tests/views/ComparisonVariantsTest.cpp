@@ -112,7 +112,7 @@ TEST_F(ComparisonVariants, LayoutButtonsKeepPaneZeroAndTheMarkerStandsOnTheirBut
 TEST_F(ComparisonVariants, PicturesClaimingHugeSizesAreRefusedOrShownReduced)
 {
     Open();
-    const QSize reach = (pane(0)->screen() ? pane(0)->screen()->size() : pane(0)->size()) * 4;
+    const QSize reach = (pane(0)->screen() ? pane(0)->screen()->size() : pane(0)->size()) * 2;
     for (const HostilePictures::Case &c : HostilePictures::all()) {
         if (!c.shown)
             continue;
