@@ -120,7 +120,19 @@ void QFullSrcnImageView::loadPicture(const QString &path)
         m_loaded = true;
     } else {
         qCWarning(lcBrowser, "viewer: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
+        showUnreadable();
     }
+}
+
+void QFullSrcnImageView::showUnreadable()
+{
+    // Nothing of the previous picture stays to be shown, edited, undone to or saved under
+    // the new name.
+    m_picture = QImage();
+    m_reduced = false;
+    clearHistory();
+    m_editor.ReleaseStillImage();
+    warn(QStringLiteral("STRING_ImageEmpty"), this);
 }
 
 bool QFullSrcnImageView::ensureWholePicture()
@@ -529,6 +541,7 @@ void QFullSrcnImageView::doSplit()
     const double cw = area.width() / m_columns;
     const double rh = area.height() / m_rows;
     bool allWritten = true;
+    int written = 0;
     for (int i = 0; i < m_rows; ++i) {
         for (int j = 0; j < m_columns; ++j) {
             // Parts of a tile beyond the picture are cut off; a tile wholly outside has
@@ -540,13 +553,17 @@ void QFullSrcnImageView::doSplit()
             if (m_editor.SaveImageRegion(name, m_picture, tile) != 0) {
                 qCWarning(lcBrowser, "viewer: tile %s not written", qPrintable(name));
                 allWritten = false;
+            } else {
+                ++written;
             }
         }
     }
-    if (allWritten)
-        showToast(QStringLiteral("STRING_SegmentFinshed"));
-    else
+    if (!allWritten)
         warn(QStringLiteral("STRING_SaveImageFailed"), this);
+    else if (written == 0) // the selection lay wholly beside the picture
+        warn(QStringLiteral("STRING_ImageNoNeedSave"), this);
+    else
+        showToast(QStringLiteral("STRING_SegmentFinshed"));
     resetSplit();
     repaint();
 }

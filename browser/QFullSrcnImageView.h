@@ -34,7 +34,7 @@ public:
 
     // Shows the file at `path` from the next paint. Another picture than the one shown
     // drops the history and the editor's image, so neither undo nor save can reach the
-    // previous picture. A file that does not load keeps the previous picture on screen.
+    // previous picture. A file that does not load shows nothing and is reported.
     void setImage(const QString &path);
     void setViewRect(QRect r);
     void resetSplit();
@@ -94,6 +94,8 @@ private:
     // The picture at its full size in place of a reduced one; false, and the user told, when the
     // file no longer gives it within the decoder's budget.
     bool ensureWholePicture();
+    // A file that did not load: no picture, no history, the user told.
+    void showUnreadable();
     // handSide 0: a tenth of the width.
     void layoutChildren(int w, int h, int handSide, QSize panel);
     QString prevImagePath();
