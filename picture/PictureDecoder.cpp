@@ -168,11 +168,13 @@ PictureDecoder::Result decodeWithQt(const QByteArray &bytes, Kind kind, const Pi
     }
     const bool fit = options.fitTarget && options.target.isValid() && !options.target.isEmpty()
                      && (size.width() > options.target.width() || size.height() > options.target.height());
-    qint64 need = pixels * bitsPerPixel(*reader, kind) / 8 + (1 << 20);
+    // Counted only for sizes within reach of the budget, so that no product overflows.
+    const qint64 bits = bitsPerPixel(*reader, kind);
+    qint64 need = pixels <= PictureDecoder::kMemoryBudget ? pixels * bits / 8 + (1 << 20) : pixels;
     if (fit)
         need += qint64(options.target.width()) * options.target.height() * 4;
     if (options.autoTransform)
-        need += pixels * 4;
+        need += std::min(pixels, PictureDecoder::kMemoryBudget) * 4;
     if (need > PictureDecoder::kMemoryBudget) {
         result.outcome = Outcome::Refused;
         result.why = QStringLiteral("decoding %1x%2 pixels would take %3 MB, more than %4 MB")
