@@ -80,8 +80,11 @@ void ViewerFirstPaint(benchmark::State &state)
     AloneHost host;
     QFullSrcnImageView viewer(nullptr, editor, host);
     QImage screen(viewer.size(), QImage::Format_RGB32);
+    // Another picture each round (a path that does not load would bring up the viewer's message).
+    const QString other = g_dir->filePath(QStringLiteral("other.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(other);
     for (auto _ : state) {
-        viewer.setImage(QString()); // another picture each round
+        viewer.setImage(other);
         viewer.setImage(path);
         viewer.render(&screen);
         benchmark::DoNotOptimize(screen.constBits());
