@@ -33,6 +33,11 @@ QString SnapshotCannotSaveText(const QString &folder)
     return withPath("STRING_SnapshotCannotSave", folder);
 }
 
+QString ScratchFullText(const QString &folder)
+{
+    return withPath("STRING_ScratchFull", folder);
+}
+
 QString RecordCannotStartText(const QString &path)
 {
     return withPath("STRING_RecordCannotStart", path);
@@ -40,5 +45,8 @@ QString RecordCannotStartText(const QString &path)
 
 QString RecordStoppedText(int failure, const QString &path)
 {
-    return withPath(failure == 1 ? "STRING_RecordDiskFull" : "STRING_RecordWriteFailed", path);
+    return withPath(failure == 1   ? "STRING_RecordDiskFull"
+                    : failure == 3 ? "STRING_RecordLost"
+                                   : "STRING_RecordWriteFailed",
+                    path);
 }

@@ -30,9 +30,9 @@ public:
     std::deque<CaptureRequest> TakeDue();
     // A synchronous capture waiting for this frame gets its own copy of it.
     void ServeClone(CamImage frame);
-    // The picture went: waiting requests are dropped (true when there were any) and a
-    // synchronous capture's wait ends without a frame.
-    bool DropWaiting();
+    // The picture went: waiting requests are dropped (and returned) and a synchronous
+    // capture's wait ends without a frame.
+    std::deque<CaptureRequest> DropWaiting();
     // A snapshot or a synchronous capture waits for a frame (frame thread, without the lock).
     bool AnyWaiting() const { return m_anyPending.load() || m_cloneWanted.load(); }
 

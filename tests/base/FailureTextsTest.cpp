@@ -23,10 +23,12 @@ TEST(FailureTexts, NameThePlaceAndFitTheScreenAtScaleOneInBothLanguages)
         const QString texts[] = {OcrCannotSaveText(folder + QStringLiteral("/lesson.docx")),
                                  SnapshotCannotSaveText(folder), RecordCannotStartText(file),
                                  RecordStoppedText(1, file), RecordStoppedText(2, file),
+                                 RecordStoppedText(3, file),
                                  GetLangString(QStringLiteral("STRING_RecordCameraLeft")),
                                  OcrDiskFullText(folder), FolderMissingText(folder),
                                  GetLangString(QStringLiteral("STRING_OcrNoText")),
-                                 GetLangString(QStringLiteral("STRING_ReplaceFile")).arg(file)};
+                                 GetLangString(QStringLiteral("STRING_ReplaceFile")).arg(file),
+                                 ScratchFullText(folder), GetLangString(QStringLiteral("STRING_NoPictureCame"))};
         for (const QString &text : texts) {
             SCOPED_TRACE(text.toStdString());
             EXPECT_FALSE(text.contains(QStringLiteral("%1")));
@@ -35,10 +37,13 @@ TEST(FailureTexts, NameThePlaceAndFitTheScreenAtScaleOneInBothLanguages)
             EXPECT_LE(GetTextSize(text, arial).width() + 50, 1024);
         }
         EXPECT_TRUE(texts[1].contains(folder));
-        EXPECT_TRUE(texts[6].contains(folder));
         EXPECT_TRUE(texts[7].contains(folder));
+        EXPECT_TRUE(texts[8].contains(folder));
+        EXPECT_TRUE(texts[11].contains(folder));
         EXPECT_TRUE(texts[3].contains(file));
         EXPECT_NE(texts[3], texts[4]) << "a full disk is said as such";
+        EXPECT_TRUE(texts[5].contains(file));
+        EXPECT_NE(texts[5], texts[4]) << "a lost recording is said as such";
     }
     UnforceScreenMetrics();
     ResetLanguagesForTest();
