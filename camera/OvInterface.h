@@ -135,6 +135,12 @@ public:
     // A frame the link made and hands over: in colour mode without threshold it is shown as
     // it is, without a copy.
     void ProcessFrame(CamImageHolder frame, int n, const QString &modelId);
+    // A frame decoded smaller than the camera's picture, only to be shown: no snapshot,
+    // recognition, recording or auto scan takes it; they wait for a whole one.
+    void ProcessShownFrame(CamImageHolder frame, int n, const QString &modelId);
+    // Whether the next frame is wanted at the camera's size: a snapshot or a recognition waits
+    // for it, a recording or the auto scan takes every frame. Any thread.
+    bool NeedsWholeFrame() const;
     const DeviceLink::Capabilities &LinkCapabilities() const { return m_caps; }
 
     // Captures. Snapshots asked for between two frames wait in order, this many at most.
@@ -244,7 +250,7 @@ public slots:
     void slot_autoFocus();
 
 private:
-    void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId);
+    void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId, bool whole = true);
     static void OcrProgressCallback(int type, int value, void *user);
     int OutputTypeForStart() const;
     int StartMainPreview(int sizeIndex, int outputType);

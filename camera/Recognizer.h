@@ -28,6 +28,8 @@ public:
     void Recognize(const QString &outPath, const QString &imagePath, bool crop, QRect rect);
     // Frame thread: starts the recognition of this frame when one was asked for.
     void ServeFrame(CamImage frame);
+    // A recognition waits for the next frame.
+    bool FrameWanted() const { return m_frameWanted.load(); }
     // type 2: the percentage done; type 1: the run ended with value.
     void Progress(int type, int value);
     // Writes the last recognition to the output file.
