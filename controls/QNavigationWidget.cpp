@@ -78,9 +78,9 @@ QNavigationWidget::QNavigationWidget(INavigationHost *host, QWidget *parent, Nav
     m_wheelRect = QRect(0, 0, T(155 * s), T(155 * s));
     resize(m_wheelRect.width() + 5, m_wheelRect.height() + 5);
     SetRect(m_wheelRect);
-    // Only the round wheel exists: its square corners neither show nor take clicks.
-    const QRect wheel = m_wheelRect;
-    new WindowShape(this, [wheel](QSize) { return QRegion(wheel, QRegion::Ellipse); });
+    // Only the round wheel exists: its square corners and the faint edge of its rim neither
+    // show nor take clicks.
+    new WindowShape(this);
 
     BuildMenu();
 

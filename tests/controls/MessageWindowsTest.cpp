@@ -4,6 +4,7 @@
 #include "QExitTipWidget.h"
 #include "QMsgWnd.h"
 #include "QProgramDialog.h"
+#include "QSnapTipWidget.h"
 #include "QVirSlider.h"
 #include "ScreenMetrics.h"
 #include "ShapeCheck.h"
@@ -59,7 +60,10 @@ TEST_F(MessageWindowsTest, ShapesFollowThePainting)
 {
     QAboutDialog about(nullptr, QStringLiteral("The device is disconnected"));
     QExitTipWidget exitTip(nullptr);
-    const std::pair<const char *, QWidget *> windows[] = {{"information box", &about}, {"exit confirmation", &exitTip}};
+    QSnapTipWidget snapTip(nullptr, QStringLiteral("/home/teacher/pictures/20240101123456.jpg"),
+                           QStringLiteral("/home/teacher/pictures"));
+    const std::pair<const char *, QWidget *> windows[] = {
+        {"information box", &about}, {"exit confirmation", &exitTip}, {"snapshot tip", &snapTip}};
     for (auto [name, w] : windows) {
         SCOPED_TRACE(name);
         w->show();

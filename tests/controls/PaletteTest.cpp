@@ -539,3 +539,32 @@ TEST(PaletteVariants, WaveSampleKeepsThePenOnWifi)
     EXPECT_GT(wifi, 0);
     EXPECT_GT(usb, wifi) << "the USB sample draws with a 2-pixel copy of the 1.5-pixel pen";
 }
+
+// Without a compositor nothing of the palette's pop-ups shows black, in either program: their
+// shapes are what they paint, as the message boxes' are.
+TEST(PaletteVariants, PopupShapesFollowThePainting)
+{
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+    const std::pair<const char *, BuildTraits> variants[] = {{"USB", BuildTraits::usb()},
+                                                             {"Wi-Fi", BuildTraits::wifi()}};
+    for (const auto &[program, traits] : variants) {
+        SCOPED_TRACE(program);
+        BuildTraits::TestGuard guard(traits);
+        FakeMarkToolBarHost host;
+        QWinMarkToolBar bar(&host);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        const std::pair<const char *, QWidget *> popups[] = {
+            {"colour", bar.GetColorSet()},    {"opacity", bar.GetOpcitySet()}, {"line style", bar.GetLineStyle()},
+            {"line width", bar.GetLineThick()}, {"shape", bar.GetGeometry()}};
+        for (auto [name, popup] : popups) {
+            SCOPED_TRACE(name);
+            popup->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+            const ShapeFit fit = FitOfShape(*popup);
+            EXPECT_EQ(fit.faintInside, 0);
+            EXPECT_EQ(fit.opaqueOutside, 0);
+            popup->hide();
+        }
+    }
+}
