@@ -133,6 +133,8 @@ TEST_F(ScreenRecRectTest, FailuresLeaveTheFrameShownAndNotRecording)
 
 TEST_F(ScreenRecRectTest, StopReportsTheFileOnlyWhenItWasFinished)
 {
+    SetLangPackagePathForTest(qEnvironmentVariable("LUMARO_SOURCE_DIR") + QStringLiteral("/res/lang/lang.xml"));
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
     QScreenRecRect &f = Make();
     ASSERT_TRUE(f.StartRecord(QStringLiteral("/tmp/b.avi"), 0, 0, 479, 639));
     lib->stopResult = -1;
@@ -143,7 +145,11 @@ TEST_F(ScreenRecRectTest, StopReportsTheFileOnlyWhenItWasFinished)
     EXPECT_TRUE(f.StopRecord());
     EXPECT_FALSE(f.IsRecording());
     ASSERT_NE(f.MessageBox(), nullptr);
-    EXPECT_EQ(f.MessageBox()->GetText(), GetLangString(QStringLiteral("STRING_SavePathSet")) + QStringLiteral("/tmp/b.avi"));
+    // The camera recording's words, not the settings' caption of the folder.
+    EXPECT_EQ(f.MessageBox()->GetText(), QStringLiteral("File saved to: /tmp/b.avi"));
+    EXPECT_EQ(f.MessageBox()->GetText(), GetLangString(QStringLiteral("STRING_FileSaveTo")) + QStringLiteral("/tmp/b.avi"));
+    ResetLanguagesForTest();
+    SetLangPackagePathForTest(QString());
 }
 
 TEST_F(ScreenRecRectTest, ProgramTraitsOnTopAndTheLogOfAFailedPrepare)
