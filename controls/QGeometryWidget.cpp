@@ -42,11 +42,20 @@ bool QGeometryWidget::LoadXml(QString path)
 {
     const double s = GetScaleFactor();
     const auto entries = ToolbarLayout::ReadWindowChild(path, kShapeButtonPosition);
+    m_entries = entries.value_or(QList<ToolbarLayout::Entry>());
     AddSectionBttons(entries, [this, s](const ToolbarLayout::Entry &e) {
         return ToolbarLayout::AreaPopupRect(m_rect, s, e);
     }, false);
     // A file that opens but does not parse gives no button and still counts as read.
     return entries.has_value() || QFile(path).open(QIODevice::ReadOnly);
+}
+
+std::optional<ToolbarLayout::Entry> QGeometryWidget::ShapeEntry(int uID) const
+{
+    for (const ToolbarLayout::Entry &e : m_entries)
+        if (e.isElement && e.uID == uID)
+            return e;
+    return std::nullopt;
 }
 
 void QGeometryWidget::OnRepaint()
