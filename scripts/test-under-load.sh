@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the end-to-end walks and the thread tests (both sanitizer trees) ROUNDS times (3 unless
-# given) while stress-ng keeps every core this script may use busy, then prints each test's
-# passes. Pin it like CI: `taskset -c 0,1 scripts/test-under-load.sh`. Builds what test.sh builds
-# for these labels first.
+# Runs every test test.sh runs (all of the main tree, and each sanitizer tree's labels) ROUNDS
+# times (3 unless given) while stress-ng keeps every core this script may use busy, then prints
+# each test's passes. Pin it like CI: `taskset -c 0,1 scripts/test-under-load.sh`. Builds what
+# test.sh builds first.
 source "$(dirname "$0")/env.sh"
 cd "$ROOT"
 
@@ -15,19 +15,20 @@ cmake --build build -j "$JOBS"
 configure_tsan_tree
 cmake --build build-tsan -j "$JOBS" --target sanitize_tests
 configure_san_tree
-cmake --build build-san -j "$JOBS" --target sanitize_tests
+cmake --build build-san -j "$JOBS" --target sanitize_tests fuzz_targets
 
 # One busy worker per core, bounded in time even if this script is killed.
 stress-ng --cpu "$cores" --cpu-load 100 --timeout "$((rounds * 3))h" --quiet &
 load=$!
 trap 'kill "$load" 2>/dev/null; wait "$load" 2>/dev/null' EXIT
 
-runs=(build:e2e build-tsan:sanitize build-san:sanitize)
+# tree:label, the label a regular expression as test.sh passes it (empty: every test)
+runs=("build:" "build-tsan:sanitize" "build-san:sanitize|ubsan|fuzz")
 for round in $(seq "$rounds"); do
   for run in "${runs[@]}"; do
     tree="${run%%:*}" label="${run#*:}"
-    echo "== round $round: $label in $tree ($(date +%T))"
-    ctest --test-dir "$tree" --output-on-failure -j "$JOBS" -L "$label" > "$log/$round-$tree.txt" 2>&1 || true
+    echo "== round $round: ${label:-every test} in $tree ($(date +%T))"
+    ctest --test-dir "$tree" --output-on-failure -j "$JOBS" ${label:+-L "$label"} > "$log/$round-$tree.txt" 2>&1 || true
     grep -E '^ *[0-9]+/[0-9]+ Test +#' "$log/$round-$tree.txt" || true
   done
 done
