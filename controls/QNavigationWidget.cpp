@@ -380,6 +380,9 @@ void QNavigationWidget::paintEvent(QPaintEvent *)
         const int m = T(4 * s);
         painter.drawEllipse(m, m, w - 2 * m, h - 2 * m);
     }
+    // The sectors' square highlights stay inside the round: the window's shape, taken from
+    // the painting when it shows, must hold whichever sector is lit later.
+    painter.setClipRegion(QRegion(m_wheelRect.adjusted(2, 2, -2, -2), QRegion::Ellipse));
     DrawBttons(&painter);
 }
 

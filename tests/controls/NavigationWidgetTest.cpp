@@ -125,17 +125,21 @@ TEST_P(WheelTest, PlacementAgainstTheScreenRect)
 }
 
 // Without a compositor nothing of the wheel shows black: its shape is what it paints, the
-// faint edge of its rim left out, at full size and slid out.
+// faint edge of its rim left out, at full size and slid out, whichever page's sector is lit
+// (the shape was taken with another one lit).
 TEST_P(WheelTest, ShapeFollowsThePainting)
 {
     wheel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(wheel.get()));
     for (bool slid : {false, true}) {
-        SCOPED_TRACE(slid);
         wheel->HideNavigationeWdget(slid);
-        const ShapeFit fit = FitOfShape(*wheel);
-        EXPECT_EQ(fit.faintInside, 0);
-        EXPECT_EQ(fit.opaqueOutside, 0);
+        for (int page : {400, 401, 402, 403, 404, 405}) {
+            SCOPED_TRACE(testing::Message() << "slid " << slid << ", sector " << page);
+            wheel->OnBtState(page);
+            const ShapeFit fit = FitOfShape(*wheel);
+            EXPECT_EQ(fit.faintInside, 0);
+            EXPECT_EQ(fit.opaqueOutside, 0);
+        }
     }
 }
 
