@@ -5,6 +5,7 @@
 #include "FakeUiServices.h"
 #include "LangPackage.h"
 #include "QAboutDialog.h"
+#include "FailureTexts.h"
 #include "QScreenRecRect.h"
 #include "ScreenMetrics.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -134,6 +136,10 @@ TEST_F(ScreenRecRectTest, FailuresLeaveTheFrameShownAndNotRecording)
 TEST_F(ScreenRecRectTest, StopReportsTheFileOnlyWhenItWasFinished)
 {
     SetLangPackagePathForTest(qEnvironmentVariable("LUMARO_SOURCE_DIR") + QStringLiteral("/res/lang/lang.xml"));
+    const auto languageBack = qScopeGuard([] {
+        ResetLanguagesForTest();
+        SetLangPackagePathForTest(QString());
+    });
     ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
     QScreenRecRect &f = Make();
     ASSERT_TRUE(f.StartRecord(QStringLiteral("/tmp/b.avi"), 0, 0, 479, 639));
@@ -148,8 +154,21 @@ TEST_F(ScreenRecRectTest, StopReportsTheFileOnlyWhenItWasFinished)
     // The camera recording's words, not the settings' caption of the folder.
     EXPECT_EQ(f.MessageBox()->GetText(), QStringLiteral("File saved to: /tmp/b.avi"));
     EXPECT_EQ(f.MessageBox()->GetText(), GetLangString(QStringLiteral("STRING_FileSaveTo")) + QStringLiteral("/tmp/b.avi"));
-    ResetLanguagesForTest();
-    SetLangPackagePathForTest(QString());
+
+    // A file that could not be finished (its folder deleted, the disk full): the recording is
+    // over, and the box says it was lost or not written, and why, never where it was saved.
+    for (const int failure : {3, 1, 2}) {
+        SCOPED_TRACE(failure);
+        ASSERT_TRUE(f.StartRecord(QStringLiteral("/tmp/c.mp4"), 0, 0, 479, 639));
+        lib->stopResult = -1;
+        lib->writeError = failure;
+        EXPECT_TRUE(f.StopRecord());
+        EXPECT_FALSE(f.IsRecording());
+        ASSERT_NE(f.MessageBox(), nullptr);
+        EXPECT_EQ(f.MessageBox()->GetText(), RecordStoppedText(failure, QStringLiteral("/tmp/c.mp4")));
+        lib->stopResult = 0;
+        lib->writeError = 0;
+    }
 }
 
 TEST_F(ScreenRecRectTest, ProgramTraitsOnTopAndTheLogOfAFailedPrepare)
