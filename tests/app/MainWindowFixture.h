@@ -4,6 +4,7 @@
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
 #include "Quorvel.h"
+#include "ScopedHome.h"
 #include "ScreenMetrics.h"
 #include "UsbWindowStrategy.h"
 
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class MainWindowFixture : public ::testing::Test
 {
@@ -24,11 +26,14 @@ protected:
         ProgramPaths::SetProgramFolderOverride(program.path());
         ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
         ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
+        // An account of its own: the window makes its pictures folder under the home folder.
+        m_home.emplace(home());
     }
     void TearDown() override
     {
         window.reset();
         usbParts = nullptr;
+        m_home.reset();
         UnforceScreenMetrics();
         ProgramPaths::SetProgramFolderOverride(QString());
         ProgramPaths::SetConfigFolderOverride(QString());
@@ -42,8 +47,13 @@ protected:
         return *window;
     }
 
+    QString home() const { return program.filePath(QStringLiteral("home")); }
+
     QTemporaryDir program;
     std::atomic<Quorvel *> slot{nullptr};
     std::unique_ptr<Quorvel> window;
     UsbWindowStrategy *usbParts = nullptr; // the window's
+
+private:
+    std::optional<ScopedHome> m_home;
 };
