@@ -11,6 +11,7 @@
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
 #include "QuorvelHost.h"
+#include "ReducedFrame.h"
 #include "TestTime.h"
 #include "ViewMode.h"
 
@@ -54,6 +55,36 @@ TEST_F(FrameRouter, MainCameraFramesGoToTheViewOfTheCurrentPage)
         PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
         EXPECT_EQ(live()->FrameCount(), c.live) << "view type " << int(c.viewType);
         EXPECT_EQ(window->Pages()->snapPage->FrameCount(), c.snap) << "view type " << int(c.viewType);
+        window.reset();
+    }
+}
+
+// A frame decoded at the live view's size is shown there only: the snapshot page and the
+// comparison panes show the camera at their own sizes and wait for whole frames.
+TEST_F(FrameRouter, AFrameDecodedForTheLiveViewGoesNowhereElse)
+{
+    using enum ViewType;
+    struct Case {
+        ViewType viewType;
+        int live, snap, pane;
+    };
+    const Case cases[] = {{Video, 2, 0, 0}, {Snap, 0, 1, 0}, {Comparison, 0, 0, 1}};
+    QImage reduced = GreenTestFrame();
+    ReducedFrame::Mark(reduced, reduced.size() * 4);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.viewType));
+        Make();
+        window->State().m_CurViewType = c.viewType;
+        window->Pages()->snapPage->SetActive(true);
+        live()->SetDeviceName(QStringLiteral("MAIN"));
+        bindPane(0, QStringLiteral("MAIN"), true);
+        PushFromThread([&] {
+            window->DispatchVideoFrame(reduced, QString());
+            window->DispatchVideoFrame(GreenTestFrame(), QString());
+        });
+        EXPECT_EQ(live()->FrameCount(), c.live);
+        EXPECT_EQ(window->Pages()->snapPage->FrameCount(), c.snap);
+        EXPECT_EQ(pane(0)->FrameCount(), c.pane);
         window.reset();
     }
 }
