@@ -7,7 +7,9 @@
 // Per reader and picture: the wall time of the call on the GUI thread (for the thumbnails, the
 // longest gap of a 5 ms GUI timer while they decode) and the process's peak resident memory, reset
 // before each (/proc/self/clear_refs). Goals: peak <= 600 MB, GUI call or gap <= 1000 ms.
-//   hostile_pictures   (ZELCOR_LIB overrides the built thumbnail library)
+// --smoke (the quick run that only shows the bench works) fails on the memory goal alone: a busy
+// machine stretches the times.
+//   hostile_pictures [--smoke]   (ZELCOR_LIB overrides the built thumbnail library)
 #include "BenchGui.h"
 #include "BenchMeasure.h"
 #include "BrowserHost.h"
@@ -44,6 +46,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -100,6 +103,7 @@ private:
 int main(int argc, char **argv)
 {
     RunDeadline deadline("hostile_pictures", std::chrono::seconds(600));
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InitImageAllocationLimit();
@@ -228,5 +232,5 @@ int main(int argc, char **argv)
     std::printf("worst: %.1f ms on the GUI thread (goal <= 1000), peak %.0f MB (goal <= 600); load average %.1f\n",
                 g_worst.ms, g_worst.peakMb, benchmeasure::LoadAverage());
     window.reset();
-    return g_worst.ms <= 1000 && g_worst.peakMb <= 600 ? 0 : 2;
+    return (smoke || g_worst.ms <= 1000) && g_worst.peakMb <= 600 ? 0 : 2;
 }
