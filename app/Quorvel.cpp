@@ -139,10 +139,12 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     setMinimumSize(int(scale * 500 + 10), int(scale * 600 + 10));
 
     m_strategy->Attach();
-    // Frames reach the window once it is whole; until then the device interface drops them.
+    // Frames reach the router once the window is whole and its routes are published; until
+    // then the device interface drops them.
     if (ov) {
         ov->SetRecordContext(m_recordContext.get());
         ov->AttachHost(m_host.get());
+        ov->AttachFrameSink(m_router.get());
     }
 }
 
@@ -226,16 +228,6 @@ void Quorvel::RestoreNormalWindow()
 }
 
 // ---------------------------------------------------------------- frame routers
-
-void Quorvel::DispatchVideoFrame(const QImage &image, const QString &modelId)
-{
-    m_router->DispatchVideoFrame(image, modelId);
-}
-
-void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
-{
-    m_router->DispatchDeviceFrame(image, devName);
-}
 
 void Quorvel::PublishRoutes(QMainWidget *pages)
 {

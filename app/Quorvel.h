@@ -97,9 +97,7 @@ public:
     // closed, the view type, the screen annotation layers, the video page's pop-ups.
     void ShowPage(ViewType viewType);
 
-    // ---- frames (camera threads): the frame router's ----
-    void DispatchVideoFrame(const QImage &image, const QString &modelId);
-    void DispatchDeviceFrame(const QImage &image, const QString &devName);
+    // ---- frames: the device interface's frame sink, which routes them to the views ----
     FrameRouter &Router() const { return *m_router; }
     // GUI thread: the assistant-camera window the routers feed (null: none).
     void SetAssistWindow(QAssisDevWidget *assist);

@@ -21,17 +21,6 @@ QuorvelHost::QuorvelHost(Quorvel &window, const WindowParts &parts)
 
 QuorvelHost::~QuorvelHost() = default;
 
-
-void QuorvelHost::DispatchVideoFrame(const QImage &image, const QString &modelId)
-{
-    m_window.DispatchVideoFrame(image, modelId);
-}
-
-void QuorvelHost::DispatchDeviceFrame(const QImage &image, const QString &modelId)
-{
-    m_window.DispatchDeviceFrame(image, modelId);
-}
-
 QString QuorvelHost::NewSaveFileName()
 {
     return m_window.NewSaveFileName();
@@ -86,21 +75,6 @@ void QuorvelHost::SetAssistCamera(QCamaraDevice *device)
     m_assistCamera = device;
     if (QAssisDevWidget *assist = m_parts.AssistWindow())
         assist->SetCamera(device);
-}
-
-bool QuorvelHost::AssistSnapshotRequest(const QString &modelId, float *angle, QString *path)
-{
-    return m_window.Router().PendingAssistSnapshot(modelId, angle, path);
-}
-
-void QuorvelHost::AssistSnapshotSaved()
-{
-    m_window.Router().AssistSnapshotSaved();
-}
-
-void QuorvelHost::AssistSnapshotFailed()
-{
-    m_window.Router().AssistSnapshotFailed();
 }
 
 void QuorvelHost::RecordCannotStart(const QString &path)

@@ -113,6 +113,11 @@ void OvInterface::AttachHost(OvHost *host)
         ovrSetOcrLanguage(host->ocrLanguageMask());
 }
 
+void OvInterface::AttachFrameSink(FrameSink *sink)
+{
+    m_hostPort.AttachSink(sink);
+}
+
 void OvInterface::DetachHost()
 {
     m_hostPort.Detach();

@@ -13,6 +13,7 @@
 #include "OcrSaveOutcome.h"
 #include "CamImageHolder.h"
 #include "DeviceLink.h"
+#include "FrameSink.h"
 #include "HostPort.h"
 #include "OvHost.h"
 #include "QCamaraDevice.h"
@@ -53,9 +54,11 @@ public:
     // called early when the process ends without unwinding (the display went away).
     void Shutdown();
 
-    // The main window (or a test's fake) that frames and captures go to. Detaching
-    // returns only when no callback still uses the host.
+    // The main window (or a test's fake) that captures and device events go to, and the sink
+    // of the frames (the window's router, once its routes are published). Detaching lets go
+    // of both and returns only when no callback still uses either.
     void AttachHost(OvHost *host);
+    void AttachFrameSink(FrameSink *sink);
     void DetachHost();
 
     // Devices.

@@ -2,6 +2,7 @@
 #include "OvInterface.h"
 
 #include "CamImageConvert.h"
+#include "FrameSink.h"
 #include "HostUse.h"
 #include "ViewType.h"
 #include "ovr.h"
@@ -70,21 +71,22 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
     const CamImage rows = work.get();
     QImage shown;
     HostUse host(m_hostPort);
+    FrameSink *sink = host.Sink();
     m_snapshots.Serve(work.get());
     m_recognizer.ServeFrame(work.get());
     m_recorder.PushFrame(work.get());
     if (m_cornerDetection.load())
         DetectDocumentCorners(ovCloneImage(work.get()));
 
-    if (host) {
-        if (m_caps.pausedBackground && host->noBackground() && host->paused())
+    if (sink) {
+        if (host && m_caps.pausedBackground && host->noBackground() && host->paused())
             ovDelImageBkColor(work.get(), nullptr);
-        if (m_caps.pageRotation && host->m_CurViewType() == ViewType::Snap)
+        if (host && m_caps.pageRotation && host->m_CurViewType() == ViewType::Snap)
             ovRotateImage(work.get(), float(-host->LiveCaptureValues().viewAngle), 1, nullptr, 0);
         // The shown picture is the work image's own rows, not a copy; it owns them from here.
         shown = CamImageAsQImage(work);
         if (!shown.isNull()) {
-            host->DispatchVideoFrame(shown, modelId);
+            sink->DispatchVideoFrame(shown, modelId);
             ovWriteInfo(OV_LOG_LEVEL_DEBUG, "SaveFrame22");
         }
     }

@@ -11,6 +11,7 @@
 #include "BenchFrame.h"
 #include "BenchMeasure.h"
 #include "RunDeadline.h"
+#include "FrameRouter.h"
 #include "ProgramPaths.h"
 #include "QConstrastSigWidget.h"
 #include "QMainWidget.h"
@@ -92,7 +93,7 @@ Cpu PageFrame(Quorvel &w, const QImage &frame, int panes)
 {
     const Cpu before = Cpu::Now();
     for (int i = 0; i < panes; ++i)
-        w.DispatchDeviceFrame(frame, PaneDevice(i));
+        w.Router().DispatchDeviceFrame(frame, PaneDevice(i));
     QCoreApplication::sendPostedEvents(); // the panes' queued update requests
     QCoreApplication::sendPostedEvents(); // the window's repaint: paint and flush
     return Cpu::Now() - before;

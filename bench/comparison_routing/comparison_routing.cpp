@@ -7,6 +7,7 @@
 // with the Wi-Fi program's traits to the bound pane of its four-pane page.
 #include "BuildTraits.h"
 #include "CamImageConvert.h"
+#include "FrameRouter.h"
 #include "ProgramPaths.h"
 #include "QConstrastSigWidget.h"
 #include "QMainWidget.h"
@@ -76,7 +77,7 @@ void BM_MainFrameThrough18Panes(benchmark::State &state)
     const QImage frame = MakeBenchFrame();
     const int before = PaneView(window, 17)->FrameCount();
     for (auto _ : state)
-        window->DispatchVideoFrame(frame, QString());
+        window->Router().DispatchVideoFrame(frame, QString());
     CountReached(state, PaneView(window, 17), before);
 }
 
@@ -85,7 +86,7 @@ void BM_DeviceFrameThrough18Panes(benchmark::State &state)
     const QImage frame = MakeBenchFrame();
     const int before = PaneView(window, 16)->FrameCount();
     for (auto _ : state)
-        window->DispatchDeviceFrame(frame, QStringLiteral("0585"));
+        window->Router().DispatchDeviceFrame(frame, QStringLiteral("0585"));
     CountReached(state, PaneView(window, 16), before);
 }
 
@@ -97,7 +98,7 @@ void BM_FrameToTheBoundPaneOfFour(benchmark::State &state)
     std::optional<BuildTraits::TestGuard> wifiTraits;
     RunOnGui([&] { wifiTraits.emplace(BuildTraits::wifi()); });
     for (auto _ : state)
-        wifiWindow->DispatchVideoFrame(frame, QString());
+        wifiWindow->Router().DispatchVideoFrame(frame, QString());
     RunOnGui([&] { wifiTraits.reset(); });
     CountReached(state, PaneView(wifiWindow, 2), before);
 }

@@ -341,9 +341,9 @@ private:
             Quorvel &first = m_usbFirst ? m_usb : m_wifi;
             Quorvel &second = m_usbFirst ? m_wifi : m_usb;
             const auto t0 = Clock::now();
-            first.DispatchVideoFrame(m_frame, QString());
+            static_cast<FrameSink &>(first.Router()).DispatchVideoFrame(m_frame, QString());
             const auto t1 = Clock::now();
-            second.DispatchVideoFrame(m_frame, QString());
+            static_cast<FrameSink &>(second.Router()).DispatchVideoFrame(m_frame, QString());
             const auto t2 = Clock::now();
             const double a = std::chrono::duration<double, std::nano>(t1 - t0).count();
             const double b = std::chrono::duration<double, std::nano>(t2 - t1).count();

@@ -2,6 +2,7 @@
 // comparison panes, and panes that ask, from their own slots, to be replaced.
 #include "ComparisonCameraFixture.h"
 #include "CompareHost.h"
+#include "FrameRouter.h"
 #include "QVideoWidget.h"
 #include "TestTime.h"
 
@@ -48,9 +49,9 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
         cameras.emplace_back([&, t] {
             while (!stop.load()) {
                 if (t == 0)
-                    window->DispatchVideoFrame(frame, QString());
+                    window->Router().DispatchVideoFrame(frame, QString());
                 else
-                    window->DispatchDeviceFrame(frame, QStringLiteral("0585"));
+                    window->Router().DispatchDeviceFrame(frame, QStringLiteral("0585"));
                 ++pushed;
             }
         });
@@ -79,8 +80,8 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
     // Routed as bound after all the changes (the import took pane 0 off the camera).
     bind(0, QStringLiteral("MAIN"));
     const int before0 = view(0)->FrameCount(), before17 = view(17)->FrameCount();
-    window->DispatchVideoFrame(frame, QString());
-    window->DispatchDeviceFrame(frame, QStringLiteral("0585"));
+    window->Router().DispatchVideoFrame(frame, QString());
+    window->Router().DispatchDeviceFrame(frame, QStringLiteral("0585"));
     EXPECT_EQ(view(0)->FrameCount(), before0 + 1);
     EXPECT_EQ(view(17)->FrameCount(), before17 + 1);
 }

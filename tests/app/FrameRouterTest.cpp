@@ -51,7 +51,7 @@ TEST_F(FrameRouter, MainCameraFramesGoToTheViewOfTheCurrentPage)
         Make();
         window->State().m_CurViewType = c.viewType;
         window->Pages()->snapPage->SetActive(c.snapActive);
-        PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
+        PushFromThread([&] { window->Router().DispatchVideoFrame(GreenTestFrame(), QString()); });
         EXPECT_EQ(live()->FrameCount(), c.live) << "view type " << int(c.viewType);
         EXPECT_EQ(window->Pages()->snapPage->FrameCount(), c.snap) << "view type " << int(c.viewType);
         window.reset();
@@ -62,13 +62,13 @@ TEST_F(FrameRouter, NothingIsRoutedBeforePagesReadyOrAfterExiting)
 {
     Make();
     window->State().pagesReady = false;
-    PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); });
+    PushFromThread([&] { window->Router().DispatchVideoFrame(GreenTestFrame(), QString()); });
     bindPane(0, QStringLiteral("0585"), true);
     window->State().pagesReady = true;
     window->State().exiting = true;
     PushFromThread([&] {
-        window->DispatchVideoFrame(GreenTestFrame(), QString());
-        window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("0585"));
+        window->Router().DispatchVideoFrame(GreenTestFrame(), QString());
+        window->Router().DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("0585"));
     });
     EXPECT_EQ(live()->FrameCount(), 0);
     EXPECT_EQ(pane(0)->FrameCount(), 0);
@@ -86,7 +86,7 @@ TEST_F(FrameRouter, ComparisonPageFeedsTheFirstActiveMatchingPaneAndReportsTheOl
     bindPane(3, QStringLiteral("MAIN"), true);
     QSignalSpy stopped(window.get(), &Quorvel::ConsigWndDevStoped);
 
-    PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); }, 3);
+    PushFromThread([&] { window->Router().DispatchVideoFrame(GreenTestFrame(), QString()); }, 3);
     // Heard on the GUI thread.
     ASSERT_TRUE(waitFor([&] { return stopped.count() == 1; }));
 
@@ -108,9 +108,9 @@ TEST_F(FrameRouter, DeviceFramesGoToTheFirstPaneByNameElseTheAssistantWindowElse
     bindPane(2, QStringLiteral("0585"), true);
 
     PushFromThread([&] {
-        window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("0585"));
-        window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("62C0"));
-        window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("FFFF"));
+        window->Router().DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("0585"));
+        window->Router().DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("62C0"));
+        window->Router().DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("FFFF"));
     });
     EXPECT_EQ(pane(1)->FrameCount(), 1);
     EXPECT_EQ(pane(2)->FrameCount(), 0);
@@ -136,9 +136,9 @@ TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
             const QImage image = GreenTestFrame();
             while (!stop.load()) {
                 if (t == 0)
-                    window->DispatchVideoFrame(image, QString());
+                    window->Router().DispatchVideoFrame(image, QString());
                 else
-                    window->DispatchDeviceFrame(image, QStringLiteral("0585"));
+                    window->Router().DispatchDeviceFrame(image, QStringLiteral("0585"));
             }
         });
     for (int round = 0; round < 50; ++round) {
@@ -162,8 +162,8 @@ TEST_F(FrameRouter, PanesReplacedWhileThreadsPushFrames)
     for (int i = 0; i < 4; ++i)
         before[i] = pane(i)->FrameCount();
     PushFromThread([&] {
-        window->DispatchVideoFrame(GreenTestFrame(), QString());
-        window->DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("0585"));
+        window->Router().DispatchVideoFrame(GreenTestFrame(), QString());
+        window->Router().DispatchDeviceFrame(GreenTestFrame(), QStringLiteral("0585"));
     });
     EXPECT_EQ(pane(0)->FrameCount() - before[0], 1);  // round 48 left "0585" here
     EXPECT_EQ(pane(1)->FrameCount() - before[1], 1);  // round 49 left "MAIN" here
@@ -222,8 +222,8 @@ TEST_F(FrameRouter, TeardownClosesTheRoutesWhileFramesArrive)
     std::thread pusher([&] {
         const QImage image = GreenTestFrame();
         while (!stop.load()) {
-            window->DispatchVideoFrame(image, QString());
-            window->DispatchDeviceFrame(image, QStringLiteral("MAIN"));
+            window->Router().DispatchVideoFrame(image, QString());
+            window->Router().DispatchDeviceFrame(image, QStringLiteral("MAIN"));
             ++pushed;
         }
     });

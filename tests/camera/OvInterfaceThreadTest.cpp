@@ -154,6 +154,7 @@ TEST_F(OvInterfaceThreads, DetachWaitsForTheCallbackInTheHost)
     open("1234:2");
     SlowHost slow(dir.path());
     ov->AttachHost(&slow);
+    ov->AttachFrameSink(&slow);
     ov->SetSizeIndex(2);
     ASSERT_EQ(ov->StartPreview(), 0);
     ASSERT_TRUE(waitUntil([&] { return slow.inside.load(); }));

@@ -46,7 +46,7 @@ protected:
     }
     void push(int count = 1)
     {
-        PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); }, count);
+        PushFromThread([&] { window->Router().DispatchVideoFrame(GreenTestFrame(), QString()); }, count);
     }
 };
 
@@ -81,10 +81,10 @@ TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsOnlyChanges)
             push();
             QApplication::processEvents();
             EXPECT_EQ(stepper.labelRefreshes.load(), 1);
-            PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
+            PushFromThread([&] { window->Router().DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
             EXPECT_TRUE(waitFor([&] { return stepper.labelRefreshes.load() == 2; }, 5000));
             window->HandlResolutionIndex(-1);
-            PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
+            PushFromThread([&] { window->Router().DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
             EXPECT_TRUE(waitFor([&] { return stepper.labelRefreshes.load() == 3; }, 5000));
         }
         Close();
@@ -196,7 +196,7 @@ TEST_F(WifiMainWindow, FramesPushedWhilePanesAreReplaced)
     std::thread pusher([&] {
         const QImage image = GreenTestFrame();
         while (!stop.load())
-            window->DispatchVideoFrame(image, QString());
+            window->Router().DispatchVideoFrame(image, QString());
     });
     for (int round = 0; round < 40; ++round) {
         present()->SetPaneCount(round % 2 ? 4 : 1);
