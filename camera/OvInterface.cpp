@@ -39,6 +39,16 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     connect(&m_snapshots, &Snapshots::Refused, this, &OvInterface::CaptureRefused, Qt::DirectConnection);
     connect(&m_snapshots, &Snapshots::SavedNow, this, &OvInterface::ScanTempFinished, Qt::DirectConnection);
 
+    if (m_commands) {
+        // The link reports on its command thread; receivers choose how they hear it.
+        const CameraCommandReports *reports = &m_commands->Reports();
+        connect(reports, &CameraCommandReports::sendWifiNameOrPass, this, &OvInterface::sendWifiNameOrPass,
+                Qt::DirectConnection);
+        connect(reports, &CameraCommandReports::ChangedResolut, this, &OvInterface::ChangedResolut,
+                Qt::DirectConnection);
+        connect(reports, &CameraCommandReports::GetResolutionCount, this, &OvInterface::GetResolutionCount,
+                Qt::DirectConnection);
+    }
     if (!m_usb) {
         // No devices, no buttons, no presets: frames and commands come from the link.
         ovInitDevs(nullptr, nullptr);

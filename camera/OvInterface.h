@@ -3,6 +3,7 @@
 #include "AssistFrames.h"
 #include "AutoFocusDelay.h"
 #include "AutoScanCounter.h"
+#include "CameraCommandReports.h"
 #include "CameraCommands.h"
 #include "CaptureOutcome.h"
 #include "CameraList.h"
@@ -13,6 +14,7 @@
 #include "OcrSaveOutcome.h"
 #include "CamImageHolder.h"
 #include "DeviceLink.h"
+#include "FrameConsumer.h"
 #include "FrameSink.h"
 #include "HostPort.h"
 #include "OvHost.h"
@@ -38,9 +40,10 @@
 #include <memory>
 #include <optional>
 
-// The device interface: the program's one way to its cameras. Lives on the GUI thread;
-// the camera library's callbacks reach it through GetOvInterface.
-class OvInterface : public QObject
+// The device interface: the program's one way to its cameras. Lives on the GUI thread; its
+// link hands it frames as their consumer, and the camera library's callbacks without a user
+// pointer reach it through GetOvInterface.
+class OvInterface : public QObject, public FrameConsumer
 {
     Q_OBJECT
 public:
@@ -108,7 +111,8 @@ public:
     void UpdateRecordSize() { m_recorder.UpdateRecordSize(); }
     QSize GetRecordSize() const { return m_recorder.RecordSize(); }
 
-    // Camera commands; results arrive as sendWifiNameOrPass. Nothing without a command link.
+    // Camera commands; results arrive as sendWifiNameOrPass, passed on from the link's own
+    // reports. Nothing without a command link.
     void SetWifiName(const QString &name);
     void SetWifiPass(const QString &password);
     void RequestReboot();
@@ -134,7 +138,7 @@ public:
     void ProcessFrame(CamImage frame, int n, const QString &modelId);
     // A frame the link made and hands over: in colour mode without threshold it is shown as
     // it is, without a copy.
-    void ProcessFrame(CamImageHolder frame, int n, const QString &modelId);
+    void ProcessFrame(CamImageHolder frame, int n, const QString &modelId) override;
     const DeviceLink::Capabilities &LinkCapabilities() const { return m_caps; }
 
     // Captures. Snapshots asked for between two frames wait in order, this many at most.
@@ -146,7 +150,7 @@ public:
     }
     // The link's picture is gone: captures still waiting for a frame are dropped
     // (CaptureRefused), so none is served by the picture that comes back later.
-    void DropWaitingCaptures() { m_snapshots.Drop(); }
+    void DropWaitingCaptures() override { m_snapshots.Drop(); }
     // The next frame written to path before the call returns.
     CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
     {
@@ -236,7 +240,6 @@ public slots:
 
 private:
     void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId);
-    static void OcrProgressCallback(int type, int value, void *user);
     int OutputTypeForStart() const;
     int StartMainPreview(int sizeIndex, int outputType);
     void SetMainCamera(int listIndex);
@@ -252,7 +255,7 @@ private:
     // Threads: the parts below keep their own locks (docs/threads.md).
     HostPort m_hostPort;
 
-    Recognizer m_recognizer{m_hostPort, &OvInterface::OcrProgressCallback};
+    Recognizer m_recognizer{m_hostPort};
     // Ended early when a preview stops.
     PreviewStop m_delayedCaptureStop;
     bool m_shutDown = false;

@@ -5,7 +5,6 @@
 #include "FrameSink.h"
 #include "HostUse.h"
 #include "ViewType.h"
-#include "ovr.h"
 
 #include <utility>
 
@@ -73,7 +72,6 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
     HostUse host(m_hostPort);
     FrameSink *sink = host.Sink();
     m_snapshots.Serve(work.get());
-    m_recognizer.ServeFrame(work.get());
     m_recorder.PushFrame(work.get());
     if (m_cornerDetection.load())
         DetectDocumentCorners(ovCloneImage(work.get()));
@@ -114,10 +112,4 @@ void OvInterface::DetectDocumentCorners(CamImage cloneImage)
     if (!clone || !m_snapshots.CameraPresent() || IsDeviceRemoved())
         return;
     m_corners.Detect(clone.get());
-}
-
-void OvInterface::OcrProgressCallback(int type, int value, void *)
-{
-    if (OvInterface *ov = GetOvInterface())
-        ov->HandleOcrProgress(type, value);
 }

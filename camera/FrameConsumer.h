@@ -1,0 +1,19 @@
+#pragma once
+// What a link hands its frames to: the device interface, as the link sees it. Called on the
+// link's frame thread.
+#include "CamImageHolder.h"
+
+#include <QString>
+
+class FrameConsumer
+{
+public:
+    virtual ~FrameConsumer() = default;
+
+    // One frame of the main camera, handed over; n counts the preview's frames from 1, and
+    // modelId is the camera's model id on a preview's first frame, else empty.
+    virtual void ProcessFrame(CamImageHolder frame, int n, const QString &modelId) = 0;
+    // The link's picture is gone: captures still waiting for a frame are dropped, so none is
+    // served by the picture that comes back later.
+    virtual void DropWaitingCaptures() = 0;
+};
