@@ -57,7 +57,9 @@ public:
     // Runs the menu modally at `pos` (global coordinates); the chosen action or null.
     virtual QAction *execMenu(QMenu *menu, const QPoint &pos) = 0;
 
-    // Runs the drag; the drop action the target took (Qt::IgnoreAction when none).
+    // Runs the drag; the drop action the target took (Qt::IgnoreAction when none). The drag
+    // is the toolkit's once run: it deletes it when the target has taken the data, which on
+    // X11 can be after this returns, so the caller never deletes it.
     virtual Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supported, Qt::DropAction defaultAction) = 0;
 
     // A bounded pause of the calling thread.

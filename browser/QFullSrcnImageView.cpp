@@ -115,7 +115,18 @@ void QFullSrcnImageView::loadPicture(const QString &path)
         m_loaded = true;
     } else {
         qCWarning(lcBrowser, "viewer: cannot load %s: %s", qPrintable(path), qPrintable(reader.errorString()));
+        showUnreadable();
     }
+}
+
+void QFullSrcnImageView::showUnreadable()
+{
+    // Nothing of the previous picture stays to be shown, edited, undone to or saved under
+    // the new name.
+    m_picture = QImage();
+    clearHistory();
+    m_editor.ReleaseStillImage();
+    warn(QStringLiteral("STRING_ImageEmpty"), this);
 }
 
 void QFullSrcnImageView::setViewRect(QRect r)
@@ -501,6 +512,7 @@ void QFullSrcnImageView::doSplit()
     const double cw = area.width() / m_columns;
     const double rh = area.height() / m_rows;
     bool allWritten = true;
+    int written = 0;
     for (int i = 0; i < m_rows; ++i) {
         for (int j = 0; j < m_columns; ++j) {
             // Parts of a tile beyond the picture are cut off; a tile wholly outside has
@@ -512,13 +524,17 @@ void QFullSrcnImageView::doSplit()
             if (m_editor.SaveImageRegion(name, m_picture, tile) != 0) {
                 qCWarning(lcBrowser, "viewer: tile %s not written", qPrintable(name));
                 allWritten = false;
+            } else {
+                ++written;
             }
         }
     }
-    if (allWritten)
-        showToast(QStringLiteral("STRING_SegmentFinshed"));
-    else
+    if (!allWritten)
         warn(QStringLiteral("STRING_SaveImageFailed"), this);
+    else if (written == 0) // the selection lay wholly beside the picture
+        warn(QStringLiteral("STRING_ImageNoNeedSave"), this);
+    else
+        showToast(QStringLiteral("STRING_SegmentFinshed"));
     resetSplit();
     repaint();
 }

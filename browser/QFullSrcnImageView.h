@@ -34,7 +34,7 @@ public:
 
     // Shows the file at `path` from the next paint. Another picture than the one shown
     // drops the history and the editor's image, so neither undo nor save can reach the
-    // previous picture. A file that does not load keeps the previous picture on screen.
+    // previous picture. A file that does not load shows nothing and is reported.
     void setImage(const QString &path);
     void setViewRect(QRect r);
     void resetSplit();
@@ -91,6 +91,8 @@ private:
     using EditOp = void (StillImageEditor::*)(const QString &, QImage *);
     void edit(EditOp op);
     void loadPicture(const QString &path);
+    // A file that did not load: no picture, no history, the user told.
+    void showUnreadable();
     // handSide 0: a tenth of the width.
     void layoutChildren(int w, int h, int handSide, QSize panel);
     QString prevImagePath();

@@ -34,6 +34,9 @@ QResolutionWidget::~QResolutionWidget() = default;
 void QResolutionWidget::SetCurIndex(int n)
 {
     m_current = std::clamp(n + 1, 1, std::max(m_count, 1));
+    // The page has handed this size to the camera: a release of the slider on the size it
+    // came from switches back.
+    m_applied = m_current;
     SliderToIndex(m_current - 1);
     update();
 }

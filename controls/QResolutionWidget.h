@@ -20,6 +20,7 @@ public:
     QResolutionWidget(QWidget *parent, ICommandSink *sink, int count, std::function<QSize(int)> sizeOf);
     ~QResolutionWidget() override;
 
+    // n counts from 0: the size the page has just handed to the camera.
     void SetCurIndex(int n);
     void StepIndex(int delta);
     void SetEnable(bool on);

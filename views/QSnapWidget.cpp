@@ -155,9 +155,10 @@ void QSnapWidget::StartDrag()
                                            GetLangString(QStringLiteral("STRING_ImageEmpty")));
         return;
     }
+    // The drag and its data are the toolkit's from here on: on X11 the target asks for the
+    // file only after exec returns, so deleting them here would send it an empty drop.
     auto *drag = new QDrag(this);
     drag->setMimeData(data->mime.release());
     drag->setPixmap(data->picture);
     UiServices::instance().execDrag(drag, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-    drag->deleteLater();
 }

@@ -352,18 +352,18 @@ void QVideoWidget::StepPopupResolution(int delta)
 {
     if (!m_resPopup)
         return;
-    if (delta < 0) {
-        m_resIndex = std::max(m_resIndex - 1, 2);
-        m_view->SetResolution(m_resIndex - 2);
-        m_resPopup->SetCurIndex(m_resIndex - 2);
+    const int count = m_resPopup->GetCount();
+    if (count < 1) // no sizes known: nothing to step to
         return;
-    }
-    const int next = std::min(m_resIndex + 1, m_resPopup->GetCount() - 1);
-    if (next < 0) // no sizes known: nothing to step to
-        return;
+    // One step from the size the pop-up shows, however it came there: its slider, a step,
+    // or a restart of the camera.
+    const int shown = std::clamp(m_resPopup->GetCurrent() - 1, 0, count - 1);
+    const int next = std::clamp(shown + delta, 0, count - 1);
     m_resIndex = next;
-    m_view->SetResolution(m_resIndex);
-    m_resPopup->SetCurIndex(m_resIndex);
+    if (next == shown)
+        return;
+    m_view->SetResolution(next);
+    m_resPopup->SetCurIndex(next);
 }
 
 void QVideoWidget::MarkCommand(int id)
@@ -503,6 +503,7 @@ void QVideoWidget::FrameSizePreset(bool highDefinition)
             m_device->SetResolution(index);
         m_resPopup->SetCurIndex(index);
         m_resPopup->SetCurrent(index + 1);
+        m_resIndex = index;
     };
     if (pid == QLatin1String("1050") || pid == QLatin1String("1051")) {
         if (highDefinition) {
@@ -541,7 +542,7 @@ void QVideoWidget::FrameSizePreset(bool highDefinition)
         m_picModePopup->SetEnable(true);
     }
     m_resPopup->SetCurrent(1);
-    m_resIndex = 2;
+    m_resIndex = 0;
     m_host->SetVideoSizeSetting(0);
     ShowRestartedPreview();
 }

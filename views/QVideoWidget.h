@@ -88,7 +88,6 @@ public:
     bool IsAutoScan() const { return m_autoScan; }
     bool IsRepeatRunning() const { return m_repeatRunning; }
     int GetResIndex() const { return m_resIndex; }
-    void SetResIndex(int index) { m_resIndex = index; }
     int GetRepeatDone() const { return m_repeatDone; }
 
     // ---- shared command handlers (the programs' tables name them) ----

@@ -98,7 +98,7 @@ TEST_F(HostilePicture, FewBytesClaimingAHugePictureAreRefusedByEveryReader)
 
         viewer->setImage(before);
         viewer->setImage(path);
-        EXPECT_EQ(viewer->picture().size(), c.loads.isValid() ? c.loads : QSize(2, 2));
+        EXPECT_EQ(viewer->picture().size(), c.loads.isValid() ? c.loads : QSize(0, 0));
 
         QImageWidget pane;
         pane.resize(300, 260);

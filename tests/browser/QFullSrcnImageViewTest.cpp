@@ -216,20 +216,50 @@ TEST_F(Viewer, MagnifierKeepsThePixelUnderTheCursorAndReleaseRestores)
     }
 }
 
-TEST_F(Viewer, UnreadableFileKeepsThePreviousPicture)
+TEST_F(Viewer, UnreadableFileShowsNothingAndNoEditOrSaveReachesThePreviousPicture)
 {
-    viewer->setImage(save(QStringLiteral("q.png"), Quadrants(40, 30)));
-    QFile broken(files.filePath(QStringLiteral("broken.png")));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    QFile good(files.filePath(QStringLiteral("q.png")));
+    // The picture shown and edited is followed by a truncated file: another file, or the
+    // same file written over.
+    const QImage quadrants = Quadrants(40, 30);
+    QFile good(save(QStringLiteral("q.png"), quadrants));
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
-    broken.write(good.read(good.size() / 2)); // truncated
-    broken.close();
-    viewer->setImage(broken.fileName());
-    EXPECT_EQ(Rgb(viewer->picture()), Quadrants(40, 30));
-    EXPECT_EQ(viewer->path(), broken.fileName());
-    viewer->show();
-    viewer->grab(); // paints without a fault
+    const QByteArray half = good.read(good.size() / 2);
+    good.close();
+    // Above the hands and the panel, where the picture would be drawn.
+    const QRect open(150, 50, 724, 250);
+    QImage grey(open.size(), QImage::Format_RGB32);
+    grey.fill(QColor(200, 200, 200));
+    for (const bool samePath : {false, true}) {
+        SCOPED_TRACE(samePath ? "same file" : "another file");
+        const QString shown = save(QStringLiteral("shown.png"), quadrants);
+        viewer->setImage(shown);
+        viewer->show();
+        viewer->doRotateLeft();
+        ASSERT_EQ(viewer->historyCursor(), 1);
+        ui.calls.clear();
+
+        QFile broken(samePath ? shown : files.filePath(QStringLiteral("broken.png")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write(half);
+        broken.close();
+        viewer->setImage(broken.fileName());
+        EXPECT_TRUE(viewer->picture().isNull());
+        EXPECT_EQ(viewer->path(), broken.fileName());
+        EXPECT_EQ(messages(), QStringList{textOf("STRING_ImageEmpty")});
+        EXPECT_EQ(viewer->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(open), grey) << "a picture is drawn";
+
+        // Neither undo nor an edit brings a picture back; a save has nothing to write.
+        viewer->doUndo();
+        for (const EditCase &c : kEdits) {
+            (viewer->*c.edit)();
+            EXPECT_TRUE(viewer->picture().isNull()) << c.name;
+        }
+        ui.calls.clear();
+        ui.pathAnswers.push_back(files.filePath(QStringLiteral("saved.png")));
+        viewer->doSave();
+        EXPECT_EQ(messages(), QStringList{textOf("STRING_ImageNoNeedSave")});
+        EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("saved.png"))));
+    }
 }
 
 TEST_F(Viewer, PanelIconsSendTheirSignals)

@@ -162,22 +162,40 @@ TEST_F(Split, TilesAreWrittenInReadingOrderWithoutPause)
     EXPECT_TRUE(viewer->splitPanel()->rowsText().isEmpty());
 }
 
-TEST_F(Split, TilesWhollyOutsideThePictureAreLeftOutWithoutAWarning)
+TEST_F(Split, TilesWhollyOutsideThePictureAreLeftOutAndNoTileIsNoFinish)
 {
-    // 800 x 300 is fitted to the full width, 384 pixels high from y = 192.
+    // 800 x 300 is fitted to the full width, 384 pixels high from y = 192; below it, to 767,
+    // lies the grey band.
+    const struct {
+        const char *name;
+        QPoint from, to;
+        int tiles;
+        const char *message; // nullptr: the finished toast
+    } cases[] = {
+        {"lower row below the picture", {100, 400}, {899, 767}, 1, nullptr},
+        {"wholly in the grey band", {100, 600}, {899, 767}, 0, "STRING_ImageNoNeedSave"},
+    };
     viewer->setImage(save(QStringLiteral("wide.png"), Quadrants(800, 300)));
     viewer->show();
     viewer->grab();
-    viewer->doSplit();
-    enterCounts(QStringLiteral("2"), QStringLiteral("1"));
-    // The lower row starts below the picture's bottom edge.
-    drag(viewer, QPoint(100, 400), QPoint(899, 767));
-    ASSERT_TRUE(viewer->selectionFixed());
-    viewer->doSplit();
-    const QStringList tiles = workFiles();
-    EXPECT_EQ(tiles.size(), 1) << qPrintable(tiles.join(QLatin1Char(' ')));
-    EXPECT_TRUE(messages().isEmpty()) << qPrintable(messages().join(QLatin1Char(' ')));
-    EXPECT_EQ(viewer->toast()->text(), textOf("STRING_SegmentFinshed"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : workFiles())
+            QFile::remove(QDir(host->WorkFolder()).filePath(f));
+        ui.calls.clear();
+        viewer->toast()->setText(QString());
+        viewer->doSplit();
+        enterCounts(QStringLiteral("2"), QStringLiteral("1"));
+        drag(viewer, c.from, c.to);
+        ASSERT_TRUE(viewer->selectionFixed());
+        viewer->doSplit();
+        const QStringList tiles = workFiles();
+        EXPECT_EQ(tiles.size(), c.tiles) << qPrintable(tiles.join(QLatin1Char(' ')));
+        EXPECT_EQ(messages(), c.message ? QStringList{textOf(c.message)} : QStringList())
+            << qPrintable(messages().join(QLatin1Char(' ')));
+        EXPECT_EQ(viewer->toast()->text(), c.message ? QString() : textOf("STRING_SegmentFinshed"));
+        EXPECT_FALSE(viewer->inSplitMode());
+    }
 }
 
 TEST_F(Split, UnwritableWorkFolderWarnsInsteadOfFinishing)

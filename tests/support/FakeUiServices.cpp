@@ -193,6 +193,8 @@ Qt::DropAction FakeUiServices::execDrag(QDrag *drag, Qt::DropActions supported, 
             c.text = drag->mimeData()->text();
     }
     calls.push_back(c);
+    if (drag) // as the toolkit does once the target is done
+        drag->deleteLater();
     return supported.testFlag(dropAnswer) ? dropAnswer : Qt::IgnoreAction;
 }
 

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST_F(VideoPage, FrameSizePresetsFollowTheModelId)
     device.pid = QStringLiteral("0001");
     page->HandleBtnInd(92);
     EXPECT_FALSE(page->GetView()->IsLaidOut());
-    EXPECT_EQ(page->GetResIndex(), 2);
+    EXPECT_EQ(page->GetResIndex(), 0);
     EXPECT_EQ(host.videoSize, 0);
     for (QVirBtton *b : page->GetPicModePopup()->Bttons())
         EXPECT_FALSE(b->IsEnabled());
@@ -386,21 +387,65 @@ TEST_F(VideoPage, RestartWhileFrozenLeavesTheFrozenState)
     EXPECT_TRUE(device.Calls().contains(QStringLiteral("StopPreview")));
 }
 
-TEST_F(VideoPage, ResolutionStepsKeepTheirIndexArithmetic)
+TEST_F(VideoPage, ResolutionStepsGoOneSizeFromTheSizeShown)
 {
-    struct Case { int start; int count; int id; int after; QStringList calls; };
+    // Four sizes. Each step names what it does ("s2": the slider released on the third size;
+    // 113, 114: the buttons; a camera restart at its first size (92 of a plain model), a
+    // model preset (93 of model 1510: the third size), a new output type) and the size the
+    // pop-up shows after it. A size that changes goes to the camera once; one that does not
+    // goes nowhere.
+    struct Step { const char *act; int shown; };
+    struct Case { const char *name; std::vector<Step> steps; };
     const Case table[] = {
-        {5, 6, 113, 4, {"SetResolution(2)"}}, {3, 6, 113, 2, {"SetResolution(0)"}},
-        {2, 6, 113, 2, {"SetResolution(0)"}}, {2, 4, 114, 3, {"SetResolution(3)"}},
-        {3, 4, 114, 3, {"SetResolution(3)"}}, {0, 0, 114, 0, {}},
+        {"slider at the last size", {{"s3", 3}, {"113", 2}, {"113", 1}, {"114", 2}}},
+        {"slider at the first size", {{"s0", 0}, {"113", 0}, {"114", 1}, {"114", 2}}},
+        {"slider in the middle", {{"s1", 1}, {"114", 2}, {"114", 3}, {"114", 3}, {"113", 2}}},
+        {"slider back where the presses began", {{"s3", 3}, {"113", 2}, {"s3", 3}, {"113", 2}}},
+        {"camera restarted", {{"s3", 3}, {"restart", 0}, {"114", 1}, {"113", 0}}},
+        {"model preset", {{"s0", 0}, {"preset", 2}, {"114", 3}, {"113", 2}}},
+        {"new output type", {{"s2", 2}, {"type", 0}, {"114", 1}, {"s0", 0}}},
+    };
+    QResolutionWidget *res = page->GetResPopup();
+    res->ChangPixCount(4);
+    const QRect track = res->GetTrackRect();
+    const auto slideTo = [&](int index) {
+        const int x = std::min(track.left() + track.width() * index / 3, track.right() - 1);
+        for (auto [type, at, buttons] : {std::tuple{QEvent::MouseButtonPress, track.left() + 1, Qt::LeftButton},
+                                         std::tuple{QEvent::MouseButtonRelease, x, Qt::NoButton}}) {
+            const QPointF p(at, track.center().y());
+            QMouseEvent e(type, p, res->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(res, &e);
+        }
     };
     for (const Case &c : table) {
-        page->GetResPopup()->ChangPixCount(c.count);
-        page->SetResIndex(c.start);
-        device.Clear();
-        page->HandleBtnInd(c.id);
-        EXPECT_EQ(page->GetResIndex(), c.after) << c.start << " " << c.id;
-        EXPECT_EQ(device.Calls(), c.calls) << c.start << " " << c.id;
+        SCOPED_TRACE(c.name);
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE(step.act);
+            const QString act = QLatin1String(step.act);
+            const int before = res->GetCurrent() - 1;
+            device.Clear();
+            if (act.startsWith(QLatin1Char('s'))) {
+                slideTo(act.mid(1).toInt());
+            } else if (act == QLatin1String("restart")) {
+                device.pid = QStringLiteral("0001");
+                page->HandleBtnInd(92);
+            } else if (act == QLatin1String("preset")) {
+                device.pid = QStringLiteral("1510");
+                page->HandleBtnInd(93);
+            } else if (act == QLatin1String("type")) {
+                page->ChangeOutputType(2);
+            } else {
+                page->HandleBtnInd(act.toInt());
+            }
+            const int shown = res->GetCurrent() - 1;
+            EXPECT_EQ(shown, step.shown);
+            EXPECT_EQ(res->GetLabel(), QStringLiteral("%1*%2").arg(640 * (shown + 1)).arg(480 * (shown + 1)));
+            if (act.startsWith(QLatin1Char('s')) || act.startsWith(QLatin1Char('1'))) {
+                const QStringList switched = device.CallsNamed(QStringLiteral("SetResolution"));
+                EXPECT_EQ(switched, shown == before ? QStringList()
+                                                    : QStringList{QStringLiteral("SetResolution(%1)").arg(shown)});
+            }
+        }
     }
 }
 
