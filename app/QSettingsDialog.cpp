@@ -2,7 +2,6 @@
 
 #include "BuildTraits.h"
 #include "LangPackage.h"
-#include "OvInterface.h"
 #include "QColorBtn.h"
 #include "QDirectoryWidget.h"
 #include "Quorvel.h"
@@ -45,7 +44,7 @@ QString QSettingsDialog::OcrLanguageKey(int bit)
     return bit >= 0 && bit < kOcrLanguageCount ? QLatin1String(kOcrLanguages[bit]) : QString();
 }
 
-QSettingsDialog::QSettingsDialog(Quorvel &window, int audioCount)
+QSettingsDialog::QSettingsDialog(Quorvel &window, const QStringList &audioDevices)
     : QDialog(nullptr)
     , m_window(window)
 {
@@ -119,13 +118,13 @@ QSettingsDialog::QSettingsDialog(Quorvel &window, int audioCount)
         compressionRadios << r;
     }
 
+    const int audioCount = int(audioDevices.size());
     if (audioCount > 0) {
-        OvInterface *ov = GetOvInterface();
         auto *audioGroup = new QGroupBox(dialog);
         audioGroup->setGeometry(QRect(layout.audioGroup, QSize(340, 20 * audioCount + 55)));
         caption(audioGroup, "STRING_SelectAudioDev");
         for (int i = 0; i < audioCount; ++i) {
-            auto *r = new QRadioButton(ov ? ov->GetAudioDevName(i) : QString(), audioGroup);
+            auto *r = new QRadioButton(audioDevices[i], audioGroup);
             r->setGeometry(10, 25 + 20 * i, 320, 20);
             connect(r, &QRadioButton::clicked, this, &QSettingsDialog::AudioRadioChange);
             audioRadios << r;

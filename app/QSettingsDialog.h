@@ -5,6 +5,7 @@
 // once and show the stored values at every opening (Refresh). GUI thread only.
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 #include <array>
 #include <utility>
@@ -25,8 +26,8 @@ public:
     // The language key of OCR language bit `bit` ("STRING_English" for 0).
     static QString OcrLanguageKey(int bit);
 
-    // audioCount: the recording's audio capture devices (none: no audio group).
-    QSettingsDialog(Quorvel &window, int audioCount);
+    // audioDevices: the names of the recording's audio capture devices (none: no audio group).
+    QSettingsDialog(Quorvel &window, const QStringList &audioDevices);
 
     // Captions from the language package and the stored values, before each showing.
     void Refresh();

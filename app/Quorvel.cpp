@@ -56,30 +56,26 @@
 
 #include "ov.h"
 
-Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFlags flags)
-    : Quorvel(mainWnd, nullptr, parent, flags)
-{
-}
-
-Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy, QWidget *parent,
-                 Qt::WindowFlags flags, VideoPageParts videoPage)
-    : QMainWindow(parent, flags)
+Quorvel::Quorvel(OvInterface &ov, std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy,
+                 VideoPageParts videoPage)
+    : m_ov(ov)
     , m_mainWndSlot(mainWnd)
     , m_videoPageParts(std::move(videoPage))
-    , m_strategy(strategy ? std::move(strategy) : std::make_unique<UsbWindowStrategy>())
-    , m_router(std::make_unique<FrameRouter>(FrameRouter::Shell{m_state.pagesReady, m_state.exiting, m_state.m_CurViewType}))
+    , m_strategy(strategy ? std::move(strategy) : std::make_unique<UsbWindowStrategy>(ov))
+    , m_router(std::make_unique<FrameRouter>(FrameRouter::Shell{m_state.pagesReady, m_state.exiting, m_state.m_CurViewType},
+                                             [&ov] { return ov.GetResolutionPosition(); }))
     , m_host(std::make_unique<QuorvelHost>(*this, m_parts))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this, m_parts))
-    , m_compareHost(std::make_unique<QuorvelCompareHost>(*this, m_parts))
-    , m_browserHost(std::make_unique<QuorvelBrowserHost>(*this, m_parts))
+    , m_compareHost(std::make_unique<QuorvelCompareHost>(*this, ov, m_parts))
+    , m_browserHost(std::make_unique<QuorvelBrowserHost>(*this, ov, m_parts))
     , m_extrasHost(std::make_unique<QuorvelExtrasHost>(*this, m_parts))
-    , m_recordContext(std::make_unique<QuorvelRecordContext>(*this, m_parts))
+    , m_recordContext(std::make_unique<QuorvelRecordContext>(*this, ov, m_parts))
     , m_port(std::make_unique<QuorvelWindowPort>(*this, m_parts, *m_extrasHost))
     // The live view's annotation layers reach the pens and the tool through it.
     , m_markHost(std::make_unique<QuorvelMarkHost>(this, m_pens, m_parts))
-    , m_navHost(std::make_unique<QuorvelNavigationHost>(*this, m_parts))
+    , m_navHost(std::make_unique<QuorvelNavigationHost>(*this, ov, m_parts))
     , m_zoom(std::make_unique<ZoomViewer>())
-    , m_sizes(std::make_unique<ResolutionFollower>(*m_router, m_state, [this] { return Stepper(); }))
+    , m_sizes(std::make_unique<ResolutionFollower>(ov, *m_router, m_state, [this] { return Stepper(); }))
 {
     // From a camera thread; the comparison page hears it on the GUI thread.
     connect(m_router.get(), &FrameRouter::PaneCameraStopped, this, &Quorvel::ConsigWndDevStoped);
@@ -95,7 +91,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     m_parts.SetWheel(navigation);
     m_strategy->WheelMade();
 
-    mainWidget = new QMainWidget(this, m_parts);
+    mainWidget = new QMainWidget(this, ov, m_parts);
     mainWidget->show();
     setCentralWidget(mainWidget);
     m_parts.SetPages(mainWidget);
@@ -121,14 +117,11 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     if (BuildTraits::current().comparison.stopsPanesOfOldCamera)
         connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
-    m_ocr = std::make_unique<OcrProgressReport>();
-    OvInterface *ov = GetOvInterface();
-    if (ov) {
-        // Both from the recognition worker, queued: they arrive in the order it sent them.
-        connect(ov, &OvInterface::SetOcrValueTimer, this, &Quorvel::HanleOcrValue, Qt::QueuedConnection);
-        connect(ov, &OvInterface::OnSaveOcrFished, this, &Quorvel::HandleSaveOcr, Qt::QueuedConnection);
-        connect(ov, &OvInterface::RecordEnded, navigation, &QNavigationWidget::RecordEnded);
-    }
+    m_ocr = std::make_unique<OcrProgressReport>(ov);
+    // Both from the recognition worker, queued: they arrive in the order it sent them.
+    connect(&ov, &OvInterface::SetOcrValueTimer, this, &Quorvel::HanleOcrValue, Qt::QueuedConnection);
+    connect(&ov, &OvInterface::OnSaveOcrFished, this, &Quorvel::HandleSaveOcr, Qt::QueuedConnection);
+    connect(&ov, &OvInterface::RecordEnded, navigation, &QNavigationWidget::RecordEnded);
 
     const QString icon = ProgramPaths::ProgramFile(QStringLiteral("tql.png"));
     if (QFileInfo::exists(icon))
@@ -141,23 +134,19 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     m_strategy->Attach();
     // Frames reach the router once the window is whole and its routes are published; until
     // then the device interface drops them.
-    if (ov) {
-        ov->SetRecordContext(m_recordContext.get());
-        ov->AttachHost(m_host.get());
-        ov->AttachFrameSink(m_router.get());
-    }
+    ov.SetRecordContext(m_recordContext.get());
+    ov.AttachHost(m_host.get());
+    ov.AttachFrameSink(m_router.get());
 }
 
 void Quorvel::FollowCameraLink()
 {
-    if (OvInterface *ov = GetOvInterface()) {
-        // From the link's command thread.
-        connect(ov, &OvInterface::GetResolutionCount, this, &Quorvel::HandlResolutionCount, Qt::QueuedConnection);
-        connect(ov, &OvInterface::GetResolutionIndex, this, &Quorvel::HandlResolutionIndex, Qt::QueuedConnection);
-        connect(ov, &OvInterface::sendWifiNameOrPass, this, &Quorvel::ChangeWifiNameOrPasReult, Qt::QueuedConnection);
-        connect(ov, &OvInterface::OutPicFail, this, &Quorvel::HandlOutPicFail, Qt::QueuedConnection);
-        connect(ov, &OvInterface::wifiNoConnect, this, &Quorvel::HandlwifiNoConnect, Qt::QueuedConnection);
-    }
+    // From the link's command thread.
+    connect(&m_ov, &OvInterface::GetResolutionCount, this, &Quorvel::HandlResolutionCount, Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::GetResolutionIndex, this, &Quorvel::HandlResolutionIndex, Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::sendWifiNameOrPass, this, &Quorvel::ChangeWifiNameOrPasReult, Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::OutPicFail, this, &Quorvel::HandlOutPicFail, Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::wifiNoConnect, this, &Quorvel::HandlwifiNoConnect, Qt::QueuedConnection);
     m_sizes->Start();
 }
 
@@ -172,10 +161,8 @@ Quorvel::~Quorvel()
         Quorvel *self = this;
         m_mainWndSlot->compare_exchange_strong(self, nullptr);
     }
-    if (OvInterface *ov = GetOvInterface()) {
-        ov->DetachHost();
-        ov->SetRecordContext(nullptr);
-    }
+    m_ov.DetachHost();
+    m_ov.SetRecordContext(nullptr);
     // Waits for the routings in flight; after it no frame reaches a window.
     m_router->Publish({});
     m_router->SetStepper(nullptr);
@@ -384,8 +371,10 @@ QString Quorvel::NewOmrFileName(const QString &subFolder)
 void Quorvel::SetPath()
 {
     if (!m_settingsDialog) {
-        OvInterface *ov = GetOvInterface();
-        m_settingsDialog = std::make_unique<QSettingsDialog>(*this, ov ? ov->GetAudioDevCount() : 0);
+        QStringList audio;
+        for (int i = 0; i < m_ov.GetAudioDevCount(); ++i)
+            audio << m_ov.GetAudioDevName(i);
+        m_settingsDialog = std::make_unique<QSettingsDialog>(*this, audio);
     }
     m_settingsDialog->Refresh();
     m_settingsDialog->setWindowModality(Qt::ApplicationModal);
@@ -435,12 +424,10 @@ void Quorvel::ExitSoft(int n)
     }
     if (navigation && navigation->m_recording == 1) {
         TraceExit("StopRecord");
-        if (OvInterface *ov = GetOvInterface())
-            ov->StopRecord();
+        m_ov.StopRecord();
     }
     TraceExit("StopPreview");
-    if (OvInterface *ov = GetOvInterface())
-        ov->StopPreview();
+    m_ov.StopPreview();
     TraceExit("exiting");
     m_state.exiting = true;
     TraceExit("quit");
@@ -454,8 +441,7 @@ void Quorvel::FinishWithoutDisplay()
     m_state.exiting = true;
     if (mainWidget && mainWidget->recorderFrame && mainWidget->recorderFrame->IsRecording())
         mainWidget->recorderFrame->FinishRecording();
-    if (OvInterface *ov = GetOvInterface())
-        ov->Shutdown();
+    m_ov.Shutdown();
     SaveIniFile();
 }
 
@@ -487,8 +473,7 @@ void Quorvel::slot_findError()
     if (!faultWindow)
         faultWindow = new qerrorWidget(nullptr);
     const int n = ovGetDevCount(1);
-    OvInterface *ov = GetOvInterface();
-    qerrorWidget::FaultTexts texts = qerrorWidget::CheckTexts(n, ov && ov->IsMainCameraOpen(), ov ? ov->GetDevState() : -1);
+    qerrorWidget::FaultTexts texts = qerrorWidget::CheckTexts(n, m_ov.IsMainCameraOpen(), m_ov.GetDevState());
     if (!texts.first.isNull())
         faultWindow->findChild<QTextEdit *>(QStringLiteral("text_1"))->setText(texts.first);
     if (!texts.second.isNull())
@@ -602,8 +587,7 @@ void Quorvel::switchAutoCrop()
 {
     m_values.autoCrop = !m_values.autoCrop.load();
     // The device interface finds the page's corners on every frame only while this is on.
-    if (OvInterface *ov = GetOvInterface())
-        ov->SetCornerDetection(m_values.autoCrop.load());
+    m_ov.SetCornerDetection(m_values.autoCrop.load());
 }
 
 // ---------------------------------------------------------------- window events

@@ -9,6 +9,7 @@
 #include "ToolTypes.h"
 #include "VideoPageParts.h"
 #include "WindowParts.h"
+#include "WindowStrategy.h"
 #include "WindowValues.h"
 
 #include <QCursor>
@@ -54,10 +55,10 @@ class VideoHost;
 class qerrorWidget;
 class QTimer;
 class OcrProgressReport;
+class OvInterface;
 class ResolutionFollower;
 class ZoomViewer;
 class ResolutionStepper;
-class WindowStrategy;
 
 // The main window. Its settings record is loaded before any of its widgets exist and is
 // written when the window is destroyed. Camera frames pass its frame router, which reads what
@@ -66,12 +67,12 @@ class Quorvel : public QMainWindow, public QInitFileSetting
 {
     Q_OBJECT
 public:
+    // ov: the device interface, which outlives the window; the window's hosts reach it here.
     // Stores itself in `*mainWnd` (the pointer GetMainWnd returns) before building anything.
-    Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     // `strategy`: the program's additions; null gives the USB program's.
     // videoPage: the program's video page parts (the USB page's when not given).
-    Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy, QWidget *parent = nullptr,
-            Qt::WindowFlags flags = {}, VideoPageParts videoPage = VideoPageParts::usb());
+    Quorvel(OvInterface &ov, std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy = nullptr,
+            VideoPageParts videoPage = VideoPageParts::usb());
     ~Quorvel() override;
 
     // ---- what the other windows and the hosts read and write ----
@@ -252,6 +253,7 @@ private:
     void SetScreenLayers(int buttonId);
     void TraceExit(const char *step);
 
+    OvInterface &m_ov;
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     WindowValues m_values;
     PageState m_state;

@@ -37,14 +37,12 @@ bool QuorvelCompareHost::AssistWindowOpened() const { return m_parts.AssistWindo
 
 const QList<QCamaraDevice *> *QuorvelCompareHost::DeviceList() const
 {
-    OvInterface *ov = GetOvInterface();
-    return ov ? ov->GetDeviceList() : nullptr;
+    return m_ov.GetDeviceList();
 }
 
 void QuorvelCompareHost::CaptureToFile(const QString &path, int angle)
 {
-    if (OvInterface *ov = GetOvInterface())
-        ov->CaptureToFile(path, false, QRect(0, 0, 0, 0), false, angle, 0);
+    m_ov.CaptureToFile(path, false, QRect(0, 0, 0, 0), false, angle, 0);
 }
 
 float QuorvelCompareHost::ViewAngle() const { return m_window.Values().viewAngle.load(); }
@@ -75,8 +73,7 @@ void QuorvelCompareHost::KeepToolbarsOnTop()
 
 bool QuorvelCompareHost::IsPortraitCamera() const
 {
-    const OvInterface *ov = GetOvInterface();
-    return ov && ov->IsPortraitModel();
+    return m_ov.IsPortraitModel();
 }
 
 void QuorvelCompareHost::HideVideoPagePopups()
@@ -98,8 +95,7 @@ IMarkHost *QuorvelCompareHost::GetMarkHost() const
 
 void QuorvelCompareHost::SetFrameProcessingOn(bool on)
 {
-    if (OvInterface *ov = GetOvInterface())
-        ov->SetFrameProcessingOn(on);
+    m_ov.SetFrameProcessingOn(on);
 }
 
 PaneBinding *QuorvelCompareHost::CameraBinding()

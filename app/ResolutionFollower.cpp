@@ -7,9 +7,10 @@
 
 #include <QTimer>
 
-ResolutionFollower::ResolutionFollower(FrameRouter &router, const PageState &state,
+ResolutionFollower::ResolutionFollower(const OvInterface &ov, FrameRouter &router, const PageState &state,
                                        std::function<ResolutionStepper *()> stepper)
-    : m_router(router)
+    : m_ov(ov)
+    , m_router(router)
     , m_state(state)
     , m_stepper(std::move(stepper))
 {
@@ -48,8 +49,7 @@ void ResolutionFollower::PositionDue()
 {
     if (m_timer)
         m_timer->stop();
-    const OvInterface *ov = GetOvInterface();
-    const int position = ov ? ov->GetResolutionPosition() : -1;
+    const int position = m_ov.GetResolutionPosition();
     if (ResolutionStepper *stepper = m_stepper())
         stepper->SetCurIndex(position);
     m_router.LabelNeedsRefresh(); // a stepper set to an unknown place is raised by the next frame

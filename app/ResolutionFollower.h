@@ -6,6 +6,7 @@
 #include <memory>
 
 class FrameRouter;
+class OvInterface;
 class ResolutionStepper;
 class QTimer;
 struct PageState;
@@ -13,8 +14,10 @@ struct PageState;
 class ResolutionFollower
 {
 public:
-    // stepper: the video page's stepper as it is now (null for none).
-    ResolutionFollower(FrameRouter &router, const PageState &state, std::function<ResolutionStepper *()> stepper);
+    // ov: the device interface whose camera's place is asked. stepper: the video page's stepper
+    // as it is now (null for none).
+    ResolutionFollower(const OvInterface &ov, FrameRouter &router, const PageState &state,
+                       std::function<ResolutionStepper *()> stepper);
     ~ResolutionFollower();
 
     void Start();
@@ -26,6 +29,7 @@ public:
     void PositionDue();
 
 private:
+    const OvInterface &m_ov;
     FrameRouter &m_router;
     const PageState &m_state;
     std::function<ResolutionStepper *()> m_stepper;

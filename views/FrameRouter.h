@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -45,7 +46,9 @@ public:
         FrameSlot *snap = nullptr;
     };
 
-    explicit FrameRouter(Shell shell, QObject *parent = nullptr);
+    // cameraPosition: the camera's place in its size list (-1 unknown), read with the frames
+    // the resolution label follows; none: always unknown.
+    explicit FrameRouter(Shell shell, std::function<int()> cameraPosition = {}, QObject *parent = nullptr);
 
     // ---- GUI thread ----
     void Publish(const Routes &routes);
@@ -87,6 +90,7 @@ private:
     void PostLabelRefresh(QSize frameSize);
 
     Shell m_shell;
+    const std::function<int()> m_cameraPosition;
     RouteLock m_routeLock;
     Routes m_routes;
     FrameSlot *m_assist = nullptr;

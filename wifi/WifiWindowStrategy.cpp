@@ -21,8 +21,10 @@ namespace {
 constexpr int kMinPasswordLength = 8;
 }
 
-WifiWindowStrategy::WifiWindowStrategy(std::unique_ptr<SecretBackend> backend, std::chrono::milliseconds bound)
-    : m_store(std::make_unique<WifiPasswordStore>(std::move(backend), bound))
+WifiWindowStrategy::WifiWindowStrategy(OvInterface &ov, std::unique_ptr<SecretBackend> backend,
+                                       std::chrono::milliseconds bound)
+    : m_ov(ov)
+    , m_store(std::make_unique<WifiPasswordStore>(std::move(backend), bound))
 {
 }
 
@@ -52,8 +54,7 @@ QFullSrnMark *WifiWindowStrategy::MakeScreenMark(QWidget *parent, IMarkHost *hos
 void WifiWindowStrategy::WheelMade()
 {
     // The link's frame thread starts here; frames are dropped until the pages exist.
-    if (OvInterface *ov = GetOvInterface())
-        ov->StartPreview();
+    m_ov.StartPreview();
 }
 
 void WifiWindowStrategy::PagesMade()
@@ -111,7 +112,6 @@ void WifiWindowStrategy::ChangeWifiNameOrPass(int nId)
     if (!m_panel)
         return;
     using P = QChangeWifiWidget;
-    OvInterface *ov = GetOvInterface();
     switch (nId) {
     case CommandIds::WifiSendName:
         if (m_panel->Name().isEmpty()) {
@@ -121,8 +121,8 @@ void WifiWindowStrategy::ChangeWifiNameOrPass(int nId)
             m_panel->SetFlag(P::NameChanged, false);
             m_panel->SetFlag(P::PassChanged, false);
             Refresh();
-        } else if (ov) {
-            ov->SetWifiName(m_panel->Name());
+        } else {
+            m_ov.SetWifiName(m_panel->Name());
         }
         break;
     case CommandIds::WifiSendPass:
@@ -132,17 +132,15 @@ void WifiWindowStrategy::ChangeWifiNameOrPass(int nId)
             m_panel->SetFlag(P::PassChanged, false);
             m_panel->SetFlag(P::NameChanged, false);
             Refresh();
-        } else if (ov) {
-            ov->SetWifiPass(m_panel->Password());
+        } else {
+            m_ov.SetWifiPass(m_panel->Password());
         }
         break;
     case CommandIds::WifiRemovePass:
-        if (ov)
-            ov->SetWifiPass(QString());
+        m_ov.SetWifiPass(QString());
         break;
     case CommandIds::WifiReboot:
-        if (ov)
-            ov->RequestReboot();
+        m_ov.RequestReboot();
         break;
     default:
         break;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 
+class OvInterface;
 class QChangeWifiWidget;
 class SecretBackend;
 class WifiPasswordStore;
@@ -18,9 +19,10 @@ class WifiWindowStrategy : public QObject, public WindowStrategy
 {
     Q_OBJECT
 public:
-    // backend: where the password is kept between runs; bound: how long a keyring answer is awaited.
-    explicit WifiWindowStrategy(std::unique_ptr<SecretBackend> backend,
-                                std::chrono::milliseconds bound = std::chrono::seconds(10));
+    // ov: the device interface over the Wi-Fi link, which outlives the strategy. backend: where
+    // the password is kept between runs; bound: how long a keyring answer is awaited.
+    WifiWindowStrategy(OvInterface &ov, std::unique_ptr<SecretBackend> backend,
+                       std::chrono::milliseconds bound = std::chrono::seconds(10));
     ~WifiWindowStrategy() override;
 
     // The wheel's menu of the Wi-Fi program.
@@ -48,6 +50,7 @@ public:
 private:
     void Refresh();
 
+    OvInterface &m_ov;
     WindowPort *m_port = nullptr;
     std::unique_ptr<WifiPasswordStore> m_store;
     std::unique_ptr<QChangeWifiWidget> m_panel; // a window of its own

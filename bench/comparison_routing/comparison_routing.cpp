@@ -8,6 +8,8 @@
 #include "BuildTraits.h"
 #include "CamImageConvert.h"
 #include "FrameRouter.h"
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "QConstrastSigWidget.h"
 #include "QMainWidget.h"
@@ -131,8 +133,10 @@ int main(int argc, char **argv)
     ProgramPaths::SetProgramFolderOverride(program.path());
     ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
     ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
+    // Frames come from the bench, not from a camera: the windows share a device interface without one.
+    OvInterface ov(std::make_unique<NoCameraLink>());
     std::atomic<Quorvel *> slot{nullptr};
-    Quorvel w(&slot);
+    Quorvel w(ov, &slot);
     window = &w;
     w.show();
     w.switchToPresent();
@@ -156,7 +160,7 @@ int main(int argc, char **argv)
     std::unique_ptr<Quorvel> wifi;
     {
         const BuildTraits::TestGuard guard(BuildTraits::wifi());
-        wifi = std::make_unique<Quorvel>(&wifiSlot);
+        wifi = std::make_unique<Quorvel>(ov, &wifiSlot);
         wifi->show();
         wifi->ShowPage(ViewType::Comparison);
         QVisualizer *four = wifi->Pages()->presentPage;

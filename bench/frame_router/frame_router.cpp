@@ -7,6 +7,8 @@
 // alternately in the same run, and the GUI events posted per frame.
 #include "FrameRouter.h"
 #include "FrameSlot.h"
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
 #include "QVideoShowWidget.h"
@@ -123,12 +125,14 @@ int main(int argc, char **argv)
     QTemporaryDir program;
     ProgramPaths::SetProgramFolderOverride(program.path());
     ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
+    // Frames come from the bench, not from a camera: the windows share a device interface without one.
+    OvInterface ov(std::make_unique<NoCameraLink>());
     std::atomic<Quorvel *> slot{nullptr};
-    Quorvel w(&slot);
+    Quorvel w(ov, &slot);
     window = &w;
     w.show();
     std::atomic<Quorvel *> wifiSlot{nullptr};
-    Quorvel wifi(&wifiSlot);
+    Quorvel wifi(ov, &wifiSlot);
     wifi.SetResolutionStepper(&stepper);
     wifiWindow = &wifi;
     wifi.show();

@@ -5,6 +5,8 @@
 // through the USB main window's.
 #include "BuildTraits.h"
 #include "FrameRouter.h"
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "WindowStrategy.h"
 #include "QMainWidget.h"
@@ -277,11 +279,11 @@ public:
 };
 
 // A shown main window with the given video page and its program's additions (the USB
-// program's when null).
+// program's when null), over a device interface without a camera: the bench sends the frames.
 struct BenchWindow
 {
-    explicit BenchWindow(VideoPageParts parts, std::unique_ptr<WindowStrategy> strategy = nullptr)
-        : window(&slot, std::move(strategy), nullptr, {}, std::move(parts))
+    explicit BenchWindow(OvInterface &ov, VideoPageParts parts, std::unique_ptr<WindowStrategy> strategy = nullptr)
+        : window(ov, &slot, std::move(strategy), std::move(parts))
     {
         window.show();
     }
@@ -378,11 +380,12 @@ void BM_WifiRouteAgainstUsb(benchmark::State &state)
     const QImage frame = PipelineFrame();
     FakeCamera camera;
     {
-        BenchWindow usb(VideoPageParts::usb());
+        OvInterface ov(std::make_unique<NoCameraLink>());
+        BenchWindow usb(ov, VideoPageParts::usb());
         // The Wi-Fi window is built (and lives) under the Wi-Fi program's traits.
         BuildTraits::TestGuard wifiTraits(BuildTraits::wifi());
-        BenchWindow wifi(WifiVideoPage::Parts(camera.Readings()),
-                         std::make_unique<WifiWindowStrategy>(std::make_unique<NoKeyring>()));
+        BenchWindow wifi(ov, WifiVideoPage::Parts(camera.Readings()),
+                         std::make_unique<WifiWindowStrategy>(ov, std::make_unique<NoKeyring>()));
         // The views' repaint requests and the label refreshes the routers post.
         PostedCalls usbCalls({usb.View(), &usb.window, &usb.window.Router()}),
             wifiCalls({wifi.View(), &wifi.window, &wifi.window.Router()});

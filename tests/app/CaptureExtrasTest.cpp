@@ -89,7 +89,6 @@ protected:
     }
 
     FakeUiServices ui;
-    std::unique_ptr<OvInterface> ov;
 };
 
 // ---------------------------------------------------------------- property panel

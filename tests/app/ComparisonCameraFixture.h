@@ -65,7 +65,6 @@ protected:
         return waitUntil([&] { return view(i)->CurrentImage() != a; });
     }
 
-    std::unique_ptr<OvInterface> ov;
     QString mainName;
 };
 

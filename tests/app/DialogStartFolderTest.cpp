@@ -29,7 +29,7 @@ protected:
 
 TEST_F(DialogStartFolder, EveryDialogStartsInThePicturesFolder)
 {
-    OvInterface ov;
+    ov = std::make_unique<OvInterface>();
     Quorvel &w = Make();
     const QString pictures = program.filePath(QStringLiteral("class 7b"));
     ASSERT_TRUE(QDir().mkpath(pictures));

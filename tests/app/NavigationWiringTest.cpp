@@ -41,7 +41,6 @@ protected:
     }
 
     FakeUiServices ui;
-    std::unique_ptr<OvInterface> ov;
 };
 
 constexpr int kLocked[] = {CommandIds::PausePreview, CommandIds::ChangeResolution, CommandIds::VideoProperty};

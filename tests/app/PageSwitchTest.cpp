@@ -98,7 +98,7 @@ TEST_F(PageSwitch, ScreenRecordingKeepsTheDeviceEntryDisabledAndRecShowsTheFrame
 TEST_F(PageSwitch, TheMenuFollowsTheFrameThroughCancelStartAndStop)
 {
     // The menu's recording entry asks the device interface first.
-    auto ov = std::make_unique<OvInterface>();
+    ov = std::make_unique<OvInterface>();
     Quorvel &w = Make();
     w.show();
     auto lib = std::make_shared<FakeScreenRecBackend::State>();
@@ -368,6 +368,8 @@ TEST_F(PageSwitch, ZoomViewerShowsTheBackdropFirstThenTogglesWithThePicture)
     old.fill(Qt::red);
     ASSERT_TRUE(old.save(stale));
 
+    // Without a camera the viewer's capture finds no picture, and the teacher is told.
+    FakeUiServices ui;
     Quorvel &w = Make();
     w.show();
     w.switchToVideo();

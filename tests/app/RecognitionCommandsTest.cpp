@@ -120,7 +120,6 @@ protected:
     }
 
     FakeUiServices ui;
-    std::unique_ptr<OvInterface> ov;
     QList<QUrl> opened;
     int m_pictures = 0;
 };

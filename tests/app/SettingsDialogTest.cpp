@@ -47,7 +47,6 @@ protected:
     }
 
     FakeUiServices ui;
-    std::unique_ptr<OvInterface> ov;
 };
 
 TEST_F(SettingsDialog, HeightAndAudioRadiosFollowTheDeviceCount)
@@ -137,7 +136,8 @@ TEST_F(SettingsDialog, ColourButtonsAreBuiltOnceAndFollowThePalette)
 TEST_F(SettingsDialog, AChosenFolderIsMadeAndShownACancelledOneChangesNothing)
 {
     // Registered as the program's window: the directory page asks it for the work folder.
-    window = std::make_unique<Quorvel>(MainWndSlot());
+    ov = std::make_unique<OvInterface>(std::make_unique<NoCameraLink>());
+    window = std::make_unique<Quorvel>(*ov, MainWndSlot());
     Quorvel &w = *window;
     w.picturePath = program.filePath(QStringLiteral("pictures"));
     w.SetPath();

@@ -220,7 +220,7 @@ protected:
         LoadLanguage(QStringLiteral("1"));
         ov = std::make_unique<OvInterface>();
         ASSERT_NE(ov, nullptr);
-        window = std::make_unique<Quorvel>(&slot);
+        window = std::make_unique<Quorvel>(*ov, &slot);
         window->picturePath = program.filePath(QStringLiteral("pictures"));
         window->showMaximized();
         // Without a window manager nothing maximizes: the window is given the screen.

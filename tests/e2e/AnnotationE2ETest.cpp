@@ -207,7 +207,7 @@ TEST_F(AnnotationE2E, WithoutCompositorTheMarksLieOverAPictureOfTheDesktop)
     ASSERT_TRUE(WaitFor([] { return !Compositor::IsRunning(); }, 5000));
     // Qt reads the loss (and gives its translucent windows new X windows) before the new window comes.
     QApplication::processEvents();
-    window = std::make_unique<Quorvel>(&slot);
+    window = std::make_unique<Quorvel>(*ov, &slot);
     window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     window->show();
     ClickTarget target;
