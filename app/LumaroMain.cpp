@@ -125,7 +125,7 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
         // QFont::Normal: Qt 6 reads a plain 50 as a thin weight.
         QApplication::setFont(QFont(QStringLiteral("Arial"), 10, QFont::Normal, false));
         // Recordings a crash left without their length are mended while the program runs.
-        RecordingRepairer repairs(window.picturePath);
+        RecordingRepairer repairs;
         // Losing the X server ends the process by exit(1) from inside the event loop.
         const AbruptExitGuard displayLoss([&window, &repairs] {
             ovWriteInfo(1, "%s", "the display went away; finishing the recordings");

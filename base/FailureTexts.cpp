@@ -40,5 +40,8 @@ QString RecordCannotStartText(const QString &path)
 
 QString RecordStoppedText(int failure, const QString &path)
 {
-    return withPath(failure == 1 ? "STRING_RecordDiskFull" : "STRING_RecordWriteFailed", path);
+    return withPath(failure == 1   ? "STRING_RecordDiskFull"
+                    : failure == 3 ? "STRING_RecordLost"
+                                   : "STRING_RecordWriteFailed",
+                    path);
 }

@@ -22,6 +22,7 @@ benches=(
   "vistrel_seek|1500|$bin/bench_vistrel_seek"
   "videosdk|900|$bin/record_writer_bench"
   "record_cpu|1200|$bin/record_cpu"
+  "power_cut|600|$root/bench/power_cut/power_cut.sh $build 5 45"
   "ocr|1800|$bin/ovr_ocr_bench"
   "kavix_stream|600|$bin/kavix_stream_bench"
   "barcode|600|$bin/ovr_barcode_bench"

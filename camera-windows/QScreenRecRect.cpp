@@ -2,6 +2,7 @@
 
 #include "BuildTraits.h"
 #include "Compositor.h"
+#include "FailureTexts.h"
 #include "LangPackage.h"
 #include "QAboutDialog.h"
 #include "RecordParamsBuilder.h"
@@ -272,6 +273,16 @@ bool QScreenRecRect::StartRecord(QString path, int top, int left, int bottom, in
 
 bool QScreenRecRect::StopRecord()
 {
+    if (m_handle != 0 && m_recording && m_backend->Stop(m_handle) != 0) {
+        // The file could not be finished (its folder deleted meanwhile, a full disk): the
+        // recording is over all the same, and said not to be saved.
+        const int failure = m_backend->GetWriteError(m_handle);
+        if (failure <= 0)
+            return false;
+        m_recording = false;
+        ShowMessage(RecordStoppedText(failure, m_savePath));
+        return true;
+    }
     if (!FinishRecording())
         return false;
     ShowMessage(GetLangString(QStringLiteral("STRING_SavePathSet")) + m_savePath);

@@ -50,3 +50,8 @@ QSize RecordParamsBuilder::FitRecordSize(QSize picture)
         return QSize(kMaxRecordWidth, std::max(2, int(h * kMaxRecordWidth / w) & ~1));
     return QSize(std::max(2, int(w * kMaxRecordHeight / h) & ~1), kMaxRecordHeight);
 }
+
+bool RecordParamsBuilder::AboveRecordLimit(QSize camera)
+{
+    return camera.width() > kMaxRecordWidth || camera.height() > kMaxRecordHeight;
+}

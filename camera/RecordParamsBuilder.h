@@ -25,4 +25,7 @@ public:
     // 1920 x 1080, else the largest size of their proportions inside it (even sides), so
     // that nothing is recorded stretched.
     static QSize FitRecordSize(QSize picture);
+    // A camera whose own pictures are wider than 1920 or taller than 1080 (such a camera records
+    // at 10 frames a second).
+    static bool AboveRecordLimit(QSize camera);
 };

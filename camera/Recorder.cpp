@@ -76,8 +76,10 @@ bool Recorder::StartRecord(const QString &path, int fps)
     UpdateRecordSize();
     // The recording shows the picture as the live view does.
     const int turns = QuarterTurns(m_context);
-    if (!m_caps.pushesRecording && m_recordSize != Turned(m_context->MainFrameSize(), turns))
-        fps = 10; // a capped camera records at 10
+    // A camera above 1920 x 1080 records at 10; its own size decides, not the turned one (a
+    // portrait 1080p camera gives 1080 lines at its own rate).
+    if (!m_caps.pushesRecording && RecordParamsBuilder::AboveRecordLimit(m_cameraSize))
+        fps = 10;
     if (!PrepareAndStart(m_mainRecord, path, m_context->MainCamera(), m_recordSize, fps, turns))
         return false;
     m_pushing.store(m_caps.pushesRecording);
@@ -100,6 +102,7 @@ void Recorder::UpdateRecordSize()
     } else if (m_context) {
         size = m_context->MainFrameSize();
     }
+    m_cameraSize = size;
     m_recordSize = RecordParamsBuilder::FitRecordSize(Turned(size, QuarterTurns(m_context)));
 }
 
@@ -197,14 +200,26 @@ bool Recorder::StartAssistRecord(const QString &path)
             camera = m_context->CameraHandle(i);
     if (!camera)
         return false;
+    m_assistPath = path;
     // The assistant records at the main camera's rate.
     return PrepareAndStart(m_assistRecord, path, camera, size, m_context->MainFrameRate(), 0);
 }
 
 bool Recorder::StopAssistRecord()
 {
-    if (ovVideoCapStop(m_assistRecord.Get()) != 0)
-        return false;
+    if (ovVideoCapStop(m_assistRecord.Get()) != 0) {
+        // Its file could not be finished (its folder deleted, a full disk): over all the same,
+        // and said so; else the recording stays for a retry.
+        const int failure = ovVideoCapGetWriteError(m_assistRecord.Get());
+        if (failure <= 0)
+            return false;
+        m_assistRecord.Reset();
+        if (HostUse host(m_host); host)
+            host->RecordStopped(failure, m_assistPath);
+        else
+            ovWriteInfo(2, "recording %s failed at its stop (%d)", m_assistPath.toUtf8().constData(), failure);
+        return true;
+    }
     m_assistRecord.Reset();
     return true;
 }

@@ -34,6 +34,7 @@ public:
     // Shows where the file went; false (recording kept for a retry) when the file was not finished.
     bool StopRecord();
     bool StartAssistRecord(const QString &path);
+    // Without a message, but for a file that could not be finished (told; the recording ends).
     bool StopAssistRecord();
     // Both recordings end and their files are finished, with no message.
     void FinishRecordings();
@@ -65,6 +66,8 @@ private:
     HostPort &m_host;
     IRecordContext *m_context = nullptr;
     QString m_recordPath;
+    QString m_assistPath;
+    QSize m_cameraSize; // the camera's pictures, unturned
     QSize m_recordSize;
     std::mutex m_pushMutex;
     std::atomic<bool> m_pushing{false};

@@ -15,4 +15,5 @@ public:
     virtual int PreCap(int handle, const ScreenRecParams &params) = 0;
     virtual int Start(int handle) = 0;
     virtual int Stop(int handle) = 0;
+    virtual int GetWriteError(int handle) = 0;
 };

@@ -12,4 +12,5 @@ public:
     int PreCap(int handle, const ScreenRecParams &params) override;
     int Start(int handle) override;
     int Stop(int handle) override;
+    int GetWriteError(int handle) override;
 };

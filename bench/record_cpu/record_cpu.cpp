@@ -18,6 +18,7 @@
 #include "../common/RunDeadline.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -76,7 +77,9 @@ double ProcessCpu(int who)
 }
 
 // CPU per second of the whole process over seconds, optionally while recording dev's preview.
-double ProcessCpuPerSecond(CamDevice dev, bool record, int fps, int seconds, int width, int height, int turn)
+// bytesPerMinute: the recording's size over a minute of it (when recording).
+double ProcessCpuPerSecond(CamDevice dev, bool record, int fps, int seconds, int width, int height, int turn,
+                           double *bytesPerMinute = nullptr)
 {
     const std::string path = "/tmp/record_cpu_ours_" + std::to_string(getpid()) + ".mp4";
     CamVideoCap cap = 0;
@@ -114,6 +117,9 @@ double ProcessCpuPerSecond(CamDevice dev, bool record, int fps, int seconds, int
     const double used = ProcessCpu(RUSAGE_SELF) - c0;
     if (record) {
         ovDestroyVideoCap(cap);
+        struct stat st {};
+        if (bytesPerMinute && ::stat(path.c_str(), &st) == 0)
+            *bytesPerMinute = double(st.st_size) * 60 / seconds;
         std::remove(path.c_str());
     }
     return ok ? used / seconds : -1;
@@ -220,8 +226,8 @@ int main(int argc, char **argv)
     std::printf("camera pictures %dx%d, %d channels, recorded turned %d degrees; %d s per measurement, %d round(s)\n",
                 pics.width, pics.height, pics.channels, turn, seconds, rounds);
     std::printf("fps round  load   preview  +record  recorder  ffmpeg  ratio  ffmpeg-plain  (CPU s per recorded "
-                "second)\n");
-    std::vector<double> recorder[2], ffmpeg[2], ratio[2], plain[2];
+                "second)  MB/min\n");
+    std::vector<double> recorder[2], ffmpeg[2], ratio[2], plain[2], size[2];
     bool failed = false;
     for (int round = 0; round < rounds; ++round)
         for (int k = 0; k < 2; ++k) {
@@ -229,7 +235,8 @@ int main(int argc, char **argv)
             const int fps = fpsList[index];
             const double load = benchmeasure::LoadAverage();
             const double preview = ProcessCpuPerSecond(dev, false, fps, seconds, pics.width, pics.height, turn);
-            const double both = ProcessCpuPerSecond(dev, true, fps, seconds, pics.width, pics.height, turn);
+            double bytes = 0;
+            const double both = ProcessCpuPerSecond(dev, true, fps, seconds, pics.width, pics.height, turn, &bytes);
             const double ref = FfmpegCpuPerSecond(pics, fps, seconds, true, deadline);
             const double old = FfmpegCpuPerSecond(pics, fps, seconds, false, deadline);
             if (preview < 0 || both < 0 || ref <= 0 || old <= 0) {
@@ -238,18 +245,21 @@ int main(int argc, char **argv)
                 continue;
             }
             const double ours = both - preview;
-            std::printf("%3d %5d %5.1f  %7.3f  %7.3f  %8.3f  %6.3f  %5.2f  %12.3f\n", fps, round + 1, load, preview,
-                        both, ours, ref, ours / ref, old);
+            std::printf("%3d %5d %5.1f  %7.3f  %7.3f  %8.3f  %6.3f  %5.2f  %12.3f  %30.1f\n", fps, round + 1, load,
+                        preview, both, ours, ref, ours / ref, old, bytes / 1e6);
             std::fflush(stdout);
             recorder[index].push_back(ours);
             ffmpeg[index].push_back(ref);
             ratio[index].push_back(ours / ref);
             plain[index].push_back(old);
+            size[index].push_back(bytes / 1e6);
         }
     for (int k = 0; k < 2; ++k)
-        std::printf("median %2d fps: recorder %.3f, ffmpeg %.3f, ratio %.2f, ffmpeg plain MP4 %.3f over %zu rounds\n",
+        std::printf("median %2d fps: recorder %.3f, ffmpeg %.3f, ratio %.2f, ffmpeg plain MP4 %.3f, recording %.1f MB/min "
+                    "over %zu rounds\n",
                     fpsList[k], benchmeasure::Median(recorder[k]), benchmeasure::Median(ffmpeg[k]),
-                    benchmeasure::Median(ratio[k]), benchmeasure::Median(plain[k]), ratio[k].size());
+                    benchmeasure::Median(ratio[k]), benchmeasure::Median(plain[k]), benchmeasure::Median(size[k]),
+                    ratio[k].size());
     ovStopPreview(dev);
     ovDeinitDevs();
     return failed ? 2 : 0;

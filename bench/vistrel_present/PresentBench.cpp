@@ -6,9 +6,12 @@
 // the size, per picture (thread CPU). The presenter's choices were made by these.
 // Part 2, the library's presenter into a mapped X11 window under Xvfb: thread CPU of the presenting
 // thread, and that plus the X server's CPU, per picture.
+// Part 3, playback's renderer: each access unit of the clip decoded and shown stretched into a mapped
+// X11 window or a virtual one (its frame tap does nothing), thread CPU per picture, decode included.
 // Rounds interleave every case; medians over the rounds are printed with the load average.
 
 #include "XvfbServer.h"
+#include "playback/PlaybackRenderer.h"
 #include "vistrel.h"
 #include "window/HostWindowRegistry.h"
 #include "window/Presenter.h"
@@ -50,6 +53,25 @@ using benchmeasure::ThreadCpu;
 intptr_t Ignore(HWND, unsigned int, uintptr_t, intptr_t, void*)
 {
     return 0;
+}
+
+void IgnoreFrame(HWND, const unsigned char*, int, int, int, void*) {}
+
+// The clip's access units, as a recorded node holds them.
+std::vector<std::vector<uint8_t>> ReadUnits(const std::string& path)
+{
+    std::vector<std::vector<uint8_t>> units;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return units;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        units.emplace_back(packet->data, packet->data + packet->size);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return units;
 }
 
 struct Size {
@@ -189,6 +211,45 @@ int main(int argc, char** argv)
              {},
              {}});
     }
+
+    const std::vector<std::vector<uint8_t>> units = ReadUnits(clip);
+    for (const bool x11 : {true, false})
+        for (const Size size : {Size{960, 540}, Size{1920, 1080}}) {
+            cases.push_back(
+                {std::string("playback ") + (x11 ? "X11 " : "virtual ") + std::to_string(size.width) + "x" +
+                     std::to_string(size.height),
+                 [&units, display, size, x11] {
+                     Window w = 0;
+                     if (x11) {
+                         w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                                 static_cast<unsigned>(size.width),
+                                                 static_cast<unsigned>(size.height), 0, 0, 0);
+                         XMapWindow(display, w);
+                         XSync(display, False);
+                     }
+                     HWND hwnd = VistrelHost_CreateWindow(w, size.width, size.height, &Ignore, nullptr);
+                     if (!x11)
+                         VistrelHost_SetFrameTap(hwnd, &IgnoreFrame, nullptr);
+                     double cpu = 0;
+                     {
+                         PlaybackRenderer renderer(hwnd);
+                         if (renderer.Open(PlaybackRenderer::DefaultCodec())) {
+                             const double before = ThreadCpu();
+                             for (const auto& unit : units)
+                                 renderer.DecodeAndShow(unit.data(), unit.size());
+                             cpu = ThreadCpu() - before;
+                         }
+                     }
+                     VistrelHost_DestroyWindow(hwnd);
+                     if (w) {
+                         XDestroyWindow(display, w);
+                         XSync(display, False);
+                     }
+                     return cpu * 1000 / static_cast<double>(units.size());
+                 },
+                 {},
+                 {}});
+        }
 
     std::printf("%zu decoded 1920x1080 yuv420p pictures shown per case, %d interleaved round(s)\n", frames.size(),
                 rounds);

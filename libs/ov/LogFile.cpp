@@ -1,5 +1,6 @@
 #include "LogFile.h"
 
+#include "StateFolder.h"
 #include "ov.h"
 
 #include <cerrno>
@@ -14,30 +15,6 @@
 #include <unistd.h>
 
 namespace ov {
-namespace {
-
-std::string logDirectory()
-{
-    if (const char *state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
-        return std::string(state) + "/ov";
-    if (const char *home = std::getenv("HOME"); home && *home == '/')
-        return std::string(home) + "/.local/state/ov";
-    return {};
-}
-
-bool makeDirectories(const std::string &dir)
-{
-    for (size_t i = 1; i <= dir.size(); ++i) {
-        if (i == dir.size() || dir[i] == '/') {
-            const std::string part = dir.substr(0, i);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 LogFile &LogFile::instance()
 {
@@ -60,7 +37,7 @@ bool LogFile::openLocked(const std::string &path)
     m_fd = -1;
     m_path = path;
     const std::string dir = path.substr(0, path.rfind('/'));
-    if (!makeDirectories(dir))
+    if (!StateFolder::make(dir))
         return false;
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     return m_fd >= 0;
@@ -77,7 +54,7 @@ bool LogFile::levelEnabled(int level)
 void LogFile::writeLine(int level, const char *text)
 {
     const int savedErrno = errno;
-    const std::string dir = logDirectory();
+    const std::string dir = StateFolder::path();
     if (!dir.empty()) {
         const auto now = std::chrono::system_clock::now();
         const std::time_t secs = std::chrono::system_clock::to_time_t(now);

@@ -81,11 +81,13 @@ MediaWriter::Error MediaWriter::create(const std::string &path, bool audio)
         return Error::Encoder;
     if (avformat_alloc_output_context2(&m_fmt, nullptr, c.container, path.c_str()) < 0 || !m_fmt)
         return Error::Encoder;
-    if (avio_open(&m_fmt->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+    if (m_file.create(path) != 0) {
         avformat_free_context(m_fmt);
         m_fmt = nullptr;
         return Error::Path;
     }
+    m_fmt->pb = m_file.io();
+    m_fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     m_path = path;
     m_wantAudio = audio;
     m_finished = false;
@@ -121,8 +123,11 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
     m_videoEnc->pix_fmt = AV_PIX_FMT_YUV420P;
     m_videoEnc->time_base = {1, fps};
     m_videoEnc->framerate = {fps, 1};
-    // A key frame at least every 2 s: fragments start there and players seek to them.
-    m_videoEnc->gop_size = fps * 2;
+    // A key frame every kKeySeconds of the file's time: fragments start there and players seek
+    // to them. The encoder counts pictures, so writeVideo() forces them by the times it is given.
+    m_videoEnc->gop_size = fps * kKeySeconds;
+    m_keyEvery = int64_t(fps) * kKeySeconds;
+    m_lastKey = -1;
     // The pictures are converted with the BT.601 matrix in the limited range.
     m_videoEnc->colorspace = AVCOL_SPC_SMPTE170M;
     m_videoEnc->color_primaries = AVCOL_PRI_SMPTE170M;
@@ -140,6 +145,7 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
         // each picture keep that delay under the flush period at any rate.
         av_opt_set_int(m_videoEnc->priv_data, "rc-lookahead", std::clamp(fps / 4, 1, 10), 0);
         av_opt_set(m_videoEnc->priv_data, "x264-params", "sliced-threads=1", 0);
+        av_opt_set_int(m_videoEnc->priv_data, "forced-idr", 1, 0);
     } else {
         m_videoEnc->flags |= AV_CODEC_FLAG_QSCALE;
         m_videoEnc->global_quality = FF_QP2LAMBDA * kQscale[compression];
@@ -258,6 +264,9 @@ bool MediaWriter::flushToDisk()
     avio_flush(m_fmt->pb);
     if (m_fmt->pb->error < 0)
         return fail(m_fmt->pb->error);
+    // On the disk soon, not only in the system's cache: a power cut loses little.
+    if (const int e = m_file.syncSoon())
+        return fail(AVERROR(e));
     return true;
 }
 
@@ -265,7 +274,20 @@ bool MediaWriter::writeVideo(int64_t pts)
 {
     if (!m_begun || m_failed)
         return false;
+    // Pictures dropped on a busy machine leave gaps in the times: a gap across a key time gets
+    // this picture at that time too, so no two key pictures are further apart than kKeySeconds.
+    while (m_lastKey >= 0 && pts > m_lastKey + m_keyEvery)
+        if (!encodePicture(m_lastKey + m_keyEvery, true))
+            return false;
+    return encodePicture(pts, m_lastKey < 0 || pts - m_lastKey >= m_keyEvery);
+}
+
+bool MediaWriter::encodePicture(int64_t pts, bool key)
+{
     m_canvas->pts = pts;
+    m_canvas->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    if (key)
+        m_lastKey = pts;
     return send(m_videoEnc, m_videoSt, m_canvas);
 }
 
@@ -323,8 +345,16 @@ bool MediaWriter::finish()
         fail(r);
     if (m_fmt->pb && m_fmt->pb->error < 0)
         fail(m_fmt->pb->error);
-    if (const int r = avio_closep(&m_fmt->pb); r < 0)
+    if (const int r = m_file.syncNow(); r < 0)
         fail(r);
+    // Its folder deleted, or the file moved away, while it was written: the recording is lost.
+    const bool lost = !m_file.atPath();
+    if (lost) {
+        m_failed = true;
+        m_writeError = AVERROR(ENOENT);
+    }
+    m_fmt->pb = nullptr;
+    m_file.close(!m_failed || lost);
     close();
     m_finished = true;
     return !m_failed;
@@ -332,12 +362,10 @@ bool MediaWriter::finish()
 
 void MediaWriter::discard()
 {
-    const bool created = m_fmt != nullptr;
-    if (m_fmt && m_fmt->pb)
-        avio_closep(&m_fmt->pb);
+    if (m_fmt)
+        m_fmt->pb = nullptr;
+    m_file.remove();
     close();
-    if (created && !m_path.empty())
-        std::remove(m_path.c_str());
     m_begun = false;
     m_failed = false;
 }

@@ -1,9 +1,12 @@
 #pragma once
 // One video file being written with FFmpeg: container by extension, H.264,
 // WMV2 or MPEG-4 video in YUV 4:2:0, and optional 44.1 kHz stereo audio.
-// MP4 is written in fragments and every container reaches the disk on each
-// flushToDisk(), so a crash keeps what came before the last flush.
+// MP4 is written in fragments and every container reaches the system on each
+// flushToDisk() and the disk soon after, so a crash or a power cut keeps what
+// came before the last flush.
 // Used from one thread at a time.
+#include "RecordingFile.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,6 +23,8 @@ namespace ov {
 class MediaWriter {
 public:
     enum class Error { None, Path, Encoder };
+    // Longest time between two key pictures, in the file's time.
+    static constexpr int kKeySeconds = 2;
 
     MediaWriter() = default;
     ~MediaWriter(); // an unfinished file is closed and removed
@@ -36,6 +41,7 @@ public:
 
     // The picture the next writeVideo() encodes (YUV 4:2:0, made writable).
     AVFrame *canvas();
+    // pts in pictures since the start, rising; gaps are allowed.
     bool writeVideo(int64_t pts);
     // Interleaved 16-bit stereo at 44.1 kHz.
     bool writeAudio(const int16_t *samples, int frames);
@@ -43,7 +49,8 @@ public:
 
     // Ends the open MP4 fragment and hands everything written so far to the system.
     bool flushToDisk();
-    // The first failure to write the file (an AVERROR, e.g. ENOSPC or EFBIG); 0 while none.
+    // The first failure to write the file (an AVERROR, e.g. ENOSPC or EFBIG; ENOENT when the
+    // finished file is no longer at its path); 0 while none.
     int writeError() const { return m_writeError; }
 
     // Flushes, writes the trailer and closes; true only when all of it succeeded.
@@ -55,12 +62,14 @@ public:
 
 private:
     bool send(AVCodecContext *enc, AVStream *st, const AVFrame *frame);
+    bool encodePicture(int64_t pts, bool key);
     bool encodeAudioFrames(bool flush);
     // Notes a failed call; a failure of the file itself is kept for writeError().
     bool fail(int code);
     void close();
 
     std::string m_path;
+    RecordingFile m_file;
     bool m_wantAudio = false;
     AVFormatContext *m_fmt = nullptr;
     AVCodecContext *m_videoEnc = nullptr;
@@ -73,6 +82,8 @@ private:
     AVAudioFifo *m_fifo = nullptr;
     SwrContext *m_swr = nullptr;
     int64_t m_audioPts = 0;
+    int64_t m_keyEvery = 0; // in pictures of the stream's time base
+    int64_t m_lastKey = -1; // time of the last key picture, -1 before the first
     bool m_begun = false;
     bool m_failed = false;
     int m_writeError = 0;

@@ -1,6 +1,9 @@
 #include "RecordingRepair.h"
 
+#include "FdAvio.h"
 #include "MediaWriter.h"
+#include "RecordingJournal.h"
+#include "UniqueFd.h"
 #include "ov.h"
 
 extern "C" {
@@ -10,7 +13,11 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ov {
@@ -20,50 +27,60 @@ namespace {
 struct InputCloser {
     void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
 };
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 
-struct OutputCloser {
-    void operator()(AVFormatContext *c) const
-    {
-        if (c->pb)
-            avio_closep(&c->pb);
-        avformat_free_context(c);
-    }
+struct OutputFree {
+    void operator()(AVFormatContext *c) const { avformat_free_context(c); }
 };
-using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
 
 struct PacketFree {
     void operator()(AVPacket *p) const { av_packet_free(&p); }
 };
 
-Input openInput(const std::string &path)
+// A container read from a descriptor; the context goes before the byte I/O under it.
+struct Reader {
+    FdAvio io;
+    std::unique_ptr<AVFormatContext, InputCloser> in;
+};
+
+bool openReader(int fd, const char *container, Reader &r)
 {
-    AVFormatContext *raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return nullptr;
-    Input in(raw);
-    if (avformat_find_stream_info(in.get(), nullptr) < 0)
-        return nullptr;
-    return in;
+    const AVInputFormat *format = av_find_input_format(container);
+    if (!format || ::lseek(fd, 0, SEEK_SET) != 0 || !r.io.open(fd, FdAvio::Mode::Read))
+        return false;
+    AVFormatContext *raw = avformat_alloc_context();
+    if (!raw)
+        return false;
+    raw->pb = r.io.get();
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (avformat_open_input(&raw, "", format, nullptr) < 0)
+        return false; // raw is freed
+    r.in.reset(raw);
+    return avformat_find_stream_info(r.in.get(), nullptr) >= 0;
 }
 
-// Beside the original, hidden from folder views, with the same ending.
-std::string repairPathFor(const std::string &path)
+// Hidden beside the original, under a name no one could have laid out for it beforehand.
+std::string scratchName(const std::string &name)
 {
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    return dir + "." + name.substr(0, dot) + ".repairing" + name.substr(dot);
+    std::random_device random;
+    char tail[32];
+    std::snprintf(tail, sizeof tail, ".%08x%08x.repair", unsigned(random()), unsigned(random()));
+    return "." + name + tail;
+}
+
+bool sameFile(const struct stat &st, uint64_t device, uint64_t inode)
+{
+    return S_ISREG(st.st_mode) && uint64_t(st.st_dev) == device && uint64_t(st.st_ino) == inode
+           && st.st_uid == ::geteuid();
 }
 
 } // namespace
 
-int RecordingRepair::hasLength(const std::string &path)
+int RecordingRepair::hasLength(int fd, const char *container)
 {
-    const Input in = openInput(path);
-    if (!in)
+    Reader r;
+    if (!openReader(fd, container, r))
         return -1;
+    const AVFormatContext *in = r.in.get();
     // A cut file may still show a length guessed from its first packets; only the streams'
     // own lengths come from the headers written at the end.
     bool streamLength = false;
@@ -72,16 +89,21 @@ int RecordingRepair::hasLength(const std::string &path)
     return streamLength && in->duration != AV_NOPTS_VALUE && in->duration > 0 ? 1 : 0;
 }
 
-bool RecordingRepair::remux(const std::string &from, const std::string &to, const char *container,
-                            const std::function<bool()> &cancelled)
+bool RecordingRepair::remux(int from, int to, const char *container, const std::function<bool()> &cancelled)
 {
-    const Input in = openInput(from);
-    if (!in)
+    Reader r;
+    if (!openReader(from, container, r))
+        return false;
+    AVFormatContext *in = r.in.get();
+    FdAvio outIo;
+    if (!outIo.open(to, FdAvio::Mode::Write))
         return false;
     AVFormatContext *rawOut = nullptr;
-    if (avformat_alloc_output_context2(&rawOut, nullptr, container, to.c_str()) < 0 || !rawOut)
+    if (avformat_alloc_output_context2(&rawOut, nullptr, container, nullptr) < 0 || !rawOut)
         return false;
-    const Output out(rawOut);
+    const std::unique_ptr<AVFormatContext, OutputFree> out(rawOut);
+    out->pb = outIo.get();
+    out->flags |= AVFMT_FLAG_CUSTOM_IO;
     std::vector<int> map(in->nb_streams, -1);
     for (unsigned i = 0; i < in->nb_streams; ++i) {
         const AVCodecParameters *par = in->streams[i]->codecpar;
@@ -94,15 +116,14 @@ bool RecordingRepair::remux(const std::string &from, const std::string &to, cons
         st->time_base = in->streams[i]->time_base;
         map[i] = st->index;
     }
-    if (out->nb_streams == 0 || avio_open(&out->pb, to.c_str(), AVIO_FLAG_WRITE) < 0
-        || avformat_write_header(out.get(), nullptr) < 0)
+    if (out->nb_streams == 0 || avformat_write_header(out.get(), nullptr) < 0)
         return false;
     const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     if (!packet)
         return false;
     int written = 0;
     // The cut tail ends the reading; packets a muxer refuses (a time out of order) are left out.
-    while (av_read_frame(in.get(), packet.get()) >= 0) {
+    while (av_read_frame(in, packet.get()) >= 0) {
         if (cancelled && cancelled()) {
             av_packet_unref(packet.get());
             return false;
@@ -120,35 +141,85 @@ bool RecordingRepair::remux(const std::string &from, const std::string &to, cons
             ++written;
         av_packet_unref(packet.get());
     }
-    return written > 0 && av_write_trailer(out.get()) >= 0 && out->pb->error == 0;
+    const bool trailer = written > 0 && av_write_trailer(out.get()) >= 0;
+    out->pb = nullptr;
+    return outIo.close() == 0 && trailer;
 }
 
-RecordingRepair::Result RecordingRepair::repair(const std::string &path, const std::function<bool()> &cancelled)
+RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_t device, uint64_t inode,
+                                                const std::function<bool()> &cancelled)
 {
     const std::string container = MediaWriter::containerFor(path);
     if (container != "avi" && container != "asf")
         return Result::NotNeeded;
-    switch (hasLength(path)) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == path.size())
+        return Result::NotOurs;
+    const std::string name = path.substr(slash + 1);
+    const UniqueFd dir(::open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // No link is followed to the file, nor is a device or a pipe opened: only the noted file.
+    const UniqueFd original(dir.valid() ? ::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                        : -1);
+    struct stat st {};
+    if (!original.valid() || ::fstat(original.get(), &st) != 0 || !sameFile(st, device, inode)) {
+        ovWriteInfo(1, "recording %s: not repaired, the file there is not the one recorded", path.c_str());
+        return Result::NotOurs;
+    }
+    switch (hasLength(original.get(), container.c_str())) {
     case 1:
         return Result::NotNeeded;
     case -1:
+        ovWriteInfo(1, "recording %s could not be repaired: it does not read", path.c_str());
         return Result::Failed;
     default:
         break;
     }
-    const std::string copy = repairPathFor(path);
-    if (!remux(path, copy, container.c_str(), cancelled) || hasLength(copy) != 1) {
-        std::remove(copy.c_str());
-        ovWriteInfo(1, "recording %s could not be repaired", path.c_str());
+    std::string scratch;
+    UniqueFd copy;
+    for (int attempt = 0; attempt < 8 && !copy.valid(); ++attempt) {
+        scratch = scratchName(name);
+        copy.reset(::openat(dir.get(), scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!copy.valid() && errno != EEXIST)
+            break;
+    }
+    if (!copy.valid()) {
+        ovWriteInfo(1, "recording %s could not be repaired: no copy beside it (%s)", path.c_str(), std::strerror(errno));
         return Result::Failed;
     }
-    if (std::rename(copy.c_str(), path.c_str()) != 0) {
-        std::remove(copy.c_str());
-        ovWriteInfo(1, "recording %s: repaired copy not put in place (%s)", path.c_str(), std::strerror(errno));
-        return Result::Failed;
+    // The copy as open as the original, no more: its group where that can be kept, else the owner alone.
+    const mode_t mode = st.st_mode & 0777;
+    ::fchmod(copy.get(), ::fchown(copy.get(), uid_t(-1), st.st_gid) == 0 ? mode : mode & 0700);
+    const bool whole = remux(original.get(), copy.get(), container.c_str(), cancelled)
+                       && hasLength(copy.get(), container.c_str()) == 1 && ::fdatasync(copy.get()) == 0;
+    struct stat now {};
+    const bool still = ::fstatat(dir.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, device, inode);
+    if (!whole || !still || ::renameat(dir.get(), scratch.c_str(), dir.get(), name.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(dir.get(), scratch.c_str(), 0);
+        if (cancelled && cancelled())
+            return Result::Cancelled;
+        ovWriteInfo(1, "recording %s could not be repaired (%s)", path.c_str(),
+                    !whole ? "the copy is not whole" : !still ? "the file changed meanwhile" : std::strerror(error));
+        return whole && !still ? Result::NotOurs : Result::Failed;
     }
+    ::fsync(dir.get());
     ovWriteInfo(1, "recording %s repaired: its length was missing", path.c_str());
     return Result::Repaired;
+}
+
+int RecordingRepair::repairCut(const std::function<bool()> &cancelled)
+{
+    int repaired = 0;
+    for (const RecordingJournal::Cut &cut : RecordingJournal::cutRecordings()) {
+        if (cancelled && cancelled())
+            return -1;
+        const Result r = repair(cut.path, cut.device, cut.inode, cancelled);
+        if (r == Result::Cancelled)
+            return -1; // its entry stays for the next start
+        RecordingJournal::crossOff(cut);
+        repaired += r == Result::Repaired ? 1 : 0;
+    }
+    return repaired;
 }
 
 } // namespace ov

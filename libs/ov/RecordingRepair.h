@@ -1,8 +1,12 @@
 #pragma once
-// A recording cut off by a crash or a kill: AVI and ASF (WMV) keep their length only in
-// headers written when the file is finished, so players show none and cannot seek. The
-// repair copies the packets into a new file of the same container beside the original,
-// reads the copy back, and only when it has a length puts it in the original's place.
+// A recording cut off by a crash, a kill or a power cut: AVI and ASF (WMV) keep their length only
+// in headers written when the file is finished, so players show none and cannot seek. Only the
+// recordings the journal lists as cut are repaired, each only while its path still leads, without
+// a link at its end, to the very file that was noted (same device and inode, this user's regular
+// file). The packets are copied into a new file made beside it (a name no one could have
+// prepared, the original's mode); the copy replaces the original only when it reads back with a
+// length and the original is still that file.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -10,16 +14,19 @@ namespace ov {
 
 class RecordingRepair {
 public:
-    enum class Result { NotNeeded, Repaired, Failed };
+    enum class Result { NotNeeded, Repaired, Failed, NotOurs, Cancelled };
 
     // cancelled is asked between packets; a cancelled repair leaves the original as it was.
-    static Result repair(const std::string &path, const std::function<bool()> &cancelled);
+    static Result repair(const std::string &path, uint64_t device, uint64_t inode,
+                         const std::function<bool()> &cancelled);
+    // Every cut recording of the journal, one after the other; the entries of those dealt with go.
+    // The number repaired, or -1 when called off.
+    static int repairCut(const std::function<bool()> &cancelled);
 
 private:
-    // -1: the file does not open; 0: it has no length; 1: it has one.
-    static int hasLength(const std::string &path);
-    static bool remux(const std::string &from, const std::string &to, const char *container,
-                      const std::function<bool()> &cancelled);
+    // -1: the file does not read as container; 0: it has no length; 1: it has one.
+    static int hasLength(int fd, const char *container);
+    static bool remux(int from, int to, const char *container, const std::function<bool()> &cancelled);
 };
 
 } // namespace ov

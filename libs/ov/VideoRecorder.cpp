@@ -60,6 +60,8 @@ int failureOf(int avError)
 {
     // FFmpeg's error codes are negated errno values.
     const int e = -avError;
+    if (e == ENOENT)
+        return 3;
     return e == ENOSPC || e == EFBIG || e == EDQUOT ? 1 : 2;
 }
 } // namespace
@@ -483,8 +485,14 @@ void VideoRecorder::run()
     m_capture.stop();
     pumpAudio(double(tick) / m_fps, true);
     const bool ok = m_writer.finish();
-    if (!ok)
-        ovWriteInfo(4, "recorder: %s could not be finished", m_path.c_str());
+    if (!ok) {
+        const int error = m_writer.writeError();
+        ovWriteInfo(4, "recorder: %s could not be finished (%s)", m_path.c_str(),
+                    error ? std::strerror(-error) : "the encoder failed");
+        // Said why, so the caller tells the user the recording was not saved whole.
+        int none = 0;
+        m_writeFailure.compare_exchange_strong(none, error ? failureOf(error) : 2);
+    }
     m_running.store(false);
     {
         std::lock_guard lock(m_mutex);

@@ -50,8 +50,9 @@ public:
     // 0 once the file is finished; -1 when it failed or did not finish within timeoutMs.
     int stop(int timeoutMs = kStopTimeoutMs);
     bool running() const { return m_running.load(); }
-    // Why the recording ended by itself: 0 it did not, 1 the disk or the file size
-    // limit is full, 2 the file could not be written for another reason.
+    // Why the recording ended by itself or could not be finished: 0 it did not, 1 the disk
+    // or the file size limit is full, 2 the file could not be written whole, 3 the file was
+    // no longer at its path when it was finished (the recording is lost).
     int writeFailure() const { return m_writeFailure.load(); }
 
     // One picture for the pushed sources while running; -1 for bad input.

@@ -262,23 +262,30 @@ int ovVideoCapStart(CamVideoCap cap);
 /* 0 only when the file is finished and closed. Waits a bounded time; on -1 the
  * recorder stays, and a later Stop reports again. */
 int ovVideoCapStop(CamVideoCap cap);
-/* Why a recording ended by itself because its file could not be written: 0 it
- * did not, 1 the disk (or the file size limit) is full, 2 another write error;
- * -1 for a bad handle. What was written up to then stays playable; Stop then
- * returns -1 and releases the recording. The file is flushed to the system at
- * least once a second, so a crash keeps the recording up to about then. */
+/* Why a recording ended by itself, or its stop failed, because its file could not
+ * be written: 0 it did not, 1 the disk (or the file size limit) is full, 2 another
+ * write error (the file was not written whole), 3 the file was no longer at its
+ * path when it was finished (it or its folder was deleted or moved): the recording
+ * is lost; -1 for a bad handle. What was written up to then stays playable; Stop
+ * then returns -1 and releases the recording. The file is flushed to the system
+ * at least once a second and handed to the disk right after, so a crash or a
+ * power cut keeps the recording up to about then. */
 int ovVideoCapGetWriteError(CamVideoCap cap);
 /* One picture for the pushed sources while recording: rows bottom first,
  * channels 1 (grey) or 3 (BGR); width = stride / channels, height = bytes / stride.
  * -1 (nothing written) for null rows, a stride below channels, other channel
  * counts, bytes not a positive multiple of stride, or when not recording. */
 int ovVideoCapWriteVideoFrameWIFI(CamVideoCap cap, const void *rows, int bytes, int stride, int channels);
-/* A recording cut off before its end (an AVI or WMV without its length in its headers) is
- * copied into a new file of the same container beside it, which replaces it once the copy
- * reads back with a length. cancelled (may be null) is asked between packets with user; a
- * cancelled or failed repair leaves the original as it was. 1 repaired, 0 nothing to repair
- * (another container, or the length is there), -1 failed. */
-int ovVideoCapRepairFile(const char *path, int (*cancelled)(void *user), void *user);
+/* Recordings cut off before their end by a crash, a kill or a power cut: every recording is
+ * noted (path, device, inode) in the user's private state folder while its file is written,
+ * and this repairs only those noted ones whose writer is gone, wherever they were saved. A cut
+ * AVI or WMV (its length missing from its headers) is copied into a new file of the same
+ * container made beside it with the original's mode, which replaces it once the copy reads back
+ * with a length; only while the path still leads, without a link at its end, to the noted file
+ * of this user. Nothing else is looked at. cancelled (may be null) is asked between packets
+ * with user; a cancelled repair leaves the original as it was and its note for the next call.
+ * The number of recordings repaired, -1 when cancelled. */
+int ovVideoCapRepairCutRecordings(int (*cancelled)(void *user), void *user);
 /* Audio capture devices (ALSA; OV_AUDIO_DEVICES="A;B" lists silent test devices). */
 int ovVideoCapGetAudioDevNum(void);
 /* Name of device n into buf (at most capacity bytes, terminated); with buf null

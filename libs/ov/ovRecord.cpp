@@ -115,12 +115,9 @@ int ovVideoCapWriteVideoFrameWIFI(CamVideoCap cap, const void *rows, int bytes, 
     return r ? r->push(rows, bytes, stride, channels, true) : -1;
 }
 
-int ovVideoCapRepairFile(const char *path, int (*cancelled)(void *user), void *user)
+int ovVideoCapRepairCutRecordings(int (*cancelled)(void *user), void *user)
 {
-    if (!path || !*path)
-        return -1;
-    const auto result = RecordingRepair::repair(path, [cancelled, user] { return cancelled && cancelled(user); });
-    return result == RecordingRepair::Result::Repaired ? 1 : result == RecordingRepair::Result::NotNeeded ? 0 : -1;
+    return RecordingRepair::repairCut([cancelled, user] { return cancelled && cancelled(user); });
 }
 
 int ovVideoCapGetAudioDevNum(void)

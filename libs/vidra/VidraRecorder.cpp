@@ -88,4 +88,10 @@ int VidraRecorder::stop()
     return m_recorder->stop();
 }
 
+int VidraRecorder::writeFailure()
+{
+    std::lock_guard lock(m_mutex);
+    return m_recorder ? m_recorder->writeFailure() : -1;
+}
+
 } // namespace vidra

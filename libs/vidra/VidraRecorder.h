@@ -17,6 +17,8 @@ public:
     int preCap(const ScreenRecParams &params);
     int start();
     int stop();
+    // The recorder's write failure (0 none), -1 without a recording.
+    int writeFailure();
 
 private:
     std::mutex m_mutex;

@@ -66,4 +66,10 @@ int Vidra_Stop(int handle)
     return r ? r->stop() : -1;
 }
 
+int Vidra_GetWriteError(int handle)
+{
+    auto r = recorder(handle);
+    return r ? r->writeFailure() : -1;
+}
+
 } // extern "C"

@@ -62,6 +62,12 @@ int Vidra_Start(int handle);
 /* 0 only when the file is finished and closed; waits a bounded time. On -1
  * the recorder stays and a later Stop reports again. */
 int Vidra_Stop(int handle);
+/* Why the last recording's file could not be finished: 0 it could, 1 the disk
+ * (or the file size limit) is full, 2 it was not written whole, 3 it was no
+ * longer at its path (it or its folder was deleted or moved: the recording is
+ * lost); -1 for a bad handle or no recording. A Stop failing for one of these
+ * ended the recording all the same. */
+int Vidra_GetWriteError(int handle);
 
 #ifdef __cplusplus
 }

@@ -23,6 +23,7 @@ TEST(FailureTexts, NameThePlaceAndFitTheScreenAtScaleOneInBothLanguages)
         const QString texts[] = {OcrCannotSaveText(folder + QStringLiteral("/lesson.docx")),
                                  SnapshotCannotSaveText(folder), RecordCannotStartText(file),
                                  RecordStoppedText(1, file), RecordStoppedText(2, file),
+                                 RecordStoppedText(3, file),
                                  GetLangString(QStringLiteral("STRING_RecordCameraLeft")),
                                  OcrDiskFullText(folder), FolderMissingText(folder),
                                  GetLangString(QStringLiteral("STRING_OcrNoText")),
@@ -35,10 +36,12 @@ TEST(FailureTexts, NameThePlaceAndFitTheScreenAtScaleOneInBothLanguages)
             EXPECT_LE(GetTextSize(text, arial).width() + 50, 1024);
         }
         EXPECT_TRUE(texts[1].contains(folder));
-        EXPECT_TRUE(texts[6].contains(folder));
         EXPECT_TRUE(texts[7].contains(folder));
+        EXPECT_TRUE(texts[8].contains(folder));
         EXPECT_TRUE(texts[3].contains(file));
         EXPECT_NE(texts[3], texts[4]) << "a full disk is said as such";
+        EXPECT_TRUE(texts[5].contains(file));
+        EXPECT_NE(texts[5], texts[4]) << "a lost recording is said as such";
     }
     UnforceScreenMetrics();
     ResetLanguagesForTest();

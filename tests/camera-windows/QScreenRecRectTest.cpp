@@ -5,6 +5,7 @@
 #include "FakeUiServices.h"
 #include "LangPackage.h"
 #include "QAboutDialog.h"
+#include "FailureTexts.h"
 #include "QScreenRecRect.h"
 #include "ScreenMetrics.h"
 
@@ -144,6 +145,21 @@ TEST_F(ScreenRecRectTest, StopReportsTheFileOnlyWhenItWasFinished)
     EXPECT_FALSE(f.IsRecording());
     ASSERT_NE(f.MessageBox(), nullptr);
     EXPECT_EQ(f.MessageBox()->GetText(), GetLangString(QStringLiteral("STRING_SavePathSet")) + QStringLiteral("/tmp/b.avi"));
+
+    // A file that could not be finished (its folder deleted, the disk full): the recording is
+    // over, and the box says it was lost or not written, and why, never where it was saved.
+    for (const int failure : {3, 1, 2}) {
+        SCOPED_TRACE(failure);
+        ASSERT_TRUE(f.StartRecord(QStringLiteral("/tmp/c.mp4"), 0, 0, 479, 639));
+        lib->stopResult = -1;
+        lib->writeError = failure;
+        EXPECT_TRUE(f.StopRecord());
+        EXPECT_FALSE(f.IsRecording());
+        ASSERT_NE(f.MessageBox(), nullptr);
+        EXPECT_EQ(f.MessageBox()->GetText(), RecordStoppedText(failure, QStringLiteral("/tmp/c.mp4")));
+        lib->stopResult = 0;
+        lib->writeError = 0;
+    }
 }
 
 TEST_F(ScreenRecRectTest, ProgramTraitsOnTopAndTheLogOfAFailedPrepare)

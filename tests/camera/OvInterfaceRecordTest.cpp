@@ -4,6 +4,7 @@
 #include "FullDisk.h"
 #include "IRecordContext.h"
 #include "OvInterface.h"
+#include "TestTime.h"
 #include "VideoProbe.h"
 #include "ovtest.h"
 
@@ -59,6 +60,9 @@ protected:
         static char name[] = "test";
         static char *argv[] = {name, nullptr};
         s_app = std::make_unique<QGuiApplication>(argc, argv);
+        // The notes of recordings being written (a failed one keeps its note) stay the test's.
+        s_state = std::make_unique<QTemporaryDir>();
+        setenv("XDG_STATE_HOME", QFile::encodeName(s_state->path()).constData(), 1);
         setenv("OV_DEMO_CAMERAS", "10a4:1,0585:2", 1);
         setenv("OV_AUDIO_DEVICES", "Mic A;Mic B", 1);
         ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
@@ -72,6 +76,8 @@ protected:
         ovDeinitDevs();
         unsetenv("OV_DEMO_CAMERAS");
         unsetenv("OV_AUDIO_DEVICES");
+        unsetenv("XDG_STATE_HOME");
+        s_state.reset();
         s_app.reset();
     }
     void SetUp() override
@@ -90,6 +96,7 @@ protected:
     }
 
     static std::unique_ptr<QGuiApplication> s_app;
+    static std::unique_ptr<QTemporaryDir> s_state;
     static CamDevice s_dev[2];
     QTemporaryDir dir;
     FakeRecordContext ctx;
@@ -97,6 +104,7 @@ protected:
     OvInterface dev;
 };
 std::unique_ptr<QGuiApplication> Recording::s_app;
+std::unique_ptr<QTemporaryDir> Recording::s_state;
 CamDevice Recording::s_dev[2];
 
 using Clock = std::chrono::steady_clock;
@@ -149,18 +157,23 @@ TEST_F(Recording, SizeRateAudioAndTheAssistantFollowTheRules)
         int expectW, expectH;
         double expectFps;
         bool expectAudio;
+        int angle = 0; // the live view's turn
     } cases[] = {
         {"large camera", false, {2592, 1944}, 30, -1, 1440, 1080, 10, false},
         {"720p at its rate", false, {1280, 720}, 25, 1, 1280, 720, 25, true},
         {"audio 3 of 2", false, {640, 480}, 15, 3, 640, 480, 15, false},
         {"assistant at the main rate", true, {640, 480}, 12, -1, 640, 480, 12, false},
         {"large assistant", true, {1920, 1200}, 12, -1, 1728, 1080, 12, false},
+        // A portrait 1080p camera gives 1080 lines at its own rate; turned it records 1080 high.
+        {"turned 1080p at its rate", false, {1920, 1080}, 30, -1, 606, 1080, 30, false, 90},
+        {"turned large camera", false, {2592, 1944}, 30, -1, 810, 1080, 10, false, -90},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QString(c.what) + ".mp4");
         ctx.mainRate = c.mainRate;
         ctx.audio = c.audio;
+        ctx.viewAngle = c.angle;
         (c.assistant ? ctx.assistSize : ctx.mainSize) = c.size;
         ASSERT_TRUE(c.assistant ? dev.StartAssistRecord(path) : dev.StartRecord(path));
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -317,6 +330,40 @@ TEST_F(Recording, AFullDiskEndsTheRecordingSaysSoAndKeepsWhatWasRecorded)
     // The next recording starts afresh.
     ASSERT_TRUE(dev.StartRecord(dir.filePath("next.mp4")));
     EXPECT_TRUE(dev.StopRecord());
+}
+
+// The recording's folder is deleted while it records (or the file moved away): the stop says the
+// recording was lost and why, never that it was saved.
+TEST_F(Recording, AStopWhoseFileIsGoneSaysTheRecordingWasLost)
+{
+    const struct {
+        const char *what;
+        bool folderGone, assistant;
+    } cases[] = {{"folder deleted", true, false}, {"file moved", false, false}, {"assistant's folder deleted", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool folderGone = c.folderGone;
+        const QString folder = dir.filePath(QString::fromLatin1(c.what).replace(' ', '-'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath("lesson.mp4");
+        ASSERT_TRUE(c.assistant ? dev.StartAssistRecord(path) : dev.StartRecord(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 4096; }, ScaledMs(30000)));
+        if (folderGone)
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::rename(path, QDir(folder).filePath("elsewhere.mp4")));
+        EXPECT_TRUE(c.assistant ? dev.StopAssistRecord() : dev.StopRecord()) << "the recording is over either way";
+        const auto notices = told();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind, FakeOvHost::Notice::Stopped) << "said to be saved, but there is no file";
+        EXPECT_EQ(notices[0].failure, 3) << "lost, and why";
+        EXPECT_EQ(notices[0].path, path);
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    // The next recording starts afresh.
+    ASSERT_TRUE(dev.StartRecord(dir.filePath("next.mp4")));
+    EXPECT_TRUE(dev.StopRecord());
+    EXPECT_EQ(told().size(), 1u);
 }
 
 TEST(RecordingEnd, TheDestructorFinishesTheMainAndTheAssistantRecordings)

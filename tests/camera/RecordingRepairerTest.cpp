@@ -1,5 +1,6 @@
-// At start, recordings a crash left without their length are repaired in the work folder and
-// its subfolders; other files stay as they were.
+// At start, the recordings a crash left without their length are repaired wherever they were
+// saved; no folder is searched, so other files stay as they were.
+#include "JournalEntry.h"
 #include "MediaWriter.h"
 #include "RecordingRepairer.h"
 #include "VideoProbe.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -20,8 +23,8 @@ extern "C" {
 namespace {
 
 // What a recording looks like on disk when its program died: everything up to the last flush,
-// no ending.
-void writeCutRecording(const QString &path)
+// no ending, and (noted) its note in the journal of recordings being written.
+void writeCutRecording(const QString &path, bool noted)
 {
     const QFileInfo target(path);
     const std::string writing = target.dir().filePath(QStringLiteral("unfinished-") + target.fileName()).toStdString();
@@ -42,30 +45,50 @@ void writeCutRecording(const QString &path)
     ASSERT_TRUE(writer.flushToDisk());
     ASSERT_TRUE(QFile::copy(QString::fromStdString(writing), path));
     writer.discard();
+    if (noted) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ov::JournalEntry entry;
+        EXPECT_TRUE(entry.note(path.toStdString(), fd));
+        ::close(fd);
+        entry.release(); // never crossed off
+    }
 }
 
-TEST(RecordingRepairer, RepairsCutRecordingsInTheWorkFolder)
+TEST(RecordingRepairer, RepairsTheCutRecordingsWhereverTheyWereSavedAndNothingElse)
 {
-    QTemporaryDir work;
-    const QDir dir(work.path());
-    dir.mkpath(QStringLiteral("lessons"));
-    const QString avi = dir.filePath(QStringLiteral("lessons/monday.avi"));
-    const QString wmv = dir.filePath(QStringLiteral("tuesday.WMV"));
-    const QString mp4 = dir.filePath(QStringLiteral("wednesday.mp4"));
+    QTemporaryDir home;
+    const QDir dir(home.path());
+    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toUtf8());
+    for (const char *folder : {"Videos", "stick/lessons", "ovard files"})
+        dir.mkpath(QString::fromLatin1(folder));
+    // Outside the picture folder: the user's videos, a USB stick.
+    const QString avi = dir.filePath(QStringLiteral("stick/lessons/monday.avi"));
+    const QString wmv = dir.filePath(QStringLiteral("Videos/tuesday.WMV"));
+    const QString mp4 = dir.filePath(QStringLiteral("Videos/wednesday.mp4"));
+    // In the picture folder, but not recorded by this user's program (copied there).
+    const QString stranger = dir.filePath(QStringLiteral("ovard files/copied.avi"));
     for (const QString &path : {avi, wmv, mp4})
-        writeCutRecording(path);
-    for (const QString &path : {avi, wmv})
+        writeCutRecording(path, true);
+    writeCutRecording(stranger, false);
+    for (const QString &path : {avi, wmv, stranger})
         ASSERT_FALSE(probeVideo(path.toStdString()).duration > 1.5) << path.toStdString();
     const qint64 mp4Size = QFileInfo(mp4).size();
+    const qint64 strangerSize = QFileInfo(stranger).size();
 
-    RecordingRepairer repairer(work.path());
-    ASSERT_TRUE(repairer.WaitFinished(std::chrono::seconds(60)));
+    {
+        RecordingRepairer repairer;
+        ASSERT_TRUE(repairer.WaitFinished(std::chrono::seconds(60)));
+    }
     for (const QString &path : {avi, wmv}) {
         const VideoFacts f = probeVideo(path.toStdString());
         EXPECT_TRUE(f.ok) << path.toStdString();
         EXPECT_GT(f.duration, 1.5) << path.toStdString();
     }
     EXPECT_EQ(QFileInfo(mp4).size(), mp4Size) << "a fragmented MP4 needs no repair";
+    EXPECT_EQ(QFileInfo(stranger).size(), strangerSize) << "a file the program did not record was touched";
+    EXPECT_FALSE(probeVideo(stranger.toStdString()).duration > 1.5);
+    qunsetenv("XDG_STATE_HOME");
 }
 
 } // namespace

@@ -17,6 +17,7 @@ public:
         int preCapResult = 0;
         int startResult = 0;
         int stopResult = 0;
+        int writeError = 0;
         QStringList calls;
         std::vector<ScreenRecParams> params;
         // Runs inside Start (tests look at the frame then).
@@ -42,6 +43,7 @@ public:
         return m_state->startResult;
     }
     int Stop(int) override { m_state->calls << QStringLiteral("Stop"); return m_state->stopResult; }
+    int GetWriteError(int) override { return m_state->writeError; }
 
 private:
     std::shared_ptr<State> m_state;

@@ -240,3 +240,28 @@ double seekLanding(const std::string &path, double seconds)
     }
     return -1;
 }
+
+std::vector<double> keyFrameTimes(const std::string &path)
+{
+    std::vector<double> times;
+    AVFormatContext *fmtRaw = nullptr;
+    if (avformat_open_input(&fmtRaw, path.c_str(), nullptr, nullptr) < 0)
+        return times;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext *)> fmt(fmtRaw, [](AVFormatContext *c) {
+        avformat_close_input(&c);
+    });
+    if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
+        return times;
+    const int si = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (si < 0)
+        return times;
+    const AVRational tb = fmt->streams[si]->time_base;
+    std::unique_ptr<AVPacket, void (*)(AVPacket *)> pkt(av_packet_alloc(), [](AVPacket *p) { av_packet_free(&p); });
+    while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
+        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+        if (pkt->stream_index == si && (pkt->flags & AV_PKT_FLAG_KEY) && ts != AV_NOPTS_VALUE)
+            times.push_back(ts * av_q2d(tb));
+        av_packet_unref(pkt.get());
+    }
+    return times;
+}

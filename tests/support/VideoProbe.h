@@ -48,3 +48,6 @@ std::string decodeComplaints(const std::string &path);
 // Where a player lands when it seeks to seconds: the time of the first video
 // packet read after FFmpeg's seek (-1 when the seek or the read fails).
 double seekLanding(const std::string &path, double seconds);
+
+// The times of the video key frames, as FFmpeg's reader flags their packets, in file order.
+std::vector<double> keyFrameTimes(const std::string &path);

@@ -104,7 +104,7 @@ TEST(MkStore, AddClipWritesAnEncodedClipIntoAClosedNode)
 }
 
 // recover: a written node is closed with its header's times, an empty one is free again, a damaged
-// one is closed with the frames before its damage, and one with nothing readable is left for the operator.
+// one is closed with the frames its damage leaves, and one with nothing readable is left for the operator.
 TEST(MkStore, RecoverClosesWhatNodesHoldAndLeavesTheUnreadable)
 {
     TempDir dir;

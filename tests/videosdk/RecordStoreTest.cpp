@@ -158,6 +158,32 @@ TEST(RecordStore, EdgeCases)
              for (uint32_t expected : {0u, 0u, 0u, 0u, 40u, 0u, 0u, 0u, 40u, 0u, 0u, 0u})
                  EXPECT_EQ(ReadOne(r).delay, expected);
          }},
+        {"times that stand or go back are re-timed a picture on; the slices of a picture keep its time", 1 * MiB,
+         [](const NodeFile& node) {
+             // Two slices a picture at 50 entries a second; a unit numbered from 128 has the bit of a
+             // picture's first slice where first_mb_in_slice is read.
+             const struct {
+                 uint32_t number, recorded, given, delay;
+             } units[] = {{128, 0, 0, 0},           {1, 0, 0, 0},           {129, 0, 40000, 40},
+                          {2, 0, 40000, 0},         {130, 80000, 80000, 40}, {3, 80000, 80000, 0},
+                          {131, 20000, 120000, 40}, {4, 20000, 120000, 0},   {132, 160000, 160000, 40}};
+             {
+                 RecordStore w;
+                 ASSERT_EQ(w.OpenNode(node.file.c_str(), node.length, node.offset), 0);
+                 for (const auto& u : units)
+                     ASSERT_EQ(Write(w, u.number, 64, 1, u.recorded), 0);
+             }
+             SetClock(node, 50.0f, "2026-03-01 10:00:00", "2026-03-01 10:00:01");
+             RecordStore r;
+             ASSERT_EQ(r.OpenReadOnly(node.file.c_str(), node.length, node.offset), 0);
+             for (const auto& u : units) {
+                 const Read f = ReadOne(r);
+                 ASSERT_EQ(f.result, 0);
+                 EXPECT_TRUE(SyntheticUnit::Check(f.data, f.size, u.number));
+                 EXPECT_EQ(f.timestamp, u.given) << u.number;
+                 EXPECT_EQ(f.delay, u.delay) << u.number;
+             }
+         }},
         {"a new store's first frame at 10 s waits the nominal interval", 1 * MiB,
          [](const NodeFile& node) {
              WriteFrames(node, {10000000, 10040000}, {0});

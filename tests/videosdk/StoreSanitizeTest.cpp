@@ -42,8 +42,8 @@ NodeFile MakeGoodNode(const std::string& file)
 }
 
 // Reads to the end or the first failure, touching every byte handed out. Returns the final code;
-// frames: how many were read before it.
-int ReadAll(RecordStore& store, int* frames = nullptr)
+// numbers: those of the whole frames read before it (-1 for one that is not whole); timestamps: as given.
+int ReadAll(RecordStore& store, std::vector<int64_t>* numbers = nullptr, std::vector<uint32_t>* timestamps = nullptr)
 {
     for (int k = 0; k < 16; ++k) {
         const uint8_t* peekData = nullptr;
@@ -59,8 +59,10 @@ int ReadAll(RecordStore& store, int* frames = nullptr)
         volatile unsigned sum = 0;  // every byte read: a pointer outside the mapping faults here
         for (uint32_t i = 0; i < size; ++i)
             sum = sum + data[i];
-        if (frames)
-            ++*frames;
+        if (numbers)
+            numbers->push_back(SyntheticUnit::NumberOf(data, size));
+        if (timestamps)
+            timestamps->push_back(ts);
     }
     return 0;
 }
@@ -69,50 +71,57 @@ void Truncate(const std::string& file, uint64_t size) { ASSERT_EQ(truncate(file.
 
 }  // namespace
 
-// A damaged node gives the frames before its damage (the good node holds three), or an error code.
-TEST(RecordStoreDamage, DamagedNodesGiveTheFramesBeforeTheDamage)
+// A damaged node gives every frame its damage leaves whole (the good node holds three, 40 ms apart),
+// their timestamps rising, or an error code.
+TEST(RecordStoreDamage, DamagedNodesGiveEveryFrameTheDamageLeaves)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* name;
         std::function<void(NodeFile&)> damage;
-        int open;    // expected open result
-        int frames;  // frames read when the open succeeds
-        int read;    // the final read result then
+        int open;                     // expected open result
+        std::vector<int64_t> frames;  // the frames read when the open succeeds
+        int read;                     // the final read result then
         std::function<void(NodeFile&)> afterOpen = nullptr;
     };
     const std::vector<Case> cases = {
-        {"intact", [](NodeFile&) {}, 0, 3, 2},
-        {"missing file", [](NodeFile& n) { n.file += ".missing"; }, -1, 0, 0},
-        {"a folder", [](NodeFile& n) { n.file = n.file.substr(0, n.file.rfind('/')); }, -2, 0, 0},
-        {"empty file", [](NodeFile& n) { Truncate(n.file, 0); }, -3, 0, 0},
-        {"shorter than the index", [](NodeFile& n) { Truncate(n.file, RecordStore::kIndexSize - 1); }, -3, 0, 0},
-        {"shorter than the node", [](NodeFile& n) { Truncate(n.file, n.length - 1); }, 0, 3, 2},
-        {"cut inside the second frame", [](NodeFile& n) { Truncate(n.file, RecordStore::kIndexSize + 1500); }, 0, 1, 2},
-        {"offset not a multiple of 64 KiB", [](NodeFile& n) { n.offset = 4096; n.length -= 65536; }, -3, 0, 0},
-        {"node shorter than its index", [](NodeFile& n) { n.length = RecordStore::kIndexSize - 16; }, -3, 0, 0},
-        {"node too small for a frame", [](NodeFile& n) { n.length = RecordStore::kIndexSize + 100; }, 0, 0, 2},
-        {"count above 108000", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameCount = 200000; }); }, 0, 3, 2},
-        {"count lower", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameCount = 2; }); }, 0, 2, 2},
-        {"rate not a number", [&](NodeFile& n) { n.PatchHeader([&](RecordNodeHeader& h) { h.frameRate = nan; }); }, 0, 3, 2},
-        {"rate infinite", [&](NodeFile& n) { n.PatchHeader([&](RecordNodeHeader& h) { h.frameRate = inf; }); }, 0, 3, 2},
-        {"rate negative", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = -25.0f; }); }, 0, 3, 2},
-        {"rate absurd", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = 1e30f; }); }, 0, 3, 2},
-        {"rate near zero", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = 1e-38f; }); }, 0, 3, 2},
-        {"size under 5", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.size = 4; }); }, 0, 1, 2},
-        {"size above 16 MiB", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.size = 16 * MiB + 1; }); }, 0, 1, 2},
+        {"intact", [](NodeFile&) {}, 0, {0, 1, 2}, 2},
+        {"missing file", [](NodeFile& n) { n.file += ".missing"; }, -1, {}, 0},
+        {"a folder", [](NodeFile& n) { n.file = n.file.substr(0, n.file.rfind('/')); }, -2, {}, 0},
+        {"empty file", [](NodeFile& n) { Truncate(n.file, 0); }, -3, {}, 0},
+        {"shorter than the index", [](NodeFile& n) { Truncate(n.file, RecordStore::kIndexSize - 1); }, -3, {}, 0},
+        {"shorter than the node", [](NodeFile& n) { Truncate(n.file, n.length - 1); }, 0, {0, 1, 2}, 2},
+        {"cut inside the second frame", [](NodeFile& n) { Truncate(n.file, RecordStore::kIndexSize + 1500); }, 0, {0}, 2},
+        {"offset not a multiple of 64 KiB", [](NodeFile& n) { n.offset = 4096; n.length -= 65536; }, -3, {}, 0},
+        {"node shorter than its index", [](NodeFile& n) { n.length = RecordStore::kIndexSize - 16; }, -3, {}, 0},
+        {"node too small for a frame", [](NodeFile& n) { n.length = RecordStore::kIndexSize + 100; }, 0, {}, 2},
+        {"count above 108000", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameCount = 200000; }); }, 0, {0, 1, 2}, 2},
+        {"count lower", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameCount = 2; }); }, 0, {0, 1}, 2},
+        {"rate not a number", [&](NodeFile& n) { n.PatchHeader([&](RecordNodeHeader& h) { h.frameRate = nan; }); }, 0, {0, 1, 2}, 2},
+        {"rate infinite", [&](NodeFile& n) { n.PatchHeader([&](RecordNodeHeader& h) { h.frameRate = inf; }); }, 0, {0, 1, 2}, 2},
+        {"rate negative", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = -25.0f; }); }, 0, {0, 1, 2}, 2},
+        {"rate absurd", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = 1e30f; }); }, 0, {0, 1, 2}, 2},
+        {"rate near zero", [](NodeFile& n) { n.PatchHeader([](RecordNodeHeader& h) { h.frameRate = 1e-38f; }); }, 0, {0, 1, 2}, 2},
+        {"size under 5", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.size = 4; }); }, 0, {0, 2}, 2},
+        {"size above 16 MiB", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.size = 16 * MiB + 1; }); }, 0, {0, 2}, 2},
         {"entry past the node's end",
-         [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.dataOffset = kDataBytes - 10; }); }, 0, 1, 2},
+         [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.dataOffset = kDataBytes - 10; }); }, 0, {0, 2}, 2},
         {"entry across a view boundary",
-         [](NodeFile& n) { n.PatchEntry(2, [](FrameIndexEntry& e) { e.dataOffset = 16 * MiB - 10; }); }, 0, 2, 2},
-        {"entry far outside", [](NodeFile& n) { n.PatchEntry(0, [](FrameIndexEntry& e) { e.dataOffset = 0xFFFFFFF0u; }); }, 0, 0, 2},
+         [](NodeFile& n) { n.PatchEntry(2, [](FrameIndexEntry& e) { e.dataOffset = 16 * MiB - 10; }); }, 0, {0, 1}, 2},
+        {"entry far outside", [](NodeFile& n) { n.PatchEntry(0, [](FrameIndexEntry& e) { e.dataOffset = 0xFFFFFFF0u; }); }, 0, {1, 2}, 2},
         {"entry over the frame before",
-         [](NodeFile& n) { n.PatchEntry(2, [](FrameIndexEntry& e) { e.dataOffset = 1500; }); }, 0, 2, 2},
-        {"time going back", [](NodeFile& n) { n.PatchEntry(2, [](FrameIndexEntry& e) { e.timestamp = 20000; }); }, 0, 2, 2},
-        {"type no writer records", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.nalType = 0; }); }, 0, 1, 2},
+         [](NodeFile& n) { n.PatchEntry(2, [](FrameIndexEntry& e) { e.dataOffset = 1500; }); }, 0, {0, 1}, 2},
+        {"past a bad entry, one that points at no unit",
+         [](NodeFile& n) {
+             n.PatchEntry(1, [](FrameIndexEntry& e) { e.size = 4; });
+             n.PatchEntry(2, [](FrameIndexEntry& e) { e.dataOffset += 4; e.size -= 4; });
+         },
+         0, {0}, 2},
+        {"time going back", [](NodeFile& n) { n.PatchEntry(2, [](FrameIndexEntry& e) { e.timestamp = 20000; }); }, 0, {0, 1, 2}, 2},
+        {"type no writer records", [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.nalType = 0; }); }, 0, {0, 2}, 2},
         {"file cut short after opening",
-         [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.dataOffset = 16 * MiB; }); }, 0, 1, -1,
+         [](NodeFile& n) { n.PatchEntry(1, [](FrameIndexEntry& e) { e.dataOffset = 16 * MiB; }); }, 0, {0}, -1,
          [](NodeFile& n) { Truncate(n.file, RecordStore::kIndexSize + MiB); }},
     };
     for (const Case& c : cases) {
@@ -130,9 +139,14 @@ TEST(RecordStoreDamage, DamagedNodesGiveTheFramesBeforeTheDamage)
         }
         if (c.afterOpen)
             c.afterOpen(node);
-        int frames = 0;
-        EXPECT_EQ(ReadAll(store, &frames), c.read);
-        EXPECT_EQ(frames, c.frames);
+        std::vector<int64_t> numbers;
+        std::vector<uint32_t> timestamps;
+        EXPECT_EQ(ReadAll(store, &numbers, &timestamps), c.read);
+        EXPECT_EQ(numbers, c.frames);
+        for (size_t k = 1; k < timestamps.size(); ++k) {
+            const uint32_t step = timestamps[k] - timestamps[k - 1];
+            EXPECT_TRUE(step > 0 && step < 1u << 31) << "frame " << k << " is not later than the one before";
+        }
         const int64_t played = RecordTimeToTime64(store.CurrentPlayTime()) - RecordTimeToTime64(store.StartTime());
         EXPECT_TRUE(played >= 0 && played <= 1) << played;
         EXPECT_GE(store.FrameRate(), 0.0f);

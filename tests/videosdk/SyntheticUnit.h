@@ -34,6 +34,17 @@ public:
         return true;
     }
 
+    // The number of a whole unit; -1 for one that is not.
+    static int64_t NumberOf(const uint8_t* data, uint32_t size)
+    {
+        if (size < 12)
+            return -1;
+        uint32_t stored = 0;
+        for (int i = 0; i < 4; ++i)
+            stored |= static_cast<uint32_t>(data[5 + i]) << (8 * i);
+        return Check(data, size, stored) ? static_cast<int64_t>(stored) : -1;
+    }
+
 private:
     static uint8_t Byte(uint32_t number, size_t i) { return static_cast<uint8_t>((number * 131 + i * 7) | 1); }
 };

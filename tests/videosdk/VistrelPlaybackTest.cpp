@@ -5,6 +5,7 @@
 #include "FrameTap.h"
 #include "NumberedPictures.h"
 #include "PlaybackWindow.h"
+#include "TestTime.h"
 #include "playback/PlaybackEngine.h"
 #include "playback/PlaybackList.h"
 #include "store/RecordIndex.h"
@@ -17,6 +18,8 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -429,4 +432,51 @@ TEST_F(SlicedPlayback, WholePicturesPlayAcrossNodesInOrderAndSeekLandsOnTheKeyPi
         EXPECT_EQ(shown, Range(175, 3 * kPerNode - 1));  // played on from the picture the seek showed
         EXPECT_EQ(window.messages.back().l, 5);
     }
+}
+
+// A redraw before the first picture fills the window black; after it, the picture shown last is
+// presented again: paused on a seek's picture, and between two played pictures.
+TEST_F(SlicedPlayback, ARedrawPresentsTheLastPictureAgainAndBeforeTheFirstFillsTheWindowBlack)
+{
+    const int handle = Play();
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(SDK_RedrawPlayBack(handle, 0), 0);
+    ASSERT_TRUE(tap.WaitCount(1, Scaled(10s)));
+    const FrameTap::Frame black = tap.Last();
+    ASSERT_EQ(black.width, NumberedPictures::kWidth);
+    ASSERT_EQ(black.height, NumberedPictures::kHeight);
+    int notBlack = 0;
+    for (int y = 0; y < black.height; ++y)
+        for (int x = 0; x < black.width; ++x)
+            notBlack += black.At(x, y) != std::array<uint8_t, 3>{0, 0, 0};
+    EXPECT_EQ(notBlack, 0);
+    EXPECT_TRUE(window.messages.empty());  // nothing was decoded for it
+
+    ASSERT_EQ(SDK_PausePlayBack(handle), 0);
+    ASSERT_EQ(SDK_SetPlayBackPos(handle, "2026-01-01 10:00:07"), 0);
+    ASSERT_TRUE(window.PumpUntil([&] { return !window.Times().empty(); }, Scaled(20s)));
+    ASSERT_EQ(tap.Count(), 2u);
+    const FrameTap::Frame seek = tap.Last();
+    for (size_t redraws = 1; redraws <= 2; ++redraws) {
+        ASSERT_EQ(SDK_RedrawPlayBack(handle, 0), 0);
+        ASSERT_TRUE(tap.WaitCount(2 + redraws, Scaled(10s)));
+        EXPECT_EQ(tap.Last().bgra, seek.bgra) << "redraw " << redraws << " shows another picture";
+    }
+
+    // Played on to the first picture of the next second, whose position message holds the thread
+    // while the redraw is asked for; it is carried out before the next picture.
+    ASSERT_EQ(SDK_StartPlayBack(handle), 0);
+    ASSERT_TRUE(ExportFixture::WaitForPendingMessage(Scaled(10s)));
+    ASSERT_EQ(SDK_RedrawPlayBack(handle, 0), 0);
+    ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }, Scaled(20s)));
+    // The seek's picture, its two redraws, then the run from it (the seek's picture played first).
+    std::vector<int> expected{175, 175, 175};
+    const std::vector<int> played = Range(175, 3 * kPerNode - 1);
+    expected.insert(expected.end(), played.begin(), played.end());
+    expected.insert(std::find(expected.begin(), expected.end(), 200), 200);
+    std::vector<int> shown = Shown();
+    ASSERT_FALSE(shown.empty());
+    shown.erase(shown.begin());  // the black fill
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(window.Times(), (std::vector<std::string>{"2026-01-01 10:00:07", "2026-01-01 10:00:08"}));
 }

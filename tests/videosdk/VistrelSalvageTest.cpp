@@ -1,6 +1,8 @@
-// Damaged record nodes: a container cut short, one bad entry of the frame table, one bad header field,
-// random header bytes. A recorder that crashed leaves the node taken; vistrel-mkstore recover closes it,
-// then playback shows and export writes (read back with ffprobe) at least every frame before the damage.
+// Damaged record nodes: a container cut short, one bad entry of the frame table, timestamps that stand
+// or go back, one bad header field, random header bytes. A recorder that crashed leaves the node taken;
+// vistrel-mkstore recover closes it, then playback shows and export writes (read back with ffprobe)
+// every frame before the damage, every frame after one bad entry, and every frame of a node whose
+// times are out of line, re-timed 40 ms apart.
 #include "ExportFixture.h"
 #include "FakePlaybackClock.h"
 #include "FrameTap.h"
@@ -30,7 +32,9 @@ const char* const kRangeEnd = "2026-03-02 11:00:00";
 struct Damage {
     std::string name;
     std::function<void(const NodeFile&)> apply;
-    int intact;  // frames 0 .. intact - 1 are whole and readable
+    int intact;        // frames 0 .. intact - 1 are whole and readable
+    int skipped = -1;  // the one entry that is bad: every other frame is whole and readable (-1: none)
+    bool retimed = false;  // times out of line: every frame plays and exports 40 ms after the one before
 };
 
 void Cut(const NodeFile& node, uint64_t nodeBytes)
@@ -50,10 +54,24 @@ Damage CutTail(int k)
             k};
 }
 
-Damage BadEntry(const std::string& what, uint32_t k, int intact, std::function<void(FrameIndexEntry&, const NodeFile&)> change)
+// lost: the entry left out, k unless the damage makes another one the bad one.
+Damage BadEntry(const std::string& what, uint32_t k, std::function<void(FrameIndexEntry&, const NodeFile&)> change,
+                int lost = -1)
 {
+    lost = lost < 0 ? static_cast<int>(k) : lost;
     return {what + " at entry " + std::to_string(k),
-            [k, change](const NodeFile& n) { n.PatchEntry(k, [&](FrameIndexEntry& e) { change(e, n); }); }, intact};
+            [k, change](const NodeFile& n) { n.PatchEntry(k, [&](FrameIndexEntry& e) { change(e, n); }); }, lost, lost};
+}
+
+// Every entry's timestamp from its number and its own (microseconds, 40 ms apart).
+Damage BadTimes(const std::string& what, std::function<uint32_t(uint32_t k, uint32_t timestamp)> change)
+{
+    return {what,
+            [change](const NodeFile& n) {
+                for (uint32_t k = 0; k < kFrames; ++k)
+                    n.PatchEntry(k, [&](FrameIndexEntry& e) { e.timestamp = change(k, e.timestamp); });
+            },
+            kFrames, -1, true};
 }
 
 Damage BadHeader(const std::string& what, int intact, std::function<void(RecordNodeHeader&)> change)
@@ -69,22 +87,31 @@ std::vector<Damage> Damages()
     d.push_back({"cut inside the frame table", [](const NodeFile& n) { Cut(n, RecordStore::kIndexSize / 2); }, 0});
 
     for (uint32_t k : {0u, 1u, 100u, 200u}) {
-        const int before = static_cast<int>(k);
-        d.push_back(BadEntry("size 0", k, before, [](FrameIndexEntry& e, const NodeFile&) { e.size = 0; }));
-        d.push_back(BadEntry("size 4", k, before, [](FrameIndexEntry& e, const NodeFile&) { e.size = 4; }));
-        d.push_back(BadEntry("size above 16 MiB", k, before,
-                             [](FrameIndexEntry& e, const NodeFile&) { e.size = 16 * MiB + 1; }));
-        d.push_back(BadEntry("data far outside", k, before,
+        d.push_back(BadEntry("size 0", k, [](FrameIndexEntry& e, const NodeFile&) { e.size = 0; }));
+        d.push_back(BadEntry("size 4", k, [](FrameIndexEntry& e, const NodeFile&) { e.size = 4; }));
+        d.push_back(BadEntry("size above 16 MiB", k, [](FrameIndexEntry& e, const NodeFile&) { e.size = 16 * MiB + 1; }));
+        d.push_back(BadEntry("data far outside", k,
                              [](FrameIndexEntry& e, const NodeFile&) { e.dataOffset = 0xFFFFFFF0u; }));
-        d.push_back(BadEntry("data inside the frame before", k, before, [k](FrameIndexEntry& e, const NodeFile& n) {
-            e.dataOffset = k == 0 ? 1 : n.Entry(k - 1).dataOffset + 1;
-        }));
-        // From the first entry the next step still goes forward, modulo 2^32.
-        d.push_back(BadEntry("time at the end of its range", k, k == 0 ? kFrames : before,
-                             [](FrameIndexEntry& e, const NodeFile&) { e.timestamp = 0xFFFFFFFFu; }));
-        d.push_back(BadEntry("unit type no writer records", k, before,
+        // The first entry one byte on still starts at a start code (the last three bytes of the four)
+        // and decodes; the second then overlaps it and is the one left out.
+        d.push_back(BadEntry(
+            "data inside the frame before", k,
+            [k](FrameIndexEntry& e, const NodeFile& n) { e.dataOffset = k == 0 ? 1 : n.Entry(k - 1).dataOffset + 1; },
+            k == 0 ? 1 : -1));
+        d.push_back(BadEntry("unit type no writer records", k,
                              [](FrameIndexEntry& e, const NodeFile&) { e.nalType = 77; }));
+        // A time out of line is no bad entry: the frame is re-timed, not left out.
+        d.push_back({"time at the end of its range at entry " + std::to_string(k),
+                     [k](const NodeFile& n) { n.PatchEntry(k, [](FrameIndexEntry& e) { e.timestamp = 0xFFFFFFFFu; }); },
+                     kFrames, -1, true});
     }
+    for (uint32_t k : {1u, 100u, 200u})
+        d.push_back(BadTimes("time standing at entry " + std::to_string(k),
+                             [k](uint32_t i, uint32_t t) { return i == k ? t - 40000 : t; }));
+    d.push_back(BadTimes("every time the same", [](uint32_t, uint32_t) { return 0u; }));
+    d.push_back(BadTimes("time going back to 0 at entry 100",
+                         [](uint32_t i, uint32_t t) { return i >= 100 ? t - 100 * 40000 : t; }));
+    d.push_back(BadTimes("times in reverse order", [](uint32_t i, uint32_t) { return (kFrames - 1 - i) * 40000; }));
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -106,7 +133,7 @@ std::vector<Damage> Damages()
     d.push_back(BadHeader("unused field written", kFrames, [](RecordNodeHeader& h) { h.reserved = 0xFFFFFFFFu; }));
 
     std::mt19937 random(20261215);
-    while (d.size() < 63) {
+    for (int round = 0; round < 4; ++round) {
         std::array<uint8_t, sizeof(RecordNodeHeader)> bytes{};
         std::array<bool, sizeof(RecordNodeHeader)> flip{};
         const int flips = 1 + static_cast<int>(random() % 4);
@@ -160,10 +187,10 @@ protected:
 
 }  // namespace
 
-TEST_F(DamagedNode, RecoverPlayAndExportKeepEveryFrameBeforeTheDamage)
+TEST_F(DamagedNode, RecoverPlayAndExportKeepEveryFrameTheDamageLeaves)
 {
     const std::vector<Damage> damages = Damages();
-    ASSERT_EQ(damages.size(), 63u);
+    ASSERT_EQ(damages.size(), 69u);
     // One case's failure leaves the others to run.
     const auto check = [&](const Damage& damage) {
         ExportFixture f(1);
@@ -174,13 +201,15 @@ TEST_F(DamagedNode, RecoverPlayAndExportKeepEveryFrameBeforeTheDamage)
         ASSERT_TRUE(f.index.Exec("update FileNodeIndexTbl set state = 1, endTime = '' where Id = 1;"));
         int recovered = -1;
         f.Run({TestIndex::Tool(), "recover", f.index.path()}, false, &recovered);
-        if (damage.intact == 0)
+        if (damage.intact == 0 && damage.skipped < 0)
             return;  // nothing to keep; the recovery only must not fail on it
         EXPECT_EQ(recovered, 0);
         ASSERT_EQ(f.index.State(1), 3);
 
         const size_t before = tap.Count();
         window.messages.clear();
+        auto paced = std::make_shared<FakeClock>();
+        PlaybackList::Instance().SetClock(paced);
         const int handle = SDK_PlayBack(ExportFixture::kDev, kRangeStart, kRangeEnd, window.hwnd, f.index.path().c_str());
         ASSERT_GE(handle, 0);
         ASSERT_EQ(SDK_StartPlayBack(handle), 0);
@@ -188,8 +217,22 @@ TEST_F(DamagedNode, RecoverPlayAndExportKeepEveryFrameBeforeTheDamage)
         std::vector<int> shown = NumberedPictures::Read(tap.Frames());
         shown.erase(shown.begin(), shown.end() - static_cast<std::ptrdiff_t>(std::min(shown.size(), tap.Count() - before)));
         ASSERT_GE(shown.size(), static_cast<size_t>(damage.intact));
-        shown.resize(static_cast<size_t>(damage.intact));
-        EXPECT_EQ(shown, NumberedPictures::Range(0, damage.intact - 1));
+        EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + damage.intact), NumberedPictures::Range(0, damage.intact - 1));
+        int exported = damage.intact;  // at least
+        if (damage.skipped >= 0) {
+            // The pictures after the bad entry lack it as a reference up to the next key picture;
+            // from there on every one is shown whole.
+            const int nextKey = (damage.skipped / 25 + 1) * 25;
+            const std::vector<int> rest = NumberedPictures::Range(nextKey, kFrames - 1);
+            ASSERT_GE(shown.size(), static_cast<size_t>(damage.intact) + rest.size());
+            EXPECT_EQ(std::vector<int>(shown.end() - static_cast<std::ptrdiff_t>(rest.size()), shown.end()), rest);
+            // Every entry but the bad one, less the pictures before the first key picture.
+            exported = kFrames - 1 - (damage.skipped == 0 ? 24 : 0);
+        } else if (damage.retimed) {
+            EXPECT_EQ(shown, NumberedPictures::Range(0, kFrames - 1));
+            EXPECT_EQ(paced->Waits(), std::vector<int64_t>(kFrames - 1, 40));
+        }
+        PlaybackList::Instance().SetClock(clock);
 
         const std::string out = f.dir / "out.mp4";
         ASSERT_EQ(f.Export(kRangeStart, kRangeEnd, out), 1);
@@ -197,7 +240,12 @@ TEST_F(DamagedNode, RecoverPlayAndExportKeepEveryFrameBeforeTheDamage)
         const std::string packets =
             f.Run({"ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
                    "stream=nb_read_packets", "-of", "default=noprint_wrappers=1:nokey=1", out});
-        EXPECT_GE(std::atoi(packets.c_str()), damage.intact);
+        if (damage.skipped >= 0 || damage.retimed)
+            EXPECT_EQ(std::atoi(packets.c_str()), exported);
+        else
+            EXPECT_GE(std::atoi(packets.c_str()), exported);
+        if (damage.retimed)
+            EXPECT_NEAR(std::atof(f.Probe(out, "duration").c_str()), kFrames * 0.04, 0.001);
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);

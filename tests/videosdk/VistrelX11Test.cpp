@@ -1,6 +1,7 @@
 // Presentation into X11 windows under a private Xvfb: pictures read back with XGetImage, MIT-SHM and
-// plain puts, a window destroyed by its host while it is presented into, and a live stream in four
-// windows at once.
+// plain puts, a window destroyed by its host while it is presented into, a live stream in four
+// windows at once, and a playback's redraw.
+#include "ExportFixture.h"
 #include "FrameTap.h"
 #include "H264Clip.h"
 #include "PumpThread.h"
@@ -399,4 +400,69 @@ TEST_F(X11Fixture, LoadingAnimationIsDrawnIntoAnX11Window)
     SDK_VIDEO_Cleanup();
     EXPECT_TRUE(LiveSessionRegistry::Instance().WaitForThreads(5s));
     VistrelHost_DestroyWindow(hwnd);
+}
+
+// A playback into an X11 window: a redraw before the first picture paints the window black; paused on
+// a seek's picture, a redraw puts that picture back over what the host painted since.
+TEST_F(X11Fixture, APlaybackRedrawPaintsBlackBeforeThePictureAndThePausedPictureAfterwards)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {{"MIT-SHM", {}}, {"plain XPutImage", {"-extension", "MIT-SHM"}}};
+    ExportFixture f(1);
+    {
+        const H264Clip clip = QuadrantClip(640, 360, 50);
+        std::ofstream out(f.dir / "quadrants.h264", std::ios::binary);
+        for (const auto& packet : clip.packets)
+            out.write(reinterpret_cast<const char*>(packet.data.data()), static_cast<std::streamsize>(packet.data.size()));
+    }
+    f.AddClip(f.dir / "quadrants.h264", "640x360", 25, "2026-01-01 10:00:00");
+    SDK_VIDEO_Init();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.args);
+        const Window w = MakeWindow(320, 180);
+        const Rgb background{128, 128, 128};
+        MessageLog log;
+        HWND h = VistrelHost_CreateWindow(w, 320, 180, &MessageLog::Proc, &log);
+        const int handle = SDK_PlayBack(ExportFixture::kDev, "2026-01-01 09:00:00", "2026-01-01 11:00:00", h,
+                                        f.index.path().c_str());
+        ASSERT_GE(handle, 0);
+        ASSERT_TRUE(Shows(w, 160, 90, background, 2));
+        ASSERT_EQ(SDK_RedrawPlayBack(handle, 0), 0);
+        EXPECT_TRUE(Shows(w, 160, 90, Rgb{0, 0, 0}, 2));
+        EXPECT_TRUE(Shows(w, 5, 5, Rgb{0, 0, 0}, 2));
+        EXPECT_TRUE(Shows(w, 314, 174, Rgb{0, 0, 0}, 2));
+
+        ASSERT_EQ(SDK_PausePlayBack(handle), 0);
+        ASSERT_EQ(SDK_SetPlayBackPos(handle, "2026-01-01 10:00:00"), 0);  // its first key picture
+        const auto positioned = [&] {
+            for (const auto& e : log.Entries())
+                if (e.msg == VISTREL_MSG_PLAYBACK_TIME)
+                    return true;
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + Scaled(20s);
+        while (!positioned() && std::chrono::steady_clock::now() < deadline)
+            PumpFor(20ms);
+        ASSERT_TRUE(positioned());
+        ExpectQuadrants(w, 320, 180);
+
+        // The host paints its background, as it does when the window is exposed.
+        XClearWindow(display_, w);
+        XSync(display_, False);
+        ASSERT_TRUE(Shows(w, 80, 45, background, 2));
+        ASSERT_EQ(SDK_RedrawPlayBack(handle, 0), 0);
+        ExpectQuadrants(w, 320, 180);
+
+        EXPECT_EQ(SDK_StopPlayBack(handle), 0);
+        VistrelHost_DestroyWindow(h);
+        TearDown();
+        windows_.clear();
+        display_ = nullptr;
+        nextX_ = 0;
+    }
+    SDK_VIDEO_Cleanup();
 }

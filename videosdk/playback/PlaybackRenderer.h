@@ -10,7 +10,8 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 
-// Decodes whole recorded pictures and shows them stretched in the playback's window.
+// Decodes whole recorded pictures and shows them stretched in the playback's window. The picture
+// shown last is kept (a reference to the decoder's picture, no copy), so the window can be drawn again.
 class PlaybackRenderer {
 public:
     explicit PlaybackRenderer(HWND window) : window_(window) {}
@@ -24,15 +25,14 @@ public:
     bool Open(int codecId);
     // 0, or -1 on a decoding error (the picture is skipped).
     int DecodeAndShow(const uint8_t* data, size_t length);
-    // Shows the last picture again.
+    // Shows the last picture again; before the first, fills the window with black.
     void Redraw();
 
 private:
-    void Show();
-
     HWND window_;
     AVCodecContext* context_ = nullptr;
-    AVFrame* frame_ = nullptr;
+    AVFrame* decoded_ = nullptr;
+    AVFrame* current_ = nullptr;
     AVPacket* packet_ = nullptr;
     bool hasPicture_ = false;
     int width_ = 0;

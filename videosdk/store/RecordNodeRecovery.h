@@ -9,7 +9,7 @@ class RecordIndex;
 
 // Closes the nodes a crashed recorder left taken: every taken node that no live recorder holds is
 // closed with the times of the frames it holds (or freed again when it holds none), under the index
-// lock and in one transaction. A damaged node is closed with the frames before its damage, its times
+// lock and in one transaction. A damaged node is closed with the frames its damage leaves, its times
 // derived from them and the take time where the header's cannot be right (RecordNodeSalvage). A node
 // whose file cannot be read, or that claims frames of which none can be read or dated, is left for the
 // operator: never freed for a recorder to write over.

@@ -105,6 +105,7 @@ int RecordStore::Open(const char* fileName, uint64_t length, uint64_t offset, bo
     nodeLength_ = std::min({length, fileSize - offset, kIndexSize + kMaxDataBytes});
     written_ = used_ = usable_ = 0;
     readIndex_ = 0;
+    timelineFresh_ = true;
     nextViewOffset_ = dataStart_;
     full_ = false;
 
@@ -115,7 +116,7 @@ int RecordStore::Open(const char* fileName, uint64_t length, uint64_t offset, bo
     }
     currentView_ = 0;
     if (!writeMode_) {
-        salvage_ = RecordNodeSalvage::Examine(*Header(), Entries(), nodeLength_, knownStart);
+        salvage_ = RecordNodeSalvage::Examine(*Header(), Entries(), nodeLength_, knownStart, fd_, dataStart_);
         if (!salvage_.headerKept)
             RecordTrace("[%ld] damaged node at %llu of %s: %u of %u frames readable, %.3f a second, %s to %s\n",
                         ThreadId(), static_cast<unsigned long long>(offset), fileName, salvage_.count,
@@ -295,7 +296,7 @@ int RecordStore::LocateFrame(FrameIndexEntry& entry, const uint8_t** data)
         return -1;
     if (readIndex_ >= FrameCount())
         return 2;
-    entry = Entries()[readIndex_];
+    entry = ReadEntry(readIndex_);
     if (entry.size < 5)
         return -2;
     if (entry.size > kViewSize)
@@ -331,27 +332,44 @@ int RecordStore::ReadFrame(const uint8_t** data, uint32_t* size, uint32_t* nalTy
         *size = entry.size;
     if (nalType)
         *nalType = entry.nalType;
-    if (timestamp)
-        *timestamp = entry.timestamp;
 
     const float rate = FrameRate();
     uint64_t nominal = 0;
     if (rate > 0.0f)
         nominal = static_cast<uint64_t>(std::min(1000.0 / rate * 1000.0, 4294967295.0));
-    uint64_t diff = static_cast<uint32_t>(entry.timestamp - previousTimestamp_);
-    if (pictureUnits_ > 0 && entry.timestamp == previousTimestamp_) {
-        ++pictureUnits_;  // another slice of the same picture
+    // The rate counts entries: a picture's interval is that of as many entries as the picture before.
+    const uint64_t nominalPicture = nominal * std::max<uint32_t>(pictureUnits_, 1);
+    uint32_t given = entry.timestamp;
+    bool samePicture = false;
+    if (!timelineFresh_) {
+        const uint32_t step = entry.timestamp - previousTimestamp_;
+        if (entry.timestamp == previousRecorded_ && !RecordNodeSalvage::StartsPicture(frame, entry.size)) {
+            samePicture = true;  // another slice of the same picture
+            given = previousTimestamp_;
+        } else if (step == 0 || step >= RecordNodeSalvage::kBackwards) {
+            // At least a microsecond on, so that the picture stays one of its own even at rate 0.
+            const uint64_t interval = std::clamp<uint64_t>(nominalPicture, 1, RecordNodeSalvage::kBackwards - 1);
+            given = previousTimestamp_ + static_cast<uint32_t>(interval);
+        }
+    }
+    timelineFresh_ = false;
+    if (timestamp)
+        *timestamp = given;
+
+    uint64_t diff = static_cast<uint32_t>(given - previousTimestamp_);
+    if (samePicture) {
+        ++pictureUnits_;
     } else {
-        // The rate counts entries: a gap is judged against the interval of a picture of as many entries
-        // as the one before, or a picture of several slices would be cut to the interval of one.
-        const uint64_t nominalPicture = nominal * std::max<uint32_t>(pictureUnits_, 1);
+        // A gap is judged against the picture interval, or a picture of several slices would be cut to
+        // the interval of one.
         if (diff > 2 * nominalPicture)
             diff = nominalPicture;
         pictureUnits_ = 1;
     }
     if (delayMs)
         *delayMs = static_cast<uint32_t>(diff / 1000);
-    previousTimestamp_ = entry.timestamp;
+    previousTimestamp_ = given;
+    previousRecorded_ = entry.timestamp;
 
     used_ += entry.size;
     ++readIndex_;
@@ -394,11 +412,11 @@ int RecordStore::Seek(const SYSTEMTIME& t)
     if (estimate >= count)
         return -1;
     uint32_t index = static_cast<uint32_t>(estimate);
-    while (index < count && Entries()[index].nalType != 5)
+    while (index < count && ReadEntry(index).nalType != 5)
         ++index;
     if (index >= count)
         return -1;
-    const uint32_t offset = Entries()[index].dataOffset;
+    const uint32_t offset = ReadEntry(index).dataOffset;
     const uint64_t view = offset / kViewSize;
     if (!dataView_ || view != currentView_) {
         if (MapDataViewAt(view) != 0)
@@ -406,6 +424,7 @@ int RecordStore::Seek(const SYSTEMTIME& t)
     }
     used_ = offset % kViewSize;
     readIndex_ = index;
+    timelineFresh_ = true;
     return 0;
 }
 

@@ -12,8 +12,10 @@
 // One record node of a container file, written or read through memory-mapped views: the index
 // region (header and frame table) and 16 MiB views of the data region. Belongs to one thread. A file
 // that shrinks under it makes reads and writes fail; the views are never touched past its end.
-// A reader goes by what RecordNodeSalvage finds in the node: a damaged node gives the frames before
-// its damage, with count, rate and times derived from them where the header's cannot be right.
+// A reader goes by what RecordNodeSalvage finds in the node: a damaged node gives the frames its bad
+// entries leave, with count, rate and times derived from them where the header's cannot be right.
+// A reader's timestamps rise from picture to picture: one that stands or goes back is re-timed one
+// picture interval at the node's rate after the picture before.
 class RecordStore {
 public:
     // Part of the file format: node offsets and views are multiples of 64 KiB whatever the page size.
@@ -95,6 +97,11 @@ private:
     bool FileReaches(uint64_t end) const;
     bool IndexReadable() const { return indexView_ && FileReaches(nodeOffset_ + kIndexSize); }
     int LocateFrame(FrameIndexEntry& entry, const uint8_t** data);
+    // Entry i of those a reader goes by.
+    const FrameIndexEntry& ReadEntry(uint32_t i) const
+    {
+        return Entries()[salvage_.entries.empty() ? i : salvage_.entries[i]];
+    }
 
     RecordNodeHeader* Header() const { return reinterpret_cast<RecordNodeHeader*>(indexView_); }
     FrameIndexEntry* Entries() const
@@ -121,7 +128,9 @@ private:
     uint32_t readIndex_ = 0;
     bool firstWrite_ = true;
     bool full_ = false;
-    uint32_t previousTimestamp_ = 0;
+    uint32_t previousTimestamp_ = 0;  // as given out, re-timed or not
+    uint32_t previousRecorded_ = 0;   // the entry's own
+    bool timelineFresh_ = true;       // the next read starts at a node's start or a seek: taken as it is
     uint32_t pictureUnits_ = 0;  // entries read so far with previousTimestamp_
     int64_t firstFrameMs_ = 0;
     RecordNodeSalvage::Result salvage_;  // what reading goes by

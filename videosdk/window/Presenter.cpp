@@ -96,15 +96,29 @@ void Presenter::ShowFrameAt(const AVFrame& frame, int x, int y)
     shownHeight_ = frame.height;
 }
 
+void Presenter::FillBlack(const BgraCanvas& canvas)
+{
+    for (int row = 0; row < canvas.height; ++row) {
+        uint32_t* line = reinterpret_cast<uint32_t*>(canvas.pixels + static_cast<ptrdiff_t>(row) * canvas.stride);
+        std::fill(line, line + canvas.width, 0xff000000u); // opaque black
+    }
+}
+
+void Presenter::ShowBlack()
+{
+    BgraCanvas canvas;
+    if (!BeginFrame(canvas))
+        return;
+    FillBlack(canvas);
+    EndFrame();
+}
+
 void Presenter::ShowImage(const uint8_t* bgra, int width, int height, int stride)
 {
     BgraCanvas canvas;
     if (!BeginFrame(canvas))
         return;
-    for (int row = 0; row < canvas.height; ++row) {
-        uint32_t* line = reinterpret_cast<uint32_t*>(canvas.pixels + static_cast<ptrdiff_t>(row) * canvas.stride);
-        std::fill(line, line + canvas.width, 0xff000000u); // opaque black
-    }
+    FillBlack(canvas);
     int drawWidth = width;
     int drawHeight = height;
     if (canvas.width < width || canvas.height < height)

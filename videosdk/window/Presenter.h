@@ -30,6 +30,8 @@ public:
     void ShowFrameAt(const AVFrame& frame, int x, int y);
     // Black, with the image centred at its own size, or at 48 x 48 when the window is smaller.
     void ShowImage(const uint8_t* bgra, int width, int height, int stride);
+    // The whole window opaque black.
+    void ShowBlack();
 
     // The size the whole picture had on the window at the last ShowFrame or ShowFrameAt: the window's
     // size when stretched, the picture's own size when a part was shown at 1:1; 0 when nothing was drawn.
@@ -44,6 +46,7 @@ protected:
     virtual void EndFrame() = 0;
 
 private:
+    static void FillBlack(const BgraCanvas& canvas);
     bool Convert(const AVFrame& frame, int x, int y, int width, int height, const BgraCanvas& canvas);
 
     HWND hwnd_;

@@ -433,10 +433,16 @@ TEST(AudioDevices, TheOverrideListsSilentDevicesThatGiveAnAudioTrack)
 }
 
 // The helper program records in a child process: "fsize" under a small file
-// size limit, "exit" returning from main while recording.
-int runChild(const QString &mode, const QString &path, QString *output)
+// size limit, "exit" returning from main while recording, "cut" ending without
+// finishing; state: its journal's folder (XDG_STATE_HOME) when not empty.
+int runChild(const QString &mode, const QString &path, QString *output, const QString &state = QString())
 {
     QProcess p;
+    if (!state.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_STATE_HOME", state);
+        p.setProcessEnvironment(env);
+    }
     p.start(QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), {mode, path});
     if (!p.waitForFinished(30000)) {
         p.kill();
@@ -445,6 +451,19 @@ int runChild(const QString &mode, const QString &path, QString *output)
     }
     *output = QString::fromUtf8(p.readAllStandardOutput());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -200;
+}
+
+// A 160 x 120 recording of pictures at these times (in pictures of fps), finished.
+void writePictures(const std::string &path, int fps, const std::vector<int64_t> &times)
+{
+    ov::MediaWriter writer;
+    ASSERT_EQ(writer.create(path, false), ov::MediaWriter::Error::None);
+    ASSERT_TRUE(writer.begin(160, 120, fps, 2));
+    for (const int64_t t : times) {
+        ASSERT_NE(writer.canvas(), nullptr);
+        ASSERT_TRUE(writer.writeVideo(t));
+    }
+    ASSERT_TRUE(writer.finish());
 }
 
 // A busy machine drops pictures: the rest keep their times in every container, and the
@@ -461,16 +480,7 @@ TEST(RecordTimeline, PicturesAfterGapsKeepTheirTimesInEveryContainer)
     for (const char *ext : {"mp4", "avi", "flv", "wmv"}) {
         SCOPED_TRACE(ext);
         const std::string path = dir.filePath(QString("gaps.") + ext).toStdString();
-        {
-            ov::MediaWriter writer;
-            ASSERT_EQ(writer.create(path, false), ov::MediaWriter::Error::None);
-            ASSERT_TRUE(writer.begin(160, 120, fps, 2));
-            for (const int64_t t : times) {
-                ASSERT_NE(writer.canvas(), nullptr);
-                ASSERT_TRUE(writer.writeVideo(t));
-            }
-            ASSERT_TRUE(writer.finish());
-        }
+        ASSERT_NO_FATAL_FAILURE(writePictures(path, fps, times));
         const VideoFacts f = probeVideo(path);
         ASSERT_TRUE(f.ok);
         EXPECT_NEAR(f.duration, double(times.back() + 1) / fps, 0.002);
@@ -480,12 +490,50 @@ TEST(RecordTimeline, PicturesAfterGapsKeepTheirTimesInEveryContainer)
     }
 }
 
+// A busy machine drops whole seconds of pictures: key pictures still come every 2 s of the
+// file's time in every container, so a player seeks into any part of it (and a cut file keeps
+// all but its last fragment).
+TEST(RecordTimeline, KeyPicturesComeEveryTwoSecondsOfTheFileHoweverManyPicturesWereDropped)
+{
+    QTemporaryDir dir;
+    constexpr int fps = 15;
+    // Gaps of 2.0, 2.7 and 6.7 s, across key times.
+    std::vector<int64_t> times;
+    for (int64_t t = 0; t <= 10; ++t)
+        times.push_back(t);
+    times.push_back(40);
+    for (int64_t t = 41; t < 50; ++t)
+        times.push_back(t);
+    for (int64_t t = 100; t <= 130; ++t)
+        times.push_back(t);
+    times.push_back(160);
+    for (const char *ext : {"mp4", "avi", "flv", "wmv"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = dir.filePath(QString("dropped.") + ext).toStdString();
+        ASSERT_NO_FATAL_FAILURE(writePictures(path, fps, times));
+        const std::vector<double> keys = keyFrameTimes(path);
+        ASSERT_FALSE(keys.empty());
+        EXPECT_NEAR(keys.front(), 0, 0.002);
+        for (size_t i = 1; i < keys.size(); ++i)
+            EXPECT_LE(keys[i] - keys[i - 1], 2.0 + 0.002) << "key pictures at " << keys[i - 1] << " and " << keys[i];
+        EXPECT_LE(double(times.back()) / fps - keys.back(), 2.0 + 0.002);
+        // FFmpeg's reader restarts any WMV at its beginning, whatever its key pictures.
+        if (std::string(ext) != "wmv")
+            EXPECT_NEAR(seekLanding(path, 2.5), 2.0, 0.002) << "a seek to 2.5 s does not start at 2 s";
+        EXPECT_NEAR(probeVideo(path).duration, double(times.back() + 1) / fps, 0.002);
+    }
+}
+
 // A lesson recorded in a child process that is killed mid-recording (a crash or a
 // power cut): every container the program offers keeps the pictures up to about
 // the last second, with and without sound.
 TEST(RecordEnds, AKilledRecordingKeepsItsPicturesInEveryContainer)
 {
     QTemporaryDir dir;
+    // The children's journal of recordings being written.
+    const QString state = dir.filePath("state");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_STATE_HOME", state);
     struct Run {
         QString path;
         std::unique_ptr<QProcess> child;
@@ -497,6 +545,7 @@ TEST(RecordEnds, AKilledRecordingKeepsItsPicturesInEveryContainer)
             Run r;
             r.path = dir.filePath(QString("killed-%1.%2").arg(audio, ext));
             r.child = std::make_unique<QProcess>();
+            r.child->setProcessEnvironment(env);
             r.child->start(QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), {"kill", r.path, audio});
             runs.push_back(std::move(r));
         }
@@ -513,48 +562,62 @@ TEST(RecordEnds, AKilledRecordingKeepsItsPicturesInEveryContainer)
             ::kill(pid_t(r.child->processId()), SIGKILL);
         r.child->waitForFinished(10000);
     }
+    std::vector<FrameSpan> spans;
     for (Run &r : runs) {
         const FrameSpan span = probeFrames(r.path.toStdString());
+        spans.push_back(span);
         // 15 pictures a second: the last one kept starts at 4 s less a picture or later.
         EXPECT_GE(span.last, 4.0 - 1.0 / 15 - 0.01) << r.path.toStdString() << ": " << span.frames << " pictures in " << QFileInfo(r.path).size()
                                                        << " bytes";
-
-        // AVI and WMV hold their length only in headers written at the end: the repair copies
-        // the file into the same container, and the copy takes the original's place.
+        // AVI and WMV hold their length only in headers written at the end.
         const std::string path = r.path.toStdString();
         const bool headed = r.path.endsWith(".avi") || r.path.endsWith(".wmv");
         // Within half a millisecond is the same instant: FLV counts whole milliseconds.
         EXPECT_EQ(probeVideo(path).duration + 0.0005 >= span.last, !headed) << path << ": the length is missing or wrong";
-        if (headed) {
-            // Called off (the program ends meanwhile): the original stays as it was.
-            const qint64 size = QFileInfo(r.path).size();
-            EXPECT_EQ(ovVideoCapRepairFile(path.c_str(), [](void *) { return 1; }, nullptr), -1) << path;
-            EXPECT_EQ(QFileInfo(r.path).size(), size) << path;
-        }
-        EXPECT_EQ(ovVideoCapRepairFile(path.c_str(), nullptr, nullptr), headed ? 1 : 0) << path;
+    }
+    // The next start repairs what the journal lists as cut: the repair copies each file into the
+    // same container, and the copy takes the original's place.
+    qputenv("XDG_STATE_HOME", state.toUtf8());
+    std::vector<qint64> sizes;
+    for (Run &r : runs)
+        sizes.push_back(QFileInfo(r.path).size());
+    // Called off (the program ends meanwhile): the originals stay as they were.
+    EXPECT_EQ(ovVideoCapRepairCutRecordings([](void *) { return 1; }, nullptr), -1);
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(QFileInfo(runs[i].path).size(), sizes[i]) << runs[i].path.toStdString();
+    EXPECT_EQ(ovVideoCapRepairCutRecordings(nullptr, nullptr), 4) << "the AVI and WMV recordings, each once";
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string path = runs[i].path.toStdString();
         const VideoFacts repaired = probeVideo(path);
         EXPECT_TRUE(repaired.ok) << path;
-        EXPECT_GE(repaired.duration + 0.0005, span.last) << path;
-        EXPECT_GE(probeFrames(path).frames, span.frames - 1) << path;
-        EXPECT_EQ(ovVideoCapRepairFile(path.c_str(), nullptr, nullptr), 0) << path << ": repaired twice";
+        EXPECT_GE(repaired.duration + 0.0005, spans[i].last) << path;
+        EXPECT_GE(probeFrames(path).frames, spans[i].frames - 1) << path;
     }
+    EXPECT_EQ(ovVideoCapRepairCutRecordings(nullptr, nullptr), 0) << "repaired twice";
+    qunsetenv("XDG_STATE_HOME");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), runs.size()) << "a copy was left";
 }
 
-// A file that does not read as its container is left as it was.
+// A cut recording that no longer reads as its container is left as it was.
 TEST(RecordEnds, ARepairThatCannotFinishLeavesTheOriginal)
 {
     QTemporaryDir dir;
+    const QString state = dir.filePath("state");
     const QString broken = dir.filePath("broken.avi");
-    QFile f(broken);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("RIFF\0\0\0\0AVI LIST") + QByteArray(4000, 'x'));
-    f.close();
+    QString out;
+    ASSERT_EQ(runChild("cut", broken, &out, state), 0);
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << "the same file, other bytes";
+        f.write(QByteArray("RIFF\0\0\0\0AVI LIST") + QByteArray(4000, 'x'));
+    }
     const QByteArray before = [&] {
         QFile in(broken);
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }();
-    EXPECT_EQ(ovVideoCapRepairFile(broken.toUtf8().constData(), nullptr, nullptr), -1);
+    qputenv("XDG_STATE_HOME", state.toUtf8());
+    EXPECT_EQ(ovVideoCapRepairCutRecordings(nullptr, nullptr), 0);
+    qunsetenv("XDG_STATE_HOME");
 
     QFile again(broken);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
@@ -567,14 +630,14 @@ TEST(RecordEnds, AFullDiskEndsTheRecordingKeepingWhatWasWrittenAndAProgramEnding
     QTemporaryDir dir;
     QString out;
     const QString full = dir.filePath("full.mp4");
-    EXPECT_EQ(runChild("fsize", full, &out), 0);
+    EXPECT_EQ(runChild("fsize", full, &out, dir.filePath("state")), 0);
     // The recording ends by itself, says the disk is full, and is not reported finished.
     EXPECT_EQ(out.trimmed(), "error 1 stop -1 again -1");
     const FrameSpan kept = probeFrames(full.toStdString());
     EXPECT_GE(kept.frames, 5) << "what was written before the disk filled up was lost";
 
     const QString ended = dir.filePath("ended.mp4");
-    EXPECT_EQ(runChild("exit", ended, &out), 0);
+    EXPECT_EQ(runChild("exit", ended, &out, dir.filePath("state")), 0);
     const VideoFacts f = probeVideo(ended.toStdString());
     EXPECT_TRUE(f.ok);
     EXPECT_GT(f.duration, 1.0);

@@ -6,8 +6,17 @@
 //   busy-exit <path> <recorder first 0|1>  previews four demo cameras, records one, and returns
 //                 from main while the frame callbacks still use their pictures and the library;
 //                 a call that fails then ends the program with 9
+//   cut <path>    writes 3 s of a recording, flushes it and ends without finishing it (a crash)
+//   repair -      repairs the cut recordings of this user's journal and prints how many
+// With OV_CHILD_UID set, the helper runs as that account (user and group), not as its caller.
+#include "MediaWriter.h"
 #include "ov.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <grp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -147,11 +156,47 @@ int run(const char *path, bool recorderFirst)
 
 } // namespace busyexit
 
+// What a crash leaves: the recording up to its last flush, and its note in the journal.
+static int writeCut(const char *path)
+{
+    ov::MediaWriter writer;
+    if (writer.create(path, false) != ov::MediaWriter::Error::None || !writer.begin(160, 120, 15, 2))
+        return 4;
+    // Noisy pictures: a container that packs small frames together (ASF) has written some of
+    // them out by the flush.
+    unsigned seed = 7;
+    for (int t = 0; t < 45; ++t) {
+        AVFrame *canvas = writer.canvas();
+        if (!canvas)
+            return 5;
+        for (int y = 0; y < canvas->height; ++y)
+            for (int x = 0; x < canvas->width; ++x)
+                canvas->data[0][y * canvas->linesize[0] + x] = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+        if (!writer.writeVideo(t))
+            return 6;
+    }
+    if (!writer.flushToDisk())
+        return 7;
+    std::fflush(stdout);
+    ::_exit(0); // nothing finished, closed or removed
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 3)
         return 2;
+    if (const char *account = std::getenv("OV_CHILD_UID")) {
+        const auto id = uid_t(std::strtoul(account, nullptr, 10));
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(id, id, id) != 0 || ::setresuid(id, id, id) != 0)
+            return 3;
+    }
     const std::string mode = argv[1];
+    if (mode == "cut")
+        return writeCut(argv[2]);
+    if (mode == "repair") {
+        std::printf("repaired %d\n", ovVideoCapRepairCutRecordings(nullptr, nullptr));
+        return 0;
+    }
     if (mode == "fsize") {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit lim{256 * 1024, 256 * 1024};

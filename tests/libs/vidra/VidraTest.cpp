@@ -1,10 +1,13 @@
 // Screen recording on a private Xvfb: rectangle, rate, changing pictures,
 // error codes of each cause, odd sizes, handles and the shared audio list.
+#include "TestTime.h"
 #include "VideoProbe.h"
 #include "ov.h"
 #include "vidra.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -151,6 +154,29 @@ TEST_F(ScreenRecord, RecordsTheRectangleAtItsRateWithSoundFromTheSharedList)
     for (size_t i = 1; i < pics.size(); ++i)
         changes += meanDifference(pics[i - 1], pics[i]) > 5;
     EXPECT_GE(changes, 10) << "the screen changed but the frames did not";
+}
+
+// The recording's folder deleted while it records: the stop says the file could not be
+// finished, and why.
+TEST_F(ScreenRecord, AStopWhoseFolderWasDeletedSaysTheFileIsGone)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("sub");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::string path = QDir(folder).filePath("screen.mp4").toStdString();
+    const int h = Vidra_CreateVidra();
+    const ScreenRecParams p = params(path, 0, 0, 320, 240);
+    ASSERT_EQ(Vidra_PreCap(h, &p), VIDRA_OK);
+    ASSERT_EQ(Vidra_Start(h), 0);
+    const auto deadline = Clock::now() + Scaled(std::chrono::seconds(30));
+    while (QFileInfo(QString::fromStdString(path)).size() < 2048 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_EQ(Vidra_GetWriteError(h), 0) << "nothing failed before the stop";
+    EXPECT_EQ(Vidra_Stop(h), -1) << "said to be finished, but there is no file";
+    EXPECT_EQ(Vidra_GetWriteError(h), 3);
+    EXPECT_EQ(Vidra_DestroyVidra(h), 0);
+    EXPECT_EQ(Vidra_GetWriteError(h), -1);
 }
 
 TEST_F(ScreenRecord, EachCauseHasItsOwnErrorAndOddSizesBecomeEven)

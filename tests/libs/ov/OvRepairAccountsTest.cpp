@@ -1,0 +1,216 @@
+// The start-up repair of cut recordings in a folder that a teacher shares with a class, where
+// another account plants links to the teacher's private files, a link under a repair's former
+// scratch name, a file of its own in place of one of the teacher's recordings, and a hard link.
+// The teacher's program repairs its own cut recording and nothing else: every other file stays
+// byte for byte as it was, no file appears, and nothing private becomes readable to the class.
+// Needs root, to act as the two unprivileged accounts.
+#include "VideoProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <map>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kTeacher = 64990; // an unprivileged account of no one
+constexpr uid_t kStudent = 65534; // nobody
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+// The helper program as the account, with its journal under state; its output.
+QString helperAs(uid_t account, const QString &state, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OV_CHILD_UID", QString::number(account));
+    env.insert("XDG_STATE_HOME", state);
+    env.insert("HOME", state);
+    p.setProcessEnvironment(env);
+    p.start(QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return "(overran)";
+    }
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Runs act (plain system calls only) in a child process as the account; its exit status.
+template <class Act>
+int asAccount(uid_t account, Act act)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(account, account, account) != 0
+            || ::setresuid(account, account, account) != 0)
+            ::_exit(100);
+        ::_exit(act());
+    }
+    int status = -1;
+    for (int i = 0; i < 3000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+        ::usleep(10000);
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void makeFolder(const QString &path, uid_t owner, mode_t mode)
+{
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// What a name in a folder is: kind, file, owner, mode and bytes.
+struct Entry {
+    mode_t mode = 0;
+    ino_t inode = 0;
+    uid_t owner = 0;
+    QByteArray bytes; // a link: where it leads
+    bool operator==(const Entry &) const = default;
+};
+
+std::map<QString, Entry> listing(const QString &folder)
+{
+    std::map<QString, Entry> out;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = QDir(folder).filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        Entry e{st.st_mode, st.st_ino, st.st_uid, {}};
+        e.bytes = S_ISLNK(st.st_mode) ? QFile::encodeName(QFileInfo(path).symLinkTarget()) : contents(path);
+        out[name] = e;
+    }
+    return out;
+}
+
+TEST(RecordRepairAccounts, OnlyTheTeachersOwnCutRecordingIsRepairedAndNothingPrivateLeaks)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two other accounts";
+    QTemporaryDir base;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const QDir dir(base.path());
+    const QString state = dir.filePath("teacher-state"), elsewhere = dir.filePath("teacher-other-state");
+    const QString priv = dir.filePath("private"), share = dir.filePath("share");
+    makeFolder(state, kTeacher, 0700);
+    makeFolder(elsewhere, kTeacher, 0700);
+    makeFolder(priv, kTeacher, 0700);
+    // A class folder everyone may write to, without the sticky bit: the worst case.
+    makeFolder(share, 0, 0777);
+
+    // The teacher's program recorded two lessons into the class folder and crashed.
+    const QString y = QDir(share).filePath("y.avi"), x = QDir(share).filePath("x.wmv");
+    EXPECT_EQ(helperAs(kTeacher, state, {"cut", y}), "");
+    EXPECT_EQ(helperAs(kTeacher, state, {"cut", x}), "");
+    // Private files: a cut recording the journal does not list (copied from a stick) and marks.
+    const QString secret = QDir(priv).filePath("secret.avi"), marks = QDir(priv).filePath("marks.txt");
+    EXPECT_EQ(helperAs(kTeacher, elsewhere, {"cut", secret}), "");
+    {
+        QFile m(marks);
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.write("Anna 5, Ben 3, Carla 4, Dan 2");
+    }
+    for (const QString &path : {secret, marks}) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kTeacher, kTeacher), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    ASSERT_FALSE(probeVideo(y.toStdString()).duration > 1.5) << "the lesson is not cut";
+
+    // The other account's plants.
+    const std::string sSecret = QFile::encodeName(secret).toStdString(), sMarks = QFile::encodeName(marks).toStdString();
+    const std::string grab = QFile::encodeName(QDir(share).filePath("grab.avi")).toStdString();
+    const std::string oldScratchY = QFile::encodeName(QDir(share).filePath(".y.repairing.avi")).toStdString();
+    const std::string oldScratchX = QFile::encodeName(QDir(share).filePath(".x.repairing.wmv")).toStdString();
+    const std::string sX = QFile::encodeName(x).toStdString();
+    const QByteArray cutWmv = contents(x);
+    const int planted = asAccount(kStudent, [&] {
+        if (::symlink(sSecret.c_str(), grab.c_str()) != 0 || ::symlink(sMarks.c_str(), oldScratchY.c_str()) != 0
+            || ::symlink(sMarks.c_str(), oldScratchX.c_str()) != 0)
+            return 1;
+        // The teacher's x.wmv gives way to a file of the other account's, of the same bytes.
+        if (::unlink(sX.c_str()) != 0)
+            return 2;
+        const int fd = ::open(sX.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 || ::write(fd, cutWmv.constData(), size_t(cutWmv.size())) != cutWmv.size())
+            return 3;
+        ::close(fd);
+        return 0;
+    });
+    ASSERT_EQ(planted, 0);
+    // A hard link to a private file, as a system that lets users link others' files allows.
+    ASSERT_EQ(::link(sSecret.c_str(), QFile::encodeName(QDir(share).filePath("z.avi")).constData()), 0);
+
+    const auto shareBefore = listing(share), privateBefore = listing(priv);
+    EXPECT_EQ(helperAs(kTeacher, state, {"repair", "-"}), "repaired 1");
+    EXPECT_EQ(helperAs(kTeacher, state, {"repair", "-"}), "repaired 0") << "the journal's entries stay";
+
+    // The teacher's own cut recording is whole, as open as it was, and the teacher's.
+    const VideoFacts repaired = probeVideo(y.toStdString());
+    EXPECT_TRUE(repaired.ok);
+    EXPECT_GT(repaired.duration, 1.5) << "the teacher's cut recording was not repaired";
+    auto shareAfter = listing(share);
+    ASSERT_EQ(shareAfter.count("y.avi"), 1u);
+    EXPECT_EQ(shareAfter["y.avi"].mode, shareBefore.at("y.avi").mode);
+    EXPECT_EQ(shareAfter["y.avi"].owner, kTeacher);
+    shareAfter.erase("y.avi");
+    auto expected = shareBefore;
+    expected.erase("y.avi");
+    // Every other name of the class folder as it was: links still links, the other account's
+    // file untouched, no copy left and none made.
+    EXPECT_EQ(shareAfter.size(), expected.size()) << "a file appeared or went";
+    for (const auto &[name, entry] : expected)
+        EXPECT_TRUE(shareAfter.count(name) && shareAfter[name] == entry) << name.toStdString() << " changed";
+    EXPECT_EQ(listing(priv), privateBefore) << "a private file changed";
+
+    // The other account can read nothing private, through any name.
+    std::vector<std::string> names{sSecret, sMarks};
+    for (const auto &[name, entry] : listing(share))
+        names.push_back(QFile::encodeName(QDir(share).filePath(name)).toStdString());
+    const QByteArray secretBytes = contents(secret), marksBytes = contents(marks);
+    std::vector<char> buffer(size_t(std::max(secretBytes.size(), marksBytes.size())) + 1);
+    const int leaked = asAccount(kStudent, [&] {
+        for (const std::string &name : names) {
+            const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd < 0)
+                continue;
+            size_t got = 0;
+            ssize_t n;
+            while (got < buffer.size() && (n = ::read(fd, buffer.data() + got, buffer.size() - got)) > 0)
+                got += size_t(n);
+            ::close(fd);
+            for (const QByteArray *priv : {&secretBytes, &marksBytes})
+                if (got == size_t(priv->size()) && std::memcmp(buffer.data(), priv->constData(), got) == 0)
+                    return 1;
+        }
+        return 0;
+    });
+    EXPECT_EQ(leaked, 0) << "a private file is readable to the other account";
+}
+
+} // namespace
