@@ -1,5 +1,6 @@
 // The video page inside the main window: its commands reach the window's state through
 // the window's host, and captures on camera threads see the live view's mode and selection.
+#include "EventWait.h"
 #include "FailureTexts.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
@@ -9,6 +10,7 @@
 #include "QFullSrcnImageView.h"
 #include "QFullSrnMark.h"
 #include "QWinMarkToolBar.h"
+#include "CommandIds.h"
 #include "CompareHost.h"
 #include "VideoHost.h"
 #include "QVideoShowWidget.h"
@@ -20,6 +22,7 @@
 #include <QImage>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -70,6 +73,21 @@ TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
 
     page->HandleBtnInd(50);
     EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
+}
+
+// A camera's button sends its command from the camera library's thread; the command runs on
+// the GUI thread, where the page and its bars live.
+TEST_F(VideoHostWiring, CameraButtonCommandsRunOnTheGuiThread)
+{
+    Quorvel &w = Make();
+    QuorvelHost host(w, w.Parts());
+    std::thread camera([&] {
+        host.PostBtClick(CommandIds::RotateRight90);
+        host.PostBtClick(CommandIds::RotateRight90);
+    });
+    camera.join();
+    EXPECT_EQ(w.Values().viewAngle.load(), 0.0f) << "nothing ran on the camera thread";
+    EXPECT_TRUE(waitFor([&] { return w.Values().viewAngle.load() == 180.0f; }));
 }
 
 // What recording tells the user reaches them in the program's words: the failures as
