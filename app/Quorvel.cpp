@@ -28,7 +28,6 @@
 #include "QuorvelVideoHost.h"
 #include "QuorvelWindowPort.h"
 #include "OcrProgressReport.h"
-#include "ResolutionFollower.h"
 #include "ZoomViewer.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
@@ -75,7 +74,6 @@ Quorvel::Quorvel(OvInterface &ov, std::atomic<Quorvel *> *mainWnd, std::unique_p
     , m_markHost(std::make_unique<QuorvelMarkHost>(this, m_pens, m_parts))
     , m_navHost(std::make_unique<QuorvelNavigationHost>(*this, ov, m_parts))
     , m_zoom(std::make_unique<ZoomViewer>())
-    , m_sizes(std::make_unique<ResolutionFollower>(ov, *m_router, m_state, [this] { return Stepper(); }))
 {
     // From a camera thread; the comparison page hears it on the GUI thread.
     connect(m_router.get(), &FrameRouter::PaneCameraStopped, this, &Quorvel::ConsigWndDevStoped);
@@ -137,17 +135,6 @@ Quorvel::Quorvel(OvInterface &ov, std::atomic<Quorvel *> *mainWnd, std::unique_p
     ov.SetRecordContext(m_recordContext.get());
     ov.AttachHost(m_host.get());
     ov.AttachFrameSink(m_router.get());
-}
-
-void Quorvel::FollowCameraLink()
-{
-    // From the link's command thread.
-    connect(&m_ov, &OvInterface::GetResolutionCount, this, &Quorvel::HandlResolutionCount, Qt::QueuedConnection);
-    connect(&m_ov, &OvInterface::GetResolutionIndex, this, &Quorvel::HandlResolutionIndex, Qt::QueuedConnection);
-    connect(&m_ov, &OvInterface::sendWifiNameOrPass, this, &Quorvel::ChangeWifiNameOrPasReult, Qt::QueuedConnection);
-    connect(&m_ov, &OvInterface::OutPicFail, this, &Quorvel::HandlOutPicFail, Qt::QueuedConnection);
-    connect(&m_ov, &OvInterface::wifiNoConnect, this, &Quorvel::HandlwifiNoConnect, Qt::QueuedConnection);
-    m_sizes->Start();
 }
 
 Quorvel::~Quorvel()
@@ -255,16 +242,6 @@ ResolutionStepper *Quorvel::Stepper() const
     if (m_stepperOverride)
         return m_stepperOverride;
     return mainWidget && mainWidget->videoPage ? mainWidget->videoPage->GetResolutionStepper() : nullptr;
-}
-
-void Quorvel::HandleAddDev(QString idx)
-{
-    m_strategy->HandleAddDev(idx);
-}
-
-void Quorvel::HandleDeleteDve(QString strPid, bool recordingGoesOn)
-{
-    m_strategy->HandleDeleteDve(strPid, recordingGoesOn);
 }
 
 // ---------------------------------------------------------------- pens and palette
@@ -390,13 +367,6 @@ void Quorvel::setBtnColorSlot(int index)
 
 
 
-// ---------------------------------------------------------------- companion program
-
-void Quorvel::HandleProgrameSet()
-{
-    m_strategy->HandleProgrameSet();
-}
-
 // ---------------------------------------------------------------- exit and small windows
 
 QWidget *Quorvel::ZoomBackdrop() const { return m_zoom->Backdrop(); }
@@ -480,13 +450,6 @@ void Quorvel::slot_findError()
         faultWindow->findChild<QTextEdit *>(QStringLiteral("text_2"))->setText(texts.second);
     faultWindow->show();
 }
-
-void Quorvel::timerDown()
-{
-    UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
-                                       QStringLiteral("timer test"));
-}
-
 
 // ---------------------------------------------------------------- page switches
 
@@ -642,42 +605,4 @@ void Quorvel::changeEvent(QEvent *event)
         navigation->hide();
     else
         navigation->show();
-}
-
-// ---------------------------------------------------------------- the camera's size list
-
-void Quorvel::HandlResolutionCount(int ncount) { m_sizes->CountReported(ncount); }
-void Quorvel::HandlResolutionIndex(int idx) { m_sizes->IndexReported(idx); }
-void Quorvel::timerGetResolutionIndextDown() { m_sizes->PositionDue(); }
-QTimer *Quorvel::PositionTimer() const { return m_sizes->Timer(); }
-
-// ---------------------------------------------------------------- the camera's Wi-Fi
-
-void Quorvel::SetWifi()
-{
-    m_strategy->SetWifi();
-}
-
-void Quorvel::ChangeWifiNameOrPass(int nId)
-{
-    m_strategy->ChangeWifiNameOrPass(nId);
-}
-
-void Quorvel::ChangeWifiNameOrPasReult(int type, const QString &sent)
-{
-    m_strategy->ChangeWifiNameOrPasReult(type, sent);
-}
-
-void Quorvel::HandlOutPicFail()
-{
-    UiServices::instance().programMessage(QMessageBox::Information, nullptr,
-                                          GetLangString(QStringLiteral("STRING_OutPicErr")));
-    ExitSoft(1);
-}
-
-void Quorvel::HandlwifiNoConnect()
-{
-    UiServices::instance().programMessage(QMessageBox::Information, nullptr,
-                                          GetLangString(QStringLiteral("STRING_NoConnetWifi")));
-    ExitSoft(1);
 }

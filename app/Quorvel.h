@@ -56,7 +56,6 @@ class qerrorWidget;
 class QTimer;
 class OcrProgressReport;
 class OvInterface;
-class ResolutionFollower;
 class ZoomViewer;
 class ResolutionStepper;
 
@@ -125,21 +124,10 @@ public:
     // ---- pens and palette (the surfaces are handed the store itself) ----
     PenStore &Pens() { return m_pens; }
     const PenStore &Pens() const { return m_pens; }
-    void InitPalette() { m_pens.InitPalette(); }
-    void InitToolPens() { m_pens.InitToolPens(); }
-    static int ToolIndex(int toolType) { return PenStore::ToolIndex(toolType); }
-    static int ToolButtonId(int toolType) { return PenStore::ToolButtonId(toolType); }
-    QPen *GetToolPen(int toolType) { return m_pens.GetToolPen(toolType); }
-    QToolPen *GetCurToolPen() { return m_pens.GetCurToolPen(); }
-    void SetCurToolType(int toolType) { m_pens.SetCurToolType(toolType); }
-    int GetCurToolType() const { return m_pens.GetCurToolType(); }
     // The annotation toolbar button that set the screen layers last (121: select).
     int CurMarkButton() const { return m_curMarkButton; }
     // The eraser's width also sets the cursor of the surface it draws on.
     void SetToolPenWidth(int toolType, int width);
-    void SetToolPenColor(int toolType, int paletteIndex) { m_pens.SetToolPenColor(toolType, paletteIndex); }
-    void SetToolPenAlpha(int toolType, int alpha) { m_pens.SetToolPenAlpha(toolType, alpha); }
-    void SetToolLineStyle(int toolType, int style) { m_pens.SetToolLineStyle(toolType, style); }
     int GetToolMarkType(int toolType) const;
     void UpdateScreenMarkLayers();
     void UpdateScreenMarkLayersByTool();
@@ -171,8 +159,6 @@ public:
     QExitTipWidget *ExitTip() const { return exitTip; }
     // The last geometry that was neither at the origin nor of the screen's size.
     QRect NormalGeometry() const { return normalGeometry; }
-    // Null unless the program follows a camera link's size list.
-    QTimer *PositionTimer() const;
 
     // Runs each step of ExitSoft(1) by name first (tests follow the order).
     void SetExitStepTrace(std::function<void(const QString &)> trace) { m_exitStepTrace = std::move(trace); }
@@ -183,9 +169,6 @@ public:
 
     // The one box for device and barcode messages: a new message replaces the box.
     void ShowDeviceMessage(const QString &text);
-    // The camera link's size list, its command results and its failures reach this window's
-    // slots; the bottom bar learns the camera's place in its list once, a second from now.
-    void FollowCameraLink();
 
 signals:
     void ConsigWndDevStoped(int iDev);
@@ -213,26 +196,9 @@ public slots:
     void slot_findError();
     void ExitSystem();
     void ShowAboutDlg();
-    void timerDown();
     void HanleOcrValue(int flag, int ret);
     void HandleSaveOcr(int ret);
     void TellMissingOcrLanguages();
-    void HandleAddDev(QString idx);
-    // One box says a camera left; recordingGoesOn says the recording keeps its last picture.
-    void HandleDeleteDve(QString strPid, bool recordingGoesOn = false);
-    void HandleProgrameSet();
-
-    // The camera's size list and position (Wi-Fi program).
-    void HandlResolutionCount(int ncount);
-    void HandlResolutionIndex(int idx);
-    void timerGetResolutionIndextDown();
-    // The camera's Wi-Fi name and password panel and its commands' results.
-    void SetWifi();
-    void ChangeWifiNameOrPass(int nId);
-    void ChangeWifiNameOrPasReult(int type, const QString &sent);
-    // Link failures: a box, then the exit. Connected; the link never reports them.
-    void HandlOutPicFail();
-    void HandlwifiNoConnect();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -285,7 +251,6 @@ private:
     PictureNamer m_names{imagename};
     std::unique_ptr<OcrProgressReport> m_ocr;
     std::unique_ptr<ZoomViewer> m_zoom;
-    std::unique_ptr<ResolutionFollower> m_sizes;
     // The settings dialog, null until first opened.
     std::unique_ptr<QSettingsDialog> m_settingsDialog;
     // Deleted by the destructor; none has a parent.

@@ -50,13 +50,13 @@ QString QuorvelCompareHost::NewSaveFileName() { return m_window.NewSaveFileName(
 QString QuorvelCompareHost::PictureFolder() const { return m_window.WorkFolder(); }
 QString QuorvelCompareHost::SaveFolder() const { return m_window.Values().saveFolder; }
 QRect QuorvelCompareHost::MainGeometry() const { return m_window.geometry(); }
-int QuorvelCompareHost::GetCurToolType() const { return m_window.GetCurToolType(); }
-void QuorvelCompareHost::SetCurToolType(int type) { m_window.SetCurToolType(type); }
+int QuorvelCompareHost::GetCurToolType() const { return m_window.Pens().GetCurToolType(); }
+void QuorvelCompareHost::SetCurToolType(int type) { m_window.Pens().SetCurToolType(type); }
 int QuorvelCompareHost::GetToolMarkType(int toolType) const { return m_window.GetToolMarkType(toolType); }
 
 int QuorvelCompareHost::GetToolPenWidth(int toolType) const
 {
-    const QPen *pen = m_window.GetToolPen(toolType);
+    const QPen *pen = m_window.Pens().GetToolPen(toolType);
     return pen ? pen->width() : 1;
 }
 

@@ -43,10 +43,11 @@ bool QuorvelHost::paused() const { return m_window.Values().paused.load(); }
 ViewType QuorvelHost::m_CurViewType() const { return m_window.State().m_CurViewType.load(); }
 int QuorvelHost::ocrLanguageMask() const { return m_window.Values().ocrLanguageMask.load(); }
 QReadWriteLock &QuorvelHost::captureLock() { return m_window.Values().captureLock; }
-void QuorvelHost::HandleAddDev(const QString &modelId) { m_window.HandleAddDev(modelId); }
+// Device events are the program's: its strategy answers them.
+void QuorvelHost::HandleAddDev(const QString &modelId) { m_window.Strategy().HandleAddDev(modelId); }
 void QuorvelHost::HandleDeleteDve(const QString &modelId, bool recordingGoesOn)
 {
-    m_window.HandleDeleteDve(modelId, recordingGoesOn);
+    m_window.Strategy().HandleDeleteDve(modelId, recordingGoesOn);
 }
 void QuorvelHost::SetVideoSizeField(int sizeIndex) { m_window.videoSize = sizeIndex; }
 void QuorvelHost::SetVideoOutPicField(int outputType) { m_window.videoOutPic = outputType; }

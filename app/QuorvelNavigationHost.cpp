@@ -32,7 +32,7 @@ void QuorvelNavigationHost::ShowAboutDlg() { m_window.ShowAboutDlg(); }
 void QuorvelNavigationHost::slot_scan2() { m_window.slot_scan2(); }
 void QuorvelNavigationHost::slot_barcode() { m_window.slot_barcode(); }
 void QuorvelNavigationHost::slot_findError() { m_window.slot_findError(); }
-void QuorvelNavigationHost::SetWifi() { m_window.SetWifi(); }
+void QuorvelNavigationHost::SetWifi() { m_window.Strategy().SetWifi(); }
 
 bool QuorvelNavigationHost::GetExposureFlag(int index) const
 {

@@ -58,13 +58,13 @@ void QuorvelVideoHost::HideMarkPopups()
         bar->HidePopups();
 }
 
-int QuorvelVideoHost::GetCurToolType() const { return m_window.GetCurToolType(); }
-void QuorvelVideoHost::SetCurToolType(int type) { m_window.SetCurToolType(type); }
+int QuorvelVideoHost::GetCurToolType() const { return m_window.Pens().GetCurToolType(); }
+void QuorvelVideoHost::SetCurToolType(int type) { m_window.Pens().SetCurToolType(type); }
 int QuorvelVideoHost::GetToolMarkType(int toolType) const { return m_window.GetToolMarkType(toolType); }
 
 int QuorvelVideoHost::GetToolPenWidth(int toolType) const
 {
-    const QPen *pen = m_window.GetToolPen(toolType);
+    const QPen *pen = m_window.Pens().GetToolPen(toolType);
     return pen ? pen->width() : 1;
 }
 

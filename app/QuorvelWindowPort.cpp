@@ -17,4 +17,6 @@ void QuorvelWindowPort::SetViewAngle(float degrees) { m_window.Values().viewAngl
 void QuorvelWindowPort::PlaceToolBars() { m_window.PlaceToolBars(); }
 void QuorvelWindowPort::ShowDeviceMessage(const QString &text) { m_window.ShowDeviceMessage(text); }
 void QuorvelWindowPort::Exit() { m_window.ExitSoft(1); }
-void QuorvelWindowPort::FollowCameraLink() { m_window.FollowCameraLink(); }
+FrameRouter &QuorvelWindowPort::Router() { return m_window.Router(); }
+bool QuorvelWindowPort::PagesReady() const { return m_window.State().pagesReady.load(); }
+ResolutionStepper *QuorvelWindowPort::Stepper() const { return m_window.Stepper(); }

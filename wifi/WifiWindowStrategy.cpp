@@ -6,6 +6,7 @@
 #include "QChangeWifiWidget.h"
 #include "QNavigationWidget.h"
 #include "QSnapWidget.h"
+#include "ResolutionFollower.h"
 #include "QInitFileSetting.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
@@ -59,7 +60,18 @@ void WifiWindowStrategy::WheelMade()
 
 void WifiWindowStrategy::PagesMade()
 {
-    m_port->FollowCameraLink();
+    // From the link's command thread.
+    connect(&m_ov, &OvInterface::GetResolutionCount, this, &WifiWindowStrategy::HandlResolutionCount,
+            Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::GetResolutionIndex, this, &WifiWindowStrategy::HandlResolutionIndex,
+            Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::sendWifiNameOrPass, this, &WifiWindowStrategy::ChangeWifiNameOrPasReult,
+            Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::OutPicFail, this, &WifiWindowStrategy::HandlOutPicFail, Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::wifiNoConnect, this, &WifiWindowStrategy::HandlwifiNoConnect, Qt::QueuedConnection);
+    // The bottom bar learns the camera's place in its list once, a second from now.
+    m_sizes = std::make_unique<ResolutionFollower>(m_ov, *m_port);
+    m_sizes->Start();
 }
 
 void WifiWindowStrategy::Attach()
@@ -71,6 +83,9 @@ void WifiWindowStrategy::Attach()
 
 void WifiWindowStrategy::Detach()
 {
+    // Reports still queued find nothing to do.
+    disconnect(&m_ov, nullptr, this, nullptr);
+    m_sizes.reset();
     m_panel.reset();
     m_port = nullptr;
 }
@@ -198,6 +213,45 @@ void WifiWindowStrategy::ChangeWifiNameOrPasReult(int type, const QString &sent)
     default:
         break;
     }
+}
+
+void WifiWindowStrategy::HandlResolutionCount(int ncount)
+{
+    if (m_sizes)
+        m_sizes->CountReported(ncount);
+}
+
+void WifiWindowStrategy::HandlResolutionIndex(int idx)
+{
+    if (m_sizes)
+        m_sizes->IndexReported(idx);
+}
+
+void WifiWindowStrategy::timerGetResolutionIndextDown()
+{
+    if (m_sizes)
+        m_sizes->PositionDue();
+}
+
+QTimer *WifiWindowStrategy::PositionTimer() const
+{
+    return m_sizes ? m_sizes->Timer() : nullptr;
+}
+
+void WifiWindowStrategy::HandlOutPicFail()
+{
+    UiServices::instance().programMessage(QMessageBox::Information, nullptr,
+                                          GetLangString(QStringLiteral("STRING_OutPicErr")));
+    if (m_port)
+        m_port->Exit();
+}
+
+void WifiWindowStrategy::HandlwifiNoConnect()
+{
+    UiServices::instance().programMessage(QMessageBox::Information, nullptr,
+                                          GetLangString(QStringLiteral("STRING_NoConnetWifi")));
+    if (m_port)
+        m_port->Exit();
 }
 
 void WifiWindowStrategy::GeometryChanged(const QRect &geometry)

@@ -83,7 +83,7 @@ TEST_F(RunningCameras, APenPressOnACameraPaneHoldsTheFramesUntilAfterTheRelease)
     pick(c, rowOf(c, false));
     ASSERT_TRUE(framesChange(1));
     window->MarkToolBar()->SetCurBtnID(122);
-    window->SetCurToolType(1);
+    window->Pens().SetCurToolType(1);
     page()->MakeCurrent(pane(1));
     page()->HandleBtnInd(122);
     QWidget *input = view(1)->GetLiveMarkLayers()->InputLayer();

@@ -485,7 +485,7 @@ protected:
     void tool(int id, int toolType)
     {
         window->MarkToolBar()->SetCurBtnID(id);
-        window->SetCurToolType(toolType);
+        window->Pens().SetCurToolType(toolType);
         page()->HandleBtnInd(304);
         page()->HandleBtnInd(id);
         page()->HandleBtnInd(304);

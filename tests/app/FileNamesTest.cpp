@@ -95,8 +95,8 @@ TEST_F(FileNames, CompanionStartedByAbsolutePathOnlyWhenAbsentAndOnce)
                 started.append({path, args});
                 return true;
             });
-        w.HandleProgrameSet();
-        w.HandleProgrameSet();
+        usbParts->HandleProgrameSet();
+        usbParts->HandleProgrameSet();
         EXPECT_EQ(asked, QStringList{QStringLiteral("Brenlo")});
         ASSERT_EQ(started.size(), c.starts);
         if (c.starts) {

@@ -312,7 +312,7 @@ TEST_F(PageSwitch, PaletteCollapseSlidesTheWheelAndPenChoicesReachThePenStore)
     EXPECT_EQ(w.Wheel()->pos(), wheel);
 
     bar->OnBtClick(123);
-    EXPECT_EQ(w.GetCurToolType(), 2);
+    EXPECT_EQ(w.Pens().GetCurToolType(), 2);
     bar->setCurPenWidth(10);
     bar->setCurPenColor(6);
     EXPECT_EQ(w.Pens().ToolPens()[1].pen.width(), 10);

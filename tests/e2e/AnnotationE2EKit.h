@@ -246,8 +246,8 @@ protected:
     {
         QWinMarkToolBar *bar = window->MarkToolBar();
         if (t.lineStyle)
-            window->SetToolLineStyle(t.toolType, t.lineStyle);
-        window->SetCurToolType(t.toolType);
+            window->Pens().SetToolLineStyle(t.toolType, t.lineStyle);
+        window->Pens().SetCurToolType(t.toolType);
         if (t.toolType == 5) {
             bar->GetGeometry()->OnBtClick(t.button);  // as a press on the shape pop-up
         }

@@ -83,7 +83,7 @@ TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsOnlyChanges)
             EXPECT_EQ(stepper.labelRefreshes.load(), 1);
             PushFromThread([&] { window->Router().DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
             EXPECT_TRUE(waitFor([&] { return stepper.labelRefreshes.load() == 2; }, 5000));
-            window->HandlResolutionIndex(-1);
+            wifiParts->HandlResolutionIndex(-1);
             PushFromThread([&] { window->Router().DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
             EXPECT_TRUE(waitFor([&] { return stepper.labelRefreshes.load() == 3; }, 5000));
         }
@@ -218,22 +218,22 @@ TEST_F(WifiMainWindow, TheCameraSizeCountReachesTheStepperOnceAfterThePagesExist
 {
     Make();
     window->State().pagesReady = false;
-    window->HandlResolutionCount(5);
+    wifiParts->HandlResolutionCount(5);
     window->State().pagesReady = true;
-    window->HandlResolutionCount(3);
-    window->HandlResolutionCount(7);
-    window->HandlResolutionIndex(2);
+    wifiParts->HandlResolutionCount(3);
+    wifiParts->HandlResolutionCount(7);
+    wifiParts->HandlResolutionIndex(2);
     EXPECT_EQ(stepper.calls, (QStringList{"count 3", "index 2"}));
 }
 
 TEST_F(WifiMainWindow, ThePositionTimerFiresOnceASecondAfterStart)
 {
     Quorvel &w = Make();
-    ASSERT_NE(w.PositionTimer(), nullptr);
-    EXPECT_EQ(w.PositionTimer()->interval(), 1000);
+    ASSERT_NE(wifiParts->PositionTimer(), nullptr);
+    EXPECT_EQ(wifiParts->PositionTimer()->interval(), 1000);
     // The list was never fetched: the position is still unknown.
     ASSERT_TRUE(waitFor([&] { return !stepper.calls.isEmpty(); }, 10000));
-    EXPECT_FALSE(w.PositionTimer()->isActive());
+    EXPECT_FALSE(wifiParts->PositionTimer()->isActive());
     EXPECT_EQ(stepper.calls, QStringList{"index -1"});
     QTimer later;
     later.setSingleShot(true);
@@ -308,10 +308,10 @@ TEST_F(WifiMainWindow, PenOpacityAndViewAngleByProgram)
     for (bool wifi : {true, false}) {
         SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
         Quorvel &w = Make(wifi);
-        w.SetToolPenAlpha(ToolTypes::Laser, 128);
-        w.SetToolPenAlpha(ToolTypes::Pen1, 128);
-        EXPECT_EQ(w.GetToolPen(ToolTypes::Laser)->color().alpha(), 255);
-        EXPECT_EQ(w.GetToolPen(ToolTypes::Pen1)->color().alpha(), wifi ? 128 : 255);
+        w.Pens().SetToolPenAlpha(ToolTypes::Laser, 128);
+        w.Pens().SetToolPenAlpha(ToolTypes::Pen1, 128);
+        EXPECT_EQ(w.Pens().GetToolPen(ToolTypes::Laser)->color().alpha(), 255);
+        EXPECT_EQ(w.Pens().GetToolPen(ToolTypes::Pen1)->color().alpha(), wifi ? 128 : 255);
         w.GetVideoHost()->SetViewAngle(12.5f);
         EXPECT_FLOAT_EQ(w.Values().viewAngle.load(), wifi ? 12.0f : 12.5f);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Pravix"));

@@ -2,22 +2,18 @@
 // The camera link's size list on the bottom bar's resolution stepper: the count from the first
 // report after the pages exist, every position report, and the camera's position asked once,
 // a second after Start. GUI thread.
-#include <functional>
 #include <memory>
 
-class FrameRouter;
 class OvInterface;
-class ResolutionStepper;
 class QTimer;
-struct PageState;
+class WindowPort;
 
 class ResolutionFollower
 {
 public:
-    // ov: the device interface whose camera's place is asked. stepper: the video page's stepper
-    // as it is now (null for none).
-    ResolutionFollower(const OvInterface &ov, FrameRouter &router, const PageState &state,
-                       std::function<ResolutionStepper *()> stepper);
+    // ov: the device interface whose camera's place is asked; port: the window, its router,
+    // its pages and its video page's stepper as they are now. Both outlive the follower.
+    ResolutionFollower(const OvInterface &ov, WindowPort &port);
     ~ResolutionFollower();
 
     void Start();
@@ -30,9 +26,7 @@ public:
 
 private:
     const OvInterface &m_ov;
-    FrameRouter &m_router;
-    const PageState &m_state;
-    std::function<ResolutionStepper *()> m_stepper;
+    WindowPort &m_port;
     std::unique_ptr<QTimer> m_timer;
     // The count has reached the bottom bar (once).
     bool m_countShown = false;

@@ -2,17 +2,14 @@
 
 #include "FrameRouter.h"
 #include "OvInterface.h"
-#include "PageState.h"
 #include "ResolutionStepper.h"
+#include "WindowPort.h"
 
 #include <QTimer>
 
-ResolutionFollower::ResolutionFollower(const OvInterface &ov, FrameRouter &router, const PageState &state,
-                                       std::function<ResolutionStepper *()> stepper)
+ResolutionFollower::ResolutionFollower(const OvInterface &ov, WindowPort &port)
     : m_ov(ov)
-    , m_router(router)
-    , m_state(state)
-    , m_stepper(std::move(stepper))
+    , m_port(port)
 {
 }
 
@@ -28,21 +25,21 @@ void ResolutionFollower::Start()
 void ResolutionFollower::CountReported(int count)
 {
     // The first report after the pages exist sets the count; a later fetch changes nothing.
-    if (!m_state.pagesReady.load() || m_countShown)
+    if (!m_port.PagesReady() || m_countShown)
         return;
-    ResolutionStepper *stepper = m_stepper();
+    ResolutionStepper *stepper = m_port.Stepper();
     if (!stepper)
         return;
     stepper->SetResolutionCount(count);
     m_countShown = true;
-    m_router.LabelNeedsRefresh();
+    m_port.Router().LabelNeedsRefresh();
 }
 
 void ResolutionFollower::IndexReported(int index)
 {
-    if (ResolutionStepper *stepper = m_stepper())
+    if (ResolutionStepper *stepper = m_port.Stepper())
         stepper->SetCurIndex(index);
-    m_router.LabelNeedsRefresh();
+    m_port.Router().LabelNeedsRefresh();
 }
 
 void ResolutionFollower::PositionDue()
@@ -50,7 +47,7 @@ void ResolutionFollower::PositionDue()
     if (m_timer)
         m_timer->stop();
     const int position = m_ov.GetResolutionPosition();
-    if (ResolutionStepper *stepper = m_stepper())
+    if (ResolutionStepper *stepper = m_port.Stepper())
         stepper->SetCurIndex(position);
-    m_router.LabelNeedsRefresh(); // a stepper set to an unknown place is raised by the next frame
+    m_port.Router().LabelNeedsRefresh(); // a stepper set to an unknown place is raised by the next frame
 }
