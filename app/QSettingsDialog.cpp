@@ -227,7 +227,9 @@ void QSettingsDialog::setSnapFolder()
 {
     Quorvel &w = m_window;
     const QString old = w.picturePath;
-    const QString chosen = UiServices::instance().getExistingDirectory(&w, old, QDir::currentPath(),
+    // Above this dialog (it stays on top and is modal: a picker under it could not be
+    // reached), opened in the folder the setting holds.
+    const QString chosen = UiServices::instance().getExistingDirectory(this, old, w.WorkFolder(),
                                                                        QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) {
         if (m_folderEdit)

@@ -3,6 +3,7 @@
 #include "AnnotationTool.h"
 #include "BuildTraits.h"
 #include "CommandIds.h"
+#include "FileHelpers.h"
 #include "LangPackage.h"
 #include "MarkCursors.h"
 #include "OvInterface.h"
@@ -81,6 +82,8 @@ Quorvel::Quorvel(OvInterface &ov, std::atomic<Quorvel *> *mainWnd, std::unique_p
         m_mainWndSlot->store(this);
     InitScreenMetrics();
     m_values.saveFolder = picturePath;
+    // Before any page, dialog or save asks for it.
+    MakeFolderPath(picturePath);
 
     m_strategy->StartCamera(*m_port);
 
@@ -330,7 +333,11 @@ QString Quorvel::GetFormatName(int index)
 
 QString Quorvel::WorkFolder() const
 {
-    return QDir::cleanPath(picturePath);
+    // Made when missing (a first start, a folder removed meanwhile): every dialog and save
+    // starts inside it, never in the working folder.
+    const QString folder = QDir::cleanPath(picturePath);
+    MakeFolderPath(folder);
+    return folder;
 }
 
 QString Quorvel::NewSaveFileName()

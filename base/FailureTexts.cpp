@@ -33,6 +33,11 @@ QString SnapshotCannotSaveText(const QString &folder)
     return withPath("STRING_SnapshotCannotSave", folder);
 }
 
+QString ScratchFullText(const QString &folder)
+{
+    return withPath("STRING_ScratchFull", folder);
+}
+
 QString RecordCannotStartText(const QString &path)
 {
     return withPath("STRING_RecordCannotStart", path);

@@ -10,6 +10,8 @@ QString OcrDiskFullText(const QString &folder);
 QString FolderMissingText(const QString &folder);
 // A picture that could not be saved in folder.
 QString SnapshotCannotSaveText(const QString &folder);
+// A picture not kept because the temporary folder (folder) is full.
+QString ScratchFullText(const QString &folder);
 // A recording that cannot be started at path.
 QString RecordCannotStartText(const QString &path);
 // A recording that ended by itself: failure 1 the disk is full, otherwise another

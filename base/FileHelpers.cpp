@@ -65,6 +65,24 @@ void CreateFolderPath(const QString &path)
     dir.mkdir(folder);
 }
 
+bool MakeFolderPath(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(folder).isDir())
+        return true;
+    // Top down, so each level made is made 0700 from the start.
+    for (qsizetype i = folder.indexOf(QLatin1Char('/'), 1); ; i = folder.indexOf(QLatin1Char('/'), i + 1)) {
+        const QString level = i < 0 ? folder : folder.left(i);
+        if (!QFileInfo(level).isDir() && ::mkdir(QFile::encodeName(level).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (i < 0)
+            break;
+    }
+    return QFileInfo(folder).isDir();
+}
+
 bool CanWriteFileAt(const QString &path)
 {
     if (QFileInfo::exists(path)) {

@@ -19,6 +19,9 @@ int NextVideoFileIndex(const QString &folder);
 // Makes a folder and every missing folder above it; a last component with
 // a dot is taken as a file name and only its folder is made.
 void CreateFolderPath(const QString &path);
+// Makes the folder and every missing folder above it, each new one open to its owner only
+// (mode 0700); folders already there keep their mode. True when path is a folder now.
+bool MakeFolderPath(const QString &path);
 // Whether a file can be written at path without changing anything now: an existing
 // file opens for writing (not emptied), or the folder of a new one is writable.
 bool CanWriteFileAt(const QString &path);

@@ -1,5 +1,7 @@
 #include "PictureNamer.h"
 
+#include "FileHelpers.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -37,7 +39,7 @@ QString PictureNamer::NewName(const QString &folder, const QString &ext)
 {
     std::lock_guard lock(m_mutex);
     for (int attempt = 0; attempt < folderAttempts && !QFileInfo::exists(folder); ++attempt)
-        QDir().mkpath(folder);
+        MakeFolderPath(folder);
     const QString dotExt = QLatin1Char('.') + ext;
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
     const QString stem = folder + QLatin1Char('/') + now.toString(QStringLiteral("yyyy-MM-dd_hhmmss"));

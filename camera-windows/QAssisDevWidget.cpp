@@ -4,6 +4,7 @@
 
 #include "AssistFileNames.h"
 #include "AssistHost.h"
+#include "CameraList.h"
 #include "CommandIds.h"
 #include "FailureTexts.h"
 #include "LangPackage.h"
@@ -39,9 +40,11 @@ QAssisDevWidget::QAssisDevWidget(QWidget *parent, OvInterface *ov, AssistHost *h
     , m_host(host)
 {
     Build();
+    // The main view's camera is never taken: a lone camera of an unknown model is of type 2
+    // and the main camera at once.
     if (const QList<QCamaraDevice *> *devices = ov ? ov->GetDeviceList() : nullptr) {
         for (QCamaraDevice *d : *devices) {
-            if (d->GetType() == 2 || d->GetType() == 3) {
+            if (CameraList::IsAssist(d, ov->GetMainDevice())) {
                 m_camera = d;
                 break;
             }
@@ -57,7 +60,8 @@ QAssisDevWidget::QAssisDevWidget(QWidget *parent, OvInterface *ov, AssistHost *h
         m_outputType = m_cameraType == 3 ? 2 : m_cameraType;
         m_prevOutputType = m_outputType;
     }
-    if (m_hasCamera && OpenDevice())
+    // Without a camera of its own the window refuses with the program's word.
+    if (ov && OpenDevice())
         show();
 }
 
@@ -206,7 +210,14 @@ bool QAssisDevWidget::MayOpen()
         m_opened = false;
         return false;
     }
-    return m_camera != nullptr;
+    // The camera may have become the main one since (the camera chooser): the main view
+    // keeps it.
+    if (!m_camera || (m_ov && m_ov->IsMainCamera(m_camera))) {
+        ShowBox("STRING_NoAssiDev");
+        m_opened = false;
+        return false;
+    }
+    return true;
 }
 
 bool QAssisDevWidget::ReopenAt(int index)
@@ -302,7 +313,8 @@ void QAssisDevWidget::OnBtClick(int uID)
 {
     switch (uID) {
     case CommandIds::AssistClose:
-        if (m_camera)
+        // Only a camera this window runs is stopped, never the main view's.
+        if (m_camera && !(m_ov && m_ov->IsMainCamera(m_camera)))
             m_camera->StopPreview();
         m_opened = false;
         hide();
@@ -487,7 +499,9 @@ void QAssisDevWidget::mousePressEvent(QMouseEvent *event)
         }
     }
     m_hitPart = HitPart(pt);
-    if (m_hitPart == 2 || m_hitPart == 3) {
+    // Full screen neither moves nor resizes, and keeps the place it returns to: the press of
+    // the double click that leaves it comes here first.
+    if ((m_hitPart == 2 || m_hitPart == 3) && !m_fullScreen) {
         m_dragging = true;
         m_pressPoint = pt;
         m_anchor = pos();
@@ -535,6 +549,8 @@ void QAssisDevWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void QAssisDevWidget::mouseDoubleClickEvent(QMouseEvent *)
 {
+    // The double click's own press began a drag; the rest of that click moves nothing.
+    m_dragging = false;
     m_fullScreen = !m_fullScreen;
     if (m_fullScreen) {
         m_savedRect = m_windowRect;

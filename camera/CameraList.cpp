@@ -16,18 +16,23 @@ int CameraList::FirstMain() const
     return -1;
 }
 
-QString CameraList::FirstAssistModelId() const
+bool CameraList::IsAssist(const QCamaraDevice *d, CamDevice mainHandle)
+{
+    return d && (d->GetType() == 2 || d->GetType() == 3) && (mainHandle == 0 || d->GetHandle() != mainHandle);
+}
+
+QString CameraList::FirstAssistModelId(CamDevice mainHandle) const
 {
     for (const QCamaraDevice *d : m_devices)
-        if (d->GetType() == 2 || d->GetType() == 3)
+        if (IsAssist(d, mainHandle))
             return d->GetModelId();
     return {};
 }
 
-int CameraList::AssistCount() const
+int CameraList::AssistCount(CamDevice mainHandle) const
 {
     return int(std::count_if(m_devices.begin(), m_devices.end(),
-                             [](const QCamaraDevice *d) { return d->GetType() == 2 || d->GetType() == 3; }));
+                             [mainHandle](const QCamaraDevice *d) { return IsAssist(d, mainHandle); }));
 }
 
 int CameraList::PosOf(int libraryIndex) const

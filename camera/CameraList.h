@@ -21,10 +21,14 @@ public:
     void Enumerate();
     // The main camera at start: the first of type 1, else of type 2; -1 without one.
     int FirstMain() const;
-    // The first assistant camera's model id; empty without one.
-    QString FirstAssistModelId() const;
+    // The first assistant camera's model id; empty without one. An assistant camera is one of
+    // type 2 or 3 that is not the main camera (mainHandle): a lone camera of an unknown model
+    // is the main one only.
+    QString FirstAssistModelId(CamDevice mainHandle) const;
     int Count() const { return int(m_devices.size()); }
-    int AssistCount() const;
+    int AssistCount(CamDevice mainHandle) const;
+    // Whether d is an assistant camera beside the main camera of mainHandle.
+    static bool IsAssist(const QCamaraDevice *d, CamDevice mainHandle);
     QCamaraDevice *At(int pos) const { return m_devices[pos]; }
     // Null while the list is empty.
     const QList<QCamaraDevice *> *List() const { return m_devices.isEmpty() ? nullptr : &m_devices; }

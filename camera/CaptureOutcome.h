@@ -8,4 +8,6 @@ enum class CaptureOutcome
     Saved,
     NoPicture,
     NotSaved,
+    // Not written because the disk holding the file is full.
+    DiskFull,
 };

@@ -35,11 +35,11 @@ void CaptureQueue::ServeClone(CamImage frame)
     }
 }
 
-bool CaptureQueue::DropWaiting()
+std::deque<CaptureRequest> CaptureQueue::DropWaiting()
 {
     std::lock_guard lock(m_mutex);
-    const bool dropped = !m_pending.empty();
-    m_pending.clear();
+    std::deque<CaptureRequest> dropped;
+    dropped.swap(m_pending);
     m_anyPending.store(false);
     if (m_cloneWanted.exchange(false)) {
         m_cloneDropped = true;

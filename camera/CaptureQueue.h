@@ -30,9 +30,9 @@ public:
     std::deque<CaptureRequest> TakeDue();
     // A synchronous capture waiting for this frame gets its own copy of it.
     void ServeClone(CamImage frame);
-    // The picture went: waiting requests are dropped (true when there were any) and a
-    // synchronous capture's wait ends without a frame.
-    bool DropWaiting();
+    // The picture went: waiting requests are dropped (and returned) and a synchronous
+    // capture's wait ends without a frame.
+    std::deque<CaptureRequest> DropWaiting();
 
     [[nodiscard]] std::unique_lock<std::mutex> SyncTurn() { return std::unique_lock(m_syncTurn); }
     enum class CloneWait { Served, NotLive, NoFrame };

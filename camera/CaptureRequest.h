@@ -9,4 +9,7 @@ struct CaptureRequest {
     QRect rect;
     bool deskew = false;
     int rotation = 0; // degrees, as the library turns
+    // 0: a snapshot for the pictures folder (Saved, Failed, Refused); any other: a caller's
+    // own capture, whatever becomes of it reported once under this tag (Captured).
+    int tag = 0;
 };

@@ -38,6 +38,7 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     connect(&m_snapshots, &Snapshots::Failed, this, &OvInterface::ScanFailed, Qt::DirectConnection);
     connect(&m_snapshots, &Snapshots::Refused, this, &OvInterface::CaptureRefused, Qt::DirectConnection);
     connect(&m_snapshots, &Snapshots::SavedNow, this, &OvInterface::ScanTempFinished, Qt::DirectConnection);
+    connect(&m_snapshots, &Snapshots::Captured, this, &OvInterface::CaptureDone, Qt::DirectConnection);
 
     if (m_commands) {
         // The link reports on its command thread; receivers choose how they hear it.
@@ -66,12 +67,12 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     ovrInitBarcode();
 
     m_cameras.Enumerate();
-    m_assistModelId = m_cameras.FirstAssistModelId();
     if (const int main = m_cameras.FirstMain(); main >= 0) {
         SetMainCamera(main);
         const int subtype = m_cameras.At(main)->GetSubtype();
         m_outputType.store(subtype == 3 ? 2 : subtype);
     }
+    m_assistModelId = m_cameras.FirstAssistModelId(GetMainDevice());
 
     GetModelPid();
     LoadModelPreset();

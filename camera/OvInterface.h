@@ -67,7 +67,10 @@ public:
     // Devices.
     int GetDeviceCount() const { return m_cameras.Count(); }
     int GetCurDevIndex() const { return m_mainListIndex; }
-    int GetAssistDeviceCount() const { return m_cameras.AssistCount(); }
+    // Cameras of type 2 or 3 beside the main camera.
+    int GetAssistDeviceCount() const { return m_cameras.AssistCount(GetMainDevice()); }
+    // Whether d is the camera the main view shows.
+    bool IsMainCamera(const QCamaraDevice *d) const { return d && d->GetHandle() != 0 && d->GetHandle() == GetMainDevice(); }
     const QList<QCamaraDevice *> *GetDeviceList() const { return m_cameras.List(); }
     CamDevice GetMainDevice() const { return m_usb ? m_usb->Device() : 0; }
     bool IsMainCameraOpen() const { return m_usb && m_usb->HasCamera(); }
@@ -148,6 +151,12 @@ public:
     {
         m_snapshots.Request({path, crop, rect, deskew, -angle});
     }
+    // The next frame written to path as RequestCapture's, reported by CaptureDone(tag, ...)
+    // whatever becomes of it (tag not 0); nothing waits for it meanwhile.
+    void RequestCaptureFor(int tag, const QString &path, bool crop, QRect rect, bool deskew, int angle)
+    {
+        m_snapshots.Request({path, crop, rect, deskew, -angle, tag});
+    }
     // The link's picture is gone: captures still waiting for a frame are dropped
     // (CaptureRefused), so none is served by the picture that comes back later.
     void DropWaitingCaptures() override { m_snapshots.Drop(); }
@@ -223,6 +232,9 @@ signals:
     void ScanFailed(const QString &path);
     // A snapshot found no picture to take: refused at once, or dropped when the picture went.
     void CaptureRefused();
+    // The end of a RequestCaptureFor (outcome a CaptureOutcome), emitted on the thread that
+    // served or dropped it.
+    void CaptureDone(int tag, int outcome);
     void ScanTempFinished(int nscanright);
     void OnSaveOcrFished(int ret);
     void SetOcrValueTimer(int flag, int ret);

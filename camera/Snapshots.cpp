@@ -39,20 +39,39 @@ void Snapshots::Request(const CaptureRequest &request)
         break;
     case CaptureQueue::Filed::NoPicture:
         ovWriteInfo(2, "no picture for a capture: %s not saved", pathBytes(request.path).constData());
-        emit Refused();
+        if (request.tag != 0)
+            Unserved(request);
+        else
+            emit Refused();
         break;
     case CaptureQueue::Filed::Full:
         ovWriteInfo(2, "capture queue full: %s not saved", pathBytes(request.path).constData());
+        if (request.tag != 0)
+            Unserved(request);
         break;
     }
 }
 
+void Snapshots::Unserved(const CaptureRequest &request)
+{
+    emit Captured(request.tag, int(CaptureOutcome::NoPicture));
+}
+
 void Snapshots::Drop()
 {
-    if (m_queue.DropWaiting()) {
-        ovWriteInfo(2, "the picture went: waiting captures dropped");
-        emit Refused();
+    const std::deque<CaptureRequest> dropped = m_queue.DropWaiting();
+    if (dropped.empty())
+        return;
+    ovWriteInfo(2, "the picture went: waiting captures dropped");
+    bool snapshots = false;
+    for (const CaptureRequest &request : dropped) {
+        if (request.tag != 0)
+            Unserved(request);
+        else
+            snapshots = true;
     }
+    if (snapshots)
+        emit Refused();
 }
 
 void Snapshots::Serve(CamImage frame)
@@ -84,10 +103,15 @@ void Snapshots::Shape(CamImage clone, const CaptureRequest &request) const
 void Snapshots::Save(CamImage cloneImage, const CaptureRequest &request)
 {
     CamImageHolder clone(cloneImage);
-    if (!clone || !CameraPresent() || m_removed())
+    if (!clone || !CameraPresent() || m_removed()) {
+        if (request.tag != 0)
+            Unserved(request);
         return;
+    }
     if (request.path.isEmpty()) {
         ovWriteInfo(2, "capture without a file name not saved");
+        if (request.tag != 0)
+            emit Captured(request.tag, int(CaptureOutcome::NotSaved));
         return;
     }
     Shape(clone.get(), request);
@@ -103,12 +127,16 @@ void Snapshots::Save(CamImage cloneImage, const CaptureRequest &request)
             ovResizeImage(clone.get(), w, h, nullptr);
         r = ovSaveImage(clone.get(), path.constData(), 0);
     }
-    if (r == 0) {
-        emit Saved();
-    } else {
+    if (r != 0)
         ovWriteInfo(2, "capture not saved: %s", path.constData());
+    if (request.tag != 0)
+        emit Captured(request.tag, int(r == 0 ? CaptureOutcome::Saved
+                                       : r == -2 ? CaptureOutcome::DiskFull
+                                                 : CaptureOutcome::NotSaved));
+    else if (r == 0)
+        emit Saved();
+    else
         emit Failed(request.path);
-    }
 }
 
 CaptureOutcome Snapshots::CaptureToFile(const CaptureRequest &request, int tag)
@@ -136,9 +164,9 @@ CaptureOutcome Snapshots::CaptureToFile(const CaptureRequest &request, int tag)
     if (!clone)
         return CaptureOutcome::NoPicture;
     Shape(clone.get(), request);
-    if (ovSaveImage(clone.get(), path.constData(), 0) != 0) {
+    if (const int r = ovSaveImage(clone.get(), path.constData(), 0); r != 0) {
         ovWriteInfo(2, "capture not saved: %s", path.constData());
-        return CaptureOutcome::NotSaved;
+        return r == -2 ? CaptureOutcome::DiskFull : CaptureOutcome::NotSaved;
     }
     emit SavedNow(tag);
     return CaptureOutcome::Saved;

@@ -45,8 +45,13 @@ signals:
     void Failed(const QString &path);
     void Refused();
     void SavedNow(int tag);
+    // A tagged request's end (CaptureRequest::tag): outcome is a CaptureOutcome.
+    void Captured(int tag, int outcome);
 
 private:
+    // A tagged request that no frame will serve.
+    void Unserved(const CaptureRequest &request);
+
     // Crop, rotate and deskew of a capture; the clone stays valid.
     void Shape(CamImage clone, const CaptureRequest &request) const;
 

@@ -8,6 +8,7 @@ OvVideoDevice::OvVideoDevice(OvInterface *ov, QObject *parent) : VideoDevice(par
     connect(m_ov, &OvInterface::ScanFinished, this, &VideoDevice::ScanFinished);
     connect(m_ov, &OvInterface::ScanFailed, this, &VideoDevice::ScanFailed);
     connect(m_ov, &OvInterface::CaptureRefused, this, &VideoDevice::CaptureRefused);
+    connect(m_ov, &OvInterface::CaptureDone, this, &VideoDevice::CaptureDone);
     connect(m_ov, &OvInterface::ChangeRusoluSpliteOnDraw, this, &VideoDevice::ChangeRusoluSpliteOnDraw);
     connect(m_ov, &OvInterface::ChangedResolut, this, &VideoDevice::ChangedResolut);
 }
@@ -17,6 +18,10 @@ bool OvVideoDevice::IsPortraitModel() { return m_ov->IsPortraitModel(); }
 void OvVideoDevice::RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle)
 {
     m_ov->RequestCapture(path, crop, rect, deskew, angle);
+}
+void OvVideoDevice::RequestCaptureFor(int tag, const QString &path, bool crop, QRect rect, bool deskew, int angle)
+{
+    m_ov->RequestCaptureFor(tag, path, crop, rect, deskew, angle);
 }
 CaptureOutcome OvVideoDevice::CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle,
                                             int tag)

@@ -14,6 +14,7 @@ public:
     QString GetModelPid() override;
     bool IsPortraitModel() override;
     void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle) override;
+    void RequestCaptureFor(int tag, const QString &path, bool crop, QRect rect, bool deskew, int angle) override;
     CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag) override;
     void SetFrameProcessing(bool on) override;
     void SetColorModeColor() override;

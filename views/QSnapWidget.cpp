@@ -146,7 +146,7 @@ void QSnapWidget::StartDrag()
     }
     CaptureOutcome outcome = CaptureOutcome::NoPicture;
     std::optional<DragData> data = PrepareDrag(&outcome);
-    if (!data && outcome == CaptureOutcome::NotSaved) {
+    if (!data && (outcome == CaptureOutcome::NotSaved || outcome == CaptureOutcome::DiskFull)) {
         cannotSave(folder); // a full disk: the folder is there, the picture did not fit
         return;
     }

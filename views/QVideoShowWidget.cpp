@@ -180,7 +180,9 @@ void QVideoShowWidget::ShowNewestFrame(bool layOutNow)
         return;
     case FrameChange::Same:
         emit VideoFramePlay();
-        update(m_viewRect);
+        // Only the picture changes (and the marks drawn over it, which reach a few pixels past
+        // its edges): what lies around it on the screen is left as it is.
+        update(m_viewMatrix.mapRect(QRectF(m_imageRect)).toAlignedRect().adjusted(-3, -3, 3, 3) & m_viewRect);
         return;
     case FrameChange::NewSize:
         if (layOutNow) {
@@ -385,7 +387,7 @@ void QVideoShowWidget::SyncLayers()
 
 void QVideoShowWidget::DrawImage(QPainter *painter)
 {
-    if (m_turned.Draw(painter, m_viewMatrix, m_imageRect, m_image))
+    if (m_shown.Draw(painter, m_viewMatrix, m_imageRect, m_image))
         return;
     painter->setTransform(m_viewMatrix);
     painter->drawImage(m_imageRect, m_image);

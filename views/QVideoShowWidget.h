@@ -3,7 +3,7 @@
 #include "CaptureRegion.h"
 #include "FrameSlot.h"
 #include "IViewGeometry.h"
-#include "TurnedPicture.h"
+#include "ShownPicture.h"
 #include "ViewType.h"
 
 #include <QImage>
@@ -203,7 +203,7 @@ private:
     std::function<void(QPoint)> m_panePressed;
     int m_zoomStep = 50;
     QImage m_image;
-    TurnedPicture m_turned; // the GUI thread's, in paint
+    ShownPicture m_shown; // the GUI thread's, in paint
     QRect m_viewRect;
     QTransform m_viewMatrix;
     QRect m_imageRect;

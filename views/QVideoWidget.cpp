@@ -17,6 +17,7 @@
 #include "QWindDnToolbar.h"
 #include "ResolutionStepper.h"
 #include "SaveFileNames.h"
+#include "ScratchCapture.h"
 #include "ScreenMetrics.h"
 #include "TempFolder.h"
 #include "ToolTypes.h"
@@ -109,6 +110,12 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
         m_moreSnap = m_moreSnapPanel;
     }
     if (m_device) {
+        m_recognitionCapture = new ScratchCapture(m_device, this);
+        connect(m_recognitionCapture, &ScratchCapture::Ready, this,
+                [this](const QString &picture) { RecognizePicture(picture, false); });
+        connect(m_recognitionCapture, &ScratchCapture::Failed, this, [this](const QString &text) {
+            UiServices::instance().programMessage(QMessageBox::Information, this, text);
+        });
         connect(m_device, &VideoDevice::ScanFinished, this, &QVideoWidget::HandleScanFinished);
         connect(m_device, &VideoDevice::ScanFailed, this, &QVideoWidget::HandleScanFailed);
         connect(m_device, &VideoDevice::CaptureRefused, this, &QVideoWidget::HandleCaptureRefused);
@@ -415,7 +422,7 @@ void QVideoWidget::Snapshot()
         return TakeLiveSnapshot(name); // the tip follows ScanFinished
     const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
     if (!QFileInfo::exists(frozen))
-        return;
+        return TellFrozenPictureMissing(frozen);
     if (!SavePictureFile(QImage(frozen), name)) {
         HandleScanFailed(name);
         return;
@@ -423,34 +430,35 @@ void QVideoWidget::Snapshot()
     HandleScanFinished();
 }
 
-QVideoWidget::RecognitionPicture QVideoWidget::TakeRecognitionPicture()
+void QVideoWidget::TellFrozenPictureMissing(const QString &path)
 {
-    RecognitionPicture out;
-    if (m_host && m_host->IsPaused()) {
-        // The link is stopped: a capture would wait for nothing. The frozen frame is the picture.
-        out.path = TempFolder::File(QStringLiteral("tempvrex.bmp"));
-        out.frozen = true;
-    } else {
-        out.path = TempFolder::File(QStringLiteral("xxx.bmp"));
-        // An earlier capture's file must not pass for this one's.
-        QFile::remove(out.path);
-        if (m_device)
-            m_device->CaptureToFile(out.path, m_view->GetMode() == ViewMode::Select, m_view->GetSelectRect(),
-                                    m_host && m_host->AutoCrop(), m_host ? int(m_host->ViewAngle()) : 0, 0);
-    }
-    if (!QFileInfo::exists(out.path)) {
-        UiServices::instance().programMessage(QMessageBox::Information, this,
-                                              GetLangString(QStringLiteral("STRING_ImageEmpty")));
-        out.path.clear();
-    }
-    return out;
+    // Saved at the freeze and gone since: no picture either.
+    const CaptureOutcome why = m_frozenOutcome == CaptureOutcome::Saved ? CaptureOutcome::NoPicture : m_frozenOutcome;
+    UiServices::instance().programMessage(QMessageBox::Information, this, ScratchCapture::FailureText(why, path));
 }
 
 void QVideoWidget::Recognize()
 {
-    const RecognitionPicture picture = TakeRecognitionPicture();
-    if (picture.path.isEmpty())
+    if (m_host && m_host->IsPaused()) {
+        // The link is stopped: a capture would wait for nothing. The frozen frame is the picture.
+        const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
+        if (!QFileInfo::exists(frozen))
+            return TellFrozenPictureMissing(frozen);
+        return RecognizePicture(frozen, true);
+    }
+    if (!m_recognitionCapture)
         return;
+    const QString path = TempFolder::File(QStringLiteral("xxx.bmp"));
+    // An earlier capture's file must not pass for this one's.
+    QFile::remove(path);
+    // The next frame writes it, as for a snapshot; the page goes on when it is there. A press
+    // while a picture is awaited adds nothing.
+    m_recognitionCapture->Request(path, m_view->GetMode() == ViewMode::Select, m_view->GetSelectRect(),
+                                  m_host && m_host->AutoCrop(), m_host ? int(m_host->ViewAngle()) : 0);
+}
+
+void QVideoWidget::RecognizePicture(const QString &picture, bool frozen)
+{
     const QString name = SaveFileNames::Ask(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
                                             m_host ? m_host->PictureFolder() : QString(),
                                             tr(SaveFileNames::kDocumentFilter));
@@ -463,9 +471,9 @@ void QVideoWidget::Recognize()
         return;
     }
     // A captured picture is already cut to the selection; the frozen frame is whole.
-    const bool crop = picture.frozen && m_view->GetMode() == ViewMode::Select;
+    const bool crop = frozen && m_view->GetMode() == ViewMode::Select;
     if (m_device)
-        m_device->RecognizeFile(name, picture.path, crop, crop ? m_view->GetSelectRect() : QRect(0, 0, 0, 0));
+        m_device->RecognizeFile(name, picture, crop, crop ? m_view->GetSelectRect() : QRect(0, 0, 0, 0));
     m_view->ClearSelection();
 }
 
@@ -479,8 +487,9 @@ void QVideoWidget::FreezeOrResume(FreezeForm form)
             m_view->SetActive(false);
         const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
         QFile::remove(frozen);
-        if (m_device)
-            m_device->CaptureToFile(frozen, false, QRect(0, 0, 0, 0), false, 0, 0);
+        // Kept to say why, should a snapshot or recognition of the frozen picture find none.
+        m_frozenOutcome = m_device ? m_device->CaptureToFile(frozen, false, QRect(0, 0, 0, 0), false, 0, 0)
+                                   : CaptureOutcome::NoPicture;
         UiServices::instance().sleep(m_freezeWait);
         if (m_device)
             m_device->StopPreview();

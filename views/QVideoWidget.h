@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnnotationToolTarget.h"
+#include "CaptureOutcome.h"
 #include "ColorMode.h"
 #include "ICommandSink.h"
 #include "QMoreSnapWidget.h"
@@ -24,6 +25,7 @@
 class MoreSnapPopup;
 
 class QTimer;
+class ScratchCapture;
 class QVideoShowWidget;
 class QWindDnToolbar;
 class VideoDevice;
@@ -84,6 +86,8 @@ public:
     QPicMoldWidget *GetPicModePopup() const { return m_picModePopup; }
     QSnapTipWidget *GetSnapTip() const { return m_snapTip; }
     QTimer *GetRepeatTimer() const { return m_repeatTimer; }
+    // The wait for the live picture text recognition reads.
+    ScratchCapture *GetRecognitionCapture() const { return m_recognitionCapture; }
     bool IsSelectOn() const { return m_selectOn; }
     bool IsAutoScan() const { return m_autoScan; }
     bool IsRepeatRunning() const { return m_repeatRunning; }
@@ -139,12 +143,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    struct RecognitionPicture
-    {
-        QString path; // empty: none, and the user was told
-        bool frozen = false;
-    };
-    RecognitionPicture TakeRecognitionPicture();
+    // Recognition of a picture in the scratch folder (the frozen one, or the live picture
+    // the camera wrote for it): the document's name is asked for, then the run starts.
+    void RecognizePicture(const QString &picture, bool frozen);
+    // The frozen picture is not there: the user is told why (the freeze's outcome).
+    void TellFrozenPictureMissing(const QString &path);
     void ShowRestartedPreview();
     void SelectResolution(int index);
     // The annotation tool buttons, through AnnotationTool's rows.
@@ -180,6 +183,10 @@ private:
     int m_repeatDone = 0;
     int m_repeatInterval = 0;
     QTimer *m_repeatTimer = nullptr;
+    // The live picture recognition waits for.
+    ScratchCapture *m_recognitionCapture = nullptr;
+    // What became of the frozen picture's capture at the last freeze.
+    CaptureOutcome m_frozenOutcome = CaptureOutcome::NoPicture;
 
     VideoDevice *m_device;
     VideoHost *m_host;

@@ -22,6 +22,9 @@ public:
 
     // Snapshot of the live picture, written by the camera thread; ScanFinished follows.
     virtual void RequestCapture(const QString &path, bool crop, QRect rect, bool deskew, int angle) = 0;
+    // The next frame's picture written to path by the camera thread, as a snapshot is;
+    // CaptureDone(tag, ...) follows whatever becomes of it (tag not 0).
+    virtual void RequestCaptureFor(int tag, const QString &path, bool crop, QRect rect, bool deskew, int angle) = 0;
     // The current picture written to path before the call returns.
     virtual CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle,
                                          int tag) = 0;
@@ -64,6 +67,8 @@ signals:
     void ScanFailed(const QString &path);
     // A requested snapshot found no picture: refused at once, or dropped when the picture went.
     void CaptureRefused();
+    // The end of a RequestCaptureFor; outcome is a CaptureOutcome (any thread).
+    void CaptureDone(int tag, int outcome);
     void ChangeRusoluSpliteOnDraw(int count);
     // The camera now delivers the size last asked for (from the camera's command thread, or at
     // once where the switch is synchronous).

@@ -1,5 +1,6 @@
 // A 1920x1080 live annotation layer holding 500 finished marks: each paint during a
 // 200-point stroke (the cache plus the new segment) against a full redraw of all marks.
+#include "../common/BenchSmoke.h"
 #include "IFrameSwitch.h"
 #include "IMarkHost.h"
 #include "IViewGeometry.h"
@@ -192,7 +193,7 @@ void ReportScreenHeldPress()
         QElapsedTimer wall;
         wall.start();
         QEventLoop loop;
-        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(SmokeOr(2000, 200), &loop, &QEventLoop::quit);
         loop.exec();
         const double cpu = ProcessCpuSeconds() - cpu0;
         const double seconds = wall.nsecsElapsed() / 1e9;

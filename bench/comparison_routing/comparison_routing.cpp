@@ -5,6 +5,7 @@
 // consumed as in the program. The ratio route / convert is the figure of interest. The Wi-Fi
 // program's binder is measured the same way: a frame through the router of a window built
 // with the Wi-Fi program's traits to the bound pane of its four-pane page.
+#include "../common/BenchSmoke.h"
 #include "BuildTraits.h"
 #include "CamImageConvert.h"
 #include "FrameRouter.h"
@@ -118,10 +119,10 @@ void BM_CamImageToQImage(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_MainFrameThrough18Panes)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DeviceFrameThrough18Panes)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FrameToTheBoundPaneOfFour)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CamImageToQImage)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MainFrameThrough18Panes)->UseRealTime()->Repetitions(SmokeOr(5, 1))->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeviceFrameThrough18Panes)->UseRealTime()->Repetitions(SmokeOr(5, 1))->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameToTheBoundPaneOfFour)->UseRealTime()->Repetitions(SmokeOr(5, 1))->ReportAggregatesOnly(true);
+BENCHMARK(BM_CamImageToQImage)->UseRealTime()->Repetitions(SmokeOr(5, 1))->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // whose bottom bar has a resolution stepper: the route then also posts the label refresh
 // (coalesced, one pending at most); they report that route's time over the USB route's, taken
 // alternately in the same run, and the GUI events posted per frame.
+#include "../common/BenchSmoke.h"
 #include "FrameRouter.h"
 #include "FrameSlot.h"
 #include "NoCameraLink.h"
@@ -112,9 +113,9 @@ void BM_DeepCopy(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * frame.sizeInBytes());
 }
 
-BENCHMARK(BM_RouteToVideoPage)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DeepCopy)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RouteWifiOverUsb)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RouteToVideoPage)->UseRealTime()->Repetitions(SmokeOr(5, 1))->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeepCopy)->UseRealTime()->Repetitions(SmokeOr(5, 1))->ReportAggregatesOnly(true);
+BENCHMARK(BM_RouteWifiOverUsb)->UseRealTime()->Repetitions(SmokeOr(5, 1))->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // coalesced, delays, and paints that showed a frame older than the newest one offered); and a
 // frame through the Wi-Fi main window's router (frame entry and label refresh) against one
 // through the USB main window's.
+#include "../common/BenchSmoke.h"
 #include "BuildTraits.h"
 #include "FrameRouter.h"
 #include "NoCameraLink.h"
@@ -125,7 +126,21 @@ void BM_ViewPaintAgainstDrawImage(benchmark::State &state)
     PaintAgainst(state, *view, frame, false, "plain_ms",
                  [](QPainter &p, const QImage &f) { p.drawImage(QRect(0, 0, 1920, 1080), f); });
 }
-BENCHMARK(BM_ViewPaintAgainstDrawImage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ViewPaintAgainstDrawImage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(SmokeOr(2.0, 0.01));
+
+// The video page's upright live view: each new 1920x1080 camera frame (blue first, as the camera
+// library's rows are shown) painted at 83 %, as the page fits it between its bars, against the raster
+// engine's smooth draw of the frame into the same rectangle.
+void BM_UprightViewPaintAgainstSmoothDraw(benchmark::State &state)
+{
+    const QImage frame = PipelineFrame().convertToFormat(QImage::Format_BGR888);
+    const auto view = FittedView(frame);
+    view->SetZoomStep(49);
+    const QRect shown = view->GetImageRect();
+    PaintAgainst(state, *view, frame, true, "smooth_draw_ms",
+                 [&](QPainter &p, const QImage &f) { p.drawImage(shown, f); });
+}
+BENCHMARK(BM_UprightViewPaintAgainstSmoothDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(SmokeOr(2.0, 0.01));
 
 // A portrait camera's live view: each new 1920x1080 frame painted turned 90 degrees and shown at
 // 57 % against the raster engine's filtered draw of the full frame through the turned transform.
@@ -142,7 +157,7 @@ void BM_TurnedViewPaintAgainstTurnedDrawImage(benchmark::State &state)
         p.drawImage(shown, f);
     });
 }
-BENCHMARK(BM_TurnedViewPaintAgainstTurnedDrawImage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TurnedViewPaintAgainstTurnedDrawImage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(SmokeOr(2.0, 0.01));
 
 // Records when each frame (numbered in its text) reaches a paint, and each paint that showed a
 // frame older than the newest one offered before the paint began.
@@ -429,7 +444,7 @@ void BM_WifiRouteAgainstUsb(benchmark::State &state)
     ProgramPaths::SetProgramFolderOverride(QString());
     ProgramPaths::SetConfigFolderOverride(QString());
 }
-BENCHMARK(BM_WifiRouteAgainstUsb)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(BM_WifiRouteAgainstUsb)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(SmokeOr(20000, 200));
 
 } // namespace
 

@@ -1,11 +1,15 @@
 // The USB camera's live picture path on the scripted camera's 1920x1080 MJPEG frames, for a side by
-// side run against a video player on the same frames (live_view_vs_player.sh):
-//   live_view_player --write FILE N    writes N frames as an MJPEG stream
-//   live_view_player --play SECONDS    shows them at 30 fps in a full-screen live view, turned 90
-//                                      degrees and shown at 57 % as for a portrait camera
+// side run against a video player on the same frames (live_view_vs_mpv.sh):
+//   live_view_player --write FILE N              writes N frames as an MJPEG stream
+//   live_view_player --play SECONDS [DEGREES]    shows them at 30 fps in a full-screen live view:
+//                                                turned 90 degrees (the default) and shown at 57 %
+//                                                as for a portrait camera, or upright (0) at 83 %,
+//                                                as the program's video page fits it between its bars
 // Per frame, as the camera path does it: MJPEG decode to BGR, the colour stage's work image, the
-// QImage for the view, the view's frame entry and its paint.
+// QImage for the view, the offer to the view's frame slot (the camera thread's way in) and the
+// view's paint.
 #include "CamImageConvert.h"
+#include "CamImageHolder.h"
 #include "FakeScene.h"
 #include "MjpegDecoder.h"
 #include "QVideoShowWidget.h"
@@ -77,8 +81,8 @@ private:
     int m_count = 0;
 };
 
-// The camera thread: one frame every 1/30 s through the live path into the view.
-void Produce(QVideoShowWidget *view, std::atomic<bool> *stop)
+// The camera thread: one frame every 1/30 s through the live path into the view's frame slot.
+void Produce(FrameSlot *slot, std::atomic<bool> *stop)
 {
     const auto frames = fakev4l2::FakeScene::frames(V4L2_PIX_FMT_MJPEG, kWidth, kHeight);
     ov::MjpegDecoder decoder;
@@ -97,15 +101,15 @@ void Produce(QVideoShowWidget *view, std::atomic<bool> *stop)
             continue;
         }
         CamImage work = ovCloneImage(frame); // the colour stage's work image (colour mode 0)
-        QImage image;
-        if (CamImageToQImage(work, image))
-            view->setImage(image);
-        ovReleaseImage(work);
+        CamImageHolder held(work);
+        const QImage image = CamImageAsQImage(held); // the library's rows, as the device interface shows them
+        if (!image.isNull())
+            slot->Offer(image);
         ovReleaseImage(frame);
     }
 }
 
-int Play(int argc, char **argv, int seconds)
+int Play(int argc, char **argv, int seconds, int degrees)
 {
     RunDeadline deadline("live_view_player", std::chrono::seconds(seconds + 120));
     QApplication app(argc, argv);
@@ -113,15 +117,16 @@ int Play(int argc, char **argv, int seconds)
     QVideoShowWidget view(nullptr, QStringLiteral("bench"), false);
     view.setGeometry(0, 0, kWidth, kHeight);
     view.show();
-    // Laid out once the first frame is there: the fit, then 57 % turned a quarter.
-    QObject::connect(&view, &QVideoShowWidget::VideoNewsizeFramePlay, &view, [&view] {
+    // Laid out once the first frame is there: the fit, then turned a quarter at 57 % or upright at 83 %.
+    QObject::connect(&view, &QVideoShowWidget::VideoNewsizeFramePlay, &view, [&view, degrees] {
         view.FitToWindow();
-        view.SetZoomStep(47);
-        view.RotateView(90);
+        view.SetZoomStep(degrees != 0 ? 47 : 49);
+        if (degrees != 0)
+            view.RotateView(degrees);
     }, Qt::QueuedConnection);
     PaintedFrames painted(&view);
     std::atomic<bool> stop{false};
-    std::thread producer(Produce, &view, &stop);
+    std::thread producer(Produce, &view.Feed(), &stop);
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     const int rc = app.exec();
     stop = true;
@@ -136,8 +141,8 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--write") == 0)
         return WriteFrames(argv[2], std::max(1, std::atoi(argv[3])));
-    if (argc == 3 && std::strcmp(argv[1], "--play") == 0)
-        return Play(argc, argv, std::max(1, std::atoi(argv[2])));
-    std::fprintf(stderr, "usage: live_view_player --write FILE FRAMES | --play SECONDS\n");
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--play") == 0)
+        return Play(argc, argv, std::max(1, std::atoi(argv[2])), argc == 4 ? std::atoi(argv[3]) : 90);
+    std::fprintf(stderr, "usage: live_view_player --write FILE FRAMES | --play SECONDS [DEGREES]\n");
     return 2;
 }

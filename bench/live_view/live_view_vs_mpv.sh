@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # CPU of the USB camera's live picture path (live_view_player) against mpv showing the same 1920x1080
-# MJPEG frames at 30 fps full-screen, turned 90 degrees as for a portrait camera. Each side runs on a
+# MJPEG frames at 30 fps full-screen, turned 90 degrees as for a portrait camera (DEGREES 90, the
+# default) or upright (0: the view fits the picture, mpv shows it as it is). Each side runs on a
 # private Xvfb of 1920x1080 whose CPU is counted with it; the sides alternate within each round and
 # the medians of the rounds are printed with the load average. mpv is only the peer of the
-# measurement: it is installed from the distribution when missing.
-#   bench/live_view/live_view_vs_mpv.sh [BUILD_DIR] [ROUNDS] [SECONDS]
+# measurement: without it the script says so and ends with status 77 (skipped).
+#   bench/live_view/live_view_vs_mpv.sh [BUILD_DIR] [ROUNDS] [SECONDS] [DEGREES]
 # MPV_VO picks mpv's video output (default x11: software scaling into shared memory, as the view; the
 # Xvfb has no XVideo adaptor, and mpv's OpenGL outputs would render in software). mpv shows every
 # frame (--framedrop=no) and decodes with its default threads; the view's frames painted are counted;
@@ -17,6 +18,7 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 rounds="${2:-5}"
 seconds="${3:-10}"
+degrees="${4:-90}"
 player="$build/bin/live_view_player"
 vo="${MPV_VO:-x11}"
 case "${MPV_TURN:-transpose}" in
@@ -24,10 +26,15 @@ case "${MPV_TURN:-transpose}" in
   rotate) turn=(--video-rotate=90) ;;
   *) echo "MPV_TURN is transpose or rotate" >&2; exit 2 ;;
 esac
-[ -x "$player" ] || { echo "$player not built (configure with -DLUMARO_BENCH=ON)" >&2; exit 1; }
+case "$degrees" in
+  90) ;;
+  0) turn=() ;;
+  *) echo "DEGREES is 90 or 0" >&2; exit 2 ;;
+esac
+[ -x "$player" ] || { echo "$player not built (the tree was configured with -DLUMARO_BENCH=OFF?)" >&2; exit 1; }
 if ! command -v mpv > /dev/null; then
-  echo "installing mpv, the peer of this measurement" >&2
-  apt-get install -y mpv > /dev/null
+  echo "live_view_vs_mpv: skipped, mpv (the peer of this measurement) is not installed (apt-get install mpv)"
+  exit 77
 fi
 tck="$(getconf CLK_TCK)"
 work="$(mktemp -d)"
@@ -52,34 +59,8 @@ mp.add_hook("on_unload", 50, function()
 end)
 LUA
 
-# CPU seconds (user + system) of a running process.
-cpu_of() { awk -v t="$tck" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat"; }
 
-# A fresh Xvfb on a display number below 10: mpv takes only those for local displays and puts its
-# pictures through shared memory there (on any other it sends every picture over the socket, which
-# costs mpv and the X server more); Qt tests the shared memory itself.
-start_x() {
-  local n
-  for n in 1 2 3 4 5 6 7 8 9; do
-    { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp 2> /dev/null &
-    xpid=$!
-    for _ in $(seq 200); do
-      [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdpyinfo > /dev/null 2>&1 && break
-      kill -0 "$xpid" 2> /dev/null || break
-      sleep 0.05
-    done
-    if kill -0 "$xpid" 2> /dev/null && DISPLAY=":$n" xdpyinfo > /dev/null 2>&1; then
-      display=":$n"
-      return 0
-    fi
-    kill "$xpid" 2> /dev/null
-    wait "$xpid" 2> /dev/null
-    xpid=""
-  done
-  echo "no free X display below 10" >&2
-  exit 1
-}
+source "$root/bench/live_view/peer_side.sh"
 
 # One side on a fresh Xvfb: prints "process_cpu x_cpu frames_shown" (seconds, frames).
 run_side() {
@@ -88,7 +69,7 @@ run_side() {
   x0="$(cpu_of "$xpid")"
   if [ "$1" = view ]; then
     DISPLAY="$display" QT_QPA_PLATFORM=xcb /usr/bin/time -o "$work/time" -f '%U %S' timeout $((seconds + 60)) \
-      taskset -c 2-7 "$player" --play "$seconds" > "$work/out" 2> "$work/err"
+      taskset -c 2-7 "$player" --play "$seconds" "$degrees" > "$work/out" 2> "$work/err"
     shown="$(awk '/^frames entered/ { print $5 }' "$work/out")"
   else
     rm -f "$work/count"
@@ -96,7 +77,7 @@ run_side() {
     DISPLAY="$display" COUNT_FILE="$work/count" /usr/bin/time -o "$work/time" -f '%U %S' \
       timeout $((seconds + 60)) taskset -c 2-7 mpv --no-config --really-quiet --no-audio --vo="$vo" \
       --framedrop=no --script="$work/count.lua" --geometry=1920x1080+0+0 --no-border --fs \
-      "${turn[@]}" ${MPV_OPTIONS:-} --length="$seconds" "$work/frames.mkv" > "$work/out" 2> "$work/err"
+      ${turn[@]+"${turn[@]}"} ${MPV_OPTIONS:-} --length="$seconds" "$work/frames.mkv" > "$work/out" 2> "$work/err"
     if grep -q "Shared memory not supported" "$work/err"; then
       echo "mpv could not use shared memory on $display" >&2
       exit 1
@@ -114,8 +95,6 @@ run_side() {
     'BEGIN { split(s, u, " "); printf "%.3f %.3f %d\n", u[1] + u[2], b - a, n }'
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-spread() { sort -g | awk '{ v[NR] = $1 } END { printf "%s-%s", v[1], v[NR] }'; }
 
 : > "$work/view"
 : > "$work/mpv"
@@ -135,7 +114,7 @@ for round in $(seq "$rounds"); do
 done
 per_core() { awk -v s="$seconds" '{ print ($1 + $2) / s * 100 }' "$1" | median; }
 per_frame() { awk '{ printf "%.2f\n", ($1 + $2) / $3 * 1000 }' "$1" | median; }
-echo "medians of $rounds interleaved rounds, load average $(cut -d' ' -f1-3 /proc/loadavg), mpv --vo=$vo ${turn[*]} ${MPV_OPTIONS:-}"
+echo "medians of $rounds interleaved rounds, ${degrees} degrees, load average $(cut -d' ' -f1-3 /proc/loadavg), mpv --vo=$vo ${turn[*]:-} ${MPV_OPTIONS:-}"
 echo "live view  $(per_core "$work/view") % of a core, $(per_frame "$work/view") ms per frame shown (process and X server)"
 echo "mpv        $(per_core "$work/mpv") % of a core, $(per_frame "$work/mpv") ms per frame shown (process and X server)"
 echo "ratio      $(median < "$work/ratio") per frame shown (rounds $(spread < "$work/ratio"); goal <= 1.0)"

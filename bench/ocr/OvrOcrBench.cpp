@@ -1,5 +1,6 @@
 // A4 page at 300 dpi: ovrDiscernOcr plus ovrSaveOcr to .txt, against the tesseract command line on
-// the same PNG with the same language, page segmentation and OMP_THREAD_LIMIT.
+// the same PNG with the same language and page segmentation, run with OMP_THREAD_LIMIT=1; ours runs
+// without it, as the program does (the library keeps its recognizer on one thread itself).
 // First run: from the same start point as the command line, the spawn of a fresh process, through
 // loading the picture, starting the library (ovrInitOcr and ovrSetOcrLanguage, which loads the
 // language data), recognition and the .txt. First press: that first recognition and save alone, as a
@@ -13,6 +14,7 @@
 //   ovr_ocr_bench --camera FOLDER [runs]: camera pages (tools/ocr-corpus --bench FOLDER): ours on the
 //     picture as taken, clean-up included, against the command line on the page already cut out,
 //     straightened and binarised by ImageMagick (the recipe that reads desk pages best).
+#include "../common/BenchSmoke.h"
 #include "PageCorners.h"
 #include "ovr.h"
 #include "ovrtest.h"
@@ -75,7 +77,8 @@ QImage renderPage()
     p.setPen(Qt::black);
     unsigned seed = 7;
     int y = 250;
-    while (y < 3508 - 400) {
+    // The smoke run reads two paragraphs.
+    while (y < SmokeOr(3508 - 400, 600)) {
         const QString text = paragraph(seed, 60);
         QRect box(250, y, 2480 - 500, 3508 - 250 - y);
         QRect used;
@@ -83,6 +86,12 @@ QImage renderPage()
         y = used.bottom() + 60;
     }
     return img;
+}
+
+double OneMinuteLoad()
+{
+    double load[3] = {};
+    return getloadavg(load, 3) > 0 ? load[0] : -1;
 }
 
 double ms(std::chrono::steady_clock::duration d)
@@ -180,6 +189,15 @@ double timed(RunDeadline &deadline, const QString &program, const QStringList &a
     const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    // The command line (and ImageMagick) on one OpenMP thread, whose idle helpers would otherwise
+    // spin against the machine's load; ours as the program runs it, with the limit the library
+    // sets itself.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (program == QCoreApplication::applicationFilePath())
+        env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    else
+        env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
     const auto start = std::chrono::steady_clock::now();
     p.start(program, args);
     const pid_t pid = pid_t(p.processId());
@@ -306,8 +324,8 @@ int main(int argc, char **argv)
     const QString png = work + QStringLiteral("/page.png");
     if (!renderPage().save(png, "PNG"))
         return 1;
-    std::printf("page %s (2480 x 3508, 300 dpi), OMP_THREAD_LIMIT=%s\n", qPrintable(png),
-                qEnvironmentVariableIsSet("OMP_THREAD_LIMIT") ? qgetenv("OMP_THREAD_LIMIT").constData() : "unset");
+    std::printf("page %s (2480 x 3508, 300 dpi); the command line with OMP_THREAD_LIMIT=1, ours without; "
+                "load average %.1f\n", qPrintable(png), OneMinuteLoad());
 
     const QStringList cliArgs = {png, work + QStringLiteral("/cli"), QStringLiteral("-l"), QStringLiteral("eng"),
                                  QStringLiteral("--psm"), QStringLiteral("3")};

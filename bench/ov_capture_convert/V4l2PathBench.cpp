@@ -7,6 +7,7 @@
 // Run with the camera preloaded, e.g.
 //   FAKE_V4L2_LIB=build-bench/bin/libfake_v4l2.so tools/fake-v4l2/run-with-fake-camera \
 //       build-bench/bin/ov_capture_convert --benchmark_filter=V4l2Path
+#include "../common/BenchSmoke.h"
 #include "FakeScene.h"
 #include "ov.h"
 
@@ -176,6 +177,6 @@ BENCHMARK(BM_V4l2Path_1080p30)
     ->ArgNames({"type", "index"})
     ->Args({2, 2})
     ->Args({1, 0})
-    ->Iterations(150)
+    ->Iterations(SmokeOr(150, 10))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

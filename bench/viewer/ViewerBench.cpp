@@ -1,6 +1,7 @@
 // The viewer's first picture against a plain decode of the same 24-megapixel JPEG, ov's
 // guarded load of it, a 1 MB language package read with and without its checks, and the
 // zoom viewer's memory growth on the way to 5.0.
+#include "../common/BenchSmoke.h"
 #include "BrowserHost.h"
 #include "ImageAllocationLimit.h"
 #include "LangPackage.h"
@@ -44,15 +45,17 @@ QString Photo()
 {
     static QString path;
     if (path.isEmpty()) {
-        QImage img(6000, 4000, QImage::Format_RGB32);
+        // The smoke run's picture is a twenty-fifth of it.
+        const int w = SmokeOr(6000, 1200), h = SmokeOr(4000, 800);
+        QImage img(w, h, QImage::Format_RGB32);
         QPainter p(&img);
-        QLinearGradient g(0, 0, 6000, 4000);
+        QLinearGradient g(0, 0, w, h);
         g.setColorAt(0, QColor(30, 80, 160));
         g.setColorAt(1, QColor(230, 190, 90));
         p.fillRect(img.rect(), g);
         p.setPen(QPen(Qt::black, 6));
         for (int i = 0; i < 200; ++i)
-            p.drawLine(i * 30, 0, 6000 - i * 30, 4000);
+            p.drawLine(i * w / 200, 0, w - i * w / 200, h);
         p.end();
         path = g_dir->filePath(QStringLiteral("photo24.jpg"));
         img.save(path, "JPG", 90);
@@ -69,7 +72,7 @@ void PlainRead(benchmark::State &state)
         benchmark::DoNotOptimize(img.constBits());
     }
 }
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(8, 1));
 
 // From setImage to the end of the first paint of the 1024 x 768 viewer.
 void ViewerFirstPaint(benchmark::State &state)
@@ -79,14 +82,19 @@ void ViewerFirstPaint(benchmark::State &state)
     AloneHost host;
     QFullSrcnImageView viewer(nullptr, editor, host);
     QImage screen(viewer.size(), QImage::Format_RGB32);
+    // Another picture each round: the same photo under two names, in turn (an empty name would
+    // be a picture the viewer cannot read, which it reports in a box).
+    const QString other = g_dir->filePath(QStringLiteral("photo24-copy.jpg"));
+    QFile::copy(path, other);
+    const QString pictures[2] = {path, other};
+    int round = 0;
     for (auto _ : state) {
-        viewer.setImage(QString()); // another picture each round
-        viewer.setImage(path);
+        viewer.setImage(pictures[round++ % 2]);
         viewer.render(&screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
 }
-BENCHMARK(ViewerFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(ViewerFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(8, 1));
 
 // The same picture through ov: the checks before decoding (completeness, the pixel budget
 // for the file's size) against PlainRead above.
@@ -100,7 +108,7 @@ void OvLoad(benchmark::State &state)
         ovReleaseImage(image);
     }
 }
-BENCHMARK(OvLoad)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(OvLoad)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(8, 1));
 
 // A language package of about 1 MB: TinyXML's parse alone against the whole read, which adds
 // the depth pre-scan.
@@ -126,7 +134,7 @@ void LangTinyXmlOnly(benchmark::State &state)
         benchmark::DoNotOptimize(doc.Error());
     }
 }
-BENCHMARK(LangTinyXmlOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(LangTinyXmlOnly)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(20, 1));
 
 void LangPackageRead(benchmark::State &state)
 {
@@ -136,7 +144,7 @@ void LangPackageRead(benchmark::State &state)
         benchmark::DoNotOptimize(ParseLangXmlData(xml));
     }
 }
-BENCHMARK(LangPackageRead)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(LangPackageRead)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(20, 1));
 
 long StatusKb(const QByteArray &key)
 {

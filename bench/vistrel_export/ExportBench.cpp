@@ -4,6 +4,7 @@
 // VISTREL_EXPORT_BENCH_SECONDS: recorded length (600 by default, whole minutes are made from one minute).
 // TMPDIR: where the store, the clip and the outputs go (about 32 MB per recorded minute, three times).
 
+#include "../common/BenchSmoke.h"
 #include "BenchClip.h"
 #include "vistrel.h"
 
@@ -31,7 +32,7 @@ struct Store {
     Store()
     {
         const char* s = std::getenv("VISTREL_EXPORT_BENCH_SECONDS");
-        seconds = s ? std::max(1, std::atoi(s)) : 600;
+        seconds = s ? std::max(1, std::atoi(s)) : SmokeOr(600, 10);
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/vexport-XXXXXX";
         if (!mkdtemp(pattern.data()))
@@ -136,8 +137,8 @@ void BM_FfmpegCopy(benchmark::State& state)
     copySeconds = total / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 
-BENCHMARK(BM_VistrelExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_FfmpegCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_VistrelExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(SmokeOr(3, 1));
+BENCHMARK(BM_FfmpegCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(SmokeOr(3, 1));
 
 }  // namespace
 

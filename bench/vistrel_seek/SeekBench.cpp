@@ -5,6 +5,7 @@
 // VISTREL_SEEK_BENCH_NODES: nodes of the large store (1000 by default).
 // TMPDIR: where the stores go (their containers are sparse: a few MB really written).
 
+#include "../common/BenchSmoke.h"
 #include "BenchClip.h"
 #include "store/RecordStore.h"
 #include "store/RecordTime.h"
@@ -269,7 +270,7 @@ int main(int argc, char** argv)
         ->Arg(large)
         ->Arg(1)
         ->UseManualTime()
-        ->Iterations(300)
+        ->Iterations(SmokeOr(300, 5))
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,6 +13,7 @@
 // load average around the timed runs), cores and cores_used (process CPU time over wall time while
 // the page worked).
 
+#include "../common/BenchSmoke.h"
 #include "LangPackage.h"
 #include "LargeJpegs.h"
 #include "LumaroMain.h"
@@ -55,7 +56,7 @@ namespace {
 int JpegCount()
 {
     const int n = qEnvironmentVariableIntValue("LUMARO_BENCH_COUNT");
-    return n > 0 ? n : 500;
+    return n > 0 ? n : SmokeOr(500, 10);
 }
 
 int Cores()
@@ -311,7 +312,7 @@ void PageOpensFolderOfLargeJpegs(benchmark::State &state)
     state.counters["cores_used"] = total > 0 ? cpu / total : 0;
     state.counters["jpegs"] = count;
 }
-BENCHMARK(PageOpensFolderOfLargeJpegs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(PageOpensFolderOfLargeJpegs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(SmokeOr(3, 1));
 
 } // namespace
 

@@ -330,35 +330,38 @@ bool ImageFile::readFile(const char *path, QByteArray &bytes)
     return ok;
 }
 
-bool ImageFile::writeFileReplacing(const char *path, const QByteArray &bytes)
+int ImageFile::writeFileReplacing(const char *path, const QByteArray &bytes)
 {
     if (!path || !*path || bytes.isEmpty())
-        return false;
+        return -1;
     static std::atomic<unsigned> counter{0};
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".%d-%u.part", int(::getpid()), counter.fetch_add(1));
     const std::string temp = std::string(path) + suffix;
+    const auto failure = [](int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG ? -2 : -1; };
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return false;
-    bool ok = true;
+        return failure(errno);
+    int result = 0;
     qsizetype done = 0;
-    while (ok && done < bytes.size()) {
+    while (result == 0 && done < bytes.size()) {
         const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (w < 0 && errno == EINTR)
             continue;
-        if (w <= 0)
-            ok = false;
+        if (w < 0)
+            result = failure(errno);
+        else if (w == 0)
+            result = -1;
         else
             done += w;
     }
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temp.c_str(), path) != 0)
-        ok = false;
-    if (!ok)
+    if (::close(fd) != 0 && result == 0)
+        result = failure(errno);
+    if (result == 0 && ::rename(temp.c_str(), path) != 0)
+        result = failure(errno);
+    if (result != 0)
         ::unlink(temp.c_str());
-    return ok;
+    return result;
 }
 
 } // namespace ov

@@ -23,8 +23,9 @@ public:
 
     static bool readFile(const char *path, QByteArray &bytes);
     // Writes beside path and renames over it: a failure leaves no partial
-    // picture and an existing file intact.
-    static bool writeFileReplacing(const char *path, const QByteArray &bytes);
+    // picture and an existing file intact. 0 written, -2 the disk is full
+    // (no space, quota or file size limit), -1 any other failure.
+    static int writeFileReplacing(const char *path, const QByteArray &bytes);
 };
 
 } // namespace ov

@@ -49,7 +49,9 @@ unsigned char *ovGetImageData(CamImage img);
  * .bmp .png .tif .tiff .tga .pcx .ras .gif). Grey images stay 1 channel where
  * the format allows; alpha is flattened onto white; JPEG EXIF orientation is
  * applied. A save writes beside the target and renames, so a failed save
- * leaves no partial picture and an existing file intact. */
+ * leaves no partial picture and an existing file intact; it returns -2 when
+ * the disk is full (no space, quota or file size limit), -1 on any other
+ * failure. */
 CamImage ovLoadImage(const char *path, int flags);
 int ovSaveImage(CamImage img, const char *path, int flags);
 /* For callers that decode picture bytes themselves: 0 when the picture the

@@ -38,7 +38,7 @@ int ovSaveImage(CamImage handle, const char *path, int flags)
         std::shared_lock lock(img->mutex);
         bytes = ImageFile::encode(*img, format);
     }
-    return ImageFile::writeFileReplacing(path, bytes) ? 0 : -1;
+    return ImageFile::writeFileReplacing(path, bytes);
 }
 
 } // extern "C"

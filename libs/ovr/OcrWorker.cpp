@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QString>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -54,6 +56,17 @@ struct CountedRecognizer {
     tesseract::TessBaseAPI api;
 };
 
+// The recognizer's parallel regions run on the calling thread alone. OpenMP's extra threads spin
+// while they wait for work: on a busy machine they fight every other process for the cores, and a
+// page that takes a second alone took minutes. The runtime (when the recognizer brought one) is
+// told to start no team at all on this thread, which makes every region a team of one.
+void OneOpenMpThread()
+{
+    using SetLevels = void (*)(int);
+    if (const auto set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
+        set(0);
+}
+
 } // namespace
 
 OcrWorker::OcrWorker() : OcrWorker(LoadWatch{}) {}
@@ -75,6 +88,7 @@ OcrWorker::Loading OcrWorker::startLoading(const std::string &languages)
     Loading future = promise.get_future().share();
     // Joined, not detached: the stop waits (bounded) until every load has let go of its recognizer.
     std::thread thread([promise = std::move(promise), folder = m_dataFolder, languages, watch = m_watch]() mutable {
+        OneOpenMpThread();
         auto counted = std::make_shared<CountedRecognizer>(watch.recognizers);
         std::shared_ptr<tesseract::TessBaseAPI> api(counted, &counted->api);
         counted.reset();
@@ -157,40 +171,28 @@ void OcrWorker::endLoads()
 
 bool OcrWorker::copyRegion(CamImage img, const int rect[4], Job &job)
 {
-    ImageHold copy;
+    // A region is cut by the library (which clips it); the whole picture is read where it is:
+    // the caller keeps it until this returns. Either way its rows are copied once, as they are.
+    ImageHold cut;
     if (rect) {
-        if (rect[2] <= 0 || rect[3] <= 0 || ovCropImage(img, rect, &copy.h) != 0)
+        if (rect[2] <= 0 || rect[3] <= 0 || ovCropImage(img, rect, &cut.h) != 0 || !cut.h)
             return false;
-    } else {
-        copy.h = ovCloneImage(img);
     }
-    if (!copy.h)
-        return false;
-    const int w = ovGetImageProperty(copy.h, 1);
-    const int h = ovGetImageProperty(copy.h, 2);
-    const int ch = ovGetImageProperty(copy.h, 3);
-    const int stride = ovGetImageProperty(copy.h, 4);
-    const unsigned char *data = ovGetImageData(copy.h);
-    if (w <= 0 || h <= 0 || (ch != 1 && ch != 3) || !data)
+    const CamImage from = rect ? cut.h : img;
+    const int w = ovGetImageProperty(from, 1);
+    const int h = ovGetImageProperty(from, 2);
+    const int ch = ovGetImageProperty(from, 3);
+    const int stride = ovGetImageProperty(from, 4);
+    const unsigned char *data = ovGetImageData(from);
+    if (w <= 0 || h <= 0 || (ch != 1 && ch != 3) || stride < w * ch || !data)
         return false;
     job.width = w;
     job.height = h;
     job.channels = ch;
-    job.pixels.resize(size_t(w) * h * ch);
-    unsigned char *dst = job.pixels.data();
-    for (int y = 0; y < h; ++y) {
-        const unsigned char *src = data + size_t(y) * stride;
-        if (ch == 1) {
-            std::memcpy(dst, src, size_t(w));
-            dst += w;
-            continue;
-        }
-        for (int x = 0; x < w; ++x, src += 3, dst += 3) { // BGR to the recognizer's RGB
-            dst[0] = src[2];
-            dst[1] = src[1];
-            dst[2] = src[0];
-        }
-    }
+    const size_t rowBytes = size_t(w) * ch;
+    job.pixels.resize(rowBytes * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(job.pixels.data() + rowBytes * y, data + size_t(y) * stride, rowBytes);
     return true;
 }
 
@@ -253,6 +255,7 @@ int OcrWorker::discern(CamImage img, const int rect[4], int languageMask, OvrOcr
 
 void OcrWorker::loop()
 {
+    OneOpenMpThread();
     for (;;) {
         std::unique_lock lock(m_mutex);
         // A call that has claimed the slot is still copying its picture: wait for its job.
@@ -346,7 +349,7 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
     const cv::Mat source(job.height, job.width, job.channels == 1 ? CV_8UC1 : CV_8UC3, job.pixels.data());
     cv::Mat grey = source;
     if (job.channels == 3)
-        cv::cvtColor(source, grey, cv::COLOR_RGB2GRAY);
+        cv::cvtColor(source, grey, cv::COLOR_BGR2GRAY);
     const PagePreparer::Page page = PagePreparer::prepare(grey);
     if (loading.valid()) {
         if (loading.wait_for(kLoadBound) != std::future_status::ready) {
@@ -476,7 +479,7 @@ QByteArray OcrWorker::pdf() const
         } while (it->Next(tesseract::RIL_WORD));
     }
     const QImage picture(m_sourcePixels.data(), m_sourceWidth, m_sourceHeight, m_sourceWidth * m_sourceChannels,
-                         m_sourceChannels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+                         m_sourceChannels == 1 ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
     QFile font(QString::fromStdString(OcrLanguages::glyphlessFontFile(m_dataFolder)));
     return SearchablePdf::build(picture, words, font.open(QIODevice::ReadOnly) ? font.readAll() : QByteArray());
 }

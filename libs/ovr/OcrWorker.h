@@ -58,7 +58,7 @@ public:
 
 private:
     struct Job {
-        std::vector<unsigned char> pixels; // RGB or grey rows, tightly packed
+        std::vector<unsigned char> pixels; // blue-first or grey rows, tightly packed
         int width = 0;
         int height = 0;
         int channels = 0;

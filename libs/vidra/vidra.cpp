@@ -1,12 +1,15 @@
 // The screen recorder's calls.
 #include "AudioDeviceList.h"
 #include "HandleTable.h"
+#include "ov.h"
 #include "VidraRecorder.h"
 #include "vidra.h"
 
 extern "C" {
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version_major.h>
 }
+
+#include <dlfcn.h>
 
 #include <mutex>
 
@@ -19,6 +22,26 @@ std::shared_ptr<VidraRecorder> recorder(int handle)
     return handle > 0 ? ov::HandleTable::instance().get<VidraRecorder>(uint32_t(handle)) : nullptr;
 }
 
+// FFmpeg's device library (x11grab) is loaded when the first screen recorder is made, not at the
+// program's start: it brings some eighty shared libraries of its own (players, filters, sound
+// servers) that nothing before a recording uses, and loading them was a good part of the start.
+void RegisterDevices()
+{
+#define VIDRA_STRINGIZE(x) #x
+#define VIDRA_SONAME(major) "libavdevice.so." VIDRA_STRINGIZE(major)
+    // Kept for the process's life: the formats it registers are FFmpeg's from now on.
+    void *library = dlopen(VIDRA_SONAME(LIBAVDEVICE_VERSION_MAJOR), RTLD_NOW | RTLD_GLOBAL);
+#undef VIDRA_SONAME
+#undef VIDRA_STRINGIZE
+    using Register = void (*)();
+    const auto registerAll = library ? reinterpret_cast<Register>(dlsym(library, "avdevice_register_all")) : nullptr;
+    if (!registerAll) {
+        ovWriteInfo(1, "vidra: FFmpeg's device library did not load (%s): no screen grabbing", dlerror());
+        return;
+    }
+    registerAll();
+}
+
 } // namespace
 
 extern "C" {
@@ -26,7 +49,7 @@ extern "C" {
 int Vidra_Init(void)
 {
     static std::once_flag once;
-    std::call_once(once, [] { avdevice_register_all(); });
+    std::call_once(once, RegisterDevices);
     return 0;
 }
 

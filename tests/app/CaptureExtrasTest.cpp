@@ -555,6 +555,61 @@ TEST_F(AssistWindow, AnUnpluggedCameraIsDroppedAndTheReturningOneTakenUp)
     EXPECT_TRUE(waitFor([&] { return a->FrameCount() > before; })) << "the main window reopens it";
 }
 
+// Cameras of models the program does not know are all of type 2: the first is the main one,
+// and only another can be the assistant camera. The main view's frames go on through the
+// menu, the window and its closing.
+TEST_F(AssistWindow, TheMainViewsCameraIsNeverTheAssistantCamera)
+{
+    const struct {
+        const char *cameras;
+        bool offered;       // the menu lists the assistant preview
+        const char *shown;  // the window's camera; empty: refused with the program's word
+    } cases[] = {
+        {"1234:2", false, ""},
+        {"1234:2,5678:2", true, "5678"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cameras);
+        setenv("OV_DEMO_CAMERAS", c.cameras, 1);
+        ui.calls.clear();
+        Start();
+        QVideoShowWidget *live = window->Pages()->videoPage->GetVideoShow();
+        const auto liveMoves = [&] {
+            const int before = live->FrameCount();
+            return waitFor([&] { return live->FrameCount() > before + 2; });
+        };
+        ASSERT_TRUE(liveMoves()) << "the main camera's frames";
+        EXPECT_EQ(window->Wheel()->GetMenu()->actions().contains(window->Wheel()->GetAction(QNavigationWidget::AssistaPreview)),
+                  c.offered);
+
+        window->Wheel()->ShowAssistantDev(); // the entry, offered or not
+        QAssisDevWidget *a = window->AssistWindow();
+        const QString shown = QString::fromLatin1(c.shown);
+        if (shown.isEmpty()) {
+            EXPECT_TRUE(!a || a->isHidden());
+            const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, GetLangString(QStringLiteral("STRING_NoAssiDev")));
+        } else {
+            ASSERT_TRUE(a && a->isVisible());
+            EXPECT_EQ(a->GetDevPid(), shown);
+            ASSERT_TRUE(waitFor([&] { return a->FrameCount() > 2; }));
+        }
+        EXPECT_TRUE(liveMoves()) << "the main view froze when the window opened";
+        if (a && a->isVisible()) {
+            QCamaraDevice *camera = a->GetCamera();
+            Click(a, 1000);
+            EXPECT_TRUE(a->isHidden());
+            EXPECT_EQ(camera->GetState(), 0) << "the window's own camera stops";
+        }
+        EXPECT_EQ(ov->GetDevState(), 2) << "the main camera stopped with the window";
+        EXPECT_TRUE(liveMoves()) << "the main view froze when the window closed";
+        window.reset();
+        ov.reset();
+    }
+    setenv("OV_DEMO_CAMERAS", "62C0:1,0585:2", 1);
+}
+
 TEST(AssistNames, SnapshotNamesInOneSecondStayDistinct)
 {
     QTemporaryDir dir;

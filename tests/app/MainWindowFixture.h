@@ -6,6 +6,7 @@
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
 #include "Quorvel.h"
+#include "ScopedHome.h"
 #include "ScreenMetrics.h"
 #include "UsbWindowStrategy.h"
 
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class MainWindowFixture : public ::testing::Test
 {
@@ -26,12 +28,15 @@ protected:
         ProgramPaths::SetProgramFolderOverride(program.path());
         ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
         ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
+        // An account of its own: the window makes its pictures folder under the home folder.
+        m_home.emplace(home());
     }
     void TearDown() override
     {
         window.reset();
         usbParts = nullptr;
         ov.reset();
+        m_home.reset();
         UnforceScreenMetrics();
         ProgramPaths::SetProgramFolderOverride(QString());
         ProgramPaths::SetConfigFolderOverride(QString());
@@ -47,10 +52,15 @@ protected:
         return *window;
     }
 
+    QString home() const { return program.filePath(QStringLiteral("home")); }
+
     QTemporaryDir program;
     // Outlives the window.
     std::unique_ptr<OvInterface> ov;
     std::atomic<Quorvel *> slot{nullptr};
     std::unique_ptr<Quorvel> window;
     UsbWindowStrategy *usbParts = nullptr; // the window's
+
+private:
+    std::optional<ScopedHome> m_home;
 };

@@ -3,6 +3,7 @@
 #include "FailureTexts.h"
 #include "FakeUiServices.h"
 #include "FullDisk.h"
+#include "CommandIds.h"
 #include "EventWait.h"
 #include "LangPackage.h"
 #include "MainWindowFixture.h"
@@ -322,6 +323,29 @@ TEST_F(RecognitionCommands, ADesktopCaptureThatCannotBeSavedNamesTheFolderAndSho
     EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(messages[0].text, GetLangString(QStringLiteral("STRING_SnapshotCannotSave")).arg(w.picturePath));
     EXPECT_EQ(w.Pages()->videoPage->GetSnapTip(), nullptr);
+}
+
+// A camera slower than a blocked wait would allow (a busy machine, a dim room): the press waits
+// for the next picture without holding the window, and the document's name is asked for as
+// soon as it comes.
+TEST_F(RecognitionCommands, ARecognitionPressWaitsForASlowCamerasNextPicture)
+{
+    // The camera sends only the frames the test asks for, from its first on.
+    const CamDevice camera = ov->GetMainDevice();
+    ASSERT_EQ(ovTestSetManualDelivery(camera, 1), 0);
+    Quorvel &w = MakeShown();
+    ASSERT_EQ(ovTestDeliverFrames(camera, 4, ScaledMs(10000)), 4);
+    ASSERT_TRUE(waitFor([&] { return live()->FrameCount() >= 4; }));
+    ui.calls.clear();
+    w.Pages()->videoPage->HandleBtnInd(CommandIds::Ocr);
+    // Seconds without a frame: nothing is asked, nothing is said, the window goes on.
+    EXPECT_FALSE(waitFor([&] { return !ui.calls.empty(); }, 4000))
+        << (ui.calls.empty() ? std::string() : ui.calls.front().text.toStdString());
+    EXPECT_EQ(ovTestDeliverFrames(camera, 1, ScaledMs(10000)), 1);
+    EXPECT_TRUE(waitFor([&] { return !ui.callsOf(FakeUiServices::Kind::SaveFile).empty(); }))
+        << "the picture came and nothing followed";
+    EXPECT_TRUE(ui.callsOf(FakeUiServices::Kind::Message).empty());
+    ovTestSetManualDelivery(camera, 0);
 }
 
 } // namespace

@@ -164,6 +164,12 @@ TEST_F(SettingsDialog, AChosenFolderIsMadeAndShownACancelledOneChangesNothing)
     const auto dialogs = ui.callsOf(FakeUiServices::Kind::Directory);
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[1].title, before) << "the old folder is the dialog's caption";
+    // The picker stands over the settings dialog (which stays on top and takes every click
+    // while it shows) and opens in the folder the setting holds, not the working folder.
+    for (const auto &d : dialogs)
+        EXPECT_EQ(d.parent, w.GetSettingsDialog());
+    EXPECT_EQ(QDir::cleanPath(dialogs[0].text), QDir::cleanPath(before));
+    EXPECT_EQ(QDir::cleanPath(dialogs[1].text), QDir::cleanPath(before));
 }
 
 TEST_F(SettingsDialog, FolderAndAudioChoiceReachTheSettingsFileAtExit)

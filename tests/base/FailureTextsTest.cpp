@@ -27,7 +27,8 @@ TEST(FailureTexts, NameThePlaceAndFitTheScreenAtScaleOneInBothLanguages)
                                  GetLangString(QStringLiteral("STRING_RecordCameraLeft")),
                                  OcrDiskFullText(folder), FolderMissingText(folder),
                                  GetLangString(QStringLiteral("STRING_OcrNoText")),
-                                 GetLangString(QStringLiteral("STRING_ReplaceFile")).arg(file)};
+                                 GetLangString(QStringLiteral("STRING_ReplaceFile")).arg(file),
+                                 ScratchFullText(folder), GetLangString(QStringLiteral("STRING_NoPictureCame"))};
         for (const QString &text : texts) {
             SCOPED_TRACE(text.toStdString());
             EXPECT_FALSE(text.contains(QStringLiteral("%1")));
@@ -38,6 +39,7 @@ TEST(FailureTexts, NameThePlaceAndFitTheScreenAtScaleOneInBothLanguages)
         EXPECT_TRUE(texts[1].contains(folder));
         EXPECT_TRUE(texts[7].contains(folder));
         EXPECT_TRUE(texts[8].contains(folder));
+        EXPECT_TRUE(texts[11].contains(folder));
         EXPECT_TRUE(texts[3].contains(file));
         EXPECT_NE(texts[3], texts[4]) << "a full disk is said as such";
         EXPECT_TRUE(texts[5].contains(file));

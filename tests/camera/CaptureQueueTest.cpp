@@ -68,7 +68,7 @@ TEST(CaptureQueue, FramesServeEveryRequestOnceInOrder)
     for (int n = 0; n < CaptureQueue::kLimit; ++n)
         ASSERT_EQ(queue.File(request(0, n), [] { return true; }), CaptureQueue::Filed::Queued);
     EXPECT_EQ(queue.File(request(0, 99), [] { return true; }), CaptureQueue::Filed::Full);
-    EXPECT_TRUE(queue.DropWaiting());
+    EXPECT_EQ(int(queue.DropWaiting().size()), CaptureQueue::kLimit);
     EXPECT_TRUE(queue.TakeDue().empty());
     EXPECT_EQ(queue.File(request(0, 0), [] { return false; }), CaptureQueue::Filed::NoPicture);
     EXPECT_TRUE(queue.TakeDue().empty());

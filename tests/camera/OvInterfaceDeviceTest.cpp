@@ -15,13 +15,15 @@ TEST_F(OvInterfaceDevices, MainCameraByType)
         const char *cameras;
         int mainListIndex;    // -1: none
         int startOutputType;  // the type the preview starts with
-        const char *assistId;
+        const char *assistId;   // the assistant camera: of type 2 or 3, never the main one
+        int assistCount;
     } cases[] = {
-        {"1234:2", 0, 2, "1234"},
-        {"1234:3", -1, 0, "1234"},
-        {"1234:2,10a4:1", 1, 2, "1234"},
-        {"1234:3,5678:2", 1, 2, "1234"},
-        {"0585:1", 0, 1, ""}, // this model always previews YUY2
+        {"1234:2", 0, 2, "", 0}, // a lone camera of an unknown model is the main one only
+        {"1234:3", -1, 0, "1234", 1},
+        {"1234:2,10a4:1", 1, 2, "1234", 1},
+        {"1234:3,5678:2", 1, 2, "1234", 1},
+        {"1234:2,5678:2", 0, 2, "5678", 1},
+        {"0585:1", 0, 1, "", 0}, // this model always previews YUY2
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.cameras);
@@ -29,7 +31,10 @@ TEST_F(OvInterfaceDevices, MainCameraByType)
         EXPECT_EQ(ov->GetCurDevIndex(), c.mainListIndex);
         EXPECT_EQ(ov->IsMainCameraOpen(), c.mainListIndex >= 0);
         EXPECT_EQ(ov->GetAssistModelId(), QString::fromLatin1(c.assistId));
+        EXPECT_EQ(ov->GetAssistDeviceCount(), c.assistCount);
         ASSERT_TRUE(ov->GetDeviceList());
+        if (c.mainListIndex >= 0)
+            EXPECT_TRUE(ov->IsMainCamera(ov->GetDeviceList()->at(c.mainListIndex)));
         if (c.mainListIndex < 0) {
             EXPECT_EQ(ov->StartPreview(), -1);
             EXPECT_EQ(ov->StopPreview(), -3);

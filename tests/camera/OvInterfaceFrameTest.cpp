@@ -398,7 +398,7 @@ TEST_F(OvInterfaceFrames, CaptureToFileOnAFullDiskSaysSoAndLeavesNoFile)
         ASSERT_TRUE(disk.active());
         outcome = ov->CaptureToFile(file("full.bmp"), false, {}, false, 0, 3);
     }
-    EXPECT_EQ(outcome, CaptureOutcome::NotSaved) << "a picture that was not written passed for saved";
+    EXPECT_EQ(outcome, CaptureOutcome::DiskFull) << "a picture the full disk did not take passed for saved or another failure";
     EXPECT_EQ(saved.count(), 0);
     EXPECT_EQ(fileCount(), 0) << "an empty or cut-off picture is left";
     EXPECT_EQ(ov->CaptureToFile(file("room.bmp"), false, {}, false, 0, 3), CaptureOutcome::Saved);
@@ -417,6 +417,51 @@ TEST_F(OvInterfaceFrames, CaptureToFileWithoutFramesGivesUp)
     const CamImage frame = solidFrame(16, 16, 0, 0, 0);
     feed(frame);
     EXPECT_FALSE(QFile::exists(file("never.bmp")));
+    ovReleaseImage(frame);
+}
+
+// A command's own capture (text recognition's picture) is served by the next frame as a
+// snapshot is, and told once under its tag whatever becomes of it; the snapshots' signals,
+// which show the snapshot tip or its failure, stay quiet.
+TEST_F(OvInterfaceFrames, ACommandsOwnCaptureIsToldOnceUnderItsTag)
+{
+    const CamImage frame = solidFrame(16, 16, 0, 0, 0);
+    QSignalSpy done(ov.get(), &OvInterface::CaptureDone);
+    QSignalSpy snapshots(ov.get(), &OvInterface::ScanFinished);
+    QSignalSpy failed(ov.get(), &OvInterface::ScanFailed);
+    QSignalSpy refused(ov.get(), &OvInterface::CaptureRefused);
+    const struct {
+        const char *what;
+        int tag;
+        std::function<void()> then;
+        CaptureOutcome outcome;
+    } cases[] = {
+        {"served by the next frame", 7, [&] { feed(frame); }, CaptureOutcome::Saved},
+        {"on a full disk", 8,
+         [&] {
+             FullDisk disk;
+             ASSERT_TRUE(disk.active());
+             feed(frame);
+         },
+         CaptureOutcome::DiskFull},
+        {"the picture went first", 9, [&] { ov->DropWaitingCaptures(); }, CaptureOutcome::NoPicture},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        done.clear();
+        const QString path = file("own.bmp");
+        ov->RequestCaptureFor(c.tag, path, false, {}, false, 0);
+        EXPECT_EQ(done.count(), 0) << "told before a frame came";
+        c.then();
+        feed(frame); // a later frame serves it no more
+        ASSERT_EQ(done.count(), 1);
+        EXPECT_EQ(done.at(0).at(0).toInt(), c.tag);
+        EXPECT_EQ(CaptureOutcome(done.at(0).at(1).toInt()), c.outcome);
+        EXPECT_EQ(QFile::exists(path), c.outcome == CaptureOutcome::Saved);
+        QFile::remove(path);
+        EXPECT_EQ(fileCount(), 0) << "a cut picture is left";
+    }
+    EXPECT_EQ(snapshots.count() + failed.count() + refused.count(), 0);
     ovReleaseImage(frame);
 }
 

@@ -66,17 +66,24 @@ inline int Spread(const QImage &shot, const QRect &r)
     return std::max(0, hi - lo);
 }
 
+// Sampled pixels of r (inside both shots) that differ clearly between two shots: a small
+// moving thing shows where a percentage rounds to nothing.
+inline int ChangedSamples(const QImage &was, const QImage &now, const QRect &r)
+{
+    int changed = 0;
+    const QRect in = r & was.rect() & now.rect();
+    for (int y = in.top(); y <= in.bottom(); y += 4)
+        for (int x = in.left(); x <= in.right(); x += 4)
+            changed += std::abs(qGray(was.pixel(x, y)) - qGray(now.pixel(x, y))) > 30;
+    return changed;
+}
+
 // Sampled pixels of r (inside both shots) that differ clearly between two shots, in percent.
 inline int ChangedPercent(const QImage &was, const QImage &now, const QRect &r)
 {
-    int changed = 0, all = 0;
     const QRect in = r & was.rect() & now.rect();
-    for (int y = in.top(); y <= in.bottom(); y += 4)
-        for (int x = in.left(); x <= in.right(); x += 4) {
-            ++all;
-            changed += std::abs(qGray(was.pixel(x, y)) - qGray(now.pixel(x, y))) > 30;
-        }
-    return all ? changed * 100 / all : 0;
+    const int all = ((in.width() + 3) / 4) * ((in.height() + 3) / 4);
+    return all > 0 ? ChangedSamples(was, now, r) * 100 / all : 0;
 }
 
 } // namespace e2e

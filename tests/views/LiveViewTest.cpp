@@ -57,8 +57,23 @@ protected:
     struct Turned {
         QImage view, draw;
         QRect shownAt;
+        // The largest difference of a channel between the view and the draw within area, and
+        // how many pixels were compared.
+        int WorstInside(const QRect &area, int *compared) const
+        {
+            int worst = 0;
+            *compared = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb a = view.pixel(x, y), b = draw.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                    ++*compared;
+                }
+            return worst;
+        }
     };
-    Turned PaintTurned(const QImage &picture, int size, int degrees, int zoom)
+    Turned PaintTurned(const QImage &picture, int size, int degrees, int zoom, QPoint pan = {})
     {
         InitScreenMetrics(QRect(0, 0, size, size), QRect(0, 0, size, size)); // the view's size and centre
         QVideoShowWidget view(nullptr, QString(), false, &device, &host);
@@ -67,6 +82,8 @@ protected:
         view.FitToWindow();
         view.SetZoom(zoom);
         view.RotateView(degrees);
+        if (!pan.isNull())
+            view.MoveImage(pan);
         Turned t{QImage(size, size, QImage::Format_RGB32), QImage(size, size, QImage::Format_RGB32), {}};
         view.render(&t.view, QPoint(), QRegion(), QWidget::RenderFlags()); // the view alone, not its zoom tip
         t.draw.fill(Qt::white);
@@ -347,17 +364,64 @@ TEST_F(LiveView, ATurnedCameraPictureMatchesTheTurnedDrawInsideItsEdges)
         SCOPED_TRACE(testing::Message() << c.degrees << " degrees at " << c.zoom << " %, format " << c.format);
         const Turned t = PaintTurned(picture.convertToFormat(c.format), 420, c.degrees, c.zoom);
         // Inside the picture's outermost pixels, which the draw blends with what lies under them.
-        const QRect inside = t.shownAt.adjusted(1, 1, -1, -1);
-        int worst = 0, compared = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y)
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QRgb a = t.view.pixel(x, y), b = t.draw.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b))});
-                ++compared;
-            }
+        int compared = 0;
+        EXPECT_LE(t.WorstInside(t.shownAt.adjusted(1, 1, -1, -1), &compared), 2); // the draw's own rounding
         EXPECT_GT(compared, 10000);
-        EXPECT_LE(worst, 2); // the draw's own rounding
+    }
+}
+
+TEST_F(LiveView, AnUprightPictureMatchesTheSmoothDrawAtEverySizeZoomAndForm)
+{
+    // Smooth shading in every channel (grey forms: in the one), so a filter that reads the wrong
+    // source pixels, weighs them wrongly or lands a pixel off shows as a difference.
+    const auto shaded = [](int w, int h) {
+        QImage picture(w, h, QImage::Format_RGB888);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                picture.setPixel(x, y, qRgb(x * 255 / (w - 1), y * 255 / (h - 1),
+                                            128 + int(100 * std::sin((x + 2 * y) / 25.0))));
+        return picture;
+    };
+    QList<QRgb> greys;
+    for (int i = 0; i < 256; ++i)
+        greys << qRgb(i, i, i);
+    const auto form = [&](const QImage &picture, QImage::Format format) {
+        if (format == QImage::Format_Indexed8) // the camera library's grey frames
+            return picture.convertToFormat(QImage::Format_Grayscale8).convertToFormat(format, greys);
+        return picture.convertToFormat(format);
+    };
+    struct Case {
+        QSize picture;
+        int zoom;
+        QImage::Format format;
+        QPoint pan;
+    };
+    const Case cases[] = {
+        {{401, 241}, 83, QImage::Format_BGR888, {}},     {{401, 241}, 57, QImage::Format_RGB888, {}},
+        {{401, 241}, 33, QImage::Format_BGR888, {}},     {{640, 360}, 69, QImage::Format_RGB32, {}},
+        {{640, 360}, 57, QImage::Format_Grayscale8, {}}, {{640, 360}, 83, QImage::Format_Indexed8, {}},
+        {{401, 241}, 120, QImage::Format_BGR888, {}},    {{201, 121}, 298, QImage::Format_RGB888, {37, -21}},
+        {{401, 241}, 172, QImage::Format_BGR888, {-90, 45}}, {{640, 360}, 144, QImage::Format_Indexed8, {60, 0}},
+        {{401, 241}, 83, QImage::Format_BGR888, {150, 120}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " at " << c.zoom
+                                        << " %, format " << c.format << ", panned " << c.pan.x() << ","
+                                        << c.pan.y());
+        const Turned t = PaintTurned(form(shaded(c.picture.width(), c.picture.height()), c.format), 420, 0, c.zoom,
+                                     c.pan);
+        // Inside the picture's outermost pixels, which the draw blends with what lies under them,
+        // and inside the view.
+        int compared = 0;
+        EXPECT_LE(t.WorstInside(t.shownAt.adjusted(1, 1, -1, -1) & t.view.rect(), &compared), 2);
+        EXPECT_GT(compared, 10000);
+        // Around the picture the view stays white.
+        const QRect outside = t.shownAt.adjusted(-1, -1, 1, 1);
+        int notWhite = 0;
+        for (int y = 0; y < t.view.height(); ++y)
+            for (int x = 0; x < t.view.width(); ++x)
+                notWhite += !outside.contains(x, y) && t.view.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(notWhite, 0);
     }
 }
 

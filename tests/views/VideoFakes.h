@@ -62,6 +62,21 @@ public:
     {
         Add(QStringLiteral("CaptureToFile(%1,%2,%3,%4,%5,%6)")
                 .arg(path).arg(crop).arg(R(rect)).arg(deskew).arg(angle).arg(tag));
+        return Write(path);
+    }
+    // Ends as CaptureToFile would, told at once, unless held back (a camera that sends nothing).
+    bool answerCaptures = true;
+    std::atomic<int> lastTag{0};
+    void RequestCaptureFor(int tag, const QString &path, bool crop, QRect rect, bool deskew, int angle) override
+    {
+        lastTag = tag;
+        Add(QStringLiteral("RequestCaptureFor(%1,%2,%3,%4,%5)").arg(path).arg(crop).arg(R(rect)).arg(deskew).arg(angle));
+        if (answerCaptures)
+            emit CaptureDone(tag, int(Write(path)));
+    }
+    // What CaptureToFile writes at path.
+    CaptureOutcome Write(const QString &path)
+    {
         if (captureImage.isNull())
             return CaptureOutcome::NoPicture;
         // Written and flushed by hand: QImage::save does not see a failed final write.

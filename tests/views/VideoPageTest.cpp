@@ -1,4 +1,5 @@
 // The video page: its command handler, repeated snapshots and the snapshot tip.
+#include "FailureTexts.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
 #include "QPicMoldWidget.h"
@@ -10,6 +11,7 @@
 #include "QVideoWidget.h"
 #include "QVirBtton.h"
 #include "QWindDnToolbar.h"
+#include "ScratchCapture.h"
 #include "ScreenMetrics.h"
 #include "TempFolder.h"
 #include "VideoFakes.h"
@@ -28,6 +30,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -196,9 +199,12 @@ TEST_F(VideoPage, LiveSnapshotRequestsACaptureWithTheLiveValues)
 TEST_F(VideoPage, FrozenSnapshotCopiesTheFrozenPictureOrReportsTheFailure)
 {
     host.paused = true;
-    page->HandleBtnInd(60); // no frozen picture: nothing, no tip
+    page->HandleBtnInd(60); // no frozen picture: no tip, and the user is told
     EXPECT_EQ(page->GetSnapTip(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(host.lastName));
+    ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
+    EXPECT_EQ(ui.calls.back().text, GetLangString(QStringLiteral("STRING_NoPictureCame")));
+    ui.calls.clear();
 
     QImage frozen(320, 200, QImage::Format_RGB32);
     frozen.fill(Qt::red);
@@ -257,9 +263,11 @@ TEST_F(VideoPage, RecognitionAsksForTheFileAndNeverEmptiesOne)
         ui.filterAnswers = {c.filter};
         ui.messageAnswers = c.boxes;
         page->HandleBtnInd(80);
+        // The next frame's picture is asked for; the page goes on when it is there.
+        ASSERT_TRUE(WaitFor([&] { return !page->GetRecognitionCapture()->Waiting(); })) << c.what;
         const QStringList calls = device.Calls();
         ASSERT_FALSE(calls.isEmpty()) << c.what;
-        EXPECT_TRUE(calls.first().startsWith(QStringLiteral("CaptureToFile(%1,0,").arg(xxx))) << c.what;
+        EXPECT_TRUE(calls.first().startsWith(QStringLiteral("RequestCaptureFor(%1,0,").arg(xxx))) << c.what;
         const QStringList ocr = device.CallsNamed(QStringLiteral("RecognizeFile"));
         if (c.recognised.isEmpty())
             EXPECT_TRUE(ocr.isEmpty()) << c.what;
@@ -275,6 +283,65 @@ TEST_F(VideoPage, RecognitionAsksForTheFileAndNeverEmptiesOne)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(work.path() + QStringLiteral("/report.txt")));
+}
+
+// The recognition's picture is the next frame's, however long the camera takes, and the page
+// goes on meanwhile; a picture that does not come, or finds no room, is told once and nothing
+// is recognised. A second press while one is awaited asks nothing more.
+TEST_F(VideoPage, RecognitionWaitsForItsPictureOrSaysWhyNoneCame)
+{
+    const QString xxx = TempFolder::File(QStringLiteral("xxx.bmp"));
+    const QString scratch = QFileInfo(xxx).absolutePath();
+    ScratchCapture *capture = page->GetRecognitionCapture();
+    ASSERT_NE(capture, nullptr);
+    capture->SetBound(std::chrono::milliseconds(400));
+    device.answerCaptures = false;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const struct {
+        const char *what;
+        std::optional<CaptureOutcome> answer; // none: the camera sends nothing
+        QString said;                         // empty: the document's name is asked for
+    } cases[] = {
+        {"a late picture", CaptureOutcome::Saved, {}},
+        {"a full scratch disk", CaptureOutcome::DiskFull, ScratchFullText(scratch)},
+        {"a scratch folder that takes nothing", CaptureOutcome::NotSaved, SnapshotCannotSaveText(scratch)},
+        {"the camera gone", CaptureOutcome::NoPicture, GetLangString(QStringLiteral("STRING_NoPictureCame"))},
+        {"no frame within the bound", std::nullopt, GetLangString(QStringLiteral("STRING_NoPictureCame"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        device.Clear();
+        ui.calls.clear();
+        page->HandleBtnInd(80);
+        page->HandleBtnInd(80);
+        EXPECT_EQ(device.CallsNamed(QStringLiteral("RequestCaptureFor")).size(), 1);
+        QApplication::processEvents();
+        EXPECT_TRUE(ui.calls.empty()) << "the page did not wait for the picture";
+        const int tag = device.lastTag;
+        if (c.answer) {
+            if (*c.answer == CaptureOutcome::Saved)
+                ASSERT_TRUE(picture.save(xxx));
+            emit device.CaptureDone(tag, int(*c.answer));
+        }
+        ASSERT_TRUE(WaitFor([&] { return !ui.calls.empty(); })) << "nothing followed";
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::SaveFile).size(), 1u);
+            EXPECT_TRUE(ui.callsOf(FakeUiServices::Kind::Message).empty());
+        } else {
+            const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, c.said);
+            EXPECT_TRUE(ui.callsOf(FakeUiServices::Kind::SaveFile).empty());
+        }
+        // A picture that comes after all is not taken up.
+        ASSERT_TRUE(picture.save(xxx));
+        const size_t told = ui.calls.size();
+        emit device.CaptureDone(tag, int(CaptureOutcome::Saved));
+        QApplication::processEvents();
+        EXPECT_EQ(ui.calls.size(), told);
+        EXPECT_FALSE(capture->Waiting());
+    }
 }
 
 TEST_F(VideoPage, FreezeStoresThePictureAndResumeRestartsThePreview)

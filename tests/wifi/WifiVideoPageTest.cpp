@@ -8,6 +8,7 @@
 #include "QSnapTipWidget.h"
 #include "QTureColorWidget.h"
 #include "QVirBtton.h"
+#include "ScratchCapture.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -253,7 +254,7 @@ TEST_F(VideoPageVariants, RecognitionReadsOnlyAPictureOfThisCommand)
         bool dialog;
         QString box; // the text of the one box shown; empty: none
     };
-    const QString empty = GetLangString(QStringLiteral("STRING_ImageEmpty"));
+    const QString empty = GetLangString(QStringLiteral("STRING_NoPictureCame"));
     const Case table[] = {
         {"filter's extension", Variant::Wifi, true, false, false, typed, typed + ".doc|" + xxx + "|0", true, {}},
         {"filter's extension", Variant::Usb, true, false, false, typed, typed + ".doc|" + xxx + "|0", true, {}},
@@ -284,7 +285,11 @@ TEST_F(VideoPageVariants, RecognitionReadsOnlyAPictureOfThisCommand)
             ASSERT_TRUE(picture.save(frozen));
         ui.pathAnswers = {c.answer};
         page->HandleBtnInd(80);
-        EXPECT_EQ(device.CallsNamed(QStringLiteral("CaptureToFile")).size(), c.paused ? 0 : 1);
+        // A live picture is the next frame's: the page goes on once it is there.
+        for (int i = 0; i < 100 && page->GetRecognitionCapture()->Waiting(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(page->GetRecognitionCapture()->Waiting());
+        EXPECT_EQ(device.CallsNamed(QStringLiteral("RequestCaptureFor")).size(), c.paused ? 0 : 1);
         QStringList ocr;
         for (const QString &call : device.CallsNamed(QStringLiteral("RecognizeFile("))) {
             const QStringList args = call.mid(14, call.size() - 15).split(QLatin1Char(','));

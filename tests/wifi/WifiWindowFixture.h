@@ -14,6 +14,7 @@
 #include "QMainWidget.h"
 #include "Quorvel.h"
 #include "RecordingStepper.h"
+#include "ScopedHome.h"
 #include "ScreenMetrics.h"
 #include "WifiDeviceLink.h"
 #include "WifiWindowStrategy.h"
@@ -39,10 +40,13 @@ protected:
         ProgramPaths::SetProgramFolderOverride(program.path());
         ProgramPaths::SetConfigFolderOverride(ConfigFolder());
         ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+        // An account of its own: the window makes its pictures folder under the home folder.
+        home.emplace(program.filePath(QStringLiteral("home")));
     }
     void TearDown() override
     {
         Close();
+        home.reset();
         UnforceScreenMetrics();
         ProgramPaths::SetProgramFolderOverride(QString());
         ProgramPaths::SetConfigFolderOverride(QString());
@@ -79,6 +83,7 @@ protected:
     }
 
     QTemporaryDir program;
+    std::optional<ScopedHome> home;
     FakeUiServices ui;
     std::shared_ptr<FakeKeyring> keyring = std::make_shared<FakeKeyring>();
     std::chrono::milliseconds bound{5000};

@@ -158,7 +158,7 @@ TEST_F(OvFiles, FailedWriteKeepsTheExistingFile)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(r, -1);
+    EXPECT_EQ(r, -2) << "a file size limit is told as a full disk";
     EXPECT_EQ(readAll(QString::fromStdString(file)), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.bmp"});
 }

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -239,6 +241,57 @@ TEST_F(OvrWorkerTest, DeinitFromInsideAReportStopsTheWorker)
     EXPECT_EQ(reports[0].type, 2);
     EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Inside::callback, &inside), -1);
     ASSERT_EQ(ovrInitOcr(), 0); // TearDown stops this one
+}
+
+// The size of the team a parallel region asking for `asked` threads gets on the calling thread,
+// as the recognizer's own regions (`omp parallel num_threads(n)`) start theirs; 0 when no
+// OpenMP runtime is loaded.
+int OpenMpTeamSize(unsigned asked)
+{
+    using Parallel = void (*)(void (*)(void *), void *, unsigned, unsigned);
+    using NumThreads = int (*)();
+    const auto parallel = reinterpret_cast<Parallel>(dlsym(RTLD_DEFAULT, "GOMP_parallel"));
+    const auto numThreads = reinterpret_cast<NumThreads>(dlsym(RTLD_DEFAULT, "omp_get_num_threads"));
+    if (!parallel || !numThreads)
+        return 0;
+    struct Region {
+        NumThreads numThreads;
+        std::atomic<int> size{0};
+    } region{numThreads};
+    parallel([](void *p) {
+        auto *r = static_cast<Region *>(p);
+        r->size = r->numThreads();
+    }, &region, asked, 0);
+    return region.size;
+}
+
+// OpenMP's waiting threads spin: on a busy machine a recognition whose regions had a team each
+// fought every other process for the cores and took minutes where it takes a second alone.
+TEST_F(OvrWorkerTest, TheRecognitionThreadRunsParallelRegionsAlone)
+{
+    int elsewhere = 0;
+    std::thread([&] { elsewhere = OpenMpTeamSize(4); }).join();
+    if (elsewhere == 0)
+        GTEST_SKIP() << "the recognizer brought no OpenMP runtime";
+    if (elsewhere == 1)
+        GTEST_SKIP() << "OpenMP is limited to one thread for the whole process here (OMP_THREAD_LIMIT)";
+    EXPECT_EQ(elsewhere, 4);
+    struct Inside {
+        std::atomic<int> team{-1};
+        Recorder rec;
+        static void callback(int type, int value, void *user)
+        {
+            auto *self = static_cast<Inside *>(user);
+            if (type == 2 && self->team < 0)
+                self->team = OpenMpTeamSize(4);
+            Recorder::callback(type, value, &self->rec);
+        }
+    } inside;
+    HeldImage img(toCamImage(line()));
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Inside::callback, &inside), 0);
+    ASSERT_TRUE(inside.rec.waitFinal());
+    EXPECT_EQ(checkSequence(inside.rec.reports(), std::this_thread::get_id()), 0);
+    EXPECT_EQ(inside.team, 1);
 }
 
 } // namespace
