@@ -11,6 +11,7 @@
 #include "QAboutDialog.h"
 #include "QAssisDevWidget.h"
 #include "QConstrastSigWidget.h"
+#include "QDirectoryWidget.h"
 #include "qerrorWidget.h"
 #include "QExitTipWidget.h"
 #include "QFullSrnMark.h"
@@ -358,7 +359,10 @@ void Quorvel::SetPath()
         QStringList audio;
         for (int i = 0; i < m_ov.GetAudioDevCount(); ++i)
             audio << m_ov.GetAudioDevName(i);
-        m_settingsDialog = std::make_unique<QSettingsDialog>(*this, audio);
+        m_settingsDialog = std::make_unique<QSettingsDialog>(*this, m_pens, m_values, audio, [this] {
+            if (QDirectoryWidget *page = m_parts.DirectoryPage())
+                page->refreshWorkFolder();
+        });
     }
     m_settingsDialog->Refresh();
     m_settingsDialog->setWindowModality(Qt::ApplicationModal);
