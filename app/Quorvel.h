@@ -75,10 +75,11 @@ public:
     ~Quorvel() override;
 
     // ---- what the other windows and the hosts read and write ----
-    WindowValues &Values() { return m_values; }
+    // What the other windows and the hosts read; the parts that change a value (the hosts, the
+    // settings, a test's set-up) ask for EditValues.
     const WindowValues &Values() const { return m_values; }
+    WindowValues &EditValues() { return m_values; }
     // The page state the frame router reads.
-    PageState &State() { return m_state; }
     const PageState &State() const { return m_state; }
     // The window's parts, null until made: the page switcher, the wheel with its annotation
     // toolbar, the screen annotation layers and the assistant-camera window (SetAssistWindow).

@@ -42,7 +42,7 @@ bool QuorvelHost::noBackground() const { return m_window.Values().noBackground.l
 bool QuorvelHost::paused() const { return m_window.Values().paused.load(); }
 ViewType QuorvelHost::m_CurViewType() const { return m_window.State().m_CurViewType.load(); }
 int QuorvelHost::ocrLanguageMask() const { return m_window.Values().ocrLanguageMask.load(); }
-QReadWriteLock &QuorvelHost::captureLock() { return m_window.Values().captureLock; }
+QReadWriteLock &QuorvelHost::captureLock() { return m_window.EditValues().captureLock; }
 // Device events are the program's: its strategy answers them.
 void QuorvelHost::HandleAddDev(const QString &modelId) { m_window.Strategy().HandleAddDev(modelId); }
 void QuorvelHost::HandleDeleteDve(const QString &modelId, bool recordingGoesOn)

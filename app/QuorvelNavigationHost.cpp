@@ -42,7 +42,7 @@ bool QuorvelNavigationHost::GetExposureFlag(int index) const
 void QuorvelNavigationHost::SetExposureFlag(int index, bool on)
 {
     if (index >= 0 && index < 2)
-        m_window.Values().exposureUsable[static_cast<size_t>(index)] = on;
+        m_window.EditValues().exposureUsable[static_cast<size_t>(index)] = on;
 }
 
 void QuorvelNavigationHost::SetLanguageIndex(int index) { m_window.lanuage = index; }

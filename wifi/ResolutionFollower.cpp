@@ -3,13 +3,15 @@
 #include "FrameRouter.h"
 #include "OvInterface.h"
 #include "ResolutionStepper.h"
-#include "WindowPort.h"
 
 #include <QTimer>
 
-ResolutionFollower::ResolutionFollower(const OvInterface &ov, WindowPort &port)
+ResolutionFollower::ResolutionFollower(const OvInterface &ov, FrameRouter &router, std::function<bool()> pagesReady,
+                                       std::function<ResolutionStepper *()> stepper)
     : m_ov(ov)
-    , m_port(port)
+    , m_router(router)
+    , m_pagesReady(std::move(pagesReady))
+    , m_stepper(std::move(stepper))
 {
 }
 
@@ -25,21 +27,21 @@ void ResolutionFollower::Start()
 void ResolutionFollower::CountReported(int count)
 {
     // The first report after the pages exist sets the count; a later fetch changes nothing.
-    if (!m_port.PagesReady() || m_countShown)
+    if (!m_pagesReady() || m_countShown)
         return;
-    ResolutionStepper *stepper = m_port.Stepper();
+    ResolutionStepper *stepper = m_stepper();
     if (!stepper)
         return;
     stepper->SetResolutionCount(count);
     m_countShown = true;
-    m_port.Router().LabelNeedsRefresh();
+    m_router.LabelNeedsRefresh();
 }
 
 void ResolutionFollower::IndexReported(int index)
 {
-    if (ResolutionStepper *stepper = m_port.Stepper())
+    if (ResolutionStepper *stepper = m_stepper())
         stepper->SetCurIndex(index);
-    m_port.Router().LabelNeedsRefresh();
+    m_router.LabelNeedsRefresh();
 }
 
 void ResolutionFollower::PositionDue()
@@ -47,7 +49,7 @@ void ResolutionFollower::PositionDue()
     if (m_timer)
         m_timer->stop();
     const int position = m_ov.GetResolutionPosition();
-    if (ResolutionStepper *stepper = m_port.Stepper())
+    if (ResolutionStepper *stepper = m_stepper())
         stepper->SetCurIndex(position);
-    m_port.Router().LabelNeedsRefresh(); // a stepper set to an unknown place is raised by the next frame
+    m_router.LabelNeedsRefresh(); // a stepper set to an unknown place is raised by the next frame
 }

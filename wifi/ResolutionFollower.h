@@ -2,18 +2,22 @@
 // The camera link's size list on the bottom bar's resolution stepper: the count from the first
 // report after the pages exist, every position report, and the camera's position asked once,
 // a second after Start. GUI thread.
+#include <functional>
 #include <memory>
 
+class FrameRouter;
 class OvInterface;
 class QTimer;
-class WindowPort;
+class ResolutionStepper;
 
 class ResolutionFollower
 {
 public:
-    // ov: the device interface whose camera's place is asked; port: the window, its router,
-    // its pages and its video page's stepper as they are now. Both outlive the follower.
-    ResolutionFollower(const OvInterface &ov, WindowPort &port);
+    // ov: the device interface whose camera's place is asked; router: the window's, whose
+    // label refresh follows; pagesReady: the window's pages exist; stepper: the video page's
+    // stepper as it is now (null for none). ov and router outlive the follower.
+    ResolutionFollower(const OvInterface &ov, FrameRouter &router, std::function<bool()> pagesReady,
+                       std::function<ResolutionStepper *()> stepper);
     ~ResolutionFollower();
 
     void Start();
@@ -26,7 +30,9 @@ public:
 
 private:
     const OvInterface &m_ov;
-    WindowPort &m_port;
+    FrameRouter &m_router;
+    const std::function<bool()> m_pagesReady;
+    const std::function<ResolutionStepper *()> m_stepper;
     std::unique_ptr<QTimer> m_timer;
     // The count has reached the bottom bar (once).
     bool m_countShown = false;

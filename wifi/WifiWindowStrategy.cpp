@@ -70,7 +70,9 @@ void WifiWindowStrategy::PagesMade()
     connect(&m_ov, &OvInterface::OutPicFail, this, &WifiWindowStrategy::HandlOutPicFail, Qt::QueuedConnection);
     connect(&m_ov, &OvInterface::wifiNoConnect, this, &WifiWindowStrategy::HandlwifiNoConnect, Qt::QueuedConnection);
     // The bottom bar learns the camera's place in its list once, a second from now.
-    m_sizes = std::make_unique<ResolutionFollower>(m_ov, *m_port);
+    WindowPort *port = m_port;
+    m_sizes = std::make_unique<ResolutionFollower>(
+        m_ov, port->Router(), [port] { return port->PagesReady(); }, [port] { return port->Stepper(); });
     m_sizes->Start();
 }
 

@@ -283,7 +283,7 @@ TEST_F(CaptureExtras, TimedRunSavesItsCountAndTheMenuCaptionFollows)
 TEST_F(CaptureExtras, SnapshotPageDragsAFreshCaptureInTheChosenFormatCroppedToTheSelection)
 {
     Quorvel &w = Start();
-    w.Values().imageFormat = 2; // PNG
+    w.EditValues().imageFormat = 2; // PNG
     QVideoShowWidget *view = w.Pages()->videoPage->GetVideoShow();
     ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
     view->SetMode(ViewMode::Select);

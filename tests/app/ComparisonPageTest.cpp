@@ -275,9 +275,9 @@ TEST_F(ComparisonPage, SnapshotsOnAFullDiskLeaveNoPictureAndSaySo)
         {"frozen picture",
          [&] {
              window->switchToVideo();
-             window->Values().paused = true;
+             window->EditValues().paused = true;
              window->Pages()->videoPage->HandleBtnInd(60);
-             window->Values().paused = false;
+             window->EditValues().paused = false;
          }},
         {"comparison page",
          [&] {

@@ -34,7 +34,7 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
     QImage frame(64, 48, QImage::Format_RGB888);
     frame.fill(Qt::green);
 
-    window->State().m_CurViewType = ViewType::Comparison;
+    ASSERT_EQ(window->State().m_CurViewType.load(), ViewType::Comparison);
     std::atomic<bool> stop{false};
     std::atomic<int> pushed{0};
     std::vector<std::thread> cameras;

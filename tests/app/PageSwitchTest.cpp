@@ -351,7 +351,7 @@ TEST_F(PageSwitch, NormalizeRotateAngleTakesOneStep)
     Quorvel &w = Make();
     const std::pair<float, float> cases[] = {{450, 90}, {-450, -90}, {810, 450}, {360, 360}, {-360, -360}, {90, 90}};
     for (auto [in, out] : cases) {
-        w.Values().viewAngle = in;
+        w.EditValues().viewAngle = in;
         w.NormalizeRotateAngle();
         EXPECT_EQ(w.Values().viewAngle.load(), out) << in;
     }

@@ -141,7 +141,7 @@ TEST_F(PenStore, EraserWidthSetsTheCursorOfTheCurrentSurface)
     EXPECT_EQ(w.Pens().ToolPens()[5].pen.width(), 3);
     EXPECT_EQ(w.Pages()->videoPage->cursor().pixmap().size(), QSize(46, 46));
     EXPECT_EQ(w.Pages()->videoPage->cursor().hotSpot(), QPoint(23, 23));
-    w.State().m_CurViewType = ViewType::Desktop;
+    w.switchToDesktop();
     w.SetToolPenWidth(6, 10);
     EXPECT_EQ(w.ScreenMark()->InputLayer().cursor().pixmap().size(), QSize(60, 60));
     w.SetToolPenWidth(2, 9);

@@ -89,7 +89,7 @@ TEST(QuorvelNames, SameSecondNamesNeverOverwriteAndSortInRequestOrder)
 
         const struct { int index; const char *suffix; } formats[] = {{1, ".BMP"}, {3, ".TIF"}, {7, ".GIF"}, {9, ".JPG"}, {-1, ".JPG"}};
         for (const auto &f : formats) {
-            window.Values().imageFormat = f.index;
+            window.EditValues().imageFormat = f.index;
             EXPECT_TRUE(window.NewSaveFileName().endsWith(QLatin1String(f.suffix))) << f.index;
         }
     }

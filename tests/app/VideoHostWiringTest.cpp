@@ -40,7 +40,7 @@ TEST_F(VideoHostWiring, RotateCommandsTurnTheWindowsAngleWithinOneTurn)
     };
     for (const Case c : {Case{0, 41, 90}, Case{90, 40, 0}, Case{0, 40, -90}, Case{270, 41, 360},
                          Case{360, 41, 90}, Case{-360, 40, -90}}) {
-        w.Values().viewAngle = c.start;
+        w.EditValues().viewAngle = c.start;
         page->HandleBtnInd(c.id);
         EXPECT_FLOAT_EQ(w.Values().viewAngle.load(), c.expected) << c.start << " + " << c.id;
     }
