@@ -8,10 +8,11 @@ cd "$ROOT"
 
 step() { echo "== $1 ($(date +%T))"; }
 
-step "library layers, the thread table and class names"
+step "library layers, the thread table, class names and the language packages"
 python3 scripts/check-layers.py
 python3 scripts/check-thread-locks.py
 python3 scripts/check-names.py
+python3 tools/lang-gen.py --check
 
 step "configure and build"
 configure_main_tree

@@ -58,6 +58,7 @@ benches=(
   "viewer|600|$bin/bench_viewer|$bin/bench_viewer --benchmark_min_time=0.01"
   "zelcor|900|$bin/zelcor_bench|$bin/zelcor_bench --count 2"
   "directory_page|900|$bin/bench_directory_page|$bin/bench_directory_page --benchmark_min_time=0.01"
+  "hostile_pictures|600|$bin/hostile_pictures|$bin/hostile_pictures"
 )
 if [ "$smoke" = 1 ] || [ "$list" = 1 ]; then
   : # the camera pages are not part of the smoke run

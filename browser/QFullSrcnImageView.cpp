@@ -1,6 +1,6 @@
 #include "QFullSrcnImageView.h"
 
-#include "BoundedImageReader.h"
+#include "PictureDecoder.h"
 #include "BrowserHost.h"
 #include "BuildTraits.h"
 #include "BrowserLog.h"
@@ -108,13 +108,18 @@ void QFullSrcnImageView::loadPicture(const QString &path)
     m_viewBox = rect();
     m_panX = 0;
     m_panY = 0;
-    BoundedImageReader reader(path);
-    QImage loaded;
-    if (reader.read(&loaded)) {
-        m_picture = std::move(loaded);
+    PictureDecoder::Options options;
+    // A picture larger than twice the viewer is decoded at that scale where its format allows:
+    // the magnifier then shows it twice enlarged, and the window answers within the second a
+    // full-size decode of a huge picture would hold it. An edit or a split asks for the whole.
+    options.target = size() * 2;
+    PictureDecoder::Result decoded = PictureDecoder::readFile(path, options);
+    if (decoded.ok()) {
+        m_reduced = decoded.image.size() != decoded.fullSize;
+        m_picture = std::move(decoded.image);
         m_loaded = true;
     } else {
-        qCWarning(lcBrowser, "viewer: cannot load %s: %s", qPrintable(path), qPrintable(reader.errorString()));
+        qCWarning(lcBrowser, "viewer: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
         showUnreadable();
     }
 }
@@ -124,9 +129,25 @@ void QFullSrcnImageView::showUnreadable()
     // Nothing of the previous picture stays to be shown, edited, undone to or saved under
     // the new name.
     m_picture = QImage();
+    m_reduced = false;
     clearHistory();
     m_editor.ReleaseStillImage();
     warn(QStringLiteral("STRING_ImageEmpty"), this);
+}
+
+bool QFullSrcnImageView::ensureWholePicture()
+{
+    if (!m_reduced)
+        return true;
+    PictureDecoder::Result decoded = PictureDecoder::readFile(m_path);
+    if (!decoded.ok()) {
+        qCWarning(lcBrowser, "viewer: cannot load %s whole: %s", qPrintable(m_path), qPrintable(decoded.why));
+        warn(QStringLiteral("STRING_ImageEmpty"), this);
+        return false;
+    }
+    m_picture = std::move(decoded.image);
+    m_reduced = false;
+    return true;
 }
 
 void QFullSrcnImageView::setViewRect(QRect r)
@@ -357,6 +378,8 @@ void QFullSrcnImageView::warn(const QString &textId, QWidget *parent)
 
 void QFullSrcnImageView::edit(EditOp op)
 {
+    if (!ensureWholePicture())
+        return;
     pushHistory();
     (m_editor.*op)(m_path, &m_picture);
     update();
@@ -506,6 +529,12 @@ void QFullSrcnImageView::doSplit()
         return;
     m_splitMode = false;
     update();
+    // Tiles are cut from the whole picture, never from a reduced one; the selection is mapped
+    // through the drawn rectangle, whatever the picture's scale.
+    if (!ensureWholePicture()) {
+        resetSplit();
+        return;
+    }
 
     const QRectF area = MapRectToImage(m_drawnRect, m_picture, QRectF(m_selection));
     const QRectF bounds(0, 0, m_picture.width(), m_picture.height());
@@ -543,7 +572,7 @@ void QFullSrcnImageView::docompass()
 {
     if (!BuildTraits::current().viewer.splitMode)
         return;
-    if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
+    if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted() || !ensureWholePicture())
         return;
     const QRectF area = MapRectToImage(m_drawnRect, m_picture, QRectF(m_selection))
                             .intersected(QRectF(0, 0, m_picture.width(), m_picture.height()));

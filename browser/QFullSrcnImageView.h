@@ -91,6 +91,9 @@ private:
     using EditOp = void (StillImageEditor::*)(const QString &, QImage *);
     void edit(EditOp op);
     void loadPicture(const QString &path);
+    // The picture at its full size in place of a reduced one; false, and the user told, when the
+    // file no longer gives it within the decoder's budget.
+    bool ensureWholePicture();
     // A file that did not load: no picture, no history, the user told.
     void showUnreadable();
     // handSide 0: a tenth of the width.
@@ -119,6 +122,8 @@ private:
     // Children of the main window, so they float over it; deleted with the viewer.
     QPointer<QSplitPicWidget> m_splitPanel;
     bool m_loaded = false;
+    // The picture is the file decoded at a reduced scale (it is larger than can be shown).
+    bool m_reduced = false;
     int m_panX = 0;
     int m_panY = 0;
     bool m_pressed = false;

@@ -1,7 +1,7 @@
 #include "QImageWidget.h"
 
-#include "BoundedImageReader.h"
 #include "BrowserLog.h"
+#include "PictureDecoder.h"
 #include "RasterHelpers.h"
 
 #include <QFileInfo>
@@ -42,18 +42,17 @@ void QImageWidget::refreshPicture()
     if (m_path.isEmpty())
         return;
     ++m_decodes;
-    BoundedImageReader reader(m_path);
-    const QSize full = reader.size();
-    QSize scaled;
-    if (full.isValid() && (full.width() > limit.width() || full.height() > limit.height()) && !limit.isEmpty())
-        scaled = full.scaled(limit, Qt::KeepAspectRatio);
-    if (!reader.read(&m_picture, scaled)) {
-        qCWarning(lcBrowser, "preview: cannot load %s: %s", qPrintable(m_path), qPrintable(reader.errorString()));
-        m_picture = QImage();
+    PictureDecoder::Options options;
+    options.target = limit;
+    options.fitTarget = true;
+    PictureDecoder::Result decoded = PictureDecoder::readFile(m_path, options);
+    if (!decoded.ok()) {
+        qCWarning(lcBrowser, "preview: cannot load %s: %s", qPrintable(m_path), qPrintable(decoded.why));
         return;
     }
+    m_picture = std::move(decoded.image);
     // Fit by the file's own size, as if the whole picture were drawn.
-    m_fullSize = full.isValid() ? full : m_picture.size();
+    m_fullSize = decoded.fullSize.isValid() ? decoded.fullSize : m_picture.size();
 }
 
 void QImageWidget::paintEvent(QPaintEvent *)

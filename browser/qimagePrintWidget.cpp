@@ -1,6 +1,6 @@
 #include "qimagePrintWidget.h"
 
-#include "BoundedImageReader.h"
+#include "PictureDecoder.h"
 #include "BrowserLog.h"
 
 #include <QGuiApplication>
@@ -33,12 +33,10 @@ void qimagePrintWidget::loadImage(const QString &path)
     m_zoom = 1.0f;
     m_pending = None;
     m_path = path;
-    BoundedImageReader reader(path);
-    m_picture = QImage();
-    if (!reader.read(&m_picture)) {
-        qCWarning(lcBrowser, "zoom viewer: cannot load %s: %s", qPrintable(path), qPrintable(reader.errorString()));
-        m_picture = QImage();
-    }
+    PictureDecoder::Result decoded = PictureDecoder::readFile(path);
+    m_picture = std::move(decoded.image);
+    if (!decoded.ok())
+        qCWarning(lcBrowser, "zoom viewer: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
     m_naturalWidth = m_picture.width();
     m_naturalHeight = m_picture.height();
 }

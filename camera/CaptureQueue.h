@@ -33,6 +33,8 @@ public:
     // The picture went: waiting requests are dropped (and returned) and a synchronous
     // capture's wait ends without a frame.
     std::deque<CaptureRequest> DropWaiting();
+    // A snapshot or a synchronous capture waits for a frame (frame thread, without the lock).
+    bool AnyWaiting() const { return m_anyPending.load() || m_cloneWanted.load(); }
 
     [[nodiscard]] std::unique_lock<std::mutex> SyncTurn() { return std::unique_lock(m_syncTurn); }
     enum class CloneWait { Served, NotLive, NoFrame };

@@ -13,6 +13,11 @@ public:
     // One frame of the main camera, handed over; n counts the preview's frames from 1, and
     // modelId is the camera's model id on a preview's first frame, else empty.
     virtual void ProcessFrame(CamImageHolder frame, int n, const QString &modelId) = 0;
+    // A frame decoded smaller than the camera's picture, only to be shown.
+    virtual void ProcessShownFrame(CamImageHolder frame, int n, const QString &modelId) = 0;
+    // Whether the next frame is wanted at the camera's size (a snapshot waits for it, a
+    // recording or the auto scan takes every frame). Any thread.
+    virtual bool NeedsWholeFrame() const = 0;
     // The link's picture is gone: captures still waiting for a frame are dropped, so none is
     // served by the picture that comes back later.
     virtual void DropWaitingCaptures() = 0;

@@ -142,6 +142,12 @@ public:
     // A frame the link made and hands over: in colour mode without threshold it is shown as
     // it is, without a copy.
     void ProcessFrame(CamImageHolder frame, int n, const QString &modelId) override;
+    // A frame decoded smaller than the camera's picture, only to be shown: no snapshot,
+    // recording or auto scan takes it; they wait for a whole one.
+    void ProcessShownFrame(CamImageHolder frame, int n, const QString &modelId) override;
+    // Whether the next frame is wanted at the camera's size: a snapshot waits for it, a
+    // recording or the auto scan takes every frame. Any thread.
+    bool NeedsWholeFrame() const override;
     const DeviceLink::Capabilities &LinkCapabilities() const { return m_caps; }
 
     // Captures. Snapshots asked for between two frames wait in order, this many at most.
@@ -251,7 +257,7 @@ public slots:
     void slot_autoFocus();
 
 private:
-    void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId);
+    void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId, bool whole = true);
     int OutputTypeForStart() const;
     int StartMainPreview(int sizeIndex, int outputType);
     void SetMainCamera(int listIndex);

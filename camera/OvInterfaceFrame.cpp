@@ -42,8 +42,20 @@ void OvInterface::ProcessFrame(CamImageHolder frame, int n, const QString &model
     ProcessFrame(handle, std::move(frame), n, modelId);
 }
 
-// owned: frame itself when the caller handed it over, else empty.
-void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId)
+void OvInterface::ProcessShownFrame(CamImageHolder frame, int n, const QString &modelId)
+{
+    const CamImage handle = frame.get();
+    ProcessFrame(handle, std::move(frame), n, modelId, false);
+}
+
+bool OvInterface::NeedsWholeFrame() const
+{
+    return m_snapshots.AnyWaiting() || m_recorder.IsPushingFrames() || m_autoScan.load();
+}
+
+// owned: frame itself when the caller handed it over, else empty. whole: the frame has the
+// camera's size; a smaller one is only shown.
+void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId, bool whole)
 {
     ovWriteInfo(OV_LOG_LEVEL_DEBUG, "VideoFrame");
     // A camera with picture controls focuses once its preview runs.
@@ -71,8 +83,10 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
     QImage shown;
     HostUse host(m_hostPort);
     FrameSink *sink = host.Sink();
-    m_snapshots.Serve(work.get());
-    m_recorder.PushFrame(work.get());
+    if (whole) {
+        m_snapshots.Serve(work.get());
+        m_recorder.PushFrame(work.get());
+    }
     if (m_cornerDetection.load())
         DetectDocumentCorners(ovCloneImage(work.get()));
 
@@ -88,7 +102,7 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
             ovWriteInfo(OV_LOG_LEVEL_DEBUG, "SaveFrame22");
         }
     }
-    if (m_autoScan.load())
+    if (whole && m_autoScan.load())
         RunAutoScan(frame, rows);
 }
 

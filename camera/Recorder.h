@@ -39,6 +39,8 @@ public:
     // Both recordings end and their files are finished, with no message.
     void FinishRecordings();
     bool IsMainRecording() const { return m_mainRecord.Get() != 0; }
+    // Frames are pushed into the main recording (any thread).
+    bool IsPushingFrames() const { return m_pushing.load(); }
     static int GetAudioDevCount();
     static QString GetAudioDevName(int n);
     // The recording size: the current size as the live view turns it, fitted into 1920x1080.

@@ -30,6 +30,8 @@ public:
     // The link's picture is gone: snapshots still waiting for a frame are dropped (Refused),
     // so none is served by the picture that comes back later.
     void Drop();
+    // A snapshot waits for the next frame.
+    bool AnyWaiting() const { return m_queue.AnyWaiting(); }
     // Frame thread: the snapshots waiting for this frame are written, in order, and a
     // synchronous capture gets its copy.
     void Serve(CamImage frame);

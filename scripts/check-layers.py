@@ -15,6 +15,8 @@ import re
 import sys
 
 RANKS = {
+    # The one bounded decoder of outside pictures, which every reader below and above uses.
+    'picture': -1,
     'platform': 0, 'libs/ov': 0, 'libs/zelcor': 0, 'libs/kavix': 0,
     'libs/ovr': 1, 'libs/vidra': 1,
     'base-core': 2,
@@ -31,7 +33,7 @@ RANKS = {
 PROGRAM_ONLY = {'wifi'}
 # Libraries that build without Qt Widgets (CMake checks their links, cmake/LumaroLinkCheck.cmake):
 # they include only each other's headers and the outside libraries', and no header of Qt Widgets.
-WIDGET_FREE = {'base-core', 'camera'}
+WIDGET_FREE = {'picture', 'base-core', 'camera'}
 # Vistrel stands apart and layers its own parts the same way; its C interface at the top is no part.
 VISTREL_RANKS = {
     'videosdk/common': 0,

@@ -12,7 +12,7 @@ import re
 import sys
 
 # The folders whose headers make up the product; tests, benches and tools have no rows.
-FOLDERS = ['platform', 'base-core', 'base', 'controls', 'camera', 'camera-windows', 'views', 'browser', 'wifi', 'app', 'videosdk']
+FOLDERS = ['picture', 'platform', 'base-core', 'base', 'controls', 'camera', 'camera-windows', 'views', 'browser', 'wifi', 'app', 'videosdk']
 CLASS = re.compile(r'^(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+(?:::\w+)*)(?:\s+final)?\s*(?::[^;]*)?(?:\{.*)?$')
 NAMESPACE = re.compile(r'^namespace\s+(\w+)\s*\{\s*$')
 HEADING = re.compile(r'^##\s+(\S+?)/')

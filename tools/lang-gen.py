@@ -9,6 +9,8 @@ res/img/resource/static/lang.xml   the copy built into the program: "0" and "1"
                                    with the ids marked "b" only.
 
 Run from anywhere: python3 tools/lang-gen.py
+--check writes nothing and fails when a package differs from what the table gives
+(test.sh runs it, so a text added to one package alone is caught).
 """
 import os
 import sys
@@ -64,6 +66,12 @@ def package(languages):
 
 
 def write(path, content):
+    if CHECK:
+        with open(path, encoding="utf-8") as f:
+            if f.read() != content:
+                sys.exit(os.path.relpath(path, ROOT) + " differs from tools/lang-texts.tsv: "
+                         "add the text to the table and run tools/lang-gen.py")
+        return
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write(content)
@@ -83,6 +91,8 @@ def main():
                               language("1", "English", rows, 2)]
                              + [language(i, name, rows, 2) for i, name in ENGLISH_BASED]))
 
+
+CHECK = "--check" in sys.argv[1:]
 
 if __name__ == "__main__":
     main()

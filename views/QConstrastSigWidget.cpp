@@ -5,6 +5,7 @@
 #include "CompareHost.h"
 #include "LangPackage.h"
 #include "PaneBinding.h"
+#include "PictureDecoder.h"
 #include "QCamaraDevice.h"
 #include "QChangeVideoWidget.h"
 #include "QConstrastSigToolbar.h"
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include <mutex>
 
@@ -118,13 +120,18 @@ void QConstrastSigWidget::ResetAndOpen()
 bool QConstrastSigWidget::LoadPicture(const QString &path)
 {
     m_view->ResetLayout();
-    const QImage image(path);
-    if (image.isNull()) {
+    // A pane is never larger than the screen: a picture larger than twice the screen is decoded
+    // at that scale where its format allows, as the viewer decodes it.
+    PictureDecoder::Options options;
+    options.target = (screen() ? screen()->size() : size()) * 2;
+    const PictureDecoder::Result decoded = PictureDecoder::readFile(path, options);
+    if (!decoded.ok()) {
+        qWarning("comparison pane: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
         UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
                                            GetLangString(QStringLiteral("STRING_ImageEmpty")));
         return false;
     }
-    m_view->setImage(image);
+    m_view->setImage(decoded.image);
     if (m_toolbar)
         m_toolbar->hide();
     return true;

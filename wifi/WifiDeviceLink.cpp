@@ -8,9 +8,9 @@
 #include "kavix.h"
 #include "ov.h"
 
-#include <QBuffer>
+#include "PictureDecoder.h"
+
 #include <QImage>
-#include <QImageReader>
 #include <QtEndian>
 
 #include <algorithm>
@@ -173,48 +173,74 @@ qint64 WifiDeviceLink::PixelBudget() const
     return std::min(qint64(largest.width()) * largest.height(), kDefaultPixelBudget);
 }
 
+void WifiDeviceLink::SetShownSize(QSize size)
+{
+    m_shownSize.store(size.isValid() ? quint64(quint32(size.width())) << 32 | quint32(size.height()) : 0);
+}
+
+QSize WifiDeviceLink::ShownSize() const
+{
+    const quint64 size = m_shownSize.load();
+    return size ? QSize(int(size >> 32), int(size & 0xffffffffu)) : QSize();
+}
+
 void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
 {
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), count);
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The header tells the size before anything is decoded.
-    const QSize size = reader.size();
-    const qint64 budget = PixelBudget();
-    if (!size.isValid() || qint64(size.width()) * size.height() > budget) {
-        if (size.isValid() && !m_oversizeLogged) {
-            m_oversizeLogged = true;
-            ovWriteInfo(2, "camera picture of %dx%d over %lld pixels: dropped", size.width(), size.height(), budget);
-        }
-        return;
-    }
+    // Decoded straight into the camera library's rows, in its colour order: the one conversion.
     CamImageHolder frame;
-    QSize decoded;
-    {
-        // Let go before the frame's work: a large picture is held once, not twice.
-        QImage image;
-        if (!reader.read(&image))
-            return; // not a picture: dropped
-        decoded = image.size();
-        frame.reset(QImageToCamImage(image));
+    PictureDecoder::Options options;
+    options.maxPixels = PixelBudget();
+    options.colourFormat = QImage::Format_BGR888;
+    options.greyStaysGrey = false;
+    options.allocate = [&frame](QSize size, QImage::Format format) -> QImage {
+        const int dims[2] = {size.width(), size.height()};
+        frame.reset(format == QImage::Format_BGR888 ? ovCreateImage(dims, 3, nullptr, -1, 0) : 0);
+        uchar *rows = frame ? ovGetImageData(frame.get()) : nullptr;
+        return rows ? QImage(rows, size.width(), size.height(), ovGetImageProperty(frame.get(), 4), format) : QImage();
+    };
+    // Only to be shown, and shown smaller: decoded at that scale where the format allows.
+    const bool onlyShown = !m_owner->NeedsWholeFrame();
+    if (onlyShown)
+        options.target = ShownSize();
+    const PictureDecoder::Result decoded = PictureDecoder::decode(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), count), options);
+    if (!decoded.ok()) {
+        if (decoded.outcome == PictureDecoder::Outcome::Refused && !m_oversizeLogged) {
+            m_oversizeLogged = true;
+            const QSize claimed = decoded.fullSize;
+            if (claimed.isValid() && qint64(claimed.width()) * claimed.height() > options.maxPixels)
+                ovWriteInfo(2, "camera picture of %dx%d over %lld pixels: dropped", claimed.width(), claimed.height(),
+                            options.maxPixels);
+            else
+                ovWriteInfo(2, "camera picture dropped: %s", qPrintable(decoded.why));
+        }
+        return; // not a picture, or over the bounds: dropped
     }
+    // Formats other than JPEG come as Qt's picture.
+    if (!frame || decoded.image.constBits() != ovGetImageData(frame.get()))
+        frame.reset(QImageToCamImage(decoded.image));
     if (!frame)
         return;
+    // The camera's own size, whatever the scale it was decoded at.
+    const QSize size = decoded.fullSize;
+    const bool whole = !onlyShown || decoded.image.size() == size;
     // The thread may have had no turn while the camera was away: the captures asked for before
     // then go before this picture can serve them.
     NoticePictureLoss();
     m_pictureAt.store(m_clock().time_since_epoch().count());
     m_pictureShown = true;
     quint64 none = 0;
-    m_firstSize.compare_exchange_strong(none, quint64(decoded.width()) << 32 | quint32(decoded.height()));
+    m_firstSize.compare_exchange_strong(none, quint64(size.width()) << 32 | quint32(size.height()));
     // Kept as found: the camera's size decides what is shown and recorded.
     if (m_current.load() == -1)
         if (const WifiResolutionList *list = KnownList()) {
             int unknown = -1;
-            m_current.compare_exchange_strong(unknown, list->PositionOfSize(decoded));
+            m_current.compare_exchange_strong(unknown, list->PositionOfSize(size));
         }
-    m_owner->ProcessFrame(std::move(frame), ++m_frameNumber, QString());
+    if (whole)
+        m_owner->ProcessFrame(std::move(frame), ++m_frameNumber, QString());
+    else
+        m_owner->ProcessShownFrame(std::move(frame), ++m_frameNumber, QString());
 }
 
 const WifiResolutionList *WifiDeviceLink::KnownList() const

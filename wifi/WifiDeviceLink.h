@@ -54,9 +54,15 @@ public:
     QSize FirstFrameSize() const override;
 
     // One picture payload of the camera into the shared frame path (a frame pass's work;
-    // the frame thread's only, but for measuring it). A picture larger than the pixel
-    // budget is dropped before it is decoded.
+    // the frame thread's only, but for measuring it). A picture of any format larger than the
+    // pixel budget is dropped before it is decoded, and logged once.
     void ProcessWifiFrame(const unsigned char *bytes, int count);
+    // The size the live picture is shown at. While no snapshot, recognition or recording needs
+    // the camera's whole picture, a larger JPEG is decoded at the smallest scale of the DCT
+    // (n/8) that still covers it, and only shown. Invalid (the start): always the whole picture.
+    // Any thread.
+    void SetShownSize(QSize size);
+    QSize ShownSize() const;
     // The most pixels a picture may have: the size table's largest row, at most 8192x8192.
     qint64 PixelBudget() const;
 
@@ -112,4 +118,6 @@ private:
     std::atomic<int> m_current{-1};
     // Width in the high half, height in the low; 0 before the first picture.
     std::atomic<quint64> m_firstSize{0};
+    // The same for the shown size; 0 for none.
+    std::atomic<quint64> m_shownSize{0};
 };

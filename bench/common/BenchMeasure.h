@@ -59,6 +59,24 @@ inline double LoadAverage()
     return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
+// A field of /proc/self/status in kB ("VmHWM:", the peak resident memory; "VmRSS:"), -1 when absent.
+inline long StatusKb(const std::string &key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atol(line.c_str() + key.size());
+    return -1;
+}
+inline long PeakKb() { return StatusKb("VmHWM:"); }
+
+// Starts the peak resident memory over from the present one.
+inline void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 inline double Median(std::vector<double> values)
 {
     if (values.empty())

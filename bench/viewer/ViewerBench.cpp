@@ -2,6 +2,7 @@
 // guarded load of it, a 1 MB language package read with and without its checks, and the
 // zoom viewer's memory growth on the way to 5.0.
 #include "../common/BenchSmoke.h"
+#include "BenchMeasure.h"
 #include "BrowserHost.h"
 #include "ImageAllocationLimit.h"
 #include "LangPackage.h"
@@ -82,14 +83,12 @@ void ViewerFirstPaint(benchmark::State &state)
     AloneHost host;
     QFullSrcnImageView viewer(nullptr, editor, host);
     QImage screen(viewer.size(), QImage::Format_RGB32);
-    // Another picture each round: the same photo under two names, in turn (an empty name would
-    // be a picture the viewer cannot read, which it reports in a box).
-    const QString other = g_dir->filePath(QStringLiteral("photo24-copy.jpg"));
-    QFile::copy(path, other);
-    const QString pictures[2] = {path, other};
-    int round = 0;
+    // Another picture each round (a path that does not load would bring up the viewer's message).
+    const QString other = g_dir->filePath(QStringLiteral("other.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(other);
     for (auto _ : state) {
-        viewer.setImage(pictures[round++ % 2]);
+        viewer.setImage(other);
+        viewer.setImage(path);
         viewer.render(&screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
@@ -146,24 +145,9 @@ void LangPackageRead(benchmark::State &state)
 }
 BENCHMARK(LangPackageRead)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(20, 1));
 
-long StatusKb(const QByteArray &key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-long PeakKb() { return StatusKb("VmHWM:"); }
-
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
+using benchmeasure::PeakKb;
+using benchmeasure::ResetPeak;
+using benchmeasure::StatusKb;
 
 // Peak memory growth while the zoom viewer steps from 1.0 to 5.0, against the decoded
 // picture's bytes.

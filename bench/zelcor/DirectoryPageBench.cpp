@@ -14,6 +14,7 @@
 // the page worked).
 
 #include "../common/BenchSmoke.h"
+#include "BenchGui.h"
 #include "LangPackage.h"
 #include "LargeJpegs.h"
 #include "LumaroMain.h"
@@ -122,18 +123,7 @@ private:
     pid_t m_pid = -1;
 };
 
-// Runs the event loop until done holds; false after limitMs.
-bool RunUntil(const std::function<bool()> &done, qint64 limitMs)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using benchgui::RunUntil;
 
 double SequentialMs(const QStringList &files)
 {

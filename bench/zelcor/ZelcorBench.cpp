@@ -5,6 +5,7 @@
 // the time from the folder change until every item shows its thumbnail, the
 // sequential time, their ratio and the longest gap a 5 ms GUI timer saw.
 
+#include "BenchGui.h"
 #include "LargeJpegs.h"
 #include "ZelcorLibrary.h"
 #include "ZelcorThumbItem.h"
@@ -91,19 +92,8 @@ int main(int argc, char** argv)
     }
     auto* view = host->findChild<QListWidget*>("zelcorThumbView");
 
-    QElapsedTimer probeClock;
-    qint64 lastTick = -1;
-    qint64 longestGap = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = probeClock.nsecsElapsed();
-        if (lastTick >= 0)
-            longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-    });
-    probeClock.start();
-    probe.start(5);
+    benchgui::StallProbe probe;
+    probe.Start();
     QApplication::processEvents();
 
     // The folder change, as the directory page makes it.
@@ -139,7 +129,7 @@ int main(int argc, char** argv)
     limit.start();
     while (!done && limit.elapsed() < 600000)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    probe.stop();
+    probe.Stop();
     check.stop();
 
     std::printf("cores %d, %d JPEGs (1-12 MP), thumbnails %dx%d\n", QThread::idealThreadCount(), count, kThumb,
@@ -152,7 +142,7 @@ int main(int argc, char** argv)
     std::printf("control, folder change to every thumbnail shown: %.0f ms\n", controlMs);
     std::printf("ratio control / sequential: %.3f (goal below 1)\n", controlMs / sequentialMs);
     std::printf("of which the page's own listing and add loop: %.1f ms\n", addLoopMs);
-    std::printf("longest gap of the 5 ms GUI timer: %.1f ms (goal <= 50)\n", longestGap / 1e6);
+    std::printf("longest gap of the 5 ms GUI timer: %.1f ms (goal <= 50)\n", probe.LongestGapMs());
     if (!shot.isEmpty()) {
         view->scrollToTop();
         QApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "GifEncoder.h"
+#include "PictureDecoder.h"
 #include "PcxCodec.h"
 #include "QtImageBridge.h"
 #include "RasCodec.h"
@@ -57,63 +58,17 @@ void loadQtFormatsOnce()
     });
 }
 
-// Most pixels a file of this many bytes may announce. Compressed data can only
-// say so much per byte: far more is a crafted header, refused before Qt
-// allocates the picture. The ratios leave room for blank scans and 1-bit pages.
-int64_t pixelBudget(FileFormat f, qsizetype fileBytes)
-{
-    int64_t perByte = 0;
-    switch (f) {
-    case FileFormat::Gif: perByte = 2000; break;
-    case FileFormat::Bmp: perByte = 2000; break;   // run-length deltas skip pixels for nothing
-    case FileFormat::Jpg: perByte = 4000; break;
-    case FileFormat::Png: perByte = 10000; break;  // deflate at 1:1032 of 1-bit rows
-    case FileFormat::Tif: perByte = 100000; break; // fax coding spends a bit on a blank line
-    default: return Image::kMaxPixels;
-    }
-    const int64_t smallPicture = int64_t(256) * 256;
-    return std::min(Image::kMaxPixels, std::max(smallPicture, perByte * int64_t(fileBytes)));
-}
-
-bool qtDecodes(FileFormat f)
-{
-    return qtFormatName(f) != nullptr;
-}
-
-// Whether the picture the reader announces fits what a file of this size may hold. Sides are
-// taken as their size whatever their sign (Qt reports a top-down BMP with a negative height),
-// and a picture whose size the reader cannot tell is refused: nothing bounds it otherwise.
-bool headerFitsBudget(QImageReader &reader, FileFormat f, const QByteArray &bytes)
-{
-    QSize size = reader.size();
-    size = QSize(std::abs(size.width()), std::abs(size.height()));
-    if (f == FileFormat::Gif && bytes.size() >= 10) {
-        // Qt paints every frame onto the logical screen, whose size its reader does not report.
-        const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
-        size = size.expandedTo(QSize(d[6] | d[7] << 8, d[8] | d[9] << 8));
-    }
-    return Image::validGeometry(size.width(), size.height(), 1)
-           && int64_t(size.width()) * size.height() <= pixelBudget(f, bytes.size());
-}
-
-bool decodeWithQt(const QByteArray &bytes, FileFormat f, Image &out)
+// Through the program's one bounded decoder, at full size (the library's images are edited and
+// saved), turned as the file's orientation says.
+bool decodeBounded(const QByteArray &bytes, FileFormat f, Image &out)
 {
     loadQtFormatsOnce();
-    QByteArray copy = bytes; // QBuffer needs a non-const array; shares the data
-    QBuffer buffer(&copy);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    QImageReader reader(&buffer, qtFormatName(f));
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(int(Image::kMaxPixels * 4 / (1024 * 1024)));
-    if (!headerFitsBudget(reader, f, bytes))
-        return false;
-    const QImage image = reader.read();
-    // A decoder that gives more than its header announced is not trusted with a conversion.
-    if (image.isNull() || int64_t(image.width()) * image.height() > pixelBudget(f, bytes.size()))
-        return false;
+    PictureDecoder::Options options;
+    options.autoTransform = true;
+    options.colourFormat = QImage::Format_BGR888;
+    const PictureDecoder::Result result = PictureDecoder::decode(bytes, options);
     // Qt expands GIF's colour table; a grey table still means a grey picture.
-    return imageFromQImage(image, out, f == FileFormat::Gif);
+    return result.ok() && imageFromQImage(result.image, out, f == FileFormat::Gif);
 }
 
 // Run-length BMP data (RLE8 = 1, RLE4 = 2) is whole when it reaches its end
@@ -262,20 +217,6 @@ FileFormat ImageFile::sniff(const uint8_t *d, size_t n)
     return FileFormat::Unknown;
 }
 
-bool ImageFile::announcedSizeFits(const QByteArray &bytes)
-{
-    const FileFormat f = sniff(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
-    if (!qtDecodes(f))
-        return true; // ov's own decoders bound what they allocate by the bytes they hold
-    loadQtFormatsOnce();
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    QImageReader reader(&buffer, qtFormatName(f));
-    return headerFitsBudget(reader, f, bytes);
-}
-
 bool ImageFile::decode(const QByteArray &bytes, Image &out)
 {
     const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
@@ -285,7 +226,7 @@ bool ImageFile::decode(const QByteArray &bytes, Image &out)
     case FileFormat::Pcx: return PcxCodec::decode(d, n, out);
     case FileFormat::Ras: return RasCodec::decode(d, n, out);
     case FileFormat::Unknown: return false;
-    default: return looksComplete(f, bytes) && decodeWithQt(bytes, f, out);
+    default: return looksComplete(f, bytes) && decodeBounded(bytes, f, out);
     }
 }
 
@@ -303,7 +244,7 @@ QByteArray ImageFile::encode(const Image &image, FileFormat format)
     }
 }
 
-bool ImageFile::readFile(const char *path, QByteArray &bytes)
+bool ImageFile::readFile(const char *path, QByteArray &bytes, qint64 maxBytes)
 {
     if (!path || !*path)
         return false;
@@ -312,7 +253,7 @@ bool ImageFile::readFile(const char *path, QByteArray &bytes)
     if (fd < 0)
         return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFileBytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= maxBytes;
     if (ok) {
         bytes.resize(qsizetype(st.st_size));
         qsizetype done = 0;

@@ -10,18 +10,17 @@ enum class FileFormat { Unknown, Jpg, Bmp, Png, Tif, Tga, Pcx, Ras, Gif };
 
 class ImageFile {
 public:
-    static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 30; // what a file written may take
 
     static FileFormat formatForPath(const char *path);
     static FileFormat sniff(const uint8_t *data, size_t size);
 
+    // JPG, BMP, PNG, TIF and GIF through the program's bounded decoder, the rest with the
+    // library's own decoders, which bound what they allocate by the bytes they hold.
     static bool decode(const QByteArray &bytes, Image &out);
-    // Whether the picture the bytes announce is within what decode accepts from a file of
-    // their size; true for formats decode reads with its own bounded decoders.
-    static bool announcedSizeFits(const QByteArray &bytes);
     static QByteArray encode(const Image &image, FileFormat format);
 
-    static bool readFile(const char *path, QByteArray &bytes);
+    static bool readFile(const char *path, QByteArray &bytes, qint64 maxBytes = kMaxFileBytes);
     // Writes beside path and renames over it: a failure leaves no partial
     // picture and an existing file intact. 0 written, -2 the disk is full
     // (no space, quota or file size limit), -1 any other failure.

@@ -1,5 +1,6 @@
 #include "OvImageIOHandler.h"
 
+#include "ByteReader.h"
 #include "GifEncoder.h"
 #include "ImageFile.h"
 #include "PcxCodec.h"
@@ -9,6 +10,10 @@
 
 #include <QIODevice>
 #include <QImage>
+#include <QSize>
+#include <QVariant>
+
+#include <climits>
 
 namespace ov {
 
@@ -60,6 +65,29 @@ bool OvImageIOHandler::read(QImage *image)
         return false;
     *image = q;
     return true;
+}
+
+bool OvImageIOHandler::supportsOption(ImageOption option) const
+{
+    return option == Size;
+}
+
+QVariant OvImageIOHandler::option(ImageOption option) const
+{
+    if (option != Size || !device())
+        return {};
+    const QByteArray head = device()->peek(18);
+    const auto *d = reinterpret_cast<const uint8_t *>(head.constData());
+    if (head.size() < 18)
+        return {};
+    if (m_format == "pcx")
+        return QSize(ByteReader::le16(d + 8) - ByteReader::le16(d + 4) + 1,
+                     ByteReader::le16(d + 10) - ByteReader::le16(d + 6) + 1);
+    if (m_format == "ras")
+        return QSize(int(qMin<uint32_t>(ByteReader::be32(d + 4), INT_MAX)), int(qMin<uint32_t>(ByteReader::be32(d + 8), INT_MAX)));
+    if (m_format == "tga")
+        return QSize(ByteReader::le16(d + 12), ByteReader::le16(d + 14));
+    return {};
 }
 
 bool OvImageIOHandler::write(const QImage &image)

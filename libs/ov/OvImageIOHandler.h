@@ -14,6 +14,9 @@ public:
     bool canRead() const override;
     bool read(QImage *image) override;
     bool write(const QImage &image) override;
+    // The size its header announces, read before anything is decoded.
+    QVariant option(ImageOption option) const override;
+    bool supportsOption(ImageOption option) const override;
 
 private:
     QByteArray m_format;

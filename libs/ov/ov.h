@@ -54,12 +54,6 @@ unsigned char *ovGetImageData(CamImage img);
  * failure. */
 CamImage ovLoadImage(const char *path, int flags);
 int ovSaveImage(CamImage img, const char *path, int flags);
-/* For callers that decode picture bytes themselves: 0 when the picture the
- * bytes announce is within what ovLoadImage accepts from a file of that size,
- * -1 when it is refused (a few bytes claiming a huge picture), checked before
- * anything is decoded. Formats ovLoadImage decodes with its own bounded
- * readers (TGA, PCX, RAS) and bytes it does not know give 0. */
-int ovCheckImageData(const void *data, int64_t size);
 
 /* ---- processing --------------------------------------------------------------
  * Each operation accepts 1- and 3-channel images. With out null it changes

@@ -1,6 +1,7 @@
 // Loading and saving image objects.
 #include "ImageFile.h"
 #include "ImageOps.h"
+#include "PictureDecoder.h"
 
 using namespace ov;
 
@@ -9,20 +10,13 @@ extern "C" {
 CamImage ovLoadImage(const char *path, int flags)
 {
     QByteArray bytes;
-    if (!ImageFile::readFile(path, bytes))
+    // No picture the decoder takes is larger than this; a larger file is not even read.
+    if (!ImageFile::readFile(path, bytes, PictureDecoder::kMaxFileBytes))
         return 0;
     auto img = std::make_shared<Image>();
     if (!ImageFile::decode(bytes, *img))
         return 0;
     return addImage(std::move(img));
-}
-
-int ovCheckImageData(const void *data, int64_t size)
-{
-    if (!data || size <= 0 || size > ImageFile::kMaxFileBytes)
-        return -1;
-    const QByteArray bytes = QByteArray::fromRawData(static_cast<const char *>(data), qsizetype(size));
-    return ImageFile::announcedSizeFits(bytes) ? 0 : -1;
 }
 
 int ovSaveImage(CamImage handle, const char *path, int flags)

@@ -24,14 +24,13 @@ public:
 
     void run();
 
-    // The work itself, on the calling thread; the path is used byte for byte.
+    // The work itself, on the calling thread, through the program's bounded decoder (a picture
+    // larger than the box is decoded at a reduced scale where its format allows); the path is
+    // used byte for byte.
     static Result decode(const QByteArray& path, QSize box);
 
     // Whether a reader exists for this file name's suffix; the list is read once.
     static bool knownImageSuffix(const QByteArray& path);
-
-    // Sources above this many pixels are refused unread.
-    static constexpr qint64 kMaxSourcePixels = 100'000'000;
 
 private:
     std::shared_ptr<ZelcorControl> control_;

@@ -3,6 +3,7 @@
 // at once. The same forms announcing a small picture still load.
 #include "BrowserFixture.h"
 
+#include "HostilePictures.h"
 #include "ImageAllocationLimit.h"
 #include "QImageWidget.h"
 #include "ov.h"
@@ -108,6 +109,50 @@ TEST_F(HostilePicture, FewBytesClaimingAHugePictureAreRefusedByEveryReader)
         qimagePrintWidget zoom;
         zoom.loadImage(path);
         EXPECT_EQ(zoom.naturalSize(), c.loads.isValid() ? c.loads : QSize(0, 0));
+    }
+}
+
+// The fuzz corpus and pictures of 16000 x 16000 that hold a few kilobytes: the readers that show
+// a picture decode it at the scale they show it at or refuse it; the readers that need the whole
+// picture refuse what would not fit the decoder's budget.
+TEST_F(HostilePicture, LargeClaimsAreShownReducedOrRefusedByEveryReader)
+{
+    const QSize box = viewer->size() * 2; // what a larger picture is decoded down to
+    const QString before = save(QStringLiteral("before.png"), QImage(2, 2, QImage::Format_RGB32));
+    QImageWidget empty;
+    empty.resize(300, 260);
+    const QImage nothingDrawn = empty.grab().toImage();
+    for (const HostilePictures::Case &c : HostilePictures::all()) {
+        if (!c.shown)
+            continue;
+        SCOPED_TRACE(qPrintable(c.name));
+        const QString path = files.filePath(QStringLiteral("hostile.%1").arg(c.suffix));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        // Only the cut baseline JPEG is shown, and only reduced: its whole would take 1 GB.
+        const bool whole = *c.shown && !c.name.startsWith(QLatin1String("16000"));
+
+        viewer->setImage(before);
+        viewer->setImage(path);
+        const QSize shown = viewer->picture().size();
+        const bool previousOrNothing = shown == QSize(2, 2) || shown.isEmpty();
+        EXPECT_EQ(!previousOrNothing, *c.shown) << shown.width() << "x" << shown.height();
+        EXPECT_TRUE(shown.width() <= box.width() * 2 && shown.height() <= box.height() * 2);
+
+        QImageWidget pane;
+        pane.resize(300, 260);
+        pane.setPath(path);
+        EXPECT_EQ(pane.grab().toImage() != nothingDrawn, *c.shown);
+
+        qimagePrintWidget zoom;
+        zoom.loadImage(path);
+        EXPECT_EQ(zoom.naturalSize().isValid() && !zoom.naturalSize().isEmpty(), whole);
+
+        const CamImage image = ovLoadImage(QFile::encodeName(path).constData(), 0);
+        EXPECT_EQ(image != 0, whole);
+        ovReleaseImage(image);
     }
 }
 

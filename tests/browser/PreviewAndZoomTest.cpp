@@ -139,8 +139,9 @@ TEST_F(Zoom, LargePictureOpensInViewerPreviewAndZoomViewer)
         ASSERT_TRUE(big.save(files.filePath(QStringLiteral("big.jpg")), "JPG", 50));
     }
     const QString path = files.filePath(QStringLiteral("big.jpg"));
+    // Larger than twice the viewer (2048 x 1536): decoded at a quarter.
     viewer->setImage(path);
-    EXPECT_EQ(viewer->picture().size(), size);
+    EXPECT_EQ(viewer->picture().size(), QSize(2165, 1445));
     viewer->setImage(QString());
 
     QImageWidget pane;
@@ -155,6 +156,27 @@ TEST_F(Zoom, LargePictureOpensInViewerPreviewAndZoomViewer)
         Wheel(&zoom, 120);
     EXPECT_FLOAT_EQ(zoom.zoom(), 5.0f);
     EXPECT_FALSE(zoom.drawnTarget().isEmpty());
+}
+
+// A picture shown reduced is edited whole: neither the edit nor its undo brings back the reduced
+// picture, which a save would then write.
+TEST_F(Zoom, AReducedPictureIsEditedWhole)
+{
+    viewer->setViewRect(QRect(0, 0, 512, 384)); // decoded whole up to 1024 x 768
+    const QSize size(2200, 1650);
+    QImage big(size, QImage::Format_RGB32);
+    big.fill(QColor(40, 90, 160));
+    QPainter(&big).fillRect(0, 0, size.width() / 2, size.height() / 2, QColor(200, 30, 30));
+    const QString jpeg = files.filePath(QStringLiteral("wide.jpg"));
+    ASSERT_TRUE(big.save(jpeg, "JPG", 90));
+    viewer->setImage(jpeg);
+    ASSERT_EQ(viewer->picture().size(), size / 2);
+
+    viewer->doRotateLeft();
+    EXPECT_EQ(viewer->picture().size(), size.transposed());
+    viewer->doUndo();
+    EXPECT_EQ(viewer->picture().size(), size);
+    EXPECT_NEAR(viewer->picture().pixelColor(10, 10).red(), 200, 8);
 }
 
 } // namespace

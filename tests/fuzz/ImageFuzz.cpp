@@ -1,7 +1,10 @@
-// Picture bytes from outside, read as ov reads a file: one target per format (the other
-// formats' bytes are passed over, so each run spends its time on its own decoder).
+// Picture bytes from outside, read as ov reads a file and as the viewers and the Wi-Fi link read
+// them (the bounded decoder at a reduced scale, without ov's check that the file is whole): one
+// target per format (the other formats' bytes are passed over, so each run spends its time on
+// its own decoder).
 #include "FuzzSupport.h"
 #include "ImageFile.h"
+#include "PictureDecoder.h"
 
 #include <QByteArray>
 
@@ -20,5 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ov::Image image;
     if (ov::ImageFile::decode(bytes, image) && (image.empty() || image.stride() % 4 != 0))
         __builtin_trap(); // a decoded picture is never empty and its rows are aligned
+    // Shown in a small box: decoded at a reduced scale where the format allows, then fitted.
+    for (const bool fit : {false, true}) {
+        PictureDecoder::Options options;
+        options.target = QSize(48, 32);
+        options.fitTarget = fit;
+        options.colourFormat = fit ? QImage::Format_RGB32 : QImage::Format_BGR888;
+        const PictureDecoder::Result shown = PictureDecoder::decode(bytes, options);
+        if (shown.ok() && (shown.image.isNull() || !shown.fullSize.isValid()
+                           || qint64(shown.image.width()) * shown.image.height()
+                                  > qint64(shown.fullSize.width()) * shown.fullSize.height()))
+            __builtin_trap(); // a shown picture is never empty nor larger than it claimed
+    }
     return 0;
 }

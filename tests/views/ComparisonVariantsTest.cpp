@@ -2,9 +2,12 @@
 // grid, the layout buttons, toolbars per pane, the pane count's bound, commands off the
 // page, imports and what a pane asks of the main window.
 #include "CompareFakes.h"
+#include "HostilePictures.h"
 #include "QContrastToolBar.h"
 #include "QSnapTipWidget.h"
 #include "QVirBtton.h"
+
+#include <QScreen>
 
 #include <map>
 
@@ -101,6 +104,31 @@ TEST_F(ComparisonVariants, LayoutButtonsKeepPaneZeroAndTheMarkerStandsOnTheirBut
             EXPECT_EQ(bar->MarkerX(), button->GetRect().x()) << id;
         }
         page.reset();
+    }
+}
+
+// A picture a pane opens is read by the program's bounded decoder: a file that claims far more
+// than it holds is refused with the program's message or shown at the scale the pane can show.
+TEST_F(ComparisonVariants, PicturesClaimingHugeSizesAreRefusedOrShownReduced)
+{
+    Open();
+    const QSize reach = (pane(0)->screen() ? pane(0)->screen()->size() : pane(0)->size()) * 2;
+    for (const HostilePictures::Case &c : HostilePictures::all()) {
+        if (!c.shown)
+            continue;
+        SCOPED_TRACE(qPrintable(c.name));
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("hostile.%1").arg(c.suffix));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        ui.calls.clear();
+        EXPECT_EQ(pane(0)->LoadPicture(path), *c.shown);
+        EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), *c.shown ? 0u : 1u);
+        const QSize shown = view(0)->CurrentImage().size();
+        if (*c.shown)
+            EXPECT_TRUE(shown.width() <= 2 * reach.width() && shown.height() <= 2 * reach.height())
+                << shown.width() << "x" << shown.height();
     }
 }
 

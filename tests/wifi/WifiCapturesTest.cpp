@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
 
 namespace {
 
@@ -163,6 +165,70 @@ TEST_F(WifiCaptures, RecordingBeforeTheListPushesFramesAtTheFirstFrameSize)
     EXPECT_NEAR(facts.fps, 10, 0.5);
     // The frames are shown the right way up after the write.
     EXPECT_EQ(lastFrame().convertToFormat(QImage::Format_RGB888), patternImage(320, 240));
+}
+
+// Shown smaller than the camera's picture, a JPEG is decoded at the DCT's scale that covers the
+// shown size, and looks as the whole picture smoothly scaled does; a snapshot and a recording
+// still get the camera's whole picture.
+TEST_F(WifiCaptures, APictureShownSmallerIsDecodedSmallerAndCapturesStayWhole)
+{
+    FakeUiServices ui;
+    WifiRecordContext context;
+    QImage page(1280, 960, QImage::Format_RGB32);
+    {
+        QPainter p(&page);
+        QLinearGradient shade(0, 0, 1280, 960);
+        shade.setColorAt(0, QColor(230, 225, 210));
+        shade.setColorAt(1, QColor(150, 160, 170));
+        p.fillRect(page.rect(), shade);
+        p.setPen(QPen(QColor(20, 20, 30), 6));
+        for (int y = 100; y < 900; y += 40)
+            p.drawLine(120, y, 1100 - (y % 120), y);
+        p.fillRect(0, 0, 160, 120, QColor(220, 20, 20));
+    }
+    const std::vector<unsigned char> jpeg = encoded(page, "JPG");
+    const QImage whole = QImage::fromData(jpeg.data(), int(jpeg.size()), "JPG");
+    ASSERT_EQ(whole.size(), page.size());
+    startStreaming();
+    ov->SetRecordContext(&context);
+    link->SetShownSize(QSize(320, 240));
+    const auto showFrame = [&] {
+        const int seen = frames();
+        KavixFake::queueFrame(jpeg);
+        EXPECT_TRUE(waitUntil([&] { return frames() > seen; }));
+        return lastFrame();
+    };
+    const QImage shown = showFrame();
+    ASSERT_EQ(shown.size(), QSize(320, 240));
+    EXPECT_EQ(link->FirstFrameSize(), page.size()); // the camera's own size
+    const QImage expected = whole.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double difference = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor a = shown.pixelColor(x, y), b = expected.pixelColor(x, y);
+            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        }
+    EXPECT_LE(difference / (3.0 * shown.width() * shown.height()), 2.0);
+
+    // A snapshot asked for now is written from a whole frame.
+    const QString path = dir.filePath(QStringLiteral("shot.bmp"));
+    ov->RequestCapture(path, false, {}, false, 0);
+    for (int i = 0; i < 3; ++i)
+        KavixFake::queueFrame(jpeg);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }));
+    EXPECT_EQ(savedPicture(path).size(), page.size());
+    EXPECT_EQ(showFrame().size(), QSize(320, 240)); // and then small again
+
+    // A recording takes every frame whole.
+    const QString video = dir.filePath(QStringLiteral("lesson.mp4"));
+    ASSERT_TRUE(ov->StartRecord(video));
+    EXPECT_EQ(showFrame().size(), page.size());
+    ASSERT_TRUE(ov->StopRecord());
+    EXPECT_EQ(showFrame().size(), QSize(320, 240));
+
+    // No shown size: whole.
+    link->SetShownSize(QSize());
+    EXPECT_EQ(showFrame().size(), page.size());
 }
 
 // While the camera sends no picture a capture is refused at once and said so; one asked for

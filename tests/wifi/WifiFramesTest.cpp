@@ -4,6 +4,7 @@
 
 #include "CamImageConvert.h"
 #include "CamImageHolder.h"
+#include "HostilePictures.h"
 #include "kavix.h"
 
 #include <QImageReader>
@@ -206,6 +207,11 @@ TEST_F(WifiFrames, ASnapshotIsNotTakenFromThePictureAfterAnUnnoticedAbsence)
 
 // A JPEG whose header claims w x h though it holds only an 8x8 picture: what a hostile
 // camera sends to make the program decode a huge picture.
+std::vector<unsigned char> asVector(const QByteArray &bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
 std::vector<unsigned char> jpegClaiming(int w, int h)
 {
     std::vector<unsigned char> bytes = encoded(patternImage(8, 8), "JPG");
@@ -239,11 +245,20 @@ TEST_F(WifiFrames, PicturesOverTheBudgetAreDroppedFromTheirHeaderAndLoggedOnce)
         {"table, its largest row", {{320, 240, 30}, {640, 480, 25}}, encoded(patternImage(640, 480)), true},
         {"table, its largest row turned", {{320, 240, 30}, {640, 480, 25}}, encoded(patternImage(480, 640)), true},
         {"hostile table, huge header", {{16000, 16000, 10}}, jpegClaiming(8200, 8200), false},
+        // Whatever the format: a GIF's logical screen, which Qt's reader does not report as its
+        // size, and a PNG that holds its 16000 x 16000 pixels in 249 KB.
+        {"no table, 35-byte GIF on a huge screen", {}, asVector(HostilePictures::screenGif(16000, 1)), false},
+        {"hostile table, 35-byte GIF on a huge screen", {{16000, 16000, 10}},
+         asVector(HostilePictures::screenGif(16000, 1)), false},
+        {"table, GIF screen one pixel wider than its largest row", {{320, 240, 30}, {640, 480, 25}},
+         asVector(HostilePictures::screenGif(641, 1)), false},
+        {"no table, whole PNG of 16000 x 16000", {}, asVector(HostilePictures::flatPng(16000)), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ov.reset();
         KavixFake::reset();
+        counts.clear(); // the new link's list is waited for, not the last one's
         if (c.rows.empty()) {
             open();
         } else {
@@ -262,6 +277,8 @@ TEST_F(WifiFrames, PicturesOverTheBudgetAreDroppedFromTheirHeaderAndLoggedOnce)
     const QByteArray text = log.readAll();
     EXPECT_EQ(text.count("camera picture of 8200x8200 over 67108864 pixels: dropped"), 2) << "once per link";
     EXPECT_EQ(text.count("camera picture of 641x480 over 307200 pixels: dropped"), 1);
+    EXPECT_EQ(text.count("camera picture of 641x641 over 307200 pixels: dropped"), 1);
+    EXPECT_EQ(text.count("camera picture of 16000x16000 over 67108864 pixels: dropped"), 3);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
+#include "HostilePictures.h"
 #include "ZelcorFixture.h"
 
 #include <QBuffer>
+#include <QImageReader>
+#include <QScopeGuard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QProcess>
@@ -316,6 +319,34 @@ TEST_F(ZelcorTest, BadPicturesKeepAPlaceholderAndNamesRoundTrip)
         mouseOn(row, true);
         ASSERT_TRUE(waitUntil([&] { return !only(rec.calls, "db").empty(); }, 2000));
         EXPECT_EQ(only(rec.calls, "db").front().path, path(cases[row].name).toStdString());
+    }
+}
+
+TEST_F(ZelcorTest, HostilePicturesAreRefusedOrDecodedAtTheThumbnailsScale)
+{
+    // Each generated one claims a 16000 x 16000 picture in a few bytes; only the cut baseline JPEG
+    // can be shown, at an eighth of its size.
+    // Not the camera library's own formats, which the program adds to Qt's readers and this
+    // test does not.
+    std::vector<HostilePictures::Case> cases = HostilePictures::all();
+    // As in the program, whose own limit lets Qt's readers take such a picture.
+    const auto restore = qScopeGuard([limit = QImageReader::allocationLimit()] { QImageReader::setAllocationLimit(limit); });
+    QImageReader::setAllocationLimit(1024);
+    std::erase_if(cases, [](const HostilePictures::Case& c) {
+        return QStringList{"tga", "pcx", "ras"}.contains(c.suffix);
+    });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QString name = QStringLiteral("%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(cases[i].suffix);
+        makeFile(name, cases[i].bytes);
+        ASSERT_EQ(add(name), 0) << cases[i].name.toStdString();
+    }
+    ASSERT_TRUE(settled(30000));
+    const std::vector<ZelcorRow> r = rows();
+    ASSERT_EQ(r.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(r[i].kind, Kind::Picture) << cases[i].name.toStdString();
+        if (cases[i].shown)
+            EXPECT_EQ(r[i].state, *cases[i].shown ? State::Decoded : State::Failed) << cases[i].name.toStdString();
     }
 }
 

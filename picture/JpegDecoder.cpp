@@ -1,0 +1,282 @@
+#include "JpegDecoder.h"
+
+#include <QTransform>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace {
+
+struct ErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void errorExit(j_common_ptr cinfo)
+{
+    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings (a cut file, damaged data) are not printed: what decoded is kept, as Qt's reader keeps it.
+void quietOutput(j_common_ptr) {}
+
+// A progressive picture can hold any number of scans, each a pass over every block: a few bytes
+// each, they would hold the thread for minutes.
+void limitScans(j_common_ptr common)
+{
+    if (!common->is_decompressor)
+        return;
+    const auto *cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number <= JpegDecoder::kMaxScans)
+        return;
+    auto *err = reinterpret_cast<ErrorManager *>(common->err);
+    std::snprintf(err->message, sizeof err->message, "more than %d scans", JpegDecoder::kMaxScans);
+    std::longjmp(err->jump, 1);
+}
+
+// Everything the decode keeps across libjpeg's long jump lives here, on the heap: the jump
+// returns into the function that owns it, which then only reads it.
+struct Decode
+{
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    jpeg_progress_mgr progress{};
+    bool created = false;
+    bool refused = false;
+    PictureDecoder::Result result;
+    QImage image;
+    std::vector<JSAMPLE> cmykRow;
+    int orientation = 1;
+
+    ~Decode()
+    {
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
+};
+
+// The EXIF orientation (1 to 8) of the first APP1 block that has one; 1 when none does.
+int exifOrientation(j_decompress_ptr cinfo)
+{
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < 14 || std::memcmp(m->data, "Exif\0\0", 6) != 0)
+            continue;
+        const JOCTET *t = m->data + 6;
+        const size_t n = m->data_length - 6;
+        const bool little = t[0] == 'I' && t[1] == 'I';
+        if (!little && !(t[0] == 'M' && t[1] == 'M'))
+            continue;
+        const auto u16 = [&](size_t at) -> long {
+            if (at + 2 > n)
+                return -1;
+            return little ? t[at] | t[at + 1] << 8 : t[at] << 8 | t[at + 1];
+        };
+        const auto u32 = [&](size_t at) -> long long {
+            if (at + 4 > n)
+                return -1;
+            const unsigned long long a = t[at], b = t[at + 1], c = t[at + 2], d = t[at + 3];
+            return little ? (a | b << 8 | c << 16 | d << 24) : (a << 24 | b << 16 | c << 8 | d);
+        };
+        const long long ifd = u32(4);
+        const long count = ifd < 0 ? -1 : u16(size_t(ifd));
+        for (long i = 0; i < count; ++i) {
+            const size_t entry = size_t(ifd) + 2 + 12 * size_t(i);
+            if (u16(entry) == 0x0112) {
+                const long value = u16(entry + 8);
+                return value >= 1 && value <= 8 ? int(value) : 1;
+            }
+        }
+    }
+    return 1;
+}
+
+QImage oriented(const QImage &image, int orientation)
+{
+    switch (orientation) {
+    case 2: return image.mirrored(true, false);
+    case 3: return image.mirrored(true, true);
+    case 4: return image.mirrored(false, true);
+    case 5: return image.mirrored(false, true).transformed(QTransform().rotate(90));
+    case 6: return image.transformed(QTransform().rotate(90));
+    case 7: return image.mirrored(true, false).transformed(QTransform().rotate(90));
+    case 8: return image.transformed(QTransform().rotate(270));
+    default: return image;
+    }
+}
+
+qint64 rowBytes(QImage::Format format, int width)
+{
+    const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+    return (qint64(width) * bits + 31) / 32 * 4;
+}
+
+// Adobe's CMYK as the toolkit shows it: each channel darkened by K.
+void cmykToColour(const JSAMPLE *in, uchar *out, int width, QImage::Format format)
+{
+    for (int x = 0; x < width; ++x, in += 4) {
+        const int k = in[3];
+        const uchar r = uchar(k * in[0] / 255), g = uchar(k * in[1] / 255), b = uchar(k * in[2] / 255);
+        if (format == QImage::Format_RGB32) {
+            reinterpret_cast<QRgb *>(out)[x] = qRgb(r, g, b);
+        } else if (format == QImage::Format_BGR888) {
+            out[3 * x] = b, out[3 * x + 1] = g, out[3 * x + 2] = r;
+        } else {
+            out[3 * x] = r, out[3 * x + 1] = g, out[3 * x + 2] = b;
+        }
+    }
+}
+
+J_COLOR_SPACE colourSpaceFor(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_BGR888: return JCS_EXT_BGR;
+    case QImage::Format_RGB888: return JCS_RGB;
+    default: return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    }
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
+} // namespace
+
+int JpegDecoder::scaleEighths(QSize full, QSize target)
+{
+    if (!target.isValid() || target.isEmpty() || (full.width() <= target.width() && full.height() <= target.height()))
+        return 8;
+    const QSize fit = full.scaled(target, Qt::KeepAspectRatio);
+    for (int n = 1; n < 8; ++n)
+        if ((qint64(full.width()) * n + 7) / 8 >= fit.width() && (qint64(full.height()) * n + 7) / 8 >= fit.height())
+            return n;
+    return 8;
+}
+
+PictureDecoder::Result JpegDecoder::decode(const QByteArray &bytes, const PictureDecoder::Options &options,
+                                           qint64 pixelLimit, PictureMemoryGate::Ticket &ticket)
+{
+    using Outcome = PictureDecoder::Outcome;
+    const auto d = std::make_unique<Decode>();
+    d->cinfo.err = jpeg_std_error(&d->err.pub);
+    d->err.pub.error_exit = errorExit;
+    d->err.pub.output_message = quietOutput;
+    if (setjmp(d->err.jump)) {
+        d->result.outcome = d->refused ? Outcome::Refused : Outcome::Broken;
+        d->result.why = QString::fromLatin1(d->err.message);
+        d->result.image = QImage();
+        return d->result;
+    }
+    jpeg_create_decompress(&d->cinfo);
+    d->created = true;
+    jpeg_mem_src(&d->cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()), (unsigned long)bytes.size());
+    if (options.autoTransform)
+        jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    d->progress.progress_monitor = limitScans;
+    d->cinfo.progress = &d->progress;
+    jpeg_read_header(&d->cinfo, TRUE);
+
+    j_decompress_ptr cinfo = &d->cinfo;
+    const QSize full(int(cinfo->image_width), int(cinfo->image_height));
+    d->result.fullSize = full;
+    if (qint64(full.width()) * full.height() > pixelLimit) {
+        d->result.outcome = Outcome::Refused;
+        d->result.why = QStringLiteral("it announces %1x%2 pixels, more than %3 bytes can hold")
+                            .arg(full.width())
+                            .arg(full.height())
+                            .arg(bytes.size());
+        return d->result;
+    }
+
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    QImage::Format format = options.colourFormat;
+    if (format != QImage::Format_BGR888 && format != QImage::Format_RGB888)
+        format = QImage::Format_RGB32;
+    if (cinfo->num_components == 1 && options.greyStaysGrey) {
+        cinfo->out_color_space = JCS_GRAYSCALE;
+        format = QImage::Format_Grayscale8;
+    } else {
+        cinfo->out_color_space = cmyk ? JCS_CMYK : colourSpaceFor(format);
+    }
+    cinfo->scale_num = unsigned(scaleEighths(full, options.target));
+    cinfo->scale_denom = 8;
+    // A reduced picture is shown smaller still: the merged upsampling and colour conversion
+    // (one pass, about half the time) differs from the smooth one by less than a level there.
+    if (cinfo->scale_num < 8)
+        cinfo->do_fancy_upsampling = FALSE;
+    jpeg_calc_output_dimensions(cinfo);
+    const QSize out(int(cinfo->output_width), int(cinfo->output_height));
+
+    // What the decode will hold: its rows, a progressive picture's coefficients (always at full
+    // size), the turned or fitted copy, and libjpeg's tables and row buffers.
+    const qint64 rows = rowBytes(format, out.width()) * out.height();
+    qint64 coefficients = 0;
+    if (jpeg_has_multiple_scans(cinfo))
+        for (int c = 0; c < cinfo->num_components; ++c)
+            coefficients += qint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks
+                            * DCTSIZE2 * qint64(sizeof(JCOEF));
+    d->orientation = options.autoTransform ? exifOrientation(cinfo) : 1;
+    qint64 copies = d->orientation != 1 ? rows : 0;
+    if (options.fitTarget && options.target.isValid() && !options.target.isEmpty())
+        copies += rowBytes(format, options.target.width()) * options.target.height();
+    const qint64 working = qint64(out.width()) * 4 * 64 + (1 << 20);
+    const qint64 need = rows + coefficients + copies + working;
+    if (need > PictureDecoder::kMemoryBudget) {
+        d->result.outcome = Outcome::Refused;
+        d->result.why = QStringLiteral("decoding %1x%2 pixels would take %3 MB, more than %4 MB")
+                            .arg(full.width())
+                            .arg(full.height())
+                            .arg(megabytes(need))
+                            .arg(megabytes(PictureDecoder::kMemoryBudget));
+        return d->result;
+    }
+    if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait)) {
+        d->result.outcome = Outcome::Refused;
+        d->result.why = QStringLiteral("other pictures being decoded hold the memory it needs");
+        return d->result;
+    }
+    // libjpeg's own allocations stay within what was counted for them; past that it fails.
+    cinfo->mem->max_memory_to_use = long(PictureDecoder::kMemoryBudget - rows);
+
+    d->image = options.allocate ? options.allocate(out, format) : QImage(out, format);
+    if (d->image.isNull() || d->image.size() != out || d->image.format() != format) {
+        d->result.outcome = Outcome::Refused;
+        d->result.why = QStringLiteral("no memory for %1x%2 pixels").arg(out.width()).arg(out.height());
+        return d->result;
+    }
+    if (cmyk)
+        d->cmykRow.resize(size_t(out.width()) * 4);
+    d->refused = true; // from here a failure is libjpeg's memory cap or a damaged picture
+    jpeg_start_decompress(cinfo);
+    d->refused = false;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const int y = int(cinfo->output_scanline);
+        JSAMPROW row = cmyk ? d->cmykRow.data() : d->image.scanLine(y);
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
+            break;
+        if (cmyk)
+            cmykToColour(d->cmykRow.data(), d->image.scanLine(y), out.width(), format);
+    }
+    jpeg_finish_decompress(cinfo);
+
+    QImage image = std::move(d->image);
+    if (d->orientation != 1)
+        image = oriented(image, d->orientation);
+    if (options.fitTarget && options.target.isValid() && !options.target.isEmpty()
+        && (image.width() > options.target.width() || image.height() > options.target.height()))
+        image = image.scaled(options.target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    d->result.outcome = image.isNull() ? Outcome::Refused : Outcome::Decoded;
+    d->result.image = std::move(image);
+    return d->result;
+}

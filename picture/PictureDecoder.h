@@ -1,0 +1,79 @@
+#pragma once
+// The one way into the program for picture files and picture bytes from outside (the user's
+// folders, the Wi-Fi camera). Every reader goes through it, so one set of bounds holds for all:
+// - a file that is no regular file, or is over kMaxFileBytes, is not read (a FIFO never blocks);
+// - a picture whose header claims more pixels than a file of its size can hold is refused before
+//   a decoder allocates anything;
+// - a picture larger than what it will be shown in is decoded at a reduced scale where the
+//   format allows (JPEG: the DCT's own scaling), never at full size only to be shrunk;
+// - what would still take more than kMemoryBudget bytes to decode is refused;
+// - the decodes of all threads together stay within kProcessBudget (PictureMemoryGate).
+// Any thread.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class PictureDecoder
+{
+public:
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+    // Most memory one picture may take while it is decoded (rows and decoder tables).
+    static constexpr qint64 kMemoryBudget = qint64(256) << 20;
+    // Most memory the decodes running at once may take together.
+    static constexpr qint64 kProcessBudget = qint64(320) << 20;
+
+    enum class Outcome {
+        Decoded,
+        Unreadable,  // no such file, no regular file, too large, a read error
+        NotAPicture, // no format knows the bytes
+        Refused,     // over a bound: the header's claim, the memory budget or the caller's pixels
+        Broken,      // a known format that did not decode
+    };
+
+    // Makes the rows a JPEG is decoded into, so they can be the caller's own (the camera
+    // library's image) and need no copy. Gets the size and format; a null image refuses.
+    using Allocator = std::function<QImage(QSize, QImage::Format)>;
+
+    struct Options
+    {
+        // The box the picture will be shown in. A larger picture is decoded at the smallest
+        // scale the format offers that still covers the box (JPEG: n/8); invalid: full size.
+        QSize target;
+        // Then scaled smoothly to fit the box, keeping its aspect (thumbnails).
+        bool fitTarget = false;
+        // The caller's own bound on the size the picture announces; 0: only the budgets.
+        qint64 maxPixels = 0;
+        // A format name to try first (a file's suffix); the content decides when it does not fit.
+        QByteArray formatHint;
+        // Turn the picture as its EXIF orientation says.
+        bool autoTransform = false;
+        // Colour pictures: Format_RGB32 (for painting), Format_BGR888 (the camera library's
+        // order) or Format_RGB888. Grey JPEG pictures are Format_Grayscale8 unless they are
+        // wanted in the colour format too.
+        QImage::Format colourFormat = QImage::Format_RGB32;
+        bool greyStaysGrey = true;
+        Allocator allocate;
+    };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::Unreadable;
+        QImage image;
+        // The size the picture announces (before any scaling); invalid when not known.
+        QSize fullSize;
+        // Why it was not decoded, for the log; empty when it was.
+        QString why;
+        bool ok() const { return outcome == Outcome::Decoded; }
+    };
+
+    static Result readFile(const QString &path, const Options &options);
+    // The path byte for byte (a name in no valid encoding still opens).
+    static Result readFile(const QByteArray &localPath, const Options &options);
+    static Result decode(const QByteArray &bytes, const Options &options);
+    // At full size, with the budgets only.
+    static Result readFile(const QString &path) { return readFile(path, Options()); }
+    static Result decode(const QByteArray &bytes) { return decode(bytes, Options()); }
+};

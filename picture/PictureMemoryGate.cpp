@@ -1,0 +1,50 @@
+#include "PictureMemoryGate.h"
+
+#include "PictureDecoder.h"
+
+PictureMemoryGate::Ticket::~Ticket()
+{
+    if (m_bytes > 0)
+        m_gate.change(m_bytes, 0, std::chrono::milliseconds(0));
+}
+
+bool PictureMemoryGate::Ticket::hold(qint64 bytes, std::chrono::milliseconds wait)
+{
+    bytes = qMax<qint64>(bytes, 0);
+    if (!m_gate.change(m_bytes, bytes, wait))
+        return false;
+    m_bytes = bytes;
+    return true;
+}
+
+PictureMemoryGate::PictureMemoryGate(qint64 budget)
+    : m_budget(budget)
+{
+}
+
+PictureMemoryGate &PictureMemoryGate::instance()
+{
+    static PictureMemoryGate gate(PictureDecoder::kProcessBudget);
+    return gate;
+}
+
+qint64 PictureMemoryGate::held() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_mutex);
+    if (to > from) {
+        // Fits beside the others, or nothing else is held: a lone decode is bounded by its own budget.
+        const auto fits = [&] { return m_held - from + to <= m_budget || m_held == from; };
+        if (!m_freed.wait_for(lock, wait, fits))
+            return false;
+    }
+    m_held += to - from;
+    if (to < from)
+        m_freed.notify_all();
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The memory the picture decodes of all threads hold at once. A decode states what it will
+// take before it allocates; when that does not fit beside the others it waits, bounded, for
+// them to finish. One decode alone always fits (its own budget is checked by the decoder), so
+// a lone decode never waits.
+// Threads: one mutex guards the count; nothing is taken under it.
+#include <QtGlobal>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+class PictureMemoryGate
+{
+public:
+    // A share of the budget held by one decode, given back when it ends.
+    class Ticket
+    {
+    public:
+        explicit Ticket(PictureMemoryGate &gate = PictureMemoryGate::instance()) : m_gate(gate) {}
+        ~Ticket();
+        Ticket(const Ticket &) = delete;
+        Ticket &operator=(const Ticket &) = delete;
+
+        // Holds `bytes` in all (more or less than before). False when that did not fit beside
+        // the other decodes within the wait; the ticket then holds what it held.
+        bool hold(qint64 bytes, std::chrono::milliseconds wait);
+        qint64 bytes() const { return m_bytes; }
+
+    private:
+        PictureMemoryGate &m_gate;
+        qint64 m_bytes = 0;
+    };
+
+    static constexpr std::chrono::milliseconds kWait{10000};
+
+    explicit PictureMemoryGate(qint64 budget);
+    PictureMemoryGate(const PictureMemoryGate &) = delete;
+    PictureMemoryGate &operator=(const PictureMemoryGate &) = delete;
+
+    // The process's gate, with the decoder's process budget.
+    static PictureMemoryGate &instance();
+
+    qint64 held() const;
+
+private:
+    friend class Ticket;
+    bool change(qint64 from, qint64 to, std::chrono::milliseconds wait);
+
+    const qint64 m_budget;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_freed;
+    qint64 m_held = 0;
+};
