@@ -1,5 +1,6 @@
 // Under the sanitizers: frames from camera-like threads while the GUI thread changes the
 // comparison panes, and panes that ask, from their own slots, to be replaced.
+#include "CommandIds.h"
 #include "ComparisonCameraFixture.h"
 #include "CompareHost.h"
 #include "FrameRouter.h"
@@ -64,10 +65,10 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
             bind(int(page()->Panes().size()) - 1, QStringLiteral("0585"));
         }
         page()->MakeCurrent(pane(round));
-        page()->HandleBtnInd(507);
+        page()->HandleBtnInd(CommandIds::DeletePane);
         page()->ResetPane(17 - round);
         ui.filesAnswers.push_back({pic, pic, pic});
-        page()->HandleBtnInd(506);
+        page()->HandleBtnInd(CommandIds::Import);
     }
     // The routes stay open throughout: both threads keep delivering.
     const int pushedBefore = pushed.load();

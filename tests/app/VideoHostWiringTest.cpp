@@ -63,7 +63,7 @@ TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
     QuorvelHost host(w, w.Parts());
     EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
 
-    page->HandleBtnInd(50);
+    page->HandleBtnInd(CommandIds::RectSelect);
     const QPoint origin = view->GetImageRect().topLeft();
     view->SetSelectRect(origin + QPoint(20, 20), origin + QPoint(220, 120));
     const OvHost::CaptureValues on = host.LiveCaptureValues();
@@ -71,7 +71,7 @@ TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
     EXPECT_FALSE(on.selection.isEmpty());
     EXPECT_EQ(on.selection, view->GetSelectRect());
 
-    page->HandleBtnInd(50);
+    page->HandleBtnInd(CommandIds::RectSelect);
     EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
 }
 

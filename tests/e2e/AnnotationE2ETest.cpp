@@ -5,6 +5,7 @@
 // Screenshots go to LUMARO_SHOT_DIR when set. Every process started here is stopped by pid.
 
 #include "AnnotationE2EKit.h"
+#include "CommandIds.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(AnnotationE2E, ScreenMarksOverAnotherWindowClickThroughAndCtrlF)
 TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
 {
     QVideoWidget *page = window->Pages()->videoPage;
-    page->HandleBtnInd(60);
+    page->HandleBtnInd(CommandIds::Scan);
     ASSERT_TRUE(WaitFor([&] { return page->GetSnapTip() && page->GetSnapTip()->isVisible(); }, 20000))
         << "no snapshot tip";
     const QString saved = window->LastSavedFileName();

@@ -1,6 +1,7 @@
 // The video page's frozen frame outlives a scan to compare: while frozen the link is
 // stopped, so a pane's capture fails at once, and back on the video page the snapshot is
 // still the frozen frame.
+#include "CommandIds.h"
 #include "CompareFakes.h"
 #include "WifiPageFixture.h"
 
@@ -91,19 +92,19 @@ TEST_F(FrozenFrame, AFailedScanToCompareLeavesTheFrozenFrameForTheSnapshot)
     QConstrastSigWidget *pane = page->Panes()[0];
     ASSERT_TRUE(pane->LoadPicture(picture(QStringLiteral("kept.png"), Qt::magenta)));
 
-    video->HandleBtnInd(90);
+    video->HandleBtnInd(CommandIds::PausePreview);
     ASSERT_TRUE(videoHost.paused);
     ASSERT_TRUE(device.stopped);
 
     // The link is stopped: the pane's capture fails at once, and the pane keeps its picture.
-    pane->HandleBtnInd(301);
+    pane->HandleBtnInd(CommandIds::ScanToCompare);
     EXPECT_EQ(device.failedCaptures, 1);
     EXPECT_EQ(boxesSaying("STRING_ImageEmpty"), 1u);
     EXPECT_EQ(pane->GetVideoShow()->CurrentImage().pixelColor(0, 0), QColor(Qt::magenta));
 
     // Back on the video page, still frozen: the snapshot is the frozen frame.
     device.captureImage.fill(Qt::red); // a capture now would show
-    video->HandleBtnInd(60);
+    video->HandleBtnInd(CommandIds::Scan);
     const QImage saved(videoHost.lastName);
     ASSERT_FALSE(saved.isNull()) << "no snapshot of the frozen frame";
     EXPECT_EQ(saved.size(), QSize(64, 48));
