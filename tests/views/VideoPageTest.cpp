@@ -16,6 +16,7 @@
 #include "ScreenMetrics.h"
 #include "TempFolder.h"
 #include "VideoFakes.h"
+#include "VideoPageRig.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,34 +55,23 @@ protected:
     {
         InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
         ASSERT_TRUE(work.isValid());
-        host.folder = work.path();
-        mainWnd.resize(1024, 768);
         Make();
     }
-    void TearDown() override { QFile::remove(TempFolder::File(QStringLiteral("tempvrex.bmp"))); }
 
     void Make()
     {
-        page = std::make_unique<QVideoWidget>(&mainWnd, &device, &host, &mainWnd);
-        page->resize(1024, 768);
-        page->SetMoreSnap(&more);
-        page->SetFreezeWait(std::chrono::milliseconds(500));
-        page->GetView()->SetMarkLayer(&layer);
-        QImage frame(640, 480, QImage::Format_RGB32);
-        frame.fill(Qt::darkGreen);
-        page->GetView()->setImage(frame);
-        QApplication::processEvents();
-        device.Clear();
+        rig.Make().SetMoreSnap(&more);
     }
 
     QTemporaryDir work;
     FakeUiServices ui;
     FakeVideoDevice device;
-    FakeVideoHost host;
     FakeMoreSnap more;
-    FakeMarkLayer layer;
-    QWidget mainWnd;
-    std::unique_ptr<QVideoWidget> page;
+    VideoPageRig rig{device, work.path()};
+    FakeVideoHost &host = rig.host;
+    FakeMarkLayer &layer = rig.layer;
+    QWidget &mainWnd = rig.mainWnd;
+    std::unique_ptr<QVideoWidget> &page = rig.page;
 };
 
 TEST_F(VideoPage, ColourModesReachTheCameraAndMarkThePopup)

@@ -5,6 +5,8 @@
 #include "CompareFakes.h"
 #include "WifiPageFixture.h"
 
+#include <optional>
+
 namespace {
 
 // The device as the Wi-Fi link behaves: no picture while the preview is stopped.
@@ -57,12 +59,8 @@ protected:
     {
         CompareFixture::SetUp();
         guard = std::make_unique<BuildTraits::TestGuard>(BuildTraits::wifi());
-        videoHost.folder = dir.path();
-        mainWnd.resize(1024, 768);
-        video = std::make_unique<QVideoWidget>(&mainWnd, &device, &videoHost, &mainWnd,
-                                               WifiVideoPage::Parts(camera.Readings()));
-        video->SetFreezeWait(std::chrono::milliseconds(500));
-        video->GetView()->SetMarkLayer(&layer);
+        rig.emplace(device, dir.path());
+        rig->Make(WifiVideoPage::Parts(camera.Readings()), false);
         host = std::make_unique<LinkCompareHost>(dir.path(), device);
         host->bindByPosition = true;
         page = std::make_unique<QVisualizer>(nullptr, host.get());
@@ -70,19 +68,16 @@ protected:
     }
     void TearDown() override
     {
-        video.reset();
-        QFile::remove(TempFolder::File(QStringLiteral("tempvrex.bmp")));
+        rig.reset();
         CompareFixture::TearDown();
         guard.reset();
     }
+    QVideoWidget *video() const { return rig->page.get(); }
 
     std::unique_ptr<BuildTraits::TestGuard> guard;
     StoppingDevice device;
-    FakeVideoHost videoHost;
-    FakeMarkLayer layer;
     FakeCamera camera;
-    QWidget mainWnd;
-    std::unique_ptr<QVideoWidget> video;
+    std::optional<VideoPageRig> rig;
 };
 
 TEST_F(FrozenFrame, AFailedScanToCompareLeavesTheFrozenFrameForTheSnapshot)
@@ -92,8 +87,8 @@ TEST_F(FrozenFrame, AFailedScanToCompareLeavesTheFrozenFrameForTheSnapshot)
     QConstrastSigWidget *pane = page->Panes()[0];
     ASSERT_TRUE(pane->LoadPicture(picture(QStringLiteral("kept.png"), Qt::magenta)));
 
-    video->HandleBtnInd(CommandIds::PausePreview);
-    ASSERT_TRUE(videoHost.paused);
+    video()->HandleBtnInd(CommandIds::PausePreview);
+    ASSERT_TRUE(rig->host.paused);
     ASSERT_TRUE(device.stopped);
 
     // The link is stopped: the pane's capture fails at once, and the pane keeps its picture.
@@ -104,8 +99,8 @@ TEST_F(FrozenFrame, AFailedScanToCompareLeavesTheFrozenFrameForTheSnapshot)
 
     // Back on the video page, still frozen: the snapshot is the frozen frame.
     device.captureImage.fill(Qt::red); // a capture now would show
-    video->HandleBtnInd(CommandIds::Scan);
-    const QImage saved(videoHost.lastName);
+    video()->HandleBtnInd(CommandIds::Scan);
+    const QImage saved(rig->host.lastName);
     ASSERT_FALSE(saved.isNull()) << "no snapshot of the frozen frame";
     EXPECT_EQ(saved.size(), QSize(64, 48));
     const QColor corner = saved.pixelColor(0, 0); // a JPEG: near the frozen dark green
