@@ -131,7 +131,9 @@ void QMainWidget::paintEvent(QPaintEvent *)
 
 void QMainWidget::resizeEvent(QResizeEvent *)
 {
-    const QRect r(0, 0, rect().right(), rect().bottom());
+    // The pages cover the switcher whole: a strip left of them would show its background
+    // (the Wi-Fi program's green) along the screen's edges.
+    const QRect r = rect();
     videoPage->setGeometry(r);
     directoryPage->setGeometry(r);
     presentPage->setGeometry(r);

@@ -285,7 +285,8 @@ bool QScreenRecRect::StopRecord()
     }
     if (!FinishRecording())
         return false;
-    ShowMessage(GetLangString(QStringLiteral("STRING_SavePathSet")) + m_savePath);
+    // The words of the camera recording's box: both kinds end alike.
+    ShowMessage(GetLangString(QStringLiteral("STRING_FileSaveTo")) + m_savePath);
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 QFont TextFont() { return QFont(QStringLiteral("Arial"), 12, QFont::Normal); }
 QPen TextPen() { return QPen(QBrush(Qt::white), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin); }
@@ -17,25 +19,34 @@ QPen TextPen() { return QPen(QBrush(Qt::white), 2, Qt::SolidLine, Qt::SquareCap,
 QAboutDialog::QAboutDialog(QWidget *parent, QString text)
     : QDialog(parent), m_text(text.isEmpty() ? QStringLiteral("Pravix 1.0 - document camera presenter") : text)
 {
-    const double s = GetScaleFactor();
-    const QSize ts = GetTextSize(m_text, TextFont());
-    const int w = static_cast<int>(s * 40) + ts.width() + 10;
-    const int h = static_cast<int>(s * 90) + 10;
-    m_wndRect = QRect(0, 0, w, h);
-    m_okRect = QRect((w - 5) - static_cast<int>(s * 50), static_cast<int>(s * 60) + 5,
-                     static_cast<int>(s * 40), static_cast<int>(s * 20));
-    m_textPos = QPoint((w - ts.width()) / 2, static_cast<int>(s * 35) + 5);
     m_normalPic = LoadPixmap(QStringLiteral(":res/UI/resource/UI/image/mouseNotOver.png"));
     m_overPic = LoadPixmap(QStringLiteral(":res/UI/resource/UI/image/mouseOver1.png"));
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    resize(w, h);
+    Layout();
     setMouseTracking(true);
     // Its rounded corners show nothing, with or without a compositor.
     new WindowShape(this);
 }
 
 QAboutDialog::~QAboutDialog() = default;
+
+void QAboutDialog::Layout()
+{
+    const double s = GetScaleFactor();
+    const QSize ts = GetTextSize(m_text, TextFont());
+    const int designWidth = static_cast<int>(s * 40);
+    const int okWidth = PaintedButtonWidth(designWidth, GetLangString(QStringLiteral("STRING_MakeSure")), TextFont());
+    // The button keeps its right margin; a wider one widens the box rather than cross its left edge.
+    const int rightMargin = 5 + static_cast<int>(s * 50) - designWidth;
+    const int w = std::max(designWidth + ts.width() + 10, okWidth + 2 * rightMargin);
+    const int h = static_cast<int>(s * 90) + 10;
+    m_wndRect = QRect(0, 0, w, h);
+    m_okRect = QRect((w - 5) - static_cast<int>(s * 50) - (okWidth - designWidth), static_cast<int>(s * 60) + 5,
+                     okWidth, static_cast<int>(s * 20));
+    m_textPos = QPoint((w - ts.width()) / 2, static_cast<int>(s * 35) + 5);
+    resize(w, h);
+}
 
 int QAboutDialog::HitTest(QPoint pt)
 {
@@ -57,6 +68,13 @@ void QAboutDialog::mouseMoveEvent(QMouseEvent *event)
     if (hit != m_lastHit)
         repaint();
     m_lastHit = hit;
+}
+
+void QAboutDialog::showEvent(QShowEvent *event)
+{
+    // The box is shown again and again: the caption may be of another language by now.
+    Layout();
+    QDialog::showEvent(event);
 }
 
 void QAboutDialog::paintEvent(QPaintEvent *)

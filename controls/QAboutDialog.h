@@ -28,8 +28,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Size and places from the text and the OK caption in the current language.
+    void Layout();
     int HitTest(QPoint pt);
 
     QString m_text;

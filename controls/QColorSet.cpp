@@ -24,9 +24,9 @@ QColorSet::QColorSet(const IPenStore *pens, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint);
     resize(m_cellsWidth + 10, m_cellsHeight + 10);
-    new WindowShape(this, [](QSize size) { return BarFrameRegion(QRect(QPoint(0, 0), size)); });
     setMouseTracking(true);
     m_selected = 3;
+    new WindowShape(this);
 }
 
 QRect QColorSet::CellRect(int i, int j) const

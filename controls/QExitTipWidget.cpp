@@ -18,11 +18,7 @@ QExitTipWidget::QExitTipWidget(QWidget *parent) : QDialog(parent)
 {
     const double s = GetScaleFactor();
     m_wndRect = QRect(0, 0, static_cast<int>(s * 300) + 10, static_cast<int>(s * 70) + 10);
-    const int bw = static_cast<int>(s * 40);
-    const int bh = static_cast<int>(s * 20);
-    const int by = static_cast<int>(s * 40) + 5;
-    m_yesRect = QRect(static_cast<int>(s * 100) + 5, by, bw, bh);
-    m_noRect = QRect(static_cast<int>(s * 160) + 5, by, bw, bh);
+    LayoutButtons();
     m_normalPic = LoadPixmap(QStringLiteral(":res/UI/resource/UI/image/mouseNotOver.png"));
     m_overPic = LoadPixmap(QStringLiteral(":res/UI/resource/UI/image/mouseOver1.png"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -33,6 +29,21 @@ QExitTipWidget::QExitTipWidget(QWidget *parent) : QDialog(parent)
 }
 
 QExitTipWidget::~QExitTipWidget() = default;
+
+void QExitTipWidget::LayoutButtons()
+{
+    const double s = GetScaleFactor();
+    const int bw = static_cast<int>(s * 40);
+    const int bh = static_cast<int>(s * 20);
+    const int by = static_cast<int>(s * 40) + 5;
+    // A caption wider than the layout's button widens it about its middle.
+    const auto button = [&](int left, const char *caption) {
+        const int w = PaintedButtonWidth(bw, GetLangString(QString::fromLatin1(caption)), TipFont());
+        return QRect(left - (w - bw) / 2, by, w, bh);
+    };
+    m_yesRect = button(static_cast<int>(s * 100) + 5, "STRING_ExitYes");
+    m_noRect = button(static_cast<int>(s * 160) + 5, "STRING_ExitNo");
+}
 
 int QExitTipWidget::HitTest(QPoint pt)
 {
@@ -69,6 +80,7 @@ void QExitTipWidget::mouseMoveEvent(QMouseEvent *event)
 void QExitTipWidget::showEvent(QShowEvent *event)
 {
     m_lastHit = -1;
+    LayoutButtons();
     QDialog::showEvent(event);
 }
 

@@ -29,6 +29,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The buttons' places, wide enough for their captions in the current language.
+    void LayoutButtons();
     int HitTest(QPoint pt);
 
     QRect m_wndRect;

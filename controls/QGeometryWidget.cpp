@@ -29,17 +29,11 @@ QGeometryWidget::QGeometryWidget(IBtEvent *palette, QWidget *parent)
     m_panelRect = QRect(0, 0, T(230 * s + 10), T(100 * s + 10));
     resize(m_panelRect.width() + 12, m_panelRect.height() + 5);
     SetRect(m_panelRect);
-    // The frame lies below the top band; the buttons may reach into it.
-    new WindowShape(this, [this](QSize) {
-        const double f = GetScaleFactor();
-        QRegion r = BarFrameRegion(QRect(0, T(50 * f), m_panelRect.width(), T(m_panelRect.height() - 50 * f)));
-        for (QVirBtton *b : Bttons())
-            r |= b->GetRect();
-        return r;
-    });
     Init(this, this);
     LoadXml(ToolbarLayout::kMarkToolBarPath);
     setMouseTracking(true);
+    // The frame lies below a transparent top band.
+    new WindowShape(this);
 }
 
 QGeometryWidget::~QGeometryWidget() = default;
@@ -48,11 +42,20 @@ bool QGeometryWidget::LoadXml(QString path)
 {
     const double s = GetScaleFactor();
     const auto entries = ToolbarLayout::ReadWindowChild(path, kShapeButtonPosition);
+    m_entries = entries.value_or(QList<ToolbarLayout::Entry>());
     AddSectionBttons(entries, [this, s](const ToolbarLayout::Entry &e) {
         return ToolbarLayout::AreaPopupRect(m_rect, s, e);
     }, false);
     // A file that opens but does not parse gives no button and still counts as read.
     return entries.has_value() || QFile(path).open(QIODevice::ReadOnly);
+}
+
+std::optional<ToolbarLayout::Entry> QGeometryWidget::ShapeEntry(int uID) const
+{
+    for (const ToolbarLayout::Entry &e : m_entries)
+        if (e.isElement && e.uID == uID)
+            return e;
+    return std::nullopt;
 }
 
 void QGeometryWidget::OnRepaint()

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ToolBarWidget.h"
+#include "ToolbarLayout.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 // The shape pop-up of the annotation palette: one row of five shape buttons (ellipse
 // 201, rectangle 202, triangle 203, star 204, highlight 205). A click makes the shape
@@ -26,6 +29,8 @@ public:
 
     int GetCurShapeID() const { return m_curShape; }
     QRect GetPanelRect() const { return m_panelRect; }
+    // A shape's layout entry (its pictures), none for an id the layout lacks.
+    std::optional<ToolbarLayout::Entry> ShapeEntry(int uID) const;
 
 protected:
     void leaveEvent(QEvent *event) override;
@@ -36,4 +41,5 @@ private:
     IBtEvent *m_palette;
     int m_curShape = 202;
     QRect m_panelRect;
+    QList<ToolbarLayout::Entry> m_entries;
 };

@@ -26,13 +26,13 @@ QLineRowPopup::QLineRowPopup(const Rows &rows, std::function<std::optional<int>(
     const int side = int(180 * s + 10);
     resize(side, side);
     m_frameRect = QRect(0, 0, side, side);
-    new WindowShape(this, [](QSize size) { return BarFrameRegion(QRect(QPoint(0, 0), size)); });
     const int ys[5] = {5, int(36 * s + 5), int(72 * s + 5), int(108 * s + 5), int(rows.fifthRowTop * s + 5)};
     for (int row = 0; row < 5; ++row)
         for (int k = 0; k < 5; ++k)
             if (m_values[k] == rows.topDown[row])
                 m_itemRects[k] = QRect(5, ys[row], int(180 * s), int(36 * s));
     setMouseTracking(true);
+    new WindowShape(this);
 }
 
 QLineRowPopup::~QLineRowPopup() = default;

@@ -78,9 +78,9 @@ QNavigationWidget::QNavigationWidget(INavigationHost *host, QWidget *parent, Nav
     m_wheelRect = QRect(0, 0, T(155 * s), T(155 * s));
     resize(m_wheelRect.width() + 5, m_wheelRect.height() + 5);
     SetRect(m_wheelRect);
-    // Only the round wheel exists: its square corners neither show nor take clicks.
-    const QRect wheel = m_wheelRect;
-    new WindowShape(this, [wheel](QSize) { return QRegion(wheel, QRegion::Ellipse); });
+    // Only the round wheel exists: its square corners and the faint edge of its rim neither
+    // show nor take clicks.
+    new WindowShape(this);
 
     BuildMenu();
 
@@ -380,6 +380,9 @@ void QNavigationWidget::paintEvent(QPaintEvent *)
         const int m = T(4 * s);
         painter.drawEllipse(m, m, w - 2 * m, h - 2 * m);
     }
+    // The sectors' square highlights stay inside the round: the window's shape, taken from
+    // the painting when it shows, must hold whichever sector is lit later.
+    painter.setClipRegion(QRegion(m_wheelRect.adjusted(2, 2, -2, -2), QRegion::Ellipse));
     DrawBttons(&painter);
 }
 

@@ -20,7 +20,6 @@ QSetOpcity::QSetOpcity(std::function<std::optional<QColor>()> colourSource, QWid
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     resize(int(190 * s + 10), int(90 * s + 10));
-    new WindowShape(this, [](QSize size) { return BarFrameRegion(QRect(QPoint(0, 0), size)); });
     m_groupRect = QRect(int(10 * s + 5), int(15 * s + 5), int(170 * s), int(60 * s));
     m_trackRect = QRect(int(15 * s + 5), int(43 * s + 5), int(100 * s), int(5 * s));
     m_knobRect = QRect(m_trackRect.left(), int(m_trackRect.top() - (14 * s - m_trackRect.height()) / 2), int(14 * s),
@@ -30,6 +29,7 @@ QSetOpcity::QSetOpcity(std::function<std::optional<QColor>()> colourSource, QWid
         this, QRect(m_trackRect.left(), m_knobRect.top(), m_trackRect.width(), m_knobRect.height()), 0, 100);
     m_value = 100;
     m_slider->SetValue(100);
+    new WindowShape(this);
 }
 
 QSetOpcity::~QSetOpcity() = default;

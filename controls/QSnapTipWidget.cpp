@@ -33,9 +33,9 @@ QSnapTipWidget::QSnapTipWidget(QWidget *parent, QString filePath, QString folder
     m_closePix = LoadPixmap(dir + QStringLiteral("mainnav_logobtn.png"));
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint);
-    new WindowShape(this, [](QSize size) { return BarFrameRegion(QRect(QPoint(0, 0), size)); });
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
+    new WindowShape(this);
 }
 
 QSnapTipWidget::~QSnapTipWidget() = default;

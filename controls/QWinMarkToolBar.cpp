@@ -111,9 +111,15 @@ QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
     m_curtain = std::make_unique<QCurtain>([pens] { return pens->GetMainGeometry(); });
     PlacePopups(BuildTraits::current().markPopupShiftAtStart);
     m_curtain->move(0, 0);
+    ShowCurrentShape();
 
     OnBtState(m_curToolId);
 
+    // A press in a pop-up is a choice there (the current row again included).
+    for (QWidget *popup : {static_cast<QWidget *>(m_colorSet.get()), static_cast<QWidget *>(m_opcitySet.get()),
+                           static_cast<QWidget *>(m_lineThick.get()), static_cast<QWidget *>(m_lineStyle.get()),
+                           static_cast<QWidget *>(m_geometry.get())})
+        popup->installEventFilter(this);
     connect(m_colorSet.get(), &QColorSet::colorChanged, this, &QWinMarkToolBar::setCurPenColor);
     connect(m_opcitySet.get(), &QSetOpcity::opcityChanged, this, &QWinMarkToolBar::setCurPenOpcity);
     connect(m_lineThick.get(), &QLineThickWidget::LineWidthChanged, this, &QWinMarkToolBar::setCurPenWidth);
@@ -181,6 +187,13 @@ void QWinMarkToolBar::OnBtClick(int uID)
     case CommandIds::MarkCurtain:
         m_curtain->show();
         break;
+    case CommandIds::ShapeEllipse:
+    case CommandIds::ShapeRectangle:
+    case CommandIds::ShapeTriangle:
+    case CommandIds::ShapeStar:
+    case CommandIds::ShapeHighlight:
+        ShowCurrentShape();
+        break;
     default:
         break;
     }
@@ -206,14 +219,35 @@ void QWinMarkToolBar::OnRepaint()
 
 void QWinMarkToolBar::ShowColorSet()
 {
-    if (m_colorSet)
+    if (m_colorSet && !m_colorSet->isVisible()) {
+        m_popupUsed = false;
         m_colorSet->show();
+    }
 }
 
 void QWinMarkToolBar::TogglePopup(QWidget *popup)
 {
     // The button of an open pop-up closes it again.
+    if (!popup->isVisible())
+        m_popupUsed = false;
     popup->setVisible(!popup->isVisible());
+}
+
+bool QWinMarkToolBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched != this)
+        m_popupUsed = true;
+    return ToolBarWidget::eventFilter(watched, event);
+}
+
+void QWinMarkToolBar::ShowCurrentShape()
+{
+    QVirBtton *button = FindBtton(CommandIds::MarkShape);
+    const std::optional<ToolbarLayout::Entry> shape = m_geometry->ShapeEntry(m_geometry->GetCurShapeID());
+    if (!button || !shape)
+        return;
+    button->SetPicture(shape->picN, shape->picDn, shape->picOver, shape->picDis);
+    update();
 }
 
 void QWinMarkToolBar::HidePopup(QWidget *popup, bool keep, bool force)
@@ -233,7 +267,7 @@ bool QWinMarkToolBar::HidePopups()
     HideLineStyle(true);
     HideOpcitySet(true);
     HideGeometry(true);
-    return open;
+    return open && !m_popupUsed;
 }
 
 void QWinMarkToolBar::HideColorSet(bool force) { HidePopup(m_colorSet.get(), m_curBtnId == 129, force); }

@@ -45,7 +45,9 @@ public:
     void HideLineStyle(bool force);
     void HideGeometry(bool force);
     void HideLineThick(bool force);
-    // Closes the five pop-ups by force (the drawing surfaces' presses); true when one was open.
+    // Closes the five pop-ups by force (the drawing surfaces' presses). True when one was open
+    // that nothing was chosen in since it opened: that press only dismisses it. After a choice
+    // (a shape, a colour, a width...) the press goes on with the chosen tool.
     bool HidePopups();
 
     int GetCurBtnID() const { return m_curBtnId; }
@@ -84,6 +86,8 @@ public slots:
     void setCurPenStyle(LineStyleType lineStyle);
 
 protected:
+    // Notes the presses in the pop-ups.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -97,7 +101,9 @@ private:
     void PlacePopups(int shift);
     void AfterPenChange(int toolType);
     static void HidePopup(QWidget *popup, bool keep, bool force);
-    static void TogglePopup(QWidget *popup);
+    void TogglePopup(QWidget *popup);
+    // The shape button wears the current shape's pictures.
+    void ShowCurrentShape();
 
     IMarkToolBarHost *m_host;
     int m_curToolId = 121;
@@ -108,6 +114,8 @@ private:
     bool m_collapsed = false;
     QString m_xmlPath;
     QPoint m_pos;
+    // A pop-up was pressed in since one last opened.
+    bool m_popupUsed = false;
     // Skin pictures.
     std::unique_ptr<QPixmap> m_mid;
     std::unique_ptr<QPixmap> m_leftUp;

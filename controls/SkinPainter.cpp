@@ -4,11 +4,7 @@
 #include "ResourcePixmap.h"
 #include "ScreenMetrics.h"
 
-#include <QBitmap>
 #include <QPainter>
-#include <QRegion>
-
-#include <utility>
 
 namespace {
 
@@ -74,29 +70,6 @@ void DrawBarFrame(QPainter *painter, QRect r)
         painter->drawPixmap(QRect(tl.width(), r.bottom() - b.height(), innerWidth, b.height()), b);
     painter->drawPixmap(0, r.bottom() - b.height(), bl);
     painter->drawPixmap(r.width() - br.width(), r.bottom() - b.height(), br);
-}
-
-QRegion BarFrameRegion(QRect r)
-{
-    QRegion region(r);
-    const QPixmap tl = Skin("bar_Topleft.png");
-    const QPixmap tr = Skin("barRt_rightUp.png");
-    const QPixmap bl = Skin("bar_DownLeft.png");
-    const QPixmap br = Skin("barRt_RightDn.png");
-    // Where DrawBarFrame puts each corner.
-    const std::pair<const QPixmap &, QPoint> corners[] = {
-        {tl, QPoint(0, r.top())},
-        {tr, QPoint(r.width() - tr.width(), r.top())},
-        {bl, QPoint(0, r.bottom() - bl.height())},
-        {br, QPoint(r.width() - br.width(), r.bottom() - br.height())},
-    };
-    for (const auto &[picture, at] : corners) {
-        if (picture.isNull() || !picture.hasAlpha())
-            continue;
-        region -= QRegion(QRect(at, picture.size()));
-        region |= QRegion(picture.mask()).translated(at) & QRegion(r);
-    }
-    return region;
 }
 
 void DrawSlider(QPainter *painter, QPixmap *handle, QVirSlider *slider, QRect track, QRect handleRect)

@@ -7,13 +7,10 @@
 
 class QPainter;
 class QPixmap;
-class QRegion;
 class QVirSlider;
 
 void DrawBarMid(QPainter *painter, QRect r);
 void DrawBarFrame(QPainter *painter, QRect r);
-// The pixels DrawBarFrame paints: r less the transparent parts of its corner pictures.
-QRegion BarFrameRegion(QRect r);
 // handle: the handle picture, or null for a slider without handle.
 void DrawSlider(QPainter *painter, QPixmap *handle, QVirSlider *slider, QRect track, QRect handleRect);
 // The greyed look; handle only decides whether the default handle is drawn.

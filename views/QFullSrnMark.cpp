@@ -1,17 +1,18 @@
 #include "QFullSrnMark.h"
 
 #include "CommandIds.h"
-#include "Compositor.h"
 #include "IMarkHost.h"
 #include "ScreenMetrics.h"
 #include "ToolTypes.h"
 #include "ViewType.h"
+#include "WindowFrames.h"
 #include "WindowShape.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QWindow>
 
 namespace {
 QFullSrnMark *g_screenMark = nullptr;
@@ -31,12 +32,10 @@ QFullSrnMark::QFullSrnMark(QWidget *, IMarkHost *host, ScreenMarkCommands comman
 {
     g_screenMark = this;
     m_inputLayer.SetExitHandler([this] { ExitMark(); });
-    if (!Compositor::IsRunning()) {
-        // Translucent windows would hide the desktop: the input layer paints it and the marks.
-        m_desktopUnder = true;
-        m_drawLayer.Core().SetPaintTarget(&m_inputLayer);
-        m_inputLayer.SetDesktopUnder(true);
-    }
+    // Translucent windows would hide the desktop: the input layer paints it and the marks.
+    if (!m_compositor.Running())
+        UseDesktopPicture(true);
+    connect(&m_compositor, &CompositorWatch::Changed, this, &QFullSrnMark::FollowCompositor);
     setAttribute(Qt::WA_TranslucentBackground);
     // The window itself paints nothing and must not catch clicks meant for other programs.
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowTransparentForInput);
@@ -87,8 +86,40 @@ void QFullSrnMark::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
 }
 
+void QFullSrnMark::UseDesktopPicture(bool on)
+{
+    m_desktopUnder = on;
+    m_drawLayer.Core().SetPaintTarget(on ? static_cast<QWidget *>(&m_inputLayer) : &m_drawLayer);
+    m_inputLayer.SetDesktopUnder(on);
+}
+
+void QFullSrnMark::FollowCompositor(bool running)
+{
+    if (m_desktopUnder != running)
+        return;
+    // Both layers leave the screen in the old form (which puts the text box away with them);
+    // in the new one they come back as they were, the desktop's picture taken as it shows.
+    const bool drawing = m_drawingShown;
+    const bool input = m_inputShown;
+    QList<WId> shown;
+    for (QWidget *layer : {static_cast<QWidget *>(&m_inputLayer), static_cast<QWidget *>(&m_drawLayer)}) {
+        if (layer->isVisible() && layer->windowHandle())
+            shown.append(layer->windowHandle()->winId());
+        layer->hide();
+    }
+    // The picture of the desktop must not catch them (nor the manager's frame of the input
+    // layer, which goes later and in another process).
+    if (!running)
+        WindowFrames::WaitGone(shown, std::chrono::seconds(2));
+    UseDesktopPicture(!running);
+    if (drawing || input)
+        SetLayersVisible(drawing, input);
+}
+
 void QFullSrnMark::SetLayersVisible(bool drawing, bool input)
 {
+    m_drawingShown = drawing;
+    m_inputShown = input;
     if (m_desktopUnder) {
         m_drawLayer.hide();
         m_inputLayer.setVisible(drawing && input);
@@ -100,6 +131,7 @@ void QFullSrnMark::SetLayersVisible(bool drawing, bool input)
 
 void QFullSrnMark::hideEvent(QHideEvent *e)
 {
+    m_drawingShown = m_inputShown = false;
     m_inputLayer.hide();
     m_drawLayer.hide();
     QWidget::hideEvent(e);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AnnotationToolTarget.h"
+#include "CompositorWatch.h"
 #include "QFullScrnLabelLayerBt.h"
 #include "QFullScrnLabelLayerTop.h"
 #include "ScreenMarkCommands.h"
@@ -27,6 +28,9 @@ public:
     // compositing manager the input layer alone carries the marks over a desktop picture,
     // so there are marks to see only while it is up.
     void SetLayersVisible(bool drawing, bool input);
+    // A compositing manager came or went while the program runs: the layers take the form
+    // they have at a start with or without one, shown as they were.
+    void FollowCompositor(bool running);
     QFullScrnLabelLayerBt &DrawLayer() { return m_drawLayer; }
     QFullScrnLabelLayerTop &InputLayer() { return m_inputLayer; }
 
@@ -48,10 +52,17 @@ private:
     void SetMarkType(int type) override;
     void SetToolCursor(const QCursor &cursor) override;
     int EraserDiameter() const override;
+    // The input layer alone carries the marks over a picture of the desktop, or the
+    // translucent drawing layer carries them over the live desktop.
+    void UseDesktopPicture(bool on);
 
     IMarkHost *m_host;
     ScreenMarkCommands m_commands;
     bool m_desktopUnder = false;
+    // What the main window last asked to be shown.
+    bool m_drawingShown = false;
+    bool m_inputShown = false;
     QFullScrnLabelLayerBt m_drawLayer;
     QFullScrnLabelLayerTop m_inputLayer;
+    CompositorWatch m_compositor;
 };

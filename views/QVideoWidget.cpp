@@ -220,8 +220,9 @@ void QVideoWidget::SelectResolution(int index)
 
 void QVideoWidget::resizeEvent(QResizeEvent *event)
 {
-    const QRect r = rect();
-    m_view->setGeometry(0, 0, r.right(), r.bottom());
+    // The view covers the page whole: the page paints nothing, and a strip beside the view
+    // would show what lies below it.
+    m_view->setGeometry(rect());
     QWidget::resizeEvent(event);
 }
 

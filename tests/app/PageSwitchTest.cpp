@@ -244,7 +244,7 @@ TEST_F(PageSwitch, TheDesktopPictureIsTakenWithoutTheMainWindow)
     EXPECT_FALSE(*mainShownAtGrab);
 }
 
-TEST_F(PageSwitch, PagesAreOneSmallerThanTheSwitcherAndGeometryFilterKeepsNormalGeometry)
+TEST_F(PageSwitch, PagesCoverTheSwitcherAndGeometryFilterKeepsNormalGeometry)
 {
     Quorvel &w = Make();
     EXPECT_EQ(w.minimumSize(), QSize(510, 610));
@@ -252,9 +252,9 @@ TEST_F(PageSwitch, PagesAreOneSmallerThanTheSwitcherAndGeometryFilterKeepsNormal
     w.setWindowFlag(Qt::FramelessWindowHint);
     w.show();
     w.Pages()->resize(1024, 700);
-    EXPECT_EQ(w.Pages()->videoPage->size(), QSize(1023, 699));
-    EXPECT_EQ(w.Pages()->presentPage->size(), QSize(1023, 699));
-    EXPECT_EQ(w.Pages()->directoryPage->size(), QSize(1023, 699));
+    EXPECT_EQ(w.Pages()->videoPage->geometry(), QRect(0, 0, 1024, 700));
+    EXPECT_EQ(w.Pages()->presentPage->geometry(), QRect(0, 0, 1024, 700));
+    EXPECT_EQ(w.Pages()->directoryPage->geometry(), QRect(0, 0, 1024, 700));
 
     w.setGeometry(40, 30, 600, 650);
     QApplication::processEvents();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -134,6 +135,12 @@ TEST_F(ScreenRecRectTest, FailuresLeaveTheFrameShownAndNotRecording)
 
 TEST_F(ScreenRecRectTest, StopReportsTheFileOnlyWhenItWasFinished)
 {
+    SetLangPackagePathForTest(qEnvironmentVariable("LUMARO_SOURCE_DIR") + QStringLiteral("/res/lang/lang.xml"));
+    const auto languageBack = qScopeGuard([] {
+        ResetLanguagesForTest();
+        SetLangPackagePathForTest(QString());
+    });
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
     QScreenRecRect &f = Make();
     ASSERT_TRUE(f.StartRecord(QStringLiteral("/tmp/b.avi"), 0, 0, 479, 639));
     lib->stopResult = -1;
@@ -144,7 +151,9 @@ TEST_F(ScreenRecRectTest, StopReportsTheFileOnlyWhenItWasFinished)
     EXPECT_TRUE(f.StopRecord());
     EXPECT_FALSE(f.IsRecording());
     ASSERT_NE(f.MessageBox(), nullptr);
-    EXPECT_EQ(f.MessageBox()->GetText(), GetLangString(QStringLiteral("STRING_SavePathSet")) + QStringLiteral("/tmp/b.avi"));
+    // The camera recording's words, not the settings' caption of the folder.
+    EXPECT_EQ(f.MessageBox()->GetText(), QStringLiteral("File saved to: /tmp/b.avi"));
+    EXPECT_EQ(f.MessageBox()->GetText(), GetLangString(QStringLiteral("STRING_FileSaveTo")) + QStringLiteral("/tmp/b.avi"));
 
     // A file that could not be finished (its folder deleted, the disk full): the recording is
     // over, and the box says it was lost or not written, and why, never where it was saved.

@@ -1,14 +1,18 @@
 #include "BuildTraits.h"
+#include "LangPackage.h"
 #include "QAboutDialog.h"
 #include "QAutoCloseMsgBox.h"
 #include "QExitTipWidget.h"
 #include "QMsgWnd.h"
 #include "QProgramDialog.h"
+#include "QSnapTipWidget.h"
 #include "QVirSlider.h"
 #include "ScreenMetrics.h"
 #include "ShapeCheck.h"
 
+#include <QDomDocument>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -18,10 +22,21 @@
 
 namespace {
 
+// The boxes in the program's first language, whose captions fit the layout's buttons.
 class MessageWindowsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)); }
+    void SetUp() override
+    {
+        InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+        SetLangPackagePathForTest(qEnvironmentVariable("LUMARO_SOURCE_DIR") + QStringLiteral("/res/lang/lang.xml"));
+        ASSERT_TRUE(LoadLanguage(QStringLiteral("0")));
+    }
+    void TearDown() override
+    {
+        ResetLanguagesForTest();
+        SetLangPackagePathForTest(QString());
+    }
 };
 
 class PaintCounter : public QObject
@@ -59,7 +74,10 @@ TEST_F(MessageWindowsTest, ShapesFollowThePainting)
 {
     QAboutDialog about(nullptr, QStringLiteral("The device is disconnected"));
     QExitTipWidget exitTip(nullptr);
-    const std::pair<const char *, QWidget *> windows[] = {{"information box", &about}, {"exit confirmation", &exitTip}};
+    QSnapTipWidget snapTip(nullptr, QStringLiteral("/home/teacher/pictures/20240101123456.jpg"),
+                           QStringLiteral("/home/teacher/pictures"));
+    const std::pair<const char *, QWidget *> windows[] = {
+        {"information box", &about}, {"exit confirmation", &exitTip}, {"snapshot tip", &snapTip}};
     for (auto [name, w] : windows) {
         SCOPED_TRACE(name);
         w->show();
@@ -67,6 +85,53 @@ TEST_F(MessageWindowsTest, ShapesFollowThePainting)
         const ShapeFit fit = FitOfShape(*w);
         EXPECT_EQ(fit.faintInside, 0);
         EXPECT_EQ(fit.opaqueOutside, 0);
+    }
+}
+
+// Every language's captions stay inside their buttons, also where the words are longer than the
+// layout's buttons ("confirm"), and the buttons stay inside the box and apart.
+TEST_F(MessageWindowsTest, CaptionsStayInsideTheirButtonsInEveryLanguage)
+{
+    QDomDocument package;
+    QFile file(LangPackagePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(package.setContent(file.readAll()));
+    const QDomNodeList languages = package.elementsByTagName(QStringLiteral("Language"));
+    ASSERT_GE(languages.size(), 2);
+    for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
+        InitScreenMetrics(QRect(QPoint(0, 0), screen), QRect(QPoint(0, 0), screen));
+        for (int i = 0; i < languages.size(); ++i) {
+            const QString id = languages.at(i).toElement().attribute(QStringLiteral("id"));
+            ASSERT_TRUE(LoadLanguage(id));
+            SCOPED_TRACE(QStringLiteral("language %1 at %2x%3").arg(id).arg(screen.width()).arg(screen.height()).toStdString());
+            QAboutDialog about(nullptr, QStringLiteral("Hi"));
+            QExitTipWidget exitTip(nullptr);
+            const std::pair<QWidget *, QList<QRect>> boxes[] = {
+                {&about, {about.GetOkRect()}}, {&exitTip, {exitTip.GetYesRect(), exitTip.GetNoRect()}}};
+            for (const auto &[box, buttons] : boxes) {
+                QImage painted(box->size(), QImage::Format_ARGB32);
+                painted.fill(Qt::black);
+                box->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags(QWidget::IgnoreMask));
+                QRect band;
+                for (const QRect &b : buttons) {
+                    EXPECT_TRUE(box->rect().adjusted(5, 0, -5, 0).contains(b));
+                    band |= b;
+                }
+                EXPECT_FALSE(buttons.size() == 2 && buttons[0].intersects(buttons[1])) << "the buttons overlap";
+                // The captions' white pixels in the rows of the buttons (the message lies above).
+                band = QRect(0, band.top() - 2, box->width(), band.height() + 4);
+                int inside = 0, outside = 0;
+                for (int y = band.top(); y <= band.bottom(); ++y)
+                    for (int x = band.left(); x <= band.right(); ++x)
+                        if (qGray(painted.pixel(x, y)) > 200)
+                            ++(std::any_of(buttons.begin(), buttons.end(),
+                                           [&](const QRect &b) { return b.contains(x, y); })
+                                   ? inside
+                                   : outside);
+                EXPECT_GT(inside, 0) << "no caption";
+                EXPECT_EQ(outside, 0) << "a caption leaves its button";
+            }
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "QNavigationWidget.h"
 #include "QWinMarkToolBar.h"
 #include "ScreenMetrics.h"
+#include "ShapeCheck.h"
 
 #include <QDir>
 #include <QAction>
@@ -121,6 +122,25 @@ TEST_P(WheelTest, PlacementAgainstTheScreenRect)
     wheel->HideNavigationeWdget(false);
     EXPECT_EQ(wheel->pos(), QPoint(int(r.right() - 157 * s), int(r.bottom() - 217 * s)));
     EXPECT_EQ(wheel->size(), restored);
+}
+
+// Without a compositor nothing of the wheel shows black: its shape is what it paints, the
+// faint edge of its rim left out, at full size and slid out, whichever page's sector is lit
+// (the shape was taken with another one lit).
+TEST_P(WheelTest, ShapeFollowsThePainting)
+{
+    wheel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wheel.get()));
+    for (bool slid : {false, true}) {
+        wheel->HideNavigationeWdget(slid);
+        for (int page : {400, 401, 402, 403, 404, 405}) {
+            SCOPED_TRACE(testing::Message() << "slid " << slid << ", sector " << page);
+            wheel->OnBtState(page);
+            const ShapeFit fit = FitOfShape(*wheel);
+            EXPECT_EQ(fit.faintInside, 0);
+            EXPECT_EQ(fit.opaqueOutside, 0);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, WheelTest,

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -187,6 +188,58 @@ TEST_P(PaletteTest, ShapesPassThroughThePaletteAndThePopupClosesAfterAChoice)
     spy->clear();
     Click(127);
     EXPECT_EQ(Emitted(), QList<int>{201});
+}
+
+// A drawing surface's press closes the pop-ups. After a choice in the open one it goes on and
+// draws with the chosen tool; a pop-up opened and left unused is only dismissed. Both orders.
+TEST_P(PaletteTest, APressAfterAChoiceDrawsAndOneThatOnlyDismissesDoesNot)
+{
+    Click(122); // a pen, whose settings the pop-ups change
+    struct Case
+    {
+        int button;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {127, [&] { Press(bar->GetGeometry(), bar->GetGeometry()->FindBtton(204)->GetRect().center()); }},
+        {129, [&] { Press(bar->GetColorSet(), bar->GetColorSet()->CellRect(1, 1).center()); }},
+        {130, [&] { Press(bar->GetOpcitySet(), bar->GetOpcitySet()->TrackRect().center()); }},
+        {131, [&] { Press(bar->GetLineStyle(), bar->GetLineStyle()->GetItemRect(LineWave).center()); }},
+        {132, [&] { Press(bar->GetLineThick(), bar->GetLineThick()->GetItemRect(20).center()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        for (bool chooseFirst : {true, false}) {
+            for (bool chosen : {chooseFirst, !chooseFirst}) {
+                Click(c.button);
+                ASSERT_EQ(OpenPopups().size(), 1);
+                if (chosen)
+                    c.choose();
+                EXPECT_EQ(OpenPopups().size(), 1) << "a choice leaves the pop-up open";
+                EXPECT_EQ(bar->HidePopups(), !chosen) << (chosen ? "the press after a choice draws"
+                                                                 : "a press that only dismisses draws nothing");
+                EXPECT_TRUE(OpenPopups().isEmpty());
+            }
+        }
+    }
+    EXPECT_FALSE(bar->HidePopups()) << "no pop-up open: the press draws";
+}
+
+// The shape button shows the current shape: the rectangle at start, then each choice.
+TEST_P(PaletteTest, ShapeButtonShowsTheChosenShape)
+{
+    QGeometryWidget *shapes = bar->GetGeometry();
+    const auto shows = [&](int shape) {
+        return bar->FindBtton(127)->GetNormalPixmap()->toImage() == shapes->FindBtton(shape)->GetNormalPixmap()->toImage();
+    };
+    EXPECT_TRUE(shows(202));
+    Click(127);
+    for (int shape : {204, 201, 205}) {
+        SCOPED_TRACE(shape);
+        Press(shapes, shapes->FindBtton(shape)->GetRect().center());
+        EXPECT_TRUE(shows(shape));
+        EXPECT_FALSE(shows(202));
+    }
 }
 
 TEST_P(PaletteTest, WheelCommandsAreRecordedAndEmittedOnly)
@@ -538,4 +591,33 @@ TEST(PaletteVariants, WaveSampleKeepsThePenOnWifi)
     const int wifi = painted(BuildTraits::wifi());
     EXPECT_GT(wifi, 0);
     EXPECT_GT(usb, wifi) << "the USB sample draws with a 2-pixel copy of the 1.5-pixel pen";
+}
+
+// Without a compositor nothing of the palette's pop-ups shows black, in either program: their
+// shapes are what they paint, as the message boxes' are.
+TEST(PaletteVariants, PopupShapesFollowThePainting)
+{
+    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+    const std::pair<const char *, BuildTraits> variants[] = {{"USB", BuildTraits::usb()},
+                                                             {"Wi-Fi", BuildTraits::wifi()}};
+    for (const auto &[program, traits] : variants) {
+        SCOPED_TRACE(program);
+        BuildTraits::TestGuard guard(traits);
+        FakeMarkToolBarHost host;
+        QWinMarkToolBar bar(&host);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        const std::pair<const char *, QWidget *> popups[] = {
+            {"colour", bar.GetColorSet()},    {"opacity", bar.GetOpcitySet()}, {"line style", bar.GetLineStyle()},
+            {"line width", bar.GetLineThick()}, {"shape", bar.GetGeometry()}};
+        for (auto [name, popup] : popups) {
+            SCOPED_TRACE(name);
+            popup->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+            const ShapeFit fit = FitOfShape(*popup);
+            EXPECT_EQ(fit.faintInside, 0);
+            EXPECT_EQ(fit.opaqueOutside, 0);
+            popup->hide();
+        }
+    }
 }

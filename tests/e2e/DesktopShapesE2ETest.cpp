@@ -154,26 +154,23 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-stroke.png"), middle, Dark) > before + 10; }, 5s))
         << "no stroke beside the palette";
 
-    // The pentagram of the shape pop-up (its right part lies under the palette's strip). The
-    // choice leaves the pop-up open; the next press on the picture only closes it and draws
-    // nothing, and a drag after it draws a star in the shape pen's blue.
-    Click(p + QPoint(133, 162), env);
-    Window shapes;
-    ASSERT_TRUE(Poll(
-        [&] {
-            shapes = FindWindow(
-                pid, [](const QRect &g) { return g.width() > 200 && g.width() < 300 && g.height() > 90 && g.height() < 140; }, env);
-            return !shapes.first.isEmpty();
-        },
-        10s))
-        << "no shape pop-up";
-    Click(shapes.second.topLeft() + QPoint(160, 75), env);
+    // The shape pop-up (its right part lies under the palette's strip). A press on the picture
+    // that only dismisses it, opened and left unused, draws nothing; after the pentagram is
+    // chosen there the pop-up stays open, the shape button shows the star, and the next drag
+    // closes the pop-up and draws a star in the shape pen's blue. Opened again and left unused,
+    // the next press only dismisses it once more.
+    const QPoint shapeButton = p + QPoint(133, 162);
+    const auto isShapes = [](const QRect &g) { return g.width() > 200 && g.width() < 300 && g.height() > 90 && g.height() < 140; };
+    const auto openShapes = [&] {
+        Window shapes;
+        for (int attempt = 0; attempt < 3 && shapes.first.isEmpty(); ++attempt) {
+            if (FindWindow(pid, isShapes, env).first.isEmpty())
+                Click(shapeButton, env);
+            Poll([&] { return !(shapes = FindWindow(pid, isShapes, env)).first.isEmpty(); }, 5s);
+        }
+        return shapes;
+    };
     const auto blue = [](QColor c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; };
-    const QRect closingBox(120, 450, 140, 120);
-    const QRect starBox(300, 250, 140, 120);
-    const QImage beforeStar = grab("shapes-before-star.png");
-    const int closingBlueBefore = CountPixels(beforeStar, closingBox, blue);
-    const int blueBefore = CountPixels(beforeStar, starBox, blue);
     const auto drag = [&](const QRect &box) {
         Xdotool({QStringLiteral("mousemove"), QString::number(box.left() + 10), QString::number(box.top() + 10),
                  QStringLiteral("mousedown"), QStringLiteral("1")},
@@ -184,19 +181,70 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
                     env);
         Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, env);
     };
-    drag(closingBox);
+    const QRect firstDismissBox(120, 450, 140, 120);
+    const QRect starBox(300, 250, 140, 120);
+    const QRect secondDismissBox(120, 250, 140, 120);
+    const QRect lastBox(300, 450, 140, 120);
+    const QImage beforeShapes = grab("shapes-before-star.png");
+    const auto blueIn = [&](const QImage &shot, const QRect &box) {
+        return CountPixels(shot, box, blue) - CountPixels(beforeShapes, box, blue);
+    };
+    Window shapes = openShapes();
+    ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up";
+    drag(firstDismissBox);
     ASSERT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s))
-        << "the press on the picture left the shape pop-up open";
+        << "the press on the picture left the unused shape pop-up open";
+
+    shapes = openShapes();
+    ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up the second time";
+    const QRect shapeButtonRect(shapeButton - QPoint(16, 16), QSize(32, 32));
+    const auto changedPixels = [&](const QImage &was, const QImage &now, const QRect &r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += std::abs(qGray(was.pixel(x, y)) - qGray(now.pixel(x, y))) > 40;
+        return n;
+    };
+    // The pointer leaves the shape button for the pop-up's frame below its buttons; the button
+    // is taken once its hover look and tip have gone (two grabs alike).
+    Xdotool({QStringLiteral("mousemove"), QString::number(shapes.second.left() + 120),
+             QString::number(shapes.second.top() + 104)},
+            env);
+    QImage rectangleShown = grab("shapes-button-rectangle.png");
+    ASSERT_TRUE(Poll([&] {
+        const QImage now = grab("shapes-button-rectangle.png");
+        const bool still = changedPixels(rectangleShown, now, shapeButtonRect.adjusted(-60, -30, 30, 30)) == 0;
+        rectangleShown = now;
+        return still;
+    }, 5s)) << "the shape button does not settle";
+    Click(shapes.second.topLeft() + QPoint(160, 75), env);
+    EXPECT_TRUE(Poll([&] { return changedPixels(rectangleShown, grab("shapes-button-star.png"), shapeButtonRect) > 20; }, 5s))
+        << "the shape button does not show the chosen shape";
+    EXPECT_TRUE(WindowIds(pid, env).contains(shapes.first)) << "the choice closed the shape pop-up";
     drag(starBox);
-    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-star.png"), starBox, blue) > blueBefore + 50; }, 5s))
-        << "the pentagram took no click";
+    EXPECT_TRUE(Poll([&] { return blueIn(grab("shapes-star.png"), starBox) > 50; }, 5s))
+        << "the press after the choice drew nothing";
+    EXPECT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s))
+        << "the press on the picture left the shape pop-up open";
     const QImage star = grab("shapes-star.png");
     // A star leaves the corner where the drag started empty; the rectangle of the shape
     // tool's start would pass through it.
-    EXPECT_EQ(CountPixels(star, QRect(starBox.topLeft() + QPoint(6, 6), QSize(24, 8)), blue), 0)
+    EXPECT_LE(blueIn(star, QRect(starBox.topLeft() + QPoint(6, 6), QSize(24, 8))), 0)
         << "no star: the pentagram took no click";
-    // The star is painted after the closing drag: a shape of that drag would show by now.
-    EXPECT_LE(CountPixels(star, closingBox, blue), closingBlueBefore + 10) << "the press that closed the shape pop-up drew";
+    // The star is painted after the dismissing drag: a shape of that drag would show by now.
+    EXPECT_LE(blueIn(star, firstDismissBox), 10) << "the press that only dismissed the shape pop-up drew";
+
+    // Opened again and left unused: the press only dismisses it; the next drag draws.
+    shapes = openShapes();
+    ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up the third time";
+    drag(secondDismissBox);
+    ASSERT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s))
+        << "the press on the picture left the unused shape pop-up open";
+    drag(lastBox);
+    EXPECT_TRUE(Poll([&] { return blueIn(grab("shapes-last-star.png"), lastBox) > 50; }, 5s))
+        << "the drag after a dismissed pop-up drew nothing";
+    EXPECT_LE(blueIn(grab("shapes-last-star.png"), secondDismissBox), 10)
+        << "the press that only dismissed the shape pop-up drew";
 
     // Collapse and restore the palette (the wheel follows), then the snapshot button under
     // where the wheel's window once reached.

@@ -380,6 +380,9 @@ public:
     bool BinaryFound() const { return m_binFound; }
     bool DisplayReady() const { return display.Ready(); }
     void EndDisplay() { display.EndServer(); }
+    // The desktop's compositing manager goes or comes while the program runs.
+    void StopCompositor() { display.StopCompositor(); }
+    bool StartCompositor() { return display.StartCompositor(); }
     QString FilePath(const QString &name) const { return root.filePath(name); }
     // Where a screenshot is kept: LUMARO_SHOT when set.
     QString ShotPath(const QString &name) const { return qEnvironmentVariable("LUMARO_SHOT", root.filePath(name)); }

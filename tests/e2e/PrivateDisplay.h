@@ -69,6 +69,18 @@ public:
         stop(m_compositor);
         m_compositor = -2;
     }
+    // A compositing manager comes (again) to the running desktop; false when it did not.
+    bool StartCompositor()
+    {
+        if (m_compositor > 0)
+            return true;
+        m_compositor = spawn({"xcompmgr"}, nullptr);
+        if (m_compositor > 0 && WaitForReport("xwininfo -root -children", "\"xcompmgr\""))
+            return true;
+        stop(m_compositor);
+        m_compositor = -2;
+        return false;
+    }
     // The X server ends (as at a logout or a crash of the server); its clients lose the connection.
     void EndServer()
     {

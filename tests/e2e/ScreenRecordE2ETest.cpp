@@ -88,7 +88,7 @@ TEST(ScreenRecordE2E, APresetFrameRecordsWhatLiesBeneathIt)
     EXPECT_FALSE(frame.IsRecording());
     ASSERT_NE(frame.MessageBox(), nullptr);
     EXPECT_TRUE(frame.MessageBox()->isVisible());
-    EXPECT_EQ(frame.MessageBox()->GetText(), GetLangString(QStringLiteral("STRING_SavePathSet")) + path);
+    EXPECT_EQ(frame.MessageBox()->GetText(), GetLangString(QStringLiteral("STRING_FileSaveTo")) + path);
 
     const VideoFacts f = probeVideo(path.toStdString());
     ASSERT_TRUE(f.ok);

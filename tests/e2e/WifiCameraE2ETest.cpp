@@ -52,9 +52,11 @@ TEST_P(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
     ASSERT_NO_FATAL_FAILURE(StartCamera());
     ASSERT_NO_FATAL_FAILURE(Launch(false));
 
-    // The camera's corner patches (red, green) on the screen.
+    // The camera's corner patches (red, green) on the screen. The palette covers the lower part
+    // of the green one, at the picture's top right: some 800 pixels of it show.
+    constexpr int kPatch = 500;
     const QString shot = box->ShotPath(QStringLiteral("wifi-live.png"));
-    EXPECT_TRUE(LivePictureShown(shot, env, 800)) << shot.toStdString();
+    EXPECT_TRUE(LivePictureShown(shot, env, kPatch)) << shot.toStdString();
     // A loaded X server may list no window for a moment: count once it lists them.
     int windowsBefore = 0;
     Poll([&] { return (windowsBefore = int(VisibleWindows(program->processId(), env).size())) > 0; }, 10s);
@@ -69,7 +71,7 @@ TEST_P(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
         << "a message window showed, or the program ended";
     ASSERT_EQ(program->state(), QProcess::Running);
     Grab(shot, env);
-    EXPECT_GT(PatchPixels(QImage(shot), qRgb(0, 255, 0)), 800) << "last picture kept";
+    EXPECT_GT(PatchPixels(QImage(shot), qRgb(0, 255, 0)), kPatch) << "last picture kept";
 
     // Back on the same port: a new stream, and its frames move on.
     const quint16 was = port;

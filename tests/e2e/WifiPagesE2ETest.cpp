@@ -37,6 +37,9 @@ bool Board(QColor c)
 
 bool Red(QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }
 
+// The page switcher's own background, which no page may leave showing.
+bool SwitcherGreen(QColor c) { return c.red() == 0 && c.green() == 255 && c.blue() == 0; }
+
 // The share of sampled pixels of the screen, outside `skip`, that two shots have alike.
 double Alike(const QImage &a, const QImage &b, const QList<QRect> &skip)
 {
@@ -205,6 +208,13 @@ TEST_P(WifiPagesE2E, TheViewerOpenedFromTheDirectoryPageGivesWayToEveryPageOfThe
             << "the " << p.name << " sector changed nothing";
         pages[p.sector] = Steady(QLatin1String(p.name));
     }
+    // The pages cover the window to its right and bottom edges: no line of green shows there.
+    const QRect edges[] = {QRect(windows.main.right() - 1, windows.main.top(), 2, windows.main.height()),
+                           QRect(windows.main.left(), windows.main.bottom() - 1, windows.main.width(), 2)};
+    for (const int page : {kVideo, kDirectory})
+        for (const QRect &edge : edges)
+            EXPECT_EQ(CountPixels(pages[page], edge, SwitcherGreen), 0)
+                << "page " << page << ", edge at " << edge.x() << "," << edge.y();
 
     // The viewer, opened from the directory page each time, then left through a sector: the
     // page of that sector shows, as it did before.

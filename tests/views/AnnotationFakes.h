@@ -25,7 +25,7 @@ struct FakeHost : IMarkHost
     int capture = 0;
     int keepOnTop = 0; // raises that may activate a toolbar
     int raises = 0;    // raises only
-    bool popupOpen = false; // a palette pop-up the next press closes
+    bool popupOpen = false; // a palette pop-up, nothing chosen in, that the next press only closes
 
     int GetCurBtnID() const override { return btnId; }
     int GetCurToolType() const override { return toolType; }

@@ -5,6 +5,8 @@
 #include "QFullSrnMark.h"
 
 #include <QTest>
+
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,36 +131,61 @@ TEST_F(ScreenFixture, PressOnTheOpenTextBoxUsesItsScreenPlace)
     EXPECT_EQ(box->pos(), QPoint(5, 5));
 }
 
-TEST(ScreenWithoutCompositor, InputLayerShowsTheDesktopPictureUnderTheMarks)
+// The screen annotation window as a start with or without a compositing manager makes it.
+struct ScreenAtStart
 {
-    Compositor::SetOverride(false);
+    explicit ScreenAtStart(bool compositor)
+    {
+        Compositor::SetOverride(compositor);
+        screen = std::make_unique<QFullSrnMark>(nullptr, &host);
+        Compositor::SetOverride(std::nullopt);
+    }
     FakeHost host;
-    QFullSrnMark screen{nullptr, &host};
-    Compositor::SetOverride(std::nullopt);
+    std::unique_ptr<QFullSrnMark> screen;
+};
+
+// The screen layers 320 x 240 over a plain green desktop picture, whose grabs are counted.
+void SmallOverGreen(QFullSrnMark &screen, int &grabs)
+{
     QFullScrnLabelLayerTop &input = screen.InputLayer();
-    ASSERT_TRUE(input.IsDesktopUnder());
-    EXPECT_EQ(input.windowOpacity(), 1.0); // 0.01 would be an opaque grey sheet without a compositor
-    screen.SetLayersVisible(false, false);
     input.SetRect(0, 0, 320, 240);
     screen.DrawLayer().SetRect(0, 0, 320, 240);
-    int grabs = 0;
-    input.SetDesktopGrabber([&] {
+    input.SetDesktopGrabber([&input, &grabs] {
         ++grabs;
         QPixmap desktop(input.size());
         desktop.fill(QColor(0, 200, 0));
         return desktop;
     });
-    screen.SetLayersVisible(true, true);
-    EXPECT_EQ(grabs, 1);
-    EXPECT_TRUE(screen.DrawLayer().isHidden());
-    EXPECT_FALSE(input.isHidden());
+}
+
+// A red stroke of the first pen from (100, 100) to (220, 100).
+void RedStroke(FakeHost &host, MarkLayerCore &core)
+{
     host.toolType = 1;
     host.pens[1] = QPen(QColor(255, 0, 0), 6);
-    auto &core = screen.DrawLayer().Core();
     core.OnPress({100, 100});
     core.OnMove({160, 100});
     core.OnMove({220, 100});
     core.OnRelease({220, 100});
+}
+
+TEST(ScreenWithoutCompositor, InputLayerShowsTheDesktopPictureUnderTheMarks)
+{
+    ScreenAtStart start(false);
+    FakeHost &host = start.host;
+    QFullSrnMark &screen = *start.screen;
+    QFullScrnLabelLayerTop &input = screen.InputLayer();
+    ASSERT_TRUE(input.IsDesktopUnder());
+    EXPECT_EQ(input.windowOpacity(), 1.0); // 0.01 would be an opaque grey sheet without a compositor
+    screen.SetLayersVisible(false, false);
+    int grabs = 0;
+    SmallOverGreen(screen, grabs);
+    screen.SetLayersVisible(true, true);
+    EXPECT_EQ(grabs, 1);
+    EXPECT_TRUE(screen.DrawLayer().isHidden());
+    EXPECT_FALSE(input.isHidden());
+    auto &core = screen.DrawLayer().Core();
+    RedStroke(host, core);
     const QImage shown = Shown(input);
     EXPECT_EQ(shown.pixelColor(150, 100), QColor(255, 0, 0)); // the mark
     EXPECT_EQ(shown.pixelColor(150, 200), QColor(0, 200, 0)); // the desktop below it
@@ -173,15 +200,62 @@ TEST(ScreenWithoutCompositor, InputLayerShowsTheDesktopPictureUnderTheMarks)
 
 TEST(ScreenWithCompositor, LayersAreShownAsAskedOverTheLiveDesktop)
 {
-    Compositor::SetOverride(true);
-    FakeHost host;
-    QFullSrnMark screen{nullptr, &host};
-    Compositor::SetOverride(std::nullopt);
+    ScreenAtStart start(true);
+    QFullSrnMark &screen = *start.screen;
     EXPECT_FALSE(screen.InputLayer().IsDesktopUnder());
     EXPECT_NEAR(screen.InputLayer().windowOpacity(), 0.01, 0.005);
     screen.SetLayersVisible(true, false);
     EXPECT_FALSE(screen.DrawLayer().isHidden());
     EXPECT_TRUE(screen.InputLayer().isHidden());
+}
+
+// The compositing manager goes and comes back while the layers are up: they take the form a
+// start without or with one gives them, shown as the main window asked, the marks kept.
+TEST(ScreenFollowingTheCompositor, LayersChangeFormBothWaysAndKeepTheMarks)
+{
+    ScreenAtStart start(true);
+    FakeHost &host = start.host;
+    QFullSrnMark &screen = *start.screen;
+    QFullScrnLabelLayerTop &input = screen.InputLayer();
+    QFullScrnLabelLayerBt &draw = screen.DrawLayer();
+    int grabs = 0;
+    SmallOverGreen(screen, grabs);
+    auto &core = draw.Core();
+    RedStroke(host, core);
+    ASSERT_EQ(core.Marks().size(), 1u);
+
+    struct Case
+    {
+        bool drawing, input; // as the main window asks (a drawing tool, the select tool, neither)
+        bool drawShown, inputShown; // without a compositor
+    };
+    for (const Case &c : {Case{true, true, false, true}, Case{true, false, false, false}, Case{false, false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "drawing " << c.drawing << " input " << c.input);
+        screen.SetLayersVisible(c.drawing, c.input);
+        const int grabsBefore = grabs;
+        screen.FollowCompositor(false);
+        EXPECT_TRUE(input.IsDesktopUnder());
+        EXPECT_EQ(input.windowOpacity(), 1.0);
+        EXPECT_EQ(draw.isVisible(), c.drawShown);
+        EXPECT_EQ(input.isVisible(), c.inputShown);
+        EXPECT_EQ(grabs, grabsBefore + (c.inputShown ? 1 : 0)) << "a fresh picture of the desktop as it shows";
+        if (c.inputShown) {
+            const QImage shown = Shown(input);
+            EXPECT_EQ(shown.pixelColor(150, 100), QColor(255, 0, 0)); // the mark
+            EXPECT_EQ(shown.pixelColor(150, 200), QColor(0, 200, 0)); // the desktop below it
+        }
+        screen.FollowCompositor(false); // told again: nothing changes
+        EXPECT_EQ(grabs, grabsBefore + (c.inputShown ? 1 : 0));
+
+        screen.FollowCompositor(true);
+        EXPECT_FALSE(input.IsDesktopUnder());
+        EXPECT_NEAR(input.windowOpacity(), 0.01, 0.005);
+        EXPECT_EQ(draw.isVisible(), c.drawing);
+        EXPECT_EQ(input.isVisible(), c.input);
+        if (c.drawing)
+            EXPECT_EQ(Shown(draw).pixelColor(150, 100), QColor(255, 0, 0)) << "the mark over the live desktop";
+        EXPECT_EQ(core.Marks().size(), 1u);
+    }
 }
 
 } // namespace
