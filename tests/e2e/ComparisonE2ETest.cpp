@@ -1,7 +1,8 @@
-// The real program on a virtual screen with two demo cameras, used as a new user would:
-// the wheel opens the comparison page, two panes get the cameras through their choosers,
-// a third a picture through the file dialog, the fourth stays empty with its toolbar.
-// The screenshot is kept for review. Every process the test starts is stopped by its pid.
+// The comparison page on a virtual screen, used as a new user would. The USB program with two
+// demo cameras: the wheel opens the page, two panes get the cameras through their choosers,
+// a third a picture through the file dialog, the fourth stays empty with its toolbar. Either
+// program: the pens draw on a scanned still and on an opened picture. The screenshots are kept
+// for review. Every process the test starts is stopped by its pid.
 #include "ComparisonPanes.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
@@ -154,10 +155,21 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
     EXPECT_GT(Spread(screen, QRect(mid - QPoint(80, 25), QSize(160, 50))), 20);
 }
 
+// The pens walk runs on both programs: the Wi-Fi one films the simulated camera.
+class ComparisonPensE2E : public ProgramWalk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartWifiProgramsCamera());
+    }
+};
+
 // Pens on two panes: one holds a still scanned from the camera, the other a picture file;
 // every drag with a pen draws on the pane it is made on, the first one too, also on a pane
 // that was not current when the pen was chosen.
-TEST_P(ComparisonE2E, PensDrawOnAScannedStillAndAnOpenedPicture)
+TEST_P(ComparisonPensE2E, PensDrawOnAScannedStillAndAnOpenedPicture)
 {
     const QString picturePath = box->FilePath(QStringLiteral("plain.png"));
     {
@@ -221,5 +233,7 @@ TEST_P(ComparisonE2E, PensDrawOnAScannedStillAndAnOpenedPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ComparisonE2E, OnBothDesktops(Program::Usb), WalkName);
+INSTANTIATE_TEST_SUITE_P(UsbDesktops, ComparisonPensE2E, OnBothDesktops(Program::Usb), WalkName);
+INSTANTIATE_TEST_SUITE_P(WifiDesktops, ComparisonPensE2E, OnBothDesktops(Program::Wifi), WalkName);
 
 } // namespace
