@@ -55,11 +55,16 @@ configure_san_tree() {
   fi
 }
 
-# Waits in the tests stretch where cores are few (a bound only costs time on a failure).
+# Waits in the tests stretch where cores are few or already busy with other work (a bound only
+# costs time on a failure).
 if [ -z "${LUMARO_TEST_TIME_SCALE:-}" ]; then
   if [ "$JOBS" -le 2 ] || [ "$(nproc)" -le 2 ]; then LUMARO_TEST_TIME_SCALE=3
   elif [ "$JOBS" -le 4 ] || [ "$(nproc)" -le 4 ]; then LUMARO_TEST_TIME_SCALE=2
   else LUMARO_TEST_TIME_SCALE=1
   fi
+  # The last minute's load against the cores this run may use.
+  busy="$(awk -v cores="$(nproc)" '{ print int($1 / cores) }' /proc/loadavg)"
+  if [ "$busy" -ge 2 ]; then busy=3; elif [ "$busy" -ge 1 ]; then busy=2; else busy=1; fi
+  if [ "$busy" -gt "$LUMARO_TEST_TIME_SCALE" ]; then LUMARO_TEST_TIME_SCALE="$busy"; fi
 fi
 export LUMARO_TEST_TIME_SCALE

@@ -7,6 +7,9 @@ source "$(dirname "$0")/env.sh"
 cd "$ROOT"
 
 rounds="${1:-3}"
+# Every core will be busy with stress-ng as well as the tests: the waits stretch as they do
+# where a machine is busy before test.sh starts.
+if [ "$LUMARO_TEST_TIME_SCALE" -lt 2 ]; then export LUMARO_TEST_TIME_SCALE=2; fi
 cores="$(nproc)"
 log="$(mktemp -d)"
 

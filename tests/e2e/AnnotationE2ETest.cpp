@@ -57,14 +57,17 @@ TEST_F(AnnotationE2E, ScreenMarksOverAnotherWindowClickThroughAndCtrlF)
 TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
 {
     QVideoWidget *page = window->Pages()->videoPage;
+    // The tip hides itself 5 s after it shows; on a busy machine the click can come later than
+    // that. Its hiding by time is not what this walk checks, so it stays until clicked.
+    page->SetTipScheduler([](int, std::function<void()>) {});
     page->HandleBtnInd(CommandIds::Scan);
     ASSERT_TRUE(WaitFor([&] { return page->GetSnapTip() && page->GetSnapTip()->isVisible(); }, 20000))
         << "no snapshot tip";
     const QString saved = window->LastSavedFileName();
     ASSERT_TRUE(QImageReader(saved).canRead()) << saved.toStdString();
     QSnapTipWidget *tip = page->GetSnapTip();
-    // A re-fit of the view may bring its zoom tip up over the middle for 2 s, while the
-    // snapshot tip hides itself 5 s after it came: the zoom tip is put away at once.
+    // A re-fit of the view may bring its zoom tip up over the middle for 2 s: it is put away
+    // at once.
     page->GetView()->GetZoomTip()->hide();
     // The tip lays its links out as it paints.
     ASSERT_TRUE(WaitFor([&] { return Exposed(*tip) && !tip->GetOpenFileRect().isEmpty(); }, 3000))
