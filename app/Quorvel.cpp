@@ -290,9 +290,7 @@ void Quorvel::SetScreenLayers(int buttonId)
         m_leaveDesktop->setEnabled(m_state.m_CurViewType.load() == ViewType::Desktop);
     if (!screenMark)
         return;
-    // The screen's marks belong to the desktop page: over any other page they would lie
-    // over what the class is shown.
-    if (m_state.m_CurViewType.load() != ViewType::Desktop) {
+    if (!ShowsScreenMarks(m_state.m_CurViewType.load())) {
         screenMark->SetLayersVisible(false, false);
         return;
     }

@@ -16,3 +16,10 @@ constexpr bool ServesOwnAnnotation(ViewType view)
 {
     return view == ViewType::Video || view == ViewType::Comparison;
 }
+
+// The screen's marks belong to the desktop page: over any other page they would lie over what
+// the class is shown.
+constexpr bool ShowsScreenMarks(ViewType view)
+{
+    return view == ViewType::Desktop;
+}

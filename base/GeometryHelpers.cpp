@@ -176,8 +176,13 @@ QRectF MapRectToImage(QRect viewRect, const QImage *image, QRectF selection)
 
 QRectF MapRectToImage(QRect viewRect, const QImage &image, QRectF selection)
 {
-    const float sx = toFloat(double(image.width()) / viewRect.width());
-    const float sy = toFloat(double(image.height()) / viewRect.height());
+    return MapRectToImage(viewRect, image.size(), selection);
+}
+
+QRectF MapRectToImage(QRect viewRect, QSize imageSize, QRectF selection)
+{
+    const float sx = toFloat(double(imageSize.width()) / viewRect.width());
+    const float sy = toFloat(double(imageSize.height()) / viewRect.height());
     const float x = toFloat(int(selection.left() - viewRect.left()) * sx);
     const float y = toFloat(int(selection.top() - viewRect.top()) * sy);
     return QRectF(x, y, selection.width() * sx, selection.height() * sy);

@@ -43,6 +43,8 @@ void DrawArrow(QPainter *painter, QPointF start, QPointF tip, int headLength, do
 // pixels. A null image gives an empty rectangle.
 QRectF MapRectToImage(QRect viewRect, const QImage *image, QRectF selection);
 QRectF MapRectToImage(QRect viewRect, const QImage &image, QRectF selection);
+// The same over an image of imageSize pixels.
+QRectF MapRectToImage(QRect viewRect, QSize imageSize, QRectF selection);
 // The point that m maps onto p.
 QPointF MapPointInverse(QPointF p, const QTransform &m);
 // Smallest rectangle holding r's corners mapped back through m.

@@ -1,6 +1,8 @@
 #pragma once
 // Where a link's frames come from: started, stopped and checked for a picture. Frames
 // reach the consumer the link is attached to on the link's frame thread.
+#include <QSize>
+
 class FrameConsumer;
 
 class FrameSource
@@ -18,4 +20,7 @@ public:
     // set by command ignores them. 0 started, -1 failed.
     virtual int StartPreview(int sizeIndex, int outputType) = 0;
     virtual int StopPreview() = 0;
+    // The size the main view shows the picture at (GUI thread); invalid: the camera's size. A
+    // source that decodes compressed pictures may decode smaller ones for showing only.
+    virtual void SetShownSize(QSize) {}
 };

@@ -142,12 +142,16 @@ public:
     // A frame the link made and hands over: in colour mode without threshold it is shown as
     // it is, without a copy.
     void ProcessFrame(CamImageHolder frame, int n, const QString &modelId) override;
-    // A frame decoded smaller than the camera's picture, only to be shown: no snapshot,
-    // recording or auto scan takes it; they wait for a whole one.
-    void ProcessShownFrame(CamImageHolder frame, int n, const QString &modelId) override;
-    // Whether the next frame is wanted at the camera's size: a snapshot waits for it, a
-    // recording or the auto scan takes every frame. Any thread.
+    // A frame decoded smaller than the camera's picture of cameraSize, only to be shown: no
+    // snapshot, recognition, recording, auto scan or corner finding takes it; they wait for a
+    // whole one. The shown picture carries cameraSize (ReducedFrame).
+    void ProcessShownFrame(CamImageHolder frame, QSize cameraSize, int n, const QString &modelId) override;
+    // Whether the next frame is wanted at the camera's size: a snapshot or a recognition waits
+    // for it, a recording or the auto scan takes every frame, and thresholds and corner finding
+    // depend on its pixels. Any thread.
     bool NeedsWholeFrame() const override;
+    // The size the live view shows the picture at, for the link (GUI thread); invalid: whole.
+    void SetShownSize(QSize size) { m_link->SetShownSize(size); }
     const DeviceLink::Capabilities &LinkCapabilities() const { return m_caps; }
 
     // Captures. Snapshots asked for between two frames wait in order, this many at most.
@@ -257,7 +261,7 @@ public slots:
     void slot_autoFocus();
 
 private:
-    void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId, bool whole = true);
+    void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId, QSize reducedFrom = {});
     int OutputTypeForStart() const;
     int StartMainPreview(int sizeIndex, int outputType);
     void SetMainCamera(int listIndex);

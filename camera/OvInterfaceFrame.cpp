@@ -4,6 +4,7 @@
 #include "CamImageConvert.h"
 #include "FrameSink.h"
 #include "HostUse.h"
+#include "ReducedFrame.h"
 #include "ViewType.h"
 
 #include <utility>
@@ -42,21 +43,26 @@ void OvInterface::ProcessFrame(CamImageHolder frame, int n, const QString &model
     ProcessFrame(handle, std::move(frame), n, modelId);
 }
 
-void OvInterface::ProcessShownFrame(CamImageHolder frame, int n, const QString &modelId)
+void OvInterface::ProcessShownFrame(CamImageHolder frame, QSize cameraSize, int n, const QString &modelId)
 {
+    if (!cameraSize.isValid())
+        return; // a view could not lay it out
     const CamImage handle = frame.get();
-    ProcessFrame(handle, std::move(frame), n, modelId, false);
+    ProcessFrame(handle, std::move(frame), n, modelId, cameraSize);
 }
 
 bool OvInterface::NeedsWholeFrame() const
 {
-    return m_snapshots.AnyWaiting() || m_recorder.IsPushingFrames() || m_autoScan.load();
+    // A threshold and corner finding read pixels: at a smaller scale they find other ones.
+    return m_snapshots.AnyWaiting() || m_recorder.IsPushingFrames() || m_autoScan.load() || m_cornerDetection.load()
+           || m_thresholdOn.load() || m_colorMode.load() == ::ColorMode::Binary;
 }
 
-// owned: frame itself when the caller handed it over, else empty. whole: the frame has the
-// camera's size; a smaller one is only shown.
-void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId, bool whole)
+// owned: frame itself when the caller handed it over, else empty. reducedFrom: the camera's
+// size of a frame decoded smaller, which is only shown; invalid for a whole frame.
+void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId, QSize reducedFrom)
 {
+    const bool whole = !reducedFrom.isValid();
     ovWriteInfo(OV_LOG_LEVEL_DEBUG, "VideoFrame");
     // A camera with picture controls focuses once its preview runs.
     if (n == 1 && m_controls)
@@ -87,7 +93,7 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
         m_snapshots.Serve(work.get());
         m_recorder.PushFrame(work.get());
     }
-    if (m_cornerDetection.load())
+    if (whole && m_cornerDetection.load())
         DetectDocumentCorners(ovCloneImage(work.get()));
 
     if (sink) {
@@ -97,6 +103,8 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
             ovRotateImage(work.get(), float(-host->LiveCaptureValues().viewAngle), 1, nullptr, 0);
         // The shown picture is the work image's own rows, not a copy; it owns them from here.
         shown = CamImageAsQImage(work);
+        if (!whole)
+            ReducedFrame::Mark(shown, reducedFrom);
         if (!shown.isNull()) {
             sink->DispatchVideoFrame(shown, modelId);
             ovWriteInfo(OV_LOG_LEVEL_DEBUG, "SaveFrame22");

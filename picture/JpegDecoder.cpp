@@ -153,12 +153,12 @@ QString megabytes(qint64 bytes)
 
 } // namespace
 
-int JpegDecoder::scaleEighths(QSize full, QSize target)
+int JpegDecoder::scaleEighths(QSize full, QSize target, bool quickOnly)
 {
     if (!target.isValid() || target.isEmpty() || (full.width() <= target.width() && full.height() <= target.height()))
         return 8;
     const QSize fit = full.scaled(target, Qt::KeepAspectRatio);
-    for (int n = 1; n < 8; ++n)
+    for (int n = 1; n < 8; n = quickOnly ? 2 * n : n + 1)
         if ((qint64(full.width()) * n + 7) / 8 >= fit.width() && (qint64(full.height()) * n + 7) / 8 >= fit.height())
             return n;
     return 8;
@@ -209,7 +209,7 @@ PictureDecoder::Result JpegDecoder::decode(const QByteArray &bytes, const Pictur
     } else {
         cinfo->out_color_space = cmyk ? JCS_CMYK : colourSpaceFor(format);
     }
-    cinfo->scale_num = unsigned(scaleEighths(full, options.target));
+    cinfo->scale_num = unsigned(scaleEighths(full, options.target, options.quickScalesOnly));
     cinfo->scale_denom = 8;
     // A reduced picture is shown smaller still: the merged upsampling and colour conversion
     // (one pass, about half the time) differs from the smooth one by less than a level there.

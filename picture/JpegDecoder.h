@@ -16,7 +16,8 @@ public:
     static PictureDecoder::Result decode(const QByteArray &bytes, const PictureDecoder::Options &options,
                                          qint64 pixelLimit, PictureMemoryGate::Ticket &ticket);
 
-    // The smallest n in 1..8 for which the picture scaled by n/8 still covers what fits of it
-    // in target; 8 when it is no larger than target or target is invalid.
-    static int scaleEighths(QSize full, QSize target);
+    // The smallest n in 1..8 (quickOnly: of 1, 2, 4 and 8) for which the picture scaled by n/8
+    // still covers what fits of it in target; 8 when it is no larger than target or target is
+    // invalid.
+    static int scaleEighths(QSize full, QSize target, bool quickOnly = false);
 };

@@ -42,6 +42,10 @@ public:
         // The box the picture will be shown in. A larger picture is decoded at the smallest
         // scale the format offers that still covers the box (JPEG: n/8); invalid: full size.
         QSize target;
+        // Only the reduced scales libjpeg decodes faster than the whole picture: 1/8, 2/8 and 4/8,
+        // which its vector code covers (3/8 and 5/8 to 7/8 take up to three times the whole
+        // decode). For pictures decoded again and again, where time counts more than memory.
+        bool quickScalesOnly = false;
         // Then scaled smoothly to fit the box, keeping its aspect (thumbnails).
         bool fitTarget = false;
         // The caller's own bound on the size the picture announces; 0: only the budgets.

@@ -3,6 +3,7 @@
 #include "AssistSnapshotRequest.h"
 #include "BuildTraits.h"
 #include "FrameSlot.h"
+#include "ReducedFrame.h"
 #include "ResolutionStepper.h"
 #include "ViewType.h"
 
@@ -58,18 +59,24 @@ void FrameRouter::DispatchVideoFrame(const QImage &image, const QString &)
     // Checked again under the lock: teardown clears them before it takes the lock.
     if (!m_shell.pagesReady.load() || m_shell.exiting.load())
         return;
+    // A frame decoded at the live view's size is the live view's: the other pages show the
+    // camera at their own sizes and wait for the whole frames that follow when it hides.
+    const QSize cameraSize = ReducedFrame::CameraSize(image);
+    const bool reduced = cameraSize != image.size();
     switch (m_shell.viewType.load()) {
     case ViewType::Video:
         if (m_routes.live) {
             m_routes.live->Offer(image);
-            PostLabelRefresh(image.size());
+            PostLabelRefresh(cameraSize);
         }
         break;
     case ViewType::Snap:
-        if (m_routes.snap && m_routes.snap->IsActive())
+        if (!reduced && m_routes.snap && m_routes.snap->IsActive())
             m_routes.snap->Offer(image);
         break;
     case ViewType::Comparison:
+        if (reduced)
+            break;
         if (BuildTraits::current().bindComparisonPane)
             DeliverToBoundPane(image);
         else if (m_routes.live)

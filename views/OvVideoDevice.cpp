@@ -29,6 +29,7 @@ CaptureOutcome OvVideoDevice::CaptureToFile(const QString &path, bool crop, QRec
     return m_ov->CaptureToFile(path, crop, rect, deskew, angle, tag);
 }
 void OvVideoDevice::SetFrameProcessing(bool on) { m_ov->SetFrameProcessingOn(on); }
+void OvVideoDevice::SetShownSize(QSize size) { m_ov->SetShownSize(size); }
 void OvVideoDevice::SetColorModeColor() { m_ov->SetColorModeColor(); }
 void OvVideoDevice::SetColorModeInverse() { m_ov->SetColorModeInverse(); }
 void OvVideoDevice::SetColorModeGray() { m_ov->SetColorModeGray(); }

@@ -17,6 +17,7 @@ public:
     void RequestCaptureFor(int tag, const QString &path, bool crop, QRect rect, bool deskew, int angle) override;
     CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag) override;
     void SetFrameProcessing(bool on) override;
+    void SetShownSize(QSize size) override;
     void SetColorModeColor() override;
     void SetColorModeInverse() override;
     void SetColorModeGray() override;

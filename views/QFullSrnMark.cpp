@@ -6,7 +6,6 @@
 #include "ToolTypes.h"
 #include "ViewType.h"
 #include "WindowFrames.h"
-#include "WindowShape.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -42,8 +41,11 @@ QFullSrnMark::QFullSrnMark(QWidget *, IMarkHost *host, ScreenMarkCommands comman
     const QRect r = GetAvailableRect();
     resize(r.size());
     move(0, 0);
-    // Nothing of it exists on screen: without a compositor it would lie black over every page.
-    new WindowShape(this, [](QSize) { return QRegion(); });
+    // Nothing of it exists on screen: without a compositor it would lie black over every page,
+    // and as a window of the screen's size it would be painted (its backing store filled and
+    // sent to the X server) for nothing at every start. It is shown all the same, as the one
+    // window the screen's marks belong to.
+    setAttribute(Qt::WA_DontShowOnScreen);
     show();
 }
 
@@ -79,9 +81,14 @@ void QFullSrnMark::showEvent(QShowEvent *e)
     const QRect r = GetAvailableRect();
     m_inputLayer.SetRect(0, 0, r.width(), r.height());
     m_drawLayer.SetRect(0, 0, r.width(), r.height());
-    SetLayersVisible(true, true);
-    m_inputLayer.raise();
-    m_inputLayer.TakeKeyboard();
+    // Over another page the main window hides the layers again at once (the window is shown
+    // while the main window is made): mapping two full-screen windows, and without a compositor
+    // grabbing the desktop, would only hold up the start.
+    if (ShowsScreenMarks(m_host->CurViewType())) {
+        SetLayersVisible(true, true);
+        m_inputLayer.raise();
+        m_inputLayer.TakeKeyboard();
+    }
     m_host->KeepToolbarsOnTop(QPoint(0, 0));
     QWidget::showEvent(e);
 }

@@ -8,6 +8,7 @@
 #include "IMarkHost.h"
 #include "LiveMarkLayers.h"
 #include "QMsgWnd.h"
+#include "ReducedFrame.h"
 #include "ScreenMetrics.h"
 #include "VideoDevice.h"
 #include "VideoHost.h"
@@ -160,8 +161,10 @@ QVideoShowWidget::FrameChange QVideoShowWidget::AdoptNewestFrame()
         m_laidOut = false;
     if (!taken.fresh)
         return FrameChange::None;
-    const bool newWidth = taken.image.width() != m_image.width();
+    const QSize frameSize = ReducedFrame::CameraSize(taken.image);
+    const bool newWidth = frameSize.width() != m_frameSize.width();
     m_image = std::move(taken.image);
+    m_frameSize = frameSize;
     return (m_refitOnNewWidth ? newWidth : !m_laidOut) ? FrameChange::NewSize : FrameChange::Same;
 }
 
@@ -297,6 +300,7 @@ void QVideoShowWidget::ZoomAtPoint(int percent, QPoint centre, bool fromFit)
     emit ChangePixZoom(m_zoom);
     m_zoomCentre = centre;
     RefreshCaptureRegion();
+    PublishShownSize();
     if (m_laidOut && !fromFit)
         ShowZoomTip();
     update();
@@ -305,7 +309,7 @@ void QVideoShowWidget::ZoomAtPoint(int percent, QPoint centre, bool fromFit)
 void QVideoShowWidget::ActualSize()
 {
     m_viewMatrix = QTransform();
-    const int iw = m_image.width(), ih = m_image.height();
+    const int iw = m_frameSize.width(), ih = m_frameSize.height();
     // Before the first layout the image rectangle is empty: the marks stay unscaled.
     const float r = m_imageRect.width() > 0 ? float(iw) / float(m_imageRect.width()) : 1.0f;
     const QPoint c = m_viewRect.center();
@@ -323,12 +327,13 @@ void QVideoShowWidget::ActualSize()
         m_markLayer->MoveMarks(m_imageRect.topLeft() - q);
     }
     RefreshCaptureRegion();
+    PublishShownSize();
     update();
 }
 
 void QVideoShowWidget::FitToWindow()
 {
-    int w = m_image.width(), h = m_image.height();
+    int w = m_frameSize.width(), h = m_frameSize.height();
     if (w <= 0 || h <= 0)
         return;
     if (m_rotate == 90 || m_rotate == -90 || m_rotate == 270 || m_rotate == -270)
@@ -447,6 +452,36 @@ void QVideoShowWidget::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+void QVideoShowWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    PublishShownSize();
+}
+
+void QVideoShowWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    PublishShownSize();
+}
+
+void QVideoShowWidget::PublishShownSize()
+{
+    if (!m_device)
+        return;
+    // Along the camera's own axes, as the picture is scaled before the view turns it. A frozen
+    // picture stays and may be zoomed into later: it must be a whole frame.
+    const bool live = isVisible() && (!m_host || (m_host->CurViewType() == ViewType::Video && !m_host->IsPaused()));
+    QSize shown;
+    if (live && !m_imageRect.isEmpty()) {
+        const qreal ratio = devicePixelRatioF();
+        shown = QSize(int(std::ceil(m_imageRect.width() * ratio)), int(std::ceil(m_imageRect.height() * ratio)));
+    }
+    if (shown == m_shownSize)
+        return;
+    m_shownSize = shown;
+    m_device->SetShownSize(shown);
+}
+
 QPoint QVideoShowWidget::Inverse(QPointF p) const
 {
     return Trunc(MapPointInverse(p, m_viewMatrix));
@@ -493,9 +528,9 @@ QRect QVideoShowWidget::GetSelectRect() const
     // Before the first frame there is no picture to map onto (the scale would divide by zero).
     if (m_image.isNull() || m_imageRect.isEmpty())
         return QRect();
-    const QRectF r = MapRectToImage(m_imageRect, m_image, QRectF(m_selRect));
+    const QRectF r = MapRectToImage(m_imageRect, m_frameSize, QRectF(m_selRect));
     // A selection drawn past the picture's edge takes what of the picture lies inside it.
-    return QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height())) & m_image.rect();
+    return QRect(int(r.left()), int(r.top()), int(r.width()), int(r.height())) & QRect(QPoint(0, 0), m_frameSize);
 }
 
 CaptureRegion QVideoShowWidget::GetCaptureRegion() const

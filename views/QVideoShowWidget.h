@@ -105,6 +105,11 @@ public:
     void ShowZoomTip();
     // GUI thread: what a snapshot takes now (CaptureRegionChanged publishes it).
     CaptureRegion GetCaptureRegion() const;
+    // Tells the device the size the live picture is drawn at, or none while the view shows no
+    // live picture (hidden, another page, frozen); the view's own changes tell it themselves.
+    void PublishShownSize();
+    // The camera's size of the picture shown (a frame decoded smaller carries it).
+    QSize FrameSize() const { return m_frameSize; }
 
     // The layers the view drives; its own (made when the host has a mark host) unless replaced.
     void SetMarkLayer(VideoMarkLayer *layer) { m_markLayer = layer; }
@@ -167,6 +172,8 @@ private slots:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -203,6 +210,10 @@ private:
     std::function<void(QPoint)> m_panePressed;
     int m_zoomStep = 50;
     QImage m_image;
+    // The camera's size of m_image, which lays it out: a frame decoded smaller is drawn into the
+    // rectangle its whole frame would fill.
+    QSize m_frameSize;
+    QSize m_shownSize; // last told to the device
     ShownPicture m_shown; // the GUI thread's, in paint
     QRect m_viewRect;
     QTransform m_viewMatrix;

@@ -483,6 +483,8 @@ void QVideoWidget::FreezeOrResume(FreezeForm form)
     const bool wasPaused = m_host->IsPaused();
     m_bottomBar->SetPlayState(wasPaused);
     m_host->SetPaused(!wasPaused);
+    // Frozen, the frames from here on are whole: the last one stays to be zoomed into.
+    m_view->PublishShownSize();
     if (!wasPaused) {
         if (form == FreezeForm::ViewAlwaysStops || !m_view->GetDeviceName().isEmpty())
             m_view->SetActive(false);
@@ -589,6 +591,7 @@ void QVideoWidget::ShowRestartedPreview()
     m_bottomBar->SetPlayState(true);
     m_view->SetActive(true);
     m_host->SetPaused(false);
+    m_view->PublishShownSize();
     m_view->update();
     m_bottomBar->update();
 }

@@ -30,6 +30,9 @@ public:
                                          int tag) = 0;
     // The frame-processing switch: off holds the picture still.
     virtual void SetFrameProcessing(bool on) = 0;
+    // The size the live view draws the camera's picture at, along the picture's own axes;
+    // invalid while it shows none. A device may decode its pictures no larger for showing.
+    virtual void SetShownSize(QSize) {}
 
     virtual void SetColorModeColor() = 0;
     virtual void SetColorModeInverse() = 0;

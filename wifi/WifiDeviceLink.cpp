@@ -200,8 +200,11 @@ void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
     };
     // Only to be shown, and shown smaller: decoded at that scale where the format allows.
     const bool onlyShown = !m_owner->NeedsWholeFrame();
-    if (onlyShown)
+    if (onlyShown) {
         options.target = ShownSize();
+        // Every frame is decoded: the scales that cost more than the whole picture are no gain.
+        options.quickScalesOnly = true;
+    }
     const PictureDecoder::Result decoded = PictureDecoder::decode(
         QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), count), options);
     if (!decoded.ok()) {
@@ -240,7 +243,7 @@ void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
     if (whole)
         m_owner->ProcessFrame(std::move(frame), ++m_frameNumber, QString());
     else
-        m_owner->ProcessShownFrame(std::move(frame), ++m_frameNumber, QString());
+        m_owner->ProcessShownFrame(std::move(frame), size, ++m_frameNumber, QString());
 }
 
 const WifiResolutionList *WifiDeviceLink::KnownList() const

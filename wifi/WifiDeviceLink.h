@@ -58,10 +58,10 @@ public:
     // pixel budget is dropped before it is decoded, and logged once.
     void ProcessWifiFrame(const unsigned char *bytes, int count);
     // The size the live picture is shown at. While no snapshot, recognition or recording needs
-    // the camera's whole picture, a larger JPEG is decoded at the smallest scale of the DCT
-    // (n/8) that still covers it, and only shown. Invalid (the start): always the whole picture.
-    // Any thread.
-    void SetShownSize(QSize size);
+    // the camera's whole picture, a larger JPEG is decoded at the smallest of the DCT's quick
+    // scales (1/8, 2/8, 4/8) that still covers it, and only shown. Invalid (the start): always
+    // the whole picture. Any thread.
+    void SetShownSize(QSize size) override;
     QSize ShownSize() const;
     // The most pixels a picture may have: the size table's largest row, at most 8192x8192.
     qint64 PixelBudget() const;

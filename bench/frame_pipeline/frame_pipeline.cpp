@@ -1,7 +1,7 @@
 // CPU time per frame: demo camera frames through the device interface's frame callback
 // to the host's QImage, against the bare library steps that make the same picture; and a
 // 1920x1080 JPEG payload through the Wi-Fi link (decode, colour mode, hand-over) against
-// Qt's decode plus those bare steps.
+// Qt's decode plus those bare steps, and decoded at the size the live view shows it.
 #include "BenchMeasure.h"
 #include "CamImageConvert.h"
 #include "FakeOvHost.h"
@@ -135,6 +135,24 @@ void WifiPipeline(benchmark::State &state)
         state.SkipWithError("the payload did not reach the host");
 }
 
+// The colour payload while the live view shows it at a width (16:9): 1920 decodes it whole as
+// before; narrower, the decode takes the DCT scale that still covers it and only shows it.
+void WifiPipelineShown(benchmark::State &state)
+{
+    OvInterface &ov = wifiFacade();
+    setMode(ov, 0);
+    const int width = int(state.range(0));
+    wifiLink->SetShownSize(QSize(width, width * 9 / 16));
+    const auto *bytes = reinterpret_cast<const unsigned char *>(jpeg1080.constData());
+    for (auto _ : state)
+        wifiLink->ProcessWifiFrame(bytes, int(jpeg1080.size()));
+    const int decoded = frameHost->frame().width();
+    wifiLink->SetShownSize(QSize());
+    if (decoded < width || (width < 1920 && decoded >= 1920))
+        state.SkipWithError("the payload was not decoded at the shown size");
+    state.counters["decoded_width"] = decoded;
+}
+
 // What the payload costs at least: Qt's decode, then the bare steps on a picture of it.
 void WifiBare(benchmark::State &state)
 {
@@ -176,6 +194,8 @@ BENCHMARK(Conversion)->CASES;
 BENCHMARK(WifiBare)->WIFI_CASES;
 BENCHMARK(WifiSteps)->WIFI_CASES;
 BENCHMARK(WifiPipeline)->WIFI_CASES;
+BENCHMARK(WifiPipelineShown)->ArgName("shown_width")->Arg(1920)->Arg(960)->Arg(480)->MeasureProcessCPUTime()->Unit(
+    benchmark::kMillisecond);
 
 } // namespace
 

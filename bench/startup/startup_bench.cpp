@@ -2,10 +2,16 @@
 // window mapped and to the first picture shown in it, on a private X screen (no window manager,
 // so the maps are the program's own), for two builds of the program in interleaved rounds, each
 // with a home of its own that the first round warms up; or (--mpv) the program against mpv
-// starting on a 1080p clip, the peer of the time to the first picture. Prints the medians of wall
-// time and of the program's CPU up to the main window.
-//   startup_bench [--rounds N] BEFORE_PROGRAM AFTER_PROGRAM
+// opening the same camera full-screen, the peer of the time to the first picture. The camera is
+// the scripted V4L2 camera (tools/fake-v4l2, preloaded into both sides: real V4L2 calls, frames
+// rendered once and kept in its state folder, as a real camera films rather than draws); mpv
+// opens the node through FFmpeg's V4L2 input at the format, size and rate the program chose.
+// --demo runs two builds on the built-in demo camera instead. Prints the medians (with the
+// spread) of wall time and of the CPU time (user + system) of the process up to the main window
+// and up to the first picture, and the load average.
+//   startup_bench [--rounds N] [--demo] BEFORE_PROGRAM AFTER_PROGRAM
 //   startup_bench [--rounds N] --mpv PROGRAM      (skipped, status 77, without mpv)
+// MPV_OPTIONS adds options to mpv's command line (words split at spaces).
 #include "BenchMeasure.h"
 #include "PrivateDisplay.h"
 #include "RunDeadline.h"
@@ -23,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,17 +45,55 @@ struct Variant {
     std::string name;
     std::string program;
     std::vector<std::string> args;
+    bool peer = false; // mpv: its camera options follow the program's last start
     std::string home;
-    std::vector<double> firstMs, wallMs, cpuMs, pictureMs;
+    std::vector<double> firstMs, wallMs, cpuMs, pictureMs, pictureCpuMs;
     std::string firstWindow; // its size in the last counted round
 };
 
 struct Sample {
     bool ok = false;
     double firstMs = 0, wallMs = 0, cpuMs = 0; // wall and CPU up to the main window
-    double pictureMs = -1; // to the first picture shown in it
+    double pictureMs = -1, pictureCpuMs = -1; // wall and CPU up to the first picture shown in it
     std::string window;
 };
+
+// The camera both sides read.
+struct Camera {
+    std::string preload; // the scripted camera's library; empty: the demo camera
+    std::string folder;  // its state folder
+};
+
+// The format, size and rate of the scripted camera's last start ("STREAMON videoN MJPG 1920x1080
+// 30 fps" in its calls.log) as FFmpeg's V4L2 input options, and its node; empty when none.
+struct CameraMode {
+    std::string node, options;
+};
+
+CameraMode lastCameraMode(const std::string &folder)
+{
+    std::ifstream log(folder + "/calls.log");
+    std::string line, last;
+    while (std::getline(log, line))
+        if (line.rfind("STREAMON ", 0) == 0)
+            last = line;
+    char node[32] = {}, fourcc[8] = {};
+    unsigned width = 0, height = 0, fps = 0;
+    if (std::sscanf(last.c_str(), "STREAMON %31s %7s %ux%u %u fps", node, fourcc, &width, &height, &fps) != 5)
+        return {};
+    const std::string format = std::strcmp(fourcc, "YUYV") == 0 ? "yuyv422" : "mjpeg";
+    return {std::string("/dev/") + node, "input_format=" + format + ",video_size=" + std::to_string(width) + "x" +
+                                             std::to_string(height) + ",framerate=" + std::to_string(fps)};
+}
+
+std::vector<std::string> words(const char *text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text ? text : "");
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
 
 struct RootArea {
     int x = 0, y = 0, width = 0, height = 0;
@@ -174,7 +220,8 @@ void stopProgram(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
-Sample runOnce(Display *display, const Variant &v, const std::string &screen, RunDeadline &deadline)
+Sample runOnce(Display *display, const Variant &v, const Camera &camera, const std::string &screen,
+                RunDeadline &deadline)
 {
     const std::string runtime = v.home + "/run";
     std::vector<std::string> env = {
@@ -183,17 +230,36 @@ Sample runOnce(Display *display, const Variant &v, const std::string &screen, Ru
         "XDG_CONFIG_HOME=" + v.home + "/.config",
         "XDG_DATA_HOME=" + v.home + "/.local/share",
         "DISPLAY=" + screen,
+        // A session bus where a desktop keeps one, and none there: without an address libdbus
+        // starts a bus through the private display, which on a loaded machine holds the
+        // program's first window (its accessibility bridge asks the bus) for tens of seconds.
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/bus",
         "QT_QPA_PLATFORM=xcb",
         "LC_ALL=en_US.UTF-8",
-        "OV_DEMO_CAMERAS=1",
         "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
     };
+    if (camera.preload.empty()) {
+        env.push_back("OV_DEMO_CAMERAS=1");
+    } else {
+        env.push_back("LD_PRELOAD=" + camera.preload);
+        env.push_back("FAKE_V4L2_DIR=" + camera.folder);
+        env.push_back("FAKE_V4L2_KEEP_FRAMES=1");
+    }
     std::vector<char *> envp;
     for (auto &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = v.program;
     std::vector<std::string> args = v.args;
+    if (v.peer) {
+        const CameraMode mode = lastCameraMode(camera.folder);
+        if (mode.node.empty()) {
+            std::fprintf(stderr, "the program started no camera: mpv has no mode to open it in\n");
+            return {};
+        }
+        args.push_back("--demuxer-lavf-o=" + mode.options);
+        args.push_back("av://v4l2:" + mode.node);
+    }
     std::vector<char *> argv{program.data()};
     for (auto &a : args)
         argv.push_back(a.data());
@@ -202,7 +268,9 @@ Sample runOnce(Display *display, const Variant &v, const std::string &screen, Ru
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Its messages, for a start that shows nothing.
+    const std::string messages = v.home + "/messages.txt";
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     XSync(display, True); // nothing of an earlier round is taken for this one
     const auto start = Clock::now();
     pid_t pid = -1;
@@ -216,8 +284,10 @@ Sample runOnce(Display *display, const Variant &v, const std::string &screen, Ru
     s.cpuMs = benchmeasure::ProcessCpuOf(pid) * 1000.0;
     if (maps.sawMain) {
         const auto shown = waitForPicture(display, maps.mainArea, start + kMapBound);
-        if (shown != Clock::time_point{})
+        if (shown != Clock::time_point{}) {
+            s.pictureCpuMs = benchmeasure::ProcessCpuOf(pid) * 1000.0;
             s.pictureMs = std::chrono::duration<double, std::milli>(shown - start).count();
+        }
     }
     s.ok = maps.sawMain;
     s.firstMs = std::chrono::duration<double, std::milli>(maps.first - start).count();
@@ -228,19 +298,27 @@ Sample runOnce(Display *display, const Variant &v, const std::string &screen, Ru
     return s;
 }
 
+std::string spread(const std::vector<double> &values)
+{
+    if (values.empty())
+        return "    -";
+    char text[64];
+    std::snprintf(text, sizeof text, "%6.0f (%.0f-%.0f)", benchmeasure::Median(values),
+                  *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
+    return text;
+}
+
 void report(const Variant &v)
 {
     if (v.wallMs.empty()) {
         std::printf("%-7s no start measured\n", v.name.c_str());
         return;
     }
-    std::printf("%-7s main window: wall median %7.1f ms (min %7.1f, max %7.1f), CPU median %7.1f ms; "
-                "first window (%s) %7.1f ms; first picture %7.1f ms (%zu seen); rounds %zu  %s\n",
-                v.name.c_str(), benchmeasure::Median(v.wallMs), *std::min_element(v.wallMs.begin(), v.wallMs.end()),
-                *std::max_element(v.wallMs.begin(), v.wallMs.end()), benchmeasure::Median(v.cpuMs),
-                v.firstWindow.c_str(), benchmeasure::Median(v.firstMs),
-                v.pictureMs.empty() ? -1.0 : benchmeasure::Median(v.pictureMs), v.pictureMs.size(), v.wallMs.size(),
-                v.program.c_str());
+    std::printf("%-7s ms, median (min-max) of %zu rounds: first picture wall %s CPU %s (%zu seen); main window wall "
+                "%s CPU %s; first window (%s) %s  %s\n",
+                v.name.c_str(), v.wallMs.size(), spread(v.pictureMs).c_str(), spread(v.pictureCpuMs).c_str(),
+                v.pictureMs.size(), spread(v.wallMs).c_str(), spread(v.cpuMs).c_str(), v.firstWindow.c_str(),
+                spread(v.firstMs).c_str(), v.program.c_str());
 }
 
 } // namespace
@@ -248,24 +326,38 @@ void report(const Variant &v)
 int main(int argc, char **argv)
 {
     int rounds = 10;
-    bool againstMpv = false;
+    bool againstMpv = false, demo = false;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--mpv") == 0)
             againstMpv = true;
+        else if (std::strcmp(argv[i], "--demo") == 0)
+            demo = true;
         else
             programs.emplace_back(argv[i]);
     }
-    if (programs.size() != (againstMpv ? 1u : 2u)) {
-        std::fprintf(stderr, "usage: startup_bench [--rounds N] BEFORE_PROGRAM AFTER_PROGRAM\n"
+    if (programs.size() != (againstMpv ? 1u : 2u) || (againstMpv && demo)) {
+        std::fprintf(stderr, "usage: startup_bench [--rounds N] [--demo] BEFORE_PROGRAM AFTER_PROGRAM\n"
                              "       startup_bench [--rounds N] --mpv PROGRAM\n");
         return 2;
     }
-    if (againstMpv && std::system("command -v mpv > /dev/null && command -v ffmpeg > /dev/null") != 0) {
-        std::printf("startup_bench: skipped, mpv (the peer of the first picture) or ffmpeg is not installed\n");
+    if (againstMpv && std::system("command -v mpv > /dev/null") != 0) {
+        std::printf("startup_bench: skipped, mpv (the peer of the first picture) is not installed\n");
         return 77;
+    }
+    Camera camera;
+    if (!demo) {
+        const char *lib = std::getenv("FAKE_V4L2_LIB");
+        const std::filesystem::path beside =
+            std::filesystem::absolute(argv[0]).parent_path() / "libfake_v4l2.so";
+        camera.preload = lib && *lib ? std::filesystem::absolute(lib).string() : beside.string();
+        if (!std::filesystem::exists(camera.preload)) {
+            std::printf("startup_bench: skipped, the scripted camera %s is not built (target fake_v4l2)\n",
+                        camera.preload.c_str());
+            return 77;
+        }
     }
     RunDeadline deadline("startup_bench", std::chrono::seconds(60 + 2 * (rounds + 1) * 80));
     PrivateDisplay screen("1920x1080", false);
@@ -284,24 +376,24 @@ int main(int argc, char **argv)
     char base[] = "/tmp/startup_bench.XXXXXX";
     if (!mkdtemp(base))
         return 1;
+    if (!demo)
+        camera.folder = std::string(base) + "/camera";
     std::vector<Variant> variants;
-    const std::string clip = std::string(base) + "/clip.mkv";
-    if (againstMpv) {
-        // A colourful 1080p MJPEG clip, as a camera gives: the player's first picture.
-        const std::string make = "ffmpeg -loglevel error -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 5 -c:v mjpeg "
-                                 "-q:v 3 '" + clip + "'";
-        if (std::system(make.c_str()) != 0) {
-            std::fprintf(stderr, "no clip for mpv\n");
-            return 1;
-        }
+    if (againstMpv)
         programs.insert(programs.begin(), "mpv");
-    }
     for (size_t i = 0; i < 2; ++i) {
         Variant v;
         v.name = againstMpv ? (i == 0 ? "mpv" : "program") : (i == 0 ? "before" : "after");
-        v.program = againstMpv && i == 0 ? programs[i] : std::filesystem::absolute(programs[i]).string();
-        if (againstMpv && i == 0)
-            v.args = {"--no-config", "--really-quiet", "--no-audio", "--vo=x11", "--fs", clip};
+        v.peer = againstMpv && i == 0;
+        v.program = v.peer ? programs[i] : std::filesystem::absolute(programs[i]).string();
+        if (v.peer) {
+            // The whole screen: without a window manager nobody makes a window full-screen.
+            v.args = {"--no-config", "--really-quiet", "--no-audio", "--vo=x11", "--no-border",
+                      "--geometry=" + std::to_string(DisplayWidth(display, DefaultScreen(display))) + "x" +
+                          std::to_string(DisplayHeight(display, DefaultScreen(display))) + "+0+0"};
+            for (const std::string &option : words(std::getenv("MPV_OPTIONS")))
+                v.args.push_back(option);
+        }
         v.home = std::string(base) + "/" + v.name;
         std::filesystem::create_directories(v.home + "/run");
         chmod((v.home + "/run").c_str(), 0700);
@@ -309,19 +401,29 @@ int main(int argc, char **argv)
     }
 
     const double loadBefore = benchmeasure::LoadAverage();
-    // Round 0 warms each home up (first-start work: settings, folders) and is not counted.
+    // Round 0 warms each home and the camera's frames up (first-start work: settings, folders) and
+    // is not counted; the program goes first in it, so mpv learns the camera mode it chose.
     for (int round = 0; round <= rounds; ++round) {
         for (size_t k = 0; k < 2; ++k) {
-            Variant &v = variants[(size_t(round) + k) % 2]; // who goes first alternates
-            const Sample s = runOnce(display, v, screen.Display(), deadline);
+            Variant &v = variants[(size_t(round) + k + 1) % 2]; // who goes first alternates
+            const Sample s = runOnce(display, v, camera, screen.Display(), deadline);
             if (!s.ok) {
-                std::fprintf(stderr, "%s: no main window within %lld s (round %d)\n", v.name.c_str(),
+                std::fprintf(stderr, "%s: no main window within %lld s (round %d); its messages:\n", v.name.c_str(),
                              static_cast<long long>(kMapBound.count()), round);
+                std::ifstream messages(v.home + "/messages.txt");
+                std::fprintf(stderr, "%s\n", std::string(std::istreambuf_iterator<char>(messages), {}).c_str());
+                if (!camera.folder.empty()) {
+                    std::ifstream calls(camera.folder + "/calls.log");
+                    std::fprintf(stderr, "the camera's calls:\n%s\n",
+                                 std::string(std::istreambuf_iterator<char>(calls), {}).c_str());
+                }
                 continue;
             }
             if (round > 0) {
-                if (s.pictureMs >= 0)
+                if (s.pictureMs >= 0) {
                     v.pictureMs.push_back(s.pictureMs);
+                    v.pictureCpuMs.push_back(s.pictureCpuMs);
+                }
                 v.firstMs.push_back(s.firstMs);
                 v.wallMs.push_back(s.wallMs);
                 v.cpuMs.push_back(s.cpuMs);
@@ -330,20 +432,23 @@ int main(int argc, char **argv)
         }
     }
     XCloseDisplay(display);
+    const std::string mode = demo ? "the demo camera" : "scripted V4L2, " + lastCameraMode(camera.folder).options;
     std::filesystem::remove_all(base);
 
-    std::printf("load average %.1f at the start, %.1f at the end\n", loadBefore, benchmeasure::LoadAverage());
+    std::printf("load average %.1f at the start, %.1f at the end; camera: %s\n", loadBefore,
+                benchmeasure::LoadAverage(), mode.c_str());
     for (const Variant &v : variants)
         report(v);
-    if (!variants[0].pictureMs.empty() && !variants[1].pictureMs.empty())
-        std::printf("%s/%s: first picture %.3f%s\n", variants[1].name.c_str(), variants[0].name.c_str(),
-                    benchmeasure::Median(variants[1].pictureMs) / benchmeasure::Median(variants[0].pictureMs),
-                    againstMpv ? " (goal <= 1.2)" : "");
-    if (!variants[0].wallMs.empty() && !variants[1].wallMs.empty())
-        std::printf("%s/%s: first window %.3f  main window wall %.3f  CPU %.3f\n", variants[1].name.c_str(),
-                    variants[0].name.c_str(),
-                    benchmeasure::Median(variants[1].firstMs) / benchmeasure::Median(variants[0].firstMs),
-                    benchmeasure::Median(variants[1].wallMs) / benchmeasure::Median(variants[0].wallMs),
-                    benchmeasure::Median(variants[1].cpuMs) / benchmeasure::Median(variants[0].cpuMs));
-    return 0;
+    const Variant &a = variants[0], &b = variants[1];
+    if (!a.pictureMs.empty() && !b.pictureMs.empty())
+        std::printf("%s/%s: first picture wall %.3f%s, CPU %.3f\n", b.name.c_str(), a.name.c_str(),
+                    benchmeasure::Median(b.pictureMs) / benchmeasure::Median(a.pictureMs),
+                    againstMpv ? " (goal <= 1.2)" : "",
+                    benchmeasure::Median(b.pictureCpuMs) / benchmeasure::Median(a.pictureCpuMs));
+    if (!a.wallMs.empty() && !b.wallMs.empty())
+        std::printf("%s/%s: first window %.3f  main window wall %.3f  CPU %.3f\n", b.name.c_str(), a.name.c_str(),
+                    benchmeasure::Median(b.firstMs) / benchmeasure::Median(a.firstMs),
+                    benchmeasure::Median(b.wallMs) / benchmeasure::Median(a.wallMs),
+                    benchmeasure::Median(b.cpuMs) / benchmeasure::Median(a.cpuMs));
+    return a.pictureMs.empty() || b.pictureMs.empty() ? 1 : 0;
 }

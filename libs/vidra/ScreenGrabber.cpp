@@ -3,14 +3,42 @@
 #include "ov.h"
 
 extern "C" {
+#include <libavdevice/version_major.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 }
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 namespace vidra {
+namespace {
+
+// FFmpeg's device library (x11grab) is loaded when the first grab is opened, neither at the
+// program's start nor when its recorder is made: it brings some eighty shared libraries of its
+// own (players, filters, sound servers) that nothing before a recording uses, and loading them
+// was a good part of the start.
+void RegisterDevices()
+{
+#define VIDRA_STRINGIZE(x) #x
+#define VIDRA_SONAME(major) "libavdevice.so." VIDRA_STRINGIZE(major)
+    // Kept for the process's life: the formats it registers are FFmpeg's from now on.
+    void *library = dlopen(VIDRA_SONAME(LIBAVDEVICE_VERSION_MAJOR), RTLD_NOW | RTLD_GLOBAL);
+#undef VIDRA_SONAME
+#undef VIDRA_STRINGIZE
+    using Register = void (*)();
+    const auto registerAll = library ? reinterpret_cast<Register>(dlsym(library, "avdevice_register_all")) : nullptr;
+    if (!registerAll) {
+        ovWriteInfo(1, "vidra: FFmpeg's device library did not load (%s): no screen grabbing", dlerror());
+        return;
+    }
+    registerAll();
+}
+
+} // namespace
 
 ScreenGrabber::~ScreenGrabber()
 {
@@ -27,6 +55,8 @@ bool ScreenGrabber::open(const std::string &display, int left, int top, int widt
 {
     stop();
     avformat_close_input(&m_input);
+    static std::once_flag devices;
+    std::call_once(devices, RegisterDevices);
     const AVInputFormat *x11 = av_find_input_format("x11grab");
     if (!x11)
         return false;

@@ -113,39 +113,50 @@ TEST(PictureDecoder, ALargerJpegIsDecodedAtTheSmallestEighthThatCoversItsTarget)
     const struct {
         QSize target;
         QSize decoded;
+        QSize quick; // with the quick scales only (1/8, 2/8, 4/8)
     } cases[] = {
-        {QSize(), QSize(1600, 1200)},           // no target: whole
-        {QSize(1920, 1080), QSize(1600, 1200)}, // fits: whole
-        {QSize(800, 600), QSize(800, 600)},     // 4/8
-        {QSize(640, 480), QSize(800, 600)},     // 3/8 would be 600 wide
-        {QSize(1000, 1000), QSize(1000, 750)},  // 5/8
-        {QSize(100, 75), QSize(200, 150)},      // 1/8 is the smallest
-        {QSize(1500, 2000), QSize(1600, 1200)}, // 1500 wide needs 8/8
+        {QSize(), QSize(1600, 1200), QSize(1600, 1200)},           // no target: whole
+        {QSize(1920, 1080), QSize(1600, 1200), QSize(1600, 1200)}, // fits: whole
+        {QSize(800, 600), QSize(800, 600), QSize(800, 600)},       // 4/8
+        {QSize(640, 480), QSize(800, 600), QSize(800, 600)},       // 3/8 would be 600 wide
+        {QSize(500, 375), QSize(600, 450), QSize(800, 600)},       // 3/8
+        {QSize(1000, 1000), QSize(1000, 750), QSize(1600, 1200)},  // 5/8
+        {QSize(400, 300), QSize(400, 300), QSize(400, 300)},       // 2/8
+        {QSize(100, 75), QSize(200, 150), QSize(200, 150)},        // 1/8 is the smallest
+        {QSize(1500, 2000), QSize(1600, 1200), QSize(1600, 1200)}, // 1500 wide needs 8/8
     };
     for (const bool progressive : {false, true}) {
         const QByteArray jpeg = encode(source, "jpg", progressive);
         const QImage whole = PictureDecoder::decode(jpeg).image;
         ASSERT_EQ(whole.size(), source.size());
         for (const auto &c : cases) {
-            SCOPED_TRACE(testing::Message() << (progressive ? "progressive " : "baseline ") << c.target.width() << "x"
-                                            << c.target.height());
-            PictureDecoder::Options options;
-            options.target = c.target;
-            const PictureDecoder::Result result = PictureDecoder::decode(jpeg, options);
-            ASSERT_TRUE(result.ok()) << qPrintable(result.why);
-            EXPECT_EQ(result.fullSize, source.size());
-            EXPECT_EQ(result.image.size(), c.decoded);
-            // Shown at the target's fit, it looks as the whole picture smoothly scaled does.
-            const QSize shown = c.target.isValid() ? source.size().boundedTo(source.size().scaled(c.target, Qt::KeepAspectRatio))
-                                                   : source.size();
-            const double difference = meanDifference(
-                result.image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                whole.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            EXPECT_LE(difference, 2.0); std::printf("diff %.3f\n", difference);
+            for (const bool quick : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (progressive ? "progressive " : "baseline ") << c.target.width()
+                                                << "x" << c.target.height() << (quick ? ", quick scales" : ""));
+                PictureDecoder::Options options;
+                options.target = c.target;
+                options.quickScalesOnly = quick;
+                const PictureDecoder::Result result = PictureDecoder::decode(jpeg, options);
+                ASSERT_TRUE(result.ok()) << qPrintable(result.why);
+                EXPECT_EQ(result.fullSize, source.size());
+                EXPECT_EQ(result.image.size(), quick ? c.quick : c.decoded);
+                // Shown at the target's fit, it looks as the whole picture smoothly scaled does.
+                const QSize shown =
+                    c.target.isValid() ? source.size().boundedTo(source.size().scaled(c.target, Qt::KeepAspectRatio))
+                                       : source.size();
+                const double difference = meanDifference(
+                    result.image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                    whole.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                EXPECT_LE(difference, 2.0);
+                // And at the scale it was decoded at, as the whole picture smoothly scaled there.
+                EXPECT_LE(meanDifference(result.image, whole.scaled(result.image.size(), Qt::IgnoreAspectRatio,
+                                                                    Qt::SmoothTransformation)),
+                          2.0);
 
-            // Fitted, it is the target's fit itself.
-            options.fitTarget = true;
-            EXPECT_EQ(PictureDecoder::decode(jpeg, options).image.size(), shown);
+                // Fitted, it is the target's fit itself.
+                options.fitTarget = true;
+                EXPECT_EQ(PictureDecoder::decode(jpeg, options).image.size(), shown);
+            }
         }
     }
 }

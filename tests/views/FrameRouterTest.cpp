@@ -6,6 +6,7 @@
 #include "FramePush.h"
 #include "QAssisDevWidget.h"
 #include "QSnapWidget.h"
+#include "ReducedFrame.h"
 #include "TestTime.h"
 #include "ViewMode.h"
 
@@ -85,6 +86,37 @@ TEST_F(FrameRouting, MainCameraFramesGoToTheViewOfTheCurrentPage)
             pushVideo();
             EXPECT_EQ(live->FrameCount(), c.live);
             EXPECT_EQ(snap->FrameCount(), c.snap);
+        }
+    }
+}
+
+// A frame decoded at the live view's size is shown there only: the snapshot page and the
+// comparison panes show the camera at their own sizes and wait for whole frames.
+TEST_F(FrameRouting, AFrameDecodedForTheLiveViewGoesNowhereElse)
+{
+    using enum ViewType;
+    struct Case {
+        ViewType viewType;
+        int live, snap, pane;
+    };
+    const Case cases[] = {{Video, 2, 0, 0}, {Snap, 0, 1, 0}, {Comparison, 0, 0, 1}};
+    QImage reduced = GreenTestFrame();
+    ReducedFrame::Mark(reduced, reduced.size() * 4);
+    for (const BuildTraits &traits : {BuildTraits::usb(), BuildTraits::wifi()}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << (traits.bindComparisonPane ? "Wi-Fi" : "USB") << " view type "
+                                            << int(c.viewType));
+            OpenPages(traits);
+            host->viewType = c.viewType;
+            snap->SetActive(true);
+            bindPane(0, QStringLiteral("MAIN"), true); // the first active pane: bound by name and by position
+            PushFromThread([&] {
+                router().DispatchVideoFrame(reduced, QString());
+                router().DispatchVideoFrame(GreenTestFrame(), QString());
+            });
+            EXPECT_EQ(live->FrameCount(), c.live);
+            EXPECT_EQ(snap->FrameCount(), c.snap);
+            EXPECT_EQ(view(0)->FrameCount(), c.pane);
         }
     }
 }

@@ -1,6 +1,7 @@
 // Geometry, painting and pointer handling of the live view.
 #include "QMsgWnd.h"
 #include "QVideoShowWidget.h"
+#include "ReducedFrame.h"
 #include "ScreenMetrics.h"
 #include "VideoFakes.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -422,6 +424,120 @@ TEST_F(LiveView, AnUprightPictureMatchesTheSmoothDrawAtEverySizeZoomAndForm)
             for (int x = 0; x < t.view.width(); ++x)
                 notWhite += !outside.contains(x, y) && t.view.pixel(x, y) != qRgb(255, 255, 255);
         EXPECT_EQ(notWhite, 0);
+    }
+}
+
+// The Wi-Fi link decodes a frame smaller when it is shown smaller; the frame carries the camera's
+// size, and the view lays it out, maps selections and draws it as it would the whole frame.
+TEST_F(LiveView, AFrameDecodedSmallerIsLaidOutSelectedAndShownAsItsWholeFrame)
+{
+    struct Case {
+        QSize camera, decoded;
+        int degrees;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {960, 540}, 0}, {{1280, 720}, {320, 180}, 90}, {{1366, 768}, {683, 384}, 0},
+        {{1366, 768}, {342, 192}, -90},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.camera.width() << "x" << c.camera.height() << " decoded at "
+                                        << c.decoded.width() << "x" << c.decoded.height() << ", turned "
+                                        << c.degrees);
+        QImage whole(c.camera, QImage::Format_RGB888);
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                whole.setPixel(x, y, qRgb(x * 255 / whole.width(), y * 255 / whole.height(),
+                                          128 + int(100 * std::sin((x + 2 * y) / 60.0))));
+        QImage reduced = whole.scaled(c.decoded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ReducedFrame::Mark(reduced, c.camera);
+        const QVideoShowWidget::Form wifi{.refitOnNewWidth = true, .holdFramesWhilePanning = false};
+        QVideoShowWidget byWhole(nullptr, QString(), false, &device, &host), byReduced(nullptr, QString(), false,
+                                                                                       &device, &host);
+        int refits = 0;
+        QObject::connect(&byReduced, &QVideoShowWidget::VideoNewsizeFramePlay, [&] { ++refits; });
+        for (QVideoShowWidget *view : {&byWhole, &byReduced}) {
+            view->SetForm(wifi);
+            view->setImage(view == &byWhole ? whole : reduced);
+        }
+        QApplication::processEvents(); // the first frames lay the views out
+        EXPECT_EQ(byReduced.FrameSize(), c.camera);
+        for (QVideoShowWidget *view : {&byWhole, &byReduced}) {
+            view->ZoomOut();
+            view->RotateView(c.degrees);
+            view->SetMode(ViewMode::Select);
+            view->SetSelectRect(QPoint(300, 200), QPoint(620, 500));
+        }
+        EXPECT_EQ(byReduced.GetZoom(), byWhole.GetZoom());
+        EXPECT_EQ(byReduced.GetImageRect(), byWhole.GetImageRect());
+        EXPECT_EQ(byReduced.GetSelectRect(), byWhole.GetSelectRect()) << "a selection is in the camera's pixels";
+        EXPECT_EQ(byReduced.GetCaptureRegion().selection, byWhole.GetCaptureRegion().selection);
+
+        QImage a(byWhole.size(), QImage::Format_RGB32), b(byReduced.size(), QImage::Format_RGB32);
+        byWhole.render(&a, QPoint(), QRegion(), QWidget::RenderFlags());
+        byReduced.render(&b, QPoint(), QRegion(), QWidget::RenderFlags());
+        const QRect shownAt = byWhole.GetViewMatrix().mapRect(QRectF(byWhole.GetImageRect())).toAlignedRect();
+        double sum = 0;
+        qint64 n = 0;
+        const QRect inside = shownAt.adjusted(2, 2, -2, -2) & a.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x, n += 3) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        ASSERT_GT(n, 30000);
+        EXPECT_LE(sum / double(n), 2.0);
+
+        // Whole and reduced frames follow one another as what is needed changes: no refit.
+        const QRect laidOut = byReduced.GetImageRect();
+        for (const QImage &frame : {whole, reduced, whole}) {
+            byReduced.setImage(frame);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(refits, 1);
+        EXPECT_EQ(byReduced.GetImageRect(), laidOut);
+        byReduced.setImage(reduced);
+        byReduced.ActualSize();
+        EXPECT_EQ(byReduced.GetImageRect().size(), c.camera);
+    }
+}
+
+// What the view tells its device: the size it draws the picture at along the camera's own axes,
+// or none while it shows no live picture.
+TEST_F(LiveView, TheViewTellsItsDeviceTheSizeItDrawsTheLivePictureAt)
+{
+    QVideoShowWidget view(nullptr, QString(), false, &device, &host);
+    view.SetForm({.refitOnNewWidth = true, .holdFramesWhilePanning = false});
+    view.show();
+    view.setImage(Solid(1920, 1080));
+    QApplication::processEvents();
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        bool live;
+    };
+    const Step steps[] = {
+        {"fitted", [] {}, true},
+        {"zoomed out", [&] { view.ZoomOut(); }, true},
+        {"turned", [&] { view.RotateView(90); }, true},
+        {"turned and zoomed in", [&] { view.ZoomIn(); }, true},
+        {"1:1", [&] { view.ActualSize(); }, true},
+        {"fitted again", [&] { view.FitToWindow(); }, true},
+        {"frozen", [&] { host.paused = true; view.PublishShownSize(); }, false},
+        {"zoomed while frozen", [&] { view.ZoomOut(); }, false},
+        {"running again", [&] { host.paused = false; view.PublishShownSize(); }, true},
+        {"another page", [&] { host.viewType = ViewType::Comparison; view.PublishShownSize(); }, false},
+        {"back on the video page", [&] { host.viewType = ViewType::Video; view.PublishShownSize(); }, true},
+        {"hidden", [&] { view.hide(); }, false},
+        {"shown", [&] { view.show(); }, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_FALSE(device.ShownSizes().isEmpty());
+        const QSize told = device.ShownSizes().last();
+        EXPECT_EQ(told, step.live ? view.GetImageRect().size() : QSize());
+        if (step.live) // a landscape camera: wider than high, however the view turns it
+            EXPECT_GT(told.width(), told.height());
     }
 }
 

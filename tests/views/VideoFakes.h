@@ -89,6 +89,17 @@ public:
         return written ? CaptureOutcome::Saved : CaptureOutcome::NotSaved;
     }
     void SetFrameProcessing(bool on) override { Add(QStringLiteral("SetFrameProcessing(%1)").arg(on)); }
+    // The sizes the view said it draws at, apart from the calls (every layout tells one).
+    void SetShownSize(QSize size) override
+    {
+        QMutexLocker lock(&m_lock);
+        m_shownSizes << size;
+    }
+    QList<QSize> ShownSizes() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_shownSizes;
+    }
     void SetColorModeColor() override { Add(QStringLiteral("SetColorModeColor")); }
     void SetColorModeInverse() override { Add(QStringLiteral("SetColorModeInverse")); }
     void SetColorModeGray() override { Add(QStringLiteral("SetColorModeGray")); }
@@ -138,6 +149,7 @@ private:
     }
     mutable QMutex m_lock;
     QStringList m_calls;
+    QList<QSize> m_shownSizes;
 };
 
 class FakeVideoHost : public VideoHost

@@ -464,6 +464,16 @@ int FakeDevices::videoIoctl(std::unique_lock<std::mutex> &lock, int fd, Handle &
     case VIDIOC_ENUM_FMT: return FakeFormats::enumFormat(*static_cast<v4l2_fmtdesc *>(arg));
     case VIDIOC_ENUM_FRAMESIZES: return FakeFormats::enumSize(*static_cast<v4l2_frmsizeenum *>(arg));
     case VIDIOC_ENUM_FRAMEINTERVALS: return FakeFormats::enumInterval(*static_cast<v4l2_frmivalenum *>(arg));
+    case VIDIOC_ENUMINPUT: {
+        // One camera input, as the UVC driver lists it.
+        auto *in = static_cast<v4l2_input *>(arg);
+        if (in->index != 0)
+            return EINVAL;
+        std::memset(in, 0, sizeof *in);
+        std::strncpy(reinterpret_cast<char *>(in->name), "Camera 1", sizeof in->name - 1);
+        in->type = V4L2_INPUT_TYPE_CAMERA;
+        return 0;
+    }
     case VIDIOC_G_INPUT: *static_cast<int *>(arg) = 0; return 0;
     case VIDIOC_S_INPUT: return *static_cast<int *>(arg) == 0 ? 0 : EINVAL;
     case VIDIOC_G_FMT:
@@ -614,7 +624,9 @@ int FakeDevices::videoIoctl(std::unique_lock<std::mutex> &lock, int fd, Handle &
         const uint32_t pf = c.pixelformat, w = c.width, hgt = c.height;
         // Rendering takes a while at large sizes: not under the lock.
         lock.unlock();
-        auto frames = FakeScene::frames(pf, int(w), int(hgt));
+        // Kept on disk only when asked: a full-size YUYV set is over a hundred megabytes.
+        const char *keep = std::getenv("FAKE_V4L2_KEEP_FRAMES");
+        auto frames = FakeScene::frames(pf, int(w), int(hgt), keep && *keep == '1' ? m_dir : std::string());
         lock.lock();
         if (!alive(h))
             return ENODEV;

@@ -4,9 +4,13 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unistd.h>
 
 namespace fakev4l2 {
 namespace {
@@ -63,6 +67,55 @@ std::vector<uint8_t> toJpeg(const std::vector<uint8_t> &bgr, int width, int heig
     return out;
 }
 
+// The file that keeps a format and size's frames in a store folder: each frame as its byte count
+// (4 bytes, little-endian) and its bytes.
+std::string storeFile(const std::string &store, uint32_t pixelformat, int width, int height)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "/frames-%08x-%dx%d.bin", pixelformat, width, height);
+    return store + name;
+}
+
+std::shared_ptr<FakeScene::Frames> readStore(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return nullptr;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto out = std::make_shared<FakeScene::Frames>();
+    size_t at = 0;
+    while (at + 4 <= bytes.size() && out->size() < size_t(FakeScene::kFrames)) {
+        const size_t n = size_t(bytes[at]) | size_t(bytes[at + 1]) << 8 | size_t(bytes[at + 2]) << 16 |
+                         size_t(bytes[at + 3]) << 24;
+        at += 4;
+        if (n == 0 || n > bytes.size() - at)
+            return nullptr;
+        out->emplace_back(bytes.begin() + long(at), bytes.begin() + long(at + n));
+        at += n;
+    }
+    // A file cut short or of another layout is rendered again.
+    return out->size() == size_t(FakeScene::kFrames) && at == bytes.size() ? out : nullptr;
+}
+
+void writeStore(const std::string &file, const FakeScene::Frames &frames)
+{
+    // Written aside and renamed: a camera starting meanwhile reads a whole file or none.
+    const std::string part = file + "." + std::to_string(::getpid());
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        for (const auto &f : frames) {
+            const uint32_t n = uint32_t(f.size());
+            const char size[4] = {char(n & 255), char(n >> 8 & 255), char(n >> 16 & 255), char(n >> 24)};
+            out.write(size, 4);
+            out.write(reinterpret_cast<const char *>(f.data()), std::streamsize(f.size()));
+        }
+        if (!out.flush())
+            return (void)std::remove(part.c_str());
+    }
+    if (std::rename(part.c_str(), file.c_str()) != 0)
+        std::remove(part.c_str());
+}
+
 } // namespace
 
 std::vector<uint8_t> FakeScene::bgr(int width, int height, int frame)
@@ -90,7 +143,8 @@ std::vector<uint8_t> FakeScene::bgr(int width, int height, int frame)
     return img;
 }
 
-std::shared_ptr<const FakeScene::Frames> FakeScene::frames(uint32_t pixelformat, int width, int height)
+std::shared_ptr<const FakeScene::Frames> FakeScene::frames(uint32_t pixelformat, int width, int height,
+                                                           const std::string &store)
 {
     static std::mutex mutex;
     static std::map<std::tuple<uint32_t, int, int>, std::shared_ptr<const Frames>> cache;
@@ -100,10 +154,17 @@ std::shared_ptr<const FakeScene::Frames> FakeScene::frames(uint32_t pixelformat,
         if (auto it = cache.find(key); it != cache.end())
             return it->second;
     }
-    auto out = std::make_shared<Frames>();
-    for (int i = 0; i < kFrames; ++i) {
-        const auto img = bgr(width, height, i);
-        out->push_back(pixelformat == V4L2_PIX_FMT_YUYV ? toYuyv(img, width, height) : toJpeg(img, width, height));
+    const std::string file = store.empty() ? std::string() : storeFile(store, pixelformat, width, height);
+    std::shared_ptr<Frames> out = file.empty() ? nullptr : readStore(file);
+    if (!out) {
+        out = std::make_shared<Frames>();
+        for (int i = 0; i < kFrames; ++i) {
+            const auto img = bgr(width, height, i);
+            out->push_back(pixelformat == V4L2_PIX_FMT_YUYV ? toYuyv(img, width, height)
+                                                             : toJpeg(img, width, height));
+        }
+        if (!file.empty())
+            writeStore(file, *out);
     }
     std::lock_guard lock(mutex);
     if (cache.size() >= 3) // the sizes of a test run or two; bounded

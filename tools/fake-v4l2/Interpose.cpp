@@ -115,6 +115,27 @@ EXPORT int openat64(int dirfd, const char *path, int flags, ...)
     return openat(dirfd, path, flags, mode);
 }
 
+// The checked forms a program built with _FORTIFY_SOURCE calls for open without a mode.
+EXPORT int __open_2(const char *path, int flags)
+{
+    return openPath(real().open, path, flags, 0);
+}
+
+EXPORT int __open64_2(const char *path, int flags)
+{
+    return openPath(real().open64, path, flags, 0);
+}
+
+EXPORT int __openat_2(int dirfd, const char *path, int flags)
+{
+    return openat(dirfd, path, flags);
+}
+
+EXPORT int __openat64_2(int dirfd, const char *path, int flags)
+{
+    return openat(dirfd, path, flags);
+}
+
 EXPORT int close(int fd)
 {
     if (FakeDevices *d = FakeDevices::active(); d && d->isOurs(fd))
