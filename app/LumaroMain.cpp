@@ -106,8 +106,10 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
 
     int exitCode = 0;
     {
-        Quorvel window(MainWndSlot(), parts.makeWindowStrategy ? parts.makeWindowStrategy() : nullptr, nullptr,
-                       Qt::WindowFlags(), parts.videoPage);
+        // The one device interface, handed to the window and through it to every part that
+        // reaches the cameras.
+        Quorvel window(ovInterface, MainWndSlot(),
+                       parts.makeWindowStrategy ? parts.makeWindowStrategy(ovInterface) : nullptr, parts.videoPage);
         if (window.lanuage == -1)
             window.lanuage = languageId.toInt(nullptr, 10);
         // Without a window manager X11 ignores the maximise request; starting from the work

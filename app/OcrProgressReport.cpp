@@ -37,8 +37,9 @@ QString OcrResultText(OvInterface &ov)
 
 } // namespace
 
-OcrProgressReport::OcrProgressReport()
-    : m_dialog(std::make_unique<QProgressDialog>(nullptr))
+OcrProgressReport::OcrProgressReport(OvInterface &ov)
+    : m_ov(ov)
+    , m_dialog(std::make_unique<QProgressDialog>(nullptr))
 {
     m_dialog->resize(200, 80);
     m_dialog->setWindowTitle(GetLangString(QStringLiteral("STRING_OCR")));
@@ -55,18 +56,16 @@ OcrProgressReport::~OcrProgressReport() = default;
 
 void OcrProgressReport::Progress(int value)
 {
-    OvInterface *ov = GetOvInterface();
     if (m_finished) {
         // A report after its run's finish must not bring the dialog back; a new run is one
         // the device interface has running.
-        if (!ov || !ov->IsOcrRunning())
+        if (!m_ov.IsOcrRunning())
             return;
         m_finished = false;
     }
     if (m_shown == 0) {
         m_shown = 1;
-        if (ov)
-            ov->SetOcrDialogShown(1);
+        m_ov.SetOcrDialogShown(1);
         m_dialog->setValue(0);
         m_dialog->show();
     } else {
@@ -76,11 +75,9 @@ void OcrProgressReport::Progress(int value)
 
 void OcrProgressReport::Finished(int ret, int languageMask)
 {
-    OvInterface *ov = GetOvInterface();
     m_shown = 0;
     m_finished = true;
-    if (ov)
-        ov->SetOcrDialogShown(0);
+    m_ov.SetOcrDialogShown(0);
     // reset() too: a hidden progress dialog would otherwise show itself again.
     m_dialog->reset();
     m_dialog->hide();
@@ -88,7 +85,7 @@ void OcrProgressReport::Finished(int ret, int languageMask)
     if (ret != 0 && ret != -1)
         return;
     UiServices::instance().programMessage(QMessageBox::Information, nullptr,
-                                          ret == 0 && ov ? OcrResultText(*ov) : OcrFailedText());
+                                          ret == 0 ? OcrResultText(m_ov) : OcrFailedText());
 }
 
 void OcrProgressReport::TellMissingLanguages(int languageMask)

@@ -1,15 +1,17 @@
 #pragma once
 // The text recognition's progress dialog and its outcome: the dialog shows from the first
 // progress report of a run, the device interface learns whether it shows, and the end of a
-// run closes it and tells the result. GUI thread.
+// run closes it, saves the result through the device interface and tells it. GUI thread.
 #include <memory>
 
+class OvInterface;
 class QProgressDialog;
 
 class OcrProgressReport
 {
 public:
-    OcrProgressReport();
+    // ov: the device interface whose recognitions are reported; it outlives the report.
+    explicit OcrProgressReport(OvInterface &ov);
     ~OcrProgressReport();
 
     QProgressDialog *Dialog() const { return m_dialog.get(); }
@@ -22,6 +24,7 @@ public:
     void TellMissingLanguages(int languageMask);
 
 private:
+    OvInterface &m_ov;
     std::unique_ptr<QProgressDialog> m_dialog;
     // The progress shown for the current run (mirrored into the device interface), and
     // whether the last run has finished: reports after that are late and dropped.

@@ -8,6 +8,6 @@ ProgramParts ProgramParts::usb()
     // Named members: positional braces would hand a later value to whatever member now stands there.
     ProgramParts parts;
     parts.makeLink = [] { return std::make_unique<UsbDeviceLink>(); };
-    parts.makeWindowStrategy = [] { return std::make_unique<UsbWindowStrategy>(); };
+    parts.makeWindowStrategy = [](OvInterface &ov) { return std::make_unique<UsbWindowStrategy>(ov); };
     return parts;
 }

@@ -4,6 +4,8 @@
 #include "VideoPageParts.h"
 #include "WindowStrategy.h"
 
+class OvInterface;
+
 #include <functional>
 #include <memory>
 
@@ -13,8 +15,9 @@ struct ProgramParts {
 
     // The video page's bar, pop-ups, command table, snapshot tip and live view.
     VideoPageParts videoPage = VideoPageParts::usb();
-    // Makes the main window's additions (none: the USB program's).
-    std::function<std::unique_ptr<WindowStrategy>()> makeWindowStrategy;
+    // Makes the main window's additions over the program's device interface (none: the USB
+    // program's).
+    std::function<std::unique_ptr<WindowStrategy>(OvInterface &)> makeWindowStrategy;
 
     // The USB program's parts.
     static ProgramParts usb();

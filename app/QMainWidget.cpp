@@ -23,15 +23,14 @@
 #include <QPainter>
 
 
-QMainWidget::QMainWidget(Quorvel *window, const WindowParts &parts)
+QMainWidget::QMainWidget(Quorvel *window, OvInterface &ov, const WindowParts &parts)
     : QWidget(window)
     , m_wnd(window)
     , m_parts(parts)
     , m_stillEditor(std::make_unique<StillImageEditor>())
 {
     // The page's device seam is a child of the switcher, so it outlives the page deleted below.
-    OvInterface *ov = GetOvInterface();
-    VideoDevice *device = ov ? new OvVideoDevice(ov, this) : nullptr;
+    VideoDevice *device = new OvVideoDevice(&ov, this);
     videoPage = new QVideoWidget(this, device, m_wnd ? m_wnd->GetVideoHost() : nullptr, m_wnd,
                                  m_wnd ? m_wnd->GetVideoPageParts() : VideoPageParts::usb());
     videoPage->show();
@@ -76,7 +75,7 @@ QMainWidget::QMainWidget(Quorvel *window, const WindowParts &parts)
             wheel->EnableChangeDev(wheel->m_recording == 0);
         });
     }
-    snapPage = new QSnapWidget(nullptr, device, [this, ov] {
+    snapPage = new QSnapWidget(nullptr, device, [this, &ov] {
         QSnapWidget::CaptureValues v;
         if (videoPage) {
             const CaptureRegion region = videoPage->GetVideoShow()->GetCaptureRegion();
@@ -87,7 +86,7 @@ QMainWidget::QMainWidget(Quorvel *window, const WindowParts &parts)
             const WindowValues &values = m_wnd->Values();
             v.deskew = values.autoCrop.load();
             // A link whose page shows the camera's orientation drags the picture that way too.
-            v.angle = !ov || ov->LinkCapabilities().pageRotation ? int(values.viewAngle.load()) : 0;
+            v.angle = ov.LinkCapabilities().pageRotation ? int(values.viewAngle.load()) : 0;
             v.format = Quorvel::GetFormatName(values.imageFormat);
         }
         return v;

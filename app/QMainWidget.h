@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class OvInterface;
 class QDirectoryWidget;
 class Quorvel;
 class QScreenRecRect;
@@ -20,9 +21,9 @@ class QMainWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // parts: the window's wheel, annotation toolbar and screen layers, which page switches
-    // and the recording frame follow.
-    QMainWidget(Quorvel *window, const WindowParts &parts);
+    // ov: the device interface the pages' device seam adapts. parts: the window's wheel,
+    // annotation toolbar and screen layers, which page switches and the recording frame follow.
+    QMainWidget(Quorvel *window, OvInterface &ov, const WindowParts &parts);
     ~QMainWidget() override;
 
     void ResizePages(const QRect &geometry);

@@ -1,13 +1,14 @@
 #include "QSettingsDialog.h"
 
 #include "BuildTraits.h"
+#include "FileHelpers.h"
 #include "LangPackage.h"
-#include "OvInterface.h"
+#include "PenStore.h"
 #include "QColorBtn.h"
-#include "QDirectoryWidget.h"
-#include "Quorvel.h"
+#include "QInitFileSetting.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
+#include "WindowValues.h"
 #include "ovr.h"
 
 #include <QCheckBox>
@@ -45,9 +46,13 @@ QString QSettingsDialog::OcrLanguageKey(int bit)
     return bit >= 0 && bit < kOcrLanguageCount ? QLatin1String(kOcrLanguages[bit]) : QString();
 }
 
-QSettingsDialog::QSettingsDialog(Quorvel &window, int audioCount)
+QSettingsDialog::QSettingsDialog(QInitFileSetting &settings, PenStore &pens, WindowValues &values,
+                                 const QStringList &audioDevices, std::function<void()> folderChosen)
     : QDialog(nullptr)
-    , m_window(window)
+    , m_settings(settings)
+    , m_pens(pens)
+    , m_values(values)
+    , m_folderChosen(std::move(folderChosen))
 {
     const SettingsDialogLayout &layout = BuildTraits::current().settingsDialog;
     QDialog *dialog = this;
@@ -85,7 +90,7 @@ QSettingsDialog::QSettingsDialog(Quorvel &window, int audioCount)
     colourGroup->setGeometry(layout.colourGroup);
     caption(colourGroup, "STRING_ColorSet");
     for (int j = 0; j < 8; ++j) {
-        auto *b = new QColorBtn(m_window.Pens().Palette()[size_t(j)], j, colourGroup);
+        auto *b = new QColorBtn(m_pens.Palette()[size_t(j)], j, colourGroup);
         b->setGeometry(10 + 40 * j, 25, 30, 20);
         connect(b, &QColorBtn::clicked, this, &QSettingsDialog::setBtnColorSlot);
         colorButtons[size_t(j)] = b;
@@ -119,13 +124,13 @@ QSettingsDialog::QSettingsDialog(Quorvel &window, int audioCount)
         compressionRadios << r;
     }
 
+    const int audioCount = int(audioDevices.size());
     if (audioCount > 0) {
-        OvInterface *ov = GetOvInterface();
         auto *audioGroup = new QGroupBox(dialog);
         audioGroup->setGeometry(QRect(layout.audioGroup, QSize(340, 20 * audioCount + 55)));
         caption(audioGroup, "STRING_SelectAudioDev");
         for (int i = 0; i < audioCount; ++i) {
-            auto *r = new QRadioButton(ov ? ov->GetAudioDevName(i) : QString(), audioGroup);
+            auto *r = new QRadioButton(audioDevices[i], audioGroup);
             r->setGeometry(10, 25 + 20 * i, 320, 20);
             connect(r, &QRadioButton::clicked, this, &QSettingsDialog::AudioRadioChange);
             audioRadios << r;
@@ -168,28 +173,28 @@ void QSettingsDialog::Refresh()
             label->setText(text);
     }
     FitOcrLanguageColumns();
-    m_formatCombo->setCurrentIndex(m_window.Values().imageFormat);
-    m_folderEdit->setText(m_window.picturePath);
+    m_formatCombo->setCurrentIndex(m_values.imageFormat);
+    m_folderEdit->setText(m_settings.picturePath);
     for (size_t j = 0; j < colorButtons.size(); ++j) {
-        colorButtons[j]->SetColor(m_window.Pens().Palette()[j]);
+        colorButtons[j]->SetColor(m_pens.Palette()[j]);
         colorButtons[j]->update();
     }
     // The buttons show what is stored, whatever was clicked before.
     for (int i = 0; i < compressionRadios.size(); ++i)
-        compressionRadios[i]->setChecked(i == m_window.Values().compression);
+        compressionRadios[i]->setChecked(i == m_values.compression);
     if (!audioRadios.isEmpty()) {
         const int devices = int(audioRadios.size()) - 1;
-        const int sel = m_window.audioSel;
+        const int sel = m_settings.audioSel;
         const int chosen = sel >= 0 && sel < devices ? sel : devices;
         audioRadios[chosen]->setChecked(true);
     }
-    const int mask = m_window.Values().ocrLanguageMask.load();
+    const int mask = m_values.ocrLanguageMask.load();
     for (int i = 0; i < ocrLanguageChecks.size(); ++i)
         ocrLanguageChecks[i]->setChecked((mask >> i) & 1);
     for (QCheckBox *c : noBackgroundChecks)
-        c->setChecked(m_window.Values().noBackground.load());
+        c->setChecked(m_values.noBackground.load());
     if (m_scanTipCheck)
-        m_scanTipCheck->setChecked(m_window.Values().scanTip);
+        m_scanTipCheck->setChecked(m_values.scanTip);
 }
 
 void QSettingsDialog::FitOcrLanguageColumns()
@@ -221,17 +226,18 @@ void QSettingsDialog::FitOcrLanguageColumns()
 void QSettingsDialog::setImageFormat()
 {
     if (m_formatCombo && m_formatCombo->currentIndex() >= 0)
-        m_window.Values().imageFormat = m_formatCombo->currentIndex();
+        m_values.imageFormat = m_formatCombo->currentIndex();
 }
 
 void QSettingsDialog::setSnapFolder()
 {
-    Quorvel &w = m_window;
+    QInitFileSetting &w = m_settings;
     const QString old = w.picturePath;
     // Above this dialog (it stays on top and is modal: a picker under it could not be
-    // reached), opened in the folder the setting holds.
-    const QString chosen = UiServices::instance().getExistingDirectory(this, old, w.WorkFolder(),
-                                                                       QFileDialog::ShowDirsOnly);
+    // reached), opened in the folder the setting holds, made when missing.
+    const QString start = QDir::cleanPath(old);
+    MakeFolderPath(start);
+    const QString chosen = UiServices::instance().getExistingDirectory(this, old, start, QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) {
         if (m_folderEdit)
             m_folderEdit->setText(old);
@@ -245,9 +251,9 @@ void QSettingsDialog::setSnapFolder()
         w.capturePath = w.picturePath;
     if (!QDir(w.saveFolderMirror).exists())
         QDir().mkdir(w.saveFolderMirror);
-    w.Values().saveFolder = w.picturePath;
-    if (QDirectoryWidget *page = w.Parts().DirectoryPage())
-        page->refreshWorkFolder();
+    m_values.saveFolder = w.picturePath;
+    if (m_folderChosen)
+        m_folderChosen();
 }
 
 void QSettingsDialog::setBtnColorSlot(int index)
@@ -255,10 +261,10 @@ void QSettingsDialog::setBtnColorSlot(int index)
     if (index < 0 || index >= PenStore::kPaletteSize)
         return;
     QWidget *parent = BuildTraits::current().settingsDialog.colourDialogOnSettings ? this : nullptr;
-    const QColor c = UiServices::instance().getColor(m_window.Pens().Palette()[size_t(index)], parent, QString(), {});
+    const QColor c = UiServices::instance().getColor(m_pens.Palette()[size_t(index)], parent, QString(), {});
     if (!c.isValid())
         return;
-    m_window.Pens().SetPaletteColor(index, c);
+    m_pens.SetPaletteColor(index, c);
     if (QColorBtn *b = colorButtons[size_t(index)]) {
         b->SetColor(c);
         b->update();
@@ -268,13 +274,13 @@ void QSettingsDialog::setBtnColorSlot(int index)
 void QSettingsDialog::videoNobackground()
 {
     if (auto *c = qobject_cast<QCheckBox *>(sender()))
-        m_window.Values().noBackground = c->isChecked();
+        m_values.noBackground = c->isChecked();
 }
 
 void QSettingsDialog::scantipyesorno()
 {
     if (m_scanTipCheck)
-        m_window.Values().scanTip = m_scanTipCheck->isChecked();
+        m_values.scanTip = m_scanTipCheck->isChecked();
 }
 
 void QSettingsDialog::OCRLanguageSupport()
@@ -283,22 +289,22 @@ void QSettingsDialog::OCRLanguageSupport()
     if (i < 0)
         return;
     const int bit = 1 << i;
-    const int mask = m_window.Values().ocrLanguageMask.load();
-    m_window.Values().ocrLanguageMask = ocrLanguageChecks[i]->isChecked() ? (mask | bit) : (mask & ~bit);
+    const int mask = m_values.ocrLanguageMask.load();
+    m_values.ocrLanguageMask = ocrLanguageChecks[i]->isChecked() ? (mask | bit) : (mask & ~bit);
     // The recognizer for the new choice loads in the background from now on.
-    ovrSetOcrLanguage(m_window.Values().ocrLanguageMask.load());
+    ovrSetOcrLanguage(m_values.ocrLanguageMask.load());
 }
 
 void QSettingsDialog::CompressModeChange()
 {
-    m_window.Values().compression = std::max(0, IndexOfSender(compressionRadios, sender()));
+    m_values.compression = std::max(0, IndexOfSender(compressionRadios, sender()));
 }
 
 void QSettingsDialog::AudioRadioChange()
 {
     const int i = IndexOfSender(audioRadios, sender());
     if (i < 0)
-        m_window.audioSel = 0;
+        m_settings.audioSel = 0;
     else
-        m_window.audioSel = i == audioRadios.size() - 1 ? -1 : i;
+        m_settings.audioSel = i == audioRadios.size() - 1 ? -1 : i;
 }

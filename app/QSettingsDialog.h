@@ -1,21 +1,26 @@
 #pragma once
 // The main window's settings dialog: picture format, save folder, palette, behaviour
 // options, OCR languages, video compression and the recording's audio device. Every control
-// writes its value into the window or its settings record at once; the controls are built
-// once and show the stored values at every opening (Refresh). GUI thread only.
+// writes its value at once into what it edits: the settings record, the pen store's palette or
+// the window's values. The controls are built once and show the stored values at every
+// opening (Refresh). GUI thread only.
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
 class QCheckBox;
 class QColorBtn;
 class QComboBox;
+class PenStore;
+class QInitFileSetting;
 class QLineEdit;
 class QRadioButton;
-class Quorvel;
+struct WindowValues;
 
 class QSettingsDialog : public QDialog
 {
@@ -25,8 +30,11 @@ public:
     // The language key of OCR language bit `bit` ("STRING_English" for 0).
     static QString OcrLanguageKey(int bit);
 
-    // audioCount: the recording's audio capture devices (none: no audio group).
-    QSettingsDialog(Quorvel &window, int audioCount);
+    // settings, pens and values: what the dialog edits; they outlive it. audioDevices: the names
+    // of the recording's audio capture devices (none: no audio group). folderChosen: told after
+    // a new pictures folder was chosen and made.
+    QSettingsDialog(QInitFileSetting &settings, PenStore &pens, WindowValues &values, const QStringList &audioDevices,
+                    std::function<void()> folderChosen = {});
 
     // Captions from the language package and the stored values, before each showing.
     void Refresh();
@@ -53,7 +61,10 @@ private slots:
 private:
     void FitOcrLanguageColumns();
 
-    Quorvel &m_window;
+    QInitFileSetting &m_settings;
+    PenStore &m_pens;
+    WindowValues &m_values;
+    const std::function<void()> m_folderChosen;
     QList<QRadioButton *> audioRadios;
     QList<QRadioButton *> compressionRadios;
     QList<QCheckBox *> ocrLanguageChecks;

@@ -11,6 +11,7 @@
 #include "QAboutDialog.h"
 #include "QAssisDevWidget.h"
 #include "QConstrastSigWidget.h"
+#include "QDirectoryWidget.h"
 #include "qerrorWidget.h"
 #include "QExitTipWidget.h"
 #include "QFullSrnMark.h"
@@ -29,7 +30,6 @@
 #include "QuorvelVideoHost.h"
 #include "QuorvelWindowPort.h"
 #include "OcrProgressReport.h"
-#include "ResolutionFollower.h"
 #include "ZoomViewer.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
@@ -57,30 +57,25 @@
 
 #include "ov.h"
 
-Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent, Qt::WindowFlags flags)
-    : Quorvel(mainWnd, nullptr, parent, flags)
-{
-}
-
-Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy, QWidget *parent,
-                 Qt::WindowFlags flags, VideoPageParts videoPage)
-    : QMainWindow(parent, flags)
+Quorvel::Quorvel(OvInterface &ov, std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy,
+                 VideoPageParts videoPage)
+    : m_ov(ov)
     , m_mainWndSlot(mainWnd)
     , m_videoPageParts(std::move(videoPage))
-    , m_strategy(strategy ? std::move(strategy) : std::make_unique<UsbWindowStrategy>())
-    , m_router(std::make_unique<FrameRouter>(FrameRouter::Shell{m_state.pagesReady, m_state.exiting, m_state.m_CurViewType}))
+    , m_strategy(strategy ? std::move(strategy) : std::make_unique<UsbWindowStrategy>(ov))
+    , m_router(std::make_unique<FrameRouter>(FrameRouter::Shell{m_state.pagesReady, m_state.exiting, m_state.m_CurViewType},
+                                             [&ov] { return ov.GetResolutionPosition(); }))
     , m_host(std::make_unique<QuorvelHost>(*this, m_parts))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this, m_parts))
-    , m_compareHost(std::make_unique<QuorvelCompareHost>(*this, m_parts))
-    , m_browserHost(std::make_unique<QuorvelBrowserHost>(*this, m_parts))
+    , m_compareHost(std::make_unique<QuorvelCompareHost>(*this, ov, m_parts))
+    , m_browserHost(std::make_unique<QuorvelBrowserHost>(*this, ov, m_parts))
     , m_extrasHost(std::make_unique<QuorvelExtrasHost>(*this, m_parts))
-    , m_recordContext(std::make_unique<QuorvelRecordContext>(*this, m_parts))
+    , m_recordContext(std::make_unique<QuorvelRecordContext>(*this, ov, m_parts))
     , m_port(std::make_unique<QuorvelWindowPort>(*this, m_parts, *m_extrasHost))
     // The live view's annotation layers reach the pens and the tool through it.
     , m_markHost(std::make_unique<QuorvelMarkHost>(this, m_pens, m_parts))
-    , m_navHost(std::make_unique<QuorvelNavigationHost>(*this, m_parts))
+    , m_navHost(std::make_unique<QuorvelNavigationHost>(*this, ov, m_parts))
     , m_zoom(std::make_unique<ZoomViewer>())
-    , m_sizes(std::make_unique<ResolutionFollower>(*m_router, m_state, [this] { return Stepper(); }))
 {
     // From a camera thread; the comparison page hears it on the GUI thread.
     connect(m_router.get(), &FrameRouter::PaneCameraStopped, this, &Quorvel::ConsigWndDevStoped);
@@ -98,7 +93,7 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     m_parts.SetWheel(navigation);
     m_strategy->WheelMade();
 
-    mainWidget = new QMainWidget(this, m_parts);
+    mainWidget = new QMainWidget(this, ov, m_parts);
     mainWidget->show();
     setCentralWidget(mainWidget);
     m_parts.SetPages(mainWidget);
@@ -124,14 +119,11 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     if (BuildTraits::current().comparison.stopsPanesOfOldCamera)
         connect(this, &Quorvel::ConsigWndDevStoped, mainWidget->presentPage, &QVisualizer::SigWndStop);
 
-    m_ocr = std::make_unique<OcrProgressReport>();
-    OvInterface *ov = GetOvInterface();
-    if (ov) {
-        // Both from the recognition worker, queued: they arrive in the order it sent them.
-        connect(ov, &OvInterface::SetOcrValueTimer, this, &Quorvel::HanleOcrValue, Qt::QueuedConnection);
-        connect(ov, &OvInterface::OnSaveOcrFished, this, &Quorvel::HandleSaveOcr, Qt::QueuedConnection);
-        connect(ov, &OvInterface::RecordEnded, navigation, &QNavigationWidget::RecordEnded);
-    }
+    m_ocr = std::make_unique<OcrProgressReport>(ov);
+    // Both from the recognition worker, queued: they arrive in the order it sent them.
+    connect(&ov, &OvInterface::SetOcrValueTimer, this, &Quorvel::HanleOcrValue, Qt::QueuedConnection);
+    connect(&ov, &OvInterface::OnSaveOcrFished, this, &Quorvel::HandleSaveOcr, Qt::QueuedConnection);
+    connect(&ov, &OvInterface::RecordEnded, navigation, &QNavigationWidget::RecordEnded);
 
     const QString icon = ProgramPaths::ProgramFile(QStringLiteral("tql.png"));
     if (QFileInfo::exists(icon))
@@ -142,24 +134,11 @@ Quorvel::Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy
     setMinimumSize(int(scale * 500 + 10), int(scale * 600 + 10));
 
     m_strategy->Attach();
-    // Frames reach the window once it is whole; until then the device interface drops them.
-    if (ov) {
-        ov->SetRecordContext(m_recordContext.get());
-        ov->AttachHost(m_host.get());
-    }
-}
-
-void Quorvel::FollowCameraLink()
-{
-    if (OvInterface *ov = GetOvInterface()) {
-        // From the link's command thread.
-        connect(ov, &OvInterface::GetResolutionCount, this, &Quorvel::HandlResolutionCount, Qt::QueuedConnection);
-        connect(ov, &OvInterface::GetResolutionIndex, this, &Quorvel::HandlResolutionIndex, Qt::QueuedConnection);
-        connect(ov, &OvInterface::sendWifiNameOrPass, this, &Quorvel::ChangeWifiNameOrPasReult, Qt::QueuedConnection);
-        connect(ov, &OvInterface::OutPicFail, this, &Quorvel::HandlOutPicFail, Qt::QueuedConnection);
-        connect(ov, &OvInterface::wifiNoConnect, this, &Quorvel::HandlwifiNoConnect, Qt::QueuedConnection);
-    }
-    m_sizes->Start();
+    // Frames reach the router once the window is whole and its routes are published; until
+    // then the device interface drops them.
+    ov.SetRecordContext(m_recordContext.get());
+    ov.AttachHost(m_host.get());
+    ov.AttachFrameSink(m_router.get());
 }
 
 Quorvel::~Quorvel()
@@ -173,10 +152,8 @@ Quorvel::~Quorvel()
         Quorvel *self = this;
         m_mainWndSlot->compare_exchange_strong(self, nullptr);
     }
-    if (OvInterface *ov = GetOvInterface()) {
-        ov->DetachHost();
-        ov->SetRecordContext(nullptr);
-    }
+    m_ov.DetachHost();
+    m_ov.SetRecordContext(nullptr);
     // Waits for the routings in flight; after it no frame reaches a window.
     m_router->Publish({});
     m_router->SetStepper(nullptr);
@@ -230,16 +207,6 @@ void Quorvel::RestoreNormalWindow()
 
 // ---------------------------------------------------------------- frame routers
 
-void Quorvel::DispatchVideoFrame(const QImage &image, const QString &modelId)
-{
-    m_router->DispatchVideoFrame(image, modelId);
-}
-
-void Quorvel::DispatchDeviceFrame(const QImage &image, const QString &devName)
-{
-    m_router->DispatchDeviceFrame(image, devName);
-}
-
 void Quorvel::PublishRoutes(QMainWidget *pages)
 {
     FrameRouter::Routes routes;
@@ -279,16 +246,6 @@ ResolutionStepper *Quorvel::Stepper() const
     if (m_stepperOverride)
         return m_stepperOverride;
     return mainWidget && mainWidget->videoPage ? mainWidget->videoPage->GetResolutionStepper() : nullptr;
-}
-
-void Quorvel::HandleAddDev(QString idx)
-{
-    m_strategy->HandleAddDev(idx);
-}
-
-void Quorvel::HandleDeleteDve(QString strPid, bool recordingGoesOn)
-{
-    m_strategy->HandleDeleteDve(strPid, recordingGoesOn);
 }
 
 // ---------------------------------------------------------------- pens and palette
@@ -397,8 +354,13 @@ QString Quorvel::NewOmrFileName(const QString &subFolder)
 void Quorvel::SetPath()
 {
     if (!m_settingsDialog) {
-        OvInterface *ov = GetOvInterface();
-        m_settingsDialog = std::make_unique<QSettingsDialog>(*this, ov ? ov->GetAudioDevCount() : 0);
+        QStringList audio;
+        for (int i = 0; i < m_ov.GetAudioDevCount(); ++i)
+            audio << m_ov.GetAudioDevName(i);
+        m_settingsDialog = std::make_unique<QSettingsDialog>(*this, m_pens, m_values, audio, [this] {
+            if (QDirectoryWidget *page = m_parts.DirectoryPage())
+                page->refreshWorkFolder();
+        });
     }
     m_settingsDialog->Refresh();
     m_settingsDialog->setWindowModality(Qt::ApplicationModal);
@@ -413,13 +375,6 @@ void Quorvel::setBtnColorSlot(int index)
 }
 
 
-
-// ---------------------------------------------------------------- companion program
-
-void Quorvel::HandleProgrameSet()
-{
-    m_strategy->HandleProgrameSet();
-}
 
 // ---------------------------------------------------------------- exit and small windows
 
@@ -448,12 +403,10 @@ void Quorvel::ExitSoft(int n)
     }
     if (navigation && navigation->m_recording == 1) {
         TraceExit("StopRecord");
-        if (OvInterface *ov = GetOvInterface())
-            ov->StopRecord();
+        m_ov.StopRecord();
     }
     TraceExit("StopPreview");
-    if (OvInterface *ov = GetOvInterface())
-        ov->StopPreview();
+    m_ov.StopPreview();
     TraceExit("exiting");
     m_state.exiting = true;
     TraceExit("quit");
@@ -467,8 +420,7 @@ void Quorvel::FinishWithoutDisplay()
     m_state.exiting = true;
     if (mainWidget && mainWidget->recorderFrame && mainWidget->recorderFrame->IsRecording())
         mainWidget->recorderFrame->FinishRecording();
-    if (OvInterface *ov = GetOvInterface())
-        ov->Shutdown();
+    m_ov.Shutdown();
     SaveIniFile();
 }
 
@@ -500,21 +452,13 @@ void Quorvel::slot_findError()
     if (!faultWindow)
         faultWindow = new qerrorWidget(nullptr);
     const int n = ovGetDevCount(1);
-    OvInterface *ov = GetOvInterface();
-    qerrorWidget::FaultTexts texts = qerrorWidget::CheckTexts(n, ov && ov->IsMainCameraOpen(), ov ? ov->GetDevState() : -1);
+    qerrorWidget::FaultTexts texts = qerrorWidget::CheckTexts(n, m_ov.IsMainCameraOpen(), m_ov.GetDevState());
     if (!texts.first.isNull())
         faultWindow->findChild<QTextEdit *>(QStringLiteral("text_1"))->setText(texts.first);
     if (!texts.second.isNull())
         faultWindow->findChild<QTextEdit *>(QStringLiteral("text_2"))->setText(texts.second);
     faultWindow->show();
 }
-
-void Quorvel::timerDown()
-{
-    UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
-                                       QStringLiteral("timer test"));
-}
-
 
 // ---------------------------------------------------------------- page switches
 
@@ -615,8 +559,7 @@ void Quorvel::switchAutoCrop()
 {
     m_values.autoCrop = !m_values.autoCrop.load();
     // The device interface finds the page's corners on every frame only while this is on.
-    if (OvInterface *ov = GetOvInterface())
-        ov->SetCornerDetection(m_values.autoCrop.load());
+    m_ov.SetCornerDetection(m_values.autoCrop.load());
 }
 
 // ---------------------------------------------------------------- window events
@@ -671,42 +614,4 @@ void Quorvel::changeEvent(QEvent *event)
         navigation->hide();
     else
         navigation->show();
-}
-
-// ---------------------------------------------------------------- the camera's size list
-
-void Quorvel::HandlResolutionCount(int ncount) { m_sizes->CountReported(ncount); }
-void Quorvel::HandlResolutionIndex(int idx) { m_sizes->IndexReported(idx); }
-void Quorvel::timerGetResolutionIndextDown() { m_sizes->PositionDue(); }
-QTimer *Quorvel::PositionTimer() const { return m_sizes->Timer(); }
-
-// ---------------------------------------------------------------- the camera's Wi-Fi
-
-void Quorvel::SetWifi()
-{
-    m_strategy->SetWifi();
-}
-
-void Quorvel::ChangeWifiNameOrPass(int nId)
-{
-    m_strategy->ChangeWifiNameOrPass(nId);
-}
-
-void Quorvel::ChangeWifiNameOrPasReult(int type, const QString &sent)
-{
-    m_strategy->ChangeWifiNameOrPasReult(type, sent);
-}
-
-void Quorvel::HandlOutPicFail()
-{
-    UiServices::instance().programMessage(QMessageBox::Information, nullptr,
-                                          GetLangString(QStringLiteral("STRING_OutPicErr")));
-    ExitSoft(1);
-}
-
-void Quorvel::HandlwifiNoConnect()
-{
-    UiServices::instance().programMessage(QMessageBox::Information, nullptr,
-                                          GetLangString(QStringLiteral("STRING_NoConnetWifi")));
-    ExitSoft(1);
 }

@@ -9,6 +9,7 @@
 #include "ToolTypes.h"
 #include "VideoPageParts.h"
 #include "WindowParts.h"
+#include "WindowStrategy.h"
 #include "WindowValues.h"
 
 #include <QCursor>
@@ -54,10 +55,9 @@ class VideoHost;
 class qerrorWidget;
 class QTimer;
 class OcrProgressReport;
-class ResolutionFollower;
+class OvInterface;
 class ZoomViewer;
 class ResolutionStepper;
-class WindowStrategy;
 
 // The main window. Its settings record is loaded before any of its widgets exist and is
 // written when the window is destroyed. Camera frames pass its frame router, which reads what
@@ -66,19 +66,20 @@ class Quorvel : public QMainWindow, public QInitFileSetting
 {
     Q_OBJECT
 public:
+    // ov: the device interface, which outlives the window; the window's hosts reach it here.
     // Stores itself in `*mainWnd` (the pointer GetMainWnd returns) before building anything.
-    Quorvel(std::atomic<Quorvel *> *mainWnd, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     // `strategy`: the program's additions; null gives the USB program's.
     // videoPage: the program's video page parts (the USB page's when not given).
-    Quorvel(std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy, QWidget *parent = nullptr,
-            Qt::WindowFlags flags = {}, VideoPageParts videoPage = VideoPageParts::usb());
+    Quorvel(OvInterface &ov, std::atomic<Quorvel *> *mainWnd, std::unique_ptr<WindowStrategy> strategy = nullptr,
+            VideoPageParts videoPage = VideoPageParts::usb());
     ~Quorvel() override;
 
     // ---- what the other windows and the hosts read and write ----
-    WindowValues &Values() { return m_values; }
+    // What the other windows and the hosts read; the parts that change a value (the hosts, the
+    // settings, a test's set-up) ask for EditValues.
     const WindowValues &Values() const { return m_values; }
+    WindowValues &EditValues() { return m_values; }
     // The page state the frame router reads.
-    PageState &State() { return m_state; }
     const PageState &State() const { return m_state; }
     // The window's parts, null until made: the page switcher, the wheel with its annotation
     // toolbar, the screen annotation layers and the assistant-camera window (SetAssistWindow).
@@ -97,9 +98,7 @@ public:
     // closed, the view type, the screen annotation layers, the video page's pop-ups.
     void ShowPage(ViewType viewType);
 
-    // ---- frames (camera threads): the frame router's ----
-    void DispatchVideoFrame(const QImage &image, const QString &modelId);
-    void DispatchDeviceFrame(const QImage &image, const QString &devName);
+    // ---- frames: the device interface's frame sink, which routes them to the views ----
     FrameRouter &Router() const { return *m_router; }
     // GUI thread: the assistant-camera window the routers feed (null: none).
     void SetAssistWindow(QAssisDevWidget *assist);
@@ -126,21 +125,10 @@ public:
     // ---- pens and palette (the surfaces are handed the store itself) ----
     PenStore &Pens() { return m_pens; }
     const PenStore &Pens() const { return m_pens; }
-    void InitPalette() { m_pens.InitPalette(); }
-    void InitToolPens() { m_pens.InitToolPens(); }
-    static int ToolIndex(int toolType) { return PenStore::ToolIndex(toolType); }
-    static int ToolButtonId(int toolType) { return PenStore::ToolButtonId(toolType); }
-    QPen *GetToolPen(int toolType) { return m_pens.GetToolPen(toolType); }
-    QToolPen *GetCurToolPen() { return m_pens.GetCurToolPen(); }
-    void SetCurToolType(int toolType) { m_pens.SetCurToolType(toolType); }
-    int GetCurToolType() const { return m_pens.GetCurToolType(); }
     // The annotation toolbar button that set the screen layers last (121: select).
     int CurMarkButton() const { return m_curMarkButton; }
     // The eraser's width also sets the cursor of the surface it draws on.
     void SetToolPenWidth(int toolType, int width);
-    void SetToolPenColor(int toolType, int paletteIndex) { m_pens.SetToolPenColor(toolType, paletteIndex); }
-    void SetToolPenAlpha(int toolType, int alpha) { m_pens.SetToolPenAlpha(toolType, alpha); }
-    void SetToolLineStyle(int toolType, int style) { m_pens.SetToolLineStyle(toolType, style); }
     int GetToolMarkType(int toolType) const;
     void UpdateScreenMarkLayers();
     void UpdateScreenMarkLayersByTool();
@@ -172,8 +160,6 @@ public:
     QExitTipWidget *ExitTip() const { return exitTip; }
     // The last geometry that was neither at the origin nor of the screen's size.
     QRect NormalGeometry() const { return normalGeometry; }
-    // Null unless the program follows a camera link's size list.
-    QTimer *PositionTimer() const;
 
     // Runs each step of ExitSoft(1) by name first (tests follow the order).
     void SetExitStepTrace(std::function<void(const QString &)> trace) { m_exitStepTrace = std::move(trace); }
@@ -184,9 +170,6 @@ public:
 
     // The one box for device and barcode messages: a new message replaces the box.
     void ShowDeviceMessage(const QString &text);
-    // The camera link's size list, its command results and its failures reach this window's
-    // slots; the bottom bar learns the camera's place in its list once, a second from now.
-    void FollowCameraLink();
 
 signals:
     void ConsigWndDevStoped(int iDev);
@@ -214,26 +197,9 @@ public slots:
     void slot_findError();
     void ExitSystem();
     void ShowAboutDlg();
-    void timerDown();
     void HanleOcrValue(int flag, int ret);
     void HandleSaveOcr(int ret);
     void TellMissingOcrLanguages();
-    void HandleAddDev(QString idx);
-    // One box says a camera left; recordingGoesOn says the recording keeps its last picture.
-    void HandleDeleteDve(QString strPid, bool recordingGoesOn = false);
-    void HandleProgrameSet();
-
-    // The camera's size list and position (Wi-Fi program).
-    void HandlResolutionCount(int ncount);
-    void HandlResolutionIndex(int idx);
-    void timerGetResolutionIndextDown();
-    // The camera's Wi-Fi name and password panel and its commands' results.
-    void SetWifi();
-    void ChangeWifiNameOrPass(int nId);
-    void ChangeWifiNameOrPasReult(int type, const QString &sent);
-    // Link failures: a box, then the exit. Connected; the link never reports them.
-    void HandlOutPicFail();
-    void HandlwifiNoConnect();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -254,6 +220,7 @@ private:
     void SetScreenLayers(int buttonId);
     void TraceExit(const char *step);
 
+    OvInterface &m_ov;
     std::atomic<Quorvel *> *m_mainWndSlot = nullptr;
     WindowValues m_values;
     PageState m_state;
@@ -285,7 +252,6 @@ private:
     PictureNamer m_names{imagename};
     std::unique_ptr<OcrProgressReport> m_ocr;
     std::unique_ptr<ZoomViewer> m_zoom;
-    std::unique_ptr<ResolutionFollower> m_sizes;
     // The settings dialog, null until first opened.
     std::unique_ptr<QSettingsDialog> m_settingsDialog;
     // Deleted by the destructor; none has a parent.

@@ -14,8 +14,7 @@ void QuorvelBrowserHost::ResetMarkTool() { m_window.ResetMarkTool(); }
 
 void QuorvelBrowserHost::RecognizeFile(const QString &document, const QString &picture)
 {
-    if (OvInterface *ov = GetOvInterface())
-        ov->RecognizeFile(document, picture, false, QRect(0, 0, 0, 0));
+    m_ov.RecognizeFile(document, picture, false, QRect(0, 0, 0, 0));
 }
 
 void QuorvelBrowserHost::KeepToolbarsOnTop()

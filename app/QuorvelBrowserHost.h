@@ -2,14 +2,16 @@
 // The main window as the picture viewer's and the directory page's host.
 #include "BrowserHost.h"
 
+class OvInterface;
 class Quorvel;
 class WindowParts;
 
 class QuorvelBrowserHost : public BrowserHost
 {
 public:
-    QuorvelBrowserHost(Quorvel &window, const WindowParts &parts)
+    QuorvelBrowserHost(Quorvel &window, OvInterface &ov, const WindowParts &parts)
         : m_window(window)
+        , m_ov(ov)
         , m_parts(parts)
     {
     }
@@ -24,5 +26,6 @@ public:
 
 private:
     Quorvel &m_window;
+    OvInterface &m_ov;
     const WindowParts &m_parts;
 };

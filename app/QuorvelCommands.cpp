@@ -25,8 +25,7 @@ void Quorvel::ShowDeviceMessage(const QString &text)
 
 void Quorvel::slot_barcode()
 {
-    OvInterface *ov = GetOvInterface();
-    if (!ov || !ov->IsMainCameraOpen() || !mainWidget)
+    if (!m_ov.IsMainCameraOpen() || !mainWidget)
         return;
     BarcodeReader::Read(*this, mainWidget->videoPage->GetVideoShow()->rect(),
                         [this](const QString &text) { ShowDeviceMessage(text); });

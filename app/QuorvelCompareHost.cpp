@@ -37,14 +37,12 @@ bool QuorvelCompareHost::AssistWindowOpened() const { return m_parts.AssistWindo
 
 const QList<QCamaraDevice *> *QuorvelCompareHost::DeviceList() const
 {
-    OvInterface *ov = GetOvInterface();
-    return ov ? ov->GetDeviceList() : nullptr;
+    return m_ov.GetDeviceList();
 }
 
 void QuorvelCompareHost::CaptureToFile(const QString &path, int angle)
 {
-    if (OvInterface *ov = GetOvInterface())
-        ov->CaptureToFile(path, false, QRect(0, 0, 0, 0), false, angle, 0);
+    m_ov.CaptureToFile(path, false, QRect(0, 0, 0, 0), false, angle, 0);
 }
 
 float QuorvelCompareHost::ViewAngle() const { return m_window.Values().viewAngle.load(); }
@@ -52,13 +50,13 @@ QString QuorvelCompareHost::NewSaveFileName() { return m_window.NewSaveFileName(
 QString QuorvelCompareHost::PictureFolder() const { return m_window.WorkFolder(); }
 QString QuorvelCompareHost::SaveFolder() const { return m_window.Values().saveFolder; }
 QRect QuorvelCompareHost::MainGeometry() const { return m_window.geometry(); }
-int QuorvelCompareHost::GetCurToolType() const { return m_window.GetCurToolType(); }
-void QuorvelCompareHost::SetCurToolType(int type) { m_window.SetCurToolType(type); }
+int QuorvelCompareHost::GetCurToolType() const { return m_window.Pens().GetCurToolType(); }
+void QuorvelCompareHost::SetCurToolType(int type) { m_window.Pens().SetCurToolType(type); }
 int QuorvelCompareHost::GetToolMarkType(int toolType) const { return m_window.GetToolMarkType(toolType); }
 
 int QuorvelCompareHost::GetToolPenWidth(int toolType) const
 {
-    const QPen *pen = m_window.GetToolPen(toolType);
+    const QPen *pen = m_window.Pens().GetToolPen(toolType);
     return pen ? pen->width() : 1;
 }
 
@@ -75,8 +73,7 @@ void QuorvelCompareHost::KeepToolbarsOnTop()
 
 bool QuorvelCompareHost::IsPortraitCamera() const
 {
-    const OvInterface *ov = GetOvInterface();
-    return ov && ov->IsPortraitModel();
+    return m_ov.IsPortraitModel();
 }
 
 void QuorvelCompareHost::HideVideoPagePopups()
@@ -98,8 +95,7 @@ IMarkHost *QuorvelCompareHost::GetMarkHost() const
 
 void QuorvelCompareHost::SetFrameProcessingOn(bool on)
 {
-    if (OvInterface *ov = GetOvInterface())
-        ov->SetFrameProcessingOn(on);
+    m_ov.SetFrameProcessingOn(on);
 }
 
 PaneBinding *QuorvelCompareHost::CameraBinding()

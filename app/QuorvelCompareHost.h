@@ -3,14 +3,16 @@
 #include "CompareHost.h"
 #include "IFrameSwitch.h"
 
+class OvInterface;
 class Quorvel;
 class WindowParts;
 
 class QuorvelCompareHost : public CompareHost, public IFrameSwitch
 {
 public:
-    QuorvelCompareHost(Quorvel &window, const WindowParts &parts)
+    QuorvelCompareHost(Quorvel &window, OvInterface &ov, const WindowParts &parts)
         : m_window(window)
+        , m_ov(ov)
         , m_parts(parts)
     {
     }
@@ -47,6 +49,7 @@ public:
 
 private:
     Quorvel &m_window;
+    OvInterface &m_ov;
     const WindowParts &m_parts;
     // Comparison panes showing the main camera, as the page counts them.
     int m_mainCameraPanes = 0;

@@ -28,7 +28,7 @@ bool QuorvelExtrasHost::PaneShowsModel(const QString &modelId) const
 QWidget *QuorvelExtrasHost::MainWindow() const { return &m_window; }
 
 bool QuorvelExtrasHost::ExposureUsable() const { return m_window.Values().exposureUsable[1]; }
-void QuorvelExtrasHost::SetExposureUsable(bool on) { m_window.Values().exposureUsable[1] = on; }
+void QuorvelExtrasHost::SetExposureUsable(bool on) { m_window.EditValues().exposureUsable[1] = on; }
 
 void QuorvelExtrasHost::EnableAutoExposureEntry()
 {

@@ -21,17 +21,6 @@ QuorvelHost::QuorvelHost(Quorvel &window, const WindowParts &parts)
 
 QuorvelHost::~QuorvelHost() = default;
 
-
-void QuorvelHost::DispatchVideoFrame(const QImage &image, const QString &modelId)
-{
-    m_window.DispatchVideoFrame(image, modelId);
-}
-
-void QuorvelHost::DispatchDeviceFrame(const QImage &image, const QString &modelId)
-{
-    m_window.DispatchDeviceFrame(image, modelId);
-}
-
 QString QuorvelHost::NewSaveFileName()
 {
     return m_window.NewSaveFileName();
@@ -53,11 +42,12 @@ bool QuorvelHost::noBackground() const { return m_window.Values().noBackground.l
 bool QuorvelHost::paused() const { return m_window.Values().paused.load(); }
 ViewType QuorvelHost::m_CurViewType() const { return m_window.State().m_CurViewType.load(); }
 int QuorvelHost::ocrLanguageMask() const { return m_window.Values().ocrLanguageMask.load(); }
-QReadWriteLock &QuorvelHost::captureLock() { return m_window.Values().captureLock; }
-void QuorvelHost::HandleAddDev(const QString &modelId) { m_window.HandleAddDev(modelId); }
+QReadWriteLock &QuorvelHost::captureLock() { return m_window.EditValues().captureLock; }
+// Device events are the program's: its strategy answers them.
+void QuorvelHost::HandleAddDev(const QString &modelId) { m_window.Strategy().HandleAddDev(modelId); }
 void QuorvelHost::HandleDeleteDve(const QString &modelId, bool recordingGoesOn)
 {
-    m_window.HandleDeleteDve(modelId, recordingGoesOn);
+    m_window.Strategy().HandleDeleteDve(modelId, recordingGoesOn);
 }
 void QuorvelHost::SetVideoSizeField(int sizeIndex) { m_window.videoSize = sizeIndex; }
 void QuorvelHost::SetVideoOutPicField(int outputType) { m_window.videoOutPic = outputType; }
@@ -86,21 +76,6 @@ void QuorvelHost::SetAssistCamera(QCamaraDevice *device)
     m_assistCamera = device;
     if (QAssisDevWidget *assist = m_parts.AssistWindow())
         assist->SetCamera(device);
-}
-
-bool QuorvelHost::AssistSnapshotRequest(const QString &modelId, float *angle, QString *path)
-{
-    return m_window.Router().PendingAssistSnapshot(modelId, angle, path);
-}
-
-void QuorvelHost::AssistSnapshotSaved()
-{
-    m_window.Router().AssistSnapshotSaved();
-}
-
-void QuorvelHost::AssistSnapshotFailed()
-{
-    m_window.Router().AssistSnapshotFailed();
 }
 
 void QuorvelHost::RecordCannotStart(const QString &path)

@@ -16,8 +16,6 @@ public:
     QuorvelHost(Quorvel &window, const WindowParts &parts);
     ~QuorvelHost() override;
 
-    void DispatchVideoFrame(const QImage &image, const QString &modelId) override;
-    void DispatchDeviceFrame(const QImage &image, const QString &modelId) override;
     QString NewSaveFileName() override;
     CaptureValues LiveCaptureValues() const override;
     bool noBackground() const override;
@@ -32,9 +30,6 @@ public:
     void PostBtClick(int commandId) override;
     QCamaraDevice *AssistCamera() const override;
     void SetAssistCamera(QCamaraDevice *device) override;
-    bool AssistSnapshotRequest(const QString &modelId, float *angle, QString *path) override;
-    void AssistSnapshotSaved() override;
-    void AssistSnapshotFailed() override;
     void RecordCannotStart(const QString &path) override;
     void RecordStopped(int failure, const QString &path) override;
     void RecordSaved(const QString &path) override;

@@ -32,7 +32,7 @@ void QuorvelNavigationHost::ShowAboutDlg() { m_window.ShowAboutDlg(); }
 void QuorvelNavigationHost::slot_scan2() { m_window.slot_scan2(); }
 void QuorvelNavigationHost::slot_barcode() { m_window.slot_barcode(); }
 void QuorvelNavigationHost::slot_findError() { m_window.slot_findError(); }
-void QuorvelNavigationHost::SetWifi() { m_window.SetWifi(); }
+void QuorvelNavigationHost::SetWifi() { m_window.Strategy().SetWifi(); }
 
 bool QuorvelNavigationHost::GetExposureFlag(int index) const
 {
@@ -42,7 +42,7 @@ bool QuorvelNavigationHost::GetExposureFlag(int index) const
 void QuorvelNavigationHost::SetExposureFlag(int index, bool on)
 {
     if (index >= 0 && index < 2)
-        m_window.Values().exposureUsable[static_cast<size_t>(index)] = on;
+        m_window.EditValues().exposureUsable[static_cast<size_t>(index)] = on;
 }
 
 void QuorvelNavigationHost::SetLanguageIndex(int index) { m_window.lanuage = index; }
@@ -95,8 +95,7 @@ int QuorvelNavigationHost::GetResolutionCount() const
 {
     if (const ResolutionStepper *stepper = m_window.Stepper())
         return stepper->ResolutionCount();
-    OvInterface *ov = GetOvInterface();
-    return ov ? ov->QueryResolutionCount() : 0;
+    return m_ov.QueryResolutionCount();
 }
 
 void QuorvelNavigationHost::RepaintBottomBar()
@@ -107,26 +106,22 @@ void QuorvelNavigationHost::RepaintBottomBar()
 
 bool QuorvelNavigationHost::IsDeviceRemoved() const
 {
-    OvInterface *ov = GetOvInterface();
-    return !ov || ov->IsDeviceRemoved();
+    return m_ov.IsDeviceRemoved();
 }
 
 int QuorvelNavigationHost::GetAssistDeviceCount() const
 {
-    OvInterface *ov = GetOvInterface();
-    return ov ? ov->GetAssistDeviceCount() : 0;
+    return m_ov.GetAssistDeviceCount();
 }
 
 bool QuorvelNavigationHost::IsFocusSupported() const
 {
-    OvInterface *ov = GetOvInterface();
-    return ov && ov->IsFocusSupported();
+    return m_ov.IsFocusSupported();
 }
 
 int QuorvelNavigationHost::GetOutputType() const
 {
-    OvInterface *ov = GetOvInterface();
-    return ov ? ov->GetOutputType() : 0;
+    return m_ov.GetOutputType();
 }
 
 QString QuorvelNavigationHost::PictureFolder() const
@@ -136,26 +131,22 @@ QString QuorvelNavigationHost::PictureFolder() const
 
 bool QuorvelNavigationHost::StartRecord(const QString &fileName)
 {
-    OvInterface *ov = GetOvInterface();
-    return ov && ov->StartRecord(fileName);
+    return m_ov.StartRecord(fileName);
 }
 
 bool QuorvelNavigationHost::StopRecord()
 {
-    OvInterface *ov = GetOvInterface();
-    return ov && ov->StopRecord();
+    return m_ov.StopRecord();
 }
 
 void QuorvelNavigationHost::SetAutoFocus(bool on)
 {
-    if (OvInterface *ov = GetOvInterface())
-        ov->SetAutoFocus(on);
+    m_ov.SetAutoFocus(on);
 }
 
 long QuorvelNavigationHost::GetExposureMax()
 {
-    OvInterface *ov = GetOvInterface();
-    return ov ? ov->GetVideoPropertyMax(3) : 0;
+    return m_ov.GetVideoPropertyMax(3);
 }
 
 void QuorvelNavigationHost::SetAutoExposure(bool on)
@@ -188,8 +179,8 @@ void QuorvelNavigationHost::SetBottomBarVisible(bool on)
         page->GetDnToolbar()->setVisible(on);
 }
 
-QuorvelNavigationHost::QuorvelNavigationHost(Quorvel &window, const WindowParts &parts)
-    : m_window(window), m_parts(parts), m_markToolBarHost(window, window.Pens(), parts)
+QuorvelNavigationHost::QuorvelNavigationHost(Quorvel &window, OvInterface &ov, const WindowParts &parts)
+    : m_window(window), m_ov(ov), m_parts(parts), m_markToolBarHost(window, window.Pens(), parts)
 {
 }
 
@@ -198,8 +189,7 @@ QuorvelNavigationHost::~QuorvelNavigationHost() = default;
 void QuorvelNavigationHost::ShowCameraChooser()
 {
     if (!m_devChooser) {
-        OvInterface *ov = GetOvInterface();
-        m_devChooser = std::make_unique<QChangeVideoWidget>(nullptr, 0, ov ? ov->GetDeviceList() : nullptr);
+        m_devChooser = std::make_unique<QChangeVideoWidget>(nullptr, 0, m_ov.GetDeviceList());
         QObject::connect(m_devChooser.get(), &QChangeVideoWidget::OpenningVideo,
                          [this](int n) { ChangVideoDevVBegin(n); });
         m_devChooser->SetKeepOnTop([this] {
@@ -216,19 +206,18 @@ void QuorvelNavigationHost::ShowCameraChooser()
 
 void QuorvelNavigationHost::ChangVideoDevVBegin(int nDevId)
 {
-    OvInterface *ov = GetOvInterface();
-    if (nDevId < 0 || !ov || !m_devChooser)
+    if (nDevId < 0 || !m_devChooser)
         return;
     // The row's camera as the chooser knew it, wherever it stands in the list now.
     QCamaraDevice *d = m_devChooser->DeviceAt(nDevId);
-    const QList<QCamaraDevice *> *list = ov->GetDeviceList();
+    const QList<QCamaraDevice *> *list = m_ov.GetDeviceList();
     const int index = d && list ? int(list->indexOf(d)) : -1;
     if (index < 0)
         return;
     QVisualizer *present = m_parts.ComparisonPage();
     if (present && present->IsDeviceShown(index))
         return;
-    ov->ChangeDevice(index);
+    m_ov.ChangeDevice(index);
 }
 
 void QuorvelNavigationHost::ShowAssistantWindow()
@@ -238,11 +227,10 @@ void QuorvelNavigationHost::ShowAssistantWindow()
             assist->show();
         return;
     }
-    OvInterface *ov = GetOvInterface();
-    if (!ov || !ov->IsMainCameraOpen())
+    if (!m_ov.IsMainCameraOpen())
         return;
     // Built aside, then published to the frame routers.
-    m_window.SetAssistWindow(new QAssisDevWidget(nullptr, ov, m_window.GetAssistHost()));
+    m_window.SetAssistWindow(new QAssisDevWidget(nullptr, &m_ov, m_window.GetAssistHost()));
 }
 
 void QuorvelNavigationHost::ResetVideoProperty()

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QChangeVideoWidget;
+class OvInterface;
 class Quorvel;
 class QVideoWidget;
 class WindowParts;
@@ -15,7 +16,7 @@ class WindowParts;
 class QuorvelNavigationHost : public INavigationHost
 {
 public:
-    QuorvelNavigationHost(Quorvel &window, const WindowParts &parts);
+    QuorvelNavigationHost(Quorvel &window, OvInterface &ov, const WindowParts &parts);
     ~QuorvelNavigationHost() override;
 
     void switchToVideo() override;
@@ -80,6 +81,7 @@ private:
     QVideoWidget *VideoPage() const;
 
     Quorvel &m_window;
+    OvInterface &m_ov;
     const WindowParts &m_parts;
     QuorvelMarkToolBarHost m_markToolBarHost;
     std::unique_ptr<QChangeVideoWidget> m_devChooser;

@@ -7,20 +7,17 @@
 
 CamDevice QuorvelRecordContext::MainCamera() const
 {
-    OvInterface *ov = GetOvInterface();
-    return ov ? ov->GetMainDevice() : 0;
+    return m_ov.GetMainDevice();
 }
 
 QSize QuorvelRecordContext::MainFrameSize() const
 {
-    OvInterface *ov = GetOvInterface();
-    return ov ? ov->GetResolutionSize(ov->GetSizeIndex()) : QSize();
+    return m_ov.GetResolutionSize(m_ov.GetSizeIndex());
 }
 
 int QuorvelRecordContext::MainFrameRate() const
 {
-    OvInterface *ov = GetOvInterface();
-    return ov ? ov->GetFrameRate() : 0;
+    return m_ov.GetFrameRate();
 }
 
 int QuorvelRecordContext::MainViewAngle() const { return int(m_window.Values().viewAngle.load()); }
@@ -42,21 +39,18 @@ QString QuorvelRecordContext::AssistModelId() const
 
 int QuorvelRecordContext::CameraCount() const
 {
-    OvInterface *ov = GetOvInterface();
-    const QList<QCamaraDevice *> *list = ov ? ov->GetDeviceList() : nullptr;
+    const QList<QCamaraDevice *> *list = m_ov.GetDeviceList();
     return list ? int(list->size()) : 0;
 }
 
 QString QuorvelRecordContext::CameraModelId(int index) const
 {
-    OvInterface *ov = GetOvInterface();
-    const QList<QCamaraDevice *> *list = ov ? ov->GetDeviceList() : nullptr;
+    const QList<QCamaraDevice *> *list = m_ov.GetDeviceList();
     return list && index >= 0 && index < list->size() ? list->at(index)->GetModelId() : QString();
 }
 
 CamDevice QuorvelRecordContext::CameraHandle(int index) const
 {
-    OvInterface *ov = GetOvInterface();
-    const QList<QCamaraDevice *> *list = ov ? ov->GetDeviceList() : nullptr;
+    const QList<QCamaraDevice *> *list = m_ov.GetDeviceList();
     return list && index >= 0 && index < list->size() ? list->at(index)->GetHandle() : 0;
 }

@@ -3,14 +3,16 @@
 // rates, audio choice and compression, and the assistant window's camera.
 #include "IRecordContext.h"
 
+class OvInterface;
 class Quorvel;
 class WindowParts;
 
 class QuorvelRecordContext : public IRecordContext
 {
 public:
-    QuorvelRecordContext(Quorvel &window, const WindowParts &parts)
+    QuorvelRecordContext(Quorvel &window, OvInterface &ov, const WindowParts &parts)
         : m_window(window)
+        , m_ov(ov)
         , m_parts(parts)
     {
     }
@@ -29,5 +31,6 @@ public:
 
 private:
     Quorvel &m_window;
+    OvInterface &m_ov;
     const WindowParts &m_parts;
 };

@@ -16,7 +16,7 @@
 
 ViewType QuorvelVideoHost::CurViewType() const { return m_window.State().m_CurViewType.load(); }
 bool QuorvelVideoHost::IsPaused() const { return m_window.Values().paused.load(); }
-void QuorvelVideoHost::SetPaused(bool on) { m_window.Values().paused = on; }
+void QuorvelVideoHost::SetPaused(bool on) { m_window.EditValues().paused = on; }
 bool QuorvelVideoHost::AutoCrop() const { return m_window.Values().autoCrop.load(); }
 void QuorvelVideoHost::SwitchAutoCrop() { m_window.switchAutoCrop(); }
 void QuorvelVideoHost::SetColorMode(ColorMode mode) { m_colorMode = mode; }
@@ -25,7 +25,7 @@ float QuorvelVideoHost::ViewAngle() const { return m_window.Values().viewAngle.l
 
 void QuorvelVideoHost::SetViewAngle(float degrees)
 {
-    m_window.Values().viewAngle = BuildTraits::current().wholeDegreeAngle ? float(int(degrees)) : degrees;
+    m_window.EditValues().viewAngle = BuildTraits::current().wholeDegreeAngle ? float(int(degrees)) : degrees;
     m_window.NormalizeRotateAngle();
 }
 
@@ -58,13 +58,13 @@ void QuorvelVideoHost::HideMarkPopups()
         bar->HidePopups();
 }
 
-int QuorvelVideoHost::GetCurToolType() const { return m_window.GetCurToolType(); }
-void QuorvelVideoHost::SetCurToolType(int type) { m_window.SetCurToolType(type); }
+int QuorvelVideoHost::GetCurToolType() const { return m_window.Pens().GetCurToolType(); }
+void QuorvelVideoHost::SetCurToolType(int type) { m_window.Pens().SetCurToolType(type); }
 int QuorvelVideoHost::GetToolMarkType(int toolType) const { return m_window.GetToolMarkType(toolType); }
 
 int QuorvelVideoHost::GetToolPenWidth(int toolType) const
 {
-    const QPen *pen = m_window.GetToolPen(toolType);
+    const QPen *pen = m_window.Pens().GetToolPen(toolType);
     return pen ? pen->width() : 1;
 }
 
@@ -89,7 +89,7 @@ void QuorvelVideoHost::OpenInDirectoryPage(const QString &folder, const QString 
         return;
     // Opened the way the page opens a thumbnail, so the page lists what the viewer saves once
     // it closes. A capture being written holds the lock: the viewer reads the whole file.
-    QReadLocker lock(&m_window.Values().captureLock);
+    QReadLocker lock(&m_window.EditValues().captureLock);
     page->onThumbEdit(file);
 }
 

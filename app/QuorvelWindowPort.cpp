@@ -12,9 +12,11 @@ QSnapWidget *QuorvelWindowPort::SnapPage() const { return m_parts.SnapPage(); }
 QScreenRecRect *QuorvelWindowPort::RecorderFrame() const { return m_parts.RecorderFrame(); }
 QAssisDevWidget *QuorvelWindowPort::AssistWindow() const { return m_parts.AssistWindow(); }
 bool QuorvelWindowPort::Paused() const { return m_window.Values().paused.load(); }
-void QuorvelWindowPort::SetExposureUsable(bool usable) { m_window.Values().exposureUsable = {usable, usable}; }
-void QuorvelWindowPort::SetViewAngle(float degrees) { m_window.Values().viewAngle = degrees; }
+void QuorvelWindowPort::SetExposureUsable(bool usable) { m_window.EditValues().exposureUsable = {usable, usable}; }
+void QuorvelWindowPort::SetViewAngle(float degrees) { m_window.EditValues().viewAngle = degrees; }
 void QuorvelWindowPort::PlaceToolBars() { m_window.PlaceToolBars(); }
 void QuorvelWindowPort::ShowDeviceMessage(const QString &text) { m_window.ShowDeviceMessage(text); }
 void QuorvelWindowPort::Exit() { m_window.ExitSoft(1); }
-void QuorvelWindowPort::FollowCameraLink() { m_window.FollowCameraLink(); }
+FrameRouter &QuorvelWindowPort::Router() { return m_window.Router(); }
+bool QuorvelWindowPort::PagesReady() const { return m_window.State().pagesReady.load(); }
+ResolutionStepper *QuorvelWindowPort::Stepper() const { return m_window.Stepper(); }

@@ -24,13 +24,15 @@ public:
     QScreenRecRect *RecorderFrame() const override;
     QAssisDevWidget *AssistWindow() const override;
     PropertyPanelHost &PropertyHost() override { return m_propertyHost; }
+    FrameRouter &Router() override;
+    bool PagesReady() const override;
+    ResolutionStepper *Stepper() const override;
     bool Paused() const override;
     void SetExposureUsable(bool usable) override;
     void SetViewAngle(float degrees) override;
     void PlaceToolBars() override;
     void ShowDeviceMessage(const QString &text) override;
     void Exit() override;
-    void FollowCameraLink() override;
 
 private:
     Quorvel &m_window;

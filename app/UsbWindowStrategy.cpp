@@ -28,8 +28,9 @@
 
 #include "ov.h"
 
-UsbWindowStrategy::UsbWindowStrategy()
-    : m_isProgramRunning([](const QString &name) { return ProcessList::IsProgramRunning(name); })
+UsbWindowStrategy::UsbWindowStrategy(OvInterface &ov)
+    : m_ov(ov)
+    , m_isProgramRunning([](const QString &name) { return ProcessList::IsProgramRunning(name); })
     , m_startDetached([](const QString &program, const QStringList &args) {
         return QProcess::startDetached(program, args);
     })
@@ -51,31 +52,27 @@ QFullSrnMark *UsbWindowStrategy::MakeScreenMark(QWidget *parent, IMarkHost *host
 void UsbWindowStrategy::StartCamera(WindowPort &port)
 {
     m_port = &port;
-    OvInterface *ov = GetOvInterface();
-    if (!ov)
-        return;
-    port.SetExposureUsable(ov->GetVideoPropertyMax(3) <= 10000);
+    port.SetExposureUsable(m_ov.GetVideoPropertyMax(3) <= 10000);
     const QInitFileSetting &settings = port.Settings();
-    ov->SetSizeIndex(settings.videoSize);
-    if (ov->GetSubtype() == 3)
-        ov->SetOutputType(settings.videoOutPic);
-    ov->StartPreview();
+    m_ov.SetSizeIndex(settings.videoSize);
+    if (m_ov.GetSubtype() == 3)
+        m_ov.SetOutputType(settings.videoOutPic);
+    m_ov.StartPreview();
 }
 
 void UsbWindowStrategy::WheelMade()
 {
-    OvInterface *ov = GetOvInterface();
     QNavigationWidget *wheel = m_port->Wheel();
-    if (!ov || !wheel)
+    if (!wheel)
         return;
     // A camera change refreshes the menu; the camera's record button records like the menu entry.
-    connect(ov, &OvInterface::DeviceChanged, wheel, &QNavigationWidget::ChangVideoDevFinished, Qt::QueuedConnection);
-    connect(ov, &OvInterface::OnBtnRecord, wheel, &QNavigationWidget::onVideoRec, Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::DeviceChanged, wheel, &QNavigationWidget::ChangVideoDevFinished, Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::OnBtnRecord, wheel, &QNavigationWidget::onVideoRec, Qt::QueuedConnection);
 }
 
 void UsbWindowStrategy::PagesMade()
 {
-    m_panel = new QVideoPropertyChange(&m_port->Window(), GetOvInterface(), &m_port->PropertyHost());
+    m_panel = new QVideoPropertyChange(&m_port->Window(), &m_ov, &m_port->PropertyHost());
     m_panel->hide();
     if (QVideoWidget *page = m_port->VideoPage())
         page->GetDnToolbar()->SetPropertyPanel(m_panel);
@@ -83,15 +80,14 @@ void UsbWindowStrategy::PagesMade()
 
 void UsbWindowStrategy::Attach()
 {
-    OvInterface *ov = GetOvInterface();
     // A camera mounted upright shows its picture turned.
-    if (ov && ov->IsPortraitModel())
+    if (m_ov.IsPortraitModel())
         m_port->SetViewAngle(90.0f);
     if (QVideoWidget *page = m_port->VideoPage()) {
-        const int sizeIndex = ov ? ov->GetSizeIndex() : 0;
+        const int sizeIndex = m_ov.GetSizeIndex();
         page->GetResolutionPopup()->StepIndex(sizeIndex);
         page->StepResolution(sizeIndex);
-        const bool picMode = ov && ov->GetOutputType() == 2;
+        const bool picMode = m_ov.GetOutputType() == 2;
         page->GetDnToolbar()->SetEnable(picMode);
         page->GetPicModePopup()->SetEnable(picMode);
     }
@@ -167,18 +163,17 @@ void UsbWindowStrategy::ResetVideoProperty()
 
 void UsbWindowStrategy::HandleAddDev(const QString &idx)
 {
-    OvInterface *ov = GetOvInterface();
     QVideoWidget *videoPage = m_port ? m_port->VideoPage() : nullptr;
-    if (!ov || !videoPage)
+    if (!videoPage)
         return;
-    if (idx == ov->GetModelPid() && videoPage->GetVideoShow()->IsActive()) {
-        if (ov->StartPreviewSize1(m_port->Settings().videoSize) != 0) {
+    if (idx == m_ov.GetModelPid() && videoPage->GetVideoShow()->IsActive()) {
+        if (m_ov.StartPreviewSize1(m_port->Settings().videoSize) != 0) {
             ovWriteInfo(1, "%s", "main camera did not restart after it came back; ending");
             m_port->Exit();
             return;
         }
     } else {
-        const QList<QCamaraDevice *> *devices = ov->GetDeviceList();
+        const QList<QCamaraDevice *> *devices = m_ov.GetDeviceList();
         auto reopenFirst = [&](int sizeIndexFor) {
             for (QCamaraDevice *d : *devices) {
                 if (d->GetPid() == idx) {
@@ -202,7 +197,7 @@ void UsbWindowStrategy::HandleAddDev(const QString &idx)
             }
         }
     }
-    if (idx == ov->GetAssistModelId())
+    if (idx == m_ov.GetAssistModelId())
         if (QNavigationWidget *wheel = m_port->Wheel())
             wheel->EnableAssistPreview(true);
 }
@@ -211,8 +206,7 @@ void UsbWindowStrategy::HandleDeleteDve(const QString &strPid, bool recordingGoe
 {
     if (!m_port)
         return;
-    OvInterface *ov = GetOvInterface();
-    if (ov && strPid == ov->GetAssistModelId())
+    if (strPid == m_ov.GetAssistModelId())
         if (QNavigationWidget *wheel = m_port->Wheel())
             wheel->EnableAssistPreview(false);
     // One box, shown without a loop of its own: a second modal box would lie under it and

@@ -9,13 +9,15 @@
 
 #include <functional>
 
+class OvInterface;
 class QVideoPropertyChange;
 
 class UsbWindowStrategy : public QObject, public WindowStrategy
 {
     Q_OBJECT
 public:
-    UsbWindowStrategy();
+    // ov: the device interface, which outlives the strategy.
+    explicit UsbWindowStrategy(OvInterface &ov);
     ~UsbWindowStrategy() override;
 
     NavigationMenuSpec MenuSpec() const override;
@@ -45,6 +47,7 @@ private:
     // The wheel's camera entry follows the page unless a recording runs.
     void EnableChangeDevUnlessRecording();
 
+    OvInterface &m_ov;
     WindowPort *m_port = nullptr;
     QVideoPropertyChange *m_panel = nullptr; // deleted in Detach, while the bottom bar still exists
     bool m_companionChecked = false;

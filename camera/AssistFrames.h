@@ -1,6 +1,6 @@
 #pragma once
 // The frames of the other cameras (the assistant camera): a pending snapshot is turned and
-// saved, and the frame goes to the host's views. Library threads, through the host port.
+// saved, and the frame goes to the frame sink. Library threads, through the host port.
 #include "HostPort.h"
 #include "ov.h"
 

@@ -1,14 +1,19 @@
 #pragma once
 // Settings a link's camera takes as commands rather than as device calls: its
 // Wi-Fi name and password, a reboot and the picture size from its own size table.
-// Results come back as OvInterface's signals.
+// Results come back as the signals of Reports().
 #include <QSize>
 #include <QString>
+
+class CameraCommandReports;
 
 class CameraCommands
 {
 public:
     virtual ~CameraCommands() = default;
+
+    // Where the commands' results are reported; lives as long as the link.
+    virtual CameraCommandReports &Reports() = 0;
 
     virtual void SetWifiName(const QString &name) = 0;
     // An empty text clears the password.

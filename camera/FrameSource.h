@@ -1,9 +1,9 @@
 #pragma once
 // Where a link's frames come from: started, stopped and checked for a picture. Frames
-// reach OvInterface::ProcessFrame on the link's frame thread.
+// reach the consumer the link is attached to on the link's frame thread.
 #include <QSize>
 
-class OvInterface;
+class FrameConsumer;
 
 class FrameSource
 {
@@ -11,7 +11,7 @@ public:
     virtual ~FrameSource() = default;
 
     // Called once by the facade that owns the link, before any other call.
-    virtual void Attach(OvInterface *) {}
+    virtual void Attach(FrameConsumer *) {}
     // Ends the source's threads; the facade calls it first when it goes.
     virtual void Close() {}
     // True while the source has a picture to capture; otherwise captures are refused at once.

@@ -1,12 +1,13 @@
 #pragma once
-// The main window (or a test's fake) the device interface reports to, and the callbacks
-// using it at the moment.
-// Threads: Attach and Detach on the GUI thread; HostUse on camera threads, briefly, to count
-// in and out. m_mutex guards the host pointer and the user count; Detach waits, bounded, on
-// m_idle until no callback uses the host. Not held while a frame is routed.
+// The main window (or a test's fake) the device interface reports to, the frame sink its
+// frames go to, and the callbacks using them at the moment.
+// Threads: Attach, AttachSink and Detach on the GUI thread; HostUse on camera threads,
+// briefly, to count in and out. m_mutex guards both pointers and the user count; Detach
+// waits, bounded, on m_idle until no callback uses either. Not held while a frame is routed.
 #include <condition_variable>
 #include <mutex>
 
+class FrameSink;
 class OvHost;
 
 class HostPort
@@ -17,16 +18,22 @@ public:
     HostPort &operator=(const HostPort &) = delete;
 
     void Attach(OvHost *host);
-    // Returns when no callback uses the host any more, or after a bound (logged).
+    void AttachSink(FrameSink *sink);
+    // Both go. Returns when no callback uses either any more, or after a bound (logged).
     void Detach();
 
 private:
     friend class HostUse;
-    OvHost *Enter();
+    struct Held {
+        OvHost *host = nullptr;
+        FrameSink *sink = nullptr;
+    };
+    Held Enter();
     void Leave();
 
     std::mutex m_mutex;
     std::condition_variable m_idle;
     OvHost *m_host = nullptr;
+    FrameSink *m_sink = nullptr;
     int m_users = 0;
 };

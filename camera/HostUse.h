@@ -1,5 +1,5 @@
 #pragma once
-// A callback's use of the attached host: the host stays attached while one is held.
+// A callback's use of the attached host and frame sink: both stay attached while one is held.
 #include "HostPort.h"
 
 class HostUse
@@ -7,21 +7,23 @@ class HostUse
 public:
     explicit HostUse(HostPort &port)
         : m_port(port)
-        , m_host(port.Enter())
+        , m_held(port.Enter())
     {
     }
     ~HostUse()
     {
-        if (m_host)
+        if (m_held.host || m_held.sink)
             m_port.Leave();
     }
     HostUse(const HostUse &) = delete;
     HostUse &operator=(const HostUse &) = delete;
 
-    explicit operator bool() const { return m_host != nullptr; }
-    OvHost *operator->() const { return m_host; }
+    // The host; the sink may be there without it.
+    explicit operator bool() const { return m_held.host != nullptr; }
+    OvHost *operator->() const { return m_held.host; }
+    FrameSink *Sink() const { return m_held.sink; }
 
 private:
     HostPort &m_port;
-    OvHost *const m_host;
+    const HostPort::Held m_held;
 };

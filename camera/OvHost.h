@@ -1,9 +1,9 @@
 #pragma once
 // What the device interface needs from the main window. The window implements it and
-// attaches itself; the camera threads reach it only while it is attached.
+// attaches itself; the camera threads reach it only while it is attached. Frames go to the
+// frame sink instead (FrameSink).
 #include "ViewType.h"
 
-#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -14,10 +14,6 @@ class OvHost
 {
 public:
     virtual ~OvHost() = default;
-
-    // Frames of the main camera and of the other cameras (library threads).
-    virtual void DispatchVideoFrame(const QImage &image, const QString &modelId) = 0;
-    virtual void DispatchDeviceFrame(const QImage &image, const QString &modelId) = 0;
 
     // A new snapshot file name. Called on library threads: must be thread-safe and must
     // never answer a file that already exists.
@@ -55,14 +51,6 @@ public:
     // The assistant window's camera (GUI thread): the camera it shows, or null.
     virtual QCamaraDevice *AssistCamera() const = 0;
     virtual void SetAssistCamera(QCamaraDevice *device) = 0;
-
-    // The assistant window's snapshot request (library threads). True when the window
-    // shows a camera of modelId and has a snapshot pending; angle and path are filled.
-    virtual bool AssistSnapshotRequest(const QString &modelId, float *angle, QString *path) = 0;
-    // The pending snapshot was saved: the mark clears and the window is told.
-    virtual void AssistSnapshotSaved() = 0;
-    // The pending snapshot could not be saved: the mark clears and the window says so.
-    virtual void AssistSnapshotFailed() = 0;
 
     // What recording tells the user (GUI thread); the host words it and shows it. The
     // recording at path could not start; it ended by the recorder's write failure (1: the

@@ -40,6 +40,16 @@ OvInterface::OvInterface(std::unique_ptr<DeviceLink> link, QObject *parent)
     connect(&m_snapshots, &Snapshots::SavedNow, this, &OvInterface::ScanTempFinished, Qt::DirectConnection);
     connect(&m_snapshots, &Snapshots::Captured, this, &OvInterface::CaptureDone, Qt::DirectConnection);
 
+    if (m_commands) {
+        // The link reports on its command thread; receivers choose how they hear it.
+        const CameraCommandReports *reports = &m_commands->Reports();
+        connect(reports, &CameraCommandReports::sendWifiNameOrPass, this, &OvInterface::sendWifiNameOrPass,
+                Qt::DirectConnection);
+        connect(reports, &CameraCommandReports::ChangedResolut, this, &OvInterface::ChangedResolut,
+                Qt::DirectConnection);
+        connect(reports, &CameraCommandReports::GetResolutionCount, this, &OvInterface::GetResolutionCount,
+                Qt::DirectConnection);
+    }
     if (!m_usb) {
         // No devices, no buttons, no presets: frames and commands come from the link.
         ovInitDevs(nullptr, nullptr);
@@ -112,6 +122,11 @@ void OvInterface::AttachHost(OvHost *host)
     // The recognizer for the chosen languages loads now, so the first recognition need not wait.
     if (host)
         ovrSetOcrLanguage(host->ocrLanguageMask());
+}
+
+void OvInterface::AttachFrameSink(FrameSink *sink)
+{
+    m_hostPort.AttachSink(sink);
 }
 
 void OvInterface::DetachHost()

@@ -3,6 +3,7 @@
 #include "AssistFrames.h"
 #include "AutoFocusDelay.h"
 #include "AutoScanCounter.h"
+#include "CameraCommandReports.h"
 #include "CameraCommands.h"
 #include "CaptureOutcome.h"
 #include "CameraList.h"
@@ -13,6 +14,8 @@
 #include "OcrSaveOutcome.h"
 #include "CamImageHolder.h"
 #include "DeviceLink.h"
+#include "FrameConsumer.h"
+#include "FrameSink.h"
 #include "HostPort.h"
 #include "OvHost.h"
 #include "QCamaraDevice.h"
@@ -37,9 +40,10 @@
 #include <memory>
 #include <optional>
 
-// The device interface: the program's one way to its cameras. Lives on the GUI thread;
-// the camera library's callbacks reach it through GetOvInterface.
-class OvInterface : public QObject
+// The device interface: the program's one way to its cameras. Lives on the GUI thread; its
+// link hands it frames as their consumer, and the camera library's callbacks without a user
+// pointer reach it through GetOvInterface.
+class OvInterface : public QObject, public FrameConsumer
 {
     Q_OBJECT
 public:
@@ -53,9 +57,11 @@ public:
     // called early when the process ends without unwinding (the display went away).
     void Shutdown();
 
-    // The main window (or a test's fake) that frames and captures go to. Detaching
-    // returns only when no callback still uses the host.
+    // The main window (or a test's fake) that captures and device events go to, and the sink
+    // of the frames (the window's router, once its routes are published). Detaching lets go
+    // of both and returns only when no callback still uses either.
     void AttachHost(OvHost *host);
+    void AttachFrameSink(FrameSink *sink);
     void DetachHost();
 
     // Devices.
@@ -108,7 +114,8 @@ public:
     void UpdateRecordSize() { m_recorder.UpdateRecordSize(); }
     QSize GetRecordSize() const { return m_recorder.RecordSize(); }
 
-    // Camera commands; results arrive as sendWifiNameOrPass. Nothing without a command link.
+    // Camera commands; results arrive as sendWifiNameOrPass, passed on from the link's own
+    // reports. Nothing without a command link.
     void SetWifiName(const QString &name);
     void SetWifiPass(const QString &password);
     void RequestReboot();
@@ -134,15 +141,15 @@ public:
     void ProcessFrame(CamImage frame, int n, const QString &modelId);
     // A frame the link made and hands over: in colour mode without threshold it is shown as
     // it is, without a copy.
-    void ProcessFrame(CamImageHolder frame, int n, const QString &modelId);
+    void ProcessFrame(CamImageHolder frame, int n, const QString &modelId) override;
     // A frame decoded smaller than the camera's picture of cameraSize, only to be shown: no
     // snapshot, recognition, recording, auto scan or corner finding takes it; they wait for a
     // whole one. The shown picture carries cameraSize (ReducedFrame).
-    void ProcessShownFrame(CamImageHolder frame, QSize cameraSize, int n, const QString &modelId);
+    void ProcessShownFrame(CamImageHolder frame, QSize cameraSize, int n, const QString &modelId) override;
     // Whether the next frame is wanted at the camera's size: a snapshot or a recognition waits
     // for it, a recording or the auto scan takes every frame, and thresholds and corner finding
     // depend on its pixels. Any thread.
-    bool NeedsWholeFrame() const;
+    bool NeedsWholeFrame() const override;
     // The size the live view shows the picture at, for the link (GUI thread); invalid: whole.
     void SetShownSize(QSize size) { m_link->SetShownSize(size); }
     const DeviceLink::Capabilities &LinkCapabilities() const { return m_caps; }
@@ -162,7 +169,7 @@ public:
     }
     // The link's picture is gone: captures still waiting for a frame are dropped
     // (CaptureRefused), so none is served by the picture that comes back later.
-    void DropWaitingCaptures() { m_snapshots.Drop(); }
+    void DropWaitingCaptures() override { m_snapshots.Drop(); }
     // The next frame written to path before the call returns.
     CaptureOutcome CaptureToFile(const QString &path, bool crop, QRect rect, bool deskew, int angle, int tag)
     {
@@ -255,7 +262,6 @@ public slots:
 
 private:
     void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId, QSize reducedFrom = {});
-    static void OcrProgressCallback(int type, int value, void *user);
     int OutputTypeForStart() const;
     int StartMainPreview(int sizeIndex, int outputType);
     void SetMainCamera(int listIndex);
@@ -271,7 +277,7 @@ private:
     // Threads: the parts below keep their own locks (docs/threads.md).
     HostPort m_hostPort;
 
-    Recognizer m_recognizer{m_hostPort, &OvInterface::OcrProgressCallback};
+    Recognizer m_recognizer{m_hostPort};
     // Ended early when a preview stops.
     PreviewStop m_delayedCaptureStop;
     bool m_shutDown = false;

@@ -2,10 +2,10 @@
 #include "OvInterface.h"
 
 #include "CamImageConvert.h"
+#include "FrameSink.h"
 #include "HostUse.h"
 #include "ReducedFrame.h"
 #include "ViewType.h"
-#include "ovr.h"
 
 #include <utility>
 
@@ -54,8 +54,8 @@ void OvInterface::ProcessShownFrame(CamImageHolder frame, QSize cameraSize, int 
 bool OvInterface::NeedsWholeFrame() const
 {
     // A threshold and corner finding read pixels: at a smaller scale they find other ones.
-    return m_snapshots.AnyWaiting() || m_recognizer.FrameWanted() || m_recorder.IsPushingFrames() || m_autoScan.load()
-           || m_cornerDetection.load() || m_thresholdOn.load() || m_colorMode.load() == ::ColorMode::Binary;
+    return m_snapshots.AnyWaiting() || m_recorder.IsPushingFrames() || m_autoScan.load() || m_cornerDetection.load()
+           || m_thresholdOn.load() || m_colorMode.load() == ::ColorMode::Binary;
 }
 
 // owned: frame itself when the caller handed it over, else empty. reducedFrom: the camera's
@@ -88,25 +88,25 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
     const CamImage rows = work.get();
     QImage shown;
     HostUse host(m_hostPort);
+    FrameSink *sink = host.Sink();
     if (whole) {
         m_snapshots.Serve(work.get());
-        m_recognizer.ServeFrame(work.get());
         m_recorder.PushFrame(work.get());
     }
     if (whole && m_cornerDetection.load())
         DetectDocumentCorners(ovCloneImage(work.get()));
 
-    if (host) {
-        if (m_caps.pausedBackground && host->noBackground() && host->paused())
+    if (sink) {
+        if (host && m_caps.pausedBackground && host->noBackground() && host->paused())
             ovDelImageBkColor(work.get(), nullptr);
-        if (m_caps.pageRotation && host->m_CurViewType() == ViewType::Snap)
+        if (host && m_caps.pageRotation && host->m_CurViewType() == ViewType::Snap)
             ovRotateImage(work.get(), float(-host->LiveCaptureValues().viewAngle), 1, nullptr, 0);
         // The shown picture is the work image's own rows, not a copy; it owns them from here.
         shown = CamImageAsQImage(work);
         if (!whole)
             ReducedFrame::Mark(shown, reducedFrom);
         if (!shown.isNull()) {
-            host->DispatchVideoFrame(shown, modelId);
+            sink->DispatchVideoFrame(shown, modelId);
             ovWriteInfo(OV_LOG_LEVEL_DEBUG, "SaveFrame22");
         }
     }
@@ -134,10 +134,4 @@ void OvInterface::DetectDocumentCorners(CamImage cloneImage)
     if (!clone || !m_snapshots.CameraPresent() || IsDeviceRemoved())
         return;
     m_corners.Detect(clone.get());
-}
-
-void OvInterface::OcrProgressCallback(int type, int value, void *)
-{
-    if (OvInterface *ov = GetOvInterface())
-        ov->HandleOcrProgress(type, value);
 }

@@ -6,57 +6,30 @@
 
 #include <QFile>
 
-Recognizer::Recognizer(HostPort &host, OvrOcrCallback progress)
+Recognizer::Recognizer(HostPort &host)
     : m_host(host)
-    , m_progress(progress)
 {
 }
 
 void Recognizer::Recognize(const QString &outPath, const QString &imagePath, bool crop, QRect rect)
 {
-    // A request refused while a run is on leaves that run's file as it was asked for.
-    const auto keep = [&] {
-        std::lock_guard lock(m_mutex);
-        m_outPath = outPath;
-        m_crop = crop;
-        m_rect = rect;
-    };
-    if (imagePath.isEmpty()) {
-        if (m_running.load()) {
-            ovWriteInfo(2, "recognition already running: frame not recognised");
-            return;
-        }
-        keep();
-        m_frameWanted.store(true);
-        return;
-    }
     const QByteArray image = QFile::encodeName(imagePath);
+    // A request refused while a run is on leaves that run's file as it was asked for.
     if (m_running.exchange(true)) {
         ovWriteInfo(2, "recognition already running: %s not started", image.constData());
         return;
     }
-    keep();
+    {
+        std::lock_guard lock(m_mutex);
+        m_outPath = outPath;
+    }
     CamImageHolder picture(ovLoadImage(image.constData(), 0));
     Start(picture.get(), crop, rect);
 }
 
-void Recognizer::ServeFrame(CamImage frame)
+void Recognizer::ProgressCallback(int type, int value, void *user)
 {
-    if (!m_frameWanted.exchange(false))
-        return;
-    if (m_running.exchange(true)) {
-        ovWriteInfo(2, "recognition already running: frame not recognised");
-        return;
-    }
-    bool crop = false;
-    QRect rect;
-    {
-        std::lock_guard lock(m_mutex);
-        crop = m_crop;
-        rect = m_rect;
-    }
-    CamImageHolder clone(ovCloneImage(frame));
-    Start(clone.get(), crop, rect);
+    static_cast<Recognizer *>(user)->Progress(type, value);
 }
 
 void Recognizer::Start(CamImage image, bool crop, QRect rect)
@@ -69,8 +42,8 @@ void Recognizer::Start(CamImage image, bool crop, QRect rect)
     }
     ovrSetOcrLanguage(mask);
     const int r[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
-    // The library copies the picture, so the caller (the frame thread too) goes on at once.
-    if (ovrDiscernOcr(1, image, crop ? r : nullptr, m_progress, this) != 0) {
+    // The library copies the picture, so the caller goes on at once.
+    if (ovrDiscernOcr(1, image, crop ? r : nullptr, &Recognizer::ProgressCallback, this) != 0) {
         // Nothing will report back: the run ends here as a failure.
         m_running.store(false);
         emit Finished(-1);

@@ -10,7 +10,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QThread>
 
 #include <algorithm>
 
@@ -213,12 +212,6 @@ void QWindDnToolbar::OnBtState(int)
 
 void QWindDnToolbar::OnBtClick(int uID)
 {
-    // The camera's hardware buttons call in from the camera thread: the click is
-    // carried out on the GUI thread, where the bar's state lives.
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, uID] { OnBtClick(uID); }, Qt::QueuedConnection);
-        return;
-    }
     emit PostVBtCmd(uID);
     m_lastClicked = uID;
 }

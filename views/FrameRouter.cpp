@@ -3,7 +3,6 @@
 #include "AssistSnapshotRequest.h"
 #include "BuildTraits.h"
 #include "FrameSlot.h"
-#include "OvInterface.h"
 #include "ReducedFrame.h"
 #include "ResolutionStepper.h"
 #include "ViewType.h"
@@ -12,10 +11,12 @@
 
 #include <mutex>
 #include <shared_mutex>
+#include <utility>
 
-FrameRouter::FrameRouter(Shell shell, QObject *parent)
+FrameRouter::FrameRouter(Shell shell, std::function<int()> cameraPosition, QObject *parent)
     : QObject(parent)
     , m_shell(shell)
+    , m_cameraPosition(std::move(cameraPosition))
 {
 }
 
@@ -156,8 +157,7 @@ void FrameRouter::PostLabelRefresh(QSize frameSize)
         return;
     // The label follows the frame's size and the camera's place in its list: a frame that
     // changes neither asks the GUI thread for nothing.
-    const OvInterface *ov = GetOvInterface();
-    const int position = ov ? ov->GetResolutionPosition() : -1;
+    const int position = m_cameraPosition ? m_cameraPosition() : -1;
     const quint64 key = quint64(quint16(frameSize.width())) << 48 | quint64(quint16(frameSize.height())) << 32
                         | quint32(position);
     if (m_labelKey.exchange(key) == key || m_labelRefreshPending.exchange(true))

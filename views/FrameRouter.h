@@ -1,14 +1,15 @@
 #pragma once
-// Where each camera frame goes. Camera threads call the Dispatch functions; the router reads
-// a small route table that the GUI thread publishes (the live view's, the snapshot page's
-// and the assistant window's frame slots, and the comparison panes' slots in list order) and
-// the shell's page state, and offers the frame to one slot. It never touches a widget. The
+// Where each camera frame goes: the device interface's frame sink. Camera threads call the
+// Dispatch functions; the router reads a small route table that the GUI thread publishes (the
+// live view's, the snapshot page's and the assistant window's frame slots, and the comparison
+// panes' slots in list order) and the shell's page state, and offers the frame to one slot. It never touches a widget. The
 // live view's capture region is published here too, for captures on camera threads.
 // Threads: m_routeLock (RouteLock) is held shared for the whole of one routing and taken
 // exclusively by the GUI thread to change the table, the pane list and the pane binding;
 // a slot's own lock is taken under it. m_regionLock guards the capture region alone
 // (docs/threads.md).
 #include "CaptureRegion.h"
+#include "FrameSink.h"
 #include "PaneBinding.h"
 #include "RouteLock.h"
 #include "ViewType.h"
@@ -19,6 +20,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -26,7 +28,7 @@ class AssistSnapshotRequest;
 class FrameSlot;
 class ResolutionStepper;
 
-class FrameRouter : public QObject
+class FrameRouter : public QObject, public FrameSink
 {
     Q_OBJECT
 public:
@@ -44,7 +46,9 @@ public:
         FrameSlot *snap = nullptr;
     };
 
-    explicit FrameRouter(Shell shell, QObject *parent = nullptr);
+    // cameraPosition: the camera's place in its size list (-1 unknown), read with the frames
+    // the resolution label follows; none: always unknown.
+    explicit FrameRouter(Shell shell, std::function<int()> cameraPosition = {}, QObject *parent = nullptr);
 
     // ---- GUI thread ----
     void Publish(const Routes &routes);
@@ -65,12 +69,12 @@ public:
     void PublishCaptureRegion(const CaptureRegion &region);
 
     // ---- camera threads ----
-    void DispatchVideoFrame(const QImage &image, const QString &modelId);
-    void DispatchDeviceFrame(const QImage &image, const QString &devName);
+    void DispatchVideoFrame(const QImage &image, const QString &modelId) override;
+    void DispatchDeviceFrame(const QImage &image, const QString &devName) override;
     // The assistant window's pending snapshot of modelId: true with its angle and path.
-    bool PendingAssistSnapshot(const QString &modelId, float *angle, QString *path);
-    void AssistSnapshotSaved();
-    void AssistSnapshotFailed();
+    bool PendingAssistSnapshot(const QString &modelId, float *angle, QString *path) override;
+    void AssistSnapshotSaved() override;
+    void AssistSnapshotFailed() override;
     // Any thread: what a snapshot of the live view takes.
     CaptureRegion LiveCaptureRegion() const;
 
@@ -86,6 +90,7 @@ private:
     void PostLabelRefresh(QSize frameSize);
 
     Shell m_shell;
+    const std::function<int()> m_cameraPosition;
     RouteLock m_routeLock;
     Routes m_routes;
     FrameSlot *m_assist = nullptr;

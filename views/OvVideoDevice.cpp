@@ -51,6 +51,8 @@ bool OvVideoDevice::SetResolution(int index)
 }
 int OvVideoDevice::QueryResolutionCount() { return m_ov->QueryResolutionCount(); }
 QSize OvVideoDevice::GetResolutionSize(int index) { return m_ov->GetResolutionSize(index); }
+int OvVideoDevice::GetResolutionPosition() { return m_ov->GetResolutionPosition(); }
+bool OvVideoDevice::HasFirstFrame() { return !m_ov->GetFirstFrameSize().isEmpty(); }
 bool OvVideoDevice::HasMainCamera() { return m_ov->IsMainCameraOpen(); }
 bool OvVideoDevice::SelectModelPreset(int mode) { return m_ov->SelectModelPreset(mode); }
 void OvVideoDevice::ApplyModelPreset() { m_ov->ApplyModelPreset(); }

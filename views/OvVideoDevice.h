@@ -32,6 +32,8 @@ public:
     bool SetResolution(int index) override;
     int QueryResolutionCount() override;
     QSize GetResolutionSize(int index) override;
+    int GetResolutionPosition() override;
+    bool HasFirstFrame() override;
     bool HasMainCamera() override;
     bool SelectModelPreset(int mode) override;
     void ApplyModelPreset() override;

@@ -407,14 +407,10 @@ void QConstrastSigWidget::ScanToCompare()
     // A still file of the pane's own: the video page's frozen frame stays untouched.
     const QString p = StillFile();
     QFile::remove(p);
-    {
-        std::unique_lock lock(m_lock);
-        if (m_host)
-            m_host->CaptureToFile(p, BuildTraits::current().comparison.scanAtViewAngle ? int(m_host->ViewAngle()) : 0);
-    }
+    if (m_host)
+        m_host->CaptureToFile(p, BuildTraits::current().comparison.scanAtViewAngle ? int(m_host->ViewAngle()) : 0);
     // Blocks the GUI thread; kept, as the capture's own pace expects it.
     UiServices::instance().sleep(kScanSettle);
-    std::shared_lock lock(m_lock);
     if (!LoadPicture(p))
         ApplyToolbarRule();
 }

@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <shared_mutex>
 
 class CompareHost;
 struct PaneBinding;
@@ -105,6 +104,5 @@ private:
     std::unique_ptr<QChangeVideoWidget> m_chooser;
     // Not owned: the device interface deletes a camera's object when it is unplugged.
     QPointer<QCamaraDevice> m_camera;
-    std::shared_mutex m_lock;
     CompareHost *m_host;
 };

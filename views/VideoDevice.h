@@ -50,6 +50,10 @@ public:
     virtual bool SetResolution(int index) = 0;
     virtual int QueryResolutionCount() = 0;
     virtual QSize GetResolutionSize(int index) = 0;
+    // The camera's place in its own size list: -1 until known, or without one.
+    virtual int GetResolutionPosition() = 0;
+    // The camera's first picture has come.
+    virtual bool HasFirstFrame() = 0;
     virtual bool HasMainCamera() = 0;
 
     virtual bool SelectModelPreset(int mode) = 0;

@@ -3,6 +3,7 @@
 // the pages, and the few things the window does on the strategy's behalf. GUI thread only.
 #include <QString>
 
+class FrameRouter;
 class PropertyPanelHost;
 class QAssisDevWidget;
 class QInitFileSetting;
@@ -12,6 +13,7 @@ class QSnapWidget;
 class QVideoWidget;
 class QVisualizer;
 class QWidget;
+class ResolutionStepper;
 
 class WindowPort
 {
@@ -31,6 +33,11 @@ public:
     virtual QAssisDevWidget *AssistWindow() const = 0;
     // What the camera property panel asks of the window.
     virtual PropertyPanelHost &PropertyHost() = 0;
+    // The window's frame router, and whether its routes reach the pages yet.
+    virtual FrameRouter &Router() = 0;
+    virtual bool PagesReady() const = 0;
+    // The video page's resolution stepper (null with a bar without one).
+    virtual ResolutionStepper *Stepper() const = 0;
 
     // The live picture is frozen.
     virtual bool Paused() const = 0;
@@ -43,7 +50,4 @@ public:
     virtual void ShowDeviceMessage(const QString &text) = 0;
     // The program ends (as the close box).
     virtual void Exit() = 0;
-    // The camera link's size list and failures reach the window; the bottom bar learns the
-    // camera's place in its list once, a second from now.
-    virtual void FollowCameraLink() = 0;
 };

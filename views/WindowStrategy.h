@@ -57,9 +57,6 @@ public:
     virtual void SetAutoExposure(bool) {}
     virtual void ResetVideoProperty() {}
 
-    // The window's slots of the same names (Wi-Fi program).
+    // The menu's camera Wi-Fi panel (Wi-Fi program).
     virtual void SetWifi() {}
-    virtual void ChangeWifiNameOrPass(int) {}
-    // `sent`: the name or password the finished command carried.
-    virtual void ChangeWifiNameOrPasReult(int, const QString &) {}
 };

@@ -6,19 +6,18 @@
 #include <QPainterPath>
 #include <algorithm>
 
-namespace {
-std::optional<std::array<QPoint, 4>> DetectedCorners()
+QDeskewMarkItem::CornerSource QDeskewMarkItem::DetectedBy(const OvInterface &ov)
 {
-    const OvInterface *ov = GetOvInterface();
-    if (!ov || !ov->IsCornerDetectionOn())
-        return std::nullopt;
-    // All four from one frame (taken under the interface's own lock).
-    return ov->GetDocumentCorners();
+    return [&ov]() -> std::optional<std::array<QPoint, 4>> {
+        if (!ov.IsCornerDetectionOn())
+            return std::nullopt;
+        // All four from one frame (taken under the interface's own lock).
+        return ov.GetDocumentCorners();
+    };
 }
-} // namespace
 
 QDeskewMarkItem::QDeskewMarkItem(QGraphicsItem *parent, CornerSource source)
-    : QGraphicsRectItem(parent), m_source(source ? std::move(source) : CornerSource(DetectedCorners))
+    : QGraphicsRectItem(parent), m_source(std::move(source))
 {
 }
 

@@ -8,14 +8,17 @@
 #include <functional>
 #include <optional>
 
+class OvInterface;
+
 class QDeskewMarkItem : public QGraphicsRectItem
 {
 public:
     // The corners of the last frame, or nothing while edge detection is off.
     using CornerSource = std::function<std::optional<std::array<QPoint, 4>>()>;
 
-    // source: the device interface's detection unless given.
-    explicit QDeskewMarkItem(QGraphicsItem *parent = nullptr, CornerSource source = {});
+    explicit QDeskewMarkItem(QGraphicsItem *parent, CornerSource source);
+    // The device interface's detection as a source; ov outlives the item.
+    static CornerSource DetectedBy(const OvInterface &ov);
     ~QDeskewMarkItem() override;
 
     void SetCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);

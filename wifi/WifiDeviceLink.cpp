@@ -2,10 +2,11 @@
 
 #include "CamImageHolder.h"
 #include "CamImageConvert.h"
-#include "OvInterface.h"
+#include "FrameConsumer.h"
 #include "QSendMsgThread.h"
 #include "QWifiGetFramThread.h"
 #include "kavix.h"
+#include "ov.h"
 
 #include "PictureDecoder.h"
 
@@ -68,7 +69,7 @@ bool WifiDeviceLink::Join(QThread &thread, const std::atomic<bool> &left, int ms
     return thread.wait(QDeadlineTimer(ms)) && left.load(std::memory_order_acquire);
 }
 
-void WifiDeviceLink::Attach(OvInterface *owner)
+void WifiDeviceLink::Attach(FrameConsumer *owner)
 {
     m_owner = owner;
     m_frameThread = std::make_unique<QWifiGetFramThread>(this);
@@ -339,7 +340,7 @@ void WifiDeviceLink::RunStatusLoop()
 void WifiDeviceLink::ReportNameOrPass(int result, const QByteArray &sent)
 {
     m_result.store(result);
-    emit m_owner->sendWifiNameOrPass(result, QString::fromUtf8(sent));
+    emit m_reports.sendWifiNameOrPass(result, QString::fromUtf8(sent));
 }
 
 void WifiDeviceLink::Execute(const WifiCommand &command)
@@ -366,7 +367,7 @@ void WifiDeviceLink::Execute(const WifiCommand &command)
         if (SendChangeFpsRes(list->RowFps(row), size.width(), size.height()) > 0) {
             m_current.store(command.position);
             m_result.store(3);
-            emit m_owner->ChangedResolut();
+            emit m_reports.ChangedResolut();
         } else {
             m_result.store(0);
         }
@@ -383,7 +384,7 @@ void WifiDeviceLink::Execute(const WifiCommand &command)
         const int count = list->Count();
         m_list = std::move(list);
         m_listKnown.store(true);
-        emit m_owner->GetResolutionCount(count);
+        emit m_reports.GetResolutionCount(count);
         break;
     }
     default:

@@ -1,8 +1,10 @@
 #pragma once
 // The Wi-Fi camera behind the device interface: a frame thread hands the camera's
-// newest picture to OvInterface::ProcessFrame every 50 ms while the link runs, and a
-// command thread carries out name, password, reboot, size and size-table commands.
+// newest picture to the frame consumer (the device interface) every 50 ms while the link
+// runs, and a command thread carries out name, password, reboot, size and size-table
+// commands and reports them through its own CameraCommandReports.
 // A frame source with camera commands; it has no camera-library device and no controls.
+#include "CameraCommandReports.h"
 #include "CameraCommands.h"
 #include "DeviceLink.h"
 #include "WifiCommandQueue.h"
@@ -29,11 +31,12 @@ public:
     static int FrameCount(const unsigned char *buffer);
 
     Capabilities GetCapabilities() const override;
-    void Attach(OvInterface *owner) override;
+    void Attach(FrameConsumer *owner) override;
     void Close() override;
     // A picture came within the last two seconds while the link runs.
     bool IsLive() const override;
     CameraCommands *Commands() override { return this; }
+    CameraCommandReports &Reports() override { return m_reports; }
 
     // Starts and stops the frame thread; the size is the camera's, set by command. 0.
     int StartPreview(int sizeIndex, int outputType) override;
@@ -85,7 +88,8 @@ private:
     // The list once the size table is known, else null.
     const WifiResolutionList *KnownList() const;
 
-    OvInterface *m_owner = nullptr;
+    FrameConsumer *m_owner = nullptr;
+    CameraCommandReports m_reports;
     std::unique_ptr<QWifiGetFramThread> m_frameThread;
     std::unique_ptr<QSendMsgThread> m_commandThread;
     bool m_socketOpen = false;

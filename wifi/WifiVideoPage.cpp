@@ -1,7 +1,6 @@
 #include "WifiVideoPage.h"
 
 #include "CommandIds.h"
-#include "OvInterface.h"
 #include "QVideoShowWidget.h"
 #include "QVideoWidget.h"
 #include "VideoDevice.h"
@@ -26,21 +25,13 @@ void StepResolution(Page &page, int delta)
     bar->SetCurIndex(n);
 }
 
-WifiDnToolbar::Camera DeviceCamera()
+// What the bar reads of the page's device seam; nothing without one.
+WifiDnToolbar::Camera DeviceCamera(VideoDevice *device)
 {
     WifiDnToolbar::Camera camera;
-    camera.sizeAt = [](int position) {
-        OvInterface *ov = GetOvInterface();
-        return ov ? ov->GetResolutionSize(position) : QSize(0, 0);
-    };
-    camera.position = [] {
-        OvInterface *ov = GetOvInterface();
-        return ov ? ov->GetResolutionPosition() : -1;
-    };
-    camera.firstFrame = [] {
-        OvInterface *ov = GetOvInterface();
-        return ov && !ov->GetFirstFrameSize().isEmpty();
-    };
+    camera.sizeAt = [device](int position) { return device ? device->GetResolutionSize(position) : QSize(0, 0); };
+    camera.position = [device] { return device ? device->GetResolutionPosition() : -1; };
+    camera.firstFrame = [device] { return device && device->HasFirstFrame(); };
     return camera;
 }
 
@@ -68,11 +59,10 @@ VideoCommandTable WifiVideoPage::Commands()
 
 VideoPageParts WifiVideoPage::Parts(WifiDnToolbar::Camera camera)
 {
-    if (!camera.sizeAt)
-        camera = DeviceCamera();
     VideoPageParts parts;
     parts.makeBar = [camera](QWidget *page, VideoDevice *device) {
-        auto *bar = new WifiDnToolbar(page, camera);
+        // The device seam is a child of the page switcher and outlives the bar.
+        auto *bar = new WifiDnToolbar(page, camera.sizeAt ? camera : DeviceCamera(device));
         if (auto *videoPage = qobject_cast<Page *>(page))
             QObject::connect(bar, &WifiDnToolbar::ResolutionRequested, videoPage->GetView(),
                              &QVideoShowWidget::SetResolution);

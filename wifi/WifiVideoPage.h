@@ -9,7 +9,7 @@
 class WifiVideoPage
 {
 public:
-    // camera: what the bar reads of the camera; the program's device interface when empty.
+    // camera: what the bar reads of the camera; the page's device seam when empty.
     static VideoPageParts Parts(WifiDnToolbar::Camera camera = {});
     static VideoCommandTable Commands();
 };

@@ -6,6 +6,7 @@
 #include "QChangeWifiWidget.h"
 #include "QNavigationWidget.h"
 #include "QSnapWidget.h"
+#include "ResolutionFollower.h"
 #include "QInitFileSetting.h"
 #include "ScreenMetrics.h"
 #include "UiServices.h"
@@ -21,8 +22,10 @@ namespace {
 constexpr int kMinPasswordLength = 8;
 }
 
-WifiWindowStrategy::WifiWindowStrategy(std::unique_ptr<SecretBackend> backend, std::chrono::milliseconds bound)
-    : m_store(std::make_unique<WifiPasswordStore>(std::move(backend), bound))
+WifiWindowStrategy::WifiWindowStrategy(OvInterface &ov, std::unique_ptr<SecretBackend> backend,
+                                       std::chrono::milliseconds bound)
+    : m_ov(ov)
+    , m_store(std::make_unique<WifiPasswordStore>(std::move(backend), bound))
 {
 }
 
@@ -52,13 +55,25 @@ QFullSrnMark *WifiWindowStrategy::MakeScreenMark(QWidget *parent, IMarkHost *hos
 void WifiWindowStrategy::WheelMade()
 {
     // The link's frame thread starts here; frames are dropped until the pages exist.
-    if (OvInterface *ov = GetOvInterface())
-        ov->StartPreview();
+    m_ov.StartPreview();
 }
 
 void WifiWindowStrategy::PagesMade()
 {
-    m_port->FollowCameraLink();
+    // From the link's command thread.
+    connect(&m_ov, &OvInterface::GetResolutionCount, this, &WifiWindowStrategy::HandlResolutionCount,
+            Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::GetResolutionIndex, this, &WifiWindowStrategy::HandlResolutionIndex,
+            Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::sendWifiNameOrPass, this, &WifiWindowStrategy::ChangeWifiNameOrPasReult,
+            Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::OutPicFail, this, &WifiWindowStrategy::HandlOutPicFail, Qt::QueuedConnection);
+    connect(&m_ov, &OvInterface::wifiNoConnect, this, &WifiWindowStrategy::HandlwifiNoConnect, Qt::QueuedConnection);
+    // The bottom bar learns the camera's place in its list once, a second from now.
+    WindowPort *port = m_port;
+    m_sizes = std::make_unique<ResolutionFollower>(
+        m_ov, port->Router(), [port] { return port->PagesReady(); }, [port] { return port->Stepper(); });
+    m_sizes->Start();
 }
 
 void WifiWindowStrategy::Attach()
@@ -70,6 +85,9 @@ void WifiWindowStrategy::Attach()
 
 void WifiWindowStrategy::Detach()
 {
+    // Reports still queued find nothing to do.
+    disconnect(&m_ov, nullptr, this, nullptr);
+    m_sizes.reset();
     m_panel.reset();
     m_port = nullptr;
 }
@@ -111,7 +129,6 @@ void WifiWindowStrategy::ChangeWifiNameOrPass(int nId)
     if (!m_panel)
         return;
     using P = QChangeWifiWidget;
-    OvInterface *ov = GetOvInterface();
     switch (nId) {
     case CommandIds::WifiSendName:
         if (m_panel->Name().isEmpty()) {
@@ -121,8 +138,8 @@ void WifiWindowStrategy::ChangeWifiNameOrPass(int nId)
             m_panel->SetFlag(P::NameChanged, false);
             m_panel->SetFlag(P::PassChanged, false);
             Refresh();
-        } else if (ov) {
-            ov->SetWifiName(m_panel->Name());
+        } else {
+            m_ov.SetWifiName(m_panel->Name());
         }
         break;
     case CommandIds::WifiSendPass:
@@ -132,17 +149,15 @@ void WifiWindowStrategy::ChangeWifiNameOrPass(int nId)
             m_panel->SetFlag(P::PassChanged, false);
             m_panel->SetFlag(P::NameChanged, false);
             Refresh();
-        } else if (ov) {
-            ov->SetWifiPass(m_panel->Password());
+        } else {
+            m_ov.SetWifiPass(m_panel->Password());
         }
         break;
     case CommandIds::WifiRemovePass:
-        if (ov)
-            ov->SetWifiPass(QString());
+        m_ov.SetWifiPass(QString());
         break;
     case CommandIds::WifiReboot:
-        if (ov)
-            ov->RequestReboot();
+        m_ov.RequestReboot();
         break;
     default:
         break;
@@ -200,6 +215,45 @@ void WifiWindowStrategy::ChangeWifiNameOrPasReult(int type, const QString &sent)
     default:
         break;
     }
+}
+
+void WifiWindowStrategy::HandlResolutionCount(int ncount)
+{
+    if (m_sizes)
+        m_sizes->CountReported(ncount);
+}
+
+void WifiWindowStrategy::HandlResolutionIndex(int idx)
+{
+    if (m_sizes)
+        m_sizes->IndexReported(idx);
+}
+
+void WifiWindowStrategy::timerGetResolutionIndextDown()
+{
+    if (m_sizes)
+        m_sizes->PositionDue();
+}
+
+QTimer *WifiWindowStrategy::PositionTimer() const
+{
+    return m_sizes ? m_sizes->Timer() : nullptr;
+}
+
+void WifiWindowStrategy::HandlOutPicFail()
+{
+    UiServices::instance().programMessage(QMessageBox::Information, nullptr,
+                                          GetLangString(QStringLiteral("STRING_OutPicErr")));
+    if (m_port)
+        m_port->Exit();
+}
+
+void WifiWindowStrategy::HandlwifiNoConnect()
+{
+    UiServices::instance().programMessage(QMessageBox::Information, nullptr,
+                                          GetLangString(QStringLiteral("STRING_NoConnetWifi")));
+    if (m_port)
+        m_port->Exit();
 }
 
 void WifiWindowStrategy::GeometryChanged(const QRect &geometry)

@@ -11,6 +11,9 @@
 #include "BenchFrame.h"
 #include "BenchMeasure.h"
 #include "RunDeadline.h"
+#include "FrameRouter.h"
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "QConstrastSigWidget.h"
 #include "QMainWidget.h"
@@ -92,7 +95,7 @@ Cpu PageFrame(Quorvel &w, const QImage &frame, int panes)
 {
     const Cpu before = Cpu::Now();
     for (int i = 0; i < panes; ++i)
-        w.DispatchDeviceFrame(frame, PaneDevice(i));
+        w.Router().DispatchDeviceFrame(frame, PaneDevice(i));
     QCoreApplication::sendPostedEvents(); // the panes' queued update requests
     QCoreApplication::sendPostedEvents(); // the window's repaint: paint and flush
     return Cpu::Now() - before;
@@ -126,8 +129,10 @@ int main(int argc, char **argv)
     QTemporaryDir program;
     ProgramPaths::SetProgramFolderOverride(program.path());
     ForceScreenMetrics(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080));
+    // Frames come from the bench, not from a camera.
+    OvInterface ov(std::make_unique<NoCameraLink>());
     std::atomic<Quorvel *> slot{nullptr};
-    Quorvel w(&slot);
+    Quorvel w(ov, &slot);
     w.show();
     w.switchToPresent();
     // The whole 1920 x 1080 screen, as the page is shown in the program.

@@ -8,6 +8,9 @@
 #include "../common/BenchSmoke.h"
 #include "BuildTraits.h"
 #include "CamImageConvert.h"
+#include "FrameRouter.h"
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "QConstrastSigWidget.h"
 #include "QMainWidget.h"
@@ -77,7 +80,7 @@ void BM_MainFrameThrough18Panes(benchmark::State &state)
     const QImage frame = MakeBenchFrame();
     const int before = PaneView(window, 17)->FrameCount();
     for (auto _ : state)
-        window->DispatchVideoFrame(frame, QString());
+        window->Router().DispatchVideoFrame(frame, QString());
     CountReached(state, PaneView(window, 17), before);
 }
 
@@ -86,7 +89,7 @@ void BM_DeviceFrameThrough18Panes(benchmark::State &state)
     const QImage frame = MakeBenchFrame();
     const int before = PaneView(window, 16)->FrameCount();
     for (auto _ : state)
-        window->DispatchDeviceFrame(frame, QStringLiteral("0585"));
+        window->Router().DispatchDeviceFrame(frame, QStringLiteral("0585"));
     CountReached(state, PaneView(window, 16), before);
 }
 
@@ -98,7 +101,7 @@ void BM_FrameToTheBoundPaneOfFour(benchmark::State &state)
     std::optional<BuildTraits::TestGuard> wifiTraits;
     RunOnGui([&] { wifiTraits.emplace(BuildTraits::wifi()); });
     for (auto _ : state)
-        wifiWindow->DispatchVideoFrame(frame, QString());
+        wifiWindow->Router().DispatchVideoFrame(frame, QString());
     RunOnGui([&] { wifiTraits.reset(); });
     CountReached(state, PaneView(wifiWindow, 2), before);
 }
@@ -131,8 +134,10 @@ int main(int argc, char **argv)
     ProgramPaths::SetProgramFolderOverride(program.path());
     ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
     ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
+    // Frames come from the bench, not from a camera: the windows share a device interface without one.
+    OvInterface ov(std::make_unique<NoCameraLink>());
     std::atomic<Quorvel *> slot{nullptr};
-    Quorvel w(&slot);
+    Quorvel w(ov, &slot);
     window = &w;
     w.show();
     w.switchToPresent();
@@ -156,7 +161,7 @@ int main(int argc, char **argv)
     std::unique_ptr<Quorvel> wifi;
     {
         const BuildTraits::TestGuard guard(BuildTraits::wifi());
-        wifi = std::make_unique<Quorvel>(&wifiSlot);
+        wifi = std::make_unique<Quorvel>(ov, &wifiSlot);
         wifi->show();
         wifi->ShowPage(ViewType::Comparison);
         QVisualizer *four = wifi->Pages()->presentPage;

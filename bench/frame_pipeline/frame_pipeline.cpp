@@ -119,6 +119,7 @@ OvInterface &wifiFacade()
         wifiLink = link.get();
         *wifiSlot = std::make_unique<OvInterface>(std::move(link));
         (*wifiSlot)->AttachHost(frameHost);
+        (*wifiSlot)->AttachFrameSink(frameHost);
     }
     return **wifiSlot;
 }
@@ -208,6 +209,7 @@ int main(int argc, char **argv)
     OvInterface ov;
     facade = &ov;
     ov.AttachHost(&host);
+    ov.AttachFrameSink(&host);
     renderFrames();
     if (frames.size() != 2)
         return 1;

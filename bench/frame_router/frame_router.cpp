@@ -1,13 +1,15 @@
-// Routing one camera frame from a worker thread into the video page (the main window's frame
-// router: routing lock, the view's frame slot) against one deep copy of the same QImage, in
-// the same run. The GUI
-// thread runs its event loop meanwhile, so the repaint requests are consumed as in the
-// program. The Wi-Fi rows route into a window whose bottom bar has a resolution stepper:
-// the route then also posts the label refresh (coalesced, one pending at most); they report
-// that route's time over the USB route's, taken alternately in the same run, and the GUI
-// events posted per frame.
+// Routing one camera frame from a worker thread into the video page (the device interface's
+// frame sink, the main window's frame router: routing lock, the view's frame slot) against one
+// deep copy of the same QImage, in the same run. The GUI thread runs its event loop meanwhile,
+// so the repaint requests are consumed as in the program. The Wi-Fi rows route into a window
+// whose bottom bar has a resolution stepper: the route then also posts the label refresh
+// (coalesced, one pending at most); they report that route's time over the USB route's, taken
+// alternately in the same run, and the GUI events posted per frame.
 #include "../common/BenchSmoke.h"
+#include "FrameRouter.h"
 #include "FrameSlot.h"
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
 #include "QVideoShowWidget.h"
@@ -52,6 +54,12 @@ public:
 };
 LabelStepper stepper;
 
+// Where the device interface hands a window's frames.
+FrameSink &Sink(Quorvel *w)
+{
+    return w->Router();
+}
+
 void BM_RouteWifiOverUsb(benchmark::State &state)
 {
     using Clock = std::chrono::steady_clock;
@@ -69,9 +77,9 @@ void BM_RouteWifiOverUsb(benchmark::State &state)
         Quorvel *first = usbFirst ? window : wifiWindow;
         Quorvel *second = usbFirst ? wifiWindow : window;
         const auto t0 = Clock::now();
-        first->DispatchVideoFrame(frame, QString());
+        Sink(first).DispatchVideoFrame(frame, QString());
         const auto t1 = Clock::now();
-        second->DispatchVideoFrame(frame, QString());
+        Sink(second).DispatchVideoFrame(frame, QString());
         const auto t2 = Clock::now();
         (usbFirst ? usb : wifi) += t1 - t0;
         (usbFirst ? wifi : usb) += t2 - t1;
@@ -88,8 +96,9 @@ void BM_RouteWifiOverUsb(benchmark::State &state)
 void BM_RouteToVideoPage(benchmark::State &state)
 {
     const QImage frame = MakeBenchFrame();
+    FrameSink &sink = Sink(window);
     for (auto _ : state)
-        window->DispatchVideoFrame(frame, QString());
+        sink.DispatchVideoFrame(frame, QString());
     benchmark::DoNotOptimize(window->Pages()->videoPage->GetVideoShow()->FrameCount());
     state.SetBytesProcessed(int64_t(state.iterations()) * frame.sizeInBytes());
 }
@@ -117,12 +126,14 @@ int main(int argc, char **argv)
     QTemporaryDir program;
     ProgramPaths::SetProgramFolderOverride(program.path());
     ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
+    // Frames come from the bench, not from a camera: the windows share a device interface without one.
+    OvInterface ov(std::make_unique<NoCameraLink>());
     std::atomic<Quorvel *> slot{nullptr};
-    Quorvel w(&slot);
+    Quorvel w(ov, &slot);
     window = &w;
     w.show();
     std::atomic<Quorvel *> wifiSlot{nullptr};
-    Quorvel wifi(&wifiSlot);
+    Quorvel wifi(ov, &wifiSlot);
     wifi.SetResolutionStepper(&stepper);
     wifiWindow = &wifi;
     wifi.show();

@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     OvInterface ov;
     StillImageEditor editor;
     std::atomic<Quorvel *> slot{nullptr};
-    auto window = std::make_unique<Quorvel>(&slot);
+    auto window = std::make_unique<Quorvel>(ov, &slot);
     window->resize(1920, 1080);
     window->picturePath = work.path();
     window->show();

@@ -6,6 +6,8 @@
 #include "../common/BenchSmoke.h"
 #include "BuildTraits.h"
 #include "FrameRouter.h"
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "WindowStrategy.h"
 #include "QMainWidget.h"
@@ -292,11 +294,11 @@ public:
 };
 
 // A shown main window with the given video page and its program's additions (the USB
-// program's when null).
+// program's when null), over a device interface without a camera: the bench sends the frames.
 struct BenchWindow
 {
-    explicit BenchWindow(VideoPageParts parts, std::unique_ptr<WindowStrategy> strategy = nullptr)
-        : window(&slot, std::move(strategy), nullptr, {}, std::move(parts))
+    explicit BenchWindow(OvInterface &ov, VideoPageParts parts, std::unique_ptr<WindowStrategy> strategy = nullptr)
+        : window(ov, &slot, std::move(strategy), std::move(parts))
     {
         window.show();
     }
@@ -356,9 +358,9 @@ private:
             Quorvel &first = m_usbFirst ? m_usb : m_wifi;
             Quorvel &second = m_usbFirst ? m_wifi : m_usb;
             const auto t0 = Clock::now();
-            first.DispatchVideoFrame(m_frame, QString());
+            static_cast<FrameSink &>(first.Router()).DispatchVideoFrame(m_frame, QString());
             const auto t1 = Clock::now();
-            second.DispatchVideoFrame(m_frame, QString());
+            static_cast<FrameSink &>(second.Router()).DispatchVideoFrame(m_frame, QString());
             const auto t2 = Clock::now();
             const double a = std::chrono::duration<double, std::nano>(t1 - t0).count();
             const double b = std::chrono::duration<double, std::nano>(t2 - t1).count();
@@ -393,11 +395,12 @@ void BM_WifiRouteAgainstUsb(benchmark::State &state)
     const QImage frame = PipelineFrame();
     FakeCamera camera;
     {
-        BenchWindow usb(VideoPageParts::usb());
+        OvInterface ov(std::make_unique<NoCameraLink>());
+        BenchWindow usb(ov, VideoPageParts::usb());
         // The Wi-Fi window is built (and lives) under the Wi-Fi program's traits.
         BuildTraits::TestGuard wifiTraits(BuildTraits::wifi());
-        BenchWindow wifi(WifiVideoPage::Parts(camera.Readings()),
-                         std::make_unique<WifiWindowStrategy>(std::make_unique<NoKeyring>()));
+        BenchWindow wifi(ov, WifiVideoPage::Parts(camera.Readings()),
+                         std::make_unique<WifiWindowStrategy>(ov, std::make_unique<NoKeyring>()));
         // The views' repaint requests and the label refreshes the routers post.
         PostedCalls usbCalls({usb.View(), &usb.window, &usb.window.Router()}),
             wifiCalls({wifi.View(), &wifi.window, &wifi.window.Router()});

@@ -151,7 +151,7 @@ public:
         ProgramPaths::SetConfigFolderOverride(QDir(m_program.path()).filePath(QStringLiteral("config")));
         QFile::copy(QStringLiteral(LUMARO_SOURCE_DIR "/res/lang/lang.xml"), m_program.filePath(QStringLiteral("lang.xml")));
         LoadLanguage(QStringLiteral("1"));
-        m_window = std::make_unique<Quorvel>(MainWndSlot());
+        m_window = std::make_unique<Quorvel>(m_ov, MainWndSlot());
         m_window->resize(1024, 768);
         m_window->picturePath = workFolder;
         QDirectoryWidget::SetLibraryPath(library);

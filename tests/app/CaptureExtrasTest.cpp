@@ -1,6 +1,7 @@
 // The camera property panel and the assistant-camera window in the main window, over the
 // demo cameras (a document camera 62C0 and an assistant camera 0585).
 #include "AssistFileNames.h"
+#include "CommandIds.h"
 #include "EventWait.h"
 #include "FailureTexts.h"
 #include "FakeUiServices.h"
@@ -89,7 +90,6 @@ protected:
     }
 
     FakeUiServices ui;
-    std::unique_ptr<OvInterface> ov;
 };
 
 // ---------------------------------------------------------------- property panel
@@ -264,12 +264,12 @@ TEST_F(CaptureExtras, TimedRunSavesItsCountAndTheMenuCaptionFollows)
     QVideoShowWidget *view = page->GetVideoShow();
     ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
     QAction *entry = w.Wheel()->GetAction(QNavigationWidget::MoreScan);
-    page->HandleBtnInd(62);
+    page->HandleBtnInd(CommandIds::MoreScan);
     QMoreSnapWidget *popup = page->GetMoreSnapWidget();
     ASSERT_FALSE(popup->isHidden());
     popup->Edit(0)->SetText(QStringLiteral("1"));
     popup->Edit(1)->SetText(QStringLiteral("3"));
-    page->HandleBtnInd(622);
+    page->HandleBtnInd(CommandIds::MoreSnapConfirm);
     EXPECT_TRUE(popup->isHidden());
     EXPECT_EQ(entry->text(), GetLangString(QStringLiteral("STRING_StopMoreScan")));
     ASSERT_TRUE(waitFor([&] { return !page->IsRepeatRunning(); }, 60000));
@@ -284,7 +284,7 @@ TEST_F(CaptureExtras, TimedRunSavesItsCountAndTheMenuCaptionFollows)
 TEST_F(CaptureExtras, SnapshotPageDragsAFreshCaptureInTheChosenFormatCroppedToTheSelection)
 {
     Quorvel &w = Start();
-    w.Values().imageFormat = 2; // PNG
+    w.EditValues().imageFormat = 2; // PNG
     QVideoShowWidget *view = w.Pages()->videoPage->GetVideoShow();
     ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 2; }));
     view->SetMode(ViewMode::Select);

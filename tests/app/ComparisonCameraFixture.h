@@ -1,5 +1,6 @@
 #pragma once
 // The comparison page over the device interface with the demo cameras.
+#include "CommandIds.h"
 #include "ComparisonFixture.h"
 #include "OvInterface.h"
 #include "QCamaraDevice.h"
@@ -45,7 +46,7 @@ protected:
     QChangeVideoWidget *openChooser(int i)
     {
         page()->MakeCurrent(pane(i));
-        pane(i)->HandleBtnInd(303);
+        pane(i)->HandleBtnInd(CommandIds::OpenVideo);
         return pane(i)->GetChooser();
     }
     void pick(QChangeVideoWidget *c, int row)
@@ -65,7 +66,6 @@ protected:
         return waitUntil([&] { return view(i)->CurrentImage() != a; });
     }
 
-    std::unique_ptr<OvInterface> ov;
     QString mainName;
 };
 

@@ -1,6 +1,7 @@
 // The comparison page with the demo cameras: the chooser binds the main and another
 // camera, and the panes that ask to be replaced are replaced safely.
 #include "CaptureOutcome.h"
+#include "CommandIds.h"
 #include "ComparisonCameraFixture.h"
 #include "LiveMarkLayers.h"
 #include "QColorSet.h"
@@ -61,7 +62,7 @@ TEST_F(RunningCameras, ChooserBindsTheMainAndTheSecondCameraAndRefusesTheMainOne
 
     ui.pathAnswers.push_back(picture(QStringLiteral("still.png")));
     page()->MakeCurrent(pane(2));
-    page()->HandleBtnInd(302);
+    page()->HandleBtnInd(CommandIds::OpenPicture);
     EXPECT_FALSE(view(2)->CurrentImage().isNull());
     EXPECT_FALSE(view(2)->IsActive());
 
@@ -83,9 +84,9 @@ TEST_F(RunningCameras, APenPressOnACameraPaneHoldsTheFramesUntilAfterTheRelease)
     pick(c, rowOf(c, false));
     ASSERT_TRUE(framesChange(1));
     window->MarkToolBar()->SetCurBtnID(122);
-    window->SetCurToolType(1);
+    window->Pens().SetCurToolType(1);
     page()->MakeCurrent(pane(1));
-    page()->HandleBtnInd(122);
+    page()->HandleBtnInd(CommandIds::MarkPen1);
     QWidget *input = view(1)->GetLiveMarkLayers()->InputLayer();
     ASSERT_FALSE(input->isHidden());
     const QPoint at = view(1)->ViewMatrix().map(view(1)->ImageRect().center());
@@ -178,7 +179,7 @@ TEST_F(RunningCameras, ScanToCompareKeepsTheVideoPagesFrozenFrame)
     const QString probe = TempFolder::File(QStringLiteral("probe.bmp"));
     ASSERT_TRUE(waitUntil([&] { return ov->CaptureToFile(probe, false, {}, false, 0, 0) == CaptureOutcome::Saved; }));
     QFile::remove(probe);
-    pane(0)->HandleBtnInd(301);
+    pane(0)->HandleBtnInd(CommandIds::ScanToCompare);
     EXPECT_TRUE(QFileInfo::exists(pane(0)->StillFile())) << "the pane captured into its own file";
     EXPECT_EQ(QImage(frozen).size(), still.size()) << "the video page's frozen frame is kept";
     QFile::remove(frozen);
@@ -225,7 +226,7 @@ TEST_F(RunningCameras, MenuChooserLeavesACameraThatAPaneShows)
     EXPECT_EQ(ov->GetCurDevIndex(), mainIndex) << "the camera a pane shows stays with the pane";
     // Once the pane lets it go, the same row becomes the main camera.
     page()->MakeCurrent(pane(1));
-    page()->HandleBtnInd(507);
+    page()->HandleBtnInd(CommandIds::DeletePane);
     pumpEvents();
     pick(chooser, rowOf(chooser, false));
     EXPECT_NE(ov->GetCurDevIndex(), mainIndex);

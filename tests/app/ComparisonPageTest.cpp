@@ -1,6 +1,7 @@
 // The comparison page without cameras: layout, pane counts, the lock, the page snapshot,
 // the toolbars and bad input.
 #include "../views/FakeMarkLayer.h"
+#include "CommandIds.h"
 #include "ComparisonFixture.h"
 #include "FailureTexts.h"
 #include "FullDisk.h"
@@ -60,7 +61,7 @@ protected:
             QTest::mouseClick(d, Qt::LeftButton, {}, box->GetRect().center());
             d->LineEdit()->setText(text);
         }
-        page()->HandleBtnInd(5052);
+        page()->HandleBtnInd(CommandIds::SplitDefinedConfirm);
     }
 };
 
@@ -112,11 +113,11 @@ TEST_F(ComparisonPage, LayoutTableAt1024x768)
     }
     // The folded bar gives the panes the bottom: the margin becomes 2.
     count(1);
-    page()->HandleBtnInd(901);
+    page()->HandleBtnInd(CommandIds::ToolbarCollapsed);
     EXPECT_EQ(pane(0)->geometry(), QRect(2, 2, 1019, 763));
     count(4);
     EXPECT_EQ(pane(2)->geometry(), QRect(2, 384, 508, 380));
-    page()->HandleBtnInd(902);
+    page()->HandleBtnInd(CommandIds::ToolbarExpanded);
     EXPECT_EQ(pane(2)->geometry(), QRect(2, 359, 508, 355));
 }
 
@@ -152,7 +153,7 @@ TEST_F(ComparisonPage, CountChangesKeepTheFirstPanesAndTheirPictures)
         // A fresh dialog field: the page reads what the field holds at the confirm.
         QDefinedSplitWidget *d = page()->GetSplitDialog();
         d->OnTextChanged(0, c.text);
-        page()->HandleBtnInd(5052);
+        page()->HandleBtnInd(CommandIds::SplitDefinedConfirm);
         EXPECT_EQ(page()->Panes().size(), c.panes) << c.text.toStdString();
         EXPECT_EQ(page()->CurrentPane() == nullptr, c.panes == 0);
     }
@@ -161,7 +162,7 @@ TEST_F(ComparisonPage, CountChangesKeepTheFirstPanesAndTheirPictures)
 TEST_F(ComparisonPage, CountFieldRefusesNonDigits)
 {
     QDefinedSplitWidget *d = page()->GetSplitDialog();
-    page()->HandleBtnInd(505);
+    page()->HandleBtnInd(CommandIds::SplitDefined);
     EXPECT_TRUE(d->isVisible());
     confirmCount(QStringLiteral("1"));
     QTest::mouseClick(d, Qt::LeftButton, {}, d->Edit(0)->GetRect().center());
@@ -170,7 +171,7 @@ TEST_F(ComparisonPage, CountFieldRefusesNonDigits)
     EXPECT_EQ(messagesWith(lang("STRING_InputNumber")).size(), 1u);
     EXPECT_TRUE(d->LineEdit()->text().isEmpty());
     EXPECT_EQ(d->CountText(), QStringLiteral("10"));
-    page()->HandleBtnInd(5052);
+    page()->HandleBtnInd(CommandIds::SplitDefinedConfirm);
     EXPECT_EQ(page()->Panes().size(), 10);
     EXPECT_FALSE(d->isVisible());
 }
@@ -195,14 +196,14 @@ TEST_F(ComparisonPage, LockSendsTurnsAndZoomToEveryPaneElseToTheCurrentOne)
         return z;
     };
     const auto angle0 = angles();
-    page()->HandleBtnInd(40);
+    page()->HandleBtnInd(CommandIds::RotateLeft90);
     auto a = angles();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(a[i], angle0[i] - (i == 1 ? 90 : 0)) << i;
 
-    page()->HandleBtnInd(304);
+    page()->HandleBtnInd(CommandIds::Lock);
     ASSERT_TRUE(page()->IsLocked());
-    page()->HandleBtnInd(40);
+    page()->HandleBtnInd(CommandIds::RotateLeft90);
     a = angles();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(a[i], angle0[i] - (i == 1 ? 180 : 90)) << i;
@@ -217,7 +218,7 @@ TEST_F(ComparisonPage, LockSendsTurnsAndZoomToEveryPaneElseToTheCurrentOne)
     for (int i = 0; i < 4; ++i)
         EXPECT_GT(z[i], z0[i]) << i;
     // ... and only the current pane when not, also when the pointer is over another.
-    page()->HandleBtnInd(304);
+    page()->HandleBtnInd(CommandIds::Lock);
     z0 = zooms();
     QApplication::sendEvent(view(3), &wheel);
     z = zooms();
@@ -225,17 +226,17 @@ TEST_F(ComparisonPage, LockSendsTurnsAndZoomToEveryPaneElseToTheCurrentOne)
         EXPECT_EQ(z[i] > z0[i], i == 1) << i;
 
     // 302 and 303 reach only the current pane, locked or not.
-    page()->HandleBtnInd(304);
-    page()->HandleBtnInd(302);
+    page()->HandleBtnInd(CommandIds::Lock);
+    page()->HandleBtnInd(CommandIds::OpenPicture);
     EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::OpenFile).size(), 1u);
-    page()->HandleBtnInd(303);
+    page()->HandleBtnInd(CommandIds::OpenVideo);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(pane(i)->GetToolbar()->isVisible(), i == 1) << "no camera list: the toolbar of the asking pane";
 }
 
 TEST_F(ComparisonPage, SnapshotSavesThePageAboveTheBarAndShowsTheTip)
 {
-    page()->HandleBtnInd(60);
+    page()->HandleBtnInd(CommandIds::Scan);
     QSnapTipWidget *tip = page()->GetSnapTip();
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(tip->isVisible());
@@ -251,7 +252,7 @@ TEST_F(ComparisonPage, SnapshotSavesThePageAboveTheBarAndShowsTheTip)
     plain.close();
     window->picturePath = plain.fileName() + QStringLiteral("/pictures");
     const auto before = ui.callsOf(FakeUiServices::Kind::Message).size();
-    page()->HandleBtnInd(60);
+    page()->HandleBtnInd(CommandIds::Scan);
     const auto boxes = ui.callsOf(FakeUiServices::Kind::Message);
     ASSERT_EQ(boxes.size(), before + 1);
     EXPECT_EQ(boxes.back().title, lang("STRING_TITLE"));
@@ -275,14 +276,14 @@ TEST_F(ComparisonPage, SnapshotsOnAFullDiskLeaveNoPictureAndSaySo)
         {"frozen picture",
          [&] {
              window->switchToVideo();
-             window->Values().paused = true;
-             window->Pages()->videoPage->HandleBtnInd(60);
-             window->Values().paused = false;
+             window->EditValues().paused = true;
+             window->Pages()->videoPage->HandleBtnInd(CommandIds::Scan);
+             window->EditValues().paused = false;
          }},
         {"comparison page",
          [&] {
              window->switchToPresent();
-             page()->HandleBtnInd(60);
+             page()->HandleBtnInd(CommandIds::Scan);
          }},
     };
     const QString folder = window->WorkFolder();
@@ -316,27 +317,27 @@ TEST_F(ComparisonPage, BadPicturesLeaveTheViewAsItWas)
     bad.close();
 
     ui.pathAnswers.push_back(bad.fileName());
-    pane(0)->HandleBtnInd(302);
+    pane(0)->HandleBtnInd(CommandIds::OpenPicture);
     EXPECT_EQ(messagesWith(lang("STRING_ImageEmpty")).size(), 1u);
     EXPECT_EQ(view(0)->CurrentImage(), before);
 
     // 301 without a camera yields no file: the same box, the view unchanged.
-    pane(0)->HandleBtnInd(301);
+    pane(0)->HandleBtnInd(CommandIds::ScanToCompare);
     EXPECT_EQ(messagesWith(lang("STRING_ImageEmpty")).size(), 2u);
     EXPECT_EQ(view(0)->CurrentImage(), before);
 
     // Import fills the panes in order; with no panes it asks nothing.
     ui.filesAnswers.push_back({good, bad.fileName(), good});
-    page()->HandleBtnInd(506);
+    page()->HandleBtnInd(CommandIds::Import);
     EXPECT_FALSE(view(2)->CurrentImage().isNull());
     EXPECT_TRUE(view(3)->CurrentImage().isNull());
     page()->GetSplitDialog()->OnTextChanged(0, QString());
-    page()->HandleBtnInd(5052);
+    page()->HandleBtnInd(CommandIds::SplitDefinedConfirm);
     ASSERT_TRUE(page()->Panes().isEmpty());
     const auto asked = ui.callsOf(FakeUiServices::Kind::OpenFiles).size();
-    page()->HandleBtnInd(506);
-    page()->HandleBtnInd(507);
-    page()->HandleBtnInd(40);
+    page()->HandleBtnInd(CommandIds::Import);
+    page()->HandleBtnInd(CommandIds::DeletePane);
+    page()->HandleBtnInd(CommandIds::RotateLeft90);
     EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::OpenFiles).size(), asked);
 }
 
@@ -390,7 +391,7 @@ TEST_F(ComparisonPage, ComparisonToolbarButtonsMarkerAndFold)
         bar->OnBtClick(id);
         EXPECT_EQ(bar->MarkerX(), x) << id;
     }
-    page()->HandleBtnInd(5051);
+    page()->HandleBtnInd(CommandIds::SplitDefinedClose);
 
     // Folding tells the page first, then the bar shrinks; unfolding likewise.
     std::vector<std::pair<int, int>> told;
@@ -432,7 +433,7 @@ TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLockedAndToolsEve
                           {205, QStringLiteral("FinishTextEdit"), 9}, {125, QStringLiteral("FinishTextEdit"), 8}};
     for (bool locked : {false, true}) {
         if (locked)
-            page()->HandleBtnInd(304);
+            page()->HandleBtnInd(CommandIds::Lock);
         for (const Case &c : cases) {
             for (FakeMarkLayer &l : layers) {
                 l.calls.clear();
@@ -453,16 +454,16 @@ TEST_F(ComparisonPage, MarkCommandsReachTheCurrentPaneOrAllWhenLockedAndToolsEve
     // A relayout closes every pane's open text entry.
     for (FakeMarkLayer &l : layers)
         l.calls.clear();
-    page()->HandleBtnInd(901);
+    page()->HandleBtnInd(CommandIds::ToolbarCollapsed);
     for (FakeMarkLayer &l : layers)
         EXPECT_TRUE(l.calls.contains(QStringLiteral("HideTextEdit")));
     for (int i = 0; i < 4; ++i)
         view(i)->SetMarkLayer(nullptr);
     // New panes take the page's tool: one in place of an emptied pane, and added ones.
-    page()->HandleBtnInd(304);
-    page()->HandleBtnInd(507);
-    page()->HandleBtnInd(501);
-    page()->HandleBtnInd(504);
+    page()->HandleBtnInd(CommandIds::Lock);
+    page()->HandleBtnInd(CommandIds::DeletePane);
+    page()->HandleBtnInd(CommandIds::SplitThree);
+    page()->HandleBtnInd(CommandIds::SplitFour);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(view(i)->GetMode(), ViewMode::Draw) << "new pane " << i;
 }
@@ -485,10 +486,10 @@ protected:
     void tool(int id, int toolType)
     {
         window->MarkToolBar()->SetCurBtnID(id);
-        window->SetCurToolType(toolType);
-        page()->HandleBtnInd(304);
+        window->Pens().SetCurToolType(toolType);
+        page()->HandleBtnInd(CommandIds::Lock);
         page()->HandleBtnInd(id);
-        page()->HandleBtnInd(304);
+        page()->HandleBtnInd(CommandIds::Lock);
         ASSERT_FALSE(page()->IsLocked());
     }
     QWidget *input(int i) { return view(i)->GetLiveMarkLayers()->InputLayer(); }
@@ -536,7 +537,7 @@ TEST_F(PaneMarks, TextBoxOpensOverThePressedPointAndTheMarkStaysThere)
     // On the screen the box sits over the press, the pane's place on the page included.
     EXPECT_EQ(box->geometry().topLeft(), view(3)->mapToGlobal(p));
     box->setPlainText(QStringLiteral("x"));
-    page()->HandleBtnInd(121);
+    page()->HandleBtnInd(CommandIds::MarkSelect);
     ASSERT_EQ(core(3).Marks().size(), 1u);
     EXPECT_EQ(core(3).Marks()[0]->m_origin, QPointF(p));
     EXPECT_EQ(core(3).Marks()[0]->m_text, QStringLiteral("x"));
@@ -548,14 +549,14 @@ TEST_F(PaneMarks, MarkCommandsReachTheCurrentPaneOrEveryPaneWhenLocked)
     for (int i = 0; i < 4; ++i)
         drag(i);
     page()->MakeCurrent(pane(1));
-    page()->HandleBtnInd(135);
+    page()->HandleBtnInd(CommandIds::MarkUndo);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(shown(i), i == 1 ? 0u : 1u) << "undo, pane " << i;
-    page()->HandleBtnInd(136);
+    page()->HandleBtnInd(CommandIds::MarkRedo);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(shown(i), 1u) << "redo, pane " << i;
-    page()->HandleBtnInd(304);
-    page()->HandleBtnInd(134);
+    page()->HandleBtnInd(CommandIds::Lock);
+    page()->HandleBtnInd(CommandIds::MarkDelete);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(core(i).Marks().empty()) << "clear, locked, pane " << i;
 }

@@ -1,7 +1,9 @@
 // Under the sanitizers: frames from camera-like threads while the GUI thread changes the
 // comparison panes, and panes that ask, from their own slots, to be replaced.
+#include "CommandIds.h"
 #include "ComparisonCameraFixture.h"
 #include "CompareHost.h"
+#include "FrameRouter.h"
 #include "QVideoWidget.h"
 #include "TestTime.h"
 
@@ -33,7 +35,7 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
     QImage frame(64, 48, QImage::Format_RGB888);
     frame.fill(Qt::green);
 
-    window->State().m_CurViewType = ViewType::Comparison;
+    ASSERT_EQ(window->State().m_CurViewType.load(), ViewType::Comparison);
     std::atomic<bool> stop{false};
     std::atomic<int> pushed{0};
     std::vector<std::thread> cameras;
@@ -48,9 +50,9 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
         cameras.emplace_back([&, t] {
             while (!stop.load()) {
                 if (t == 0)
-                    window->DispatchVideoFrame(frame, QString());
+                    window->Router().DispatchVideoFrame(frame, QString());
                 else
-                    window->DispatchDeviceFrame(frame, QStringLiteral("0585"));
+                    window->Router().DispatchDeviceFrame(frame, QStringLiteral("0585"));
                 ++pushed;
             }
         });
@@ -63,10 +65,10 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
             bind(int(page()->Panes().size()) - 1, QStringLiteral("0585"));
         }
         page()->MakeCurrent(pane(round));
-        page()->HandleBtnInd(507);
+        page()->HandleBtnInd(CommandIds::DeletePane);
         page()->ResetPane(17 - round);
         ui.filesAnswers.push_back({pic, pic, pic});
-        page()->HandleBtnInd(506);
+        page()->HandleBtnInd(CommandIds::Import);
     }
     // The routes stay open throughout: both threads keep delivering.
     const int pushedBefore = pushed.load();
@@ -79,8 +81,8 @@ TEST_F(ComparisonThreads, FramesRaceCountChangesResetsAndImports)
     // Routed as bound after all the changes (the import took pane 0 off the camera).
     bind(0, QStringLiteral("MAIN"));
     const int before0 = view(0)->FrameCount(), before17 = view(17)->FrameCount();
-    window->DispatchVideoFrame(frame, QString());
-    window->DispatchDeviceFrame(frame, QStringLiteral("0585"));
+    window->Router().DispatchVideoFrame(frame, QString());
+    window->Router().DispatchDeviceFrame(frame, QStringLiteral("0585"));
     EXPECT_EQ(view(0)->FrameCount(), before0 + 1);
     EXPECT_EQ(view(17)->FrameCount(), before17 + 1);
 }

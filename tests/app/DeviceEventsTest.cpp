@@ -50,7 +50,6 @@ protected:
         const int before = live()->FrameCount();
         return waitFor([&] { return live()->FrameCount() > before + 2; });
     }
-    std::unique_ptr<OvInterface> ov;
 };
 
 TEST_F(DeviceEvents, UnplugShowsOneBoxAndAReplugRestartsTheMainCamera)

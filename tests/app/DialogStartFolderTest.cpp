@@ -99,7 +99,7 @@ protected:
 
 TEST_F(DialogStartFolder, EveryDialogStartsInThePicturesFolder)
 {
-    OvInterface ov;
+    ov = std::make_unique<OvInterface>();
     Quorvel &w = Make();
     const QString pictures = program.filePath(QStringLiteral("class 7b"));
     ASSERT_TRUE(QDir().mkpath(pictures));
@@ -126,8 +126,8 @@ TEST_F(DialogStartFolder, AFreshAccountGetsItsPicturesFolderAndEveryDialogStarts
         const ScopedHome account(fresh);
         ProgramPaths::SetConfigFolderOverride(fresh + QStringLiteral("/.config/Lumaro")); // no settings yet
         ASSERT_FALSE(QFileInfo::exists(fresh + QStringLiteral("/Documents")));
-        OvInterface ov;
-        window = std::make_unique<Quorvel>(&slot, std::make_unique<UsbWindowStrategy>());
+        ov = std::make_unique<OvInterface>();
+        window = std::make_unique<Quorvel>(*ov, &slot, std::make_unique<UsbWindowStrategy>(*ov));
         Quorvel &w = *window;
         const QString pictures = fresh + QStringLiteral("/Documents/") + QLatin1String(p.folder);
         EXPECT_EQ(QDir::cleanPath(w.picturePath).toStdString(), pictures.toStdString());
@@ -142,6 +142,7 @@ TEST_F(DialogStartFolder, AFreshAccountGetsItsPicturesFolderAndEveryDialogStarts
         ASSERT_FALSE(file.isEmpty());
         EveryDialogStartsIn(w, pictures, file);
         window.reset();
+        ov.reset();
     }
 }
 

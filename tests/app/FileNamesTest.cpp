@@ -19,7 +19,7 @@ TEST_F(FileNames, NameFormatAndExtensionByIndex)
     const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(folder) +
                                      QStringLiteral("/\\d{4}-\\d\\d-\\d\\d_\\d{6}(_\\d+)?\\.(JPG|BMP|PNG|TIF|TGA|PCX|RAS|GIF)$"));
     for (auto [index, ext] : cases) {
-        w.Values().imageFormat = index;
+        w.EditValues().imageFormat = index;
         const QString name = w.NewSaveFileName();
         EXPECT_TRUE(pattern.match(name).hasMatch()) << name.toStdString();
         EXPECT_TRUE(name.endsWith(QLatin1Char('.') + QLatin1String(ext))) << name.toStdString();
@@ -95,8 +95,8 @@ TEST_F(FileNames, CompanionStartedByAbsolutePathOnlyWhenAbsentAndOnce)
                 started.append({path, args});
                 return true;
             });
-        w.HandleProgrameSet();
-        w.HandleProgrameSet();
+        usbParts->HandleProgrameSet();
+        usbParts->HandleProgrameSet();
         EXPECT_EQ(asked, QStringList{QStringLiteral("Brenlo")});
         ASSERT_EQ(started.size(), c.starts);
         if (c.starts) {

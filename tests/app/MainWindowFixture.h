@@ -1,6 +1,8 @@
 #pragma once
 // The USB program's main window in a private program folder on a forced 1024 x 768 screen,
-// without a device interface unless the test makes one.
+// over the device interface the test makes (`ov`), else over one without a camera.
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
 #include "Quorvel.h"
@@ -33,6 +35,7 @@ protected:
     {
         window.reset();
         usbParts = nullptr;
+        ov.reset();
         m_home.reset();
         UnforceScreenMetrics();
         ProgramPaths::SetProgramFolderOverride(QString());
@@ -40,9 +43,11 @@ protected:
     }
     Quorvel &Make()
     {
-        auto strategy = std::make_unique<UsbWindowStrategy>();
+        if (!ov)
+            ov = std::make_unique<OvInterface>(std::make_unique<NoCameraLink>());
+        auto strategy = std::make_unique<UsbWindowStrategy>(*ov);
         usbParts = strategy.get();
-        window = std::make_unique<Quorvel>(&slot, std::move(strategy));
+        window = std::make_unique<Quorvel>(*ov, &slot, std::move(strategy));
         window->picturePath = program.filePath(QStringLiteral("pictures"));
         return *window;
     }
@@ -50,6 +55,8 @@ protected:
     QString home() const { return program.filePath(QStringLiteral("home")); }
 
     QTemporaryDir program;
+    // Outlives the window.
+    std::unique_ptr<OvInterface> ov;
     std::atomic<Quorvel *> slot{nullptr};
     std::unique_ptr<Quorvel> window;
     UsbWindowStrategy *usbParts = nullptr; // the window's

@@ -41,7 +41,6 @@ protected:
     }
 
     FakeUiServices ui;
-    std::unique_ptr<OvInterface> ov;
 };
 
 constexpr int kLocked[] = {CommandIds::PausePreview, CommandIds::ChangeResolution, CommandIds::VideoProperty};
@@ -82,7 +81,7 @@ TEST_F(NavigationWiring, CameraRecordButtonAndCameraChangeReachTheMenu)
     ASSERT_TRUE(waitFor([&] { return w.Wheel()->m_recording == 0; })) << "and stops it";
 
     const bool usable = ov->GetVideoPropertyMax(3) <= 10000;
-    w.Values().exposureUsable = {!usable, !usable};
+    w.EditValues().exposureUsable = {!usable, !usable};
     emit ov->DeviceChanged(0);
     EXPECT_TRUE(waitFor([&] { return w.Values().exposureUsable[0] == usable && w.Values().exposureUsable[1] == usable; }));
 }

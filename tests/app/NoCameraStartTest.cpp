@@ -1,6 +1,8 @@
 #include "FakeUiServices.h"
 #include "LangPackage.h"
 #include "LumaroMain.h"
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "UsbWindowStrategy.h"
 
@@ -94,7 +96,8 @@ TEST(UsbProgramParts, ThePageServesItsButtonsAndTheWindowGetsTheUsbAdditions)
     const ProgramParts parts = ProgramParts::usb();
     EXPECT_TRUE(parts.makeLink);
     ASSERT_TRUE(parts.makeWindowStrategy);
-    const std::unique_ptr<WindowStrategy> strategy = parts.makeWindowStrategy();
+    OvInterface ov(std::make_unique<NoCameraLink>());
+    const std::unique_ptr<WindowStrategy> strategy = parts.makeWindowStrategy(ov);
     EXPECT_NE(dynamic_cast<UsbWindowStrategy *>(strategy.get()), nullptr);
     ASSERT_NE(parts.videoPage.commands, nullptr);
     for (int id : {60, 80, 90})

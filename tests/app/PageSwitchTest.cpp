@@ -98,7 +98,7 @@ TEST_F(PageSwitch, ScreenRecordingKeepsTheDeviceEntryDisabledAndRecShowsTheFrame
 TEST_F(PageSwitch, TheMenuFollowsTheFrameThroughCancelStartAndStop)
 {
     // The menu's recording entry asks the device interface first.
-    auto ov = std::make_unique<OvInterface>();
+    ov = std::make_unique<OvInterface>();
     Quorvel &w = Make();
     w.show();
     auto lib = std::make_shared<FakeScreenRecBackend::State>();
@@ -312,7 +312,7 @@ TEST_F(PageSwitch, PaletteCollapseSlidesTheWheelAndPenChoicesReachThePenStore)
     EXPECT_EQ(w.Wheel()->pos(), wheel);
 
     bar->OnBtClick(123);
-    EXPECT_EQ(w.GetCurToolType(), 2);
+    EXPECT_EQ(w.Pens().GetCurToolType(), 2);
     bar->setCurPenWidth(10);
     bar->setCurPenColor(6);
     EXPECT_EQ(w.Pens().ToolPens()[1].pen.width(), 10);
@@ -351,7 +351,7 @@ TEST_F(PageSwitch, NormalizeRotateAngleTakesOneStep)
     Quorvel &w = Make();
     const std::pair<float, float> cases[] = {{450, 90}, {-450, -90}, {810, 450}, {360, 360}, {-360, -360}, {90, 90}};
     for (auto [in, out] : cases) {
-        w.Values().viewAngle = in;
+        w.EditValues().viewAngle = in;
         w.NormalizeRotateAngle();
         EXPECT_EQ(w.Values().viewAngle.load(), out) << in;
     }
@@ -368,6 +368,8 @@ TEST_F(PageSwitch, ZoomViewerShowsTheBackdropFirstThenTogglesWithThePicture)
     old.fill(Qt::red);
     ASSERT_TRUE(old.save(stale));
 
+    // Without a camera the viewer's capture finds no picture, and the teacher is told.
+    FakeUiServices ui;
     Quorvel &w = Make();
     w.show();
     w.switchToVideo();

@@ -32,27 +32,27 @@ TEST_F(PenStore, DefaultsAndMarkTypes)
         {7, QColor(255, 0, 0), 5, Qt::SolidLine, 0, -1, 128, 10},
     };
     for (const Row &r : rows) {
-        ASSERT_NE(w.GetToolPen(r.tool), nullptr);
-        const QToolPen &p = w.Pens().ToolPens()[Quorvel::ToolIndex(r.tool)];
+        ASSERT_NE(w.Pens().GetToolPen(r.tool), nullptr);
+        const QToolPen &p = w.Pens().ToolPens()[::PenStore::ToolIndex(r.tool)];
         EXPECT_EQ(p.pen.color(), r.colour) << r.tool;
         EXPECT_EQ(p.pen.width(), r.width) << r.tool;
         EXPECT_EQ(p.pen.style(), r.style) << r.tool;
         EXPECT_EQ(p.styleCode, r.code) << r.tool;
         if (r.paletteIndex >= 0)
             EXPECT_EQ(p.paletteIndex, r.paletteIndex) << r.tool;
-        EXPECT_EQ(Quorvel::ToolButtonId(r.tool), r.buttonId);
+        EXPECT_EQ(::PenStore::ToolButtonId(r.tool), r.buttonId);
         EXPECT_EQ(w.GetToolMarkType(r.tool), r.markType) << r.tool;
     }
     for (int outside : {0, 8, -1}) {
-        EXPECT_EQ(w.GetToolPen(outside), nullptr);
-        EXPECT_EQ(Quorvel::ToolIndex(outside), -1);
-        EXPECT_EQ(Quorvel::ToolButtonId(outside), 121);
+        EXPECT_EQ(w.Pens().GetToolPen(outside), nullptr);
+        EXPECT_EQ(::PenStore::ToolIndex(outside), -1);
+        EXPECT_EQ(::PenStore::ToolButtonId(outside), 121);
         EXPECT_EQ(w.GetToolMarkType(outside), 0);
     }
-    EXPECT_EQ(w.GetCurToolType(), 0);
-    EXPECT_EQ(w.GetCurToolPen(), nullptr);
-    w.SetCurToolType(3);
-    EXPECT_EQ(w.GetCurToolPen(), &w.Pens().ToolPens()[2]);
+    EXPECT_EQ(w.Pens().GetCurToolType(), 0);
+    EXPECT_EQ(w.Pens().GetCurToolPen(), nullptr);
+    w.Pens().SetCurToolType(3);
+    EXPECT_EQ(w.Pens().GetCurToolPen(), &w.Pens().ToolPens()[2]);
 }
 
 TEST_F(PenStore, ShapeToolMarkTypeFollowsTheShapeButton)
@@ -79,7 +79,7 @@ TEST_F(PenStore, LineStyleTable)
     };
     for (const Case &c : cases) {
         Quorvel &w = Make();
-        w.SetToolLineStyle(c.tool, c.style);
+        w.Pens().SetToolLineStyle(c.tool, c.style);
         const QToolPen &p = w.Pens().ToolPens()[c.tool - 1];
         EXPECT_EQ(p.pen.style(), c.pen) << c.tool << "/" << c.style;
         EXPECT_EQ(p.styleCode, c.code) << c.tool << "/" << c.style;
@@ -92,18 +92,18 @@ TEST_F(PenStore, LineStyleTable)
 TEST_F(PenStore, ColourKeepsAlphaAndRecordsTheEntryAlphaStaysOpaque)
 {
     Quorvel &w = Make();
-    w.SetToolPenColor(1, 7);
+    w.Pens().SetToolPenColor(1, 7);
     EXPECT_EQ(w.Pens().ToolPens()[0].pen.color(), QColor(0, 0, 0));
     EXPECT_EQ(w.Pens().ToolPens()[0].paletteIndex, 7);
     w.Pens().SetPaletteColor(2, QColor(10, 20, 30));
-    w.SetToolPenColor(4, 2);
+    w.Pens().SetToolPenColor(4, 2);
     EXPECT_EQ(w.Pens().ToolPens()[3].pen.color(), QColor(10, 20, 30));
-    w.SetToolPenAlpha(4, 40);
+    w.Pens().SetToolPenAlpha(4, 40);
     EXPECT_EQ(w.Pens().ToolPens()[3].pen.color().alpha(), 255);
     EXPECT_EQ(w.Pens().ToolPens()[3].pen.color().rgb(), QColor(10, 20, 30).rgb());
     const auto before = w.Pens().ToolPens();
-    w.SetToolPenColor(9, 1);
-    w.SetToolPenColor(1, 8);  // outside the palette: nothing changes
+    w.Pens().SetToolPenColor(9, 1);
+    w.Pens().SetToolPenColor(1, 8);  // outside the palette: nothing changes
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(w.Pens().ToolPens()[i].pen, before[i].pen);
 }
@@ -141,7 +141,7 @@ TEST_F(PenStore, EraserWidthSetsTheCursorOfTheCurrentSurface)
     EXPECT_EQ(w.Pens().ToolPens()[5].pen.width(), 3);
     EXPECT_EQ(w.Pages()->videoPage->cursor().pixmap().size(), QSize(46, 46));
     EXPECT_EQ(w.Pages()->videoPage->cursor().hotSpot(), QPoint(23, 23));
-    w.State().m_CurViewType = ViewType::Desktop;
+    w.switchToDesktop();
     w.SetToolPenWidth(6, 10);
     EXPECT_EQ(w.ScreenMark()->InputLayer().cursor().pixmap().size(), QSize(60, 60));
     w.SetToolPenWidth(2, 9);
@@ -168,14 +168,14 @@ TEST_F(PenStore, LiveLayersDrawWithTheWindowsPensToolAndZoom)
         core.OnRelease(c + QPoint(60, 40));
     };
     // The toolbar still on the select tool: nothing is drawn whatever the tool type.
-    w.SetCurToolType(2);
+    w.Pens().SetCurToolType(2);
     drag();
     EXPECT_TRUE(core.Marks().empty());
     // The toolbar's button, the window's tool, pen and line style make the mark.
     w.MarkToolBar()->SetCurBtnID(123);
-    w.SetToolPenColor(2, 6);
+    w.Pens().SetToolPenColor(2, 6);
     w.SetToolPenWidth(2, 9);
-    w.SetToolLineStyle(2, 4); // arrow
+    w.Pens().SetToolLineStyle(2, 4); // arrow
     drag();
     ASSERT_EQ(core.Marks().size(), 1u);
     EXPECT_EQ(core.Marks().back()->m_type, 7);

@@ -57,8 +57,8 @@ TEST_F(PropertyV4l2, BrightnessDragChangesTheDevicesControl)
     if (nodes.isEmpty())
         GTEST_SKIP() << "no V4L2 capture device on this machine";
 
-    OvInterface ov;
-    if (!ov.IsMainCameraOpen())
+    ov = std::make_unique<OvInterface>();
+    if (!ov->IsMainCameraOpen())
         GTEST_SKIP() << "the capture device did not open as a camera";
     Make();
     QVideoPropertyChange *panel = usbParts->PropertyPanel();

@@ -1,3 +1,5 @@
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "Quorvel.h"
 #include "ScreenMetrics.h"
@@ -29,8 +31,9 @@ TEST(Quorvel, CloseBoxEndsTheLoopAndTheSettingsAreWrittenOnDestruction)
 
     int exitCode = -1;
     {
+        OvInterface ov(std::make_unique<NoCameraLink>());
         std::atomic<Quorvel *> stored{nullptr};
-        Quorvel window(&stored);
+        Quorvel window(ov, &stored);
         EXPECT_EQ(stored.load(), &window);
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Pravix"));
         const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -63,7 +66,8 @@ TEST(QuorvelNames, SameSecondNamesNeverOverwriteAndSortInRequestOrder)
     ProgramPaths::SetProgramFolderOverride(program.path());
     ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
     {
-        Quorvel window(nullptr);
+        OvInterface ov(std::make_unique<NoCameraLink>());
+        Quorvel window(ov, nullptr);
         window.picturePath = program.filePath(QStringLiteral("a/b/work"));
         QDateTime now(QDate(2024, 3, 9), QTime(14, 5, 7));
         window.SetNameClock([&now] { return now; });
@@ -85,7 +89,7 @@ TEST(QuorvelNames, SameSecondNamesNeverOverwriteAndSortInRequestOrder)
 
         const struct { int index; const char *suffix; } formats[] = {{1, ".BMP"}, {3, ".TIF"}, {7, ".GIF"}, {9, ".JPG"}, {-1, ".JPG"}};
         for (const auto &f : formats) {
-            window.Values().imageFormat = f.index;
+            window.EditValues().imageFormat = f.index;
             EXPECT_TRUE(window.NewSaveFileName().endsWith(QLatin1String(f.suffix))) << f.index;
         }
     }

@@ -121,7 +121,6 @@ protected:
     }
 
     FakeUiServices ui;
-    std::unique_ptr<OvInterface> ov;
     QList<QUrl> opened;
     int m_pictures = 0;
 };
@@ -226,7 +225,7 @@ TEST_F(RecognitionCommands, AMissingLanguageIsToldOnceAndCannotBeChosen)
                             data.filePath(QStringLiteral("eng.traineddata"))));
     qputenv("TESSDATA_PREFIX", QFile::encodeName(data.path()));
     Quorvel &w = Make();
-    w.Values().ocrLanguageMask = 1 | 2 | 4;
+    w.EditValues().ocrLanguageMask = 1 | 2 | 4;
     const QString failed = GetLangString(QStringLiteral("STRING_OCR")) + GetLangString(QStringLiteral("STRING_Error"));
     for (int run = 0; run < 2; ++run) {
         emit ov->OnSaveOcrFished(-1);
@@ -251,7 +250,7 @@ TEST_F(RecognitionCommands, ARealRunEndsWithThePathOfItsDocument)
 {
     Quorvel &w = Make();
     const QString out = program.filePath(QStringLiteral("page.txt"));
-    w.Values().ocrLanguageMask = 1;
+    w.EditValues().ocrLanguageMask = 1;
     EXPECT_EQ(recognise(pagePicture(QStringLiteral("HELLO CLASS")), out),
               GetLangString(QStringLiteral("STRING_OCRPath")) + out);
     EXPECT_FALSE(w.OcrProgress()->isVisible());
@@ -264,7 +263,7 @@ TEST_F(RecognitionCommands, ARealRunEndsWithThePathOfItsDocument)
 TEST_F(RecognitionCommands, ARunWithoutADocumentSaysWhy)
 {
     Quorvel &w = Make();
-    w.Values().ocrLanguageMask = 1;
+    w.EditValues().ocrLanguageMask = 1;
     const QString words = pagePicture(QStringLiteral("HELLO CLASS")), blank = pagePicture(QString());
     const QString docs = program.filePath(QStringLiteral("docs"));
     ASSERT_TRUE(QDir().mkpath(docs));
@@ -297,7 +296,7 @@ TEST_F(RecognitionCommands, ARunWithoutADocumentSaysWhy)
 TEST_F(RecognitionCommands, DesktopCaptureSavesTheGrabAndShowsTheTip)
 {
     Quorvel &w = MakeShown();
-    w.Values().imageFormat = 2; // PNG: the file's format follows its name
+    w.EditValues().imageFormat = 2; // PNG: the file's format follows its name
     w.slot_scan2();
     const QString saved = w.LastSavedFileName();
     ASSERT_TRUE(saved.endsWith(QStringLiteral(".PNG"))) << saved.toStdString();

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(ScratchFull, EachPictureTheScratchFolderCannotTakeIsToldAndNothingIsKept)
 {
-    OvInterface ov;
+    ov = std::make_unique<OvInterface>();
     Quorvel &w = Make();
     w.setGeometry(0, 0, 1024, 768);
     w.show();

@@ -47,7 +47,6 @@ protected:
     }
 
     FakeUiServices ui;
-    std::unique_ptr<OvInterface> ov;
 };
 
 TEST_F(SettingsDialog, HeightAndAudioRadiosFollowTheDeviceCount)
@@ -73,7 +72,7 @@ TEST_F(SettingsDialog, HeightAndAudioRadiosFollowTheDeviceCount)
 TEST_F(SettingsDialog, EveryOpeningShowsTheStoredChoices)
 {
     Quorvel &w = MakeWithAudio("Mic A;Mic B");
-    w.Values().compression = 3;
+    w.EditValues().compression = 3;
     w.audioSel = -1;
     w.SetPath();
     EXPECT_TRUE(w.GetSettingsDialog()->CompressionRadios()[3]->isChecked()) << "STRING_lower";
@@ -98,11 +97,11 @@ TEST_F(SettingsDialog, EveryOpeningShowsTheStoredChoices)
 
     // Values changed elsewhere show at the next opening, not what was clicked last.
     w.GetSettingsDialog()->hide();
-    w.Values().compression = 4;
+    w.EditValues().compression = 4;
     w.audioSel = 7; // a device that is gone
-    w.Values().ocrLanguageMask = 5;
-    w.Values().noBackground = true;
-    w.Values().imageFormat = 2;
+    w.EditValues().ocrLanguageMask = 5;
+    w.EditValues().noBackground = true;
+    w.EditValues().imageFormat = 2;
     w.SetPath();
     EXPECT_TRUE(w.GetSettingsDialog()->CompressionRadios()[4]->isChecked());
     EXPECT_TRUE(w.GetSettingsDialog()->AudioRadios().last()->isChecked());
@@ -137,12 +136,13 @@ TEST_F(SettingsDialog, ColourButtonsAreBuiltOnceAndFollowThePalette)
 TEST_F(SettingsDialog, AChosenFolderIsMadeAndShownACancelledOneChangesNothing)
 {
     // Registered as the program's window: the directory page asks it for the work folder.
-    window = std::make_unique<Quorvel>(MainWndSlot());
+    ov = std::make_unique<OvInterface>(std::make_unique<NoCameraLink>());
+    window = std::make_unique<Quorvel>(*ov, MainWndSlot());
     Quorvel &w = *window;
     w.picturePath = program.filePath(QStringLiteral("pictures"));
     w.SetPath();
     const QString before = w.picturePath;
-    w.Values().saveFolder = before;
+    w.EditValues().saveFolder = before;
     QPushButton *browse = nullptr;
     for (QPushButton *b : w.GetSettingsDialog()->findChildren<QPushButton *>())
         browse = b; // the only push button

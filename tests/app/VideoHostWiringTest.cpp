@@ -1,5 +1,6 @@
 // The video page inside the main window: its commands reach the window's state through
 // the window's host, and captures on camera threads see the live view's mode and selection.
+#include "EventWait.h"
 #include "FailureTexts.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
@@ -9,6 +10,7 @@
 #include "QFullSrcnImageView.h"
 #include "QFullSrnMark.h"
 #include "QWinMarkToolBar.h"
+#include "CommandIds.h"
 #include "CompareHost.h"
 #include "VideoHost.h"
 #include "QVideoShowWidget.h"
@@ -20,6 +22,7 @@
 #include <QImage>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -37,7 +40,7 @@ TEST_F(VideoHostWiring, RotateCommandsTurnTheWindowsAngleWithinOneTurn)
     };
     for (const Case c : {Case{0, 41, 90}, Case{90, 40, 0}, Case{0, 40, -90}, Case{270, 41, 360},
                          Case{360, 41, 90}, Case{-360, 40, -90}}) {
-        w.Values().viewAngle = c.start;
+        w.EditValues().viewAngle = c.start;
         page->HandleBtnInd(c.id);
         EXPECT_FLOAT_EQ(w.Values().viewAngle.load(), c.expected) << c.start << " + " << c.id;
     }
@@ -60,7 +63,7 @@ TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
     QuorvelHost host(w, w.Parts());
     EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
 
-    page->HandleBtnInd(50);
+    page->HandleBtnInd(CommandIds::RectSelect);
     const QPoint origin = view->GetImageRect().topLeft();
     view->SetSelectRect(origin + QPoint(20, 20), origin + QPoint(220, 120));
     const OvHost::CaptureValues on = host.LiveCaptureValues();
@@ -68,8 +71,23 @@ TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
     EXPECT_FALSE(on.selection.isEmpty());
     EXPECT_EQ(on.selection, view->GetSelectRect());
 
-    page->HandleBtnInd(50);
+    page->HandleBtnInd(CommandIds::RectSelect);
     EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
+}
+
+// A camera's button sends its command from the camera library's thread; the command runs on
+// the GUI thread, where the page and its bars live.
+TEST_F(VideoHostWiring, CameraButtonCommandsRunOnTheGuiThread)
+{
+    Quorvel &w = Make();
+    QuorvelHost host(w, w.Parts());
+    std::thread camera([&] {
+        host.PostBtClick(CommandIds::RotateRight90);
+        host.PostBtClick(CommandIds::RotateRight90);
+    });
+    camera.join();
+    EXPECT_EQ(w.Values().viewAngle.load(), 0.0f) << "nothing ran on the camera thread";
+    EXPECT_TRUE(waitFor([&] { return w.Values().viewAngle.load() == 180.0f; }));
 }
 
 // What recording tells the user reaches them in the program's words: the failures as

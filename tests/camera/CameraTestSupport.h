@@ -130,6 +130,7 @@ protected:
         host = std::make_unique<FakeOvHost>(dir.path());
         ov = link ? std::make_unique<OvInterface>(std::move(link)) : std::make_unique<OvInterface>();
         ov->AttachHost(host.get());
+        ov->AttachFrameSink(host.get());
         ovTestClearCallLog();
     }
     void TearDown() override

@@ -1,6 +1,8 @@
 #pragma once
-// The main window as the device interface sees it: records what reaches it and answers
-// with values the test sets. Safe to call from the library's threads.
+// The main window and its frame router as the device interface sees them (attached as both
+// host and frame sink): records what reaches it and answers with values the test sets. Safe
+// to call from the library's threads.
+#include "FrameSink.h"
 #include "OvHost.h"
 
 #include <QAtomicInt>
@@ -14,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-class FakeOvHost : public OvHost
+class FakeOvHost : public OvHost, public FrameSink
 {
 public:
     explicit FakeOvHost(QString folder)
@@ -76,7 +78,7 @@ public:
     }
     QCamaraDevice *AssistCamera() const override { return assist; }
     void SetAssistCamera(QCamaraDevice *device) override { assist = device; }
-    bool AssistSnapshotRequest(const QString &modelId, float *angle, QString *path) override
+    bool PendingAssistSnapshot(const QString &modelId, float *angle, QString *path) override
     {
         std::lock_guard lock(m_mutex);
         if (!assistPending || modelId.compare(assistModel, Qt::CaseInsensitive) != 0)

@@ -254,17 +254,20 @@ TEST_F(OvInterfaceFrames, AutoScanSavesATurnedPageOnce)
     ovReleaseImage(white);
 }
 
-TEST_F(OvInterfaceFrames, SnapshotAndOcrInOneFrameAreBothServed)
+TEST_F(OvInterfaceFrames, ASnapshotIsRecognisedWhileFramesGoOn)
 {
     QSignalSpy saved(ov.get(), &OvInterface::ScanFinished);
     std::atomic<int> finished{0};
     QObject::connect(ov.get(), &OvInterface::OnSaveOcrFished, ov.get(), [&](int) { ++finished; }, Qt::DirectConnection);
     const CamImage frame = solidFrame(64, 32, 255, 255, 255);
     ov->RequestCapture(file("snap.bmp"), false, {}, false, 0);
-    ov->RecognizeFile(file("out.txt"), QString(), false, {});
-    EXPECT_EQ(finished.load(), 0); // nothing before the frame
     feed(frame);
-    EXPECT_EQ(saved.count(), 1);
+    ASSERT_EQ(saved.count(), 1);
+    ov->RecognizeFile(file("out.txt"), file("snap.bmp"), false, {});
+    // The recognition runs on its own thread: frames keep coming and serve the next snapshot.
+    ov->RequestCapture(file("snap2.bmp"), false, {}, false, 0);
+    feed(frame);
+    EXPECT_EQ(saved.count(), 2);
     EXPECT_TRUE(waitUntil([&] { return finished.load() == 1; }));
     EXPECT_FALSE(ov->IsOcrRunning());
     ovReleaseImage(frame);
@@ -273,15 +276,38 @@ TEST_F(OvInterfaceFrames, SnapshotAndOcrInOneFrameAreBothServed)
 TEST_F(OvInterfaceFrames, ARequestRefusedWhileARecognitionRunsLeavesTheRunsFile)
 {
     const CamImage frame = solidFrame(64, 32, 255, 255, 255);
-    ov->RecognizeFile(file("first.txt"), QString(), false, {});
-    feed(frame);
-    // Asked again while that run is on: for the next frame and for a picture file.
-    ov->RecognizeFile(file("second.txt"), QString(), false, {});
+    ASSERT_EQ(ovSaveImage(frame, QFile::encodeName(file("page.bmp")).constData(), 0), 0);
+    std::atomic<int> finished{0};
+    QObject::connect(ov.get(), &OvInterface::OnSaveOcrFished, ov.get(), [&](int) { ++finished; }, Qt::DirectConnection);
+    ov->RecognizeFile(file("first.txt"), file("page.bmp"), false, {});
+    // Asked again while that run is on: for a picture that exists and for one that does not.
+    ov->RecognizeFile(file("second.txt"), file("page.bmp"), false, {});
     ov->RecognizeFile(file("third.txt"), file("no-such.png"), false, {});
     ASSERT_TRUE(ov->IsOcrRunning()) << "the first run ended before the other requests";
     EXPECT_EQ(ov->GetOcrOutputPath().toStdString(), file("first.txt").toStdString());
-    EXPECT_TRUE(waitUntil([&] { return !ov->IsOcrRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return finished.load() == 1; }));
+    EXPECT_FALSE(ov->IsOcrRunning());
     EXPECT_EQ(ov->GetOcrOutputPath().toStdString(), file("first.txt").toStdString());
+    // The refused requests reported nothing of their own: only the run that started ended.
+    EXPECT_EQ(finished.load(), 1);
+    ovReleaseImage(frame);
+}
+
+TEST_F(OvInterfaceFrames, ARecognitionNeedsAPicture)
+{
+    std::atomic<int> finished{-2};
+    QObject::connect(ov.get(), &OvInterface::OnSaveOcrFished, ov.get(), [&](int r) { finished = r; },
+                     Qt::DirectConnection);
+    // No picture named: the run ends as a failure, and the next frame (processed on this
+    // thread) starts none.
+    ov->RecognizeFile(file("out.txt"), QString(), false, {});
+    ASSERT_TRUE(waitUntil([&] { return finished.load() == -1; }));
+    EXPECT_FALSE(ov->IsOcrRunning());
+    finished = -2;
+    const CamImage frame = solidFrame(64, 32, 255, 255, 255);
+    feed(frame);
+    EXPECT_FALSE(ov->IsOcrRunning());
+    EXPECT_EQ(finished.load(), -2);
     ovReleaseImage(frame);
 }
 

@@ -86,6 +86,7 @@ protected:
         ctx.cameras = {{"10a4", s_dev[0]}, {"0585", s_dev[1]}};
         dev.SetRecordContext(&ctx);
         dev.AttachHost(&host);
+        dev.AttachFrameSink(&host);
     }
     std::string file(const char *name) const { return dir.filePath(name).toStdString(); }
     // What the user was told since the last look, and that only.

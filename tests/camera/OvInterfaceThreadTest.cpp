@@ -63,6 +63,11 @@ TEST_F(OvInterfaceThreads, OverlappingRequestsEachFileOnce)
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
     });
+    // The picture recognised beside the frames.
+    const QString page = dir.filePath(QStringLiteral("page.bmp"));
+    const CamImage pageImage = solidFrame(64, 64, 255, 255, 255);
+    ASSERT_EQ(ovSaveImage(pageImage, QFile::encodeName(page).constData(), 0), 0);
+    ovReleaseImage(pageImage);
     int ocrStarted = 0;
     for (int i = 0; i < 5; ++i) {
         // Under the checker on a busy machine a frame can come later than the capture's own
@@ -70,7 +75,7 @@ TEST_F(OvInterfaceThreads, OverlappingRequestsEachFileOnce)
         for (int attempt = 0; attempt < 10 && sync.load() == i; ++attempt)
             ov->CaptureToFile(host->NewSaveFileName(), true, QRect(0, 0, 64, 64), false, 90, i);
         if (!ov->IsOcrRunning()) {
-            ov->RecognizeFile(dir.filePath(QStringLiteral("ocr.txt")), QString(), true, QRect(0, 0, 48, 24));
+            ov->RecognizeFile(dir.filePath(QStringLiteral("ocr.txt")), page, true, QRect(0, 0, 48, 24));
             ++ocrStarted;
         }
     }
@@ -154,6 +159,7 @@ TEST_F(OvInterfaceThreads, DetachWaitsForTheCallbackInTheHost)
     open("1234:2");
     SlowHost slow(dir.path());
     ov->AttachHost(&slow);
+    ov->AttachFrameSink(&slow);
     ov->SetSizeIndex(2);
     ASSERT_EQ(ov->StartPreview(), 0);
     ASSERT_TRUE(waitUntil([&] { return slow.inside.load(); }));

@@ -220,7 +220,7 @@ protected:
         LoadLanguage(QStringLiteral("1"));
         ov = std::make_unique<OvInterface>();
         ASSERT_NE(ov, nullptr);
-        window = std::make_unique<Quorvel>(&slot);
+        window = std::make_unique<Quorvel>(*ov, &slot);
         window->picturePath = program.filePath(QStringLiteral("pictures"));
         window->showMaximized();
         // Without a window manager nothing maximizes: the window is given the screen.
@@ -246,8 +246,8 @@ protected:
     {
         QWinMarkToolBar *bar = window->MarkToolBar();
         if (t.lineStyle)
-            window->SetToolLineStyle(t.toolType, t.lineStyle);
-        window->SetCurToolType(t.toolType);
+            window->Pens().SetToolLineStyle(t.toolType, t.lineStyle);
+        window->Pens().SetCurToolType(t.toolType);
         if (t.toolType == 5) {
             bar->GetGeometry()->OnBtClick(t.button);  // as a press on the shape pop-up
         }

@@ -5,6 +5,7 @@
 // Screenshots go to LUMARO_SHOT_DIR when set. Every process started here is stopped by pid.
 
 #include "AnnotationE2EKit.h"
+#include "CommandIds.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
     // The tip hides itself 5 s after it shows; on a busy machine the click can come later than
     // that. Its hiding by time is not what this walk checks, so it stays until clicked.
     page->SetTipScheduler([](int, std::function<void()>) {});
-    page->HandleBtnInd(60);
+    page->HandleBtnInd(CommandIds::Scan);
     ASSERT_TRUE(WaitFor([&] { return page->GetSnapTip() && page->GetSnapTip()->isVisible(); }, 20000))
         << "no snapshot tip";
     const QString saved = window->LastSavedFileName();
@@ -210,7 +211,7 @@ TEST_F(AnnotationE2E, WithoutCompositorTheMarksLieOverAPictureOfTheDesktop)
     ASSERT_TRUE(WaitFor([] { return !Compositor::IsRunning(); }, 5000));
     // Qt reads the loss (and gives its translucent windows new X windows) before the new window comes.
     QApplication::processEvents();
-    window = std::make_unique<Quorvel>(&slot);
+    window = std::make_unique<Quorvel>(*ov, &slot);
     window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     window->show();
     ClickTarget target;

@@ -1,5 +1,7 @@
 // The desktop capture on a real 1920 x 1080 X screen: the picture is the screen's top-left
 // 1732 x 977 pixels, saved in the work folder, and the video page's tip names it.
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "PrivateDisplay.h"
 #include "ProgramPaths.h"
 #include "QSnapTipWidget.h"
@@ -25,7 +27,8 @@ TEST(DesktopCaptureE2E, TheGrabLeavesOutTheRightAndBottomStrips)
     ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
     std::atomic<Quorvel *> slot{nullptr};
     {
-        Quorvel w(&slot);
+        OvInterface ov(std::make_unique<NoCameraLink>());
+        Quorvel w(ov, &slot);
         w.picturePath = program.filePath(QStringLiteral("pictures"));
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

@@ -65,6 +65,15 @@ protected:
         env.insert(QStringLiteral("KAVIX_CAMERA"), QStringLiteral("127.0.0.1:%1").arg(port));
     }
 
+    // For a walk over both programs: the Wi-Fi program's camera, 640 x 480 in JPEG (PNG frames
+    // can stall on a loaded machine); the USB program films its demo camera.
+    void StartWifiProgramsCamera()
+    {
+        if (Wifi())
+            StartCamera({QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
+                         QStringLiteral("640x480@15")});
+    }
+
     // A desktop colour of its own: the window manager leaves the screen's root black.
     void PaintDesktop() const
     {

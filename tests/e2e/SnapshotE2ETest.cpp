@@ -1,11 +1,12 @@
-// The real program on a virtual screen: a click on the snapshot button of the video
-// page puts a picture of the demo camera's frame size into the work folder and the tip
-// names it. Every process the test starts is stopped by its pid.
+// Either program on a virtual screen: a click on the snapshot button of the video page puts
+// a picture of the camera's frame size (the USB demo camera's, the simulated Wi-Fi camera's)
+// into the work folder and the tip names it. Every process the test starts is stopped by its pid.
 
 #include "BottomBarButton.h"
 #include "LivePicture.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
+#include "WifiBarButton.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -17,9 +18,30 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-using SnapshotE2E = ProgramWalk;
+class SnapshotE2E : public ProgramWalk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartWifiProgramsCamera());
+    }
 
-TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
+    // The snapshot button where each program's bottom bar places it at scale 1.
+    std::optional<QPoint> SnapshotButton(const QRect &main) const
+    {
+        return Wifi() ? std::optional<QPoint>(WifiBarButton(main, 870)) : BottomBarButton(main, 60);
+    }
+    // The frame sizes the camera may deliver.
+    QList<QSize> CameraSizes() const
+    {
+        if (Wifi())
+            return {{640, 480}};
+        return {{3840, 2160}, {1920, 1080}, {1280, 720}, {640, 480}};
+    }
+};
+
+TEST_P(SnapshotE2E, SnapshotButtonSavesTheCameraFrameAndTheTipNamesIt)
 {
     const QString &home = box->home;
     // The main window (the navigation bar is a small top-level window of its own).
@@ -29,8 +51,7 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
     const QString shot = box->ShotPath(QStringLiteral("snapshot-tip.png"));
     ASSERT_TRUE(WaitForLivePicture(geometry, shot, env)) << "no camera picture";
 
-    // The snapshot button where the bottom bar places it at scale 1.
-    const auto click = BottomBarButton(geometry, 60);
+    const auto click = SnapshotButton(geometry);
     ASSERT_TRUE(click.has_value());
     const QStringList before = Pictures(home);
     // The tip is drawn over the middle of the page (a child of it, not a window of its own):
@@ -58,12 +79,12 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheDemoFrameAndTheTipNamesIt)
         20s);
     ASSERT_FALSE(saved.isEmpty()) << "no picture in the work folder";
     const QSize size = QImageReader(saved).size();
-    const QList<QSize> demoSizes = {{3840, 2160}, {1920, 1080}, {1280, 720}, {640, 480}};
-    EXPECT_TRUE(demoSizes.contains(size)) << saved.toStdString() << " " << size.width() << "x" << size.height();
+    EXPECT_TRUE(CameraSizes().contains(size)) << saved.toStdString() << " " << size.width() << "x" << size.height();
     // The last screenshot, with the tip that names the file, is kept for review.
     EXPECT_TRUE(tip) << "no tip; " << shot.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, SnapshotE2E, OnBothDesktops(Program::Usb), WalkName);
+INSTANTIATE_TEST_SUITE_P(UsbDesktops, SnapshotE2E, OnBothDesktops(Program::Usb), WalkName);
+INSTANTIATE_TEST_SUITE_P(WifiDesktops, SnapshotE2E, OnBothDesktops(Program::Wifi), WalkName);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "NewPicture.h"
 #include "ProgramWalk.h"
+#include "WifiBarButton.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -114,18 +115,6 @@ TEST_P(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
 int OpenStreams(quint16 port)
 {
     return SimCameraState(port).value(QStringLiteral("stream_connections")).toObject().value(QStringLiteral("open")).toInt();
-}
-
-// Where the Wi-Fi bottom bar starts, in screen coordinates of the main window's geometry.
-int WifiBarTop(const QRect &main)
-{
-    return main.top() + main.height() - 69; // frame picture 15 + 54
-}
-
-// The centre of a button of the Wi-Fi bottom bar at scale 1 (X from its layout).
-QPoint WifiBarButton(const QRect &main, int layoutX)
-{
-    return QPoint(main.left() + main.width() - (1024 - layoutX) + 20, WifiBarTop(main) + 10 + 10 + 20);
 }
 
 // The resolution slider's track (90 wide, 716 from the right edge) and the size label above it.

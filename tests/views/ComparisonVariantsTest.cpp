@@ -1,6 +1,7 @@
 // The comparison page of each program, one table with a column per program: the pane
 // grid, the layout buttons, toolbars per pane, the pane count's bound, commands off the
 // page, imports and what a pane asks of the main window.
+#include "CommandIds.h"
 #include "CompareFakes.h"
 #include "HostilePictures.h"
 #include "QContrastToolBar.h"
@@ -87,8 +88,8 @@ TEST_F(ComparisonVariants, LayoutButtonsKeepPaneZeroAndTheMarkerStandsOnTheirBut
         const BuildTraits::TestGuard guard(v.traits);
         Open();
         ASSERT_TRUE(pane(0)->LoadPicture(picture(QStringLiteral("zero.png"), Qt::red)));
-        page->HandleBtnInd(504);
-        page->HandleBtnInd(501);
+        page->HandleBtnInd(CommandIds::SplitFour);
+        page->HandleBtnInd(CommandIds::SplitThree);
         ASSERT_EQ(page->Panes().size(), v.panesAfter501);
         EXPECT_EQ(view(0)->CurrentImage().pixelColor(0, 0), QColor(Qt::red)) << "pane 0 keeps its picture";
 
@@ -144,7 +145,7 @@ TEST_F(ComparisonVariants, ImportFillsThePanesInOrderAndOffThePageNothingActs)
         for (int i = 0; i < 6; ++i)
             files << picture(QStringLiteral("f%1.png").arg(i), colours[i]);
         ui.filesAnswers.push_back(files);
-        page->HandleBtnInd(506);
+        page->HandleBtnInd(CommandIds::Import);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(view(i)->CurrentImage().pixelColor(0, 0), colours[i]) << i;
 
@@ -169,19 +170,19 @@ TEST_F(ComparisonVariants, SnapshotTipAndWhatAPaneAsksOfTheMainWindow)
         SCOPED_TRACE(v.name);
         const BuildTraits::TestGuard guard(v.traits);
         Open();
-        page->HandleBtnInd(60);
+        page->HandleBtnInd(CommandIds::Scan);
         ASSERT_NE(page->GetSnapTip(), nullptr);
         const QPoint centre = page->GetSnapTip()->geometry().center();
         EXPECT_LE((centre - v.tipCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
 
         host->captureImage = QImage(64, 48, QImage::Format_RGB32);
         host->captureImage.fill(Qt::darkGreen);
-        pane(0)->HandleBtnInd(301);
+        pane(0)->HandleBtnInd(CommandIds::ScanToCompare);
         ASSERT_EQ(host->captureAngles.size(), 1);
         EXPECT_EQ(host->captureAngles[0], v.scanAngle);
         EXPECT_EQ(view(0)->CurrentImage().size(), QSize(64, 48));
-        pane(1)->HandleBtnInd(137);
-        pane(1)->HandleBtnInd(138);
+        pane(1)->HandleBtnInd(CommandIds::ZoomViewer);
+        pane(1)->HandleBtnInd(CommandIds::DesktopScan);
         EXPECT_EQ(host->zoomViewerCalls, v.zoomViewerCalls);
         EXPECT_EQ(host->desktopScanCalls, v.zoomViewerCalls);
         page.reset();

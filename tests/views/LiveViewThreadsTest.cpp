@@ -3,13 +3,11 @@
 #include "EventWait.h"
 #include "FrameRouter.h"
 #include "QVideoShowWidget.h"
-#include "QWindDnToolbar.h"
 #include "ScreenMetrics.h"
 #include "VideoFakes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -126,28 +124,6 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
     view.Feed().Offer(Solid(Qt::green));
     EXPECT_TRUE(waitFor([&] { return view.IsLaidOut(); }));
     EXPECT_FALSE(view.CurrentImage().isNull());
-}
-
-TEST(LiveViewThreads, HardwareButtonClicksArriveOnTheGuiThread)
-{
-    InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
-    QWindDnToolbar bar(nullptr);
-    std::vector<std::pair<int, bool>> received; // id, on the GUI thread
-    QObject::connect(&bar, &QWindDnToolbar::PostVBtCmd, [&](int id) {
-        received.emplace_back(id, QThread::currentThread() == qApp->thread());
-    });
-    std::thread camera([&] {
-        bar.OnBtClick(60);
-        bar.OnBtClick(90);
-    });
-    camera.join();
-    EXPECT_TRUE(received.empty()); // nothing ran on the camera thread
-    QElapsedTimer t;
-    t.start();
-    while (received.size() < 2 && t.elapsed() < 2000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(received, (std::vector<std::pair<int, bool>>{{60, true}, {90, true}}));
-    EXPECT_EQ(bar.GetLastBtnID(), 90);
 }
 
 } // namespace

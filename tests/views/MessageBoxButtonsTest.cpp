@@ -1,5 +1,6 @@
 // The boxes that only tell something carry the program's own button: "STRING_MakeSure" in
 // the Wi-Fi program, Qt's OK in the USB program. One row per box, a column per program.
+#include "CommandIds.h"
 #include "CompareFakes.h"
 #include "QSnapWidget.h"
 #include "VideoFakes.h"
@@ -23,7 +24,7 @@ TEST_F(MessageBoxButtons, EveryTellingBoxCarriesTheProgramsButton)
         {"pane: the camera shows elsewhere",
          [this] {
              host->binding.bound.store(true);
-             pane(0)->HandleBtnInd(303);
+             pane(0)->HandleBtnInd(CommandIds::OpenVideo);
          },
          "STRING_ConnectFaild"},
         {"snapshot page: no picture to drag",

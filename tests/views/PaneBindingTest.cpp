@@ -1,5 +1,6 @@
 // Panes that bind the one camera by position: a pane offers itself with 303, the next
 // frame binds the first candidate, and 301, 302, an import or a reset let it go again.
+#include "CommandIds.h"
 #include "CompareFakes.h"
 
 namespace {
@@ -42,8 +43,8 @@ protected:
 
 TEST_F(PaneBinding, TheFirstCandidateBindsAndASecondOfferIsRefused)
 {
-    pane(1)->HandleBtnInd(303);
-    pane(2)->HandleBtnInd(303);
+    pane(1)->HandleBtnInd(CommandIds::OpenVideo);
+    pane(2)->HandleBtnInd(CommandIds::OpenVideo);
     EXPECT_FALSE(host->binding.bound.load()) << "binding waits for a frame";
     EXPECT_EQ(boxesSaying("STRING_ConnectFaild"), 0u);
     ASSERT_TRUE(push());
@@ -54,10 +55,10 @@ TEST_F(PaneBinding, TheFirstCandidateBindsAndASecondOfferIsRefused)
 
     // The camera shows already: a box, and the pane's toolbar offers its sources again.
     pane(2)->GetToolbar()->hide();
-    pane(2)->HandleBtnInd(303);
+    pane(2)->HandleBtnInd(CommandIds::OpenVideo);
     EXPECT_EQ(boxesSaying("STRING_ConnectFaild"), 1u);
     EXPECT_TRUE(pane(2)->GetToolbar()->isVisible());
-    pane(1)->HandleBtnInd(303);
+    pane(1)->HandleBtnInd(CommandIds::OpenVideo);
     EXPECT_EQ(boxesSaying("STRING_ConnectFaild"), 2u) << "also on the live pane itself";
     frame.fill(Qt::yellow);
     push();
@@ -67,11 +68,11 @@ TEST_F(PaneBinding, TheFirstCandidateBindsAndASecondOfferIsRefused)
 
 TEST_F(PaneBinding, AStillReleasesTheLivePaneAndTheNextOfferBindsAgain)
 {
-    pane(1)->HandleBtnInd(303);
+    pane(1)->HandleBtnInd(CommandIds::OpenVideo);
     ASSERT_TRUE(push());
     host->captureImage = QImage(64, 48, QImage::Format_RGB32);
     host->captureImage.fill(Qt::darkBlue);
-    pane(1)->HandleBtnInd(301);
+    pane(1)->HandleBtnInd(CommandIds::ScanToCompare);
     EXPECT_FALSE(host->binding.bound.load());
     EXPECT_FALSE(view(1)->IsActive());
     EXPECT_EQ(view(1)->CurrentImage().size(), QSize(64, 48));
@@ -80,7 +81,7 @@ TEST_F(PaneBinding, AStillReleasesTheLivePaneAndTheNextOfferBindsAgain)
     EXPECT_FALSE(push()) << "no pane waits for the camera";
     EXPECT_EQ(view(1)->CurrentImage().size(), QSize(64, 48)) << "the still stays";
 
-    pane(1)->HandleBtnInd(303);
+    pane(1)->HandleBtnInd(CommandIds::OpenVideo);
     EXPECT_EQ(boxesSaying("STRING_ConnectFaild"), 0u);
     ASSERT_TRUE(push());
     EXPECT_EQ(host->binding.index.load(), 1);
@@ -90,42 +91,42 @@ TEST_F(PaneBinding, AStillReleasesTheLivePaneAndTheNextOfferBindsAgain)
 TEST_F(PaneBinding, PictureImportAndResetEndTheBindingCancelledDialogsChangeNothing)
 {
     // A cancelled picture dialog on an empty pane keeps its toolbar.
-    pane(3)->HandleBtnInd(302);
+    pane(3)->HandleBtnInd(CommandIds::OpenPicture);
     EXPECT_TRUE(pane(3)->GetToolbar()->isVisible());
 
     // A picture chosen for the live pane ends the binding; the picture stays.
-    pane(0)->HandleBtnInd(303);
+    pane(0)->HandleBtnInd(CommandIds::OpenVideo);
     ASSERT_TRUE(push());
     ui.pathAnswers.push_back(picture(QStringLiteral("p.png"), Qt::red));
-    pane(0)->HandleBtnInd(302);
+    pane(0)->HandleBtnInd(CommandIds::OpenPicture);
     EXPECT_FALSE(host->binding.bound.load());
     EXPECT_FALSE(push());
     EXPECT_TRUE(shows(0, Qt::red));
 
     // An import into the live pane likewise.
-    pane(0)->HandleBtnInd(303);
+    pane(0)->HandleBtnInd(CommandIds::OpenVideo);
     ASSERT_TRUE(push());
     ui.filesAnswers.push_back({picture(QStringLiteral("i.png"), Qt::cyan)});
-    page->HandleBtnInd(506);
+    page->HandleBtnInd(CommandIds::Import);
     EXPECT_FALSE(host->binding.bound.load());
     EXPECT_FALSE(push());
     EXPECT_TRUE(shows(0, Qt::cyan));
     // A cancelled import, and one with no panes, change nothing.
-    page->HandleBtnInd(506);
+    page->HandleBtnInd(CommandIds::Import);
     EXPECT_TRUE(shows(0, Qt::cyan));
 
     // Resetting the live pane lets the camera go with it.
-    pane(2)->HandleBtnInd(303);
+    pane(2)->HandleBtnInd(CommandIds::OpenVideo);
     ASSERT_TRUE(push());
     page->MakeCurrent(pane(2));
-    page->HandleBtnInd(507);
+    page->HandleBtnInd(CommandIds::DeletePane);
     EXPECT_FALSE(host->binding.bound.load());
     EXPECT_FALSE(push());
     EXPECT_TRUE(view(2)->CurrentImage().isNull());
     EXPECT_TRUE(pane(2)->GetToolbar()->isVisible());
 
     // A binding the list no longer holds is dropped at the next frame.
-    page->HandleBtnInd(501);
+    page->HandleBtnInd(CommandIds::SplitThree);
     host->binding.index = 3;
     host->binding.bound = true;
     EXPECT_FALSE(push());

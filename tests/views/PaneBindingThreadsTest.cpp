@@ -1,6 +1,7 @@
 // Under the sanitizers: a camera thread routes frames to the bound pane while the GUI
 // thread changes the pane count, resets panes, imports pictures and offers panes to the
 // camera. No frame may reach a pane that is gone, and no widget is called off the GUI thread.
+#include "CommandIds.h"
 #include "CompareFakes.h"
 #include "TestTime.h"
 
@@ -28,14 +29,14 @@ TEST_F(CompareFixture, FramesRaceLayoutsResetsAndImports)
     for (int round = 0; round < 8; ++round) {
         for (int layout : {504, 501, 502, 504}) {
             page->HandleBtnInd(layout);
-            pane(int(page->Panes().size()) - 1)->HandleBtnInd(303);
+            pane(int(page->Panes().size()) - 1)->HandleBtnInd(CommandIds::OpenVideo);
         }
         page->MakeCurrent(pane(round % 4));
-        page->HandleBtnInd(507);
-        pane(round % 4)->HandleBtnInd(303);
+        page->HandleBtnInd(CommandIds::DeletePane);
+        pane(round % 4)->HandleBtnInd(CommandIds::OpenVideo);
         ui.filesAnswers.push_back({pic, pic});
-        page->HandleBtnInd(506);
-        pane(3)->HandleBtnInd(303);
+        page->HandleBtnInd(CommandIds::Import);
+        pane(3)->HandleBtnInd(CommandIds::OpenVideo);
     }
     // The route stayed open throughout: the thread kept delivering.
     const int pushedBefore = pushed.load();

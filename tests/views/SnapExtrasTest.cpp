@@ -1,4 +1,5 @@
 // The snapshot page's drag-out and the timed multi-snapshot pop-up.
+#include "CommandIds.h"
 #include "FailureTexts.h"
 #include "FakeUiServices.h"
 #include "FullDisk.h"
@@ -291,7 +292,7 @@ protected:
     }
     void Fill(const QString &interval, const QString &count)
     {
-        page->HandleBtnInd(62);
+        page->HandleBtnInd(CommandIds::MoreScan);
         ASSERT_TRUE(panel->isVisible());
         if (!interval.isEmpty())
             MoreSnap_Type(0, interval);

@@ -27,6 +27,8 @@ public:
     bool resolutionOk = true;
     bool switchesAtOnce = true;
     int resolutionCount = 4;
+    int resolutionPosition = -1;
+    bool firstFrame = false;
     bool presetHeld = false;
     // What CaptureToFile writes (a null image writes nothing and is no picture).
     QImage captureImage;
@@ -118,6 +120,8 @@ public:
     }
     int QueryResolutionCount() override { return resolutionCount; }
     QSize GetResolutionSize(int index) override { return QSize(640 * (index + 1), 480 * (index + 1)); }
+    int GetResolutionPosition() override { return resolutionPosition; }
+    bool HasFirstFrame() override { return firstFrame; }
     bool HasMainCamera() override { return true; }
     bool SelectModelPreset(int mode) override
     {

@@ -1,4 +1,5 @@
 // The video page: its command handler, repeated snapshots and the snapshot tip.
+#include "CommandIds.h"
 #include "FailureTexts.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
@@ -15,6 +16,7 @@
 #include "ScreenMetrics.h"
 #include "TempFolder.h"
 #include "VideoFakes.h"
+#include "VideoPageRig.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,34 +55,23 @@ protected:
     {
         InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
         ASSERT_TRUE(work.isValid());
-        host.folder = work.path();
-        mainWnd.resize(1024, 768);
         Make();
     }
-    void TearDown() override { QFile::remove(TempFolder::File(QStringLiteral("tempvrex.bmp"))); }
 
     void Make()
     {
-        page = std::make_unique<QVideoWidget>(&mainWnd, &device, &host, &mainWnd);
-        page->resize(1024, 768);
-        page->SetMoreSnap(&more);
-        page->SetFreezeWait(std::chrono::milliseconds(500));
-        page->GetView()->SetMarkLayer(&layer);
-        QImage frame(640, 480, QImage::Format_RGB32);
-        frame.fill(Qt::darkGreen);
-        page->GetView()->setImage(frame);
-        QApplication::processEvents();
-        device.Clear();
+        rig.Make().SetMoreSnap(&more);
     }
 
     QTemporaryDir work;
     FakeUiServices ui;
     FakeVideoDevice device;
-    FakeVideoHost host;
     FakeMoreSnap more;
-    FakeMarkLayer layer;
-    QWidget mainWnd;
-    std::unique_ptr<QVideoWidget> page;
+    VideoPageRig rig{device, work.path()};
+    FakeVideoHost &host = rig.host;
+    FakeMarkLayer &layer = rig.layer;
+    QWidget &mainWnd = rig.mainWnd;
+    std::unique_ptr<QVideoWidget> &page = rig.page;
 };
 
 TEST_F(VideoPage, ColourModesReachTheCameraAndMarkThePopup)
@@ -108,11 +99,11 @@ TEST_F(VideoPage, OtherPagesLeaveOnlyTheRepeatPopupActive)
     EXPECT_FALSE(page->IsSelectOn());
     EXPECT_TRUE(ui.calls.empty());
     more.shown = true;
-    page->HandleBtnInd(621);
+    page->HandleBtnInd(CommandIds::MoreSnapClose);
     EXPECT_FALSE(more.shown);
     more.count = QStringLiteral("2");
     more.interval = QStringLiteral("5");
-    page->HandleBtnInd(622);
+    page->HandleBtnInd(CommandIds::MoreSnapConfirm);
     EXPECT_TRUE(page->IsRepeatRunning());
 }
 
@@ -120,18 +111,18 @@ TEST_F(VideoPage, ViewCommandsChangeZoomAngleAndSelection)
 {
     QVideoShowWidget *view = page->GetView();
     const int fitted = view->GetZoomStep();
-    page->HandleBtnInd(110);
+    page->HandleBtnInd(CommandIds::ZoomIn);
     EXPECT_EQ(view->GetZoomStep(), fitted + 1);
-    page->HandleBtnInd(31);
+    page->HandleBtnInd(CommandIds::ActualSize);
     EXPECT_EQ(view->GetZoom(), 100);
     EXPECT_EQ(page->GetBottomBar()->GetZoom(), 100);
-    page->HandleBtnInd(30);
+    page->HandleBtnInd(CommandIds::FitWindow);
     EXPECT_EQ(page->GetBottomBar()->GetZoom(), view->GetZoom());
-    page->HandleBtnInd(41);
+    page->HandleBtnInd(CommandIds::RotateRight90);
     EXPECT_EQ(host.viewAngle, 90.0f);
     EXPECT_EQ(view->GetAngle(), 90);
-    page->HandleBtnInd(40);
-    page->HandleBtnInd(40);
+    page->HandleBtnInd(CommandIds::RotateLeft90);
+    page->HandleBtnInd(CommandIds::RotateLeft90);
     EXPECT_EQ(view->GetAngle(), -90);
 
     using enum ViewMode;
@@ -140,7 +131,7 @@ TEST_F(VideoPage, ViewCommandsChangeZoomAngleAndSelection)
                           {122, Draw, Qt::CrossCursor}};
     for (const Case &c : table) {
         host.markCurBtn = c.markBtn;
-        page->HandleBtnInd(50);
+        page->HandleBtnInd(CommandIds::RectSelect);
         EXPECT_EQ(view->GetMode(), c.mode);
         EXPECT_EQ(page->cursor().shape(), c.cursor);
     }
@@ -181,15 +172,15 @@ TEST_F(VideoPage, LiveSnapshotRequestsACaptureWithTheLiveValues)
 {
     host.autoCrop = true;
     host.viewAngle = 90.7f;
-    page->HandleBtnInd(60);
+    page->HandleBtnInd(CommandIds::Scan);
     EXPECT_EQ(device.Calls(), QStringList{QStringLiteral("RequestCapture(%1,0,%2,1,90)")
                                               .arg(host.lastName, FakeVideoDevice::R(page->GetView()->GetSelectRect()))});
-    page->HandleBtnInd(50); // selecting: the crop flag and rectangle go along
+    page->HandleBtnInd(CommandIds::RectSelect); // selecting: the crop flag and rectangle go along
     QVideoShowWidget *view = page->GetView();
     const QRect img = view->GetImageRect();
     view->SetSelectRect(img.topLeft(), img.topLeft() + QPoint(99, 49));
     device.Clear();
-    page->HandleBtnInd(60);
+    page->HandleBtnInd(CommandIds::Scan);
     const QString expected = QStringLiteral("RequestCapture(%1,1,%2,1,90)")
                                  .arg(host.lastName, FakeVideoDevice::R(view->GetSelectRect()));
     EXPECT_EQ(device.Calls(), QStringList{expected});
@@ -199,7 +190,7 @@ TEST_F(VideoPage, LiveSnapshotRequestsACaptureWithTheLiveValues)
 TEST_F(VideoPage, FrozenSnapshotCopiesTheFrozenPictureOrReportsTheFailure)
 {
     host.paused = true;
-    page->HandleBtnInd(60); // no frozen picture: no tip, and the user is told
+    page->HandleBtnInd(CommandIds::Scan); // no frozen picture: no tip, and the user is told
     EXPECT_EQ(page->GetSnapTip(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(host.lastName));
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
@@ -209,7 +200,7 @@ TEST_F(VideoPage, FrozenSnapshotCopiesTheFrozenPictureOrReportsTheFailure)
     QImage frozen(320, 200, QImage::Format_RGB32);
     frozen.fill(Qt::red);
     ASSERT_TRUE(frozen.save(TempFolder::File(QStringLiteral("tempvrex.bmp"))));
-    page->HandleBtnInd(60);
+    page->HandleBtnInd(CommandIds::Scan);
     ASSERT_TRUE(QFileInfo::exists(host.lastName));
     EXPECT_EQ(QImage(host.lastName).size(), QSize(320, 200));
     ASSERT_NE(page->GetSnapTip(), nullptr);
@@ -219,7 +210,7 @@ TEST_F(VideoPage, FrozenSnapshotCopiesTheFrozenPictureOrReportsTheFailure)
 
     page->GetSnapTip()->hide();
     host.folder = work.path() + QStringLiteral("/missing/folder");
-    page->HandleBtnInd(60);
+    page->HandleBtnInd(CommandIds::Scan);
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
     EXPECT_EQ(ui.calls.back().icon, QMessageBox::Critical);
     EXPECT_EQ(ui.calls.back().text, GetLangString(QStringLiteral("STRING_SnapshotCannotSave")).arg(host.folder));
@@ -262,7 +253,7 @@ TEST_F(VideoPage, RecognitionAsksForTheFileAndNeverEmptiesOne)
         ui.pathAnswers = {c.answer};
         ui.filterAnswers = {c.filter};
         ui.messageAnswers = c.boxes;
-        page->HandleBtnInd(80);
+        page->HandleBtnInd(CommandIds::Ocr);
         // The next frame's picture is asked for; the page goes on when it is there.
         ASSERT_TRUE(WaitFor([&] { return !page->GetRecognitionCapture()->Waiting(); })) << c.what;
         const QStringList calls = device.Calls();
@@ -313,8 +304,8 @@ TEST_F(VideoPage, RecognitionWaitsForItsPictureOrSaysWhyNoneCame)
         SCOPED_TRACE(c.what);
         device.Clear();
         ui.calls.clear();
-        page->HandleBtnInd(80);
-        page->HandleBtnInd(80);
+        page->HandleBtnInd(CommandIds::Ocr);
+        page->HandleBtnInd(CommandIds::Ocr);
         EXPECT_EQ(device.CallsNamed(QStringLiteral("RequestCaptureFor")).size(), 1);
         QApplication::processEvents();
         EXPECT_TRUE(ui.calls.empty()) << "the page did not wait for the picture";
@@ -347,7 +338,7 @@ TEST_F(VideoPage, RecognitionWaitsForItsPictureOrSaysWhyNoneCame)
 TEST_F(VideoPage, FreezeStoresThePictureAndResumeRestartsThePreview)
 {
     const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
-    page->HandleBtnInd(90);
+    page->HandleBtnInd(CommandIds::PausePreview);
     EXPECT_TRUE(host.paused);
     EXPECT_FALSE(page->GetView()->IsActive());
     EXPECT_EQ(device.Calls(), (QStringList{QStringLiteral("CaptureToFile(%1,0,0 0 0x0,0,0,0)").arg(frozen),
@@ -357,7 +348,7 @@ TEST_F(VideoPage, FreezeStoresThePictureAndResumeRestartsThePreview)
                                                   : QStringLiteral("STRING_RePlayPreView"),
               QStringLiteral("STRING_RePlayPreView"));
     device.Clear();
-    page->HandleBtnInd(90);
+    page->HandleBtnInd(CommandIds::PausePreview);
     EXPECT_FALSE(host.paused);
     EXPECT_TRUE(page->GetView()->IsActive());
     EXPECT_EQ(device.Calls(), (QStringList{QStringLiteral("ReopenDevice"), QStringLiteral("StartPreview")}));
@@ -383,13 +374,13 @@ TEST_F(VideoPage, FrameSizePresetsFollowTheModelId)
     }
     // The restart of other models: 92 turns picture modes off, 93 back on; the page stepper restarts.
     device.pid = QStringLiteral("0001");
-    page->HandleBtnInd(92);
+    page->HandleBtnInd(CommandIds::HighDefinition);
     EXPECT_FALSE(page->GetView()->IsLaidOut());
     EXPECT_EQ(page->GetResIndex(), 0);
     EXPECT_EQ(host.videoSize, 0);
     for (QVirBtton *b : page->GetPicModePopup()->Bttons())
         EXPECT_FALSE(b->IsEnabled());
-    page->HandleBtnInd(93);
+    page->HandleBtnInd(CommandIds::HighSpeed);
     for (QVirBtton *b : page->GetPicModePopup()->Bttons())
         EXPECT_TRUE(b->IsEnabled());
 }
@@ -442,14 +433,14 @@ TEST_F(VideoPage, RestartWhileFrozenLeavesTheFrozenState)
 {
     device.pid = QStringLiteral("0001");
     host.paused = true;
-    page->HandleBtnInd(92);
+    page->HandleBtnInd(CommandIds::HighDefinition);
     EXPECT_FALSE(host.paused);
     EXPECT_TRUE(page->GetView()->IsActive());
     device.Clear();
-    page->HandleBtnInd(60); // live again: a capture request, not the frozen copy
+    page->HandleBtnInd(CommandIds::Scan); // live again: a capture request, not the frozen copy
     EXPECT_EQ(device.CallsNamed(QStringLiteral("RequestCapture")).size(), 1);
     device.Clear();
-    page->HandleBtnInd(90); // and the next 90 freezes
+    page->HandleBtnInd(CommandIds::PausePreview); // and the next 90 freezes
     EXPECT_TRUE(host.paused);
     EXPECT_TRUE(device.Calls().contains(QStringLiteral("StopPreview")));
 }
@@ -495,10 +486,10 @@ TEST_F(VideoPage, ResolutionStepsGoOneSizeFromTheSizeShown)
                 slideTo(act.mid(1).toInt());
             } else if (act == QLatin1String("restart")) {
                 device.pid = QStringLiteral("0001");
-                page->HandleBtnInd(92);
+                page->HandleBtnInd(CommandIds::HighDefinition);
             } else if (act == QLatin1String("preset")) {
                 device.pid = QStringLiteral("1510");
-                page->HandleBtnInd(93);
+                page->HandleBtnInd(CommandIds::HighSpeed);
             } else if (act == QLatin1String("type")) {
                 page->ChangeOutputType(2);
             } else {
@@ -523,7 +514,7 @@ TEST_F(VideoPage, RepeatedRunTakesExactlyItsCountThenRestoresTheMenu)
     more.shown = true;
     more.count = QStringLiteral("3");
     more.interval = QStringLiteral("2");
-    page->HandleBtnInd(622);
+    page->HandleBtnInd(CommandIds::MoreSnapConfirm);
     EXPECT_FALSE(more.shown);
     EXPECT_EQ(host.moreScanText, QStringLiteral("STRING_StopMoreScan"));
     EXPECT_EQ(page->GetRepeatTimer()->interval(), 10);
@@ -539,8 +530,8 @@ TEST_F(VideoPage, RepeatedRunTakesExactlyItsCountThenRestoresTheMenu)
 
     // 62 during a run stops it.
     page->SetSecondLength(std::chrono::milliseconds(1000));
-    page->HandleBtnInd(622);
-    page->HandleBtnInd(62);
+    page->HandleBtnInd(CommandIds::MoreSnapConfirm);
+    page->HandleBtnInd(CommandIds::MoreScan);
     EXPECT_FALSE(page->IsRepeatRunning());
     EXPECT_FALSE(page->GetRepeatTimer()->isActive());
 }
@@ -554,7 +545,7 @@ TEST_F(VideoPage, RepeatedRunRejectsCountsAndIntervalsOutOfRange)
         ui.calls.clear();
         more.count = QLatin1String(count);
         more.interval = QLatin1String(interval);
-        page->HandleBtnInd(622);
+        page->HandleBtnInd(CommandIds::MoreSnapConfirm);
         EXPECT_FALSE(page->IsRepeatRunning()) << count << " " << interval;
         ASSERT_EQ(ui.calls.size(), 1u);
         EXPECT_EQ(ui.calls[0].icon, QMessageBox::Warning);
@@ -604,7 +595,7 @@ TEST_F(VideoPage, ALostSnapshotShowsNoTipSaysWhyAndStopsATimedRun)
         more.count = QStringLiteral("5");
         more.interval = QStringLiteral("2");
         host.moreScanText.clear();
-        page->HandleBtnInd(622);
+        page->HandleBtnInd(CommandIds::MoreSnapConfirm);
         ASSERT_TRUE(page->IsRepeatRunning());
         c.lose();
         EXPECT_FALSE(page->IsRepeatRunning()) << "the run goes on after a picture was lost";
@@ -702,7 +693,7 @@ TEST_F(VideoPage, ProtractorFromCommand42TurnsTheLiveViewAndFollowsItsTurns)
     EXPECT_FALSE(protractor->isVisible());
     mainWnd.show();
     page->LayoutPopups(0, 0, 1024, 768);
-    page->HandleBtnInd(42);
+    page->HandleBtnInd(CommandIds::RotateAnyAngle);
     ASSERT_TRUE(protractor->isVisible());
 
     const auto onCircle = [&](double degrees) {
@@ -722,7 +713,7 @@ TEST_F(VideoPage, ProtractorFromCommand42TurnsTheLiveViewAndFollowsItsTurns)
 
     // A quarter turn from the bar reaches the protractor's reading too.
     const float before = host.viewAngle;
-    page->HandleBtnInd(41);
+    page->HandleBtnInd(CommandIds::RotateRight90);
     EXPECT_FLOAT_EQ(protractor->GetAngle(), float(page->GetView()->GetAngle()));
     EXPECT_NE(protractor->GetAngle(), before);
 }

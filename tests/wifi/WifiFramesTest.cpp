@@ -50,6 +50,7 @@ TEST_F(WifiFrames, NothingWithoutAHostOrAFrame)
     // The frame is taken and handled with no main window to see it.
     ASSERT_TRUE(waitUntil([&] { return callCount("Get_Frame") >= 3; }));
     ov->AttachHost(host.get());
+    ov->AttachFrameSink(host.get());
     ASSERT_TRUE(waitUntil([&] { return callCount("Get_Frame") >= 6; }));
     EXPECT_EQ(frames(), 0);
     ov.reset();

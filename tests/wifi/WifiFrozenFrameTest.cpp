@@ -1,8 +1,11 @@
 // The video page's frozen frame outlives a scan to compare: while frozen the link is
 // stopped, so a pane's capture fails at once, and back on the video page the snapshot is
 // still the frozen frame.
+#include "CommandIds.h"
 #include "CompareFakes.h"
 #include "WifiPageFixture.h"
+
+#include <optional>
 
 namespace {
 
@@ -56,12 +59,8 @@ protected:
     {
         CompareFixture::SetUp();
         guard = std::make_unique<BuildTraits::TestGuard>(BuildTraits::wifi());
-        videoHost.folder = dir.path();
-        mainWnd.resize(1024, 768);
-        video = std::make_unique<QVideoWidget>(&mainWnd, &device, &videoHost, &mainWnd,
-                                               WifiVideoPage::Parts(camera.Readings()));
-        video->SetFreezeWait(std::chrono::milliseconds(500));
-        video->GetView()->SetMarkLayer(&layer);
+        rig.emplace(device, dir.path());
+        rig->Make(WifiVideoPage::Parts(camera.Readings()), false);
         host = std::make_unique<LinkCompareHost>(dir.path(), device);
         host->bindByPosition = true;
         page = std::make_unique<QVisualizer>(nullptr, host.get());
@@ -69,19 +68,16 @@ protected:
     }
     void TearDown() override
     {
-        video.reset();
-        QFile::remove(TempFolder::File(QStringLiteral("tempvrex.bmp")));
+        rig.reset();
         CompareFixture::TearDown();
         guard.reset();
     }
+    QVideoWidget *video() const { return rig->page.get(); }
 
     std::unique_ptr<BuildTraits::TestGuard> guard;
     StoppingDevice device;
-    FakeVideoHost videoHost;
-    FakeMarkLayer layer;
     FakeCamera camera;
-    QWidget mainWnd;
-    std::unique_ptr<QVideoWidget> video;
+    std::optional<VideoPageRig> rig;
 };
 
 TEST_F(FrozenFrame, AFailedScanToCompareLeavesTheFrozenFrameForTheSnapshot)
@@ -91,20 +87,20 @@ TEST_F(FrozenFrame, AFailedScanToCompareLeavesTheFrozenFrameForTheSnapshot)
     QConstrastSigWidget *pane = page->Panes()[0];
     ASSERT_TRUE(pane->LoadPicture(picture(QStringLiteral("kept.png"), Qt::magenta)));
 
-    video->HandleBtnInd(90);
-    ASSERT_TRUE(videoHost.paused);
+    video()->HandleBtnInd(CommandIds::PausePreview);
+    ASSERT_TRUE(rig->host.paused);
     ASSERT_TRUE(device.stopped);
 
     // The link is stopped: the pane's capture fails at once, and the pane keeps its picture.
-    pane->HandleBtnInd(301);
+    pane->HandleBtnInd(CommandIds::ScanToCompare);
     EXPECT_EQ(device.failedCaptures, 1);
     EXPECT_EQ(boxesSaying("STRING_ImageEmpty"), 1u);
     EXPECT_EQ(pane->GetVideoShow()->CurrentImage().pixelColor(0, 0), QColor(Qt::magenta));
 
     // Back on the video page, still frozen: the snapshot is the frozen frame.
     device.captureImage.fill(Qt::red); // a capture now would show
-    video->HandleBtnInd(60);
-    const QImage saved(videoHost.lastName);
+    video()->HandleBtnInd(CommandIds::Scan);
+    const QImage saved(rig->host.lastName);
     ASSERT_FALSE(saved.isNull()) << "no snapshot of the frozen frame";
     EXPECT_EQ(saved.size(), QSize(64, 48));
     const QColor corner = saved.pixelColor(0, 0); // a JPEG: near the frozen dark green

@@ -78,8 +78,10 @@ protected:
             [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); });
         link = made.get();
         ov = std::make_unique<OvInterface>(std::move(made));
-        if (attachHost)
+        if (attachHost) {
             ov->AttachHost(host.get());
+            ov->AttachFrameSink(host.get());
+        }
         // Recorded on this thread: the signals come from the command thread.
         QObject::connect(ov.get(), &OvInterface::sendWifiNameOrPass, &receiver,
                          [this](int r) { results.push_back(r); }, Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 #include "CompareHost.h"
 #include "FakeScreenRecBackend.h"
 #include "FramePush.h"
+#include "NoCameraLink.h"
 #include "LangPackage.h"
 #include "QConstrastSigWidget.h"
 #include "QDirectoryWidget.h"
@@ -18,6 +19,8 @@
 #include "QVideoWidget.h"
 #include "QVisualizer.h"
 #include "QWinMarkToolBar.h"
+#include "RecordingStepper.h"
+#include "ResolutionFollower.h"
 #include "ToolTypes.h"
 #include "VideoHost.h"
 #include "WifiFullSrnMark.h"
@@ -46,7 +49,7 @@ protected:
     }
     void push(int count = 1)
     {
-        PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame(), QString()); }, count);
+        PushFromThread([&] { window->Router().DispatchVideoFrame(GreenTestFrame(), QString()); }, count);
     }
 };
 
@@ -65,7 +68,7 @@ TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsOnlyChanges)
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.mode));
         Make();
-        window->State().m_CurViewType = c.mode;
+        window->ShowPage(c.mode);
         window->Pages()->snapPage->SetActive(c.snapShown);
         stepper.labelRefreshes = 0;
         push(3);
@@ -81,25 +84,14 @@ TEST_F(WifiMainWindow, FramesGoToThePageOfTheModeAndTheLabelFollowsOnlyChanges)
             push();
             QApplication::processEvents();
             EXPECT_EQ(stepper.labelRefreshes.load(), 1);
-            PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
+            PushFromThread([&] { window->Router().DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
             EXPECT_TRUE(waitFor([&] { return stepper.labelRefreshes.load() == 2; }, 5000));
-            window->HandlResolutionIndex(-1);
-            PushFromThread([&] { window->DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
+            wifiParts->HandlResolutionIndex(-1);
+            PushFromThread([&] { window->Router().DispatchVideoFrame(GreenTestFrame().scaled(32, 24), QString()); });
             EXPECT_TRUE(waitFor([&] { return stepper.labelRefreshes.load() == 3; }, 5000));
         }
         Close();
     }
-}
-
-TEST_F(WifiMainWindow, NothingIsRoutedBeforeThePagesExist)
-{
-    Make();
-    window->State().pagesReady = false;
-    push();
-    EXPECT_EQ(live()->FrameCount(), 0);
-    window->State().pagesReady = true;
-    push();
-    EXPECT_EQ(live()->FrameCount(), 1);
 }
 
 TEST_F(WifiMainWindow, ComparisonFramesBindTheFirstActivePaneByProgram)
@@ -109,7 +101,7 @@ TEST_F(WifiMainWindow, ComparisonFramesBindTheFirstActivePaneByProgram)
     for (bool wifi : {true, false}) {
         SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
         Make(wifi);
-        window->State().m_CurViewType = ViewType::Comparison;
+        window->ShowPage(ViewType::Comparison);
         live()->SetDeviceName(QStringLiteral("MAIN"));
         setPaneActive(2, true);
         push(3);
@@ -135,7 +127,7 @@ TEST_F(WifiMainWindow, APaneThatLetsTheCameraGoUnbindsItAndTheNextFrameBindsAgai
         Make(wifi);
         EXPECT_EQ(window->GetCompareHost()->CameraBinding() == &window->Router().Binding(), wifi);
         if (wifi) {
-            window->State().m_CurViewType = ViewType::Comparison;
+            window->ShowPage(ViewType::Comparison);
             setPaneActive(2, true);
             push();
             ASSERT_EQ(window->Router().Binding().index.load(), 2);
@@ -167,7 +159,7 @@ TEST_F(WifiMainWindow, APaneOfTheOldCameraIsEmptiedOnlyInTheUsbProgram)
 TEST_F(WifiMainWindow, BindingPastAShrunkListIsDroppedAndFoundAgain)
 {
     Make();
-    window->State().m_CurViewType = ViewType::Comparison;
+    window->ShowPage(ViewType::Comparison);
     setPaneActive(3, true);
     push();
     ASSERT_EQ(window->Router().Binding().index.load(), 3);
@@ -189,14 +181,14 @@ TEST_F(WifiMainWindow, BindingPastAShrunkListIsDroppedAndFoundAgain)
 TEST_F(WifiMainWindow, FramesPushedWhilePanesAreReplaced)
 {
     Make();
-    window->State().m_CurViewType = ViewType::Comparison;
+    window->ShowPage(ViewType::Comparison);
     for (int i = 0; i < 4; ++i)
         setPaneActive(i, true);
     std::atomic<bool> stop{false};
     std::thread pusher([&] {
         const QImage image = GreenTestFrame();
         while (!stop.load())
-            window->DispatchVideoFrame(image, QString());
+            window->Router().DispatchVideoFrame(image, QString());
     });
     for (int round = 0; round < 40; ++round) {
         present()->SetPaneCount(round % 2 ? 4 : 1);
@@ -214,26 +206,41 @@ TEST_F(WifiMainWindow, FramesPushedWhilePanesAreReplaced)
     EXPECT_EQ(after - before, 1);
 }
 
-TEST_F(WifiMainWindow, TheCameraSizeCountReachesTheStepperOnceAfterThePagesExist)
+TEST(ResolutionFollower, TheCameraSizeCountReachesTheStepperOnceAfterThePagesExist)
+{
+    OvInterface ov(std::make_unique<NoCameraLink>());
+    std::atomic<bool> pagesReady{false}, exiting{false};
+    std::atomic<ViewType> viewType{ViewType::Video};
+    FrameRouter router(FrameRouter::Shell{pagesReady, exiting, viewType});
+    RecordingStepper stepper;
+    ResolutionFollower follower(ov, router, [&] { return pagesReady.load(); }, [&] { return &stepper; });
+    follower.CountReported(5);
+    pagesReady = true;
+    follower.CountReported(3);
+    follower.CountReported(7);
+    follower.IndexReported(2);
+    EXPECT_EQ(stepper.calls, (QStringList{"count 3", "index 2"}));
+}
+
+// The window's strategy hears the link's reports, queued from the command thread.
+TEST_F(WifiMainWindow, TheLinksSizeReportsReachTheStepper)
 {
     Make();
-    window->State().pagesReady = false;
-    window->HandlResolutionCount(5);
-    window->State().pagesReady = true;
-    window->HandlResolutionCount(3);
-    window->HandlResolutionCount(7);
-    window->HandlResolutionIndex(2);
-    EXPECT_EQ(stepper.calls, (QStringList{"count 3", "index 2"}));
+    emit ov->GetResolutionCount(4);
+    emit ov->GetResolutionIndex(1);
+    EXPECT_TRUE(stepper.calls.isEmpty()) << "queued, not run at once";
+    ASSERT_TRUE(waitFor([&] { return stepper.calls.size() >= 2; }, 5000));
+    EXPECT_EQ(stepper.calls.mid(0, 2), (QStringList{"count 4", "index 1"}));
 }
 
 TEST_F(WifiMainWindow, ThePositionTimerFiresOnceASecondAfterStart)
 {
     Quorvel &w = Make();
-    ASSERT_NE(w.PositionTimer(), nullptr);
-    EXPECT_EQ(w.PositionTimer()->interval(), 1000);
+    ASSERT_NE(wifiParts->PositionTimer(), nullptr);
+    EXPECT_EQ(wifiParts->PositionTimer()->interval(), 1000);
     // The list was never fetched: the position is still unknown.
     ASSERT_TRUE(waitFor([&] { return !stepper.calls.isEmpty(); }, 10000));
-    EXPECT_FALSE(w.PositionTimer()->isActive());
+    EXPECT_FALSE(wifiParts->PositionTimer()->isActive());
     EXPECT_EQ(stepper.calls, QStringList{"index -1"});
     QTimer later;
     later.setSingleShot(true);
@@ -308,10 +315,10 @@ TEST_F(WifiMainWindow, PenOpacityAndViewAngleByProgram)
     for (bool wifi : {true, false}) {
         SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
         Quorvel &w = Make(wifi);
-        w.SetToolPenAlpha(ToolTypes::Laser, 128);
-        w.SetToolPenAlpha(ToolTypes::Pen1, 128);
-        EXPECT_EQ(w.GetToolPen(ToolTypes::Laser)->color().alpha(), 255);
-        EXPECT_EQ(w.GetToolPen(ToolTypes::Pen1)->color().alpha(), wifi ? 128 : 255);
+        w.Pens().SetToolPenAlpha(ToolTypes::Laser, 128);
+        w.Pens().SetToolPenAlpha(ToolTypes::Pen1, 128);
+        EXPECT_EQ(w.Pens().GetToolPen(ToolTypes::Laser)->color().alpha(), 255);
+        EXPECT_EQ(w.Pens().GetToolPen(ToolTypes::Pen1)->color().alpha(), wifi ? 128 : 255);
         w.GetVideoHost()->SetViewAngle(12.5f);
         EXPECT_FLOAT_EQ(w.Values().viewAngle.load(), wifi ? 12.0f : 12.5f);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Pravix"));
@@ -422,9 +429,9 @@ TEST_F(WifiMainWindow, TheDirectoryPageLeavesTheMainWindowToItsCaller)
     EXPECT_EQ(w.State().m_CurViewType.load(), ViewType::Directory);
     // The snapshot page already shown: a second switch changes nothing.
     w.switchToSnap();
-    w.State().m_CurViewType = ViewType::Video;
-    w.switchToSnap();
-    EXPECT_EQ(w.State().m_CurViewType.load(), ViewType::Video);
+    EXPECT_EQ(w.State().m_CurViewType.load(), ViewType::Snap);
+    EXPECT_FALSE(w.Strategy().SwitchesTo(ViewType::Snap));
+    EXPECT_TRUE(w.Strategy().SwitchesTo(ViewType::Video));
 }
 
 TEST_F(WifiMainWindow, ACancelledRecordingFrameGivesTheSettingsEntryBack)

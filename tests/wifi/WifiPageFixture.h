@@ -1,15 +1,10 @@
 #pragma once
 // A video page of either program over the recording fakes, at scale 1.
 #include "FakeUiServices.h"
-#include "QVideoShowWidget.h"
-#include "QVideoWidget.h"
 #include "ScreenMetrics.h"
-#include "TempFolder.h"
-#include "VideoFakes.h"
+#include "VideoPageRig.h"
 #include "WifiVideoPage.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,29 +42,11 @@ protected:
     {
         InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
         ASSERT_TRUE(work.isValid());
-        host.folder = work.path();
-        mainWnd.resize(1024, 768);
-    }
-    void TearDown() override
-    {
-        page.reset();
-        QFile::remove(TempFolder::File(QStringLiteral("tempvrex.bmp")));
-        QFile::remove(TempFolder::File(QStringLiteral("xxx.bmp")));
     }
 
     void Make(Variant v)
     {
-        page.reset();
-        VideoPageParts parts = v == Variant::Usb ? VideoPageParts::usb() : WifiVideoPage::Parts(camera.Readings());
-        page = std::make_unique<QVideoWidget>(&mainWnd, &device, &host, &mainWnd, parts);
-        page->resize(1024, 768);
-        page->SetFreezeWait(std::chrono::milliseconds(500));
-        page->GetView()->SetMarkLayer(&layer);
-        QImage frame(640, 480, QImage::Format_RGB32);
-        frame.fill(Qt::darkGreen);
-        page->GetView()->setImage(frame);
-        QApplication::processEvents();
-        device.Clear();
+        rig.Make(v == Variant::Usb ? VideoPageParts::usb() : WifiVideoPage::Parts(camera.Readings()));
         ui.calls.clear();
     }
     WifiDnToolbar *Bar() const { return qobject_cast<WifiDnToolbar *>(page->GetBottomBar()); }
@@ -77,9 +54,10 @@ protected:
     QTemporaryDir work;
     FakeUiServices ui;
     FakeVideoDevice device;
-    FakeVideoHost host;
-    FakeMarkLayer layer;
     FakeCamera camera;
-    QWidget mainWnd;
-    std::unique_ptr<QVideoWidget> page;
+    VideoPageRig rig{device, work.path()};
+    FakeVideoHost &host = rig.host;
+    FakeMarkLayer &layer = rig.layer;
+    QWidget &mainWnd = rig.mainWnd;
+    std::unique_ptr<QVideoWidget> &page = rig.page;
 };

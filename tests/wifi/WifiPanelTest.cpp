@@ -37,7 +37,7 @@ protected:
     {
         if (!window)
             Make();
-        window->SetWifi();
+        wifiParts->SetWifi();
         P *panel = wifiParts->Panel();
         EXPECT_NE(panel, nullptr);
         return *panel;
@@ -163,7 +163,7 @@ TEST_F(WifiPanel, StatusAfterEachResult)
         for (P::Status s : all)
             panel.SetFlag(s, true);
         ui.calls.clear();
-        window->ChangeWifiNameOrPasReult(c.type, QStringLiteral("value"));
+        wifiParts->ChangeWifiNameOrPasReult(c.type, QStringLiteral("value"));
         EXPECT_EQ(Flags(), c.after);
         EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), c.warning ? 1u : 0u);
     }
@@ -196,7 +196,7 @@ TEST_F(WifiPanel, TypingReplacesDeletingKeepsTheFirstCharacterReopeningKeepsTheV
     Click(ButtonAt(CommandIds::WifiClose));
     EXPECT_FALSE(panel.isVisible());
     EXPECT_TRUE(Flags().isEmpty());
-    window->SetWifi();
+    wifiParts->SetWifi();
     EXPECT_EQ(wifiParts->Panel(), &panel);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.Edit(P::NameBox)->GetText(), QStringLiteral("a"));

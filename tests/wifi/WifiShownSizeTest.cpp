@@ -71,8 +71,8 @@ protected:
         link = made.get();
         ov = std::make_unique<OvInterface>(std::move(made));
         window = std::make_unique<Quorvel>(
-            &slot, std::make_unique<WifiWindowStrategy>(std::make_unique<FakeSecretBackend>(keyring)), nullptr,
-            Qt::WindowFlags(), WifiVideoPage::Parts());
+            *ov, &slot, std::make_unique<WifiWindowStrategy>(*ov, std::make_unique<FakeSecretBackend>(keyring)),
+            WifiVideoPage::Parts());
         window->picturePath = program.filePath(QStringLiteral("pictures"));
         window->resize(1024, 768);
         window->show();

@@ -47,6 +47,7 @@ protected:
         link = made.get();
         ov = std::make_unique<OvInterface>(std::move(made));
         ov->AttachHost(host.get());
+        ov->AttachFrameSink(host.get());
         ov->SetRecordContext(&context);
         QObject::connect(ov.get(), &OvInterface::ChangedResolut, &receiver, [this] { ++sizeChanges; },
                          Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 // The video page of both programs: which ids each serves in which page mode and with what
 // effect, the Wi-Fi stepper steps, recognition and freeze in both forms, and the snapshot tip.
+#include "CommandIds.h"
 #include "WifiPageFixture.h"
 
 #include "BuildTraits.h"
@@ -108,17 +109,17 @@ TEST_F(VideoPageVariants, TheWifiPageOwnsOnlyTheColourPopupAndAnswersNoRepeatPop
     page->SetMoreSnap(&more);
     for (ViewType viewType : {ViewType::Video, ViewType::Comparison}) {
         host.viewType = viewType;
-        page->HandleBtnInd(621);
-        page->HandleBtnInd(622);
-        page->HandleBtnInd(115);
-        page->HandleBtnInd(42);
+        page->HandleBtnInd(CommandIds::MoreSnapClose);
+        page->HandleBtnInd(CommandIds::MoreSnapConfirm);
+        page->HandleBtnInd(CommandIds::ChangeResolution);
+        page->HandleBtnInd(CommandIds::RotateAnyAngle);
     }
     EXPECT_TRUE(more.shown);
     EXPECT_FALSE(page->IsRepeatRunning());
     host.viewType = ViewType::Video;
-    page->HandleBtnInd(20);
+    page->HandleBtnInd(CommandIds::ColorMode);
     EXPECT_FALSE(page->GetColorPopup()->isHidden());
-    page->HandleBtnInd(20); // a shown pop-up stays
+    page->HandleBtnInd(CommandIds::ColorMode); // a shown pop-up stays
     EXPECT_FALSE(page->GetColorPopup()->isHidden());
 
     Make(Variant::Usb);
@@ -138,7 +139,7 @@ TEST_F(VideoPageVariants, APressOnThePictureClosesThePopupsAndElsewhereNothing)
     Make(Variant::Wifi);
     mainWnd.show();
     page->show();
-    page->HandleBtnInd(20);
+    page->HandleBtnInd(CommandIds::ColorMode);
     ASSERT_TRUE(page->GetColorPopup()->isVisible());
     const QRect picture = page->GetView()->GetImageRect();
     ASSERT_FALSE(picture.contains(QPoint(2, 2)));
@@ -154,14 +155,14 @@ TEST_F(VideoPageVariants, PenButtonsShowACrossOnWifiAndToolsKeepTheirMarks)
 {
     for (Variant v : {Variant::Usb, Variant::Wifi}) {
         Make(v);
-        page->HandleBtnInd(122);
+        page->HandleBtnInd(CommandIds::MarkPen1);
         EXPECT_EQ(page->cursor().shape(), v == Variant::Wifi ? Qt::CrossCursor : Qt::BitmapCursor) << Name(v);
-        page->HandleBtnInd(203);
-        page->HandleBtnInd(127);
+        page->HandleBtnInd(CommandIds::ShapeTriangle);
+        page->HandleBtnInd(CommandIds::MarkShape);
         EXPECT_EQ(page->GetView()->GetMode(), ViewMode::Draw) << Name(v);
         EXPECT_EQ(layer.markType, 4) << Name(v) << ": the triangle stays chosen";
         layer.calls.clear();
-        page->HandleBtnInd(128);
+        page->HandleBtnInd(CommandIds::MarkText);
         EXPECT_FALSE(layer.calls.contains(QStringLiteral("FinishTextEdit"))) << Name(v) << ": an open box is kept";
         EXPECT_EQ(page->cursor().shape(), Qt::IBeamCursor) << Name(v);
     }
@@ -177,12 +178,12 @@ TEST_F(VideoPageVariants, WifiStepsStartFromTheStepperWhichFollowsTheCamera)
     // The ends: 113 at 0 and 114 at the last size still ask and still place the stepper.
     bar->SetResolutionCount(3);
     bar->SetCurIndex(0);
-    page->HandleBtnInd(113);
+    page->HandleBtnInd(CommandIds::AddResolution);
     EXPECT_EQ(device.Calls(), QStringList{setRes.arg(0)});
     EXPECT_EQ(bar->CurIndex(), 0);
     bar->SetCurIndex(2);
     device.Clear();
-    page->HandleBtnInd(114);
+    page->HandleBtnInd(CommandIds::SubResolution);
     EXPECT_EQ(device.Calls(), QStringList{setRes.arg(2)});
     EXPECT_EQ(bar->CurIndex(), 2);
 
@@ -193,7 +194,7 @@ TEST_F(VideoPageVariants, WifiStepsStartFromTheStepperWhichFollowsTheCamera)
     bar->SetResolutionCount(3);
     camera.position = 1;
     bar->UpdateResolutionLabel();
-    page->HandleBtnInd(114);
+    page->HandleBtnInd(CommandIds::SubResolution);
     EXPECT_EQ(device.Calls(), QStringList{setRes.arg(2)});
 
     // Two quick 114 from the largest size go two sizes down; a frame between them does not
@@ -203,9 +204,9 @@ TEST_F(VideoPageVariants, WifiStepsStartFromTheStepperWhichFollowsTheCamera)
     bar->SetResolutionCount(3);
     camera.position = 0;
     bar->UpdateResolutionLabel();
-    page->HandleBtnInd(114);
+    page->HandleBtnInd(CommandIds::SubResolution);
     bar->UpdateResolutionLabel();
-    page->HandleBtnInd(114);
+    page->HandleBtnInd(CommandIds::SubResolution);
     EXPECT_EQ(device.Calls(), (QStringList{setRes.arg(1), setRes.arg(2)}));
     camera.position = 2; // the camera got there
     bar->UpdateResolutionLabel();
@@ -214,8 +215,8 @@ TEST_F(VideoPageVariants, WifiStepsStartFromTheStepperWhichFollowsTheCamera)
     // No list known: nothing is sent.
     Make(Variant::Wifi);
     Bar()->SetResolutionCount(0);
-    page->HandleBtnInd(114);
-    page->HandleBtnInd(113);
+    page->HandleBtnInd(CommandIds::SubResolution);
+    page->HandleBtnInd(CommandIds::AddResolution);
     EXPECT_TRUE(device.Calls().isEmpty());
 }
 
@@ -225,7 +226,7 @@ TEST_F(VideoPageVariants, WifiMarksGoWhenTheCameraReportsTheNewSizeNotOnTheReque
     Make(Variant::Wifi);
     Bar()->SetResolutionCount(3);
     page->GetView()->FitToWindow();
-    page->HandleBtnInd(114);
+    page->HandleBtnInd(CommandIds::SubResolution);
     QApplication::processEvents();
     EXPECT_EQ(device.CallsNamed(QStringLiteral("SetResolution")).size(), 1);
     EXPECT_FALSE(layer.calls.contains(QStringLiteral("ClearMarks")));
@@ -284,7 +285,7 @@ TEST_F(VideoPageVariants, RecognitionReadsOnlyAPictureOfThisCommand)
         if (c.paused)
             ASSERT_TRUE(picture.save(frozen));
         ui.pathAnswers = {c.answer};
-        page->HandleBtnInd(80);
+        page->HandleBtnInd(CommandIds::Ocr);
         // A live picture is the next frame's: the page goes on once it is there.
         for (int i = 0; i < 100 && page->GetRecognitionCapture()->Waiting(); ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -321,14 +322,14 @@ TEST_F(VideoPageVariants, FreezeStopsTheViewAndResumeStartsThePreviewOnWifi)
         SCOPED_TRACE(Name(v));
         Make(v);
         ui.calls.clear();
-        page->HandleBtnInd(90);
+        page->HandleBtnInd(CommandIds::PausePreview);
         EXPECT_TRUE(host.paused);
         EXPECT_EQ(page->GetView()->IsActive(), v == Variant::Usb) << "the Wi-Fi view always stops";
         EXPECT_EQ(device.Calls(),
                   (QStringList{QStringLiteral("CaptureToFile(%1,0,0 0 0x0,0,0,0)").arg(frozen), QStringLiteral("StopPreview")}));
         EXPECT_EQ(ui.totalSlept(), std::chrono::milliseconds(500));
         device.Clear();
-        page->HandleBtnInd(90);
+        page->HandleBtnInd(CommandIds::PausePreview);
         EXPECT_FALSE(host.paused);
         EXPECT_TRUE(page->GetView()->IsActive());
         EXPECT_EQ(device.Calls(), v == Variant::Wifi ? QStringList{QStringLiteral("StartPreview")}

@@ -8,6 +8,7 @@
 #include "FakeSecretBackend.h"
 #include "FakeUiServices.h"
 #include "KavixFake.h"
+#include "NoCameraLink.h"
 #include "OvInterface.h"
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
@@ -54,18 +55,20 @@ protected:
     QString ConfigFolder() const { return QDir(program.path()).filePath(QStringLiteral("config")); }
     QString IniPath() const { return ProgramPaths::IniFilePath(); }
 
-    // wifi false: the USB program's window, without a device interface.
+    // wifi false: the USB program's window, over a device interface without a camera.
     Quorvel &Make(bool wifi = true)
     {
         traits.emplace(wifi ? BuildTraits::wifi() : BuildTraits::usb());
         std::unique_ptr<WindowStrategy> strategy;
         if (wifi) {
             ov = std::make_unique<OvInterface>(std::make_unique<WifiDeviceLink>());
-            auto made = std::make_unique<WifiWindowStrategy>(std::make_unique<FakeSecretBackend>(keyring), bound);
+            auto made = std::make_unique<WifiWindowStrategy>(*ov, std::make_unique<FakeSecretBackend>(keyring), bound);
             wifiParts = made.get();
             strategy = std::move(made);
+        } else {
+            ov = std::make_unique<OvInterface>(std::make_unique<NoCameraLink>());
         }
-        window = std::make_unique<Quorvel>(&slot, std::move(strategy));
+        window = std::make_unique<Quorvel>(*ov, &slot, std::move(strategy));
         window->picturePath = program.filePath(QStringLiteral("pictures"));
         window->SetResolutionStepper(&stepper);
         return *window;

@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     LoadLanguage(parser.value(lang));
 
     OvInterface ov;
-    Quorvel window(MainWndSlot());
+    Quorvel window(ov, MainWndSlot());
     QString picture = parser.positionalArguments().value(0);
     if (picture.isEmpty()) {
         QDir().mkpath(window.WorkFolder());

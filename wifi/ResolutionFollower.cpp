@@ -2,15 +2,15 @@
 
 #include "FrameRouter.h"
 #include "OvInterface.h"
-#include "PageState.h"
 #include "ResolutionStepper.h"
 
 #include <QTimer>
 
-ResolutionFollower::ResolutionFollower(FrameRouter &router, const PageState &state,
+ResolutionFollower::ResolutionFollower(const OvInterface &ov, FrameRouter &router, std::function<bool()> pagesReady,
                                        std::function<ResolutionStepper *()> stepper)
-    : m_router(router)
-    , m_state(state)
+    : m_ov(ov)
+    , m_router(router)
+    , m_pagesReady(std::move(pagesReady))
     , m_stepper(std::move(stepper))
 {
 }
@@ -27,7 +27,7 @@ void ResolutionFollower::Start()
 void ResolutionFollower::CountReported(int count)
 {
     // The first report after the pages exist sets the count; a later fetch changes nothing.
-    if (!m_state.pagesReady.load() || m_countShown)
+    if (!m_pagesReady() || m_countShown)
         return;
     ResolutionStepper *stepper = m_stepper();
     if (!stepper)
@@ -48,8 +48,7 @@ void ResolutionFollower::PositionDue()
 {
     if (m_timer)
         m_timer->stop();
-    const OvInterface *ov = GetOvInterface();
-    const int position = ov ? ov->GetResolutionPosition() : -1;
+    const int position = m_ov.GetResolutionPosition();
     if (ResolutionStepper *stepper = m_stepper())
         stepper->SetCurIndex(position);
     m_router.LabelNeedsRefresh(); // a stepper set to an unknown place is raised by the next frame

@@ -6,15 +6,18 @@
 #include <memory>
 
 class FrameRouter;
-class ResolutionStepper;
+class OvInterface;
 class QTimer;
-struct PageState;
+class ResolutionStepper;
 
 class ResolutionFollower
 {
 public:
-    // stepper: the video page's stepper as it is now (null for none).
-    ResolutionFollower(FrameRouter &router, const PageState &state, std::function<ResolutionStepper *()> stepper);
+    // ov: the device interface whose camera's place is asked; router: the window's, whose
+    // label refresh follows; pagesReady: the window's pages exist; stepper: the video page's
+    // stepper as it is now (null for none). ov and router outlive the follower.
+    ResolutionFollower(const OvInterface &ov, FrameRouter &router, std::function<bool()> pagesReady,
+                       std::function<ResolutionStepper *()> stepper);
     ~ResolutionFollower();
 
     void Start();
@@ -26,9 +29,10 @@ public:
     void PositionDue();
 
 private:
+    const OvInterface &m_ov;
     FrameRouter &m_router;
-    const PageState &m_state;
-    std::function<ResolutionStepper *()> m_stepper;
+    const std::function<bool()> m_pagesReady;
+    const std::function<ResolutionStepper *()> m_stepper;
     std::unique_ptr<QTimer> m_timer;
     // The count has reached the bottom bar (once).
     bool m_countShown = false;
