@@ -73,7 +73,6 @@ TEST_F(Playback, PlaysTheNodesInOrderWithOnePositionPerRecordedSecondThenEnds)
         ASSERT_GE(handle, 0);
         if (real) {
             ASSERT_EQ(SDK_SetPlayBackSpeed(handle, 4.0f), 0);
-            std::this_thread::sleep_for(200ms);  // taken before the start
         }
         ASSERT_EQ(SDK_StartPlayBack(handle), 0);
         const auto began = std::chrono::steady_clock::now();
@@ -82,7 +81,7 @@ TEST_F(Playback, PlaysTheNodesInOrderWithOnePositionPerRecordedSecondThenEnds)
             // 9 s recorded at speed 4.
             const auto took = std::chrono::steady_clock::now() - began;
             EXPECT_GT(took, 1800ms);
-            EXPECT_LT(took, 6s);
+            EXPECT_LT(took, Scaled(6s));
         }
         CheckWholeRun(handle);
     }
@@ -140,9 +139,8 @@ TEST_F(Playback, WaitsAreTheRecordedDelayDividedByTheSpeed)
         window.messages.clear();
         const int handle = Play("2026-01-01 10:00:00", "2026-01-01 10:00:01");
         ASSERT_GE(handle, 0);
+        // The start follows at once: it takes the command slot, and the speed still holds.
         ASSERT_EQ(SDK_SetPlayBackSpeed(handle, c.speed), 0);
-        // Only the last code set before the thread looks is carried out: the speed is let in first.
-        std::this_thread::sleep_for(200ms);
         ASSERT_EQ(SDK_StartPlayBack(handle), 0);
         ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
         const auto waits = fresh->Waits();

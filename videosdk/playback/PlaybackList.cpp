@@ -233,6 +233,9 @@ int PlaybackList::Loop(PlaybackContext& context, const std::vector<RecordNodeRow
             speed = context.speed;
             seek = context.seekTime;
         }
+        // The speed is kept beside the one command slot: a start or pause sent right after a
+        // speed change overwrites the code, never the speed the caller was told was set.
+        engine.SetSpeed(speed);
         switch (command) {
         case 1:
         case 2:
@@ -254,9 +257,6 @@ int PlaybackList::Loop(PlaybackContext& context, const std::vector<RecordNodeRow
             }
             break;
         }
-        case 6:
-            engine.SetSpeed(speed);
-            break;
         case 7:
             engine.Redraw();
             break;
