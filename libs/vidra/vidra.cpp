@@ -20,8 +20,8 @@ extern "C" {
 
 int Vidra_Init(void)
 {
-    // Nothing to make ready: the screen grabber loads FFmpeg's device library when a recording is
-    // first prepared (the program makes its one recorder at start).
+    // Nothing to make ready: the screen grabber loads FFmpeg's device library when it first opens
+    // a grab, not when the program makes its one recorder at start.
     return 0;
 }
 
