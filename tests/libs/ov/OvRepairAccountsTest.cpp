@@ -4,6 +4,7 @@
 // The teacher's program repairs its own cut recording and nothing else: every other file stays
 // byte for byte as it was, no file appears, and nothing private becomes readable to the class.
 // Needs root, to act as the two unprivileged accounts.
+#include "TestTime.h"
 #include "VideoProbe.h"
 
 #include <QDir>
@@ -68,9 +69,7 @@ int asAccount(uid_t account, Act act)
         ::_exit(act());
     }
     int status = -1;
-    for (int i = 0; i < 3000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        ::usleep(10000);
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (!waitByClock([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::seconds(30))) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
         return -1;

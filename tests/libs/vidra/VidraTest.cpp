@@ -168,9 +168,8 @@ TEST_F(ScreenRecord, AStopWhoseFolderWasDeletedSaysTheFileIsGone)
     const ScreenRecParams p = params(path, 0, 0, 320, 240);
     ASSERT_EQ(Vidra_PreCap(h, &p), VIDRA_OK);
     ASSERT_EQ(Vidra_Start(h), 0);
-    const auto deadline = Clock::now() + Scaled(std::chrono::seconds(30));
-    while (QFileInfo(QString::fromStdString(path)).size() < 2048 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitByClock([&] { return QFileInfo(QString::fromStdString(path)).size() >= 2048; }))
+        << "the recording wrote nothing";
     ASSERT_TRUE(QDir(folder).removeRecursively());
     EXPECT_EQ(Vidra_GetWriteError(h), 0) << "nothing failed before the stop";
     EXPECT_EQ(Vidra_Stop(h), -1) << "said to be finished, but there is no file";
