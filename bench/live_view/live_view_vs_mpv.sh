@@ -88,9 +88,7 @@ run_side() {
     fi
   fi
   x1="$(cpu_of "$xpid")"
-  kill "$xpid"
-  wait "$xpid" 2> /dev/null || true
-  xpid=""
+  stop_x
   awk -v s="$(tail -n1 "$work/time")" -v a="$x0" -v b="$x1" -v n="$shown" \
     'BEGIN { split(s, u, " "); printf "%.3f %.3f %d\n", u[1] + u[2], b - a, n }'
 }

@@ -85,9 +85,7 @@ run_side() {
   kill -KILL "$spid" 2> /dev/null || true
   wait "$spid" 2> /dev/null || true
   spid=""
-  kill "$xpid"
-  wait "$xpid" 2> /dev/null || true
-  xpid=""
+  stop_x
   awk -v a="$p0" -v b="$p1" -v c="$x0" -v d="$x1" 'BEGIN { printf "%.3f %.3f\n", b - a, d - c }'
 }
 
