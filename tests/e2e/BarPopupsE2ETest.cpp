@@ -56,7 +56,14 @@ TEST_P(BarPopupsE2E, EveryBarPopupPaintsWhenItsButtonOpensIt)
         Grab(box->ShotPath(QStringLiteral("bar-popup-") + QString::number(c.uID) + QStringLiteral(".png")), env);
         if (c.closes) {
             Click(beside, env);
-            EXPECT_TRUE(Poll([&] { return skin() < closed + 1000; }, 15s)) << "the pop-up closes";
+            int now = open;
+            EXPECT_TRUE(Poll(
+                [&] {
+                    now = skin();
+                    return now < closed + 1000;
+                },
+                15s))
+                << "the pop-up closes; skin pixels above the bar: " << closed << " before, " << now << " now";
         }
     }
 }

@@ -3,6 +3,7 @@
 // short tool runs.
 #include "PrivateDisplay.h"
 #include "ScreenGrab.h"
+#include "XServerLink.h"
 #include "TestTime.h"
 
 #include <QCoreApplication>
@@ -101,24 +102,25 @@ struct WindowFacts
 inline WindowFacts InspectWindow(const QString &id, const QProcessEnvironment &env)
 {
     WindowFacts out;
-    QRect &g = out.geometry;
-    for (const QString &line : RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, env).split(QLatin1Char('\n'))) {
-        // "xwininfo: Window id: 0x400017 "Name""
-        if (line.startsWith(QLatin1String("xwininfo:"))) {
-            const qsizetype open = line.indexOf(QLatin1Char('"'));
-            if (open >= 0 && line.endsWith(QLatin1Char('"')))
-                out.name = line.mid(open + 1, line.size() - open - 2);
-            continue;
-        }
-        const QStringList kv = line.trimmed().split(QStringLiteral(": "));
-        if (kv.size() != 2)
-            continue;
-        const int v = kv[1].trimmed().toInt();
-        if (kv[0] == QLatin1String("Absolute upper-left X")) g.moveLeft(v);
-        if (kv[0] == QLatin1String("Absolute upper-left Y")) g.moveTop(v);
-        if (kv[0] == QLatin1String("Width")) g.setWidth(v);
-        if (kv[0] == QLatin1String("Height")) g.setHeight(v);
-    }
+    const XServerLink x(env.value(QStringLiteral("DISPLAY")));
+    bool known = false;
+    const xcb_window_t w = id.toUInt(&known);
+    if (!x.ok() || !known)
+        return out;
+    const auto geometry = XServerLink::own(xcb_get_geometry_reply(x.c(), xcb_get_geometry(x.c(), w), nullptr));
+    if (!geometry)
+        return out;
+    // The outer corner, border included, on the root window.
+    const auto at = XServerLink::own(xcb_translate_coordinates_reply(
+        x.c(),
+        xcb_translate_coordinates(x.c(), w, geometry->root, int16_t(-geometry->border_width),
+                                  int16_t(-geometry->border_width)),
+        nullptr));
+    if (!at)
+        return out;
+    out.geometry = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+    const QByteArray wide = x.property(w, x.atom("_NET_WM_NAME"));
+    out.name = wide.isEmpty() ? QString::fromLatin1(x.property(w, XCB_ATOM_WM_NAME)) : QString::fromUtf8(wide);
     return out;
 }
 
@@ -127,14 +129,31 @@ inline QRect AbsoluteGeometry(const QString &id, const QProcessEnvironment &env)
     return InspectWindow(id, env).geometry;
 }
 
-// The ids of a process's visible windows.
+// The ids of a process's visible (viewable) windows, by their _NET_WM_PID, each level of the window
+// tree before the next one below it.
 inline QStringList WindowIds(qint64 pid, const QProcessEnvironment &env)
 {
-    return RunTool(QStringLiteral("xdotool"),
-                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                    QString::number(pid)},
-                   env)
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList out;
+    const XServerLink x(env.value(QStringLiteral("DISPLAY")));
+    if (!x.ok())
+        return out;
+    const xcb_atom_t pidAtom = x.atom("_NET_WM_PID");
+    const std::function<void(xcb_window_t)> walk = [&](xcb_window_t parent) {
+        const std::vector<xcb_window_t> children = x.children(parent);
+        for (xcb_window_t w : children) {
+            const QByteArray owner = x.property(w, pidAtom);
+            if (owner.size() != 4 || *reinterpret_cast<const uint32_t *>(owner.constData()) != uint32_t(pid))
+                continue;
+            const auto attributes = XServerLink::own(
+                xcb_get_window_attributes_reply(x.c(), xcb_get_window_attributes(x.c(), w), nullptr));
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                out.append(QString::number(w));
+        }
+        for (xcb_window_t w : children)
+            walk(w);
+    };
+    walk(x.screen().root);
+    return out;
 }
 
 // The visible windows of a process, by X window id, with their own areas on the screen.
@@ -204,9 +223,25 @@ inline bool NewWindowShown(qint64 pid, const QStringList &before, const QProcess
 }
 
 // The window that takes the keys typed now.
+// The client window (the one the window manager marks with WM_STATE) that holds the focus or
+// holds the window that does; the focus window itself where none does; empty for no focus.
 inline QString FocusedWindow(const QProcessEnvironment &env)
 {
-    return Xdotool({QStringLiteral("getwindowfocus")}, env).trimmed();
+    const XServerLink x(env.value(QStringLiteral("DISPLAY")));
+    if (!x.ok())
+        return {};
+    const auto focus = XServerLink::own(xcb_get_input_focus_reply(x.c(), xcb_get_input_focus(x.c()), nullptr));
+    if (!focus || focus->focus == XCB_NONE)
+        return {};
+    const xcb_atom_t wmState = x.atom("WM_STATE");
+    for (xcb_window_t w = focus->focus; w != XCB_NONE;) {
+        if (!x.property(w, wmState).isEmpty())
+            return QString::number(w);
+        xcb_window_t parent = XCB_NONE;
+        x.children(w, &parent);
+        w = parent;
+    }
+    return QString::number(focus->focus);
 }
 
 // The window of the process that was not among before and holds the keyboard now; empty when
@@ -287,7 +322,7 @@ inline bool StartMenuRecording(qint64 pid, const Window &wheel, const QString &p
     const QStringList before = WindowIds(pid, env);
     // The dialog takes the focus; a window of the program that was not there before.
     const auto asked = [&] {
-        const QString focus = Xdotool({QStringLiteral("getwindowfocus")}, env).trimmed();
+        const QString focus = FocusedWindow(env);
         return NewWindowShown(pid, before, env) || (!focus.isEmpty() && !before.contains(focus));
     };
     if (!MenuEntryUntil(wheel, 2, asked, env) || !AnswerSaveDialog(pid, before, path, env))

@@ -8,11 +8,12 @@
 namespace e2e {
 
 // Waits until the main window's view (above its bottom bar) shows a camera picture rather than
-// a plain colour: the first frames have come and laid the view out.
+// a plain colour: the first frames have come and laid the view out. Only the view's left part is
+// looked at: the palette and the wheel stand over its right edge before any picture shows.
 inline bool WaitForLivePicture(const QRect &main, const QString &shotFile, const QProcessEnvironment &env,
                                std::chrono::milliseconds bound = std::chrono::seconds(20))
 {
-    const QRect view(main.left(), main.top(), main.width(), main.height() - 69 - 4);
+    const QRect view(main.left(), main.top(), main.width() * 3 / 5, main.height() - 69 - 4);
     QImage shot;
     const bool shown = Poll(
         [&] {
