@@ -63,7 +63,7 @@ Quorvel::Quorvel(OvInterface &ov, std::atomic<Quorvel *> *mainWnd, std::unique_p
     , m_mainWndSlot(mainWnd)
     , m_videoPageParts(std::move(videoPage))
     , m_strategy(strategy ? std::move(strategy) : std::make_unique<UsbWindowStrategy>(ov))
-    , m_router(std::make_unique<FrameRouter>(FrameRouter::Shell{m_state.pagesReady, m_state.exiting, m_state.m_CurViewType},
+    , m_router(std::make_unique<FrameRouter>(FrameRouter::Shell{m_state.pagesReady, m_state.exiting, m_state.m_CurViewType, m_values},
                                              [&ov] { return ov.GetResolutionPosition(); }))
     , m_host(std::make_unique<QuorvelHost>(*this, m_parts))
     , m_videoHost(std::make_unique<QuorvelVideoHost>(*this, m_parts))

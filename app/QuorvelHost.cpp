@@ -1,14 +1,12 @@
 #include "QuorvelHost.h"
 
 #include "FailureTexts.h"
-#include "FrameRouter.h"
 #include "LangPackage.h"
 #include "QAboutDialog.h"
 #include "QAssisDevWidget.h"
 #include "Quorvel.h"
 #include "QVideoWidget.h"
 #include "UiServices.h"
-#include "ViewMode.h"
 #include "WindowParts.h"
 
 #include <QMetaObject>
@@ -26,21 +24,6 @@ QString QuorvelHost::NewSaveFileName()
     return m_window.NewSaveFileName();
 }
 
-OvHost::CaptureValues QuorvelHost::LiveCaptureValues() const
-{
-    CaptureValues values;
-    values.autoCrop = m_window.Values().autoCrop.load();
-    values.viewAngle = m_window.Values().viewAngle.load();
-    // Camera threads ask: the live view publishes its region to the router as it changes.
-    const CaptureRegion region = m_window.Router().LiveCaptureRegion();
-    values.rectSelect = region.mode == ViewMode::Select;
-    values.selection = region.selection;
-    return values;
-}
-
-bool QuorvelHost::noBackground() const { return m_window.Values().noBackground.load(); }
-bool QuorvelHost::paused() const { return m_window.Values().paused.load(); }
-ViewType QuorvelHost::m_CurViewType() const { return m_window.State().m_CurViewType.load(); }
 int QuorvelHost::ocrLanguageMask() const { return m_window.Values().ocrLanguageMask.load(); }
 QReadWriteLock &QuorvelHost::captureLock() { return m_window.EditValues().captureLock; }
 // Device events are the program's: its strategy answers them.

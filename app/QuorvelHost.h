@@ -17,10 +17,6 @@ public:
     ~QuorvelHost() override;
 
     QString NewSaveFileName() override;
-    CaptureValues LiveCaptureValues() const override;
-    bool noBackground() const override;
-    bool paused() const override;
-    ViewType m_CurViewType() const override;
     int ocrLanguageMask() const override;
     QReadWriteLock &captureLock() override;
     void HandleAddDev(const QString &modelId) override;

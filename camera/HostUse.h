@@ -1,5 +1,6 @@
 #pragma once
 // A callback's use of the attached host and frame sink: both stay attached while one is held.
+#include "FrameSink.h"
 #include "HostPort.h"
 
 class HostUse
@@ -22,6 +23,12 @@ public:
     explicit operator bool() const { return m_held.host != nullptr; }
     OvHost *operator->() const { return m_held.host; }
     FrameSink *Sink() const { return m_held.sink; }
+    // What a capture of the live view takes, as the sink reads the page; while no sink is
+    // attached, the whole picture as it is.
+    FrameSink::CaptureValues PageCaptureValues() const
+    {
+        return m_held.sink ? m_held.sink->LiveCaptureValues() : FrameSink::CaptureValues{};
+    }
 
 private:
     HostPort &m_port;

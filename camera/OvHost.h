@@ -1,10 +1,7 @@
 #pragma once
 // What the device interface needs from the main window. The window implements it and
-// attaches itself; the camera threads reach it only while it is attached. Frames go to the
-// frame sink instead (FrameSink).
-#include "ViewType.h"
-
-#include <QRect>
+// attaches itself; the camera threads reach it only while it is attached. Frames, and the
+// page's values they are processed with, go through the frame sink instead (FrameSink).
 #include <QString>
 
 class QCamaraDevice;
@@ -19,17 +16,6 @@ public:
     // never answer a file that already exists.
     virtual QString NewSaveFileName() = 0;
 
-    // Live values read for every frame or capture (library threads).
-    struct CaptureValues {
-        bool rectSelect = false; // the live view is in rectangle-select mode
-        QRect selection;         // the live view's selection, image pixels
-        bool autoCrop = false;
-        double viewAngle = 0;
-    };
-    virtual CaptureValues LiveCaptureValues() const = 0;
-    virtual bool noBackground() const = 0;
-    virtual bool paused() const = 0;
-    virtual ViewType m_CurViewType() const = 0;
     virtual int ocrLanguageMask() const = 0;
 
     // Held for writing while a snapshot file is written.

@@ -458,7 +458,7 @@ void OvInterface::DelayedCaptureCallback()
     HostUse host(ov->m_hostPort);
     if (!host)
         return;
-    const OvHost::CaptureValues v = host->LiveCaptureValues();
+    const FrameSink::CaptureValues v = host.PageCaptureValues();
     ov->RequestCapture(host->NewSaveFileName(), v.rectSelect, v.selection, v.autoCrop, int(v.viewAngle));
 }
 

@@ -97,10 +97,10 @@ void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, cons
         DetectDocumentCorners(ovCloneImage(work.get()));
 
     if (sink) {
-        if (host && m_caps.pausedBackground && host->noBackground() && host->paused())
+        if (m_caps.pausedBackground && sink->noBackground() && sink->paused())
             ovDelImageBkColor(work.get(), nullptr);
-        if (host && m_caps.pageRotation && host->m_CurViewType() == ViewType::Snap)
-            ovRotateImage(work.get(), float(-host->LiveCaptureValues().viewAngle), 1, nullptr, 0);
+        if (m_caps.pageRotation && sink->m_CurViewType() == ViewType::Snap)
+            ovRotateImage(work.get(), float(-sink->LiveCaptureValues().viewAngle), 1, nullptr, 0);
         // The shown picture is the work image's own rows, not a copy; it owns them from here.
         shown = CamImageAsQImage(work);
         if (!whole)
@@ -120,7 +120,7 @@ void OvInterface::RunAutoScan(CamImage frame, CamImage work)
         HostUse host(m_hostPort);
         if (host) {
             // Served here and now, so the capture is saved once.
-            const OvHost::CaptureValues v = host->LiveCaptureValues();
+            const FrameSink::CaptureValues v = host.PageCaptureValues();
             CaptureRequest request{host->NewSaveFileName(), v.rectSelect, v.selection, v.autoCrop, -int(v.viewAngle)};
             m_snapshots.Save(ovCloneImage(work), request);
         }

@@ -5,6 +5,7 @@
 #include "FrameSlot.h"
 #include "ReducedFrame.h"
 #include "ResolutionStepper.h"
+#include "ViewMode.h"
 #include "ViewType.h"
 
 #include <QMetaObject>
@@ -49,6 +50,17 @@ CaptureRegion FrameRouter::LiveCaptureRegion() const
 {
     std::lock_guard lock(m_regionLock);
     return m_captureRegion;
+}
+
+FrameSink::CaptureValues FrameRouter::LiveCaptureValues() const
+{
+    CaptureValues values;
+    values.autoCrop = m_shell.values.autoCrop.load();
+    values.viewAngle = m_shell.values.viewAngle.load();
+    const CaptureRegion region = LiveCaptureRegion();
+    values.rectSelect = region.mode == ViewMode::Select;
+    values.selection = region.selection;
+    return values;
 }
 
 void FrameRouter::DispatchVideoFrame(const QImage &image, const QString &)

@@ -3,13 +3,15 @@
 // Dispatch functions; the router reads a small route table that the GUI thread publishes (the
 // live view's, the snapshot page's and the assistant window's frame slots, and the comparison
 // panes' slots in list order) and the shell's page state, and offers the frame to one slot. It never touches a widget. The
-// live view's capture region is published here too, for captures on camera threads.
+// live view's capture region is published here too, and the router answers the page's values
+// the device interface processes frames and captures with (the shell's, and that region).
 // Threads: m_routeLock (RouteLock) is held shared for the whole of one routing and taken
 // exclusively by the GUI thread to change the table, the pane list and the pane binding;
 // a slot's own lock is taken under it. m_regionLock guards the capture region alone
 // (docs/threads.md).
 #include "CaptureRegion.h"
 #include "FrameSink.h"
+#include "FrameValues.h"
 #include "PaneBinding.h"
 #include "RouteLock.h"
 #include "ViewType.h"
@@ -38,6 +40,7 @@ public:
         const std::atomic<bool> &pagesReady;
         const std::atomic<bool> &exiting;
         const std::atomic<ViewType> &viewType;
+        const FrameValues &values;
     };
     // The views the routes end in; null where there is none.
     struct Routes
@@ -75,6 +78,10 @@ public:
     bool PendingAssistSnapshot(const QString &modelId, float *angle, QString *path) override;
     void AssistSnapshotSaved() override;
     void AssistSnapshotFailed() override;
+    CaptureValues LiveCaptureValues() const override;
+    bool noBackground() const override { return m_shell.values.noBackground.load(); }
+    bool paused() const override { return m_shell.values.paused.load(); }
+    ViewType m_CurViewType() const override { return m_shell.viewType.load(); }
     // Any thread: what a snapshot of the live view takes.
     CaptureRegion LiveCaptureRegion() const;
 

@@ -2,6 +2,7 @@
 // the window's host, and captures on camera threads see the live view's mode and selection.
 #include "EventWait.h"
 #include "FailureTexts.h"
+#include "FrameRouter.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
 #include "MainWindowFixture.h"
@@ -60,19 +61,42 @@ TEST_F(VideoHostWiring, CaptureValuesFollowTheLiveViewsSelectMode)
         QApplication::processEvents();
     ASSERT_TRUE(view->IsLaidOut());
 
-    QuorvelHost host(w, w.Parts());
-    EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
+    // What the device interface reads: the window's frame sink.
+    const FrameSink &sink = w.Router();
+    EXPECT_FALSE(sink.LiveCaptureValues().rectSelect);
 
     page->HandleBtnInd(CommandIds::RectSelect);
     const QPoint origin = view->GetImageRect().topLeft();
     view->SetSelectRect(origin + QPoint(20, 20), origin + QPoint(220, 120));
-    const OvHost::CaptureValues on = host.LiveCaptureValues();
+    const FrameSink::CaptureValues on = sink.LiveCaptureValues();
     EXPECT_TRUE(on.rectSelect);
     EXPECT_FALSE(on.selection.isEmpty());
     EXPECT_EQ(on.selection, view->GetSelectRect());
 
     page->HandleBtnInd(CommandIds::RectSelect);
-    EXPECT_FALSE(host.LiveCaptureValues().rectSelect);
+    EXPECT_FALSE(sink.LiveCaptureValues().rectSelect);
+}
+
+// The page the device interface processes frames by is the window's own, read through the
+// window's frame sink: its values, its turn command and its page switch.
+TEST_F(VideoHostWiring, TheFrameSinkReadsThePageTheWindowKeeps)
+{
+    Quorvel &w = Make();
+    const FrameSink &sink = w.Router();
+    for (const bool on : {true, false}) {
+        w.EditValues().paused = on;
+        w.EditValues().noBackground = !on;
+        w.EditValues().autoCrop = on;
+        EXPECT_EQ(sink.paused(), on);
+        EXPECT_EQ(sink.noBackground(), !on);
+        EXPECT_EQ(sink.LiveCaptureValues().autoCrop, on);
+    }
+    w.Pages()->videoPage->HandleBtnInd(CommandIds::RotateRight90);
+    EXPECT_EQ(sink.LiveCaptureValues().viewAngle, 90.0);
+    w.switchToSnap();
+    EXPECT_EQ(sink.m_CurViewType(), ViewType::Snap);
+    w.switchToVideo();
+    EXPECT_EQ(sink.m_CurViewType(), ViewType::Video);
 }
 
 // A camera's button sends its command from the camera library's thread; the command runs on

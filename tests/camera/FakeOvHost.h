@@ -37,6 +37,15 @@ public:
         lastDeviceFrame = image;
         deviceFrameModelIds.append(modelId);
     }
+    // The page as the frame sink reads it for the device interface.
+    CaptureValues LiveCaptureValues() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return values;
+    }
+    bool noBackground() const override { return noBg.load(); }
+    bool paused() const override { return isPaused.load(); }
+    ViewType m_CurViewType() const override { return viewType.load(); }
     QString NewSaveFileName() override
     {
         for (;;) {
@@ -47,14 +56,6 @@ public:
     }
     // File names handed out so far.
     int namesGiven() const { return m_next.load(); }
-    CaptureValues LiveCaptureValues() const override
-    {
-        std::lock_guard lock(m_mutex);
-        return values;
-    }
-    bool noBackground() const override { return noBg.load(); }
-    bool paused() const override { return isPaused.load(); }
-    ViewType m_CurViewType() const override { return viewType.load(); }
     int ocrLanguageMask() const override { return ocrMask.load(); }
     QReadWriteLock &captureLock() override { return lock; }
     void HandleAddDev(const QString &modelId) override

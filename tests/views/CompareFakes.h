@@ -34,7 +34,8 @@ public:
     // The frame router the page publishes its panes to, with the shell's page state.
     std::atomic<bool> pagesReady{true};
     std::atomic<bool> exiting{false};
-    FrameRouter router{FrameRouter::Shell{pagesReady, exiting, viewType}};
+    FrameValues values;
+    FrameRouter router{FrameRouter::Shell{pagesReady, exiting, viewType, values}};
     PaneBinding &binding = router.Binding();
     QImage captureImage; // what a capture writes; null: the capture fails at once
     QList<int> captureAngles;

@@ -2,8 +2,12 @@
 // snapshot page, the comparison page's panes and the assistant window, with the shell's page
 // state as the router reads it. No main window: the router and its page state are the test's.
 #include "BuildTraits.h"
+#include "CamImageConvert.h"
+#include "CamImageHolder.h"
 #include "CompareFakes.h"
 #include "FramePush.h"
+#include "NoCameraLink.h"
+#include "OvInterface.h"
 #include "QAssisDevWidget.h"
 #include "QSnapWidget.h"
 #include "ReducedFrame.h"
@@ -272,6 +276,69 @@ TEST_F(FrameRouting, CapturesOnACameraThreadReadTheSelectionWhileItMoves)
     EXPECT_EQ(last.mode, ViewMode::Select);
     EXPECT_FALSE(last.selection.isEmpty());
     EXPECT_EQ(last.selection, live->GetSelectRect());
+}
+
+// The device interface shapes the main camera's frames by the page the shell keeps, which it
+// reads through its frame sink, the router: no host is attached. Frozen with background
+// removal the page turns white; the snapshot page turns the picture by the view angle.
+TEST_F(FrameRouting, TheDeviceInterfaceShapesFramesByTheShellsValuesWithoutAHost)
+{
+    OpenPages();
+    snap->SetActive(true);
+    OvInterface ov(std::make_unique<NoCameraLink>());
+    ov.AttachFrameSink(&router());
+    // A grey page whose left half is darker.
+    QImage page(32, 16, QImage::Format_RGB888);
+    page.fill(QColor(128, 128, 128));
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width() / 2; ++x)
+            page.setPixelColor(x, y, QColor(60, 60, 60));
+    const CamImageHolder frame(QImageToCamImage(page));
+    ASSERT_TRUE(frame);
+
+    using enum ViewType;
+    struct Case {
+        ViewType viewType;
+        bool paused, noBackground;
+        float angle;
+        bool toSnap;       // else the live view
+        QSize size;        // of the shown picture
+        int first, second; // grey of the middle of each half along the long side
+    };
+    const Case cases[] = {
+        {Video, true, true, 90, false, {32, 16}, 255, 255}, // frozen without background, not turned
+        {Video, true, false, 0, false, {32, 16}, 60, 128},  // frozen, background kept
+        {Video, false, true, 0, false, {32, 16}, 60, 128},  // live: nothing removed
+        {Snap, false, true, 90, true, {16, 32}, 60, 128},   // a quarter turn clockwise: the left half on top
+        {Snap, false, true, -90, true, {16, 32}, 128, 60},  // anticlockwise: the left half at the bottom
+        {Snap, false, true, 0, true, {32, 16}, 60, 128},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "view type " << int(c.viewType) << " paused " << c.paused
+                                        << " no background " << c.noBackground << " angle " << c.angle);
+        host->viewType = c.viewType;
+        host->values.paused = c.paused;
+        host->values.noBackground = c.noBackground;
+        host->values.viewAngle = c.angle;
+        const int live0 = live->FrameCount(), snap0 = snap->FrameCount();
+        PushFromThread([&] { ov.ProcessFrame(frame.get(), 2, QString()); });
+        ASSERT_EQ(live->FrameCount() - live0, c.toSnap ? 0 : 1);
+        ASSERT_EQ(snap->FrameCount() - snap0, c.toSnap ? 1 : 0);
+        const QImage shown = (c.toSnap ? snap->Feed() : live->Feed()).Newest();
+        ASSERT_EQ(shown.size(), c.size);
+        const bool wide = c.size.width() > c.size.height();
+        const int w = c.size.width(), h = c.size.height();
+        EXPECT_EQ(qGray(shown.pixel(wide ? QPoint(w / 8, h / 2) : QPoint(w / 2, h / 8))), c.first);
+        EXPECT_EQ(qGray(shown.pixel(wide ? QPoint(w * 7 / 8, h / 2) : QPoint(w / 2, h * 7 / 8))), c.second);
+    }
+
+    // A capture on a camera thread takes the shell's values with the live view's region.
+    host->values.autoCrop = true;
+    host->values.viewAngle = 270;
+    FrameSink::CaptureValues taken;
+    PushFromThread([&] { taken = static_cast<FrameSink &>(router()).LiveCaptureValues(); });
+    EXPECT_TRUE(taken.autoCrop);
+    EXPECT_EQ(taken.viewAngle, 270);
 }
 
 TEST_F(FrameRouting, TeardownClosesTheRoutesWhileFramesArrive)

@@ -74,7 +74,8 @@ TEST(LiveViewThreads, FramesFromAWorkerDuringZoomPanAndPaint)
     // Captures read the region the view publishes to its router, as the main window wires it.
     std::atomic<bool> pagesReady{true}, exiting{false};
     std::atomic<ViewType> viewType{ViewType::Video};
-    FrameRouter router(FrameRouter::Shell{pagesReady, exiting, viewType});
+    FrameValues values;
+    FrameRouter router(FrameRouter::Shell{pagesReady, exiting, viewType, values});
     QObject::connect(&view, &QVideoShowWidget::CaptureRegionChanged, &router, &FrameRouter::PublishCaptureRegion);
 
     std::atomic<bool> stop{false};

@@ -211,7 +211,8 @@ TEST(ResolutionFollower, TheCameraSizeCountReachesTheStepperOnceAfterThePagesExi
     OvInterface ov(std::make_unique<NoCameraLink>());
     std::atomic<bool> pagesReady{false}, exiting{false};
     std::atomic<ViewType> viewType{ViewType::Video};
-    FrameRouter router(FrameRouter::Shell{pagesReady, exiting, viewType});
+    FrameValues values;
+    FrameRouter router(FrameRouter::Shell{pagesReady, exiting, viewType, values});
     RecordingStepper stepper;
     ResolutionFollower follower(ov, router, [&] { return pagesReady.load(); }, [&] { return &stepper; });
     follower.CountReported(5);
