@@ -162,7 +162,8 @@ public:
         m_snapshots.Request({path, crop, rect, deskew, -angle});
     }
     // The next frame written to path as RequestCapture's, reported by CaptureDone(tag, ...)
-    // whatever becomes of it (tag not 0); nothing waits for it meanwhile.
+    // whatever becomes of it (tag not 0); nothing waits for it meanwhile. The picture written is
+    // kept for the recognition that reads path next (ScratchPicture).
     void RequestCaptureFor(int tag, const QString &path, bool crop, QRect rect, bool deskew, int angle)
     {
         m_snapshots.Request({path, crop, rect, deskew, -angle, tag});

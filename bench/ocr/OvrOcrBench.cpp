@@ -359,6 +359,11 @@ QString shown(const Spread &s, const char *unit = " ms")
     return QString::asprintf("%.1f%s (%.1f-%.1f)", s.median, unit, s.low, s.high);
 }
 
+QString shownRatio(const Spread &s)
+{
+    return QString::asprintf("%.2f (%.2f-%.2f)", s.median, s.low, s.high);
+}
+
 // The program's first press on a 1080p camera page against the library call on the picture it
 // took, and against the command line on that picture, interleaved rounds in fresh processes.
 int runPress(const QString &folder, int runs, int mask)
@@ -438,8 +443,8 @@ int runPress(const QString &folder, int runs, int mask)
                 qPrintable(shown(l)), qPrintable(shown(lc)));
     std::printf("tesseract CLI          %s, CPU %s (spawn to exit)\n", qPrintable(shown(c)), qPrintable(shown(cc)));
     std::printf("ratio program / CLI %s, library / CLI %s, program / library %s (goal: program / CLI <= 1.0)\n",
-                qPrintable(shown(spreadOf(overCli), "")), qPrintable(shown(spreadOf(libOverCli), "")),
-                qPrintable(shown(spreadOf(overLib), "")));
+                qPrintable(shownRatio(spreadOf(overCli))), qPrintable(shownRatio(spreadOf(libOverCli))),
+                qPrintable(shownRatio(spreadOf(overLib))));
     return 0;
 }
 
