@@ -162,7 +162,8 @@ public:
         m_snapshots.Request({path, crop, rect, deskew, -angle});
     }
     // The next frame written to path as RequestCapture's, reported by CaptureDone(tag, ...)
-    // whatever becomes of it (tag not 0); nothing waits for it meanwhile.
+    // whatever becomes of it (tag not 0); nothing waits for it meanwhile. The picture written is
+    // kept for the recognition that reads path next (ScratchPicture).
     void RequestCaptureFor(int tag, const QString &path, bool crop, QRect rect, bool deskew, int angle)
     {
         m_snapshots.Request({path, crop, rect, deskew, -angle, tag});
@@ -277,7 +278,9 @@ private:
     // Threads: the parts below keep their own locks (docs/threads.md).
     HostPort m_hostPort;
 
-    Recognizer m_recognizer{m_hostPort};
+    // The picture a recognition's capture wrote, handed to the recognition that reads its file.
+    ScratchPicture m_scratch;
+    Recognizer m_recognizer{m_hostPort, m_scratch};
     // Ended early when a preview stops.
     PreviewStop m_delayedCaptureStop;
     bool m_shutDown = false;
@@ -314,7 +317,7 @@ private:
     UsbCamera *const m_usb = nullptr;
     UsbCameraControls *const m_controls = nullptr;
     CameraCommands *const m_commands = nullptr;
-    Snapshots m_snapshots{*m_link, m_usb, m_caps, m_hostPort, [this] { return IsDeviceRemoved(); },
+    Snapshots m_snapshots{*m_link, m_usb, m_caps, m_hostPort, m_scratch, [this] { return IsDeviceRemoved(); },
                           [this] { return m_sizeIndex.load() == 0 && !m_portrait.load(); }};
     // Last, so it goes first: it finishes its files.
     Recorder m_recorder{m_commands, m_caps, m_hostPort};

@@ -6,8 +6,9 @@
 
 #include <QFile>
 
-Recognizer::Recognizer(HostPort &host)
+Recognizer::Recognizer(HostPort &host, ScratchPicture &scratch)
     : m_host(host)
+    , m_scratch(scratch)
 {
 }
 
@@ -23,7 +24,10 @@ void Recognizer::Recognize(const QString &outPath, const QString &imagePath, boo
         std::lock_guard lock(m_mutex);
         m_outPath = outPath;
     }
-    CamImageHolder picture(ovLoadImage(image.constData(), 0));
+    // A capture just written is its file's pixels: decoding them again would only cost time.
+    CamImageHolder picture = m_scratch.Take(imagePath);
+    if (!picture)
+        picture.reset(ovLoadImage(image.constData(), 0));
     Start(picture.get(), crop, rect);
 }
 

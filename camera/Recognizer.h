@@ -7,6 +7,7 @@
 // under m_mutex.
 #include "HostPort.h"
 #include "OcrSaveOutcome.h"
+#include "ScratchPicture.h"
 #include "ovr.h"
 
 #include <QObject>
@@ -20,7 +21,8 @@ class Recognizer : public QObject
 {
     Q_OBJECT
 public:
-    explicit Recognizer(HostPort &host);
+    // scratch: a capture's picture kept beside its file, read in place of the file while it is that file.
+    Recognizer(HostPort &host, ScratchPicture &scratch);
 
     // The text of the picture at imagePath goes to outPath; refused while a run is on. A
     // picture that cannot be read ends the run at once as a failure.
@@ -45,6 +47,7 @@ private:
     void Start(CamImage image, bool crop, QRect rect);
 
     HostPort &m_host;
+    ScratchPicture &m_scratch;
     mutable std::mutex m_mutex;
     QString m_outPath;
     std::atomic<bool> m_running{false};

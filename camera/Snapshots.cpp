@@ -22,11 +22,12 @@ QByteArray pathBytes(const QString &path)
 } // namespace
 
 Snapshots::Snapshots(FrameSource &source, UsbCamera *usb, const DeviceLink::Capabilities &caps, HostPort &host,
-                     std::function<bool()> removed, std::function<bool()> fullSizeShown)
+                     ScratchPicture &scratch, std::function<bool()> removed, std::function<bool()> fullSizeShown)
     : m_source(source)
     , m_usb(usb)
     , m_caps(caps)
     , m_host(host)
+    , m_scratch(scratch)
     , m_removed(std::move(removed))
     , m_fullSizeShown(std::move(fullSizeShown))
 {
@@ -129,6 +130,8 @@ void Snapshots::Save(CamImage cloneImage, const CaptureRequest &request)
     }
     if (r != 0)
         ovWriteInfo(2, "capture not saved: %s", path.constData());
+    else if (request.tag != 0)
+        m_scratch.Keep(request.path, std::move(clone)); // before the caller hears of the file
     if (request.tag != 0)
         emit Captured(request.tag, int(r == 0 ? CaptureOutcome::Saved
                                        : r == -2 ? CaptureOutcome::DiskFull

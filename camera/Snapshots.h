@@ -10,6 +10,7 @@
 #include "DeviceLink.h"
 #include "UsbCamera.h"
 #include "HostPort.h"
+#include "ScratchPicture.h"
 
 #include <QObject>
 
@@ -21,9 +22,9 @@ class Snapshots : public QObject
 public:
     // usb: the link's camera-library device, null without one. removed: the main camera has
     // gone; fullSizeShown: a snapshot at the camera's largest size is scaled to the device's
-    // still size (thread-safe both).
+    // still size (thread-safe both). scratch: where a tagged request's picture is kept beside its file.
     Snapshots(FrameSource &source, UsbCamera *usb, const DeviceLink::Capabilities &caps, HostPort &host,
-              std::function<bool()> removed, std::function<bool()> fullSizeShown);
+              ScratchPicture &scratch, std::function<bool()> removed, std::function<bool()> fullSizeShown);
 
     // Without a picture a snapshot is refused at once (Refused).
     void Request(const CaptureRequest &request);
@@ -61,6 +62,7 @@ private:
     UsbCamera *const m_usb;
     const DeviceLink::Capabilities &m_caps;
     HostPort &m_host;
+    ScratchPicture &m_scratch;
     const std::function<bool()> m_removed;
     const std::function<bool()> m_fullSizeShown;
     CaptureQueue m_queue;

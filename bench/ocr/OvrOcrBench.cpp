@@ -14,8 +14,17 @@
 //   ovr_ocr_bench --camera FOLDER [runs]: camera pages (tools/ocr-corpus --bench FOLDER): ours on the
 //     picture as taken, clean-up included, against the command line on the page already cut out,
 //     straightened and binarised by ImageMagick (the recipe that reads desk pages best).
+//   ovr_ocr_bench --press FOLDER [runs] [language mask]: the program's first press on the 1080p camera
+//     page (made in FOLDER by ocr-corpus when missing): its main window over a 1080p30 demo camera
+//     filming the page, the video page's OCR command through the capture, the save dialog (answered
+//     at once) and the recognition to the message naming the document, in a fresh process each round;
+//     against the library's first press on the picture that press took (in memory, as the bench's
+//     first press) and the command line on that picture. Mask: the languages (the program starts
+//     with 3, English and Simplified Chinese; 1 is English alone).
 #include "../common/BenchSmoke.h"
+#include "OcrLanguages.h"
 #include "PageCorners.h"
+#include "ProgramPress.h"
 #include "ovr.h"
 #include "ovrtest.h"
 
@@ -26,7 +35,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -141,13 +152,13 @@ double cpuMs(int who)
 
 // spawnedNs: CLOCK_MONOTONIC when the parent started this process, shared by every process.
 // Prints the first and the repeated run: wall ms, CPU ms of each.
-int runOurs(const QString &png, const QString &txt, long long spawnedNs)
+int runOurs(const QString &png, const QString &txt, long long spawnedNs, int mask)
 {
     CamImage img = ovLoadImage(QFile::encodeName(png).constData(), 0);
     if (!img)
         return 1;
     ovrInitOcr();
-    ovrSetOcrLanguage(1); // as the program does once it is up: the language data loads at once
+    ovrSetOcrLanguage(mask); // as the program does once it is up: the language data loads at once
     int ready = 0;
     ovrTestRecognizerLoads(10 * 60 * 1000, &ready);
     const double pressStartCpu = cpuMs(RUSAGE_SELF);
@@ -184,7 +195,7 @@ double median(std::vector<double> v)
 // Runs a program to its end (bounded); its wall time in ms, -1 on failure; its CPU time into *cpu.
 // The child is registered with the run's deadline, which kills it should the run hang.
 double timed(RunDeadline &deadline, const QString &program, const QStringList &args, QByteArray *out = nullptr,
-             double *cpu = nullptr)
+             double *cpu = nullptr, const QStringList &extraEnv = {})
 {
     const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
     QProcess p;
@@ -197,6 +208,8 @@ double timed(RunDeadline &deadline, const QString &program, const QStringList &a
         env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
     else
         env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    for (const QString &pair : extraEnv)
+        env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
     p.setProcessEnvironment(env);
     const auto start = std::chrono::steady_clock::now();
     p.start(program, args);
@@ -302,12 +315,153 @@ int runCamera(const QString &folder, int runs)
     return 0;
 }
 
+
+// The program's press in a fresh process (its window, the demo camera filming picture, the
+// recognizer loaded as after the start): prints the press's steps and CPU, and keeps the picture
+// the press recognised at keep.
+int runPressChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString picture = QString::fromLocal8Bit(argv[2]), keep = QString::fromLocal8Bit(argv[3]);
+    ProgramPress press(picture, atoi(argv[4]));
+    if (!press.Ready(std::chrono::minutes(5))) {
+        std::fprintf(stderr, "no live picture or no recognizer\n");
+        return 1;
+    }
+    const ProgramPress::Times t = press.Press(std::chrono::minutes(10));
+    QFile::remove(keep);
+    if (!QFile::copy(press.ScratchPicture(), keep))
+        std::fprintf(stderr, "the press left no picture\n");
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.4f\n", t.told, t.captured, t.asked, t.started, t.recognised, t.cpu,
+                t.idleCpuPerMs);
+    // The press ends with the message that names the document it saved.
+    if (t.told < 0 || !t.message.contains(QStringLiteral("press.txt"))) {
+        std::fprintf(stderr, "the press did not end with its document: %s\n", qPrintable(t.message));
+        return 1;
+    }
+    return 0;
+}
+
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+Spread spreadOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    if (v.empty())
+        return {};
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+QString shown(const Spread &s, const char *unit = " ms")
+{
+    return QString::asprintf("%.1f%s (%.1f-%.1f)", s.median, unit, s.low, s.high);
+}
+
+QString shownRatio(const Spread &s)
+{
+    return QString::asprintf("%.2f (%.2f-%.2f)", s.median, s.low, s.high);
+}
+
+// The program's first press on a 1080p camera page against the library call on the picture it
+// took, and against the command line on that picture, interleaved rounds in fresh processes.
+int runPress(const QString &folder, int runs, int mask)
+{
+    RunDeadline deadline("ovr_ocr_bench --press", std::chrono::seconds(300 + (2 + 3 * runs) * 600));
+    const QString self = QCoreApplication::applicationFilePath();
+    if (!QFile::exists(folder + QStringLiteral("/corpus.tsv"))) {
+        const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/ocr-corpus");
+        if (timed(deadline, maker, {QStringLiteral("--bench"), folder}, nullptr, nullptr,
+                  {QStringLiteral("QT_QPA_PLATFORM=offscreen")}) < 0) {
+            std::fprintf(stderr, "no camera pages in %s and %s could not make them\n", qPrintable(folder),
+                         qPrintable(maker));
+            return 77;
+        }
+    }
+    const QString picture = folder + QStringLiteral("/bench-1080.jpg");
+    if (QImageReader(picture).size() != QSize(1920, 1080)) {
+        std::fprintf(stderr, "%s is not a 1920x1080 camera page\n", qPrintable(picture));
+        return 77;
+    }
+    QTemporaryDir work;
+    const QString captured = work.filePath(QStringLiteral("captured.bmp"));
+    // A 1080p camera at 30 fps; the program's window on a screen of its own.
+    const QStringList pressEnv = {QStringLiteral("OV_DEMO_CAMERAS=de01:2"), QStringLiteral("QT_QPA_PLATFORM=offscreen")};
+    const QStringList pressArgs = {QStringLiteral("--press-child"), picture, captured, QString::number(mask)};
+    // The warm-up press leaves the picture the camera gave, which every side then reads.
+    if (timed(deadline, self, pressArgs, nullptr, nullptr, pressEnv) < 0)
+        return 1;
+    const std::string languages = OcrLanguages::available(mask, OcrLanguages::dataFolder());
+    const QStringList cliArgs = {captured, work.filePath(QStringLiteral("cli")), QStringLiteral("-l"),
+                                 QString::fromStdString(languages)};
+    if (timed(deadline, QStringLiteral("tesseract"), cliArgs) < 0)
+        return 1;
+    const double loadBefore = OneMinuteLoad();
+    std::vector<double> cli, cliCpu, told, captures, asked, started, recognised, pressCpu, pressOwnCpu, lib, libCpu;
+    for (int i = 0; i < runs; ++i) {
+        double cpu = 0;
+        cli.push_back(timed(deadline, QStringLiteral("tesseract"), cliArgs, nullptr, &cpu));
+        cliCpu.push_back(cpu);
+        QByteArray out;
+        if (cli.back() < 0 || timed(deadline, self, pressArgs, &out, nullptr, pressEnv) < 0)
+            return 1;
+        const QStringList p = QString::fromLatin1(out).simplified().split(u' ');
+        told.push_back(p.value(0).toDouble());
+        captures.push_back(p.value(1).toDouble());
+        asked.push_back(p.value(2).toDouble());
+        started.push_back(p.value(3).toDouble());
+        recognised.push_back(p.value(4).toDouble());
+        pressCpu.push_back(p.value(5).toDouble());
+        pressOwnCpu.push_back(p.value(5).toDouble() - p.value(6).toDouble() * p.value(0).toDouble());
+        if (timed(deadline, self,
+                  {QStringLiteral("--ours"), captured, work.filePath(QStringLiteral("ours.txt")), spawnTime(),
+                   QString::number(mask)},
+                  &out) < 0)
+            return 1;
+        const QStringList o = QString::fromLatin1(out).simplified().split(u' ');
+        lib.push_back(o.value(4).toDouble());
+        libCpu.push_back(o.value(5).toDouble());
+    }
+    const Spread c = spreadOf(cli), cc = spreadOf(cliCpu), t = spreadOf(told), l = spreadOf(lib), lc = spreadOf(libCpu),
+                 pc = spreadOf(pressCpu), po = spreadOf(pressOwnCpu);
+    std::vector<double> overCli, overLib, libOverCli;
+    for (int i = 0; i < runs; ++i) {
+        overCli.push_back(told[size_t(i)] / cli[size_t(i)]);
+        overLib.push_back(told[size_t(i)] / lib[size_t(i)]);
+        libOverCli.push_back(lib[size_t(i)] / cli[size_t(i)]);
+    }
+    std::printf("1920x1080 camera page, languages %s, %d interleaved rounds, load average %.1f before and %.1f after; "
+                "the command line with OMP_THREAD_LIMIT=1, the program and the library without\n",
+                languages.c_str(), runs, loadBefore, OneMinuteLoad());
+    std::printf("program's first press  %s, CPU %s (over its idle live view %s)\n", qPrintable(shown(t)),
+                qPrintable(shown(pc)), qPrintable(shown(po)));
+    std::printf("  from the press: picture written %s, name asked %s, recognizer started %s, recognised %s\n",
+                qPrintable(shown(spreadOf(captures))), qPrintable(shown(spreadOf(asked))),
+                qPrintable(shown(spreadOf(started))), qPrintable(shown(spreadOf(recognised))));
+    std::printf("library's first press  %s, CPU %s (ovrDiscernOcr and the save on the picture in memory)\n",
+                qPrintable(shown(l)), qPrintable(shown(lc)));
+    std::printf("tesseract CLI          %s, CPU %s (spawn to exit)\n", qPrintable(shown(c)), qPrintable(shown(cc)));
+    std::printf("ratio program / CLI %s, library / CLI %s, program / library %s (goal: program / CLI <= 1.0)\n",
+                qPrintable(shownRatio(spreadOf(overCli))), qPrintable(shownRatio(spreadOf(libOverCli))),
+                qPrintable(shownRatio(spreadOf(overLib))));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 5 && QByteArray(argv[1]) == "--ours")
-        return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoll(argv[4]));
+    if ((argc == 5 || argc == 6) && QByteArray(argv[1]) == "--ours")
+        return runOurs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoll(argv[4]),
+                       argc == 6 ? atoi(argv[5]) : 1);
+    if (argc == 5 && QByteArray(argv[1]) == "--press-child")
+        return runPressChild(argc, argv);
+    if (argc >= 3 && QByteArray(argv[1]) == "--press") {
+        QCoreApplication app(argc, argv);
+        return runPress(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, atoi(argv[3])) : 3,
+                        argc > 4 ? std::max(1, atoi(argv[4])) : 3);
+    }
     if (argc >= 3 && QByteArray(argv[1]) == "--camera") {
         QCoreApplication app(argc, argv);
         return runCamera(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, atoi(argv[3])) : 3);

@@ -271,35 +271,96 @@ bool ImageFile::readFile(const char *path, QByteArray &bytes, qint64 maxBytes)
     return ok;
 }
 
+namespace {
+
+int failureOf(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? -2 : -1;
+}
+
+// 0 when all n bytes went to fd, else writeFileReplacing's failure.
+int writeAll(int fd, const char *data, size_t n)
+{
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t w = ::write(fd, data + done, n - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return failureOf(errno);
+        if (w == 0)
+            return -1;
+        done += size_t(w);
+    }
+    return 0;
+}
+
+void putLe(uint8_t *at, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = uint8_t(value >> (8 * i));
+}
+
+} // namespace
+
 int ImageFile::writeFileReplacing(const char *path, const QByteArray &bytes)
 {
-    if (!path || !*path || bytes.isEmpty())
+    if (bytes.isEmpty())
+        return -1;
+    return writeReplacing(path, [&](int fd) { return writeAll(fd, bytes.constData(), size_t(bytes.size())); });
+}
+
+int ImageFile::writeBmpReplacing(const char *path, const Image &image)
+{
+    if (!canWriteBmpDirectly(image))
+        return -1;
+    const int w = image.width(), h = image.height();
+    const size_t rowBytes = size_t(w) * 3;
+    const size_t fileRow = (rowBytes + 3) & ~size_t(3);
+    const uint64_t pixelBytes = uint64_t(fileRow) * uint64_t(h);
+    if (pixelBytes + 54 > uint64_t(kMaxFileBytes))
+        return -1;
+    // The headers as Qt writes them: no compression, 3780 dots per metre (96 dpi).
+    uint8_t header[54] = {'B', 'M'};
+    putLe(header + 2, uint32_t(54 + pixelBytes), 4);
+    putLe(header + 10, 54, 4);
+    putLe(header + 14, 40, 4);
+    putLe(header + 18, uint32_t(w), 4);
+    putLe(header + 22, uint32_t(h), 4);
+    putLe(header + 26, 1, 2);
+    putLe(header + 28, 24, 2);
+    putLe(header + 34, uint32_t(pixelBytes), 4);
+    putLe(header + 38, 3780, 4);
+    putLe(header + 42, 3780, 4);
+    return writeReplacing(path, [&](int fd) {
+        int r = writeAll(fd, reinterpret_cast<const char *>(header), sizeof header);
+        const char zeros[3] = {};
+        for (int y = h - 1; r == 0 && y >= 0; --y) {
+            r = writeAll(fd, reinterpret_cast<const char *>(image.row(y)), rowBytes);
+            if (r == 0 && fileRow > rowBytes)
+                r = writeAll(fd, zeros, fileRow - rowBytes);
+        }
+        return r;
+    });
+}
+
+template <class Write>
+int ImageFile::writeReplacing(const char *path, Write write)
+{
+    if (!path || !*path)
         return -1;
     static std::atomic<unsigned> counter{0};
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".%d-%u.part", int(::getpid()), counter.fetch_add(1));
     const std::string temp = std::string(path) + suffix;
-    const auto failure = [](int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG ? -2 : -1; };
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return failure(errno);
-    int result = 0;
-    qsizetype done = 0;
-    while (result == 0 && done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            result = failure(errno);
-        else if (w == 0)
-            result = -1;
-        else
-            done += w;
-    }
+        return failureOf(errno);
+    int result = write(fd);
     if (::close(fd) != 0 && result == 0)
-        result = failure(errno);
+        result = failureOf(errno);
     if (result == 0 && ::rename(temp.c_str(), path) != 0)
-        result = failure(errno);
+        result = failureOf(errno);
     if (result != 0)
         ::unlink(temp.c_str());
     return result;

@@ -25,6 +25,15 @@ public:
     // picture and an existing file intact. 0 written, -2 the disk is full
     // (no space, quota or file size limit), -1 any other failure.
     static int writeFileReplacing(const char *path, const QByteArray &bytes);
+    // As writeFileReplacing, a colour image as a 24-bit BMP written from its rows as they are
+    // (the format's rows are the image's, blue first, bottom row first); false for any other.
+    static bool canWriteBmpDirectly(const Image &image) { return image.channels() == 3 && !image.empty(); }
+    static int writeBmpReplacing(const char *path, const Image &image);
+
+private:
+    // Writes through write(fd) beside path and renames the file over it (see writeFileReplacing).
+    template <class Write>
+    static int writeReplacing(const char *path, Write write);
 };
 
 } // namespace ov

@@ -30,6 +30,9 @@ int ovSaveImage(CamImage handle, const char *path, int flags)
     QByteArray bytes;
     {
         std::shared_lock lock(img->mutex);
+        // A colour BMP holds the rows as they are: written straight from them, not encoded first.
+        if (format == FileFormat::Bmp && ImageFile::canWriteBmpDirectly(*img))
+            return ImageFile::writeBmpReplacing(path, *img);
         bytes = ImageFile::encode(*img, format);
     }
     return ImageFile::writeFileReplacing(path, bytes);

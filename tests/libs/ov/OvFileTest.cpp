@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -95,6 +96,29 @@ TEST_F(OvFiles, IndependentDecoderSeesTheSamePixels)
             // JPEG decoders differ in chroma upsampling and rounding.
             EXPECT_LE(worst, std::string(f.ext) == "jpg" ? (ch == 1 ? 2 : 24) : 0);
         }
+    }
+}
+
+// A colour BMP is written straight from the rows: the file is byte for byte the one Qt's own
+// writer makes of the same picture, row padding included.
+TEST_F(OvFiles, ColourBmpIsTheFileQtWrites)
+{
+    for (int w : {36, 37, 38, 39}) {
+        SCOPED_TRACE(w);
+        Held src(makePattern(w, 5, 3));
+        QImage q(w, 5, QImage::Format_BGR888);
+        // Qt's default in a program (96 dpi); without a GUI application it would say 100.
+        q.setDotsPerMeterX(3780);
+        q.setDotsPerMeterY(3780);
+        for (int y = 0; y < 5; ++y)
+            std::memcpy(q.scanLine(y), px(src, 0, y), size_t(w) * 3);
+        QByteArray qt;
+        QBuffer buffer(&qt);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(q.save(&buffer, "BMP"));
+        const QString file = dir.filePath(QStringLiteral("direct%1.bmp").arg(w));
+        ASSERT_EQ(ovSaveImage(src, local8(file).c_str(), 0), 0);
+        EXPECT_EQ(readAll(file), qt);
     }
 }
 
