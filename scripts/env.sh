@@ -26,10 +26,11 @@ export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
 
 # The programs and tests, built with clang when it is there: it compiles the suite in about two
-# thirds of gcc's time.
+# thirds of gcc's time. The fuzz targets' corpus replays are then left to the AddressSanitizer tree,
+# which replays every corpus before it tries new inputs.
 configure_main_tree() {
   if command -v clang++ > /dev/null; then
-    configure_tree build -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    configure_tree build -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLUMARO_FUZZ_REPLAY=OFF
   else
     configure_tree build
   fi

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "BrowserFixture.h"
-#include "QDirTreeWidget.h"
+#include "EventWait.h"
 #include "QDirectoryWidget.h"
+#include "QDirTreeWidget.h"
 #include "QImageWidget.h"
 #include "QInputDialog.h"
 #include "QThumbItemWidget.h"
 
-#include <QElapsedTimer>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,17 +54,7 @@ protected:
         return nullptr;
     }
 
-    static bool waitUntil(const std::function<bool()> &done, int ms = 10000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
+    static bool waitUntil(const std::function<bool()> &done, int ms = 10000) { return waitFor(done, ms); }
 
     // Answers for the name dialog: a name to type and OK, or nullopt for Cancel.
     void answerNames(std::deque<std::optional<QString>> answers)

@@ -2,6 +2,7 @@
 // Helpers of the end-to-end tests: processes stopped by their pid, bounded polls and
 // short tool runs.
 #include "PrivateDisplay.h"
+#include "ScreenGrab.h"
 #include "TestTime.h"
 
 #include <QCoreApplication>
@@ -169,10 +170,10 @@ inline void Click(QPoint at, const QProcessEnvironment &env)
             env);
 }
 
-// The screen as a picture file, taken by the grab tool the build names.
+// The screen as a picture file: a PNG compressed lightly, since the walks read it back at once.
 inline void Grab(const QString &file, const QProcessEnvironment &env)
 {
-    RunTool(QString::fromLocal8Bit(qgetenv("XGRAB")), {file}, env);
+    GrabScreen(env.value(QStringLiteral("DISPLAY"))).save(file, "PNG", 80);
 }
 
 // The wheel: a small square top-level window.

@@ -13,12 +13,15 @@ inline bool WaitForLivePicture(const QRect &main, const QString &shotFile, const
                                std::chrono::milliseconds bound = std::chrono::seconds(20))
 {
     const QRect view(main.left(), main.top(), main.width(), main.height() - 69 - 4);
-    return Poll(
+    QImage shot;
+    const bool shown = Poll(
         [&] {
-            Grab(shotFile, env);
-            return Spread(QImage(shotFile), view) > 40;
+            shot = GrabScreen(env.value(QStringLiteral("DISPLAY")));
+            return Spread(shot, view) > 40;
         },
         bound);
+    shot.save(shotFile, "PNG", 80); // the last look, for review
+    return shown;
 }
 
 } // namespace e2e

@@ -4,8 +4,9 @@
 // two-core machine took several seconds.
 #include "TestTime.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 
@@ -14,10 +15,14 @@ inline bool waitFor(const std::function<bool()> &done, int ms = 30000)
     const qint64 bound = ScaledMs(ms);
     QElapsedTimer t;
     t.start();
+    // The loop sleeps until an event comes; the tick wakes it to look again at what other threads
+    // change without posting one. Spinning on the events would take a core from the code under test.
+    QTimer tick;
+    tick.start(2);
     while (!done()) {
         if (t.elapsed() > bound)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // The snapshot page's drag-out and the timed multi-snapshot pop-up.
 #include "CommandIds.h"
+#include "EventWait.h"
 #include "FailureTexts.h"
 #include "FakeUiServices.h"
 #include "FullDisk.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
@@ -33,15 +33,6 @@
 #include <thread>
 
 namespace {
-
-bool WaitFor(const std::function<bool()> &done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject
@@ -84,19 +75,19 @@ TEST_F(SnapPage, RepaintsForNewFramesOnlyWhileActive)
 {
     PaintCounter counter;
     snap->show();
-    ASSERT_TRUE(WaitFor([&] { return snap->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return snap->isVisible(); }));
     QApplication::processEvents();
     snap->installEventFilter(&counter);
 
     snap->SetActive(false);
     std::thread([&] { snap->Feed().Offer(Frame(Qt::red)); }).join();
-    WaitFor([] { return false; }, 100);
+    waitFor([] { return false; }, 100);
     EXPECT_EQ(counter.paints, 0);
     EXPECT_EQ(snap->CurrentImage().pixelColor(0, 0), QColor(Qt::red)) << "stored all the same";
 
     snap->SetActive(true);
     std::thread([&] { snap->Feed().Offer(Frame(Qt::blue)); }).join();
-    EXPECT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+    EXPECT_TRUE(waitFor([&] { return counter.paints > 0; }));
 
     snap->hide();
     EXPECT_FALSE(snap->IsActive()) << "hiding ends the frames' repaints";
@@ -109,7 +100,7 @@ TEST_F(SnapPage, NullFramesFromCameraThreadsRaiseOneBoxOnTheGuiThread)
             snap->Feed().Offer(QImage());
     }).join();
     EXPECT_TRUE(ui.calls.empty()) << "nothing modal on the camera thread";
-    WaitFor([] { return false; }, 100);
+    waitFor([] { return false; }, 100);
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
     EXPECT_EQ(ui.calls[0].text, GetLangString(QStringLiteral("STRING_ImageEmpty")));
     EXPECT_EQ(snap->FrameCount(), 0);
@@ -326,7 +317,7 @@ TEST_F(TimedRun, IntervalOneCountThreeTakesThreeDistinctSnapshots)
     Confirm();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(host.moreScanText, QStringLiteral("STRING_StopMoreScan"));
-    ASSERT_TRUE(WaitFor([&] { return !page->IsRepeatRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->IsRepeatRunning(); }));
     const QStringList captures = device.CallsNamed(QStringLiteral("RequestCapture"));
     ASSERT_EQ(captures.size(), 3);
     EXPECT_EQ(QSet<QString>(captures.begin(), captures.end()).size(), 3);

@@ -1,5 +1,6 @@
 // The video page: its command handler, repeated snapshots and the snapshot tip.
 #include "CommandIds.h"
+#include "EventWait.h"
 #include "FailureTexts.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,16 +37,6 @@
 #include <vector>
 
 namespace {
-
-// Runs events until done() or the bound passes.
-bool WaitFor(const std::function<bool()> &done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 class VideoPage : public ::testing::Test
 {
@@ -255,7 +245,7 @@ TEST_F(VideoPage, RecognitionAsksForTheFileAndNeverEmptiesOne)
         ui.messageAnswers = c.boxes;
         page->HandleBtnInd(CommandIds::Ocr);
         // The next frame's picture is asked for; the page goes on when it is there.
-        ASSERT_TRUE(WaitFor([&] { return !page->GetRecognitionCapture()->Waiting(); })) << c.what;
+        ASSERT_TRUE(waitFor([&] { return !page->GetRecognitionCapture()->Waiting(); })) << c.what;
         const QStringList calls = device.Calls();
         ASSERT_FALSE(calls.isEmpty()) << c.what;
         EXPECT_TRUE(calls.first().startsWith(QStringLiteral("RequestCaptureFor(%1,0,").arg(xxx))) << c.what;
@@ -315,7 +305,7 @@ TEST_F(VideoPage, RecognitionWaitsForItsPictureOrSaysWhyNoneCame)
                 ASSERT_TRUE(picture.save(xxx));
             emit device.CaptureDone(tag, int(*c.answer));
         }
-        ASSERT_TRUE(WaitFor([&] { return !ui.calls.empty(); })) << "nothing followed";
+        ASSERT_TRUE(waitFor([&] { return !ui.calls.empty(); })) << "nothing followed";
         if (c.said.isEmpty()) {
             EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::SaveFile).size(), 1u);
             EXPECT_TRUE(ui.callsOf(FakeUiServices::Kind::Message).empty());
@@ -518,7 +508,7 @@ TEST_F(VideoPage, RepeatedRunTakesExactlyItsCountThenRestoresTheMenu)
     EXPECT_FALSE(more.shown);
     EXPECT_EQ(host.moreScanText, QStringLiteral("STRING_StopMoreScan"));
     EXPECT_EQ(page->GetRepeatTimer()->interval(), 10);
-    ASSERT_TRUE(WaitFor([&] { return !page->IsRepeatRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->IsRepeatRunning(); }));
     const QStringList captures = device.CallsNamed(QStringLiteral("RequestCapture"));
     ASSERT_EQ(captures.size(), 3);
     for (int i = 0; i < 3; ++i)
@@ -639,7 +629,7 @@ TEST_F(VideoPage, TipSizeHitTestLinksAndAutoHide)
     tip.SetHideInterval(30);
     tip.show();
     EXPECT_TRUE(tip.isVisible());
-    EXPECT_TRUE(WaitFor([&] { return !tip.isVisible(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return !tip.isVisible(); }, 2000));
 }
 
 // On a larger screen the tip's text grows with its frame and still fits in it.
