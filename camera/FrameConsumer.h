@@ -3,6 +3,7 @@
 // link's frame thread.
 #include "CamImageHolder.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -16,6 +17,12 @@ public:
     virtual void ProcessFrame(CamImageHolder frame, int n, const QString &modelId) = 0;
     // A frame decoded smaller than the camera's picture of cameraSize, only to be shown.
     virtual void ProcessShownFrame(CamImageHolder frame, QSize cameraSize, int n, const QString &modelId) = 0;
+    // A frame only shown, as it was decoded (in the view's own pixel format): of the camera's
+    // size or smaller than its picture of cameraSize.
+    virtual void ProcessShownPicture(QImage picture, QSize cameraSize, int n, const QString &modelId) = 0;
+    // Whether a frame only shown is shown as it was decoded (no library step changes its
+    // pixels). Any thread.
+    virtual bool ShowsDecodedPicture() const = 0;
     // Whether the next frame is wanted at the camera's size (a snapshot or a recognition waits
     // for it, a recording or the auto scan takes every frame, thresholds and corner finding
     // depend on its pixels). Any thread.

@@ -146,6 +146,12 @@ public:
     // snapshot, recognition, recording, auto scan or corner finding takes it; they wait for a
     // whole one. The shown picture carries cameraSize (ReducedFrame).
     void ProcessShownFrame(CamImageHolder frame, QSize cameraSize, int n, const QString &modelId) override;
+    // A frame only shown, as decoded: straight to the views. When a step of the library is due
+    // after all (another colour mode, a picture to clean or turn, a capture that waits for a
+    // whole frame) it takes the library's way.
+    void ProcessShownPicture(QImage picture, QSize cameraSize, int n, const QString &modelId) override;
+    // Colour mode without threshold.
+    bool ShowsDecodedPicture() const override;
     // Whether the next frame is wanted at the camera's size: a snapshot or a recognition waits
     // for it, a recording or the auto scan takes every frame, and thresholds and corner finding
     // depend on its pixels. Any thread.
@@ -263,6 +269,8 @@ public slots:
 
 private:
     void ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId, QSize reducedFrom = {});
+    // What every frame does first; false when frames are switched off.
+    bool StartFrame(int n);
     int OutputTypeForStart() const;
     int StartMainPreview(int sizeIndex, int outputType);
     void SetMainCamera(int listIndex);

@@ -51,6 +51,48 @@ void OvInterface::ProcessShownFrame(CamImageHolder frame, QSize cameraSize, int 
     ProcessFrame(handle, std::move(frame), n, modelId, cameraSize);
 }
 
+bool OvInterface::ShowsDecodedPicture() const
+{
+    return !m_thresholdOn.load() && m_colorMode.load() == ColorMode::Color;
+}
+
+void OvInterface::ProcessShownPicture(QImage picture, QSize cameraSize, int n, const QString &modelId)
+{
+    if (picture.isNull() || !cameraSize.isValid())
+        return;
+    const bool whole = picture.size() == cameraSize;
+    bool libraryStep = !ShowsDecodedPicture() || (whole && NeedsWholeFrame());
+    if (!libraryStep) {
+        HostUse host(m_hostPort);
+        libraryStep = host
+                      && ((m_caps.pausedBackground && host->noBackground() && host->paused())
+                          || (m_caps.pageRotation && host->m_CurViewType() == ViewType::Snap));
+    }
+    if (libraryStep) {
+        CamImageHolder frame(QImageToCamImage(picture));
+        const CamImage handle = frame.get();
+        if (handle)
+            ProcessFrame(handle, std::move(frame), n, modelId, whole ? QSize() : cameraSize);
+        return;
+    }
+    if (!StartFrame(n))
+        return;
+    HostUse host(m_hostPort);
+    if (FrameSink *sink = host.Sink()) {
+        ReducedFrame::Mark(picture, cameraSize);
+        sink->DispatchVideoFrame(picture, modelId);
+    }
+}
+
+bool OvInterface::StartFrame(int n)
+{
+    ovWriteInfo(OV_LOG_LEVEL_DEBUG, "VideoFrame");
+    // A camera with picture controls focuses once its preview runs.
+    if (n == 1 && m_controls)
+        m_autoFocus.Request();
+    return m_frameSwitch.load();
+}
+
 bool OvInterface::NeedsWholeFrame() const
 {
     // A threshold and corner finding read pixels: at a smaller scale they find other ones.
@@ -63,11 +105,7 @@ bool OvInterface::NeedsWholeFrame() const
 void OvInterface::ProcessFrame(CamImage frame, CamImageHolder owned, int n, const QString &modelId, QSize reducedFrom)
 {
     const bool whole = !reducedFrom.isValid();
-    ovWriteInfo(OV_LOG_LEVEL_DEBUG, "VideoFrame");
-    // A camera with picture controls focuses once its preview runs.
-    if (n == 1 && m_controls)
-        m_autoFocus.Request();
-    if (!m_frameSwitch.load())
+    if (!StartFrame(n))
         return;
 
     const bool threshold = m_thresholdOn.load();

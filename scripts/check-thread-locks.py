@@ -24,7 +24,7 @@ ROUTE = [
     "views/QConstrastSigWidget.h",
     "app/Quorvel.h", "app/WindowValues.h",
     "wifi/WifiDeviceLink.h", "wifi/WifiDeviceLink.cpp", "wifi/WifiCommandQueue.h", "wifi/QWifiGetFramThread.h",
-    "wifi/QSendMsgThread.h", "wifi/QRecvMsgThread.h", "wifi/QSocketThread.h",
+    "wifi/QSendMsgThread.h", "wifi/QRecvMsgThread.h", "wifi/QSocketThread.h", "picture/PicturePool.cpp",
 ]
 
 LOCK = re.compile(

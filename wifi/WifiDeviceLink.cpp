@@ -186,26 +186,35 @@ QSize WifiDeviceLink::ShownSize() const
 
 void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
 {
-    // Decoded straight into the camera library's rows, in its colour order: the one conversion.
+    // Only to be shown: decoded at the scale it is shown at where the format allows, and, when
+    // no library step follows, straight into the pixel format the view paints, in reused rows.
+    // Otherwise decoded straight into the camera library's rows, in its colour order. Either way
+    // the decode is the one conversion.
+    const bool onlyShown = !m_owner->NeedsWholeFrame();
+    const bool asDecoded = onlyShown && m_owner->ShowsDecodedPicture();
     CamImageHolder frame;
     PictureDecoder::Options options;
     options.maxPixels = PixelBudget();
-    options.colourFormat = QImage::Format_BGR888;
     options.greyStaysGrey = false;
-    options.allocate = [&frame](QSize size, QImage::Format format) -> QImage {
-        const int dims[2] = {size.width(), size.height()};
-        frame.reset(format == QImage::Format_BGR888 ? ovCreateImage(dims, 3, nullptr, -1, 0) : 0);
-        uchar *rows = frame ? ovGetImageData(frame.get()) : nullptr;
-        return rows ? QImage(rows, size.width(), size.height(), ovGetImageProperty(frame.get(), 4), format) : QImage();
-    };
-    // Only to be shown, and shown smaller: decoded at that scale where the format allows.
-    const bool onlyShown = !m_owner->NeedsWholeFrame();
+    if (asDecoded) {
+        options.colourFormat = QImage::Format_RGB32;
+        options.allocate = [this](QSize size, QImage::Format format) { return m_pictures.Take(size, format); };
+    } else {
+        options.colourFormat = QImage::Format_BGR888;
+        options.allocate = [&frame](QSize size, QImage::Format format) -> QImage {
+            const int dims[2] = {size.width(), size.height()};
+            frame.reset(format == QImage::Format_BGR888 ? ovCreateImage(dims, 3, nullptr, -1, 0) : 0);
+            uchar *rows = frame ? ovGetImageData(frame.get()) : nullptr;
+            return rows ? QImage(rows, size.width(), size.height(), ovGetImageProperty(frame.get(), 4), format)
+                        : QImage();
+        };
+    }
     if (onlyShown) {
         options.target = ShownSize();
         // Every frame is decoded: the scales that cost more than the whole picture are no gain.
         options.quickScalesOnly = true;
     }
-    const PictureDecoder::Result decoded = PictureDecoder::decode(
+    PictureDecoder::Result decoded = PictureDecoder::decode(
         QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), count), options);
     if (!decoded.ok()) {
         if (decoded.outcome == PictureDecoder::Outcome::Refused && !m_oversizeLogged) {
@@ -220,9 +229,9 @@ void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
         return; // not a picture, or over the bounds: dropped
     }
     // Formats other than JPEG come as Qt's picture.
-    if (!frame || decoded.image.constBits() != ovGetImageData(frame.get()))
+    if (!asDecoded && (!frame || decoded.image.constBits() != ovGetImageData(frame.get())))
         frame.reset(QImageToCamImage(decoded.image));
-    if (!frame)
+    if (!asDecoded && !frame)
         return;
     // The camera's own size, whatever the scale it was decoded at.
     const QSize size = decoded.fullSize;
@@ -240,7 +249,9 @@ void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
             int unknown = -1;
             m_current.compare_exchange_strong(unknown, list->PositionOfSize(size));
         }
-    if (whole)
+    if (asDecoded)
+        m_owner->ProcessShownPicture(std::move(decoded.image), size, ++m_frameNumber, QString());
+    else if (whole)
         m_owner->ProcessFrame(std::move(frame), ++m_frameNumber, QString());
     else
         m_owner->ProcessShownFrame(std::move(frame), size, ++m_frameNumber, QString());

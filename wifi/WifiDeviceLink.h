@@ -7,6 +7,7 @@
 #include "CameraCommandReports.h"
 #include "CameraCommands.h"
 #include "DeviceLink.h"
+#include "PicturePool.h"
 #include "WifiCommandQueue.h"
 #include "WifiResolutionList.h"
 
@@ -102,6 +103,7 @@ private:
     std::condition_variable m_frameWake;
     int m_frameNumber = 0; // frame thread only
     bool m_oversizeLogged = false; // frame thread only
+    PicturePool m_pictures; // the shown frames' rows, taken on the frame thread only
     std::atomic<bool> m_frameLeft{true};
     // When the newest picture was decoded (the clock's ticks); kNoPicture before one.
     static constexpr qint64 kNoPicture = std::numeric_limits<qint64>::min();

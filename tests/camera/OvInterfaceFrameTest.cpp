@@ -4,6 +4,7 @@
 #include "CamImageHolder.h"
 #include "CameraTestSupport.h"
 #include "FullDisk.h"
+#include "ReducedFrame.h"
 #include "ovr.h"
 #include "ovrtest.h"
 
@@ -58,6 +59,60 @@ TEST_F(OvInterfaceFrames, ColourModesAndThreshold)
         EXPECT_NEAR(qBlue(p), qBlue(c.expected), 1);
     }
     ovReleaseImage(frame);
+}
+
+// A frame only shown reaches the views as it was decoded, not copied, unless a step of the
+// library is due after all: another colour mode or a threshold, or a capture waiting for a whole
+// frame (a smaller one leaves the capture waiting).
+TEST_F(OvInterfaceFrames, ShownPicturesGoAsDecodedUnlessALibraryStepIsDue)
+{
+    using enum ColorMode;
+    const QSize decodedSize(16, 8);
+    const struct {
+        const char *what;
+        ColorMode mode;
+        int threshold; // -1: off
+        QSize camera;
+        bool capture;
+        bool asDecoded;
+        QRgb expected;
+    } cases[] = {
+        {"colour, smaller", Color, -1, {32, 16}, false, true, qRgb(200, 100, 10)},
+        {"colour, whole", Color, -1, decodedSize, false, true, qRgb(200, 100, 10)},
+        {"grey", Gray, -1, {32, 16}, false, false, qRgb(120, 120, 120)},
+        {"threshold", Color, 100, {32, 16}, false, false, qRgb(255, 255, 255)},
+        {"whole, a capture waits", Color, -1, decodedSize, true, false, qRgb(200, 100, 10)},
+        {"smaller, a capture waits", Color, -1, {32, 16}, true, true, qRgb(200, 100, 10)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setColourMode(*ov, c.mode, c.threshold);
+        const QString shot = file("shown.bmp");
+        QFile::remove(shot);
+        if (c.capture)
+            ov->RequestCapture(shot, false, {}, false, 0);
+        QImage picture(decodedSize, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 100, 10));
+        const uchar *rows = picture.constBits();
+        const int before = host->frameCount();
+        ov->ProcessShownPicture(std::move(picture), c.camera, 2, QString());
+        ASSERT_EQ(host->frameCount(), before + 1);
+        const QImage shown = host->frame();
+        EXPECT_EQ(shown.constBits() == rows, c.asDecoded);
+        EXPECT_EQ(shown.size(), decodedSize);
+        EXPECT_EQ(ReducedFrame::CameraSize(shown), c.camera);
+        const QRgb p = pixel(shown);
+        EXPECT_NEAR(qRed(p), qRed(c.expected), 1);
+        EXPECT_NEAR(qGreen(p), qGreen(c.expected), 1);
+        EXPECT_NEAR(qBlue(p), qBlue(c.expected), 1);
+        EXPECT_EQ(savedSize(shot), c.capture && !c.asDecoded ? decodedSize : QSize());
+        if (c.capture && c.asDecoded) { // served by the next whole frame
+            const CamImage whole = solidFrame(16, 8, 10, 100, 200);
+            feed(whole);
+            ovReleaseImage(whole);
+            EXPECT_EQ(savedSize(shot), decodedSize);
+        }
+    }
 }
 
 // Each mode's shown picture, pixel for pixel, against the mode's library step followed by the

@@ -181,6 +181,8 @@ TEST_F(WifiShownSize, ThePictureShownMatchesTheWholeFrameSmoothlyScaled)
         EXPECT_EQ(Reduced(), c.reduced) << live()->ShownImage().width() << " wide";
         const QRect drawn = live()->GetImageRect();
         EXPECT_GE(live()->ShownImage().width(), std::min(drawn.width(), kCamera.width())) << "decoded smaller than drawn";
+        // In the pixel format the view paints: any other is converted again at every paint.
+        EXPECT_EQ(live()->ShownImage().format(), QImage::Format_RGB32);
 
         // What the view paints, beside the camera's whole picture smoothly scaled to the size it
         // is drawn at and placed as the view places it.
