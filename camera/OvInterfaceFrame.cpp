@@ -64,9 +64,10 @@ void OvInterface::ProcessShownPicture(QImage picture, QSize cameraSize, int n, c
     bool libraryStep = !ShowsDecodedPicture() || (whole && NeedsWholeFrame());
     if (!libraryStep) {
         HostUse host(m_hostPort);
-        libraryStep = host
-                      && ((m_caps.pausedBackground && host->noBackground() && host->paused())
-                          || (m_caps.pageRotation && host->m_CurViewType() == ViewType::Snap));
+        const FrameSink *sink = host.Sink();
+        libraryStep = sink
+                      && ((m_caps.pausedBackground && sink->noBackground() && sink->paused())
+                          || (m_caps.pageRotation && sink->m_CurViewType() == ViewType::Snap));
     }
     if (libraryStep) {
         CamImageHolder frame(QImageToCamImage(picture));
