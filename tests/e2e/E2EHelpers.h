@@ -1,10 +1,10 @@
 #pragma once
-// Helpers of the end-to-end tests: processes stopped by their pid, bounded polls and
-// short tool runs.
+// Helpers of the end-to-end tests: processes stopped by their pid, bounded polls, short tool
+// runs, and the screen and its windows as the private X server tells them.
 #include "PrivateDisplay.h"
 #include "ScreenGrab.h"
-#include "XServerLink.h"
 #include "TestTime.h"
+#include "XServerLink.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -142,7 +143,11 @@ inline QStringList WindowIds(qint64 pid, const QProcessEnvironment &env)
         const std::vector<xcb_window_t> children = x.children(parent);
         for (xcb_window_t w : children) {
             const QByteArray owner = x.property(w, pidAtom);
-            if (owner.size() != 4 || *reinterpret_cast<const uint32_t *>(owner.constData()) != uint32_t(pid))
+            uint32_t ownerPid = 0;
+            if (owner.size() != sizeof ownerPid)
+                continue;
+            std::memcpy(&ownerPid, owner.constData(), sizeof ownerPid);
+            if (ownerPid != uint32_t(pid))
                 continue;
             const auto attributes = XServerLink::own(
                 xcb_get_window_attributes_reply(x.c(), xcb_get_window_attributes(x.c(), w), nullptr));
@@ -222,9 +227,9 @@ inline bool NewWindowShown(qint64 pid, const QStringList &before, const QProcess
     return !NewWindow(pid, before, env).isEmpty();
 }
 
-// The window that takes the keys typed now.
-// The client window (the one the window manager marks with WM_STATE) that holds the focus or
-// holds the window that does; the focus window itself where none does; empty for no focus.
+// The window that takes the keys typed now: the client window (the one the window manager marks
+// with WM_STATE) that holds the focus or holds the window that does; the focus window itself
+// where none does; empty for no focus.
 inline QString FocusedWindow(const QProcessEnvironment &env)
 {
     const XServerLink x(env.value(QStringLiteral("DISPLAY")));
