@@ -14,6 +14,12 @@ CHILD="$BUILD/bin/ov_record_child"
 [ -x "$CHILD" ] || { echo "no $CHILD: build the target ov_record_child" >&2; exit 2; }
 [ "$(id -u)" = 0 ] || { echo "needs root (loop device, mount)" >&2; exit 2; }
 command -v ffprobe > /dev/null || { echo "needs ffprobe" >&2; exit 2; }
+# Its mounts live in a mount namespace of its own: a process that makes a namespace of its own
+# meanwhile (a test's scratch disk does) would copy them, keep the shut-down file system alive
+# past the unmount, and the next mount would get it back with every read failing.
+if [ -z "${POWER_CUT_PRIVATE:-}" ]; then
+  exec env POWER_CUT_PRIVATE=1 unshare --mount --propagation private bash "$0" "$BUILD" ${CUTS[@]+"${CUTS[@]}"}
+fi
 
 WORK="$(mktemp -d)"
 IMAGE="$WORK/disk.img"
