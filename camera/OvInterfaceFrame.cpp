@@ -61,14 +61,13 @@ void OvInterface::ProcessShownPicture(QImage picture, QSize cameraSize, int n, c
     if (picture.isNull() || !cameraSize.isValid())
         return;
     const bool whole = picture.size() == cameraSize;
-    bool libraryStep = !ShowsDecodedPicture() || (whole && NeedsWholeFrame());
-    if (!libraryStep) {
-        HostUse host(m_hostPort);
-        const FrameSink *sink = host.Sink();
-        libraryStep = sink
-                      && ((m_caps.pausedBackground && sink->noBackground() && sink->paused())
-                          || (m_caps.pageRotation && sink->m_CurViewType() == ViewType::Snap));
-    }
+    // One entry to the port for the flags and the dispatch: this runs for every frame.
+    HostUse host(m_hostPort);
+    FrameSink *sink = host.Sink();
+    const bool libraryStep = !ShowsDecodedPicture() || (whole && NeedsWholeFrame())
+                             || (sink
+                                 && ((m_caps.pausedBackground && sink->noBackground() && sink->paused())
+                                     || (m_caps.pageRotation && sink->m_CurViewType() == ViewType::Snap)));
     if (libraryStep) {
         CamImageHolder frame(QImageToCamImage(picture));
         const CamImage handle = frame.get();
@@ -76,13 +75,10 @@ void OvInterface::ProcessShownPicture(QImage picture, QSize cameraSize, int n, c
             ProcessFrame(handle, std::move(frame), n, modelId, whole ? QSize() : cameraSize);
         return;
     }
-    if (!StartFrame(n))
+    if (!StartFrame(n) || !sink)
         return;
-    HostUse host(m_hostPort);
-    if (FrameSink *sink = host.Sink()) {
-        ReducedFrame::Mark(picture, cameraSize);
-        sink->DispatchVideoFrame(picture, modelId);
-    }
+    ReducedFrame::Mark(picture, cameraSize);
+    sink->DispatchVideoFrame(picture, modelId);
 }
 
 bool OvInterface::StartFrame(int n)
