@@ -2,6 +2,7 @@
 
 #include "JpegDecoder.h"
 #include "PictureMemoryGate.h"
+#include "TiffLayout.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -32,7 +33,7 @@ Kind sniff(const QByteArray &bytes)
         return Kind::Png;
     if (starts("BM", 2))
         return Kind::Bmp;
-    if (starts("II*\0", 4) || starts("MM\0*", 4))
+    if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
         return Kind::Tiff;
     if (starts("GIF87a", 6) || starts("GIF89a", 6))
         return Kind::Gif;
@@ -175,6 +176,24 @@ PictureDecoder::Result decodeWithQt(const QByteArray &bytes, Kind kind, const Pi
         need += qint64(options.target.width()) * options.target.height() * 4;
     if (options.autoTransform)
         need += std::min(pixels, PictureDecoder::kMemoryBudget) * 4;
+    if (kind == Kind::Tiff) {
+        // The TIFF library decodes a strip or a tile whole into a buffer of its own.
+        const std::optional<TiffLayout> layout = TiffLayout::read(bytes);
+        if (!layout) {
+            result.outcome = Outcome::Broken;
+            result.why = QStringLiteral("its first directory cannot be read");
+            return result;
+        }
+        const qint64 working = layout->workingBytes();
+        if (working > PictureDecoder::kMemoryBudget) {
+            result.outcome = Outcome::Refused;
+            result.why = QStringLiteral("a strip or tile of it would take %1 MB to decode, more than %2 MB")
+                             .arg((working >> 20) + 1)
+                             .arg(PictureDecoder::kMemoryBudget >> 20);
+            return result;
+        }
+        need += working;
+    }
     if (need > PictureDecoder::kMemoryBudget) {
         result.outcome = Outcome::Refused;
         result.why = QStringLiteral("decoding %1x%2 pixels would take %3 MB, more than %4 MB")

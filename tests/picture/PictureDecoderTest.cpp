@@ -88,19 +88,24 @@ TEST(PictureDecoder, HostilePicturesAreRefusedOrDecodedSmallWhateverTheyClaim)
          Outcome::Refused, Outcome::Refused, QSize()},
         {"thousands of scans", HostilePictures::manyScanJpeg(2000), Outcome::Refused, Outcome::Refused, QSize()},
         {"no picture", QByteArray("plain text, not a picture"), Outcome::NotAPicture, Outcome::NotAPicture, QSize()},
+        // A strip or a tile the TIFF library decodes whole: 412 GB, 768 MB.
+        {"TIFF strip", HostilePictures::sampleHeavyTiff(12, 524288, 65535, 0), Outcome::Refused, Outcome::Refused,
+         QSize()},
+        {"TIFF tile", HostilePictures::sampleHeavyTiff(16, 16, 3, 16384), Outcome::Refused, Outcome::Refused, QSize()},
         {"a small picture", encode(page(320, 200), "jpg"), Outcome::Decoded, Outcome::Decoded, QSize(320, 200)},
+        {"a small TIFF", encode(page(320, 200), "tif"), Outcome::Decoded, Outcome::Decoded, QSize(320, 200)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.isEmpty());
         const PictureDecoder::Result whole = PictureDecoder::decode(c.bytes);
-        EXPECT_EQ(whole.outcome, c.whole) << qPrintable(whole.why); std::printf("%s: %s / ", c.name, qPrintable(whole.why));
+        EXPECT_EQ(whole.outcome, c.whole) << qPrintable(whole.why);
         EXPECT_EQ(whole.image.isNull(), c.whole != Outcome::Decoded);
 
         PictureDecoder::Options options;
         options.target = screen;
         const PictureDecoder::Result shown = PictureDecoder::decode(c.bytes, options);
-        EXPECT_EQ(shown.outcome, c.forScreen) << qPrintable(shown.why); std::printf("%s\n", qPrintable(shown.why));
+        EXPECT_EQ(shown.outcome, c.forScreen) << qPrintable(shown.why);
         EXPECT_EQ(shown.image.isNull() ? QSize() : shown.image.size(), c.shownSize);
     }
     // Nothing is left held once the decodes are over.

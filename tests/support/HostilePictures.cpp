@@ -93,6 +93,17 @@ QByteArray le16(int v)
     return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF);
 }
 
+QByteArray le32(quint32 v)
+{
+    return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF) + char((v >> 16) & 0xFF) + char(v >> 24);
+}
+
+// One field of a little-endian TIFF directory holding a single SHORT (3) or LONG (4).
+QByteArray tiffField(int tag, int type, quint32 value)
+{
+    return le16(tag) + le16(type) + le32(1) + (type == 3 ? le16(int(value)) + le16(0) : le32(value));
+}
+
 QByteArray be32(quint32 v)
 {
     QByteArray b(4, '\0');
@@ -188,6 +199,36 @@ QByteArray HostilePictures::manyScanJpeg(int scans)
     return out + QByteArray("\xFF\xD9", 2);
 }
 
+QByteArray HostilePictures::sampleHeavyTiff(int width, int height, int samples, int tileSide)
+{
+    std::vector<QByteArray> fields{
+        tiffField(256, 4, quint32(width)),
+        tiffField(257, 4, quint32(height)),
+        tiffField(258, 3, 8),
+        tiffField(259, 3, 1),                   // not compressed
+        tiffField(262, 3, samples == 3 ? 2 : 1), // RGB or grey with extra samples
+    };
+    const quint32 data = 8 + 2 + 10 * 12 + 4; // the few bytes of pixels after the directory
+    if (tileSide > 0) {
+        fields.push_back(tiffField(277, 3, quint32(samples)));
+        fields.push_back(tiffField(322, 4, quint32(tileSide)));
+        fields.push_back(tiffField(323, 4, quint32(tileSide)));
+        fields.push_back(tiffField(324, 4, data));
+        fields.push_back(tiffField(325, 4, 16));
+    } else {
+        fields.push_back(tiffField(273, 4, data));
+        fields.push_back(tiffField(277, 3, quint32(samples)));
+        fields.push_back(tiffField(278, 4, quint32(height)));
+        fields.push_back(tiffField(279, 4, 16));
+    }
+    QByteArray out = QByteArray("II*\0", 4) + le32(8) + le16(int(fields.size()));
+    for (const QByteArray &field : fields)
+        out += field;
+    out += le32(0); // no further directory
+    out.resize(qsizetype(data), '\0');
+    return out + QByteArray(16, char(0x80));
+}
+
 std::vector<HostilePictures::Case> HostilePictures::generated()
 {
     constexpr int side = 16000;
@@ -202,6 +243,11 @@ std::vector<HostilePictures::Case> HostilePictures::generated()
         {QStringLiteral("16000 square grey PNG"), QStringLiteral("png"), flatPng(side), false},
         {QStringLiteral("35-byte GIF of one pixel on a 16000 square screen"), QStringLiteral("gif"), screenGif(side, 1),
          false},
+        // The TIFF library decodes a strip or a tile whole, whatever the picture's own size.
+        {QStringLiteral("TIFF of 12 x 524288 pixels of 65535 samples in one strip"), QStringLiteral("tif"),
+         sampleHeavyTiff(12, 524288, 65535, 0), false},
+        {QStringLiteral("16 square RGB TIFF in one tile of 16384 square"), QStringLiteral("tif"),
+         sampleHeavyTiff(16, 16, 3, 16384), false},
     };
 }
 

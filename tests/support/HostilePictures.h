@@ -30,11 +30,15 @@ public:
     static QByteArray screenGif(int side, int imageSide = 0);
     // A small progressive grey JPEG repeating its first scan `scans` times.
     static QByteArray manyScanJpeg(int scans);
+    // A TIFF of width x height 8-bit samples, `samples` to a pixel, in one strip of the whole
+    // height or (tileSide > 0) one tile of tileSide square, with 16 bytes of pixels: a few
+    // hundred bytes whose strip or tile alone would take gigabytes.
+    static QByteArray sampleHeavyTiff(int width, int height, int samples, int tileSide);
     // Noise in the camera's colours: a picture no encoder makes small.
     static QByteArray noiseJpeg(int width, int height, bool progressive);
 
     // The fuzz corpus's pictures (tests/fuzz/corpus/image_*), then the generated ones above at
-    // 16000 x 16000: JPEGs cut at 70 KB, the PNG, the GIF.
+    // 16000 x 16000: JPEGs cut at 70 KB, the PNG, the GIF; then the TIFFs of huge strips or tiles.
     static std::vector<Case> all();
     // Only the generated ones.
     static std::vector<Case> generated();
