@@ -25,16 +25,9 @@ using AssistCameraE2E = ProgramWalk;
 
 TEST_P(AssistCameraE2E, ThePreviewTakesTheOtherCameraAndTheMainPictureMovesThroughout)
 {
-    const QString lib = qEnvironmentVariable("FAKE_V4L2_LIB");
-    ASSERT_TRUE(QFileInfo(lib).isFile()) << "FAKE_V4L2_LIB";
     const QString cameraDir = box->FilePath(QStringLiteral("camera"));
-    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("0"));
-    // Only the program gets the cameras; the tools the test runs see none.
-    QProcessEnvironment programEnv = env;
-    programEnv.remove(QStringLiteral("OV_DEMO_CAMERAS"));
-    programEnv.insert(QStringLiteral("LD_PRELOAD"), lib);
-    programEnv.insert(QStringLiteral("FAKE_V4L2_DIR"), cameraDir);
-    programEnv.insert(QStringLiteral("FAKE_V4L2_CAMERAS"), QStringLiteral("feed:1234,feed:5678"));
+    QProcessEnvironment programEnv;
+    ASSERT_NO_FATAL_FAILURE(ScriptedCameras(cameraDir, QStringLiteral("feed:1234,feed:5678"), programEnv));
     const fakev4l2::Client camera(cameraDir.toStdString());
 
     ASSERT_NO_FATAL_FAILURE(Launch(programEnv)) << camera.log();

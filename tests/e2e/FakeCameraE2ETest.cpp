@@ -39,17 +39,11 @@ using FakeCameraE2E = ProgramWalk;
 
 TEST_P(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
 {
-    const QString lib = qEnvironmentVariable("FAKE_V4L2_LIB");
-    ASSERT_TRUE(QFileInfo(lib).isFile()) << "FAKE_V4L2_LIB";
     const QString &home = box->home;
     const QString cameraDir = box->FilePath(QStringLiteral("camera"));
-    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("0"));
-    // Only the program gets the camera; the tools the test runs see none.
-    QProcessEnvironment programEnv = env;
-    programEnv.remove(QStringLiteral("OV_DEMO_CAMERAS"));
-    programEnv.insert(QStringLiteral("LD_PRELOAD"), lib);
-    programEnv.insert(QStringLiteral("FAKE_V4L2_DIR"), cameraDir);
-    programEnv.insert(QStringLiteral("FAKE_V4L2_CAMERAS"), QStringLiteral("feed:08a2")); // a landscape model without format quirks
+    QProcessEnvironment programEnv;
+    // A landscape model without format quirks.
+    ASSERT_NO_FATAL_FAILURE(ScriptedCameras(cameraDir, QStringLiteral("feed:08a2"), programEnv));
     const fakev4l2::Client camera(cameraDir.toStdString());
 
     ASSERT_NO_FATAL_FAILURE(Launch(programEnv, false)) << camera.log();

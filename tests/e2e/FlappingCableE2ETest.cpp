@@ -28,17 +28,10 @@ using FlappingCableE2E = ProgramWalk;
 
 TEST_P(FlappingCableE2E, OneMessageThatClosesAndACleanEnd)
 {
-    const QString lib = qEnvironmentVariable("FAKE_V4L2_LIB");
-    ASSERT_TRUE(QFileInfo(lib).isFile()) << "FAKE_V4L2_LIB";
     const QString cameraDir = box->FilePath(QStringLiteral("camera"));
-    env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("0"));
     env.insert(QStringLiteral("OV_AUDIO_DEVICES"), QString());
-    // Only the program gets the camera; the tools the test runs see none.
-    QProcessEnvironment programEnv = env;
-    programEnv.remove(QStringLiteral("OV_DEMO_CAMERAS"));
-    programEnv.insert(QStringLiteral("LD_PRELOAD"), lib);
-    programEnv.insert(QStringLiteral("FAKE_V4L2_DIR"), cameraDir);
-    programEnv.insert(QStringLiteral("FAKE_V4L2_CAMERAS"), QStringLiteral("feed:08a2"));
+    QProcessEnvironment programEnv;
+    ASSERT_NO_FATAL_FAILURE(ScriptedCameras(cameraDir, QStringLiteral("feed:08a2"), programEnv));
     // The preloaded camera comes before the sanitizer's runtime; the test's own options stay.
     const QString asan = programEnv.value(QStringLiteral("ASAN_OPTIONS"));
     programEnv.insert(QStringLiteral("ASAN_OPTIONS"),

@@ -5,6 +5,8 @@
 // keeps only its own steps.
 #include "SimCamera.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -72,6 +74,20 @@ protected:
         if (Wifi())
             StartCamera({QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
                          QStringLiteral("640x480@15")});
+    }
+
+    // The program's environment with scripted V4L2 cameras (`cameras`, the fake library's
+    // list) controlled through cameraDir; only the program gets them, the walk's tools see none.
+    void ScriptedCameras(const QString &cameraDir, const QString &cameras, QProcessEnvironment &programEnv)
+    {
+        const QString lib = qEnvironmentVariable("FAKE_V4L2_LIB");
+        ASSERT_TRUE(QFileInfo(lib).isFile()) << "FAKE_V4L2_LIB";
+        env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("0"));
+        programEnv = env;
+        programEnv.remove(QStringLiteral("OV_DEMO_CAMERAS"));
+        programEnv.insert(QStringLiteral("LD_PRELOAD"), lib);
+        programEnv.insert(QStringLiteral("FAKE_V4L2_DIR"), cameraDir);
+        programEnv.insert(QStringLiteral("FAKE_V4L2_CAMERAS"), cameras);
     }
 
     // A desktop colour of its own: the window manager leaves the screen's root black.
