@@ -1,7 +1,6 @@
 #include "TiffLayout.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace {
