@@ -180,8 +180,10 @@ void BM_DemoFrame_4k_mjpeg(benchmark::State &state)
         std::vector<uint8_t> out;
         encoder.produce({}, 0, 0, out); // the scene is rendered once, before timing
         unsigned n = 1;
-        for (auto _ : state)
-            encoder.produce({}, n++, n / 15, out);
+        for (auto _ : state) {
+            encoder.produce({}, n, n / 15, out);
+            ++n;
+        }
     } else {
         auto cam = ov::DemoCamera::create("de01", 1, 1);
         ov::DemoStream stream(cam, 2, {3840, 2160, 1000});

@@ -83,7 +83,7 @@ TEST_F(FileNames, CompanionStartedByAbsolutePathOnlyWhenAbsentAndOnce)
             f.close();
             f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        Quorvel &w = Make();
+        Make();
         QStringList asked;
         QList<std::pair<QString, QStringList>> started;
         usbParts->SetCompanionHooks(

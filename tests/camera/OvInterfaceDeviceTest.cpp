@@ -67,7 +67,6 @@ TEST_F(OvInterfaceDevices, MainCameraUnpluggedAndBack)
     open("10a4:1,1234:2");
     ov->SetSizeIndex(3);
     host->onAdd = [this](const QString &) { ov->StartPreview(); };
-    const CamDevice main = ov->GetMainDevice();
     ASSERT_EQ(ov->StartPreview(), 0);
 
     ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);

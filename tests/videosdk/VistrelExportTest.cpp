@@ -250,6 +250,7 @@ TEST(VistrelExport, BadArgumentsAreRefusedAtOnce)
     ExportFixture f(1);
     const std::string longPath = f.dir / std::string(300, 'p');
     const std::string db = f.index.path();
+    const std::string absent = f.dir / "absent.db";
     const struct {
         const char* name;
         const char* start;
@@ -259,7 +260,7 @@ TEST(VistrelExport, BadArgumentsAreRefusedAtOnce)
         {"no start", nullptr, "x.mp4", db.c_str()},
         {"no path", kStart, nullptr, db.c_str()},
         {"path longer than 255", kStart, longPath.c_str(), db.c_str()},
-        {"no index", kStart, "x.mp4", (f.dir / "absent.db").c_str()},
+        {"no index", kStart, "x.mp4", absent.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -236,7 +236,7 @@ TEST_F(WifiMainWindow, TheLinksSizeReportsReachTheStepper)
 
 TEST_F(WifiMainWindow, ThePositionTimerFiresOnceASecondAfterStart)
 {
-    Quorvel &w = Make();
+    Make();
     ASSERT_NE(wifiParts->PositionTimer(), nullptr);
     EXPECT_EQ(wifiParts->PositionTimer()->interval(), 1000);
     // The list was never fetched: the position is still unknown.
