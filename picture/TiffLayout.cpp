@@ -140,7 +140,8 @@ std::optional<TiffLayout> TiffLayout::read(const QByteArray &bytes)
 qint64 TiffLayout::workingBytes() const
 {
     const quint64 width = m_tiled ? m_tileWidth : m_width;
-    const quint64 rows = m_tiled ? m_tileLength : std::min(m_rowsPerStrip, m_height);
+    // No rows per strip counts as one strip of the whole height, as the library may take it.
+    const quint64 rows = m_tiled ? m_tileLength : m_rowsPerStrip == 0 ? m_height : std::min(m_rowsPerStrip, m_height);
     const qint64 together = rowsBytes(width, m_samplesPerPixel, m_bitsPerSample, rows);
     if (!m_separatePlanes)
         return together;
