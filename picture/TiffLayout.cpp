@@ -88,7 +88,6 @@ std::optional<TiffLayout> TiffLayout::read(const QByteArray &bytes)
 
     TiffLayout layout;
     // A field given twice counts with its largest value: the reckoning may only come out high.
-    bool sawBits = false, sawSamples = false, sawRows = false;
     for (quint64 i = 0; i < entries; ++i) {
         const quint64 at = directory + quint64(countWidth) + i * entrySize;
         if (!in.has(at, entrySize))
@@ -107,27 +106,16 @@ std::optional<TiffLayout> TiffLayout::read(const QByteArray &bytes)
         quint64 value = 0; // the largest of the field's values
         for (quint64 k = 0; k < count; ++k) {
             quint64 v = in.unsignedAt(dataAt + k * quint64(width), width);
-            if (isSigned && width < 8 && (v >> (8 * width - 1)) != 0)
+            if (isSigned && (v >> (8 * width - 1)) != 0)
                 v = 0; // negative: the library refuses it
-            else if (isSigned && (v >> 63) != 0)
-                v = 0;
             value = std::max(value, v);
         }
         switch (tag) {
         case 256: layout.m_width = std::max(layout.m_width, value); break;
         case 257: layout.m_height = std::max(layout.m_height, value); break;
-        case 258:
-            layout.m_bitsPerSample = sawBits ? std::max(layout.m_bitsPerSample, value) : value;
-            sawBits = true;
-            break;
-        case 277:
-            layout.m_samplesPerPixel = sawSamples ? std::max(layout.m_samplesPerPixel, value) : value;
-            sawSamples = true;
-            break;
-        case 278:
-            layout.m_rowsPerStrip = sawRows ? std::max(layout.m_rowsPerStrip, value) : value;
-            sawRows = true;
-            break;
+        case 258: layout.m_bitsPerSample = std::max(layout.m_bitsPerSample, value); break;
+        case 277: layout.m_samplesPerPixel = std::max(layout.m_samplesPerPixel, value); break;
+        case 278: layout.m_rowsPerStrip = std::max(layout.m_rowsPerStrip, value); break;
         case 284: layout.m_separatePlanes = layout.m_separatePlanes || value == 2; break;
         case 322: layout.m_tileWidth = std::max(layout.m_tileWidth, value); layout.m_tiled = true; break;
         case 323: layout.m_tileLength = std::max(layout.m_tileLength, value); layout.m_tiled = true; break;
@@ -140,7 +128,7 @@ std::optional<TiffLayout> TiffLayout::read(const QByteArray &bytes)
 qint64 TiffLayout::workingBytes() const
 {
     const quint64 width = m_tiled ? m_tileWidth : m_width;
-    // No rows per strip counts as one strip of the whole height, as the library may take it.
+    // No rows per strip (or none given) is one strip of the whole height.
     const quint64 rows = m_tiled ? m_tileLength : m_rowsPerStrip == 0 ? m_height : std::min(m_rowsPerStrip, m_height);
     const qint64 together = rowsBytes(width, m_samplesPerPixel, m_bitsPerSample, rows);
     if (!m_separatePlanes)

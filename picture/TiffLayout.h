@@ -23,7 +23,7 @@ private:
     quint64 m_height = 0;
     quint64 m_bitsPerSample = 1;
     quint64 m_samplesPerPixel = 1;
-    quint64 m_rowsPerStrip = ~quint64(0);
+    quint64 m_rowsPerStrip = 0; // 0: one strip of the whole height
     quint64 m_tileWidth = 0;
     quint64 m_tileLength = 0;
     bool m_tiled = false;
