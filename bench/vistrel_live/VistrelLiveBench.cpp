@@ -1,6 +1,7 @@
 // Four simultaneous 1080p25 H.264 streams from the loopback server, each shown by the library in one of
 // four tiled X11 windows under a private Xvfb, against `ffmpeg -i rtsp://... -f null -` on the same four
-// streams and a plain libavformat + libavcodec receive-and-decode loop, all at the same time.
+// streams and a plain libavformat + libavcodec receive-and-decode loop, all at the same time (the first
+// session starts the shared stream; the others join once its first picture is sent).
 //   vistrel_live_bench [--seconds N] [--rounds R] [--sizes 480x270,960x540,1920x1080] [--clip clip.mp4]
 // Each window size is measured once per round with a server of its own; rounds interleave the sizes.
 // CPU: process CPU of the library's session threads per picture shown, alone and with the X server's
@@ -289,6 +290,20 @@ double TapCostPerPicture(const std::vector<AVFrame*>& frames)
     return perPicture;
 }
 
+// Until the server has logged its first picture sent (bounded), pumping this thread's windows.
+bool WaitForFirstSend(const std::string& sendLog, double until)
+{
+    std::error_code error;
+    while (Now() < until) {
+        if (fs::file_size(sendLog, error) > 0 && !error)
+            return true;
+        pollfd p{VistrelHost_MessageFd(), POLLIN, 0};
+        if (poll(&p, 1, 20) > 0)
+            VistrelHost_PumpMessages();
+    }
+    return false;
+}
+
 // Four sessions shown in four tiled X11 windows of one size, with four ffmpeg -f null and the plain
 // loop on the same shared stream from a server of its own.
 Measure MeasureSize(Size size, int seconds, const std::string& clip, const std::vector<AVFrame*>& pictures,
@@ -338,6 +353,11 @@ Measure MeasureSize(Size size, int seconds, const std::string& clip, const std::
         taps.push_back(tap);
         handles.push_back(SDK_RealPlay("127.0.0.1", static_cast<unsigned short>(server.Port()), nullptr, nullptr, 0,
                                        hwnds.back(), 1));
+        // The test server fails every client of a shared stream now and then when several ask for it while
+        // it is still being prepared: the others join once the first one's stream is being sent.
+        if (i == 0 && !WaitForFirstSend(sendLog, Now() + 15))
+            std::fprintf(stderr, "%dx%d: the server sent nothing to the first session within 15 s\n", size.width,
+                         size.height);
     }
     std::vector<pid_t> ffmpegs;
     std::vector<std::string> ffmpegLogs;
@@ -513,8 +533,7 @@ int main(int argc, char** argv)
             Measure m = MeasureSize(sizes[index], seconds, clip, pictures, work, xvfb, deadline);
             PrintMeasure(m);
             if (!m.ok) {
-                // The test server sometimes fails a shared stream's start (an assertion in its RTSP
-                // server library): once more with a new server.
+                // A server that still failed the stream's start: once more with a new one.
                 std::fprintf(stderr, "%dx%d: measured again with a new server\n", sizes[index].width,
                              sizes[index].height);
                 m = MeasureSize(sizes[index], seconds, clip, pictures, work, xvfb, deadline);
