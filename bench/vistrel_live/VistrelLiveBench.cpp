@@ -290,18 +290,25 @@ double TapCostPerPicture(const std::vector<AVFrame*>& frames)
     return perPicture;
 }
 
-// Until the server has logged its first picture sent (bounded), pumping this thread's windows.
-bool WaitForFirstSend(const std::string& sendLog, double until)
+// Pumps this thread's windows until done() or until; returns done().
+template <typename Done>
+bool PumpWindowsUntil(double until, Done done)
 {
-    std::error_code error;
-    while (Now() < until) {
-        if (fs::file_size(sendLog, error) > 0 && !error)
-            return true;
+    while (Now() < until && !done()) {
         pollfd p{VistrelHost_MessageFd(), POLLIN, 0};
-        if (poll(&p, 1, 20) > 0)
+        if (poll(&p, 1, 50) > 0)
             VistrelHost_PumpMessages();
     }
-    return false;
+    return done();
+}
+
+// Until the server has logged its first picture sent (bounded).
+bool WaitForFirstSend(const std::string& sendLog, double until)
+{
+    return PumpWindowsUntil(until, [&] {
+        std::error_code error;
+        return fs::file_size(sendLog, error) > 0 && !error;
+    });
 }
 
 // Four sessions shown in four tiled X11 windows of one size, with four ffmpeg -f null and the plain
@@ -375,13 +382,8 @@ Measure MeasureSize(Size size, int seconds, const std::string& clip, const std::
     for (int i = 0; i < kStreams; ++i)
         SDK_SetMulitVideoHwnd(handles[i], taps[i]);
 
-    // Until every session has ended with the stream (bounded), pumping this thread's windows.
-    while (Now() < until && LiveSessionRegistry::Instance().RunningThreads() > 0) {
-        pollfd p{VistrelHost_MessageFd(), POLLIN, 0};
-        if (poll(&p, 1, 50) > 0)
-            VistrelHost_PumpMessages();
-    }
-    if (LiveSessionRegistry::Instance().RunningThreads() > 0)
+    // Until every session has ended with the stream (bounded).
+    if (!PumpWindowsUntil(until, [] { return LiveSessionRegistry::Instance().RunningThreads() == 0; }))
         std::fprintf(stderr, "%dx%d: the sessions had not ended %d s after the clip's end\n", size.width,
                      size.height, 30);
     const double mainCpu = ThreadCpu() - mainCpuBefore;
