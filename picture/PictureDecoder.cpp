@@ -125,6 +125,28 @@ QSize announcedSize(QImageReader &reader, Kind kind, const QByteArray &bytes)
     return size;
 }
 
+// A reader leaves an indexed picture's colour table as short as the file's while its pixels may
+// name any index, and Qt's drawing and scaling look each index up unchecked: the missing entries
+// become opaque black (a table that is missing altogether, a grey ramp), as Qt's own conversion
+// to 32 bits takes them.
+void completeColourTable(QImage &image)
+{
+    qsizetype entries = 0;
+    if (image.format() == QImage::Format_Indexed8)
+        entries = 256;
+    else if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
+        entries = 2;
+    QList<QRgb> table = image.colorTable();
+    if (table.size() >= entries)
+        return;
+    const bool ramp = table.isEmpty();
+    for (qsizetype i = table.size(); i < entries; ++i) {
+        const int level = int(i * 255 / (entries - 1));
+        table.append(ramp ? qRgb(level, level, level) : qRgb(0, 0, 0));
+    }
+    image.setColorTable(table);
+}
+
 // Every format but JPEG: through Qt's readers, which decode at full size, so the announced size
 // itself must be within the budget.
 PictureDecoder::Result decodeWithQt(const QByteArray &bytes, Kind kind, const PictureDecoder::Options &options,
@@ -208,13 +230,29 @@ PictureDecoder::Result decodeWithQt(const QByteArray &bytes, Kind kind, const Pi
         result.why = QStringLiteral("other pictures being decoded hold the memory it needs");
         return result;
     }
-    if (fit)
-        reader->setScaledSize(size.scaled(options.target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    const QSize shown = size.scaled(options.target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    // A reader that cannot scale as it decodes has Qt scale the whole picture inside read(),
+    // before its colour table could be completed: that scaling is done here instead.
+    const bool scaleHere = fit && !reader->supportsOption(QImageIOHandler::ScaledSize);
+    if (fit && !scaleHere)
+        reader->setScaledSize(shown);
     QImage image;
+    if (kind == Kind::Bmp && (!fit || scaleHere)) {
+        // Qt's BMP reader leaves the pixels that run-length data skips or never reaches as the
+        // memory held before; it decodes into a picture of its size and format when given one.
+        image = QImage(size, reader->imageFormat());
+        image.fill(0);
+    }
     if (!reader->read(&image) || image.isNull()) {
         result.outcome = Outcome::Broken;
         result.why = reader->errorString();
         return result;
+    }
+    completeColourTable(image);
+    if (scaleHere) {
+        // The reader has turned it already when its orientation says so.
+        const bool turned = image.size() != size && image.size() == size.transposed();
+        image = image.scaled(turned ? shown.transposed() : shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     // A decoder that gives more than its header announced is not trusted further.
     if (qint64(image.width()) * image.height() > pixels) {

@@ -208,6 +208,33 @@ TEST(PictureDecoder, TheRowsAreWhereAndHowTheCallerWantsThem)
     }
 }
 
+// Pixels that name colours past the file's colour table (found by fuzzing: 3 colours, indices up
+// to 254, run-length data that ends early) get colours of their own, whole or fitted, and never
+// whatever lies past the table or in the memory the picture was decoded into.
+TEST(PictureDecoder, EveryIndexOfAnIndexedPictureHasItsColour)
+{
+    const QByteArray bytes = QByteArray::fromBase64(
+        "Qk1iAAAAAAAAAEIAAAAoAAAACAAAACMAAAABAAgAAQAAACAAAAAAAAAAAAAAAAMAAAAAWQD5/wAAAP///wAAAP8ABAEAAwAB"
+        "AAABAAAA/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+BAEAAwIAAAAAAAQBAAMCAAAAAAIAAAEAAAEAAAD+/v7+/gIA"
+        "/v7+/v7+/v7+/v7+/v7+VgAAAAAAAAAEAQADAgAAAAAABAEAA1YAAAAAAAAA");
+    const PictureDecoder::Result whole = PictureDecoder::decode(bytes);
+    ASSERT_TRUE(whole.ok()) << qPrintable(whole.why);
+    ASSERT_EQ(whole.image.format(), QImage::Format_Indexed8);
+    int highest = 0;
+    for (int y = 0; y < whole.image.height(); ++y)
+        for (int x = 0; x < whole.image.width(); ++x)
+            highest = std::max(highest, whole.image.pixelIndex(x, y));
+    EXPECT_GE(highest, 3); // the fixture names colours the file does not hold
+    EXPECT_GT(whole.image.colorCount(), highest);
+
+    PictureDecoder::Options options;
+    options.target = QSize(4, 16);
+    options.fitTarget = true;
+    const PictureDecoder::Result fitted = PictureDecoder::decode(bytes, options);
+    ASSERT_TRUE(fitted.ok()) << qPrintable(fitted.why);
+    EXPECT_EQ(fitted.image, whole.image.scaled(fitted.image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
 TEST(PictureDecoder, DecodesTogetherStayWithinTheProcessBudget)
 {
     constexpr qint64 mb = 1 << 20;
