@@ -1,0 +1,34 @@
+#include "PlantedLinkSnapshot.h"
+
+#include "FakeOvHost.h"
+#include "OvInterface.h"
+
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+
+bool limitFileSize(long limit)
+{
+    if (limit <= 0)
+        return true;
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit lim{rlim_t(limit), rlim_t(limit)};
+    return ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+}
+
+int pageSnapshot(const QString &path, long limit)
+{
+    setenv("OV_DEMO_CAMERAS", "1234:2", 1);
+    FakeOvHost host(QFileInfo(path).path());
+    OvInterface ov;
+    ov.AttachHost(&host);
+    ov.AttachFrameSink(&host);
+    if (ov.StartPreview() != 0)
+        return 2;
+    if (!limitFileSize(limit))
+        return 4;
+    const CaptureOutcome outcome = ov.CaptureToFile(path, false, {}, false, 0, 1);
+    return outcome == CaptureOutcome::Saved ? 0 : 100 + int(outcome);
+}
