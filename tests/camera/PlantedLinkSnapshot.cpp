@@ -2,6 +2,7 @@
 
 #include "FakeOvHost.h"
 #include "OvInterface.h"
+#include "TestTime.h"
 
 #include <QFileInfo>
 
@@ -25,7 +26,8 @@ int pageSnapshot(const QString &path, long limit)
     OvInterface ov;
     ov.AttachHost(&host);
     ov.AttachFrameSink(&host);
-    if (ov.StartPreview() != 0)
+    // The snapshot waits a few seconds for its frame: the camera's first comes before it is asked.
+    if (ov.StartPreview() != 0 || !waitByClock([&] { return host.frameCount() > 0; }, std::chrono::seconds(60)))
         return 2;
     if (!limitFileSize(limit))
         return 4;
