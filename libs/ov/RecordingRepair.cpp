@@ -208,7 +208,7 @@ void RecordingRepair::removeFresh(const std::string &path, uint64_t device, uint
     struct stat st {};
     if (dir.valid() && ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, device, inode)
         && ::unlinkat(dir.get(), name.c_str(), 0) == 0)
-        ovWriteInfo(1, "recording %s never began: its empty file removed", path.c_str());
+        ovWriteInfo(1, "recording %s never began: the file made for it removed", path.c_str());
 }
 
 int RecordingRepair::repairCut(const std::function<bool()> &cancelled)

@@ -21,7 +21,7 @@ public:
     // cancelled is asked between packets; a cancelled repair leaves the original as it was.
     static Result repair(const std::string &path, uint64_t device, uint64_t inode,
                          const std::function<bool()> &cancelled);
-    // A file made for a recording that never began (nothing recorded in it) goes, while it is still
+    // The file made for a recording that never began (no picture in it) goes, while it is still
     // the noted file of this user.
     static void removeFresh(const std::string &path, uint64_t device, uint64_t inode);
     // Every cut recording of the journal, one after the other; the entries of those dealt with go.
