@@ -5,6 +5,7 @@
 #include "FailureTexts.h"
 #include "FileHelpers.h"
 #include "LangPackage.h"
+#include "LocalFileName.h"
 #include "QDirTreeWidget.h"
 #include "QFullSrcnImageView.h"
 #include "QImageWidget.h"
@@ -35,9 +36,10 @@ QString pageText(const char *id)
     return GetLangString(QString::fromLatin1(id));
 }
 
+// The library hands back the bytes of the name it was given.
 QString fromLib(const char *path)
 {
-    return path ? QString::fromUtf8(path) : QString();
+    return path ? LocalFileName::decode(QByteArray(path)) : QString();
 }
 
 int dbClickCallback(const char *path, int mode, void *)
@@ -358,16 +360,16 @@ void QDirectoryWidget::onThumbDbClick(const QString &path, int mode)
             if (m_zelcor->restartThread)
                 m_zelcor->restartThread(m_control);
         }
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        if (!LocalFileName::isFolder(folder))
             return;
         m_tree->expandPath(folder);
+        // Every name, a picture's that is not valid UTF-8 too, which Qt's listing leaves out.
         const QStringList names =
-            QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                                   QDir::Name | QDir::DirsFirst);
+            LocalFileName::entries(folder, LocalFileName::Kinds::FoldersAndFiles, Qt::CaseSensitive, true);
         if (m_control <= 0 || !m_zelcor->addImages)
             return;
         for (const QString &name : names)
-            m_zelcor->addImages(m_control, (folder + QLatin1Char('/') + name).toUtf8().constData());
+            m_zelcor->addImages(m_control, LocalFileName::encode(folder + QLatin1Char('/') + name).constData());
     } else if (mode == 1) {
         m_preview->setPath(path);
         m_preview->update();

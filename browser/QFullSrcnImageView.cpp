@@ -7,6 +7,7 @@
 #include "FileHelpers.h"
 #include "GeometryHelpers.h"
 #include "LangPackage.h"
+#include "LocalFileName.h"
 #include "QAutoCloseMsgBox.h"
 #include "QFullSrnPanel.h"
 #include "QLeftHand.h"
@@ -310,9 +311,8 @@ QString QFullSrcnImageView::neighbourPath(int direction)
     const QString current = QDir::cleanPath(m_path);
     const QString folder = current.left(current.lastIndexOf(QLatin1Char('/')) + 1);
     QStringList names;
-    const QStringList all =
-        QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
-            .entryList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    // Pictures whose names are not valid UTF-8 among them, which Qt's listing leaves out.
+    const QStringList all = LocalFileName::entries(folder, LocalFileName::Kinds::Files, Qt::CaseInsensitive, false);
     for (const QString &n : all)
         if (IsImageFileName(n))
             names << n;

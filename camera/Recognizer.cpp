@@ -2,6 +2,7 @@
 
 #include "CamImageHolder.h"
 #include "HostUse.h"
+#include "LocalFileName.h"
 #include "OvHost.h"
 
 #include <QFile>
@@ -14,7 +15,7 @@ Recognizer::Recognizer(HostPort &host, ScratchPicture &scratch)
 
 void Recognizer::Recognize(const QString &outPath, const QString &imagePath, bool crop, QRect rect)
 {
-    const QByteArray image = QFile::encodeName(imagePath);
+    const QByteArray image = LocalFileName::encode(imagePath);
     // A request refused while a run is on leaves that run's file as it was asked for.
     if (m_running.exchange(true)) {
         ovWriteInfo(2, "recognition already running: %s not started", image.constData());

@@ -1,14 +1,14 @@
 #include "StillImageEditor.h"
 
 #include "CamImageConvert.h"
-
-#include <QFile>
+#include "LocalFileName.h"
 
 namespace {
 
+// The file system's bytes of the name, a name that is not valid UTF-8 too.
 QByteArray local8(const QString &path)
 {
-    return QFile::encodeName(path);
+    return LocalFileName::encode(path);
 }
 
 void toIntRect(const QRectF &r, int out[4])

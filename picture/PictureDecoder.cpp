@@ -1,6 +1,7 @@
 #include "PictureDecoder.h"
 
 #include "JpegDecoder.h"
+#include "LocalFileName.h"
 #include "PictureMemoryGate.h"
 #include "TiffLayout.h"
 
@@ -284,7 +285,8 @@ PictureDecoder::Result PictureDecoder::readFile(const QString &path, const Optio
     Options withHint = options;
     if (withHint.formatHint.isEmpty())
         withHint.formatHint = QFileInfo(path).suffix().toLatin1();
-    return readFile(QFile::encodeName(path), withHint);
+    // A name that is not valid UTF-8 came here through LocalFileName and goes back to its bytes.
+    return readFile(LocalFileName::encode(path), withHint);
 }
 
 PictureDecoder::Result PictureDecoder::readFile(const QByteArray &localPath, const Options &options)

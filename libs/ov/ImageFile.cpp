@@ -1,6 +1,7 @@
 #include "ImageFile.h"
 
 #include "ByteReader.h"
+#include "FreshFile.h"
 #include "GifEncoder.h"
 #include "PictureDecoder.h"
 #include "PcxCodec.h"
@@ -13,7 +14,6 @@
 #include <QImageWriter>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <cerrno>
 #include <cstdlib>
@@ -278,21 +278,11 @@ int failureOf(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG ? -2 : -1;
 }
 
-// 0 when all n bytes went to fd, else writeFileReplacing's failure.
-int writeAll(int fd, const char *data, size_t n)
+// 0 when all n bytes went to the file, else writeFileReplacing's failure.
+int writeAll(FreshFile &file, const char *data, size_t n)
 {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t w = ::write(fd, data + done, n - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            return failureOf(errno);
-        if (w == 0)
-            return -1;
-        done += size_t(w);
-    }
-    return 0;
+    const int e = file.writeAll(data, n);
+    return e == 0 ? 0 : failureOf(e);
 }
 
 void putLe(uint8_t *at, uint32_t value, int bytes)
@@ -307,7 +297,7 @@ int ImageFile::writeFileReplacing(const char *path, const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return -1;
-    return writeReplacing(path, [&](int fd) { return writeAll(fd, bytes.constData(), size_t(bytes.size())); });
+    return writeReplacing(path, [&](FreshFile &file) { return writeAll(file, bytes.constData(), size_t(bytes.size())); });
 }
 
 int ImageFile::writeBmpReplacing(const char *path, const Image &image)
@@ -332,13 +322,13 @@ int ImageFile::writeBmpReplacing(const char *path, const Image &image)
     putLe(header + 34, uint32_t(pixelBytes), 4);
     putLe(header + 38, 3780, 4);
     putLe(header + 42, 3780, 4);
-    return writeReplacing(path, [&](int fd) {
-        int r = writeAll(fd, reinterpret_cast<const char *>(header), sizeof header);
+    return writeReplacing(path, [&](FreshFile &file) {
+        int r = writeAll(file, reinterpret_cast<const char *>(header), sizeof header);
         const char zeros[3] = {};
         for (int y = h - 1; r == 0 && y >= 0; --y) {
-            r = writeAll(fd, reinterpret_cast<const char *>(image.row(y)), rowBytes);
+            r = writeAll(file, reinterpret_cast<const char *>(image.row(y)), rowBytes);
             if (r == 0 && fileRow > rowBytes)
-                r = writeAll(fd, zeros, fileRow - rowBytes);
+                r = writeAll(file, zeros, fileRow - rowBytes);
         }
         return r;
     });
@@ -349,20 +339,16 @@ int ImageFile::writeReplacing(const char *path, Write write)
 {
     if (!path || !*path)
         return -1;
-    static std::atomic<unsigned> counter{0};
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%d-%u.part", int(::getpid()), counter.fetch_add(1));
-    const std::string temp = std::string(path) + suffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return failureOf(errno);
-    int result = write(fd);
-    if (::close(fd) != 0 && result == 0)
-        result = failureOf(errno);
-    if (result == 0 && ::rename(temp.c_str(), path) != 0)
-        result = failureOf(errno);
-    if (result != 0)
-        ::unlink(temp.c_str());
+    FreshFile file;
+    if (const int e = file.create(path))
+        return failureOf(e);
+    int result = write(file);
+    if (const int e = file.endWriting(); e != 0 && result == 0)
+        result = failureOf(e);
+    if (result == 0)
+        if (const int e = file.publish())
+            result = failureOf(e);
+    // Not published: the fresh file goes, and whatever had the name stays as it was.
     return result;
 }
 

@@ -31,7 +31,8 @@ public:
     static int writeBmpReplacing(const char *path, const Image &image);
 
 private:
-    // Writes through write(fd) beside path and renames the file over it (see writeFileReplacing).
+    // Writes through write(FreshFile &) beside path and renames the file over it (see
+    // writeFileReplacing).
     template <class Write>
     static int writeReplacing(const char *path, Write write);
 };

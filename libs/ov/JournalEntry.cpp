@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -32,14 +31,10 @@ bool writeAll(int fd, const std::string &bytes)
     return true;
 }
 
-// The path as the repair will find the file: absolute, with every link resolved.
-std::string resolved(const std::string &path)
+// The path as the repair will find the file: absolute. Links in it are left: a link at its end
+// is never followed, and the folder's were resolved where the file was made.
+std::string absolute(const std::string &path)
 {
-    if (char *real = ::realpath(path.c_str(), nullptr)) {
-        std::string r(real);
-        std::free(real);
-        return r;
-    }
     if (!path.empty() && path[0] == '/')
         return path;
     char cwd[PATH_MAX];
@@ -62,18 +57,18 @@ JournalEntry::~JournalEntry()
     release();
 }
 
-bool JournalEntry::note(const std::string &path, int fd)
+bool JournalEntry::note(const std::string &path, int fd, Stage stage)
 {
-    release();
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return false;
     UniqueFd folder = RecordingJournal::openFolder();
     if (!folder.valid())
         return false;
-    const std::string where = resolved(path);
-    const std::string text = "ovrec 1 " + std::to_string(uint64_t(st.st_dev)) + " " +
-                             std::to_string(uint64_t(st.st_ino)) + " " + std::to_string(where.size()) + "\n" + where;
+    const std::string where = absolute(path);
+    const char *head = stage == Stage::Fresh ? RecordingJournal::kFreshHead : RecordingJournal::kHead;
+    const std::string text = head + std::to_string(uint64_t(st.st_dev)) + " " + std::to_string(uint64_t(st.st_ino)) + " "
+                             + std::to_string(where.size()) + "\n" + where;
     if (long(text.size()) > RecordingJournal::kMaxEntryBytes)
         return false;
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -95,6 +90,7 @@ bool JournalEntry::note(const std::string &path, int fd)
         }
         // The entry's name on the disk too: a power cut must not lose it.
         ::fsync(folder.get());
+        crossOff();
         m_folder = std::move(folder);
         m_lock = std::move(entry);
         m_name = done;

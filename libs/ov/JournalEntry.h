@@ -10,14 +10,18 @@ namespace ov {
 
 class JournalEntry {
 public:
+    // A file made for a recording that has not begun (nothing recorded in it yet), or a recording.
+    enum class Stage { Fresh, Recording };
+
     JournalEntry() = default;
     ~JournalEntry();
     JournalEntry(const JournalEntry &) = delete;
     JournalEntry &operator=(const JournalEntry &) = delete;
 
-    // Notes the file open as fd, created at path; false (logged) when it cannot be noted,
-    // and the recording goes on without.
-    bool note(const std::string &path, int fd);
+    // Notes the file open as fd, at path (absolute, or taken from the working folder); an entry
+    // noted before goes once this one is written. False (logged) when it cannot be noted, and the
+    // recording goes on without.
+    bool note(const std::string &path, int fd, Stage stage);
     // The recording ended: the entry goes.
     void crossOff();
     // The recording ended unfinished: the entry stays for the repair at the next start.

@@ -211,8 +211,14 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
     if (header < 0)
         return fail(header);
     m_begun = true;
-    // The header on disk at once: a file cut later still names its streams.
-    return flushToDisk();
+    // The header on disk at once: a file cut later still names its streams. Only then does the
+    // recording take its name, over whatever had it; a recording that never began leaves that as
+    // it was.
+    if (!flushToDisk())
+        return false;
+    if (const int e = m_file.publish())
+        return fail(AVERROR(e));
+    return true;
 }
 
 AVFrame *MediaWriter::canvas()

@@ -6,8 +6,6 @@ extern "C" {
 }
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ov {
@@ -20,27 +18,35 @@ RecordingFile::~RecordingFile()
 int RecordingFile::create(const std::string &path)
 {
     close(false);
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
-        return errno ? errno : EIO;
-    if (!S_ISREG(st.st_mode))
-        return EINVAL;
-    if (!m_io.open(fd.get(), FdAvio::Mode::Write))
+    if (const int e = m_file.create(path))
+        return e;
+    if (!m_io.open(m_file.fd(), FdAvio::Mode::Write)) {
+        m_file.remove();
         return ENOMEM;
-    m_path = path;
-    m_device = st.st_dev;
-    m_inode = st.st_ino;
-    m_fd = std::move(fd);
-    m_entry.note(path, m_fd.get());
+    }
+    // Noted before it holds anything: a crash before the recording begins leaves no file behind.
+    m_entry.note(m_file.path(), m_file.fd(), JournalEntry::Stage::Fresh);
     // Without the thread the recording is still written; it only reaches the disk later.
-    m_sync.start(m_fd.get());
+    m_sync.start(m_file.fd());
+    return 0;
+}
+
+int RecordingFile::publish()
+{
+    if (!m_file.isOpen())
+        return EBADF;
+    if (m_file.published())
+        return 0;
+    if (const int e = m_file.publish())
+        return e;
+    m_file.syncName();
+    m_entry.note(m_file.path(), m_file.fd(), JournalEntry::Stage::Recording);
     return 0;
 }
 
 int RecordingFile::syncSoon()
 {
-    if (!m_fd.valid())
+    if (!m_file.isOpen())
         return 0;
     m_sync.request();
     return m_sync.error();
@@ -48,7 +54,7 @@ int RecordingFile::syncSoon()
 
 int RecordingFile::syncNow()
 {
-    if (!m_fd.valid())
+    if (!m_file.isOpen())
         return AVERROR(EBADF);
     if (m_io.get()) {
         avio_flush(m_io.get());
@@ -58,20 +64,23 @@ int RecordingFile::syncNow()
     m_sync.stop();
     if (const int e = m_sync.error())
         return AVERROR(e);
-    return ::fdatasync(m_fd.get()) == 0 ? 0 : AVERROR(errno);
+    return ::fdatasync(m_file.fd()) == 0 ? 0 : AVERROR(errno);
 }
 
 bool RecordingFile::atPath() const
 {
-    struct stat st {};
-    return m_fd.valid() && ::stat(m_path.c_str(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
+    return m_file.inPlace();
 }
 
 void RecordingFile::close(bool finished)
 {
     m_io.close();
     m_sync.stop();
-    m_fd.reset();
+    if (!m_file.published()) {
+        remove();
+        return;
+    }
+    m_file.close();
     if (finished)
         m_entry.crossOff();
     else
@@ -80,9 +89,10 @@ void RecordingFile::close(bool finished)
 
 void RecordingFile::remove()
 {
-    if (atPath())
-        ::unlink(m_path.c_str());
-    close(true);
+    m_io.close();
+    m_sync.stop();
+    m_file.remove();
+    m_entry.crossOff();
 }
 
 } // namespace ov

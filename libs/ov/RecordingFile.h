@@ -1,15 +1,15 @@
 #pragma once
-// The file a recording is written into: created and kept open by the recorder, written through
+// The file a recording is written into: made fresh beside the path the user named and renamed
+// over it once the recording has begun (FreshFile), kept open by the recorder, written through
 // FFmpeg's byte I/O, handed to the disk in the background after each flush, and noted in the
 // recording journal while it is written, so a recording cut by a crash is repaired at the next
 // start wherever it was saved.
 #include "DiskSync.h"
 #include "FdAvio.h"
+#include "FreshFile.h"
 #include "JournalEntry.h"
-#include "UniqueFd.h"
 
 #include <string>
-#include <sys/types.h>
 
 struct AVIOContext;
 
@@ -22,28 +22,27 @@ public:
     RecordingFile(const RecordingFile &) = delete;
     RecordingFile &operator=(const RecordingFile &) = delete;
 
-    // Creates the file (an existing one is emptied); 0, or the errno why not.
+    // Makes the file beside path, which keeps what it has until publish(); 0, or the errno why not.
     int create(const std::string &path);
-    bool isOpen() const { return m_fd.valid(); }
+    // The recording has begun: the file takes the path's name. 0, or the errno why not.
+    int publish();
+    bool isOpen() const { return m_file.isOpen(); }
     AVIOContext *io() const { return m_io.get(); }
     // After a flush: what was written goes to the disk without waiting for it. The errno of a
     // failed sync so far, or 0.
     int syncSoon();
     // Everything written is on the disk when this returns: 0 or an AVERROR.
     int syncNow();
-    // The file at the path is still this one (not deleted, moved or replaced meanwhile).
+    // The file is still where it was made or published (not deleted, moved or replaced meanwhile).
     bool atPath() const;
     // Closes the file. Finished: its journal entry goes; else it stays for the repair at the next
-    // start.
+    // start. A file never published holds no recording and goes.
     void close(bool finished);
-    // Closes the file and removes it when it is still at its path.
+    // Closes the file and removes it when it is still in place.
     void remove();
 
 private:
-    std::string m_path;
-    UniqueFd m_fd;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
+    FreshFile m_file;
     FdAvio m_io;
     DiskSync m_sync;
     JournalEntry m_entry;

@@ -22,16 +22,24 @@ bool endsWith(const std::string &s, const char *suffix)
     return s.size() > n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-// "ovrec 1 DEVICE INODE LENGTH\nPATH"
+static_assert(std::char_traits<char>::length(RecordingJournal::kHead)
+              == std::char_traits<char>::length(RecordingJournal::kFreshHead));
+
+// "ovrec 1 DEVICE INODE LENGTH\nPATH", or "ovnew 1 ..." for a fresh file
 bool parse(const std::string &text, RecordingJournal::Cut &cut)
 {
     const size_t newline = text.find('\n');
     if (newline == std::string::npos)
         return false;
+    const size_t headLength = std::strlen(RecordingJournal::kHead);
+    cut.fresh = text.compare(0, headLength, RecordingJournal::kFreshHead) == 0;
+    if (!cut.fresh && text.compare(0, headLength, RecordingJournal::kHead) != 0)
+        return false;
     unsigned long long device = 0, inode = 0, length = 0;
     int used = 0;
-    const std::string head = text.substr(0, newline);
-    if (std::sscanf(head.c_str(), "ovrec 1 %llu %llu %llu%n", &device, &inode, &length, &used) != 3
+    // The head holds no line break: the first one comes after it.
+    const std::string head = text.substr(headLength, newline - headLength);
+    if (std::sscanf(head.c_str(), "%llu %llu %llu%n", &device, &inode, &length, &used) != 3
         || size_t(used) != head.size() || length != text.size() - newline - 1)
         return false;
     cut.path = text.substr(newline + 1);

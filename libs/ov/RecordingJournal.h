@@ -1,7 +1,8 @@
 #pragma once
 // The recordings this user's programs are writing, each noted while its file is written (by a
 // JournalEntry) in the user's private state folder, recordings/ (mode 0700): its path, device and
-// inode, in an entry file that its writer holds locked. An entry whose lock is free has outlived
+// inode, in an entry file that its writer holds locked; before the recording has begun, the fresh
+// file made for it beside the path the user named. An entry whose lock is free has outlived
 // its writer: that recording was cut by a crash, a kill or a power cut. Nothing else is ever
 // looked at, so no file that another account put anywhere is touched.
 #include "UniqueFd.h"
@@ -18,6 +19,7 @@ public:
         std::string path; // absolute, no link in it when it was noted
         uint64_t device = 0;
         uint64_t inode = 0;
+        bool fresh = false; // a file made for a recording that never began: nothing recorded in it
         std::string entry; // the entry's name in the folder
         UniqueFd lock;     // held while the cut recording is dealt with
     };
@@ -35,6 +37,9 @@ public:
     // An entry being written: renamed to kSuffix once whole.
     static constexpr const char *kNewSuffix = ".new";
     static constexpr long kMaxEntryBytes = 8192;
+    // The first words of an entry, for a recording and for a fresh file.
+    static constexpr const char *kHead = "ovrec 1 ";
+    static constexpr const char *kFreshHead = "ovnew 1 ";
 };
 
 } // namespace ov

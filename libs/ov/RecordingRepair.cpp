@@ -1,6 +1,7 @@
 #include "RecordingRepair.h"
 
 #include "FdAvio.h"
+#include "FreshFile.h"
 #include "MediaWriter.h"
 #include "RecordingJournal.h"
 #include "UniqueFd.h"
@@ -15,7 +16,6 @@ extern "C" {
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -58,13 +58,14 @@ bool openReader(int fd, const char *container, Reader &r)
     return avformat_find_stream_info(r.in.get(), nullptr) >= 0;
 }
 
-// Hidden beside the original, under a name no one could have laid out for it beforehand.
-std::string scratchName(const std::string &name)
+// The open folder of path, and the name in it; invalid when path names no file in a folder.
+UniqueFd folderOf(const std::string &path, std::string &name)
 {
-    std::random_device random;
-    char tail[32];
-    std::snprintf(tail, sizeof tail, ".%08x%08x.repair", unsigned(random()), unsigned(random()));
-    return "." + name + tail;
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == path.size())
+        return UniqueFd();
+    name = path.substr(slash + 1);
+    return UniqueFd(::open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 bool sameFile(const struct stat &st, uint64_t device, uint64_t inode)
@@ -152,11 +153,8 @@ RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_
     const std::string container = MediaWriter::containerFor(path);
     if (container != "avi" && container != "asf")
         return Result::NotNeeded;
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash + 1 == path.size())
-        return Result::NotOurs;
-    const std::string name = path.substr(slash + 1);
-    const UniqueFd dir(::open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string name;
+    const UniqueFd dir = folderOf(path, name);
     // No link is followed to the file, nor is a device or a pipe opened: only the noted file.
     const UniqueFd original(dir.valid() ? ::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
                                         : -1);
@@ -174,37 +172,43 @@ RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_
     default:
         break;
     }
-    std::string scratch;
-    UniqueFd copy;
-    for (int attempt = 0; attempt < 8 && !copy.valid(); ++attempt) {
-        scratch = scratchName(name);
-        copy.reset(::openat(dir.get(), scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!copy.valid() && errno != EEXIST)
-            break;
-    }
-    if (!copy.valid()) {
-        ovWriteInfo(1, "recording %s could not be repaired: no copy beside it (%s)", path.c_str(), std::strerror(errno));
+    FreshFile copy;
+    if (const int e = copy.createAt(dir.get(), name, 0600)) {
+        ovWriteInfo(1, "recording %s could not be repaired: no copy beside it (%s)", path.c_str(), std::strerror(e));
         return Result::Failed;
     }
     // The copy as open as the original, no more: its group where that can be kept, else the owner alone.
     const mode_t mode = st.st_mode & 0777;
-    ::fchmod(copy.get(), ::fchown(copy.get(), uid_t(-1), st.st_gid) == 0 ? mode : mode & 0700);
-    const bool whole = remux(original.get(), copy.get(), container.c_str(), cancelled)
-                       && hasLength(copy.get(), container.c_str()) == 1 && ::fdatasync(copy.get()) == 0;
+    ::fchmod(copy.fd(), ::fchown(copy.fd(), uid_t(-1), st.st_gid) == 0 ? mode : mode & 0700);
+    const bool whole = remux(original.get(), copy.fd(), container.c_str(), cancelled)
+                       && hasLength(copy.fd(), container.c_str()) == 1 && ::fdatasync(copy.fd()) == 0;
+    // The original as it was when the copy began: the same file, not written meanwhile.
     struct stat now {};
-    const bool still = ::fstatat(dir.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, device, inode);
-    if (!whole || !still || ::renameat(dir.get(), scratch.c_str(), dir.get(), name.c_str()) != 0) {
-        const int error = errno;
-        ::unlinkat(dir.get(), scratch.c_str(), 0);
+    const bool still = ::fstatat(dir.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, device, inode)
+                       && now.st_size == st.st_size && now.st_mtim.tv_sec == st.st_mtim.tv_sec
+                       && now.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
+    const int published = whole && still ? copy.publish() : 0;
+    if (!whole || !still || published != 0) {
         if (cancelled && cancelled())
             return Result::Cancelled;
         ovWriteInfo(1, "recording %s could not be repaired (%s)", path.c_str(),
-                    !whole ? "the copy is not whole" : !still ? "the file changed meanwhile" : std::strerror(error));
-        return whole && !still ? Result::NotOurs : Result::Failed;
+                    !whole ? "the copy is not whole" : !still ? "the file changed meanwhile" : std::strerror(published));
+        // A file changed meanwhile is tried again at the next start.
+        return whole && !still ? Result::Changed : Result::Failed;
     }
-    ::fsync(dir.get());
+    copy.syncName();
     ovWriteInfo(1, "recording %s repaired: its length was missing", path.c_str());
     return Result::Repaired;
+}
+
+void RecordingRepair::removeFresh(const std::string &path, uint64_t device, uint64_t inode)
+{
+    std::string name;
+    const UniqueFd dir = folderOf(path, name);
+    struct stat st {};
+    if (dir.valid() && ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, device, inode)
+        && ::unlinkat(dir.get(), name.c_str(), 0) == 0)
+        ovWriteInfo(1, "recording %s never began: the file made for it removed", path.c_str());
 }
 
 int RecordingRepair::repairCut(const std::function<bool()> &cancelled)
@@ -213,10 +217,16 @@ int RecordingRepair::repairCut(const std::function<bool()> &cancelled)
     for (const RecordingJournal::Cut &cut : RecordingJournal::cutRecordings()) {
         if (cancelled && cancelled())
             return -1;
+        if (cut.fresh) {
+            removeFresh(cut.path, cut.device, cut.inode);
+            RecordingJournal::crossOff(cut);
+            continue;
+        }
         const Result r = repair(cut.path, cut.device, cut.inode, cancelled);
         if (r == Result::Cancelled)
             return -1; // its entry stays for the next start
-        RecordingJournal::crossOff(cut);
+        if (r != Result::Changed)
+            RecordingJournal::crossOff(cut);
         repaired += r == Result::Repaired ? 1 : 0;
     }
     return repaired;

@@ -3,9 +3,9 @@
 // in headers written when the file is finished, so players show none and cannot seek. Only the
 // recordings the journal lists as cut are repaired, each only while its path still leads, without
 // a link at its end, to the very file that was noted (same device and inode, this user's regular
-// file). The packets are copied into a new file made beside it (a name no one could have
-// prepared, the original's mode); the copy replaces the original only when it reads back with a
-// length and the original is still that file.
+// file). The packets are copied into a fresh file made beside it (FreshFile, the original's mode);
+// the copy replaces the original only when it reads back with a length and the original is still
+// that file, unchanged.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,11 +14,16 @@ namespace ov {
 
 class RecordingRepair {
 public:
-    enum class Result { NotNeeded, Repaired, Failed, NotOurs, Cancelled };
+    // Changed: the file was written to or replaced while it was repaired; it stays as it is
+    // then, and its entry stays for the next start.
+    enum class Result { NotNeeded, Repaired, Failed, NotOurs, Cancelled, Changed };
 
     // cancelled is asked between packets; a cancelled repair leaves the original as it was.
     static Result repair(const std::string &path, uint64_t device, uint64_t inode,
                          const std::function<bool()> &cancelled);
+    // The file made for a recording that never began (no picture in it) goes, while it is still
+    // the noted file of this user.
+    static void removeFresh(const std::string &path, uint64_t device, uint64_t inode);
     // Every cut recording of the journal, one after the other; the entries of those dealt with go.
     // The number repaired, or -1 when called off.
     static int repairCut(const std::function<bool()> &cancelled);

@@ -1,10 +1,10 @@
 #include "DocumentWriter.h"
 
+#include "FreshFile.h"
 #include "ZipWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -210,21 +210,17 @@ QByteArray DocumentWriter::contents(Kind kind, const QString &text)
     return {};
 }
 
-int DocumentWriter::writeFile(const QString &path, const QByteArray &bytes)
+int DocumentWriter::writeFile(const std::string &path, const QByteArray &bytes)
 {
-    const auto failure = [] { return errno != 0 ? errno : EIO; };
-    QSaveFile file(path);
-    errno = 0;
-    // Unbuffered: the write that fails leaves its errno (a full disk) for the caller.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failure();
-    errno = 0;
-    // The bytes are on the disk before the document takes the name.
-    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError || ::fsync(file.handle()) != 0) {
-        const int e = failure();
-        file.cancelWriting();
+    ov::FreshFile file;
+    if (const int e = file.create(path))
         return e;
-    }
-    errno = 0;
-    return file.commit() ? 0 : failure();
+    if (const int e = file.writeAll(bytes.constData(), size_t(bytes.size())))
+        return e;
+    // The bytes are on the disk before the document takes the name.
+    if (const int e = file.sync())
+        return e;
+    if (const int e = file.endWriting())
+        return e;
+    return file.publish();
 }

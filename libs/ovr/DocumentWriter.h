@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 class DocumentWriter {
 public:
     enum class Kind { Unknown, Text, Rtf, Docx, Xlsx, Xls, Pdf };
@@ -13,7 +15,8 @@ public:
     // Contents of a text kind (all but Pdf, see SearchablePdf, and Unknown); lines split at '\n'.
     static QByteArray contents(Kind kind, const QString &text);
 
-    // Writes beside path and renames: 0, or the errno of the failure (EIO when the system
-    // gave none). A failure leaves no file behind.
-    static int writeFile(const QString &path, const QByteArray &bytes);
+    // Writes a fresh file beside path (the file system's bytes of the name) and renames it over
+    // whatever had the name, never writing through a link: 0, or the errno of the failure (EIO when
+    // the system gave none). A failure leaves no file behind and what had the name as it was.
+    static int writeFile(const std::string &path, const QByteArray &bytes);
 };

@@ -438,7 +438,7 @@ int OcrWorker::save(const char *path)
         ovWriteInfo(1, "ovr: no document made for %s", path);
         return -1;
     }
-    const int error = DocumentWriter::writeFile(target, bytes);
+    const int error = DocumentWriter::writeFile(path, bytes);
     if (error == 0)
         return 0;
     ovWriteInfo(1, "ovr: could not write %s: %s", path, std::strerror(error));

@@ -4,12 +4,14 @@
 #include "FakeBrowserHost.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
+#include "LocalFileName.h"
 #include "ProgramPaths.h"
 #include "QFullSrcnImageView.h"
 #include "ScreenMetrics.h"
 #include "StillImageEditor.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
@@ -17,6 +19,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -56,6 +61,24 @@ protected:
         const QString path = files.filePath(name);
         EXPECT_TRUE(image.save(path)) << qPrintable(path);
         return path;
+    }
+
+    // A PNG file under a name given as the file system's bytes (not valid UTF-8, say); its path as
+    // the programs pass it.
+    QString saveUnder(const QByteArray &name, const QImage &image)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "PNG"));
+        const QByteArray path = QFile::encodeName(files.path()) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+            ::close(fd);
+        }
+        return LocalFileName::decode(path);
     }
 
     QString textOf(const char *id) { return GetLangString(QString::fromLatin1(id)); }

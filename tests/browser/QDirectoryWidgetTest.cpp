@@ -165,6 +165,30 @@ TEST_F(DirectoryPageTest, CallbacksReachPreviewViewerAndTree)
     EXPECT_TRUE(messages().isEmpty());
 }
 
+// A picture whose name is not valid UTF-8 (copied from an old camera) is listed by its bytes, and
+// the library's callbacks with those bytes preview it and open it in the viewer.
+TEST_F(DirectoryPageTest, APictureWhoseNameIsNotUtf8IsListedPreviewedAndOpened)
+{
+    const QString odd = saveUnder("work/caf\xe9.png", Quadrants(40, 30));
+    const QString same = save(QStringLiteral("work/same.png"), Quadrants(40, 30));
+    const QByteArray bytes = LocalFileName::encode(odd);
+    makeFakePage();
+    fake.clear();
+    page->onDirectoryChange(work());
+    EXPECT_TRUE(QByteArray(fake.log()).split('\n').contains("add " + bytes)) << "the picture was not listed";
+
+    EXPECT_EQ(fake.click(bytes.constData(), 1), 0);
+    EXPECT_EQ(page->preview()->path(), odd);
+    const QImage previewed = page->preview()->grab().toImage();
+    page->preview()->setPath(same);
+    EXPECT_EQ(previewed, page->preview()->grab().toImage()) << "the preview did not show the picture";
+
+    EXPECT_EQ(fake.edit(bytes.constData()), 0);
+    EXPECT_EQ(page->viewer()->path(), odd);
+    EXPECT_EQ(page->viewer()->picture().size(), QSize(40, 30)) << "the viewer did not open the picture";
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(DirectoryPageTest, ClosingTheViewerListsWhatItSaved)
 {
     const QString a = save(QStringLiteral("work/a.png"), Quadrants(40, 30));

@@ -192,6 +192,27 @@ TEST_F(Viewer, PrevNextWalkThePicturesOfTheFolderOnly)
     EXPECT_EQ(viewer->toast()->text(), textOf("STRING_FistPicture"));
 }
 
+// A picture whose name is not valid UTF-8 (copied from an old camera) is one of the folder's:
+// previous and next reach it, and it opens and turns like any other.
+TEST_F(Viewer, APictureWhoseNameIsNotUtf8IsWalkedToOpenedAndEdited)
+{
+    QDir(files.path()).mkdir(QStringLiteral("odd"));
+    const QString a = save(QStringLiteral("odd/a.png"), Quadrants(8, 6));
+    const QString odd = saveUnder("odd/b\xe9t\xe9.png", Quadrants(8, 6));
+    const QString c = save(QStringLiteral("odd/c.png"), Quadrants(8, 6));
+    viewer->setImage(a);
+    viewer->nextImage();
+    ASSERT_EQ(viewer->path(), odd);
+    EXPECT_EQ(viewer->picture().size(), QSize(8, 6)) << "the picture did not open";
+    viewer->doRotateLeft();
+    EXPECT_EQ(viewer->picture().size(), QSize(6, 8)) << "the edit did not read the picture";
+    viewer->nextImage();
+    EXPECT_EQ(viewer->path(), c);
+    viewer->prevImage();
+    EXPECT_EQ(viewer->path(), odd);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(Viewer, MagnifierKeepsThePixelUnderTheCursorAndReleaseRestores)
 {
     // Blocks of 64 x 48 in distinct colours over the whole fitted picture.

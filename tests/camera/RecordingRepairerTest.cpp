@@ -49,7 +49,7 @@ void writeCutRecording(const QString &path, bool noted)
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         ov::JournalEntry entry;
-        EXPECT_TRUE(entry.note(path.toStdString(), fd));
+        EXPECT_TRUE(entry.note(path.toStdString(), fd, ov::JournalEntry::Stage::Recording));
         ::close(fd);
         entry.release(); // never crossed off
     }

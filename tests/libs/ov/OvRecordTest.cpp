@@ -625,6 +625,86 @@ TEST(RecordEnds, ARepairThatCannotFinishLeavesTheOriginal)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "a copy was left";
 }
 
+// A recording is made beside the name the user chose and takes it once it has begun: a program
+// that dies before its first picture leaves the older file of that name as it was, and the next
+// start removes the empty file it had made.
+TEST(RecordEnds, AProgramDyingBeforeItsRecordingBeganLeavesTheOlderFileAndTheNextStartItsFreshOne)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state");
+    const QString lesson = dir.filePath("lesson.mp4");
+    const QByteArray older("last week's lesson");
+    {
+        QFile f(lesson);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(older);
+    }
+    const auto read = [&] {
+        QFile f(lesson);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QString out;
+    ASSERT_EQ(runChild("unbegun", lesson, &out, state), 0);
+    EXPECT_EQ(read(), older);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 2) << "the fresh file the recording was to go into is not beside the lesson";
+
+    qputenv("XDG_STATE_HOME", state.toUtf8());
+    EXPECT_EQ(ovVideoCapRepairCutRecordings(nullptr, nullptr), 0);
+    qunsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(read(), older);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lesson.mp4"});
+}
+
+// A cut recording that was moved away or written to while it was being repaired is left as it
+// is then, and its note stays: the next start repairs it.
+TEST(RecordEnds, ARecordingThatChangedDuringItsRepairIsRepairedAtTheNextStart)
+{
+    const struct {
+        const char *change;
+        void (*meanwhile)(const QString &path);
+        void (*after)(const QString &path);
+    } cases[] = {
+        {"moved away and back", [](const QString &p) { QFile::rename(p, p + ".away"); },
+         [](const QString &p) { QFile::rename(p + ".away", p); }},
+        {"written to", [](const QString &p) {
+             QFile f(p);
+             if (f.open(QIODevice::Append))
+                 f.write(QByteArray(16, '\0'));
+         }, [](const QString &) {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        QTemporaryDir dir;
+        const QString state = dir.filePath("state");
+        const QString lesson = dir.filePath("lesson.avi");
+        QString out;
+        ASSERT_EQ(runChild("cut", lesson, &out, state), 0);
+        qputenv("XDG_STATE_HOME", state.toUtf8());
+        // The repair asks whether it is called off before each recording and between the packets
+        // it copies: the change comes amid the copying.
+        struct Change {
+            QString path;
+            void (*act)(const QString &);
+            int asked = 0;
+        } change{lesson, c.meanwhile};
+        const auto changeAmidCopying = [](void *user) {
+            auto *ch = static_cast<Change *>(user);
+            if (++ch->asked == 3)
+                ch->act(ch->path);
+            return 0;
+        };
+        EXPECT_EQ(ovVideoCapRepairCutRecordings(changeAmidCopying, &change), 0)
+            << "a copy of what was there before took its place";
+        ASSERT_GT(change.asked, 3);
+        c.after(lesson);
+        EXPECT_FALSE(probeVideo(lesson.toStdString()).duration > 1.5);
+        EXPECT_EQ(ovVideoCapRepairCutRecordings(nullptr, nullptr), 1) << "the note was crossed off";
+        qunsetenv("XDG_STATE_HOME");
+        EXPECT_GT(probeVideo(lesson.toStdString()).duration, 1.5);
+    }
+}
+
 TEST(RecordEnds, AFullDiskEndsTheRecordingKeepingWhatWasWrittenAndAProgramEndingMidRecordingLeavesAPlayableFile)
 {
     QTemporaryDir dir;

@@ -4,13 +4,13 @@
 // The teacher's program repairs its own cut recording and nothing else: every other file stays
 // byte for byte as it was, no file appears, and nothing private becomes readable to the class.
 // Needs root, to act as the two unprivileged accounts.
+#include "OtherAccounts.h"
 #include "TestTime.h"
 #include "VideoProbe.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,17 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
 #include <map>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr uid_t kTeacher = 64990; // an unprivileged account of no one
-constexpr uid_t kStudent = 65534; // nobody
+using namespace other_accounts;
 
 QByteArray contents(const QString &path)
 {
@@ -40,48 +36,7 @@ QByteArray contents(const QString &path)
 // The helper program as the account, with its journal under state; its output.
 QString helperAs(uid_t account, const QString &state, const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("OV_CHILD_UID", QString::number(account));
-    env.insert("XDG_STATE_HOME", state);
-    env.insert("HOME", state);
-    p.setProcessEnvironment(env);
-    p.start(QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        return "(overran)";
-    }
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// Runs act (plain system calls only) in a child process as the account; its exit status.
-template <class Act>
-int asAccount(uid_t account, Act act)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(account, account, account) != 0
-            || ::setresuid(account, account, account) != 0)
-            ::_exit(100);
-        ::_exit(act());
-    }
-    int status = -1;
-    if (!waitByClock([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::seconds(30))) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void makeFolder(const QString &path, uid_t owner, mode_t mode)
-{
-    ASSERT_TRUE(QDir().mkpath(path));
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    return runAs(account, false, state, QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), args);
 }
 
 // What a name in a folder is: kind, file, owner, mode and bytes.
@@ -117,11 +72,11 @@ TEST(RecordRepairAccounts, OnlyTheTeachersOwnCutRecordingIsRepairedAndNothingPri
     const QDir dir(base.path());
     const QString state = dir.filePath("teacher-state"), elsewhere = dir.filePath("teacher-other-state");
     const QString priv = dir.filePath("private"), share = dir.filePath("share");
-    makeFolder(state, kTeacher, 0700);
-    makeFolder(elsewhere, kTeacher, 0700);
-    makeFolder(priv, kTeacher, 0700);
+    makeFolder(state, kTeacher, kTeacher, 0700);
+    makeFolder(elsewhere, kTeacher, kTeacher, 0700);
+    makeFolder(priv, kTeacher, kTeacher, 0700);
     // A class folder everyone may write to, without the sticky bit: the worst case.
-    makeFolder(share, 0, 0777);
+    makeFolder(share, 0, 0, 0777);
 
     // The teacher's program recorded two lessons into the class folder and crashed.
     const QString y = QDir(share).filePath("y.avi"), x = QDir(share).filePath("x.wmv");
@@ -148,7 +103,7 @@ TEST(RecordRepairAccounts, OnlyTheTeachersOwnCutRecordingIsRepairedAndNothingPri
     const std::string oldScratchX = QFile::encodeName(QDir(share).filePath(".x.repairing.wmv")).toStdString();
     const std::string sX = QFile::encodeName(x).toStdString();
     const QByteArray cutWmv = contents(x);
-    const int planted = asAccount(kStudent, [&] {
+    const int planted = asAccount(kStudent, false, [&] {
         if (::symlink(sSecret.c_str(), grab.c_str()) != 0 || ::symlink(sMarks.c_str(), oldScratchY.c_str()) != 0
             || ::symlink(sMarks.c_str(), oldScratchX.c_str()) != 0)
             return 1;
@@ -193,7 +148,7 @@ TEST(RecordRepairAccounts, OnlyTheTeachersOwnCutRecordingIsRepairedAndNothingPri
         names.push_back(QFile::encodeName(QDir(share).filePath(name)).toStdString());
     const QByteArray secretBytes = contents(secret), marksBytes = contents(marks);
     std::vector<char> buffer(size_t(std::max(secretBytes.size(), marksBytes.size())) + 1);
-    const int leaked = asAccount(kStudent, [&] {
+    const int leaked = asAccount(kStudent, false, [&] {
         for (const std::string &name : names) {
             const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
             if (fd < 0)

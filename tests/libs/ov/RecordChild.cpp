@@ -7,8 +7,12 @@
 //                 from main while the frame callbacks still use their pictures and the library;
 //                 a call that fails then ends the program with 9
 //   cut <path>    writes 3 s of a recording, flushes it and ends without finishing it (a crash)
+//   unbegun <path>  starts a pushed recording that waits for its first picture and ends before
+//                 one comes (a crash)
 //   repair -      repairs the cut recordings of this user's journal and prints how many
-// With OV_CHILD_UID set, the helper runs as that account (user and group), not as its caller.
+// With OV_CHILD_UID set, the helper runs as that account (user and group), not as its caller
+// (AccountSwitch.h).
+#include "AccountSwitch.h"
 #include "MediaWriter.h"
 #include "ov.h"
 
@@ -16,7 +20,6 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include <grp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -185,14 +188,21 @@ int main(int argc, char **argv)
 {
     if (argc < 3)
         return 2;
-    if (const char *account = std::getenv("OV_CHILD_UID")) {
-        const auto id = uid_t(std::strtoul(account, nullptr, 10));
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(id, id, id) != 0 || ::setresuid(id, id, id) != 0)
-            return 3;
-    }
+    if (!other_accounts::becomeNamedAccount())
+        return 3;
     const std::string mode = argv[1];
     if (mode == "cut")
         return writeCut(argv[2]);
+    if (mode == "unbegun") {
+        CamVideoCap cap = ovCreatVideoCap();
+        ovVideoCapAddVideoSrcWIFI(cap, 0, 0, 0, 0, 1, 255);
+        // No size: the first picture gives it, and the file begins then.
+        const VideoCapParams p = params(argv[2], 0, 0);
+        if (ovVideoCapPreCap(cap, &p) != 0 || ovVideoCapStart(cap) != 0)
+            return 4;
+        std::fflush(stdout);
+        ::_exit(0);
+    }
     if (mode == "repair") {
         std::printf("repaired %d\n", ovVideoCapRepairCutRecordings(nullptr, nullptr));
         return 0;

@@ -71,7 +71,7 @@ TEST(DocumentWriterTest, NonAsciiTextAndLinesSurviveEveryTextKind)
         SCOPED_TRACE(name);
         const QString path = dir.filePath(QString::fromLatin1(name));
         const auto kind = DocumentWriter::kindOf(path);
-        ASSERT_EQ(DocumentWriter::writeFile(path, DocumentWriter::contents(kind, text)), 0);
+        ASSERT_EQ(DocumentWriter::writeFile(QFile::encodeName(path).toStdString(), DocumentWriter::contents(kind, text)), 0);
         EXPECT_EQ(withoutTrailingEmpty(readDocument(path)), expected);
     }
     // A pair is written as its two signed units, each with one fallback character.

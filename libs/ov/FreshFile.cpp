@@ -1,0 +1,183 @@
+#include "FreshFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ov {
+
+namespace {
+
+// Room left in a name for the dot before it and the random tail after it.
+constexpr size_t kNameRoom = NAME_MAX - 40;
+
+int lastError()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+// name in the folder; the name alone without a folder.
+std::string joined(const std::string &folder, const std::string &name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+} // namespace
+
+FreshFile::~FreshFile()
+{
+    if (m_published)
+        close();
+    else
+        remove();
+}
+
+std::string FreshFile::hiddenName(const std::string &name)
+{
+    std::random_device random;
+    char tail[32];
+    std::snprintf(tail, sizeof tail, ".%08x%08x.part", unsigned(random()), unsigned(random()));
+    return "." + name.substr(0, kNameRoom) + tail;
+}
+
+int FreshFile::create(const std::string &target, mode_t mode)
+{
+    const size_t slash = target.find_last_of('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
+                                                                                          : target.substr(0, slash);
+    if (name.empty() || name == "." || name == "..")
+        return EISDIR;
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return lastError();
+    // Only the folder is resolved: a link in the target's own place is replaced, never followed.
+    std::string resolved = folder;
+    if (char *real = ::realpath(folder.c_str(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    }
+    return open(std::move(dir), name, resolved, mode);
+}
+
+int FreshFile::createAt(int folder, const std::string &name, mode_t mode)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return EINVAL;
+    UniqueFd dir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!dir.valid())
+        return lastError();
+    return open(std::move(dir), name, {}, mode);
+}
+
+int FreshFile::open(UniqueFd folder, const std::string &name, const std::string &folderPath, mode_t mode)
+{
+    remove();
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 8 && error == EEXIST; ++attempt) {
+        const std::string own = hiddenName(name);
+        UniqueFd fd(::openat(folder.get(), own.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        struct stat st {};
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+            error = lastError();
+            continue;
+        }
+        m_folder = std::move(folder);
+        m_fd = std::move(fd);
+        m_ownName = own;
+        m_targetName = name;
+        m_ownPath = joined(folderPath, own);
+        m_targetPath = joined(folderPath, name);
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+        m_active = true;
+        m_published = false;
+        return 0;
+    }
+    return error;
+}
+
+int FreshFile::endWriting()
+{
+    if (!m_fd.valid())
+        return m_active ? 0 : EBADF;
+    errno = 0;
+    const int closed = ::close(m_fd.get());
+    const int error = closed != 0 ? lastError() : 0;
+    m_fd.release();
+    return error;
+}
+
+bool FreshFile::inPlace() const
+{
+    struct stat st {};
+    const std::string &name = m_published ? m_targetName : m_ownName;
+    return m_active && ::fstatat(m_folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+           && st.st_dev == m_device && st.st_ino == m_inode;
+}
+
+int FreshFile::writeAll(const void *data, size_t n)
+{
+    const auto *at = static_cast<const char *>(data);
+    size_t done = 0;
+    while (done < n) {
+        errno = 0;
+        const ssize_t w = ::write(m_fd.get(), at + done, n - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return lastError();
+        done += size_t(w);
+    }
+    return 0;
+}
+
+int FreshFile::sync() const
+{
+    if (!m_fd.valid())
+        return EBADF;
+    return ::fsync(m_fd.get()) == 0 ? 0 : lastError();
+}
+
+int FreshFile::publish()
+{
+    if (!m_active)
+        return EBADF;
+    if (m_published)
+        return 0;
+    if (::renameat(m_folder.get(), m_ownName.c_str(), m_folder.get(), m_targetName.c_str()) != 0)
+        return lastError();
+    m_published = true;
+    return 0;
+}
+
+int FreshFile::syncName() const
+{
+    if (!m_active)
+        return EBADF;
+    return ::fsync(m_folder.get()) == 0 ? 0 : lastError();
+}
+
+void FreshFile::close()
+{
+    m_fd.reset();
+    m_folder.reset();
+    m_active = false;
+    m_published = false;
+}
+
+void FreshFile::remove()
+{
+    if (inPlace())
+        ::unlinkat(m_folder.get(), (m_published ? m_targetName : m_ownName).c_str(), 0);
+    close();
+}
+
+} // namespace ov

@@ -1,0 +1,73 @@
+#pragma once
+// A file written at a path the user named (a picture, a document, a recording): made new under a
+// hidden name beside the target that no one could have laid out for it (created exclusively, no
+// link followed, the mode the umask leaves), and renamed over the target once it holds what it
+// should. Whatever had the target's name (an older file, a link another account planted, another
+// account's file) is replaced, never written through; a write that fails before the file is
+// published leaves it as it was.
+#include "UniqueFd.h"
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+
+namespace ov {
+
+class FreshFile {
+public:
+    FreshFile() = default;
+    ~FreshFile(); // a file never published is removed
+    FreshFile(const FreshFile &) = delete;
+    FreshFile &operator=(const FreshFile &) = delete;
+
+    // Makes the file beside target: 0, or the errno why not.
+    int create(const std::string &target, mode_t mode = 0666);
+    // The same in the open folder (which stays the caller's), for the entry name there.
+    int createAt(int folder, const std::string &name, mode_t mode = 0666);
+
+    // A file was made and is neither closed nor removed.
+    bool isOpen() const { return m_active; }
+    // The descriptor to write through, until endWriting().
+    int fd() const { return m_fd.get(); }
+    bool published() const { return m_published; }
+    // Where the file is: its own hidden name until it is published, then the target; absolute
+    // with its folder's links resolved when made by create(), else the name in the folder.
+    const std::string &path() const { return m_published ? m_targetPath : m_ownPath; }
+    const std::string &targetPath() const { return m_targetPath; }
+    // The file still has the name path() gives (not removed, moved or replaced meanwhile).
+    bool inPlace() const;
+
+    // Writes all n bytes: 0, or the errno of the failed write (EIO when the system gave none).
+    int writeAll(const void *data, size_t n);
+    // Everything written is on the disk: 0 or the errno.
+    int sync() const;
+    // Nothing more is written: the descriptor is closed and its error reported (some file
+    // systems tell a failed write only then); 0 or the errno. The file can still be published.
+    int endWriting();
+    // The file takes the target's name; 0 or the errno (it keeps its own name then).
+    int publish();
+    // The file's name is on the disk too (its folder synced): 0 or the errno.
+    int syncName() const;
+    // Closes the file and leaves it where it is (published or not).
+    void close();
+    // Removes the file while it is still in place, and closes it.
+    void remove();
+
+private:
+    // The hidden name made beside a file called name.
+    static std::string hiddenName(const std::string &name);
+    int open(UniqueFd folder, const std::string &name, const std::string &folderPath, mode_t mode);
+
+    UniqueFd m_folder;
+    UniqueFd m_fd;
+    std::string m_ownName;
+    std::string m_targetName;
+    std::string m_ownPath;
+    std::string m_targetPath;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    bool m_active = false;
+    bool m_published = false;
+};
+
+} // namespace ov
