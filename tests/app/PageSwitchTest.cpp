@@ -346,14 +346,13 @@ TEST_F(PageSwitch, MinimisingHidesTheWheelAndRestoringShowsIt)
     EXPECT_TRUE(w.Wheel()->isVisible());
 }
 
-TEST_F(PageSwitch, NormalizeRotateAngleTakesOneStep)
+TEST_F(PageSwitch, TheViewAngleComesBackIntoOneTurnByOneStep)
 {
     Quorvel &w = Make();
     const std::pair<float, float> cases[] = {{450, 90}, {-450, -90}, {810, 450}, {360, 360}, {-360, -360}, {90, 90}};
     for (auto [in, out] : cases) {
-        w.EditValues().viewAngle = in;
-        w.NormalizeRotateAngle();
-        EXPECT_EQ(w.Values().viewAngle.load(), out) << in;
+        w.EditValues().viewAngle.Set(in);
+        EXPECT_EQ(w.Values().viewAngle.Degrees(), out) << in;
     }
 }
 

@@ -41,9 +41,9 @@ TEST_F(VideoHostWiring, RotateCommandsTurnTheWindowsAngleWithinOneTurn)
     };
     for (const Case c : {Case{0, 41, 90}, Case{90, 40, 0}, Case{0, 40, -90}, Case{270, 41, 360},
                          Case{360, 41, 90}, Case{-360, 40, -90}}) {
-        w.EditValues().viewAngle = c.start;
+        w.EditValues().viewAngle.Set(c.start);
         page->HandleBtnInd(c.id);
-        EXPECT_FLOAT_EQ(w.Values().viewAngle.load(), c.expected) << c.start << " + " << c.id;
+        EXPECT_FLOAT_EQ(w.Values().viewAngle.Degrees(), c.expected) << c.start << " + " << c.id;
     }
 }
 
@@ -110,8 +110,8 @@ TEST_F(VideoHostWiring, CameraButtonCommandsRunOnTheGuiThread)
         host.PostBtClick(CommandIds::RotateRight90);
     });
     camera.join();
-    EXPECT_EQ(w.Values().viewAngle.load(), 0.0f) << "nothing ran on the camera thread";
-    EXPECT_TRUE(waitFor([&] { return w.Values().viewAngle.load() == 180.0f; }));
+    EXPECT_EQ(w.Values().viewAngle.Degrees(), 0.0f) << "nothing ran on the camera thread";
+    EXPECT_TRUE(waitFor([&] { return w.Values().viewAngle.Degrees() == 180.0f; }));
 }
 
 // What recording tells the user reaches them in the program's words: the failures as
