@@ -172,12 +172,12 @@ TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTh
         w.Pages()->directoryPage->hideViewer();
         w.hide();
         // Drawing on the desktop when the link is taken.
-        w.MarkToolBar()->SetCurBtnID(122);
-        w.MarkToolBar()->SetCurToolID(122);
+        w.MarkToolBar()->SetCurBtnID(CommandIds::MarkPen1);
+        w.MarkToolBar()->SetCurToolID(CommandIds::MarkPen1);
         w.switchToDesktop();
         links[i](w.picturePath, QString()); // the folder link
         EXPECT_EQ(w.State().m_CurViewType.load(), ViewType::Directory);
-        EXPECT_EQ(w.MarkToolBar()->GetCurToolID(), 121);
+        EXPECT_EQ(w.MarkToolBar()->GetCurToolID(), CommandIds::MarkSelect);
         EXPECT_TRUE(w.ScreenMark()->InputLayer().isHidden());
         const QFullSrcnImageView *made = w.Pages()->directoryPage->madeViewer();
         EXPECT_FALSE(made && made->isVisible());

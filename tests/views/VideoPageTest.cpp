@@ -334,7 +334,7 @@ TEST_F(VideoPage, FreezeStoresThePictureAndResumeRestartsThePreview)
     EXPECT_EQ(device.Calls(), (QStringList{QStringLiteral("CaptureToFile(%1,0,0 0 0x0,0,0,0)").arg(frozen),
                                            QStringLiteral("StopPreview")}));
     EXPECT_EQ(ui.totalSlept(), std::chrono::milliseconds(500));
-    EXPECT_EQ(page->GetBottomBar()->FindBtton(90) ? page->GetBottomBar()->FindBtton(90)->GetCaption()
+    EXPECT_EQ(page->GetBottomBar()->FindBtton(CommandIds::PausePreview) ? page->GetBottomBar()->FindBtton(CommandIds::PausePreview)->GetCaption()
                                                   : QStringLiteral("STRING_RePlayPreView"),
               QStringLiteral("STRING_RePlayPreView"));
     device.Clear();
