@@ -86,7 +86,7 @@ QMainWidget::QMainWidget(Quorvel *window, OvInterface &ov, const WindowParts &pa
             const WindowValues &values = m_wnd->Values();
             v.deskew = values.autoCrop.load();
             // A link whose page shows the camera's orientation drags the picture that way too.
-            v.angle = ov.LinkCapabilities().pageRotation ? int(values.viewAngle.load()) : 0;
+            v.angle = ov.LinkCapabilities().pageRotation ? values.viewAngle.Whole() : 0;
             v.format = Quorvel::GetFormatName(values.imageFormat);
         }
         return v;

@@ -179,15 +179,6 @@ Quorvel::~Quorvel()
 
 // ---------------------------------------------------------------- helpers
 
-void Quorvel::NormalizeRotateAngle()
-{
-    const float a = m_values.viewAngle.load();
-    if (a > 360)
-        m_values.viewAngle = a - 360;
-    else if (a < -360)
-        m_values.viewAngle = a + 360;
-}
-
 void Quorvel::PlaceToolBars()
 {
     if (navigation)

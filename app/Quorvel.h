@@ -91,7 +91,6 @@ public:
     QAssisDevWidget *AssistWindow() const { return m_assisWidget; }
 
     // ---- helpers ----
-    void NormalizeRotateAngle();
     void PlaceToolBars();
     void RestoreNormalWindow();
     // The page of a view type (ViewType) with the window's own bookkeeping: the zoom viewer

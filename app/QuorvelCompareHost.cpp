@@ -45,7 +45,7 @@ void QuorvelCompareHost::CaptureToFile(const QString &path, int angle)
     m_ov.CaptureToFile(path, false, QRect(0, 0, 0, 0), false, angle, 0);
 }
 
-float QuorvelCompareHost::ViewAngle() const { return m_window.Values().viewAngle.load(); }
+float QuorvelCompareHost::ViewAngle() const { return m_window.Values().viewAngle.Degrees(); }
 QString QuorvelCompareHost::NewSaveFileName() { return m_window.NewSaveFileName(); }
 QString QuorvelCompareHost::PictureFolder() const { return m_window.WorkFolder(); }
 QString QuorvelCompareHost::SaveFolder() const { return m_window.Values().saveFolder; }

@@ -1,5 +1,6 @@
 #include "QuorvelNavigationHost.h"
 
+#include "CommandIds.h"
 #include "OvInterface.h"
 #include "QAssisDevWidget.h"
 #include "QChangeVideoWidget.h"
@@ -67,7 +68,7 @@ void QuorvelNavigationHost::PostVideoCommand(int id)
 void QuorvelNavigationHost::ResetBottomBarState()
 {
     if (QVideoWidget *page = VideoPage(); page && page->GetDnToolbar())
-        page->GetDnToolbar()->OnBtState(0);
+        page->GetDnToolbar()->OnBtState(CommandIds::None);
 }
 
 void QuorvelNavigationHost::SetCameraBtnsEnable(bool on)

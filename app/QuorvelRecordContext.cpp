@@ -20,7 +20,7 @@ int QuorvelRecordContext::MainFrameRate() const
     return m_ov.GetFrameRate();
 }
 
-int QuorvelRecordContext::MainViewAngle() const { return int(m_window.Values().viewAngle.load()); }
+int QuorvelRecordContext::MainViewAngle() const { return m_window.Values().viewAngle.Whole(); }
 
 int QuorvelRecordContext::AudioIndex() const { return m_window.audioSel; }
 int QuorvelRecordContext::Compression() const { return m_window.Values().compression; }

@@ -1,6 +1,5 @@
 #include "QuorvelVideoHost.h"
 
-#include "BuildTraits.h"
 #include "CommandIds.h"
 #include "QDirectoryWidget.h"
 #include "QNavigationWidget.h"
@@ -21,13 +20,7 @@ bool QuorvelVideoHost::AutoCrop() const { return m_window.Values().autoCrop.load
 void QuorvelVideoHost::SwitchAutoCrop() { m_window.switchAutoCrop(); }
 void QuorvelVideoHost::SetColorMode(ColorMode mode) { m_colorMode = mode; }
 
-float QuorvelVideoHost::ViewAngle() const { return m_window.Values().viewAngle.load(); }
-
-void QuorvelVideoHost::SetViewAngle(float degrees)
-{
-    m_window.EditValues().viewAngle = BuildTraits::current().wholeDegreeAngle ? float(int(degrees)) : degrees;
-    m_window.NormalizeRotateAngle();
-}
+LiveViewAngle &QuorvelVideoHost::LiveAngle() { return m_window.EditValues().viewAngle; }
 
 bool QuorvelVideoHost::ScanTip() const { return m_window.Values().scanTip; }
 QRect QuorvelVideoHost::MainGeometry() const { return m_window.geometry(); }

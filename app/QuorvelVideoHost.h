@@ -19,8 +19,7 @@ public:
     void SetPaused(bool on) override;
     bool AutoCrop() const override;
     void SwitchAutoCrop() override;
-    float ViewAngle() const override;
-    void SetViewAngle(float degrees) override;
+    LiveViewAngle &LiveAngle() override;
     bool ScanTip() const override;
     void SetColorMode(::ColorMode mode) override;
     QRect MainGeometry() const override;

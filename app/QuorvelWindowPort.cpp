@@ -13,7 +13,7 @@ QScreenRecRect *QuorvelWindowPort::RecorderFrame() const { return m_parts.Record
 QAssisDevWidget *QuorvelWindowPort::AssistWindow() const { return m_parts.AssistWindow(); }
 bool QuorvelWindowPort::Paused() const { return m_window.Values().paused.load(); }
 void QuorvelWindowPort::SetExposureUsable(bool usable) { m_window.EditValues().exposureUsable = {usable, usable}; }
-void QuorvelWindowPort::SetViewAngle(float degrees) { m_window.EditValues().viewAngle = degrees; }
+void QuorvelWindowPort::SetViewAngle(float degrees) { m_window.EditValues().viewAngle.Set(degrees); }
 void QuorvelWindowPort::PlaceToolBars() { m_window.PlaceToolBars(); }
 void QuorvelWindowPort::ShowDeviceMessage(const QString &text) { m_window.ShowDeviceMessage(text); }
 void QuorvelWindowPort::Exit() { m_window.ExitSoft(1); }

@@ -39,6 +39,9 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 const char *const webPrefix = "http://www.";
 const char *const mailPlaceholder = "name@example.com";
 
+// Both programs' keys, in the order they are written. Lumaro_wifi takes every one that
+// isUsbCameraKey does not drop. The rows here keep the first keys' rule for a key missing from
+// a file; a key added to the table takes an IniKey::AddedText or IniKey::AddedNumber row.
 const std::vector<IniKey> usbKeys = {
     text("/Capture/Path", &Q::capturePath, nullptr, L::ExistingFolder),
     number("/Capture/Format", &Q::captureFormat, 0),
@@ -89,6 +92,17 @@ std::vector<IniKey> makeWifiKeys()
 
 } // namespace
 
+IniKey IniKey::AddedText(const char *key, QString QInitFileSetting::*field, const char *textDefault, Load load,
+                         Save save, const char *fallback)
+{
+    return IniKey{key, field, nullptr, textDefault, 0, load, save, fallback, Missing::Default};
+}
+
+IniKey IniKey::AddedNumber(const char *key, int QInitFileSetting::*field, int numberDefault, Load load)
+{
+    return IniKey{key, nullptr, field, nullptr, numberDefault, load, Save::Plain, nullptr, Missing::Default};
+}
+
 const std::vector<IniKey> &QInitFileSetting::Keys(SettingsKeySet set)
 {
     static const std::vector<IniKey> wifiKeys = makeWifiKeys();
@@ -136,7 +150,15 @@ QInitFileSetting::QInitFileSetting()
 QInitFileSetting::QInitFileSetting(const QString &iniPath, const QString &defaultWorkFolder,
                                    const QString &firstValuesPath)
     : m_iniPath(iniPath), m_firstValuesPath(firstValuesPath), m_defaultWorkFolder(defaultWorkFolder),
-      m_keySet(BuildTraits::current().settingsKeys)
+      m_keys(Keys(BuildTraits::current().settingsKeys))
+{
+    SetDefaults();
+    LoadIniFile();
+}
+
+QInitFileSetting::QInitFileSetting(const QString &iniPath, const QString &defaultWorkFolder,
+                                   const std::vector<IniKey> &keys)
+    : m_iniPath(iniPath), m_defaultWorkFolder(defaultWorkFolder), m_keys(keys)
 {
     SetDefaults();
     LoadIniFile();
@@ -149,12 +171,16 @@ QInitFileSetting::~QInitFileSetting()
 
 void QInitFileSetting::SetDefaults()
 {
-    for (const IniKey &k : Keys(m_keySet)) {
-        if (k.text)
-            this->*k.text = k.textDefault ? QString::fromUtf8(k.textDefault) : m_defaultWorkFolder;
-        else
-            this->*k.number = k.numberDefault;
-    }
+    for (const IniKey &k : m_keys)
+        SetDefault(k);
+}
+
+void QInitFileSetting::SetDefault(const IniKey &k)
+{
+    if (k.text)
+        this->*k.text = k.textDefault ? QString::fromUtf8(k.textDefault) : m_defaultWorkFolder;
+    else
+        this->*k.number = k.numberDefault;
 }
 
 void QInitFileSetting::LoadIniFile()
@@ -171,8 +197,13 @@ void QInitFileSetting::LoadIniFile()
         qWarning("settings: cannot read %s, using the defaults", qPrintable(source));
         return;
     }
-    for (const IniKey &k : Keys(m_keySet)) {
-        const QVariant value = settings.value(QString::fromLatin1(k.key));
+    for (const IniKey &k : m_keys) {
+        const QString key = QString::fromLatin1(k.key);
+        if (k.missing == IniKey::Missing::Default && !settings.contains(key)) {
+            SetDefault(k);
+            continue;
+        }
+        const QVariant value = settings.value(key);
         if (k.text) {
             QString v = value.toString();
             switch (k.load) {
@@ -250,7 +281,7 @@ void QInitFileSetting::SaveIniFile()
     QSettings settings(m_iniPath, QSettings::IniFormat);
     for (const QString &key : RetiredKeys())
         settings.remove(key);
-    for (const IniKey &k : Keys(m_keySet)) {
+    for (const IniKey &k : m_keys) {
         const QString key = QString::fromLatin1(k.key);
         if (k.save == S::Never || k.save == S::Remove)
             continue;

@@ -30,6 +30,12 @@ struct IniKey
         Never,  // read, left in the file as it is
         Remove, // read, never written: a retired key (RetiredKeys), taken out of the file
     };
+    // What a key missing from an existing file reads.
+    enum class Missing {
+        Zero,    // 0 or empty text, whatever the default: the rule of the first keys, which
+                 // stored files rely on (a missing /system/lanuage reads 0, not -1)
+        Default, // the row's default: every key added since (the table's "added" rows)
+    };
 
     const char *key;
     QString QInitFileSetting::*text;  // exactly one of text and number is set
@@ -39,6 +45,14 @@ struct IniKey
     Load load;
     Save save;
     const char *fallback;
+    Missing missing = Missing::Zero;
+
+    // The rows of keys added to the table from now on (Missing::Default): a file written before
+    // the key existed lacks it, and the field keeps its default.
+    static IniKey AddedText(const char *key, QString QInitFileSetting::*field, const char *textDefault,
+                            Load load = Load::Plain, Save save = Save::Plain, const char *fallback = nullptr);
+    static IniKey AddedNumber(const char *key, int QInitFileSetting::*field, int numberDefault,
+                              Load load = Load::Plain);
 };
 
 // The settings record of the program, kept in Lumaro.ini. Filled with defaults, then from
@@ -52,6 +66,8 @@ public:
     // Reads `iniPath`, or `firstValuesPath` while `iniPath` does not exist; writes only `iniPath`.
     QInitFileSetting(const QString &iniPath, const QString &defaultWorkFolder,
                      const QString &firstValuesPath = QString());
+    // The same over a key table of the caller's (which outlives the record) instead of the build's.
+    QInitFileSetting(const QString &iniPath, const QString &defaultWorkFolder, const std::vector<IniKey> &keys);
     ~QInitFileSetting();
     QInitFileSetting(const QInitFileSetting &) = delete;
     QInitFileSetting &operator=(const QInitFileSetting &) = delete;
@@ -111,6 +127,7 @@ public:
 
 private:
     void SetDefaults();
+    void SetDefault(const IniKey &k);
     // Takes the retired keys out of the user's file now, so none outlives a crash.
     void RemoveRetiredKeys(QSettings &settings);
     // The user's file may be opened by QSettings: missing, or a regular file of sane size.
@@ -119,5 +136,5 @@ private:
     QString m_iniPath;
     QString m_firstValuesPath;
     QString m_defaultWorkFolder;
-    SettingsKeySet m_keySet;
+    const std::vector<IniKey> &m_keys;
 };

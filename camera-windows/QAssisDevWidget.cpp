@@ -155,10 +155,10 @@ void QAssisDevWidget::LayoutButtons()
     static const int kOffsets[] = {-85, -50, -15, 20, 55};
     for (QVirBtton *b : m_buttons) {
         const int id = b->GetID();
-        if (id == 1000)
+        if (id == CommandIds::AssistClose)
             b->SetRect(QRect(int(w - 25 * s - 5), int(5 * s + 5), int(20 * s), int(20 * s)));
-        else if (id >= 1001 && id <= 1005)
-            b->SetRect(QRect(int(w - 30 * s - 5), int(h + kOffsets[id - 1001] * s), int(30 * s), int(30 * s)));
+        else if (id >= CommandIds::AssistRotateLeft90 && id <= CommandIds::AssistSetting)
+            b->SetRect(QRect(int(w - 30 * s - 5), int(h + kOffsets[id - CommandIds::AssistRotateLeft90] * s), int(30 * s), int(30 * s)));
     }
 }
 
@@ -357,7 +357,7 @@ void QAssisDevWidget::Record()
 {
     if (!m_ov)
         return;
-    QVirBtton *button = GetButton(1004);
+    QVirBtton *button = GetButton(CommandIds::AssistRecord);
     const QString dir = ToolbarLayout::kImageDir;
     if (!m_recording) {
         const QString name = SaveFileNames::Ask(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
@@ -382,7 +382,7 @@ void QAssisDevWidget::StopRecordingIfRunning()
     if (!m_recording || !m_ov || !m_ov->StopAssistRecord())
         return;
     m_recording = false;
-    if (QVirBtton *button = GetButton(1004)) {
+    if (QVirBtton *button = GetButton(CommandIds::AssistRecord)) {
         const QString dir = ToolbarLayout::kImageDir;
         button->SetCaption(QStringLiteral("STRING_BeginRecordVideo"));
         button->SetPicture(dir + QStringLiteral("Bar_Record.png"), dir + QStringLiteral("bar_Recoding.png"),

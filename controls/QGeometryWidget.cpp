@@ -1,5 +1,6 @@
 #include "QGeometryWidget.h"
 
+#include "CommandIds.h"
 #include "LangPackage.h"
 #include "QTitleTip.h"
 #include "QVirBtton.h"
@@ -78,7 +79,7 @@ void QGeometryWidget::OnBtClick(int uID)
 
 void QGeometryWidget::leaveEvent(QEvent *event)
 {
-    OnBtState(0);
+    OnBtState(CommandIds::None);
     update();
     QWidget::leaveEvent(event);
 }

@@ -667,13 +667,13 @@ void QNavigationWidget::OpenOMR()
 
 void QNavigationWidget::MenuMoreScan()
 {
-    m_host->PostVideoCommand(62);
+    m_host->PostVideoCommand(CommandIds::MoreScan);
 }
 
 void QNavigationWidget::MenuAutoScan()
 {
     m_recognScan = !m_recognScan;
-    m_host->PostVideoCommand(63);
+    m_host->PostVideoCommand(CommandIds::RecognScan);
     SetCaption(RecognScan, m_recognScan ? "STRING_StopRecognScan" : "STRING_RecognScan");
 }
 

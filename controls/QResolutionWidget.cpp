@@ -1,5 +1,6 @@
 #include "QResolutionWidget.h"
 
+#include "CommandIds.h"
 #include "QVirBtton.h"
 #include "QVirSlider.h"
 #include "ScreenMetrics.h"
@@ -58,7 +59,7 @@ void QResolutionWidget::ChangPixCount(int ncount)
 void QResolutionWidget::SetEnable(bool on)
 {
     for (QVirBtton *b : Bttons())
-        if (b->GetID() == 113 || b->GetID() == 114)
+        if (b->GetID() == CommandIds::AddResolution || b->GetID() == CommandIds::SubResolution)
             b->SetEnable(on);
     update();
 }
@@ -95,7 +96,7 @@ void QResolutionWidget::OnBtState(int)
 {
     for (QVirBtton *b : Bttons()) {
         b->SetState(0);
-        if (b->GetID() == 113 || b->GetID() == 114)
+        if (b->GetID() == CommandIds::AddResolution || b->GetID() == CommandIds::SubResolution)
             b->SetState(m_sliderOn ? 0 : 4);
     }
 }

@@ -1,5 +1,6 @@
 #include "QScanBttonWidget.h"
 
+#include "CommandIds.h"
 #include "QVirBtton.h"
 #include "ScreenMetrics.h"
 
@@ -21,12 +22,12 @@ void QScanBttonWidget::OnBtState(int)
 {
     for (QVirBtton *b : Bttons()) {
         b->SetState(0);
-        if (b->GetID() == 63) {
+        if (b->GetID() == CommandIds::RecognScan) {
             const bool on = m_autoScan && m_autoScan();
             b->SetCaption(on ? QStringLiteral("STRING_StopRecognScan") : QStringLiteral("STRING_RecognScan"));
             if (on)
                 b->SetState(2);
-        } else if (b->GetID() == 62) {
+        } else if (b->GetID() == CommandIds::MoreScan) {
             const bool on = m_repeatRunning && m_repeatRunning();
             b->SetCaption(on ? QStringLiteral("STRING_StopMoreScan") : QStringLiteral("STRING_MoreScan"));
             b->SetState(on ? 2 : 0);

@@ -270,11 +270,11 @@ bool QWinMarkToolBar::HidePopups()
     return open && !m_popupUsed;
 }
 
-void QWinMarkToolBar::HideColorSet(bool force) { HidePopup(m_colorSet.get(), m_curBtnId == 129, force); }
-void QWinMarkToolBar::HideOpcitySet(bool force) { HidePopup(m_opcitySet.get(), m_curBtnId == 130, force); }
-void QWinMarkToolBar::HideLineStyle(bool force) { HidePopup(m_lineStyle.get(), m_curBtnId == 131, force); }
+void QWinMarkToolBar::HideColorSet(bool force) { HidePopup(m_colorSet.get(), m_curBtnId == CommandIds::MarkColor, force); }
+void QWinMarkToolBar::HideOpcitySet(bool force) { HidePopup(m_opcitySet.get(), m_curBtnId == CommandIds::MarkOpacity, force); }
+void QWinMarkToolBar::HideLineStyle(bool force) { HidePopup(m_lineStyle.get(), m_curBtnId == CommandIds::MarkLineType, force); }
 void QWinMarkToolBar::HideGeometry(bool force) { HidePopup(m_geometry.get(), m_curBtnId == CommandIds::MarkShape, force); }
-void QWinMarkToolBar::HideLineThick(bool force) { HidePopup(m_lineThick.get(), m_curBtnId == 132, force); }
+void QWinMarkToolBar::HideLineThick(bool force) { HidePopup(m_lineThick.get(), m_curBtnId == CommandIds::MarkLineWidth, force); }
 
 // ---------------------------------------------------------------- pen setters
 

@@ -1,5 +1,6 @@
 #include "QWindDnToolbar.h"
 
+#include "CommandIds.h"
 #include "LangPackage.h"
 #include "QTitleTip.h"
 #include "QVirBtton.h"
@@ -23,7 +24,9 @@ const char *const kFrameNames[] = {"bar_Mid",  "barDn_leftUp", "barDn_LeftDn", "
 
 bool IsCameraButton(int id)
 {
-    return id == 115 || id == 90 || id == 10 || id == 92 || id == 93 || id == 100;
+    using namespace CommandIds;
+    return id == ChangeResolution || id == PausePreview || id == VideoProperty || id == HighDefinition
+        || id == HighSpeed || id == PicMode;
 }
 
 } // namespace
@@ -141,7 +144,7 @@ void QWindDnToolbar::ChangZoomSlider(int val)
 
 void QWindDnToolbar::SetPlayState(bool playing)
 {
-    QVirBtton *b = FindBtton(90);
+    QVirBtton *b = FindBtton(CommandIds::PausePreview);
     if (!b)
         return;
     const QString dir = ToolbarLayout::kImageDir;
@@ -162,7 +165,7 @@ void QWindDnToolbar::SetCameraBtnsEnable(bool on)
 void QWindDnToolbar::SetEnable(bool on)
 {
     m_picModeOn = on;
-    if (QVirBtton *b = FindBtton(100))
+    if (QVirBtton *b = FindBtton(CommandIds::PicMode))
         b->SetEnable(on);
     update();
 }
@@ -175,7 +178,7 @@ void QWindDnToolbar::HideVideoProperty()
 
 void QWindDnToolbar::HidePropertyPanel(bool force)
 {
-    if (m_property && m_property->isVisible() && (force || m_lastClicked != 10))
+    if (m_property && m_property->isVisible() && (force || m_lastClicked != CommandIds::VideoProperty))
         m_property->hide();
 }
 
@@ -190,12 +193,12 @@ void QWindDnToolbar::OnBtState(int)
     const int n = int(list.size());
     for (int i = 0; i < n; ++i) {
         const int id = list[i]->GetID();
-        if (id == 70) {
+        if (id == CommandIds::AutoCrop) {
             const bool on = m_autoCrop && m_autoCrop();
             list[n - 1]->SetState(on ? 2 : 0);
             list[n - 1]->SetCaption(on ? QStringLiteral("STRING_DisAtuoCorrecAndCut")
                                        : QStringLiteral("STRING_AUTO_CROP"));
-        } else if (id == 50) {
+        } else if (id == CommandIds::RectSelect) {
             const bool on = m_viewMode && m_viewMode() == ViewMode::Select;
             if (n >= 2) {
                 list[n - 2]->SetState(on ? 2 : 0);
@@ -367,7 +370,9 @@ void QWindDnToolbar::leaveEvent(QEvent *event)
     OnBtState(m_lastClicked);
     for (QVirBtton *b : Bttons()) {
         const int id = b->GetID();
-        if (id != 113 && id != 114 && id != 70 && id != 50 && id != 100 && id == m_lastClicked)
+        const bool keepsState = id == CommandIds::AddResolution || id == CommandIds::SubResolution
+                             || id == CommandIds::AutoCrop || id == CommandIds::RectSelect || id == CommandIds::PicMode;
+        if (!keepsState && id == m_lastClicked)
             b->SetState(0);
     }
     QWidget::leaveEvent(event);

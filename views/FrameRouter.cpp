@@ -56,7 +56,7 @@ FrameSink::CaptureValues FrameRouter::LiveCaptureValues() const
 {
     CaptureValues values;
     values.autoCrop = m_shell.values.autoCrop.load();
-    values.viewAngle = m_shell.values.viewAngle.load();
+    values.viewAngle = m_shell.values.viewAngle.Degrees();
     const CaptureRegion region = LiveCaptureRegion();
     values.rectSelect = region.mode == ViewMode::Select;
     values.selection = region.selection;

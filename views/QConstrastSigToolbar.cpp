@@ -1,5 +1,6 @@
 #include "QConstrastSigToolbar.h"
 
+#include "CommandIds.h"
 #include "LangPackage.h"
 #include "QTitleTip.h"
 #include "QVirBtton.h"
@@ -103,7 +104,7 @@ void QConstrastSigToolbar::mouseMoveEvent(QMouseEvent *event)
 
 void QConstrastSigToolbar::leaveEvent(QEvent *event)
 {
-    OnBtState(0);
+    OnBtState(CommandIds::None);
     QWidget::leaveEvent(event);
 }
 

@@ -182,13 +182,13 @@ void QContrastToolBar::mousePressEvent(QMouseEvent *event)
         const QString dir = ToolbarLayout::kImageDir;
         // The page hears of the change before the bar changes size.
         if (!m_collapsed) {
-            emit PostVBtCmd(901);
+            emit PostVBtCmd(CommandIds::ToolbarCollapsed);
             m_skin[Handle] = LoadPixmap(dir + QStringLiteral("barDn_UpOutMin.png"));
             const int hh = PicH(Handle);
             move(M.width() - m_barRect.width(), M.height() - hh + 10);
             resize(m_barRect.width(), std::max(hh - 10, 1));
         } else {
-            emit PostVBtCmd(902);
+            emit PostVBtCmd(CommandIds::ToolbarExpanded);
             m_skin[Handle] = LoadPixmap(dir + QStringLiteral("barDn_UpOutMax.png"));
             move(M.width() - m_barRect.width(), int(M.height() - 70 * s));
             resize(m_barRect.size());

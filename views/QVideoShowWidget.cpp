@@ -7,6 +7,7 @@
 #include "IFrameSwitch.h"
 #include "IMarkHost.h"
 #include "LiveMarkLayers.h"
+#include "LiveViewAngle.h"
 #include "QMsgWnd.h"
 #include "ReducedFrame.h"
 #include "ScreenMetrics.h"
@@ -66,7 +67,8 @@ QRect CoveredPixels(const QTransform &view, const QRect &rect)
 QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane, VideoDevice *device,
                                    VideoHost *host)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowStaysOnTopHint),
-      m_isPane(isPane), m_device(device), m_host(host)
+      m_isPane(isPane), m_device(device), m_host(host),
+      m_liveAngle(host && !isPane ? &host->LiveAngle() : nullptr)
 {
     m_feed.SetName(devName);
     m_feed.TakePrevName(QString()); // no previous camera
@@ -363,8 +365,8 @@ void QVideoShowWidget::RotateView(int degrees)
         m_markLayer->RotateMarks(degrees, c);
     }
     if (!m_isPane) {
-        if (m_host)
-            m_host->SetViewAngle(float(degrees));
+        if (m_liveAngle)
+            m_liveAngle->Set(float(degrees));
         emit ViewTurned(degrees);
     }
     update();

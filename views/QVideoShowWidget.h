@@ -24,6 +24,7 @@ class CompareHost;
 class IFrameSwitch;
 class IMarkHost;
 class LiveMarkLayers;
+class LiveViewAngle;
 class QMsgWnd;
 class QTimer;
 class VideoDevice;
@@ -137,6 +138,8 @@ public:
     int GetZoom() const { return m_zoom; }
     int GetZoomStep() const { return m_zoomStep; }
     int GetAngle() const { return m_angle; }
+    // The window's live angle this view writes as it turns; null for a pane or a view without host.
+    LiveViewAngle *GetLiveAngle() const { return m_liveAngle; }
     int GetRotate() const { return m_rotate; }
     void SetRotate(int degrees) { m_rotate = degrees; }
     QRect GetImageRect() const { return m_imageRect; }
@@ -236,6 +239,7 @@ private:
 
     VideoDevice *m_device;
     VideoHost *m_host;
+    LiveViewAngle *const m_liveAngle;
     CompareHost *m_paneHost = nullptr;
     IMarkHost *m_markHost = nullptr;
     int m_tipInterval = 2000;

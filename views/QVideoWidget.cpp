@@ -5,6 +5,7 @@
 #include "FailureTexts.h"
 #include "FileHelpers.h"
 #include "LangPackage.h"
+#include "LiveViewAngle.h"
 #include "MoreSnapPopup.h"
 #include "QMoreSnapWidget.h"
 #include "QPicMoldWidget.h"
@@ -95,8 +96,8 @@ QVideoWidget::QVideoWidget(QWidget *parent, VideoDevice *device, VideoHost *host
         if (m_device && m_device->SelectModelPreset(2))
             m_device->ApplyModelPreset();
     }
-    if (m_host && m_parts.Has(VideoPageParts::Protractor)) {
-        m_rotateTarget = std::make_unique<VideoRotateTarget>(*m_host, *m_view);
+    if (m_view->GetLiveAngle() && m_parts.Has(VideoPageParts::Protractor)) {
+        m_rotateTarget = std::make_unique<VideoRotateTarget>(*m_view->GetLiveAngle(), *m_view);
         m_protractor = new QProtractorWidget(m_rotateTarget.get(), popups);
         m_protractor->hide();
         connect(m_protractor, &QProtractorWidget::VideoViewRoator, this, &QVideoWidget::HandleVideoViewRotator);
@@ -288,6 +289,18 @@ void QVideoWidget::ShowActualSize()
     m_bottomBar->SetZoomValue(100);
 }
 
+void QVideoWidget::TurnBy(float degrees)
+{
+    if (LiveViewAngle *angle = m_view->GetLiveAngle())
+        m_view->RotateView(int(angle->Turn(degrees)));
+}
+
+int QVideoWidget::LiveAngleWhole() const
+{
+    const LiveViewAngle *angle = m_view->GetLiveAngle();
+    return angle ? angle->Whole() : 0;
+}
+
 void QVideoWidget::ShowProtractor()
 {
     if (m_protractor) {
@@ -413,7 +426,7 @@ void QVideoWidget::TakeLiveSnapshot(const QString &name)
     if (!m_device)
         return;
     m_device->RequestCapture(name, m_view->GetMode() == ViewMode::Select, m_view->GetSelectRect(), m_host->AutoCrop(),
-                             int(m_host->ViewAngle()));
+                             LiveAngleWhole());
 }
 
 void QVideoWidget::Snapshot()
@@ -455,7 +468,7 @@ void QVideoWidget::Recognize()
     // The next frame writes it, as for a snapshot; the page goes on when it is there. A press
     // while a picture is awaited adds nothing.
     m_recognitionCapture->Request(path, m_view->GetMode() == ViewMode::Select, m_view->GetSelectRect(),
-                                  m_host && m_host->AutoCrop(), m_host ? int(m_host->ViewAngle()) : 0);
+                                  m_host && m_host->AutoCrop(), LiveAngleWhole());
 }
 
 void QVideoWidget::RecognizePicture(const QString &picture, bool frozen)
@@ -699,10 +712,10 @@ void QVideoWidget::HandleScanFinished()
 
 void QVideoWidget::HandleVideoViewRotator(float angle)
 {
-    if (!m_host)
+    LiveViewAngle *live = m_view->GetLiveAngle();
+    if (!live)
         return;
-    m_host->SetViewAngle(m_host->ViewAngle() + angle);
-    const int v = int(m_host->ViewAngle());
+    const int v = int(live->Turn(angle));
     const int a = std::abs(v);
     int rotate = m_view->GetRotate();
     if (a <= 44 || a >= 316)

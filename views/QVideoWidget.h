@@ -61,6 +61,8 @@ public:
     void ChangeOutputType(int type);
     // Asks the camera for its next frame in path, with the live view's crop, deskew and angle.
     void TakeLiveSnapshot(const QString &name);
+    // The live angle in whole degrees, as captures take it; 0 without a host.
+    int LiveAngleWhole() const;
 
     // The repeated-snapshot pop-up the commands reach: the page's own unless a test gives
     // another (not owned).
@@ -99,6 +101,8 @@ public:
     void SetColourMode(::ColorMode mode);
     void FitView();
     void ShowActualSize();
+    // 40/41: the live angle turned by degrees, and the live view to it.
+    void TurnBy(float degrees);
     void ToggleSelect();
     void Snapshot();
     void ToggleAutoCrop();

@@ -442,7 +442,7 @@ void QVisualizer::HandleBtnInd(int id)
     case CommandIds::Lock: m_locked = !m_locked; return;
     case CommandIds::ToolbarCollapsed:
     case CommandIds::ToolbarExpanded: {
-        m_marginBottom = id == 901 ? 2 : int(52 * GetScaleFactor());
+        m_marginBottom = id == CommandIds::ToolbarCollapsed ? 2 : int(52 * GetScaleFactor());
         Layout(false);
         return;
     }

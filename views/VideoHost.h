@@ -7,6 +7,7 @@
 #include <QString>
 
 class IMarkHost;
+class LiveViewAngle;
 
 // The main-window state and services the video page and its view use.
 class VideoHost
@@ -19,9 +20,8 @@ public:
     virtual void SetPaused(bool on) = 0;
     virtual bool AutoCrop() const = 0;
     virtual void SwitchAutoCrop() = 0;
-    virtual float ViewAngle() const = 0;
-    // Stored, then brought into the main window's range.
-    virtual void SetViewAngle(float degrees) = 0;
+    // The live view's angle the window keeps: asked for once, by the live view as it is made.
+    virtual LiveViewAngle &LiveAngle() = 0;
     virtual bool ScanTip() const = 0;
     // The colour mode the main window keeps.
     virtual void SetColorMode(::ColorMode mode) = 0;

@@ -16,13 +16,8 @@ VideoCommandTable VideoPageCommands::Shared()
         t.Add(ColorModeButton(mode), [mode](Page &p) { p.SetColourMode(mode); });
     t.Add(FitWindow, [](Page &p) { p.FitView(); });
     t.Add(ActualSize, [](Page &p) { p.ShowActualSize(); });
-    // The view keeps the main window's angle in whole degrees.
-    for (int id : {RotateLeft90, RotateRight90})
-        t.Add(id, [id](Page &p) {
-            VideoHost *host = p.GetHost();
-            host->SetViewAngle(host->ViewAngle() + (id == RotateLeft90 ? -90.0f : 90.0f));
-            p.GetView()->RotateView(int(host->ViewAngle()));
-        });
+    t.Add(RotateLeft90, [](Page &p) { p.TurnBy(-90); });
+    t.Add(RotateRight90, [](Page &p) { p.TurnBy(90); });
     t.Add(RectSelect, [](Page &p) { p.ToggleSelect(); });
     t.Add(Scan, [](Page &p) { p.Snapshot(); });
     t.Add(AutoCrop, [](Page &p) { p.ToggleAutoCrop(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandIds.h"
 #include "VideoCommandTable.h"
 
 // The command tables of the video page: the rows both programs share and the USB program's
@@ -11,5 +12,10 @@ public:
     static VideoCommandTable Shared();
     static VideoCommandTable Usb();
     // The tool buttons of the annotation toolbar the page serves.
-    static constexpr int kToolIds[] = {121, 122, 123, 124, 125, 126, 127, 128, 201, 202, 203, 204, 205};
+    static constexpr int kToolIds[] = {
+        CommandIds::MarkSelect,     CommandIds::MarkPen1,       CommandIds::MarkPen2,      CommandIds::MarkPen3,
+        CommandIds::MarkLaserLine,  CommandIds::MarkEraser,     CommandIds::MarkShape,     CommandIds::MarkText,
+        CommandIds::ShapeEllipse,   CommandIds::ShapeRectangle, CommandIds::ShapeTriangle, CommandIds::ShapeStar,
+        CommandIds::ShapeHighlight,
+    };
 };

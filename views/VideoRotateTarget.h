@@ -2,14 +2,14 @@
 
 #include "IRotateTarget.h"
 
+class LiveViewAngle;
 class QVideoShowWidget;
-class VideoHost;
 
-// What the video page's protractor turns: the main window's view angle and the page's live view.
+// What the video page's protractor turns: the live view's angle and the page's live view.
 class VideoRotateTarget : public IRotateTarget
 {
 public:
-    VideoRotateTarget(VideoHost &host, QVideoShowWidget &view) : m_host(host), m_view(view) {}
+    VideoRotateTarget(LiveViewAngle &angle, QVideoShowWidget &view) : m_angle(angle), m_view(view) {}
 
     float AddViewAngle(float delta) override;
     int GetViewRotate() const override;
@@ -18,6 +18,6 @@ public:
     void RepaintView() override;
 
 private:
-    VideoHost &m_host;
+    LiveViewAngle &m_angle;
     QVideoShowWidget &m_view;
 };

@@ -16,7 +16,7 @@ namespace {
 
 bool IsStepButton(int id)
 {
-    return id == 113 || id == 114;
+    return id == CommandIds::AddResolution || id == CommandIds::SubResolution;
 }
 
 } // namespace

@@ -380,10 +380,10 @@ TEST_F(AssistWindow, FourLeftTurnsAreUprightAgain)
     QAssisDevWidget *a = Open();
     ASSERT_TRUE(a);
     const QPointF corner = a->GetPictureRect().topLeft();
-    Click(a, 1001);
+    Click(a, CommandIds::AssistRotateLeft90);
     EXPECT_NE(a->GetRotation().map(corner), corner);
     for (int i = 0; i < 3; ++i)
-        Click(a, 1001);
+        Click(a, CommandIds::AssistRotateLeft90);
     EXPECT_EQ(a->GetAngle(), -360);
     const QPointF back = a->GetRotation().map(corner);
     EXPECT_NEAR(back.x(), corner.x(), 1e-6);
@@ -395,10 +395,10 @@ TEST_F(AssistWindow, SnapshotsGoToAssistFilesWithDistinctNamesAndShowTheTip)
     QAssisDevWidget *a = Open();
     ASSERT_TRUE(a);
     const QDir folder(QDir(window->WorkFolder()).filePath(QStringLiteral("Assist Files")));
-    Click(a, 1003);
+    Click(a, CommandIds::AssistScan);
     ASSERT_TRUE(waitFor([&] { return a->GetSnapTip() && !a->GetSnapTip()->isHidden(); }));
     EXPECT_EQ(folder.entryList(QDir::Files).size(), 1);
-    Click(a, 1003); // within the same second as a rule
+    Click(a, CommandIds::AssistScan); // within the same second as a rule
     ASSERT_TRUE(waitFor([&] { return folder.entryList(QDir::Files).size() == 2; }))
         << folder.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(a->GetSnapTip()->GetFolderPath(), folder.path());
@@ -416,7 +416,7 @@ TEST_F(AssistWindow, AnUncreatableSnapshotFolderIsReportedAndNothingRequested)
     f.close();
     window->picturePath = blocker;
     ui.calls.clear();
-    Click(a, 1003);
+    Click(a, CommandIds::AssistScan);
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), 1u);
     EXPECT_EQ(ui.calls[0].title, GetLangString(QStringLiteral("STRING_TITLE")));
     EXPECT_EQ(ui.calls[0].text, SnapshotCannotSaveText(blocker + QStringLiteral("/Assist Files")));
@@ -437,7 +437,7 @@ TEST_F(AssistWindow, ASnapshotThatCannotBeWrittenNamesTheFolderShowsNoTipAndIsNo
     {
         FullDisk disk;
         ASSERT_TRUE(disk.active());
-        Click(a, 1003);
+        Click(a, CommandIds::AssistScan);
         told = waitFor([&] { return !ui.callsOf(FakeUiServices::Kind::Message).empty(); });
     }
     ASSERT_TRUE(told) << "a lost snapshot said nothing";
@@ -460,19 +460,19 @@ TEST_F(AssistWindow, RecordingWithTheAviFilterMakesAPlayableFileAndTogglesTheCap
     const QString base = program.filePath(QStringLiteral("abc"));
     ui.pathAnswers.push_back(base);
     ui.filterAnswers.push_back(QStringLiteral("(*.avi)"));
-    Click(a, 1004);
+    Click(a, CommandIds::AssistRecord);
     ASSERT_TRUE(a->IsRecording());
-    EXPECT_EQ(a->GetButton(1004)->GetCaption(), QStringLiteral("STRING_EndRecordVideo"));
+    EXPECT_EQ(a->GetButton(CommandIds::AssistRecord)->GetCaption(), QStringLiteral("STRING_EndRecordVideo"));
     waitFor([] { return false; }, 1200);
-    Click(a, 1004);
+    Click(a, CommandIds::AssistRecord);
     EXPECT_FALSE(a->IsRecording());
-    EXPECT_EQ(a->GetButton(1004)->GetCaption(), QStringLiteral("STRING_BeginRecordVideo"));
+    EXPECT_EQ(a->GetButton(CommandIds::AssistRecord)->GetCaption(), QStringLiteral("STRING_BeginRecordVideo"));
     std::vector<VideoPicture> pictures;
     EXPECT_TRUE(decodePictures((base + QStringLiteral(".avi")).toStdString(), pictures, 5));
     EXPECT_FALSE(pictures.empty());
 
     // A cancelled save dialog starts nothing.
-    Click(a, 1004);
+    Click(a, CommandIds::AssistRecord);
     EXPECT_FALSE(a->IsRecording());
 }
 
@@ -481,7 +481,7 @@ TEST_F(AssistWindow, SettingsRefillTheSizesAndReopenAtTheChosenSize)
     QAssisDevWidget *a = Open();
     ASSERT_TRUE(a);
     a->SetReopenDelay(20);
-    Click(a, 1005);
+    Click(a, CommandIds::AssistSetting);
     ASSERT_TRUE(a->GetSettingsDialog() && a->GetSettingsDialog()->isVisible());
     QComboBox *sizes = a->GetSizeBox();
     ASSERT_EQ(sizes->count(), 3);
@@ -504,7 +504,7 @@ TEST_F(AssistWindow, SettingsRefillTheSizesAndReopenAtTheChosenSize)
     ui.pathAnswers.push_back(program.filePath(QStringLiteral("before")));
     ui.filterAnswers.push_back(QStringLiteral("(*.mp4)"));
     ASSERT_TRUE(waitFor([&] { return a->FrameCount() > 0; }));
-    Click(a, 1004);
+    Click(a, CommandIds::AssistRecord);
     ASSERT_TRUE(a->IsRecording());
     a->setCamareOutPicAgr();
     EXPECT_FALSE(a->IsRecording());
@@ -599,7 +599,7 @@ TEST_F(AssistWindow, TheMainViewsCameraIsNeverTheAssistantCamera)
         EXPECT_TRUE(liveMoves()) << "the main view froze when the window opened";
         if (a && a->isVisible()) {
             QCamaraDevice *camera = a->GetCamera();
-            Click(a, 1000);
+            Click(a, CommandIds::AssistClose);
             EXPECT_TRUE(a->isHidden());
             EXPECT_EQ(camera->GetState(), 0) << "the window's own camera stops";
         }

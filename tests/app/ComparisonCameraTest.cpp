@@ -83,7 +83,7 @@ TEST_F(RunningCameras, APenPressOnACameraPaneHoldsTheFramesUntilAfterTheRelease)
     QChangeVideoWidget *c = openChooser(1);
     pick(c, rowOf(c, false));
     ASSERT_TRUE(framesChange(1));
-    window->MarkToolBar()->SetCurBtnID(122);
+    window->MarkToolBar()->SetCurBtnID(CommandIds::MarkPen1);
     window->Pens().SetCurToolType(1);
     page()->MakeCurrent(pane(1));
     page()->HandleBtnInd(CommandIds::MarkPen1);

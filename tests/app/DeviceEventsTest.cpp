@@ -140,7 +140,7 @@ TEST_F(DeviceEvents, OnlyAPortraitCameraStartsTurned)
         qputenv("OV_DEMO_CAMERAS", c.cameras);
         ov = std::make_unique<OvInterface>();
         Quorvel &w = Make();
-        EXPECT_FLOAT_EQ(w.Values().viewAngle.load(), c.angle);
+        EXPECT_FLOAT_EQ(w.Values().viewAngle.Degrees(), c.angle);
     }
     window.reset();
     ov.reset();

@@ -1,4 +1,5 @@
 // Page switches, window geometry and the rotation angle.
+#include "CommandIds.h"
 #include "Compositor.h"
 #include "FakeScreenRecBackend.h"
 #include "FakeUiServices.h"
@@ -164,13 +165,13 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
         EXPECT_EQ(input->isVisible(), c.input) << "button " << c.button << " view " << int(w.State().m_CurViewType.load());
     }
     // ResetMarkTool goes back to the select tool, drawn down, and hides the input layer.
-    bar->OnBtClick(124);
-    ASSERT_EQ(bar->FindBtton(124)->GetState(), 2);
+    bar->OnBtClick(CommandIds::MarkPen3);
+    ASSERT_EQ(bar->FindBtton(CommandIds::MarkPen3)->GetState(), 2);
     w.ResetMarkTool();
-    EXPECT_EQ(bar->GetCurBtnID(), 121);
-    EXPECT_EQ(bar->GetCurToolID(), 121);
-    EXPECT_EQ(bar->FindBtton(121)->GetState(), 2);
-    EXPECT_EQ(bar->FindBtton(124)->GetState(), 0);
+    EXPECT_EQ(bar->GetCurBtnID(), CommandIds::MarkSelect);
+    EXPECT_EQ(bar->GetCurToolID(), CommandIds::MarkSelect);
+    EXPECT_EQ(bar->FindBtton(CommandIds::MarkSelect)->GetState(), 2);
+    EXPECT_EQ(bar->FindBtton(CommandIds::MarkPen3)->GetState(), 0);
     EXPECT_FALSE(input->isVisible());
 }
 
@@ -231,7 +232,7 @@ TEST_F(PageSwitch, TheDesktopPictureIsTakenWithoutTheMainWindow)
     Compositor::SetOverride(std::nullopt);
     w.show();
     w.switchToVideo();
-    w.MarkToolBar()->SetCurBtnID(122);
+    w.MarkToolBar()->SetCurBtnID(CommandIds::MarkPen1);
     QFullScrnLabelLayerTop &input = w.ScreenMark()->InputLayer();
     ASSERT_TRUE(input.IsDesktopUnder());
     std::optional<bool> mainShownAtGrab;
@@ -285,7 +286,7 @@ TEST_F(PageSwitch, WheelSectorsSwitchThePageAndSendTheSelectTool)
         w.Wheel()->OnBtClick(sector);
         EXPECT_EQ(w.State().m_CurViewType.load(), view) << sector;
         ASSERT_EQ(marks.size(), 1) << sector;
-        EXPECT_EQ(marks.at(0).at(0).toInt(), 121) << sector;
+        EXPECT_EQ(marks.at(0).at(0).toInt(), CommandIds::MarkSelect) << sector;
     }
 }
 
@@ -311,7 +312,7 @@ TEST_F(PageSwitch, PaletteCollapseSlidesTheWheelAndPenChoicesReachThePenStore)
     EXPECT_FALSE(bar->IsCollapsed());
     EXPECT_EQ(w.Wheel()->pos(), wheel);
 
-    bar->OnBtClick(123);
+    bar->OnBtClick(CommandIds::MarkPen2);
     EXPECT_EQ(w.Pens().GetCurToolType(), 2);
     bar->setCurPenWidth(10);
     bar->setCurPenColor(6);
@@ -322,15 +323,15 @@ TEST_F(PageSwitch, PaletteCollapseSlidesTheWheelAndPenChoicesReachThePenStore)
     // The shape tool turns the live view to annotation; a page switch out of rectangle
     // selection sends 50 before the select tool.
     QVideoShowWidget *live = w.Pages()->videoPage->GetVideoShow();
-    bar->OnBtClick(127);
+    bar->OnBtClick(CommandIds::MarkShape);
     EXPECT_EQ(live->GetMode(), ViewMode::Draw);
     live->SetMode(ViewMode::Select);
     QSignalSpy marks(bar, &QWinMarkToolBar::PostMarkVBtCmd);
-    w.Wheel()->OnBtClick(400);
+    w.Wheel()->OnBtClick(CommandIds::NavVideo);
     ASSERT_EQ(marks.size(), 2);
     EXPECT_EQ(marks.at(0).at(0).toInt(), 50);
-    EXPECT_EQ(marks.at(1).at(0).toInt(), 121);
-    EXPECT_EQ(bar->GetCurToolID(), 121);
+    EXPECT_EQ(marks.at(1).at(0).toInt(), CommandIds::MarkSelect);
+    EXPECT_EQ(bar->GetCurToolID(), CommandIds::MarkSelect);
 }
 
 TEST_F(PageSwitch, MinimisingHidesTheWheelAndRestoringShowsIt)
@@ -346,14 +347,13 @@ TEST_F(PageSwitch, MinimisingHidesTheWheelAndRestoringShowsIt)
     EXPECT_TRUE(w.Wheel()->isVisible());
 }
 
-TEST_F(PageSwitch, NormalizeRotateAngleTakesOneStep)
+TEST_F(PageSwitch, TheViewAngleComesBackIntoOneTurnByOneStep)
 {
     Quorvel &w = Make();
     const std::pair<float, float> cases[] = {{450, 90}, {-450, -90}, {810, 450}, {360, 360}, {-360, -360}, {90, 90}};
     for (auto [in, out] : cases) {
-        w.EditValues().viewAngle = in;
-        w.NormalizeRotateAngle();
-        EXPECT_EQ(w.Values().viewAngle.load(), out) << in;
+        w.EditValues().viewAngle.Set(in);
+        EXPECT_EQ(w.Values().viewAngle.Degrees(), out) << in;
     }
 }
 

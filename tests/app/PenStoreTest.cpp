@@ -1,4 +1,5 @@
 // The pen table, the palette and the eraser cursor.
+#include "CommandIds.h"
 #include "IMarkHost.h"
 #include "LiveMarkLayers.h"
 #include "MainWindowFixture.h"
@@ -46,7 +47,7 @@ TEST_F(PenStore, DefaultsAndMarkTypes)
     for (int outside : {0, 8, -1}) {
         EXPECT_EQ(w.Pens().GetToolPen(outside), nullptr);
         EXPECT_EQ(::PenStore::ToolIndex(outside), -1);
-        EXPECT_EQ(::PenStore::ToolButtonId(outside), 121);
+        EXPECT_EQ(::PenStore::ToolButtonId(outside), CommandIds::MarkSelect);
         EXPECT_EQ(w.GetToolMarkType(outside), 0);
     }
     EXPECT_EQ(w.Pens().GetCurToolType(), 0);
@@ -172,7 +173,7 @@ TEST_F(PenStore, LiveLayersDrawWithTheWindowsPensToolAndZoom)
     drag();
     EXPECT_TRUE(core.Marks().empty());
     // The toolbar's button, the window's tool, pen and line style make the mark.
-    w.MarkToolBar()->SetCurBtnID(123);
+    w.MarkToolBar()->SetCurBtnID(CommandIds::MarkPen2);
     w.Pens().SetToolPenColor(2, 6);
     w.SetToolPenWidth(2, 9);
     w.Pens().SetToolLineStyle(2, 4); // arrow
@@ -184,8 +185,8 @@ TEST_F(PenStore, LiveLayersDrawWithTheWindowsPensToolAndZoom)
     // The eraser follows the video page's zoom.
     view->SetZoom(200);
     EXPECT_EQ(host->LiveZoomPercent(), 200);
-    w.MarkToolBar()->SetCurBtnID(121);
-    EXPECT_EQ(host->GetCurBtnID(), 121);
+    w.MarkToolBar()->SetCurBtnID(CommandIds::MarkSelect);
+    EXPECT_EQ(host->GetCurBtnID(), CommandIds::MarkSelect);
 }
 
 } // namespace

@@ -41,9 +41,9 @@ TEST_F(VideoHostWiring, RotateCommandsTurnTheWindowsAngleWithinOneTurn)
     };
     for (const Case c : {Case{0, 41, 90}, Case{90, 40, 0}, Case{0, 40, -90}, Case{270, 41, 360},
                          Case{360, 41, 90}, Case{-360, 40, -90}}) {
-        w.EditValues().viewAngle = c.start;
+        w.EditValues().viewAngle.Set(c.start);
         page->HandleBtnInd(c.id);
-        EXPECT_FLOAT_EQ(w.Values().viewAngle.load(), c.expected) << c.start << " + " << c.id;
+        EXPECT_FLOAT_EQ(w.Values().viewAngle.Degrees(), c.expected) << c.start << " + " << c.id;
     }
 }
 
@@ -110,8 +110,8 @@ TEST_F(VideoHostWiring, CameraButtonCommandsRunOnTheGuiThread)
         host.PostBtClick(CommandIds::RotateRight90);
     });
     camera.join();
-    EXPECT_EQ(w.Values().viewAngle.load(), 0.0f) << "nothing ran on the camera thread";
-    EXPECT_TRUE(waitFor([&] { return w.Values().viewAngle.load() == 180.0f; }));
+    EXPECT_EQ(w.Values().viewAngle.Degrees(), 0.0f) << "nothing ran on the camera thread";
+    EXPECT_TRUE(waitFor([&] { return w.Values().viewAngle.Degrees() == 180.0f; }));
 }
 
 // What recording tells the user reaches them in the program's words: the failures as
@@ -172,12 +172,12 @@ TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTh
         w.Pages()->directoryPage->hideViewer();
         w.hide();
         // Drawing on the desktop when the link is taken.
-        w.MarkToolBar()->SetCurBtnID(122);
-        w.MarkToolBar()->SetCurToolID(122);
+        w.MarkToolBar()->SetCurBtnID(CommandIds::MarkPen1);
+        w.MarkToolBar()->SetCurToolID(CommandIds::MarkPen1);
         w.switchToDesktop();
         links[i](w.picturePath, QString()); // the folder link
         EXPECT_EQ(w.State().m_CurViewType.load(), ViewType::Directory);
-        EXPECT_EQ(w.MarkToolBar()->GetCurToolID(), 121);
+        EXPECT_EQ(w.MarkToolBar()->GetCurToolID(), CommandIds::MarkSelect);
         EXPECT_TRUE(w.ScreenMark()->InputLayer().isHidden());
         const QFullSrcnImageView *made = w.Pages()->directoryPage->madeViewer();
         EXPECT_FALSE(made && made->isVisible());

@@ -163,6 +163,46 @@ TEST_F(IniTest, WithoutAFileTheTableDefaultsHoldAndAreWritten)
     EXPECT_EQ(QDir(work()).exists(), false);
 }
 
+// A key added to the table meets files written before it existed: there it keeps its default,
+// while a value the file holds, 0 included, is read as the first keys' values are; what is
+// saved reads back the same. The first keys' rule (0 for a missing number) stays beside it.
+TEST_F(IniTest, AnAddedKeyMissingFromTheFileKeepsItsDefault)
+{
+    using Q = QInitFileSetting;
+    IniKey firstRule = IniKey::AddedNumber("/system/videoOutPic", &Q::videoOutPic, 2);
+    firstRule.missing = IniKey::Missing::Zero;
+    const std::vector<IniKey> keys = {
+        IniKey::AddedNumber("/system/location", &Q::location, 2, IniKey::Load::Location),
+        IniKey::AddedText("/Picture/m_whiteboardname", &Q::m_whiteboardname, "whiteboard"),
+        firstRule,
+    };
+    struct Case { const char *name; QVariant number, text, old; int numberRead; QString textRead; int oldRead; };
+    const Case cases[] = {
+        {"missing", {}, {}, {}, 2, "whiteboard", 0},
+        {"present", 1, "board", 1, 1, "board", 1},
+        {"present zero", 0, "", 0, 0, "", 0},
+        {"present, cut by its load rule", 9, "b", 3, 3, "b", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        nextCase();
+        store("/system/location", c.number);
+        store("/Picture/m_whiteboardname", c.text);
+        store("/system/videoOutPic", c.old);
+        {
+            QInitFileSetting s(ini(), work(), keys);
+            EXPECT_EQ(s.location, c.numberRead);
+            EXPECT_EQ(s.m_whiteboardname.toStdString(), c.textRead.toStdString());
+            EXPECT_EQ(s.videoOutPic, c.oldRead);
+        }
+        EXPECT_EQ(read("/system/location").toInt(), c.numberRead);
+        EXPECT_EQ(read("/Picture/m_whiteboardname").toString().toStdString(), c.textRead.toStdString());
+        QInitFileSetting again(ini(), work(), keys);
+        EXPECT_EQ(again.location, c.numberRead) << "saved, then read back";
+        EXPECT_EQ(again.m_whiteboardname.toStdString(), c.textRead.toStdString()) << "saved, then read back";
+    }
+}
+
 TEST_F(IniTest, ShowNumImageIsNeverOverwritten)
 {
     store("/Picture/showNumImage", "9");

@@ -256,15 +256,16 @@ TEST(ToolBarTest, LaterButtonWinsMissLeavesZeroReleaseClears)
 
 TEST(ToolBarTest, LookupByIdActsOnTheFirstAndIgnoresMissingIds)
 {
+    constexpr int twice = 5, missing = 6;
     RecordingBar bar;
-    bar.AddBtton(&bar, QStringLiteral("a"), 5, QRect(0, 0, 10, 10));
-    bar.AddBtton(&bar, QStringLiteral("b"), 5, QRect(50, 0, 10, 10));
-    EXPECT_EQ(bar.GetBttonRect(5), QRect(0, 0, 10, 10));
-    EXPECT_EQ(bar.GetBttonRect(6), QRect());
-    EXPECT_EQ(bar.FindBtton(6), nullptr);
-    bar.MoveBtton(6, QRect(1, 1, 1, 1));
-    bar.SetBttonVisible(6, false);
-    bar.MoveBtton(5, QRect(100, 0, 10, 10));
+    bar.AddBtton(&bar, QStringLiteral("a"), twice, QRect(0, 0, 10, 10));
+    bar.AddBtton(&bar, QStringLiteral("b"), twice, QRect(50, 0, 10, 10));
+    EXPECT_EQ(bar.GetBttonRect(twice), QRect(0, 0, 10, 10));
+    EXPECT_EQ(bar.GetBttonRect(missing), QRect());
+    EXPECT_EQ(bar.FindBtton(missing), nullptr);
+    bar.MoveBtton(missing, QRect(1, 1, 1, 1));
+    bar.SetBttonVisible(missing, false);
+    bar.MoveBtton(twice, QRect(100, 0, 10, 10));
     EXPECT_EQ(bar.Bttons()[0]->GetRect(), QRect(100, 0, 10, 10));
     EXPECT_EQ(bar.Bttons()[1]->GetRect(), QRect(50, 0, 10, 10));
 }

@@ -1,6 +1,7 @@
 // Shows the wheel with its annotation palette and shape pop-up, the curtain and the
 // protractor over a stand-in picture, for screenshots
 // under a virtual screen (tools/xvfb-shot -w NavDemo). Quits by itself after a bounded time.
+#include "CommandIds.h"
 #include "FakeNavigationHost.h"
 #include "IRotateTarget.h"
 #include "QCurtain.h"
@@ -53,7 +54,7 @@ int main(int argc, char **argv)
     QNavigationWidget wheel(&host);
     wheel.SetScreenRect(a, QPoint());
     wheel.show();
-    wheel.GetMarkToolBar()->OnBtClick(127); // the shape tool with its pop-up open
+    wheel.GetMarkToolBar()->OnBtClick(CommandIds::MarkShape); // the shape tool with its pop-up open
     QCurtain curtain([a] { return a; });
     curtain.setGeometry(QRect(40, 40, 300, 200));
     curtain.ResetRects();

@@ -1,3 +1,4 @@
+#include "CommandIds.h"
 #include "FakeNavigationHost.h"
 #include "FakeUiServices.h"
 #include "WheelMenuEntries.h"
@@ -92,7 +93,7 @@ TEST_P(WheelTest, PressOnEachSectorCallsItsSlot)
         EXPECT_EQ(host.calls.first(), c.call);
         EXPECT_EQ(host.viewType, c.viewType) << c.call.toStdString();
     }
-    EXPECT_EQ(wheel->GetCurPage(), 406);
+    EXPECT_EQ(wheel->GetCurPage(), CommandIds::NavExit);
 }
 
 TEST_P(WheelTest, MenuSectorOpensTheMenuAndOtherButtonsDoNothing)
@@ -103,7 +104,7 @@ TEST_P(WheelTest, MenuSectorOpensTheMenuAndOtherButtonsDoNothing)
     EXPECT_FALSE(wheel->GetMenu()->isVisible());
     QTest::mouseClick(wheel.get(), Qt::LeftButton, {}, Centre() + QPoint(0, 50));
     EXPECT_TRUE(wheel->GetMenu()->isVisible());
-    EXPECT_EQ(wheel->GetCurPage(), 403);
+    EXPECT_EQ(wheel->GetCurPage(), CommandIds::NavMenu);
     EXPECT_TRUE(host.calls.isEmpty());
     wheel->GetMenu()->hide();
 }
@@ -173,14 +174,14 @@ TEST_F(NavigationMenuTest, ResetToolsAfterSwitch)
     QWinMarkToolBar *bar = wheel->GetMarkToolBar();
     QObject::connect(bar, &QWinMarkToolBar::PostMarkVBtCmd, [this](int id) { host.calls << QString("mark %1").arg(id); });
     for (ViewMode mode : {ViewMode::Move, ViewMode::Draw, ViewMode::Select}) {
-        bar->OnBtClick(123);
+        bar->OnBtClick(CommandIds::MarkPen2);
         host.calls.clear();
         host.liveViewMode = mode;
         wheel->ResetToolsAfterSwitch();
         const QStringList expected = mode == ViewMode::Select ? QStringList{"mark 50", "bottom state 0", "mark 121"}
                                                : QStringList{"mark 121"};
         EXPECT_EQ(host.calls, expected) << int(mode);
-        EXPECT_EQ(bar->GetCurToolID(), 121) << "the select tool is current again";
+        EXPECT_EQ(bar->GetCurToolID(), CommandIds::MarkSelect) << "the select tool is current again";
     }
 }
 
@@ -218,7 +219,7 @@ TEST_F(NavigationMenuTest, EntriesInOrderWithOrWithoutAssistantCamera)
         if (assist)
             expected.insert(3, 17);
         EXPECT_EQ(order, expected) << assist;
-        EXPECT_EQ(wheel->GetAction(12)->text(), QString::fromUtf8("条码识别"));
+        EXPECT_EQ(wheel->GetAction(QNavigationWidget::Barcode)->text(), QString::fromUtf8("条码识别"));
     }
 }
 
@@ -229,8 +230,8 @@ TEST_F(NavigationMenuTest, RecordingStartAndStopToggleStateOnlyOnSuccess)
     ui.pathAnswers = {"lesson"};
     wheel->onVideoRec();
     EXPECT_EQ(wheel->m_recording, 0);
-    EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_BeginRecordVideo"));
-    EXPECT_TRUE(wheel->GetAction(3)->isEnabled());
+    EXPECT_EQ(wheel->GetAction(QNavigationWidget::RecordVideo)->text(), Text("STRING_BeginRecordVideo"));
+    EXPECT_TRUE(wheel->GetAction(QNavigationWidget::ChageDev)->isEnabled());
     EXPECT_EQ(host.calls, QStringList{"StartRecord lesson.mp4"});
 
     host.startOk = true;
@@ -238,8 +239,8 @@ TEST_F(NavigationMenuTest, RecordingStartAndStopToggleStateOnlyOnSuccess)
     ui.pathAnswers = {"lesson"};
     wheel->onVideoRec();
     EXPECT_EQ(wheel->m_recording, 1);
-    EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_EndRecordVideo"));
-    EXPECT_FALSE(wheel->GetAction(3)->isEnabled());
+    EXPECT_EQ(wheel->GetAction(QNavigationWidget::RecordVideo)->text(), Text("STRING_EndRecordVideo"));
+    EXPECT_FALSE(wheel->GetAction(QNavigationWidget::ChageDev)->isEnabled());
     EXPECT_EQ(host.calls, (QStringList{"StartRecord lesson.mp4", "camera btns 0", "resolution 0"}));
 
     host.stopOk = false;
@@ -254,8 +255,8 @@ TEST_F(NavigationMenuTest, RecordingStartAndStopToggleStateOnlyOnSuccess)
         host.calls.clear();
         wheel->onVideoRec();
         EXPECT_EQ(wheel->m_recording, 0);
-        EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_BeginRecordVideo"));
-        EXPECT_TRUE(wheel->GetAction(3)->isEnabled());
+        EXPECT_EQ(wheel->GetAction(QNavigationWidget::RecordVideo)->text(), Text("STRING_BeginRecordVideo"));
+        EXPECT_TRUE(wheel->GetAction(QNavigationWidget::ChageDev)->isEnabled());
         EXPECT_EQ(host.calls, (QStringList{"StopRecord", "camera btns 1",
                                            count > 1 ? "resolution 1" : "resolution 0"}));
     }
@@ -277,7 +278,7 @@ TEST_F(NavigationMenuTest, RemovedDeviceStartsNoRecordingButStopsARunningOne)
     wheel->onVideoRec();
     EXPECT_EQ(wheel->m_recording, 0);
     EXPECT_EQ(host.calls.value(0), "StopRecord");
-    EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_BeginRecordVideo"));
+    EXPECT_EQ(wheel->GetAction(QNavigationWidget::RecordVideo)->text(), Text("STRING_BeginRecordVideo"));
 }
 
 TEST_F(NavigationMenuTest, ARecordingEndedByItselfPutsTheEntryBack)
@@ -289,8 +290,8 @@ TEST_F(NavigationMenuTest, ARecordingEndedByItselfPutsTheEntryBack)
     host.calls.clear();
     wheel->RecordEnded(); // the disk filled up
     EXPECT_EQ(wheel->m_recording, 0);
-    EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_BeginRecordVideo"));
-    EXPECT_TRUE(wheel->GetAction(3)->isEnabled());
+    EXPECT_EQ(wheel->GetAction(QNavigationWidget::RecordVideo)->text(), Text("STRING_BeginRecordVideo"));
+    EXPECT_TRUE(wheel->GetAction(QNavigationWidget::ChageDev)->isEnabled());
     EXPECT_FALSE(host.calls.contains("StopRecord")) << "the recording is already over";
     EXPECT_TRUE(host.calls.contains("camera btns 1"));
 }
@@ -299,28 +300,28 @@ TEST_F(NavigationMenuTest, ScreenRecordingDisablesSettingsUntilStopped)
 {
     Make();
     wheel->onScreenRec();
-    EXPECT_FALSE(wheel->GetAction(5)->isEnabled());
-    EXPECT_FALSE(wheel->GetAction(3)->isEnabled());
+    EXPECT_FALSE(wheel->GetAction(QNavigationWidget::Setting)->isEnabled());
+    EXPECT_FALSE(wheel->GetAction(QNavigationWidget::ChageDev)->isEnabled());
     host.screenRecording = true;
     wheel->onScreenRec();
-    EXPECT_TRUE(wheel->GetAction(5)->isEnabled());
-    EXPECT_TRUE(wheel->GetAction(3)->isEnabled());
+    EXPECT_TRUE(wheel->GetAction(QNavigationWidget::Setting)->isEnabled());
+    EXPECT_TRUE(wheel->GetAction(QNavigationWidget::ChageDev)->isEnabled());
     EXPECT_EQ(host.calls, (QStringList{"ShowScreenRecorder", "StopScreenRecord"}));
 }
 
 TEST_F(NavigationMenuTest, ScanExposureAndFocusEntries)
 {
     Make();
-    wheel->GetAction(22)->trigger();
-    wheel->GetAction(23)->trigger();
-    EXPECT_EQ(wheel->GetAction(23)->text(), Text("STRING_StopRecognScan"));
-    wheel->GetAction(23)->trigger();
-    EXPECT_EQ(wheel->GetAction(23)->text(), Text("STRING_RecognScan"));
-    wheel->GetAction(15)->trigger();
+    wheel->GetAction(QNavigationWidget::MoreScan)->trigger();
+    wheel->GetAction(QNavigationWidget::RecognScan)->trigger();
+    EXPECT_EQ(wheel->GetAction(QNavigationWidget::RecognScan)->text(), Text("STRING_StopRecognScan"));
+    wheel->GetAction(QNavigationWidget::RecognScan)->trigger();
+    EXPECT_EQ(wheel->GetAction(QNavigationWidget::RecognScan)->text(), Text("STRING_RecognScan"));
+    wheel->GetAction(QNavigationWidget::AutoExposureAct)->trigger();
     EXPECT_FALSE(host.exposure[0]);
-    EXPECT_FALSE(wheel->GetAction(15)->isChecked());
-    wheel->GetAction(16)->trigger();
-    EXPECT_FALSE(wheel->GetAction(16)->isChecked());
+    EXPECT_FALSE(wheel->GetAction(QNavigationWidget::AutoExposureAct)->isChecked());
+    wheel->GetAction(QNavigationWidget::AutoFocusAct)->trigger();
+    EXPECT_FALSE(wheel->GetAction(QNavigationWidget::AutoFocusAct)->isChecked());
     EXPECT_EQ(host.calls, (QStringList{"video 62", "video 63", "video 63", "SetAutoExposure 0", "SetAutoFocus 0"}));
 }
 
@@ -351,13 +352,13 @@ TEST_F(NavigationMenuTest, LanguageChangeStoresThePositionAndRetexts)
     ASSERT_TRUE(LoadLanguage("0"));
     Make();
     ASSERT_EQ(wheel->GetLangActions().size(), 2);
-    const QString chinese = wheel->GetAction(7)->text();
+    const QString chinese = wheel->GetAction(QNavigationWidget::RecordVideo)->text();
     wheel->GetLangMenu()->actions().at(1)->trigger();
     EXPECT_EQ(host.languageIndex, 1);
     EXPECT_FALSE(wheel->GetLangActions().at(0)->isChecked());
     EXPECT_TRUE(wheel->GetLangActions().at(1)->isChecked());
-    EXPECT_NE(wheel->GetAction(7)->text(), chinese);
-    EXPECT_EQ(wheel->GetAction(7)->text(), Text("STRING_BeginRecordVideo"));
+    EXPECT_NE(wheel->GetAction(QNavigationWidget::RecordVideo)->text(), chinese);
+    EXPECT_EQ(wheel->GetAction(QNavigationWidget::RecordVideo)->text(), Text("STRING_BeginRecordVideo"));
     EXPECT_TRUE(host.calls.contains("dir lang 1"));
     EXPECT_TRUE(host.calls.contains("dir retranslate"));
     LoadLanguage("0");

@@ -3,6 +3,7 @@
 #include "FakeMarkToolBarHost.h"
 
 #include "BuildTraits.h"
+#include "CommandIds.h"
 
 #include "IBtEvent.h"
 #include "QColorSet.h"
@@ -125,9 +126,9 @@ TEST_P(PaletteTest, ClickTable)
 
 TEST_P(PaletteTest, APressClosesEveryPopupButTheLastClickedOnes)
 {
-    Click(129);
+    Click(CommandIds::MarkColor);
     EXPECT_EQ(OpenPopups(), QStringList{"colour"});
-    Click(131);
+    Click(CommandIds::MarkLineType);
     EXPECT_EQ(OpenPopups(), QStringList{"style"});
     // A pop-up left open elsewhere closes at a press on no button; the last clicked
     // button's own pop-up stays.
@@ -135,17 +136,17 @@ TEST_P(PaletteTest, APressClosesEveryPopupButTheLastClickedOnes)
     Press(bar.get(), Gap());
     EXPECT_EQ(OpenPopups(), QStringList{"style"});
     EXPECT_EQ(Emitted(), (QList<int>{129, 131}));
-    Click(134);
+    Click(CommandIds::MarkDelete);
     EXPECT_TRUE(OpenPopups().isEmpty());
     // The drawing surfaces close them by force.
-    Click(132);
+    Click(CommandIds::MarkLineWidth);
     bar->HideLineThick(false);
     EXPECT_EQ(OpenPopups(), QStringList{"width"});
     bar->HideLineThick(true);
     EXPECT_TRUE(OpenPopups().isEmpty());
     // Other buttons leave the curtain alone: it closes by its own box only.
-    Click(133);
-    Click(121);
+    Click(CommandIds::MarkCurtain);
+    Click(CommandIds::MarkSelect);
     EXPECT_EQ(OpenPopups(), QStringList{"curtain"});
 }
 
@@ -170,7 +171,7 @@ TEST_P(PaletteTest, APopupsButtonClosesItAgainAndTheSurfacesCloseEveryPopup)
 
 TEST_P(PaletteTest, ShapesPassThroughThePaletteAndThePopupClosesAfterAChoice)
 {
-    Click(127);
+    Click(CommandIds::MarkShape);
     EXPECT_EQ(Emitted(), QList<int>{202});
     QGeometryWidget *shapes = bar->GetGeometry();
     ASSERT_TRUE(shapes->isVisible());
@@ -179,14 +180,14 @@ TEST_P(PaletteTest, ShapesPassThroughThePaletteAndThePopupClosesAfterAChoice)
         Press(shapes, shapes->FindBtton(shape)->GetRect().center());
         EXPECT_EQ(Emitted(), QList<int>{shape});
         EXPECT_EQ(bar->GetCurBtnID(), shape);
-        EXPECT_EQ(bar->GetCurToolID(), 127);
+        EXPECT_EQ(bar->GetCurToolID(), CommandIds::MarkShape);
         EXPECT_EQ(bar->GetCurShapeID(), shape);
         EXPECT_TRUE(shapes->isVisible()) << "a choice leaves the pop-up open";
     }
     Press(bar.get(), Gap());
     EXPECT_FALSE(shapes->isVisible());
     spy->clear();
-    Click(127);
+    Click(CommandIds::MarkShape);
     EXPECT_EQ(Emitted(), QList<int>{201});
 }
 
@@ -194,14 +195,14 @@ TEST_P(PaletteTest, ShapesPassThroughThePaletteAndThePopupClosesAfterAChoice)
 // draws with the chosen tool; a pop-up opened and left unused is only dismissed. Both orders.
 TEST_P(PaletteTest, APressAfterAChoiceDrawsAndOneThatOnlyDismissesDoesNot)
 {
-    Click(122); // a pen, whose settings the pop-ups change
+    Click(CommandIds::MarkPen1); // a pen, whose settings the pop-ups change
     struct Case
     {
         int button;
         std::function<void()> choose;
     };
     const Case cases[] = {
-        {127, [&] { Press(bar->GetGeometry(), bar->GetGeometry()->FindBtton(204)->GetRect().center()); }},
+        {127, [&] { Press(bar->GetGeometry(), bar->GetGeometry()->FindBtton(CommandIds::ShapeStar)->GetRect().center()); }},
         {129, [&] { Press(bar->GetColorSet(), bar->GetColorSet()->CellRect(1, 1).center()); }},
         {130, [&] { Press(bar->GetOpcitySet(), bar->GetOpcitySet()->TrackRect().center()); }},
         {131, [&] { Press(bar->GetLineStyle(), bar->GetLineStyle()->GetItemRect(LineWave).center()); }},
@@ -230,10 +231,10 @@ TEST_P(PaletteTest, ShapeButtonShowsTheChosenShape)
 {
     QGeometryWidget *shapes = bar->GetGeometry();
     const auto shows = [&](int shape) {
-        return bar->FindBtton(127)->GetNormalPixmap()->toImage() == shapes->FindBtton(shape)->GetNormalPixmap()->toImage();
+        return bar->FindBtton(CommandIds::MarkShape)->GetNormalPixmap()->toImage() == shapes->FindBtton(shape)->GetNormalPixmap()->toImage();
     };
     EXPECT_TRUE(shows(202));
-    Click(127);
+    Click(CommandIds::MarkShape);
     for (int shape : {204, 201, 205}) {
         SCOPED_TRACE(shape);
         Press(shapes, shapes->FindBtton(shape)->GetRect().center());
@@ -244,12 +245,12 @@ TEST_P(PaletteTest, ShapeButtonShowsTheChosenShape)
 
 TEST_P(PaletteTest, WheelCommandsAreRecordedAndEmittedOnly)
 {
-    Click(123);
+    Click(CommandIds::MarkPen2);
     host.calls.clear();
     spy->clear();
-    bar->OnBtClick(50);
+    bar->OnBtClick(CommandIds::RectSelect);
     EXPECT_EQ(bar->GetCurBtnID(), 50);
-    EXPECT_EQ(bar->GetCurToolID(), 123);
+    EXPECT_EQ(bar->GetCurToolID(), CommandIds::MarkPen2);
     EXPECT_EQ(Emitted(), QList<int>{50});
     EXPECT_EQ(host.calls, QStringList{"layers"});
     EXPECT_TRUE(OpenPopups().isEmpty());
@@ -277,21 +278,21 @@ TEST_P(PaletteTest, PenSettersReachThePenStore)
 
 TEST_P(PaletteTest, PopupChoicesReachThePenStoreOfTheCurrentTool)
 {
-    Click(124); // pen 3
+    Click(CommandIds::MarkPen3); // pen 3
     host.calls.clear();
 
-    Click(129);
+    Click(CommandIds::MarkColor);
     QColorSet *colours = bar->GetColorSet();
     Press(colours, colours->CellRect(2, 1).center());
-    Click(132);
+    Click(CommandIds::MarkLineWidth);
     QLineThickWidget *widths = bar->GetLineThick();
     EXPECT_EQ(widths->GetCurItem(), 3) << "opens on the pen's width";
     Press(widths, widths->GetItemRect(20).center());
-    Click(131);
+    Click(CommandIds::MarkLineType);
     QLinesStyleWidget *styles = bar->GetLineStyle();
     EXPECT_EQ(styles->GetCurItem(), 2) << "opens on the pen's style";
     Press(styles, styles->GetItemRect(LineWave).center());
-    Click(130);
+    Click(CommandIds::MarkOpacity);
     QSetOpcity *opacity = bar->GetOpcitySet();
     const QRect track = opacity->TrackRect();
     Press(opacity, QPoint(track.left() + track.width() / 2, track.center().y()));
@@ -302,7 +303,7 @@ TEST_P(PaletteTest, PopupChoicesReachThePenStoreOfTheCurrentTool)
             pens << c;
     EXPECT_EQ(pens, (QStringList{"color 3 6", "width 3 20", "style 3 5", "alpha 3 127"}));
     EXPECT_EQ(host.pens[2].pen.width(), 20);
-    EXPECT_EQ(bar->GetCurToolID(), 124);
+    EXPECT_EQ(bar->GetCurToolID(), CommandIds::MarkPen3);
 }
 
 TEST_P(PaletteTest, SizeAndPlacementAgainstTheScreen)
@@ -317,8 +318,8 @@ TEST_P(PaletteTest, SizeAndPlacementAgainstTheScreen)
     // Buttons: sixteen plus the layout's comment, in two columns.
     ASSERT_EQ(bar->Bttons().size(), 17);
     EXPECT_EQ(bar->Bttons().at(12)->GetID(), 0);
-    const QRect select = bar->FindBtton(121)->GetRect();
-    const QRect pen1 = bar->FindBtton(122)->GetRect();
+    const QRect select = bar->FindBtton(CommandIds::MarkSelect)->GetRect();
+    const QRect pen1 = bar->FindBtton(CommandIds::MarkPen1)->GetRect();
     EXPECT_EQ(select.size(), QSize(T(38 * s), T(38 * s)));
     EXPECT_EQ(pen1.left() - select.left(), T(47 * s) - T(8 * s));
     EXPECT_EQ(select.top(), T(12 * s) + 5);
@@ -364,7 +365,7 @@ TEST_P(PaletteTest, CurtainFollowsTheMainWindow)
     const QRect sr = GetParam().screen;
     const QRect r(sr.left() + 30, sr.top() + 20, sr.width() - 100, sr.height() - 60);
     bar->SetScreenRect(r, QPoint(0, 0));
-    Click(133);
+    Click(CommandIds::MarkCurtain);
     QCurtain *curtain = bar->GetCurtain();
     ASSERT_TRUE(curtain->isVisible());
     // A curtain as wide as the window covers it again after a move.
@@ -414,7 +415,7 @@ TEST_P(PaletteTest, HandleCollapsesAndExpandsAndSlidesTheWheel)
 
 TEST_P(PaletteTest, ColourButtonShowsTheCurrentPenColour)
 {
-    const QRect colourBtn = bar->FindBtton(129)->GetRect();
+    const QRect colourBtn = bar->FindBtton(CommandIds::MarkColor)->GetRect();
     auto sampleAt = [&] { return bar->grab().toImage().pixelColor(colourBtn.center()); };
     EXPECT_EQ(sampleAt(), QColor(Qt::red)) << "no current tool";
     host.toolType = 2;
@@ -482,7 +483,7 @@ TEST_P(GeometryPopupTest, ButtonsAndClickTable)
     // A press on the transparent top, on a gap or with the right button clicks nothing.
     QTest::mouseClick(&shapes, Qt::LeftButton, {}, QPoint(20, 5));
     QTest::mouseClick(&shapes, Qt::LeftButton, {}, QPoint(shapes.Bttons().at(0)->GetRect().right() + 2, T(80 * s)));
-    QTest::mouseClick(&shapes, Qt::RightButton, {}, shapes.FindBtton(203)->GetRect().center());
+    QTest::mouseClick(&shapes, Qt::RightButton, {}, shapes.FindBtton(CommandIds::ShapeTriangle)->GetRect().center());
     EXPECT_TRUE(palette.clicks.isEmpty());
     for (int id : {203, 205, 205, 201}) {
         QTest::mouseClick(&shapes, Qt::LeftButton, {}, shapes.FindBtton(id)->GetRect().center());
@@ -564,11 +565,11 @@ TEST(PaletteVariants, PopupPlacesHandlePictureAndClickRefresh)
         EXPECT_EQ(host.wheelSlides, (QList<bool>{true, false}));
 
         // Choosing the laser line after the select tool: only a refreshing click un-highlights select.
-        const QPoint laser = bar.FindBtton(125)->GetRect().center();
+        const QPoint laser = bar.FindBtton(CommandIds::MarkLaserLine)->GetRect().center();
         QTest::mousePress(&bar, Qt::LeftButton, {}, laser);
         QTest::mouseRelease(&bar, Qt::LeftButton, {}, laser);
-        EXPECT_EQ(bar.GetCurToolID(), 125);
-        EXPECT_EQ(bar.FindBtton(121)->GetState(), v.clickRefreshes ? 0 : 2);
+        EXPECT_EQ(bar.GetCurToolID(), CommandIds::MarkLaserLine);
+        EXPECT_EQ(bar.FindBtton(CommandIds::MarkSelect)->GetState(), v.clickRefreshes ? 0 : 2);
     }
 }
 

@@ -235,7 +235,7 @@ TEST(LayoutFixture, LoadXmlRefusesAFileThatDoesNotParse)
     EXPECT_NE(good.Bttons()[1]->GetNormalPixmap(), nullptr);
 }
 
-// Every element carrying a uID in the shipped layout files, with its pictures.
+// Every element carrying a uID in the shipped layout files of both programs, with its pictures.
 struct Shipped
 {
     QList<int> ids;
@@ -256,7 +256,10 @@ void Collect(const QDomElement &el, Shipped &out)
 Shipped ReadShipped()
 {
     Shipped out;
-    for (const QString &path : {kToolBarsPath, kMarkToolBarPath, kWidgetButtonsPath}) {
+    // The Wi-Fi program's own bars, read from the sources: this program embeds the USB ones.
+    const QString wifiBars =
+        qEnvironmentVariable("LUMARO_SOURCE_DIR") + QStringLiteral("/res/wifi/UI/resource/UI/ToolBars.xml");
+    for (const QString &path : {kToolBarsPath, kMarkToolBarPath, kWidgetButtonsPath, wifiBars}) {
         QDomDocument doc;
         EXPECT_TRUE(doc.setContent(ReadAll(path))) << qPrintable(path);
         Collect(doc.documentElement(), out);

@@ -154,19 +154,19 @@ TEST_F(VideoBar, DisabledCameraButtonsStayDisabledThroughStateRefreshes)
     QSignalSpy spy(&bar, &QWindDnToolbar::PostVBtCmd);
     bar.SetCameraBtnsEnable(false);
     for (int round = 0; round < 2; ++round) {
-        bar.OnBtState(30);
+        bar.OnBtState(CommandIds::FitWindow);
         for (QVirBtton *b : bar.Bttons()) {
             const bool camera = QList<int>{115, 90, 10, 92, 93, 100}.contains(b->GetID());
             EXPECT_EQ(b->GetState(), camera ? 4 : (b->GetID() == bar.GetLastBtnID() ? b->GetState() : 0))
                 << b->GetID();
         }
-        if (QVirBtton *b = bar.FindBtton(90))
+        if (QVirBtton *b = bar.FindBtton(CommandIds::PausePreview))
             Click(&bar, b->GetRect().center());
     }
     EXPECT_TRUE(spy.isEmpty());
     bar.SetCameraBtnsEnable(true);
-    bar.OnBtState(0);
-    if (QVirBtton *b = bar.FindBtton(90))
+    bar.OnBtState(CommandIds::None);
+    if (QVirBtton *b = bar.FindBtton(CommandIds::PausePreview))
         EXPECT_EQ(b->GetState(), 0);
 }
 
@@ -176,7 +176,7 @@ TEST_F(VideoBar, AutoCropAndSelectButtonsShowTheirFlags)
     bool crop = true;
     ViewMode mode = ViewMode::Select;
     bar.SetStateSources([&] { return mode; }, [&] { return crop; });
-    bar.OnBtState(0);
+    bar.OnBtState(CommandIds::None);
     const auto &list = bar.Bttons();
     ASSERT_GE(list.size(), 2);
     EXPECT_EQ(list.last()->GetState(), 2);
@@ -184,7 +184,7 @@ TEST_F(VideoBar, AutoCropAndSelectButtonsShowTheirFlags)
     EXPECT_EQ(list[list.size() - 2]->GetCaption(), QStringLiteral("STRING_DisRTSelected"));
     crop = false;
     mode = ViewMode::Move;
-    bar.OnBtState(0);
+    bar.OnBtState(CommandIds::None);
     EXPECT_EQ(list.last()->GetState(), 0);
     EXPECT_EQ(list[list.size() - 2]->GetCaption(), QStringLiteral("STRING_RECT_SELECT"));
 }
@@ -234,14 +234,14 @@ TEST_F(VideoBar, ResolutionReleaseChoosesOnceAndSnaps)
 TEST_F(VideoBar, OneSizeDisablesTheStepButtons)
 {
     QResolutionWidget res(&main, &sink, 4, {});
-    ASSERT_NE(res.FindBtton(113), nullptr);
+    ASSERT_NE(res.FindBtton(CommandIds::AddResolution), nullptr);
     res.ChangPixCount(1);
-    EXPECT_FALSE(res.FindBtton(113)->IsEnabled());
-    EXPECT_FALSE(res.FindBtton(114)->IsEnabled());
+    EXPECT_FALSE(res.FindBtton(CommandIds::AddResolution)->IsEnabled());
+    EXPECT_FALSE(res.FindBtton(CommandIds::SubResolution)->IsEnabled());
     res.SliderToIndex(0);
     EXPECT_EQ(res.GetSlider()->GetValue(), 50);
     res.ChangPixCount(3);
-    EXPECT_TRUE(res.FindBtton(113)->IsEnabled());
+    EXPECT_TRUE(res.FindBtton(CommandIds::AddResolution)->IsEnabled());
 }
 
 TEST_F(VideoBar, PopupClicksReachThePageHandler)
@@ -258,7 +258,7 @@ TEST_F(VideoBar, PopupClicksReachThePageHandler)
             Click(w, b->GetRect().center());
     EXPECT_EQ(sink.ids, (std::vector<int>{21, 22, 23, 24, 101, 102, 103, 113, 114, 61, 63, 62}));
     picMode.SetEnable(false);
-    Click(&picMode, picMode.FindBtton(101)->GetRect().center());
+    Click(&picMode, picMode.FindBtton(CommandIds::PicVideoMode)->GetRect().center());
     EXPECT_EQ(sink.ids.size(), 12u);
 }
 
@@ -315,15 +315,15 @@ TEST_F(VideoBar, ScanPopupShowsRunningStates)
     QScanBttonWidget scan(&main, &sink);
     bool autoScan = true, running = true;
     scan.SetStateSources([&] { return autoScan; }, [&] { return running; });
-    scan.OnBtState(0);
-    EXPECT_EQ(scan.FindBtton(62)->GetState(), 2);
-    EXPECT_EQ(scan.FindBtton(62)->GetCaption(), QStringLiteral("STRING_StopMoreScan"));
-    EXPECT_EQ(scan.FindBtton(63)->GetCaption(), QStringLiteral("STRING_StopRecognScan"));
-    EXPECT_EQ(scan.FindBtton(61)->GetState(), 0);
+    scan.OnBtState(CommandIds::None);
+    EXPECT_EQ(scan.FindBtton(CommandIds::MoreScan)->GetState(), 2);
+    EXPECT_EQ(scan.FindBtton(CommandIds::MoreScan)->GetCaption(), QStringLiteral("STRING_StopMoreScan"));
+    EXPECT_EQ(scan.FindBtton(CommandIds::RecognScan)->GetCaption(), QStringLiteral("STRING_StopRecognScan"));
+    EXPECT_EQ(scan.FindBtton(CommandIds::ScanOnce)->GetState(), 0);
     autoScan = running = false;
-    scan.OnBtState(0);
-    EXPECT_EQ(scan.FindBtton(62)->GetCaption(), QStringLiteral("STRING_MoreScan"));
-    EXPECT_EQ(scan.FindBtton(62)->GetState(), 0);
+    scan.OnBtState(CommandIds::None);
+    EXPECT_EQ(scan.FindBtton(CommandIds::MoreScan)->GetCaption(), QStringLiteral("STRING_MoreScan"));
+    EXPECT_EQ(scan.FindBtton(CommandIds::MoreScan)->GetState(), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // fixture.
 #pragma once
 
+#include "CommandIds.h"
 #include "Compositor.h"
 #include "PrivateDisplay.h"
 #include "TestTime.h"
@@ -288,7 +289,7 @@ protected:
             ++i;
         }
         // Text: a click opens the box, the keyboard fills it, the next tool commits it.
-        Send(128);
+        Send(CommandIds::MarkText);
         const QPoint at(area.x() + 3 * area.width() / 4 + 20, area.y() + 2 * area.height() / 3 + 20);
         ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                              QStringLiteral("click"), QStringLiteral("1")}));
@@ -330,7 +331,7 @@ protected:
         Shot(QStringLiteral("annotation-%1.png").arg(surface));
 
         // The select tool: the marks stay, the clicks reach the window below.
-        Send(121);
+        Send(CommandIds::MarkSelect);
         EXPECT_TRUE(window->ScreenMark()->InputLayer().isHidden());
         EXPECT_TRUE(window->ScreenMark()->DrawLayer().isVisible());
         const QPoint c = target.geometry().center();

@@ -21,9 +21,9 @@ TEST_F(AnnotationE2E, EveryMarkOverTheLivePictureFollowsTheView)
     Shot(QStringLiteral("annotation-live.png"));
     // Undo, redo, zoom: the marks stay with the picture.
     const size_t n = liveCore().Marks().size();
-    Send(135);
+    Send(CommandIds::MarkUndo);
     EXPECT_TRUE(liveCore().Marks().back()->m_hidden);
-    Send(136);
+    Send(CommandIds::MarkRedo);
     EXPECT_FALSE(liveCore().Marks().back()->m_hidden);
     EXPECT_EQ(liveCore().Marks().size(), n);
     const int framesBefore = live()->FrameCount();
@@ -33,7 +33,7 @@ TEST_F(AnnotationE2E, EveryMarkOverTheLivePictureFollowsTheView)
         << "no frames after zooming out";
     QCoreApplication::processEvents();
     Shot(QStringLiteral("annotation-live-zoomed-out.png"));
-    Send(134);
+    Send(CommandIds::MarkDelete);
     EXPECT_TRUE(liveCore().Marks().empty());
 }
 
@@ -247,7 +247,7 @@ TEST_F(AnnotationE2E, WithoutCompositorTheMarksLieOverAPictureOfTheDesktop)
     EXPECT_EQ(screen.pixelColor(790, 570), QColor(250, 240, 200));
     EXPECT_EQ(screen.pixelColor(onStroke), QColor(255, 0, 0));
     // The select tool takes the sheet away and the window below answers again.
-    Send(121);
+    Send(CommandIds::MarkSelect);
     EXPECT_TRUE(input.isHidden());
     ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QStringLiteral("690"), QStringLiteral("440"),
                          QStringLiteral("click"), QStringLiteral("1")}));

@@ -2,6 +2,7 @@
 // the wheel opens the comparison page, two panes get the cameras through their choosers,
 // a third a picture through the file dialog, the fourth stays empty with its toolbar.
 // The screenshot is kept for review. Every process the test starts is stopped by its pid.
+#include "CommandIds.h"
 #include "ComparisonPage.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
@@ -35,7 +36,7 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
     auto click = [&](QPoint p) { Click(p, env); };
 
     const QRect main = windows.main, wheel = windows.wheel;
-    ASSERT_FALSE(WheelSector(401).isEmpty());
+    ASSERT_FALSE(WheelSector(CommandIds::NavContrast).isEmpty());
     ASSERT_TRUE(OpenComparisonPage(*box, windows, env)) << "no comparison page";
 
     // Four panes at the page's start.
@@ -61,7 +62,7 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
         // A loaded machine may still be switching to the page: the click is tried again.
         QRect c;
         for (int attempt = 0; attempt < 3 && c.isEmpty(); ++attempt) {
-            click(toolbarButton(pane, 303));
+            click(toolbarButton(pane, CommandIds::OpenVideo));
             c = chooser();
         }
         if (c.isEmpty())
@@ -89,7 +90,7 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
         // The next pane's chooser is told from this one only once this one has gone.
         ASSERT_TRUE(Poll([&] { return !shown().contains(c); }, 10s)) << "the chooser stays for pane " << pane;
     }
-    ASSERT_TRUE(OpenPicture(pid, toolbarButton(2, 302), picturePath, env)) << "no file dialog";
+    ASSERT_TRUE(OpenPicture(pid, toolbarButton(2, CommandIds::OpenPicture), picturePath, env)) << "no file dialog";
 
     // The panes are checked once the picture shows and both cameras play.
     const QString shot = box->ShotPath(QStringLiteral("comparison.png"));
@@ -111,7 +112,7 @@ TEST_P(ComparisonE2E, FourPanesWithTwoCamerasAPictureAndAnEmptyPane)
     // The empty pane: the page's grey around, its toolbar in the middle.
     const QPoint corner = inner(3).topLeft();
     EXPECT_LT(Spread(screen, QRect(corner, QSize(60, 60))), 10);
-    const QPoint mid = toolbarButton(3, 302);
+    const QPoint mid = toolbarButton(3, CommandIds::OpenPicture);
     EXPECT_GT(Spread(screen, QRect(mid - QPoint(80, 25), QSize(160, 50))), 20);
 }
 

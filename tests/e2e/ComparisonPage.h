@@ -1,6 +1,7 @@
 #pragma once
 // The comparison page in a walk: opened from the wheel, a picture opened through a pane's
 // file dialog, the screen read back.
+#include "CommandIds.h"
 #include "ComparisonPanes.h"
 #include "E2EHelpers.h"
 #include "ScreenPixels.h"
@@ -38,7 +39,7 @@ inline bool OpenComparisonPage(const ProgramSandbox &box, const ProgramWindows &
     const StartPanes start(found.main);
     const QPoint mid = start.toolbarButton(0, 302);
     const QRect toolbar(mid - QPoint(80, 25), QSize(160, 50));
-    Click(found.wheel.topLeft() + WheelSector(401).center(), env);
+    Click(found.wheel.topLeft() + WheelSector(CommandIds::NavContrast).center(), env);
     return Poll(
         [&] {
             const QImage now = Shot(box, "comparison-page.png", env);

@@ -7,6 +7,7 @@
 // desktop pages, and the desktop page's strokes kept off the directory page. Every process
 // the test starts is stopped by its pid.
 #include "BottomBarButton.h"
+#include "CommandIds.h"
 #include "ComparisonPanes.h"
 #include "LivePicture.h"
 #include "ProgramWalk.h"
@@ -80,7 +81,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
 
     // The exit confirmation from the wheel: nothing black about its corners; "no" closes it.
     const auto isExitTip = [](const QRect &g) { return g.width() > 250 && g.width() < 400 && g.height() < 120; };
-    Click(wheel.topLeft() + WheelSector(406).center(), env);
+    Click(wheel.topLeft() + WheelSector(CommandIds::NavExit).center(), env);
     Window exitTip;
     ASSERT_TRUE(Poll([&] { return !(exitTip = FindWindow(pid, isExitTip, env)).first.isEmpty(); }, 10s))
         << "no exit confirmation";
@@ -317,7 +318,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
 
     // The strokes belong to the desktop page: gone over the directory page, back on the
     // desktop page (without a compositor they show with a drawing tool).
-    Click(wheel.topLeft() + WheelSector(405).center(), env);
+    Click(wheel.topLeft() + WheelSector(CommandIds::NavFile).center(), env);
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-directory.png"), first, cyan) == 0; }, 10s))
         << "the desktop page's strokes lie over the directory page";
     EXPECT_TRUE(toDesktopPage("shapes-desktop-again.png")) << "no desktop page after the directory page";

@@ -3,6 +3,7 @@
 // imported picture; GIF chosen in the settings dialog makes the snapshot a GIF, and the
 // snapshot's tip opens the viewer. Screenshots go to LUMARO_SHOT_DIR. Every process the test
 // starts is stopped by its pid.
+#include "CommandIds.h"
 #include "ComparisonPanes.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
@@ -113,7 +114,7 @@ TEST_P(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
     const QPoint bar = start.toolbarButton(1, 302);
     const QRect paneOne = start.pane(1).translated(main.topLeft());
     const QImage video = Shot(QStringLiteral("wifi-comparison-0-video.png"));
-    Click(wheel.second.topLeft() + WheelSector(401).center());
+    Click(wheel.second.topLeft() + WheelSector(CommandIds::NavContrast).center());
     ASSERT_TRUE(Poll([&] {
         const QImage page = Shot(QStringLiteral("wifi-comparison-0-page.png"));
         return ChangedPercent(video, page, paneOne) > 15 && Spread(page, QRect(bar - QPoint(80, 25), QSize(160, 50))) > 20;

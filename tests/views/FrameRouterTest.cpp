@@ -319,7 +319,7 @@ TEST_F(FrameRouting, TheDeviceInterfaceShapesFramesByTheShellsValuesWithoutAHost
         host->viewType = c.viewType;
         host->values.paused = c.paused;
         host->values.noBackground = c.noBackground;
-        host->values.viewAngle = c.angle;
+        host->values.viewAngle.Set(c.angle);
         const int live0 = live->FrameCount(), snap0 = snap->FrameCount();
         PushFromThread([&] { ov.ProcessFrame(frame.get(), 2, QString()); });
         ASSERT_EQ(live->FrameCount() - live0, c.toSnap ? 0 : 1);
@@ -334,7 +334,7 @@ TEST_F(FrameRouting, TheDeviceInterfaceShapesFramesByTheShellsValuesWithoutAHost
 
     // A capture on a camera thread takes the shell's values with the live view's region.
     host->values.autoCrop = true;
-    host->values.viewAngle = 270;
+    host->values.viewAngle.Set(270);
     FrameSink::CaptureValues taken;
     PushFromThread([&] { taken = static_cast<FrameSink &>(router()).LiveCaptureValues(); });
     EXPECT_TRUE(taken.autoCrop);

@@ -2,6 +2,7 @@
 // the Wi-Fi values of the live-view and screen surfaces (BuildTraits).
 #include "AnnotationFakes.h"
 #include "BuildTraits.h"
+#include "CommandIds.h"
 #include "QFullSrnMark.h"
 #include "QVideoMarkTopWidget.h"
 #include "QvideoMarkWidget.h"
@@ -329,17 +330,17 @@ TEST(ScreenSurfaceVariants, WavesAreTwoPixelsAndShortOnesDrawNothing)
         const int drawn = thickness();
         EXPECT_GT(drawn, 0);
         EXPECT_LE(drawn, 6);
-        s.window->HandleToolBarId(135);
+        s.window->HandleToolBarId(CommandIds::MarkUndo);
         EXPECT_EQ(thickness(), 0);
-        s.window->HandleToolBarId(136);
+        s.window->HandleToolBarId(CommandIds::MarkRedo);
         EXPECT_EQ(thickness(), drawn);
 
         // Under 10 pixels: nothing drawn, but a mark that undo takes away.
-        s.window->HandleToolBarId(134);
+        s.window->HandleToolBarId(CommandIds::MarkDelete);
         s.Mark(kPen, QMarkItem::WaveLine, {40, 100}, {48, 100});
         ASSERT_EQ(s.core().Marks().size(), 1u);
         EXPECT_EQ(Painted(Shown(s.draw())), 0);
-        s.window->HandleToolBarId(135);
+        s.window->HandleToolBarId(CommandIds::MarkUndo);
         EXPECT_TRUE(s.core().Marks()[0]->m_hidden);
         s.core().PurgeHiddenMarks();
         EXPECT_TRUE(s.core().Marks().empty());
@@ -443,8 +444,8 @@ TEST(ScreenSurfaceVariants, EmptyLayerUndoRedoFinishDoNothing)
     for (const Variant &v : Variants()) {
         SCOPED_TRACE(v.name);
         Screen s(v.traits);
-        s.window->HandleToolBarId(135);
-        s.window->HandleToolBarId(136);
+        s.window->HandleToolBarId(CommandIds::MarkUndo);
+        s.window->HandleToolBarId(CommandIds::MarkRedo);
         s.draw().FinishTextEdit();
         EXPECT_TRUE(s.core().Marks().empty());
         EXPECT_EQ(s.core().TextBox(), nullptr);
@@ -563,7 +564,7 @@ TEST(ScreenInputVariants, DoubleClickRightPressSelectToolAndMoves)
         EXPECT_EQ(s.host.keepOnTop, activating);
 
         // With the select tool nothing reaches the layer and nothing is raised.
-        s.window->HandleToolBarId(134);
+        s.window->HandleToolBarId(CommandIds::MarkDelete);
         s.host.toolType = kPen;
         s.draw().SetMarkType(QMarkItem::Line);
         s.host.btnId = 121;

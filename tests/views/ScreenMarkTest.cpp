@@ -1,6 +1,7 @@
 // The screen annotation window: the toolbar's id table, Ctrl+F, click-through, and the
 // screen drawing layer's own rules.
 #include "AnnotationFakes.h"
+#include "CommandIds.h"
 #include "Compositor.h"
 #include "QFullSrnMark.h"
 
@@ -52,15 +53,15 @@ TEST_F(ScreenFixture, ToolbarIdTable)
     draw().Core().OnMove({60, 10});
     draw().Core().OnRelease({60, 10});
     ASSERT_EQ(draw().Core().Marks().size(), 1u);
-    screen.HandleToolBarId(135);
+    screen.HandleToolBarId(CommandIds::MarkUndo);
     EXPECT_TRUE(draw().Core().Marks()[0]->m_hidden);
-    screen.HandleToolBarId(136);
+    screen.HandleToolBarId(CommandIds::MarkRedo);
     EXPECT_FALSE(draw().Core().Marks()[0]->m_hidden);
-    screen.HandleToolBarId(134);
+    screen.HandleToolBarId(CommandIds::MarkDelete);
     EXPECT_TRUE(draw().Core().Marks().empty());
     EXPECT_EQ(host.byTool, 1);
-    screen.HandleToolBarId(137);
-    screen.HandleToolBarId(138);
+    screen.HandleToolBarId(CommandIds::ZoomViewer);
+    screen.HandleToolBarId(CommandIds::DesktopScan);
     EXPECT_EQ(host.zoomViewer, 1);
     EXPECT_EQ(host.capture, 1);
 }

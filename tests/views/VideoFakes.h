@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeMarkLayer.h"
+#include "LiveViewAngle.h"
 #include "MoreSnapPopup.h"
 #include "VideoDevice.h"
 #include "VideoHost.h"
@@ -152,13 +153,15 @@ private:
     QList<QSize> m_shownSizes;
 };
 
+// Answers from its fields; every call through the port is named in PortCalls(), so a test can
+// tell how often the page reaches up into the main window.
 class FakeVideoHost : public VideoHost
 {
 public:
     ViewType viewType = ViewType::Video;
     bool paused = false;
     bool autoCrop = false;
-    float viewAngle = 0;
+    LiveViewAngle angle;
     bool scanTip = true;
     QRect geometry{0, 0, 1024, 768};
     QString folder = QStringLiteral("/tmp");
@@ -173,49 +176,128 @@ public:
     QStringList events;
     int nameCounter = 0;
 
-    ViewType CurViewType() const override { return viewType; }
-    bool IsPaused() const override { return paused; }
-    void SetPaused(bool on) override { paused = on; }
-    bool AutoCrop() const override { return autoCrop; }
-    void SwitchAutoCrop() override { autoCrop = !autoCrop; ++switchAutoCrop; }
-    float ViewAngle() const override { return viewAngle; }
-    void SetViewAngle(float degrees) override
+    QStringList PortCalls() const
     {
-        while (degrees >= 360) degrees -= 360;
-        while (degrees <= -360) degrees += 360;
-        viewAngle = degrees;
+        QMutexLocker lock(&m_callLock);
+        return m_portCalls;
     }
-    bool ScanTip() const override { return scanTip; }
+    void ClearPortCalls()
+    {
+        QMutexLocker lock(&m_callLock);
+        m_portCalls.clear();
+    }
+
+    ViewType CurViewType() const override { return Answer("CurViewType", viewType); }
+    bool IsPaused() const override { return Answer("IsPaused", paused); }
+    void SetPaused(bool on) override
+    {
+        Called("SetPaused");
+        paused = on;
+    }
+    bool AutoCrop() const override { return Answer("AutoCrop", autoCrop); }
+    void SwitchAutoCrop() override
+    {
+        Called("SwitchAutoCrop");
+        autoCrop = !autoCrop;
+        ++switchAutoCrop;
+    }
+    LiveViewAngle &LiveAngle() override
+    {
+        Called("LiveAngle");
+        return angle;
+    }
+    bool ScanTip() const override { return Answer("ScanTip", scanTip); }
     std::optional<ColorMode> colorMode; // none until a command sets it
-    void SetColorMode(ColorMode mode) override { colorMode = mode; }
-    QRect MainGeometry() const override { return geometry; }
+    void SetColorMode(ColorMode mode) override
+    {
+        Called("SetColorMode");
+        colorMode = mode;
+    }
+    QRect MainGeometry() const override { return Answer("MainGeometry", geometry); }
     QString NewSaveFileName() override
     {
+        Called("NewSaveFileName");
         lastName = folder + QStringLiteral("/snap%1.jpg").arg(++nameCounter);
         return lastName;
     }
-    QString PictureFolder() const override { return folder; }
-    QString LastImageName() const override { return lastName; }
-    void SetVideoSizeSetting(int index) override { videoSize = index; ++videoSizeWrites; }
-    void SetMoreScanText(const QString &textId) override { moreScanText = textId; }
-    void SetMainCursor(Qt::CursorShape shape) override { mainCursor = shape; }
-    int MarkToolbarCurBtnID() const override { return markCurBtn; }
-    void HideMarkPopups() override { events << QStringLiteral("hideMarkPopups"); }
-    int GetCurToolType() const override { return curTool; }
-    void SetCurToolType(int type) override { curTool = type; }
-    int GetToolMarkType(int toolType) const override { return toolType == 1 ? 8 : 100 + toolType; }
-    int GetToolPenWidth(int) const override { return 5; }
-    void SlotBarcode() override { events << QStringLiteral("barcode"); }
-    void SlotDesktopScan() override { events << QStringLiteral("desktop"); }
-    void OpenZoomViewer() override { events << QStringLiteral("zoomviewer"); }
-    void ShowPropertyPanel() override { events << QStringLiteral("property"); }
+    QString PictureFolder() const override { return Answer("PictureFolder", folder); }
+    QString LastImageName() const override { return Answer("LastImageName", lastName); }
+    void SetVideoSizeSetting(int index) override
+    {
+        Called("SetVideoSizeSetting");
+        videoSize = index;
+        ++videoSizeWrites;
+    }
+    void SetMoreScanText(const QString &textId) override
+    {
+        Called("SetMoreScanText");
+        moreScanText = textId;
+    }
+    void SetMainCursor(Qt::CursorShape shape) override
+    {
+        Called("SetMainCursor");
+        mainCursor = shape;
+    }
+    int MarkToolbarCurBtnID() const override { return Answer("MarkToolbarCurBtnID", markCurBtn); }
+    void HideMarkPopups() override
+    {
+        Called("HideMarkPopups");
+        events << QStringLiteral("hideMarkPopups");
+    }
+    int GetCurToolType() const override { return Answer("GetCurToolType", curTool); }
+    void SetCurToolType(int type) override
+    {
+        Called("SetCurToolType");
+        curTool = type;
+    }
+    int GetToolMarkType(int toolType) const override
+    {
+        return Answer("GetToolMarkType", toolType == 1 ? 8 : 100 + toolType);
+    }
+    int GetToolPenWidth(int) const override { return Answer("GetToolPenWidth", 5); }
+    void SlotBarcode() override
+    {
+        Called("SlotBarcode");
+        events << QStringLiteral("barcode");
+    }
+    void SlotDesktopScan() override
+    {
+        Called("SlotDesktopScan");
+        events << QStringLiteral("desktop");
+    }
+    void OpenZoomViewer() override
+    {
+        Called("OpenZoomViewer");
+        events << QStringLiteral("zoomviewer");
+    }
+    void ShowPropertyPanel() override
+    {
+        Called("ShowPropertyPanel");
+        events << QStringLiteral("property");
+    }
     void OpenInDirectoryPage(const QString &dir, const QString &file) override
     {
+        Called("OpenInDirectoryPage");
         events << QStringLiteral("open(%1,%2)").arg(dir, file);
     }
     // Views made with a mark host get their own annotation layers.
     IMarkHost *markHost = nullptr;
-    IMarkHost *GetMarkHost() const override { return markHost; }
+    IMarkHost *GetMarkHost() const override { return Answer("GetMarkHost", markHost); }
+
+private:
+    void Called(const char *name) const
+    {
+        QMutexLocker lock(&m_callLock);
+        m_portCalls << QLatin1String(name);
+    }
+    template <typename T>
+    T Answer(const char *name, T value) const
+    {
+        Called(name);
+        return value;
+    }
+    mutable QMutex m_callLock;
+    mutable QStringList m_portCalls;
 };
 
 class FakeMoreSnap : public MoreSnapPopup

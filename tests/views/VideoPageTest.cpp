@@ -109,7 +109,7 @@ TEST_F(VideoPage, ViewCommandsChangeZoomAngleAndSelection)
     page->HandleBtnInd(CommandIds::FitWindow);
     EXPECT_EQ(page->GetBottomBar()->GetZoom(), view->GetZoom());
     page->HandleBtnInd(CommandIds::RotateRight90);
-    EXPECT_EQ(host.viewAngle, 90.0f);
+    EXPECT_EQ(host.angle.Degrees(), 90.0f);
     EXPECT_EQ(view->GetAngle(), 90);
     page->HandleBtnInd(CommandIds::RotateLeft90);
     page->HandleBtnInd(CommandIds::RotateLeft90);
@@ -161,7 +161,7 @@ TEST_F(VideoPage, ToolCommandsSetModeMarkTypeAndCursor)
 TEST_F(VideoPage, LiveSnapshotRequestsACaptureWithTheLiveValues)
 {
     host.autoCrop = true;
-    host.viewAngle = 90.7f;
+    host.angle.Set(90.7f);
     page->HandleBtnInd(CommandIds::Scan);
     EXPECT_EQ(device.Calls(), QStringList{QStringLiteral("RequestCapture(%1,0,%2,1,90)")
                                               .arg(host.lastName, FakeVideoDevice::R(page->GetView()->GetSelectRect()))});
@@ -334,7 +334,7 @@ TEST_F(VideoPage, FreezeStoresThePictureAndResumeRestartsThePreview)
     EXPECT_EQ(device.Calls(), (QStringList{QStringLiteral("CaptureToFile(%1,0,0 0 0x0,0,0,0)").arg(frozen),
                                            QStringLiteral("StopPreview")}));
     EXPECT_EQ(ui.totalSlept(), std::chrono::milliseconds(500));
-    EXPECT_EQ(page->GetBottomBar()->FindBtton(90) ? page->GetBottomBar()->FindBtton(90)->GetCaption()
+    EXPECT_EQ(page->GetBottomBar()->FindBtton(CommandIds::PausePreview) ? page->GetBottomBar()->FindBtton(CommandIds::PausePreview)->GetCaption()
                                                   : QStringLiteral("STRING_RePlayPreView"),
               QStringLiteral("STRING_RePlayPreView"));
     device.Clear();
@@ -668,11 +668,32 @@ TEST_F(VideoPage, ProtractorTurnsTheViewExactlyAndSnapsTheNextFit)
     const Case table[] = {{0, 60, 60, -90}, {0, 44, 44, 0}, {0, 45, 45, 7}, {0, -60, -60, 90},
                           {100, 80, 180, 180}, {0, 300, 300, 90}, {0, 330, 330, 0}, {0, -200, -200, 180}};
     for (const Case &c : table) {
-        host.viewAngle = c.start;
+        host.angle.Set(c.start);
         page->GetView()->SetRotate(7); // "unchanged" shows as 7
         page->HandleVideoViewRotator(c.turn);
         EXPECT_EQ(page->GetView()->GetAngle(), c.angle) << c.start << "+" << c.turn;
         EXPECT_EQ(page->GetView()->GetRotate(), c.rotate) << c.start << "+" << c.turn;
+    }
+}
+
+// The angle has one owner the page holds from its making: a turn asks the main window only
+// whether the video page is up, and a protractor move asks it nothing.
+TEST_F(VideoPage, ATurnReachesTheMainWindowOnlyToAskForThePage)
+{
+    struct Case { const char *turn; std::function<void()> act; float angle; QStringList calls; };
+    const QStringList dispatch{QStringLiteral("CurViewType")};
+    const Case table[] = {
+        {"right", [&] { page->HandleBtnInd(CommandIds::RotateRight90); }, 90, dispatch},
+        {"right again", [&] { page->HandleBtnInd(CommandIds::RotateRight90); }, 180, dispatch},
+        {"left", [&] { page->HandleBtnInd(CommandIds::RotateLeft90); }, 90, dispatch},
+        {"protractor", [&] { page->HandleVideoViewRotator(30.5f); }, 120, {}},
+    };
+    for (const Case &c : table) {
+        host.ClearPortCalls();
+        c.act();
+        EXPECT_EQ(host.PortCalls(), c.calls) << c.turn;
+        EXPECT_EQ(host.angle.Degrees(), c.angle) << c.turn;
+        EXPECT_EQ(page->GetView()->GetAngle(), int(c.angle)) << c.turn;
     }
 }
 
@@ -696,13 +717,13 @@ TEST_F(VideoPage, ProtractorFromCommand42TurnsTheLiveViewAndFollowsItsTurns)
     QTest::mouseRelease(protractor, Qt::LeftButton, {}, onCircle(90));
     EXPECT_FALSE(protractor->isVisible());
     EXPECT_EQ(page->GetView()->GetRotate(), 90);
-    EXPECT_GT(host.viewAngle, 81);
-    EXPECT_LE(host.viewAngle, 90);
-    EXPECT_EQ(page->GetView()->GetAngle(), int(host.viewAngle));
-    EXPECT_FLOAT_EQ(protractor->GetAngle(), host.viewAngle);
+    EXPECT_GT(host.angle.Degrees(), 81);
+    EXPECT_LE(host.angle.Degrees(), 90);
+    EXPECT_EQ(page->GetView()->GetAngle(), int(host.angle.Degrees()));
+    EXPECT_FLOAT_EQ(protractor->GetAngle(), host.angle.Degrees());
 
     // A quarter turn from the bar reaches the protractor's reading too.
-    const float before = host.viewAngle;
+    const float before = host.angle.Degrees();
     page->HandleBtnInd(CommandIds::RotateRight90);
     EXPECT_FLOAT_EQ(protractor->GetAngle(), float(page->GetView()->GetAngle()));
     EXPECT_NE(protractor->GetAngle(), before);

@@ -1,5 +1,6 @@
 // The Wi-Fi bottom bar: the Wi-Fi layout read whole, the resolution stepper's placement,
 // ticks, label, disabled state and slider release, and the bar's geometry at scale 1.
+#include "CommandIds.h"
 #include "WifiPageFixture.h"
 
 #include "QVirBtton.h"
@@ -37,9 +38,9 @@ TEST_F(WifiBar, ReadsEveryNodeOfItsLayoutAlongTheWholeScreen)
     for (QVirBtton *b : bar->Bttons())
         ids << b->GetID();
     EXPECT_EQ(ids, (QList<int>{20, 90, 0, 113, 114, 110, 112, 30, 31, 40, 41, 80, 60, 50, 70}));
-    EXPECT_TRUE(bar->FindBtton(0)->GetRect().isEmpty()) << "the comment gives an invisible button";
-    EXPECT_EQ(bar->FindBtton(113)->GetRect().left(), 265);
-    EXPECT_EQ(bar->FindBtton(110)->GetRect().left(), 585);
+    EXPECT_TRUE(bar->FindBtton(CommandIds::None)->GetRect().isEmpty()) << "the comment gives an invisible button";
+    EXPECT_EQ(bar->FindBtton(CommandIds::AddResolution)->GetRect().left(), 265);
+    EXPECT_EQ(bar->FindBtton(CommandIds::ZoomIn)->GetRect().left(), 585);
     EXPECT_EQ(bar->GetBarRect().width(), 1024);
     EXPECT_EQ(bar->GetBarRect().bottom(), 767) << "the screen, not the work area";
     EXPECT_EQ(bar->GetTrackRect().left(), 1024 - 531);
@@ -136,11 +137,11 @@ TEST_F(WifiBar, DisabledStepperDrawsItsButtonsDisabledAndIgnoresEverything)
     QSignalSpy commands(bar.get(), &WifiDnToolbar::PostVBtCmd);
     QSignalSpy requests(bar.get(), &WifiDnToolbar::ResolutionRequested);
     bar->SetEnable(false);
-    bar->OnBtState(0);
-    EXPECT_EQ(bar->FindBtton(113)->GetState(), 4);
-    EXPECT_EQ(bar->FindBtton(114)->GetState(), 4);
-    Click(113);
-    Click(114);
+    bar->OnBtState(CommandIds::None);
+    EXPECT_EQ(bar->FindBtton(CommandIds::AddResolution)->GetState(), 4);
+    EXPECT_EQ(bar->FindBtton(CommandIds::SubResolution)->GetState(), 4);
+    Click(CommandIds::AddResolution);
+    Click(CommandIds::SubResolution);
     EXPECT_EQ(commands.count(), 0);
     const QPoint end = OnTrack(bar->ResolutionTrack().right() - 1);
     QTest::mousePress(bar.get(), Qt::LeftButton, {}, end);
@@ -151,9 +152,9 @@ TEST_F(WifiBar, DisabledStepperDrawsItsButtonsDisabledAndIgnoresEverything)
     (void)bar->grab(); // drawn in the default look, without a crash
 
     bar->SetEnable(true);
-    bar->OnBtState(0);
-    EXPECT_EQ(bar->FindBtton(114)->GetState(), 0);
-    Click(114);
+    bar->OnBtState(CommandIds::None);
+    EXPECT_EQ(bar->FindBtton(CommandIds::SubResolution)->GetState(), 0);
+    Click(CommandIds::SubResolution);
     EXPECT_EQ(commands.count(), 1);
     EXPECT_EQ(bar->CurIndex(), 0) << "the page steps the stepper, not the click";
 }

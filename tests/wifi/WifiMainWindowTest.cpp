@@ -320,8 +320,8 @@ TEST_F(WifiMainWindow, PenOpacityAndViewAngleByProgram)
         w.Pens().SetToolPenAlpha(ToolTypes::Pen1, 128);
         EXPECT_EQ(w.Pens().GetToolPen(ToolTypes::Laser)->color().alpha(), 255);
         EXPECT_EQ(w.Pens().GetToolPen(ToolTypes::Pen1)->color().alpha(), wifi ? 128 : 255);
-        w.GetVideoHost()->SetViewAngle(12.5f);
-        EXPECT_FLOAT_EQ(w.Values().viewAngle.load(), wifi ? 12.0f : 12.5f);
+        w.GetVideoHost()->LiveAngle().Set(12.5f);
+        EXPECT_FLOAT_EQ(w.Values().viewAngle.Degrees(), wifi ? 12.0f : 12.5f);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Pravix"));
         EXPECT_EQ(w.minimumSize(), QSize(510, 610));
         Close();

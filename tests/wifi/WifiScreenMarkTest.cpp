@@ -2,6 +2,7 @@
 // the Wi-Fi window's four small dialogs.
 #include "AnnotationFakes.h"
 #include "BuildTraits.h"
+#include "CommandIds.h"
 #include "FakeUiServices.h"
 #include "WifiFullSrnMark.h"
 
@@ -70,17 +71,17 @@ TEST(ScreenWindowVariants, CommandTable)
         core.OnPress({40, 40});
         ASSERT_NE(core.TextBox(), nullptr);
         core.TextBox()->setPlainText(QStringLiteral("typed"));
-        screen->HandleToolBarId(128);
+        screen->HandleToolBarId(CommandIds::MarkText);
         EXPECT_EQ(core.Marks().size(), wifi ? 1u : 0u);
         EXPECT_EQ(core.TextBox() == nullptr, wifi);
 
         // 134 clears; only USB lets the main window decide the layers again. 137 and 138
         // are USB only.
-        screen->HandleToolBarId(134);
+        screen->HandleToolBarId(CommandIds::MarkDelete);
         EXPECT_TRUE(core.Marks().empty());
         EXPECT_EQ(host.byTool, wifi ? 0 : 1);
-        screen->HandleToolBarId(137);
-        screen->HandleToolBarId(138);
+        screen->HandleToolBarId(CommandIds::ZoomViewer);
+        screen->HandleToolBarId(CommandIds::DesktopScan);
         EXPECT_EQ(host.zoomViewer, wifi ? 0 : 1);
         EXPECT_EQ(host.capture, wifi ? 0 : 1);
     }

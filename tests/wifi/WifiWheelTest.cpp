@@ -1,6 +1,7 @@
 // The wheel with the Wi-Fi program's menu spec beside the USB one: entries, start
 // position, page clicks, the menu run at the cursor, the recording hook and the second
 // hide slot.
+#include "CommandIds.h"
 #include "FakeNavigationHost.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
@@ -76,7 +77,7 @@ TEST_F(WifiWheel, TheWifiEntryOpensThePanelAndTheMenuRunsAtTheCursor)
     // Without a language package every caption is the same fallback text.
     wheel->GetAction(N::WifiSettings)->setText(QStringLiteral("Wi-Fi entry"));
     ui.menuAnswers.push_back(QStringLiteral("Wi-Fi entry"));
-    wheel->OnBtClick(403);
+    wheel->OnBtClick(CommandIds::NavMenu);
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::Menu).size(), 1u);
     EXPECT_FALSE(wheel->GetMenu()->isVisible());
     EXPECT_EQ(host.calls.filter(QStringLiteral("SetWifi")).size(), 1);
@@ -88,8 +89,8 @@ TEST_F(WifiWheel, PageClicksOnlySwitchInTheWifiProgram)
         SCOPED_TRACE(wifi ? "Wi-Fi" : "USB");
         Make(wifi);
         QWinMarkToolBar *bar = wheel->GetMarkToolBar();
-        bar->OnBtClick(123); // a pen
-        wheel->OnBtClick(401);
+        bar->OnBtClick(CommandIds::MarkPen2); // a pen
+        wheel->OnBtClick(CommandIds::NavContrast);
         EXPECT_EQ(bar->GetCurToolID() == 121, !wifi);
         EXPECT_EQ(host.viewType, 3);
     }
