@@ -10,7 +10,8 @@ struct ComparisonTraits
     int singleLayoutPanes; // the pane count of the first layout button (501)
     bool splitDialog;     // 505 opens the pane-count dialog, whose 5051/5052 act on any page
     bool translucentPage;
-    bool tipOnScreen;     // the page snapshot's tip is centred on the screen (else on the main window)
+    bool tipOnScreen;     // the page snapshot's tip is a window above all others, centred on the
+                          // screen and up until closed (else over the main window for a few seconds)
     bool scanAtViewAngle; // a pane's camera still is taken at the main window's angle (else upright)
     bool paneZoomAndDesktop; // panes serve the zoom viewer (137) and the desktop capture (138)
     bool stopsPanesOfOldCamera; // a pane left on the camera the main view switched from is emptied (SigWndStop)

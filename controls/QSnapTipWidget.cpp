@@ -40,6 +40,12 @@ QSnapTipWidget::QSnapTipWidget(QWidget *parent, QString filePath, QString folder
 
 QSnapTipWidget::~QSnapTipWidget() = default;
 
+void QSnapTipWidget::StandAboveOtherWindows()
+{
+    // Window flags without a window type would make the tip a child of its parent again.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+}
+
 void QSnapTipWidget::FitToPath()
 {
     const double s = GetScaleFactor();

@@ -28,8 +28,13 @@ public:
     QRect GetCloseRect() const { return m_closeRect; }
     QRect GetOpenFileRect() const { return m_openFileRect; }
     QRect GetOpenFolderRect() const { return m_openFolderRect; }
-    // Milliseconds from showing to hiding; below 0 the tip stays until it is closed.
+    // The tip that stays up: a window of its own, frameless and above every other window, the
+    // program's and other programs' alike (by default the tip lies over its parent).
+    void StandAboveOtherWindows();
+    static constexpr int kStaysUp = -1;
+    // Milliseconds from showing to hiding; kStaysUp (below 0): until the tip is closed.
     void SetHideInterval(int ms) { m_hideInterval = ms; }
+    int HideInterval() const { return m_hideInterval; }
     // Runs done after ms (a single-shot timer unless a test drives its own clock).
     using Scheduler = std::function<void(int ms, std::function<void()> done)>;
     void SetScheduler(Scheduler scheduler) { m_schedule = std::move(scheduler); }

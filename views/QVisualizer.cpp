@@ -481,6 +481,8 @@ void QVisualizer::PageSnapshot()
     if (!m_snapTip) {
         m_snapTip = new QSnapTipWidget(this, name, folder);
         if (Traits().tipOnScreen) {
+            m_snapTip->StandAboveOtherWindows();
+            m_snapTip->SetHideInterval(QSnapTipWidget::kStaysUp);
             const QRect screen = GetScreenRect();
             m_snapTip->move((screen.width() - m_snapTip->width()) / 2, (screen.height() - m_snapTip->height()) / 2);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QSnapTipWidget.h"
 #include "QVideoShowWidget.h"
 #include "VideoCommandTable.h"
 
@@ -22,7 +23,7 @@ struct VideoPageParts
         MoreSnapPanel = 16,
         AllPopups = 31,
     };
-    static constexpr int TipStays = -1;
+    static constexpr int TipStays = QSnapTipWidget::kStaysUp;
 
     // The bottom bar, a child of page; device may be null.
     std::function<QWindDnToolbar *(QWidget *page, VideoDevice *device)> makeBar;

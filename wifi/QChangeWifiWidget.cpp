@@ -5,17 +5,21 @@
 #include "QVirBtton.h"
 #include "QVirEdit.h"
 #include "ScreenMetrics.h"
+#include "WindowShape.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 namespace {
 // The panel's buttons: the sixth section of the Wi-Fi program's toolbar layout.
 constexpr int kButtonsSection = 5;
 int T(double v) { return int(v); }
+// Room each side of a button's caption, clear of the button's frame (at scale 1).
+constexpr int kCaptionGap = 4;
 // By status, in the order of the enum.
 constexpr const char *kStatusTexts[] = {"STRING_ChandedWifiName", "STRING_ChandedWifiPass", "STRING_WifiNameNoNull",
                                         "STRING_WifiPassless",    "STRING_SendFaild",       "STRING_DeletePassword"};
@@ -36,13 +40,18 @@ QChangeWifiWidget::QChangeWifiWidget(const QString &name, const QString &passwor
     Widen(widest - T(50 * s), T(60 * s));
     m_nameLabel = QRect(T(10 * s), T(40 * s), widest, T(20 * s));
     m_passLabel = QRect(T(10 * s), T(70 * s), widest, T(20 * s));
-    // The status texts stand right of the send buttons; the panel is as wide as the longest,
-    // its close button staying in the corner.
-    int status = 0;
+    FitCaptions();
+    // The status texts stand right of the send buttons; the panel is as wide as the longest
+    // and holds every button, its close button staying in the corner.
+    int needed = 0;
     for (const char *id : kStatusTexts)
-        status = std::max(status, metrics.horizontalAdvance(GetLangString(QString::fromLatin1(id))));
+        needed = std::max(needed, StatusLeft() + metrics.horizontalAdvance(GetLangString(QString::fromLatin1(id))) +
+                                      T(30 * s));
     const QVirBtton *close = Button(CommandIds::WifiClose);
-    Widen(std::max(0, StatusLeft() + status + T(30 * s) - width()), close ? close->GetRect().left() : width());
+    for (const QVirBtton *b : Buttons())
+        if (b != close)
+            needed = std::max(needed, b->GetRect().right() + 1 + T(10 * s));
+    Widen(std::max(0, needed - width()), close ? close->GetRect().left() : width());
     AddCaption(m_nameLabel, QStringLiteral("STRING_WifiName"));
     AddCaption(m_passLabel, QStringLiteral("STRING_WifiPass"));
     auto boxBeside = [s](QRect label) {
@@ -54,6 +63,34 @@ QChangeWifiWidget::QChangeWifiWidget(const QString &name, const QString &passwor
     // Set after masking, so the text is never measured or drawn in clear.
     if (!m_password.isEmpty())
         Edit(PassBox)->SetText(m_password);
+    // A window of its own: only what it paints exists on screen, so no corner or edge that the
+    // frame leaves unpainted shows black where no compositor runs.
+    new WindowShape(this);
+}
+
+void QChangeWifiWidget::FitCaptions()
+{
+    // Each caption at the captions' normal size, clear of its button's frame, whose border is
+    // stretched with the button to a twentieth of its width each side: a button too narrow for
+    // it grows to the right, and what stands right of it on its row moves along.
+    const int gap = T(kCaptionGap * GetScaleFactor());
+    for (QVirBtton *b : Buttons()) {
+        if (b->GetNormalPixmap())
+            continue; // a picture, no caption
+        const QString text = GetLangString(b->GetCaption());
+        const int inside = QFontMetrics(QVirBtton::CaptionFont(text, INT_MAX)).horizontalAdvance(text) + 2 * gap;
+        const int needed = (inside * 10 + 8) / 9;
+        const QRect r = b->GetRect();
+        const int extra = needed - r.width();
+        if (extra <= 0)
+            continue;
+        for (QVirBtton *other : Buttons()) {
+            const QRect o = other->GetRect();
+            if (other != b && o.left() > r.left() && o.top() <= r.bottom() && o.bottom() >= r.top())
+                other->SetRect(o.translated(extra, 0));
+        }
+        b->SetRect(r.adjusted(0, 0, extra, 0));
+    }
 }
 
 void QChangeWifiWidget::MoveToCentreOf(const QRect &r)
@@ -113,7 +150,13 @@ QChangeWifiWidget::Status QChangeWifiWidget::ShownStatus() const
 
 int QChangeWifiWidget::StatusLeft() const
 {
-    return m_nameLabel.right() + T(170 * GetScaleFactor());
+    // As far right of the send buttons as the layout puts them, when captions widened them.
+    const double s = GetScaleFactor();
+    int left = m_nameLabel.right() + T(170 * s);
+    for (int id : {CommandIds::WifiSendName, CommandIds::WifiSendPass})
+        if (const QVirBtton *send = Button(id))
+            left = std::max(left, send->GetRect().right() + T(10 * s));
+    return left;
 }
 
 void QChangeWifiWidget::PaintStatus(QPainter &painter)

@@ -44,6 +44,8 @@ protected:
     void PaintStatus(QPainter &painter) override;
 
 private:
+    // Widens the caption buttons whose captions would not fit at the normal size.
+    void FitCaptions();
     // Where the status texts start: right of the send buttons.
     int StatusLeft() const;
 

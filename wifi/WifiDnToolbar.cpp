@@ -81,7 +81,8 @@ void WifiDnToolbar::SetCurIndex(int n)
 {
     m_position = n + 1;
     m_applied = m_position;
-    m_pending = (n >= 0 && n != CameraPosition()) ? n : -1;
+    // Only a size of the known list can have been asked for.
+    m_pending = (n >= 0 && n < m_count && n != CameraPosition()) ? n : -1;
     MoveSliderToIndex(n);
     m_label = SizeText(n);
     update(StepperArea());
@@ -221,5 +222,6 @@ void WifiDnToolbar::ReleaseOtherSlider(QPoint pos)
         emit ResolutionRequested(m_position - 1);
     }
     MoveSliderToIndex(m_position - 1);
-    update(m_resHandle);
+    // The handle was last drawn where the pointer let go: that place and its tick both.
+    update(StepperArea());
 }

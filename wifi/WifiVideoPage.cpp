@@ -15,13 +15,16 @@ using Page = QVideoWidget;
 namespace {
 
 // 113/114: from where the stepper stands, which follows the camera once its place is known.
+// 113 stops at the first size, 114 at the last; with no list known 114 stands before it.
 void StepResolution(Page &page, int delta)
 {
     auto *bar = qobject_cast<WifiDnToolbar *>(page.GetBottomBar());
-    if (!bar || bar->ResolutionCount() < 1) // no list yet: nothing to ask the camera for
+    if (!bar)
         return;
-    const int n = std::clamp(bar->CurIndex() + delta, 0, bar->ResolutionCount() - 1);
-    page.GetView()->SetResolution(n);
+    const int count = bar->ResolutionCount();
+    const int n = delta < 0 ? std::max(bar->CurIndex() + delta, 0) : std::min(bar->CurIndex() + delta, count - 1);
+    if (n >= 0 && n < count) // no list yet: nothing to ask the camera for, but the handle still moves
+        page.GetView()->SetResolution(n);
     bar->SetCurIndex(n);
 }
 

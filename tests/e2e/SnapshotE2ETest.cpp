@@ -1,12 +1,14 @@
 // Either program on a virtual screen: a click on the snapshot button of the video page puts
 // a picture of the camera's frame size (the USB demo camera's, the simulated Wi-Fi camera's)
-// into the work folder and the tip names it. Every process the test starts is stopped by its pid.
+// into the work folder and the tip names it; the Wi-Fi tip stays above another program's
+// window. Every process the test starts is stopped by its pid.
 
 #include "BottomBarButton.h"
 #include "LivePicture.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
 #include "WifiBarButton.h"
+#include "WifiSnapTip.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -54,9 +56,8 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheCameraFrameAndTheTipNamesIt)
     const auto click = SnapshotButton(geometry);
     ASSERT_TRUE(click.has_value());
     const QStringList before = Pictures(home);
-    // The tip is drawn over the middle of the page (a child of it, not a window of its own):
-    // the red path and the blue links on its skin; it hides by itself after 5 s, so it is
-    // looked for as soon as the picture is there.
+    // The tip stands over the middle of the page: the red path and the blue links on its skin;
+    // the USB tip hides by itself after 5 s, so it is looked for as soon as the picture is there.
     const QRect tipMiddle(geometry.center() - QPoint(150, 45), QSize(300, 90));
     const QImage live(shot);
     const int redBefore = CountPixels(live, tipMiddle, Red), blueBefore = CountPixels(live, tipMiddle, Blue);
@@ -84,7 +85,77 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheCameraFrameAndTheTipNamesIt)
     EXPECT_TRUE(tip) << "no tip; " << shot.toStdString();
 }
 
+// The Wi-Fi tip is a window of its own that stays up above every other window: another
+// program's window opened over the program leaves it whole on the screen, and without a
+// compositor its corners show no black.
+using WifiSnapTipE2E = SnapshotE2E;
+
+bool NearBlack(QColor c)
+{
+    return c.red() < 16 && c.green() < 16 && c.blue() < 16;
+}
+
+bool CoverGreen(QColor c)
+{
+    return c.green() > 200 && c.red() < 80 && c.blue() < 80;
+}
+
+TEST_P(WifiSnapTipE2E, TheTipStaysAboveAnotherProgramsWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch(false));
+    const QRect main = windows.main;
+    ASSERT_TRUE(WaitForLivePicture(main, box->ShotPath(QStringLiteral("wifi-tip-live.png")), env)) << "no camera picture";
+    Click(*SnapshotButton(main), env);
+    // The tip: a window of the program's own, centred on the screen.
+    ASSERT_TRUE(WifiSnapTipShows(pid, env)) << "the tip is no window of its own";
+    const QRect r = WifiSnapTip(pid, env).second;
+    EXPECT_LE((r.center() - QPoint(512, 384)).manhattanLength(), 2) << r.x() << "," << r.y();
+
+    // Another program's window over the middle of the screen, given the focus.
+    const QString title = QStringLiteral("tip-cover");
+    ASSERT_NE(procs.start(QStringLiteral("xmessage"),
+                          {QStringLiteral("-title"), title, QStringLiteral("-bg"), QStringLiteral("green"),
+                           QStringLiteral("-fg"), QStringLiteral("green"), QStringLiteral("-geometry"),
+                           QStringLiteral("900x600+60+80"), QStringLiteral("cover")},
+                          env),
+              nullptr);
+    QString cover;
+    ASSERT_TRUE(Poll(
+        [&] {
+            cover = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                             QStringLiteral("^tip-cover$")},
+                            env)
+                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                        .value(0);
+            return !cover.isEmpty();
+        },
+        20s))
+        << "no other window";
+    Xdotool({QStringLiteral("windowactivate"), cover}, env);
+    const QRect coverArea = AbsoluteGeometry(cover, env);
+    ASSERT_TRUE(coverArea.contains(r)) << "the other window does not cover the tip";
+
+    // The other window shows around the tip; the tip's path and links show above it; nothing
+    // black along its edge (two pixels in and out).
+    const QRect around = r.adjusted(-40, -40, 40, 40);
+    const QRect inside = r.adjusted(2, 2, -2, -2);
+    QImage shot;
+    const bool shown = Poll(
+        [&] {
+            shot = KeptShot(Composited() ? QStringLiteral("wifi-tip-covered.png") : QStringLiteral("wifi-tip-covered-bare.png"),
+                            *box, env);
+            const int coverShows = CountPixels(shot, around, CoverGreen) - CountPixels(shot, r, CoverGreen);
+            return coverShows > 40 * around.width() && CountPixels(shot, inside, Red) > 100
+                   && CountPixels(shot, inside, Blue) > 50;
+        },
+        20s);
+    EXPECT_TRUE(shown) << "the tip is not above the other window";
+    const QRect edge = r.adjusted(-2, -2, 2, 2);
+    EXPECT_EQ(CountPixels(shot, edge, NearBlack) - CountPixels(shot, inside, NearBlack), 0) << "black about the tip";
+}
+
 INSTANTIATE_TEST_SUITE_P(UsbDesktops, SnapshotE2E, OnBothDesktops(Program::Usb), WalkName);
 INSTANTIATE_TEST_SUITE_P(WifiDesktops, SnapshotE2E, OnBothDesktops(Program::Wifi), WalkName);
+INSTANTIATE_TEST_SUITE_P(WifiDesktops, WifiSnapTipE2E, OnBothDesktops(Program::Wifi), WalkName);
 
 } // namespace

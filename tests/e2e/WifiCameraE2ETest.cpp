@@ -5,6 +5,7 @@
 #include "NewPicture.h"
 #include "ProgramWalk.h"
 #include "WifiBarButton.h"
+#include "WifiSnapTip.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -194,8 +195,10 @@ bool CameraAsked(quint16 port, const QString &argument)
 }
 
 // 60 until a snapshot of `size` is saved (frames of the old size may still be on their way);
-// the picture, empty when none came.
-QString SnapshotOfSize(const ProgramSandbox &box, const QRect &main, QSize size, const QProcessEnvironment &env)
+// the picture, empty when none came. The tip of each other snapshot is closed, the last one's
+// stays up.
+QString SnapshotOfSize(const ProgramSandbox &box, qint64 pid, const QRect &main, QSize size,
+                       const QProcessEnvironment &env)
 {
     QString saved;
     Poll(
@@ -203,7 +206,12 @@ QString SnapshotOfSize(const ProgramSandbox &box, const QRect &main, QSize size,
             const QStringList before = Pictures(box.home);
             Click(WifiBarButton(main, 870), env);
             saved = NewPicture(box.home, before, 20s);
-            return !saved.isEmpty() && QImageReader(saved).size() == size;
+            if (saved.isEmpty() || !WifiSnapTipShows(pid, env))
+                return false;
+            if (QImageReader(saved).size() == size)
+                return true;
+            CloseWifiSnapTip(pid, env);
+            return false;
         },
         60s);
     return QImageReader(saved).size() == size ? saved : QString();
@@ -211,7 +219,8 @@ QString SnapshotOfSize(const ProgramSandbox &box, const QRect &main, QSize size,
 
 // A teacher's first session with the camera: snapshots live, then frozen (the stream closes),
 // then live again; the size stepped down twice with 114, back up with the slider; the label
-// always shows the size the camera delivers. The tip stays up for review.
+// always shows the size the camera delivers. Each tip is closed before the next step, the last
+// one stays up for review.
 TEST_P(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
 {
     ASSERT_NO_FATAL_FAILURE(StartCamera({QStringLiteral("--format"), QStringLiteral("jpeg"), // a 1080p PNG is over a part's limit
@@ -262,6 +271,8 @@ TEST_P(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
         },
         60s))
         << "the tip does not name " << name.toStdString() << ": " << said.toStdString();
+    // The tip holds the program's input until it is closed.
+    ASSERT_TRUE(CloseWifiSnapTip(pid, env)) << "the tip did not close";
 
     // 90: the stream closes; 60 saves the frozen frame; 90 opens the stream again.
     const int streams = SimCameraState(port).value(QStringLiteral("stream_connections")).toObject()
@@ -273,6 +284,7 @@ TEST_P(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
     const QString frozen = NewPicture(box->home, before, 20s);
     ASSERT_FALSE(frozen.isEmpty()) << "no snapshot of the frozen picture";
     EXPECT_EQ(QImageReader(frozen).size(), QSize(1920, 1080));
+    ASSERT_TRUE(DismissWifiSnapTip(pid, env)) << "no tip to close";
     Click(WifiBarButton(main, 80), env);
     EXPECT_TRUE(Poll([&] {
         const QJsonObject s = SimCameraState(port).value(QStringLiteral("stream_connections")).toObject();
@@ -287,8 +299,9 @@ TEST_P(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
         SCOPED_TRACE(step.label.toStdString());
         Click(WifiBarButton(main, 400), env);
         EXPECT_TRUE(Poll([&] { return CameraAsked(port, step.asked); }, 20s)) << "114 asked the camera for nothing";
-        EXPECT_FALSE(SnapshotOfSize(*box, main, step.size, env).isEmpty()) << "no frame of the new size";
+        EXPECT_FALSE(SnapshotOfSize(*box, pid, main, step.size, env).isEmpty()) << "no frame of the new size";
         EXPECT_TRUE(Poll([&] { return (label = SizeLabel(*box, main, env)) == step.label; }, 60s)) << label.toStdString();
+        ASSERT_TRUE(CloseWifiSnapTip(pid, env)) << "the tip did not close";
     }
 
     // A slider release on the first tick: the largest size at its own rate.
@@ -302,7 +315,7 @@ TEST_P(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
             env);
     EXPECT_TRUE(Poll([&] { return CameraAsked(port, QStringLiteral("15 1920 1080")); }, 20s))
         << "the slider asked the camera for nothing";
-    EXPECT_FALSE(SnapshotOfSize(*box, main, QSize(1920, 1080), env).isEmpty()) << "no frame of the largest size";
+    EXPECT_FALSE(SnapshotOfSize(*box, pid, main, QSize(1920, 1080), env).isEmpty()) << "no frame of the largest size";
     EXPECT_TRUE(Poll([&] { return (label = SizeLabel(*box, main, env)) == QLatin1String("1920*1080"); }, 60s))
         << label.toStdString();
 

@@ -171,8 +171,8 @@ TEST_P(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
     // The page's snapshot: a GIF that ImageMagick reads, and a tip over the page whose "open
     // files" link, left of its middle, opens the viewer on the snapshot. The viewer is a child
     // of the main window, no window of its own: it is known by what it shows, its panel of
-    // twelve icons over the picture. The page's tip hides after a few seconds, so a loaded
-    // machine may need a second snapshot to catch it.
+    // twelve icons over the picture. The tip stays up (and holds the page's input) until a link
+    // or its close button is pressed: a click a loaded machine lost is given again.
     const QPoint snapshot(main.right() - (1024 - 875) + 20, main.bottom() - 35);
     const QRect tipBand(main.left() + 100, main.top() + 250, main.width() / 2 - 100, 250);
     QStringList gifs;
@@ -198,11 +198,9 @@ TEST_P(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
     // The page's bottom bar, which the snapshot leaves out: while it shows, the page is still up.
     const QRect pageBar(main.left(), main.bottom() - 45, main.width(), 40);
     const QImage page = Shot(QStringLiteral("wifi-comparison-5-page.png"));
+    Click(snapshot);
+    ASSERT_TRUE(Poll([&] { return !(gifs = GifFiles(box->home)).isEmpty(); }, 20s)) << "no .GIF snapshot";
     for (int attempt = 0; attempt < 3 && panel.isEmpty(); ++attempt) {
-        const int had = int(GifFiles(box->home).size());
-        Click(snapshot);
-        ASSERT_TRUE(Poll([&] { return (gifs = GifFiles(box->home)).size() > had; }, 20s))
-            << "no .GIF snapshot from click " << attempt + 1;
         QRect link;
         Poll([&] {
             const QImage tip = Shot(QStringLiteral("wifi-comparison-6-tip.png"));
@@ -216,7 +214,7 @@ TEST_P(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
         if (link.width() <= 20)
             continue;
         Click(link.center());
-        // A click after the tip hid leaves the page as it was; one on the link leaves the page.
+        // A lost click leaves the tip over the page; one on the link leaves the page.
         if (Poll(panelShown, 20s) || ChangedPercent(page, shown, pageBar) > 20)
             break;
     }

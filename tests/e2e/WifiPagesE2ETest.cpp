@@ -10,6 +10,7 @@
 #include "PaletteButton.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
+#include "WifiSnapTip.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -181,6 +182,8 @@ TEST_P(WifiPagesE2E, TheViewerOpenedFromTheDirectoryPageGivesWayToEveryPageOfThe
             Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
         return saved();
     }, 60s)) << "no snapshot";
+    // Its tip holds the program's input until it is closed.
+    ASSERT_TRUE(DismissWifiSnapTip(pid, env)) << "no snapshot tip to close";
 
     // Each page as its sector shows it, the directory page with the snapshot's thumbnail
     // chosen (its preview shows).

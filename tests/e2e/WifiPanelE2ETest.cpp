@@ -6,6 +6,7 @@
 // process is stopped by its pid.
 
 #include "ProgramWalk.h"
+#include "ScreenPixels.h"
 
 #include <QCryptographicHash>
 #include <QImage>
@@ -20,13 +21,14 @@ using namespace e2e;
 
 constexpr int kRebootMs = 2000;
 // Points inside the panel (360 x 150 at scale 1, the captions as wide as their column; a
-// wider caption moves the boxes and buttons right by as much, see Panel::shift).
+// wider caption moves the boxes and buttons right by as much, see Panel::shift). The button
+// captions are English: "Remove password" widens its button and moves "Restart" right.
 const QPoint kNameBox(114, 50);
 const QPoint kPassBox(114, 80);
 const QPoint kSendName(195, 52);
 const QPoint kSendPass(195, 82);
 const QPoint kRemovePass(135, 122);
-const QPoint kReboot(215, 122);
+const QPoint kReboot(264, 122);
 const QRect kNameRow(232, 42, 120, 16);
 const QRect kPassRow(232, 72, 120, 16);
 const QRect kPassBoxInside(67, 73, 94, 14);
@@ -282,6 +284,44 @@ TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     ASSERT_TRUE(Stop());
 }
 
+bool NearBlack(QRgb p)
+{
+    return qRed(p) < 16 && qGreen(p) < 16 && qBlue(p) < 16;
+}
+
+// The panel over a plain grey camera picture, where nothing dark lies beneath its edge.
+class WifiPanelLook : public WifiPanelWalk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
+        const QString pictures = box->FilePath(QStringLiteral("camera"));
+        ASSERT_TRUE(QDir().mkpath(pictures));
+        QImage grey(640, 480, QImage::Format_RGB32);
+        grey.fill(QColor(128, 128, 128));
+        ASSERT_TRUE(grey.save(QDir(pictures).filePath(QStringLiteral("grey.png"))));
+        ASSERT_NO_FATAL_FAILURE(StartCamera({QStringLiteral("--format"), QStringLiteral("jpeg"), QStringLiteral("--res"),
+                                             QStringLiteral("640x480@15"), QStringLiteral("--images"), pictures}));
+    }
+};
+
+// Nothing black along the panel's edge (its frame's corners and bottom row paint nothing),
+// with or without a compositor. Kept for review.
+TEST_P(WifiPanelLook, NoBlackAboutThePanel)
+{
+    const Panel panel = OpenPanel(env);
+    ASSERT_FALSE(panel.isEmpty()) << "no panel from the menu";
+    const QRect r = panel.rect;
+    const QRect inside = r.adjusted(3, 3, -3, -3);
+    const QRect edge = r.adjusted(-2, -2, 2, 2);
+    const QImage shot = KeptShot(Composited() ? QStringLiteral("wifi-panel-composited.png")
+                                              : QStringLiteral("wifi-panel-bare.png"),
+                                 *box, env);
+    EXPECT_EQ(Count(shot, edge, NearBlack) - Count(shot, inside, NearBlack), 0) << "black about the panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WifiPanelLook, OnBothDesktops(Program::Wifi), WalkName);
 INSTANTIATE_TEST_SUITE_P(Desktops, WifiPanelWalk, OnBothDesktops(Program::Wifi), WalkName);
 
 } // namespace

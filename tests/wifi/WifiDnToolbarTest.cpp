@@ -3,10 +3,14 @@
 #include "CommandIds.h"
 #include "WifiPageFixture.h"
 
+#include "EventWait.h"
+
 #include "QVirBtton.h"
 #include "QVirSlider.h"
 
+#include <QScreen>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest/QTest>
 
 namespace {
@@ -178,6 +182,40 @@ TEST_F(WifiBar, ReleaseAsksOnlyForAnotherSizeAndSnapsToItsTick)
     EXPECT_EQ(requests.at(0).at(0).toInt(), 3);
     EXPECT_EQ(SliderValue(), 37);
     EXPECT_EQ(bar->CurIndex(), 3);
+}
+
+// What the screen shows after each release is what a whole repaint draws: one handle, at
+// its tick. The bar's window keeps whatever was not repainted, so it is read back as shown.
+TEST_F(WifiBar, AReleasedHandleLeavesNoSecondHandleOnScreen)
+{
+    bar->SetResolutionCount(5);
+    bar->SetCurIndex(0);
+    bar->show();
+    ASSERT_TRUE(waitFor([&] { return bar->windowHandle() && bar->windowHandle()->isExposed(); }, 10000));
+    const QRect track = bar->ResolutionTrack();
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return bar->screen()->grabWindow(bar->winId()).toImage();
+    };
+    ASSERT_EQ(HandleCentres(shown(), track).size(), 1);
+    const struct
+    {
+        int at;       // where the pointer lets go, from the track's left
+        int position; // the tick the handle snaps to
+    } releases[] = {{10, 0}, {60, 3}, {58, 3}, {10, 0}};
+    for (const auto &r : releases) {
+        SCOPED_TRACE(testing::Message() << "let go at +" << r.at);
+        const QPoint from = OnTrack(bar->GetResolutionSlider()->GetHandlePos().x() + 1);
+        QTest::mousePress(bar.get(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar.get(), OnTrack(track.left() + r.at));
+        shown(); // the dragged handle is drawn where the pointer is
+        QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, OnTrack(track.left() + r.at));
+        EXPECT_EQ(bar->CurIndex(), r.position);
+        const QList<int> onScreen = HandleCentres(shown(), track);
+        const QList<int> repainted = HandleCentres(bar->grab().toImage(), track);
+        ASSERT_EQ(repainted.size(), 1);
+        EXPECT_EQ(onScreen, repainted);
+    }
 }
 
 TEST_F(WifiBar, WithoutALayoutTheBarKeepsFrameSlidersAndLabel)

@@ -5,6 +5,9 @@
 #include "VideoPageRig.h"
 #include "WifiVideoPage.h"
 
+#include <QColor>
+#include <QImage>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +37,26 @@ struct FakeCamera
         return c;
     }
 };
+
+// The stepper's handles in a picture of the bar: runs of the handle's blue along the row just
+// above the track, where only a handle is drawn; the middle of each run.
+inline QList<int> HandleCentres(const QImage &bar, const QRect &track)
+{
+    QList<int> centres;
+    const int y = track.top() - 2;
+    int start = -1;
+    for (int x = track.left() - 10; x <= track.right() + 11; ++x) {
+        const QColor c = bar.pixelColor(x, y);
+        const bool blue = x <= track.right() + 10 && c.blue() > 150 && c.blue() > c.red() + 60;
+        if (blue && start < 0)
+            start = x;
+        if (!blue && start >= 0) {
+            centres.append((start + x - 1) / 2);
+            start = -1;
+        }
+    }
+    return centres;
+}
 
 class WifiPageFixture : public ::testing::Test
 {

@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <climits>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -28,6 +30,37 @@ std::vector<std::string> sent(const std::string &function)
         if (c.function == function)
             out.push_back(c.arguments);
     return out;
+}
+
+// Where a caption button's letters lie against its frame, in a picture of the panel: the
+// columns between the frame's inner edges on the button's middle row, and the columns the
+// caption's light letters take in the rows about it.
+struct CaptionPlace
+{
+    int frameLeft = INT_MAX, frameRight = INT_MIN; // inner edges
+    int textLeft = INT_MAX, textRight = INT_MIN;
+};
+CaptionPlace PlaceOfCaption(const QImage &panel, const QRect &button)
+{
+    const auto border = [](QColor c) { return c.blue() > 150 && c.blue() > c.red() + 40; };
+    const auto letter = [](QColor c) {
+        return std::min({c.red(), c.green(), c.blue()}) > 140 && std::abs(c.red() - c.blue()) < 40;
+    };
+    CaptionPlace at;
+    const int mid = button.center().y();
+    for (int x = button.left(); x <= button.center().x(); ++x)
+        if (border(panel.pixelColor(x, mid)))
+            at.frameLeft = x + 1;
+    for (int x = button.right(); x >= button.center().x(); --x)
+        if (border(panel.pixelColor(x, mid)))
+            at.frameRight = x - 1;
+    for (int y = mid - button.height() / 4; y <= mid + button.height() / 4; ++y)
+        for (int x = button.left(); x <= button.right(); ++x)
+            if (letter(panel.pixelColor(x, y))) {
+                at.textLeft = std::min(at.textLeft, x);
+                at.textRight = std::max(at.textRight, x);
+            }
+    return at;
 }
 
 class WifiPanel : public WifiWindowFixture
@@ -302,19 +335,31 @@ TEST_F(WifiPanel, SettingsKeepTheNameNeverThePassword)
     EXPECT_EQ(again.Password(), QStringLiteral("old-clear-pass"));
 }
 
-// In English the captions are longer than their column: the panel grows so that each caption,
-// and every status right of the send buttons, is whole at every screen scale; the boxes and
-// buttons keep their order, the close button its corner. One status shows at a time, the newest.
+// In each language of the package, at the program's font and every screen scale: each caption
+// is whole in its column (the English ones are longer than it: the panel grows), every status
+// fits right of the send buttons, and each button's caption fits its button at the captions'
+// normal size, never shrunk; boxes and buttons keep their order without overlapping, the close
+// button its corner. One status shows at a time, the newest.
 TEST_F(WifiPanel, CaptionsAndStatusesAreWholeAndOneStatusShows)
 {
+    // The program's font, set as the program sets it, for this test only.
+    struct ProgramFont
+    {
+        const QFont was = QApplication::font();
+        ProgramFont() { QApplication::setFont(QFont(QStringLiteral("Arial"), 10, QFont::Normal, false)); }
+        ~ProgramFont() { QApplication::setFont(was); }
+    } programFont;
     SetLangPackagePathForTest(qEnvironmentVariable("LUMARO_SOURCE_DIR") + QStringLiteral("/res/lang/lang.xml"));
-    ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
     const char *const statuses[] = {"STRING_ChandedWifiName", "STRING_ChandedWifiPass", "STRING_WifiNameNoNull",
                                     "STRING_WifiPassless",    "STRING_SendFaild",       "STRING_DeletePassword"};
-    for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1600, 1200), QSize(2048, 1536)}) {
-        SCOPED_TRACE(screen.width());
+    const QSize screens[] = {QSize(800, 600), QSize(1024, 768), QSize(1600, 1200), QSize(2048, 1536)};
+    for (int i = 0; i < 2 * int(std::size(screens)); ++i) {
+        const QString language = QString::number(i / int(std::size(screens))); // 0 Chinese, 1 English
+        const QSize screen = screens[i % std::size(screens)];
+        SCOPED_TRACE(testing::Message() << "language " << language.toStdString() << ", " << screen.width());
+        ASSERT_TRUE(LoadLanguage(language));
         ForceScreenMetrics(QRect(QPoint(), screen), QRect(QPoint(), screen));
-        const P panel{QString(), QString()};
+        P panel{QString(), QString()};
         const QFontMetrics metrics(panel.font());
         const struct {
             P::BoxId box;
@@ -334,11 +379,32 @@ TEST_F(WifiPanel, CaptionsAndStatusesAreWholeAndOneStatusShows)
                           panel.width())
                     << status;
         }
-        for (QVirBtton *b : panel.Buttons())
+        const int normal = QVirBtton::CaptionFont(QString(), INT_MAX).pixelSize();
+        QImage look(panel.size(), QImage::Format_ARGB32);
+        look.fill(Qt::white);
+        panel.render(&look);
+        for (QVirBtton *b : panel.Buttons()) {
             EXPECT_TRUE(panel.rect().contains(b->GetRect())) << b->GetID();
+            for (QVirBtton *other : panel.Buttons())
+                EXPECT_TRUE(other == b || !other->GetRect().intersects(b->GetRect())) << b->GetID() << " " << other->GetID();
+            for (P::BoxId box : {P::NameBox, P::PassBox})
+                EXPECT_FALSE(panel.Edit(box)->GetRect().intersects(b->GetRect())) << b->GetID();
+            if (b->GetNormalPixmap())
+                continue; // a picture, no caption
+            const QString caption = GetLangString(b->GetCaption());
+            const QFont font = QVirBtton::CaptionFont(caption, b->GetRect().width());
+            EXPECT_EQ(font.pixelSize(), normal) << b->GetID() << " shrinks \"" << caption.toStdString() << "\"";
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(caption), b->GetRect().width() - 4) << b->GetID();
+            // Clear of the frame: at least a pixel between the letters and its border.
+            const CaptionPlace at = PlaceOfCaption(look, b->GetRect());
+            ASSERT_LE(at.textLeft, at.textRight) << b->GetID() << " shows no caption";
+            EXPECT_GT(at.textLeft, at.frameLeft) << b->GetID() << " \"" << caption.toStdString() << "\" touches its frame";
+            EXPECT_LT(at.textRight, at.frameRight) << b->GetID() << " \"" << caption.toStdString() << "\" touches its frame";
+        }
         const QRect close = panel.Button(CommandIds::WifiClose)->GetRect();
         EXPECT_LT(panel.width() - close.right(), close.width()) << "the close button left its corner";
     }
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
     ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
 
     auto draw = [](const QList<P::Status> &setInOrder) {

@@ -9,6 +9,7 @@
 #include "QSnapTipWidget.h"
 #include "QTureColorWidget.h"
 #include "QVirBtton.h"
+#include "QVirSlider.h"
 #include "ScratchCapture.h"
 
 #include <QFileInfo>
@@ -218,6 +219,57 @@ TEST_F(VideoPageVariants, WifiStepsStartFromTheStepperWhichFollowsTheCamera)
     page->HandleBtnInd(CommandIds::SubResolution);
     page->HandleBtnInd(CommandIds::AddResolution);
     EXPECT_TRUE(device.Calls().isEmpty());
+}
+
+// 113/114 with no list of sizes known ask the camera for nothing, yet the handle goes where
+// the step puts it; once the list comes the stepper follows the camera again.
+TEST_F(VideoPageVariants, WithoutAListTheStepsStillMoveTheHandle)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(WifiDnToolbar &)> before;
+        int id;
+        int value;        // the slider's afterwards
+        int index;        // the stepper's afterwards
+        QStringList calls; // to the camera
+        bool noList;
+    } cases[] = {
+        {"list dropped, 114", [](WifiDnToolbar &b) { b.SetResolutionCount(3); b.SetCurIndex(2); b.ChangPixCount(0); },
+         CommandIds::SubResolution, 0, -1, kNone, true},
+        {"list dropped, 113", [](WifiDnToolbar &b) { b.SetResolutionCount(3); b.SetCurIndex(2); b.ChangPixCount(0); },
+         CommandIds::AddResolution, 0, 1, kNone, true},
+        {"none reported, 114", [](WifiDnToolbar &b) { b.SetResolutionCount(0); }, CommandIds::SubResolution, 0, -1,
+         kNone, true},
+        {"one size, 114", [](WifiDnToolbar &b) { b.SetResolutionCount(1); }, CommandIds::SubResolution, 10, 0,
+         {QStringLiteral("SetResolution(0)")}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        camera.position = -1;
+        Make(Variant::Wifi);
+        WifiDnToolbar *bar = Bar();
+        ASSERT_NE(bar, nullptr);
+        c.before(*bar);
+        device.Clear();
+        page->HandleBtnInd(c.id);
+        EXPECT_EQ(device.Calls(), c.calls);
+        EXPECT_EQ(bar->GetResolutionSlider()->GetValue(), c.value);
+        EXPECT_EQ(bar->CurIndex(), c.index);
+        const QRect track = bar->ResolutionTrack();
+        const QList<int> handles = HandleCentres(bar->grab().toImage(), track);
+        ASSERT_EQ(handles.size(), 1);
+        if (c.value == 0)
+            EXPECT_LT(handles[0], track.left() + track.width() / 4) << "the handle stayed where it was";
+        if (!c.noList)
+            continue;
+        // The list comes, the camera at its last size: the stepper stands there.
+        bar->SetResolutionCount(3);
+        camera.position = 2;
+        bar->UpdateResolutionLabel();
+        EXPECT_EQ(bar->CurIndex(), 2);
+        EXPECT_EQ(bar->GetResolutionSlider()->GetValue(), 50);
+    }
 }
 
 TEST_F(VideoPageVariants, WifiMarksGoWhenTheCameraReportsTheNewSizeNotOnTheRequest)
