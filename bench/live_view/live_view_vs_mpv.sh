@@ -2,9 +2,10 @@
 # CPU of the USB camera's live picture path (live_view_player) against mpv showing the same 1920x1080
 # MJPEG frames at 30 fps full-screen, turned 90 degrees as for a portrait camera (DEGREES 90, the
 # default) or upright (0: the view fits the picture, mpv shows it as it is). Each side runs on a
-# private Xvfb of 1920x1080 whose CPU is counted with it; the sides alternate within each round and
-# the medians of the rounds are printed with the load average. mpv is only the peer of the
-# measurement: without it the script says so and ends with status 77 (skipped).
+# private desktop as a user's (an Xvfb of 1920x1080 with openbox, which makes mpv's window
+# full-screen), the X server's CPU counted with it (openbox's not); the sides alternate within each
+# round and the medians of the rounds are printed with the load average. mpv is only the peer of
+# the measurement: without it the script says so and ends with status 77 (skipped).
 #   bench/live_view/live_view_vs_mpv.sh [BUILD_DIR] [ROUNDS] [SECONDS] [DEGREES]
 # MPV_VO picks mpv's video output (default x11: software scaling into shared memory, as the view; the
 # Xvfb has no XVideo adaptor, and mpv's OpenGL outputs would render in software). mpv shows every
@@ -38,9 +39,11 @@ if ! command -v mpv > /dev/null; then
 fi
 tck="$(getconf CLK_TCK)"
 work="$(mktemp -d)"
+source "$root/bench/live_view/peer_side.sh"
 xpid=""
+wmpid=""
 cleanup() {
-  [ -n "$xpid" ] && kill "$xpid" 2> /dev/null && wait "$xpid" 2> /dev/null
+  end_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -58,9 +61,6 @@ mp.add_hook("on_unload", 50, function()
   f:close()
 end)
 LUA
-
-
-source "$root/bench/live_view/peer_side.sh"
 
 # One side on a fresh Xvfb: prints "process_cpu x_cpu frames_shown" (seconds, frames).
 run_side() {
@@ -92,7 +92,6 @@ run_side() {
   awk -v s="$(tail -n1 "$work/time")" -v a="$x0" -v b="$x1" -v n="$shown" \
     'BEGIN { split(s, u, " "); printf "%.3f %.3f %d\n", u[1] + u[2], b - a, n }'
 }
-
 
 : > "$work/view"
 : > "$work/mpv"

@@ -1,11 +1,11 @@
-# Shell functions the peer scripts share (sourced): CPU of a process, a private Xvfb below :10, and
-# the median and spread of a column of figures. The caller sets tck (getconf CLK_TCK) and keeps
-# xpid and display.
+# Shell functions the peer scripts share (sourced): CPU of a process, a private desktop below :10
+# (Xvfb and openbox), and the median and spread of a column of figures. The caller sets tck (getconf
+# CLK_TCK) and keeps xpid, wmpid and display.
 
 # CPU seconds (user + system) of a running process.
 cpu_of() { awk -v t="$tck" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat"; }
 
-# A fresh Xvfb on a display number below 10: mpv takes only those for local displays and puts its
+# A fresh Xvfb on a display number below 10, openbox on it (start_wm): mpv takes only those for local displays and puts its
 # pictures through shared memory there (on any other it sends every picture over the socket, which
 # costs mpv and the X server more); Qt tests the shared memory itself. A number whose socket or
 # lock file exists is passed over. Another server may still take the same number first (the tests'
@@ -25,6 +25,7 @@ start_x() {
     done
     if [ -s "$ready" ] && kill -0 "$xpid" 2> /dev/null; then
       display=":$n"
+      start_wm
       return 0
     fi
     # Under the callers' set -e: this server has usually ended by itself already.
@@ -36,8 +37,35 @@ start_x() {
   exit 1
 }
 
-# Ends the side's Xvfb; one that ended by itself during the side spoils the figures.
+# The window manager a user's desktop has, on the side's Xvfb: windows are placed, maximized and
+# made full-screen by it, as the programs expect (without one the Wi-Fi program's window keeps the
+# picture at 100 % instead of fitting it, and mpv sizes its own window). Its CPU is not counted.
+start_wm() {
+  command -v openbox > /dev/null || { echo "openbox (the desktop's window manager) is not installed" >&2; exit 1; }
+  DISPLAY="$display" openbox --sm-disable > /dev/null 2>&1 &
+  wmpid=$!
+  for _ in $(seq 400); do
+    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && return 0
+    kill -0 "$wmpid" 2> /dev/null || break
+    sleep 0.05
+  done
+  echo "openbox did not start on $display" >&2
+  exit 1
+}
+
+# Whatever of the desktop still runs, for the callers' exit.
+end_desktop() {
+  [ -n "${wmpid:-}" ] && kill "$wmpid" 2> /dev/null && wait "$wmpid" 2> /dev/null
+  [ -n "${xpid:-}" ] && kill "$xpid" 2> /dev/null && wait "$xpid" 2> /dev/null
+  wmpid=""
+  xpid=""
+}
+
+# Ends the side's desktop; an X server that ended by itself during the side spoils the figures.
 stop_x() {
+  kill "$wmpid" 2> /dev/null || true
+  wait "$wmpid" 2> /dev/null || true
+  wmpid=""
   if ! kill "$xpid" 2> /dev/null; then
     echo "the X server on $display ended during the run" >&2
     exit 1

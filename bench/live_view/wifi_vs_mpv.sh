@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # CPU of the Wi-Fi program's live picture (Lumaro_wifi on the simulated camera's 1920x1080 JPEG stream
 # at 15 fps) against mpv showing the same camera's stream full-screen (mpv --vo=x11 --fs
-# --demuxer-lavf-format=mpjpeg http://.../stream). Each side runs on a private Xvfb of 1920x1080 below
-# :10 whose CPU is counted with it; the program's and mpv's CPU are read over SECONDS after a warm-up
+# --demuxer-lavf-format=mpjpeg http://.../stream). Each side runs on a private desktop as a user's: an
+# Xvfb of 1920x1080 below :10 with openbox, which maximizes the program's window (the picture fitted
+# between its bars at 83 %) and makes mpv's full-screen; the X server's CPU is counted with the side
+# (openbox's is not). The program's and mpv's CPU are read over SECONDS after a warm-up
 # (the program's start is not counted); the sides alternate within each round and the medians of the
 # rounds are printed with the load average. Both are fed the camera's 15 frames a second and the
 # pictures shown are not counted here, so the ratio is of CPU per second (per camera frame). mpv is
@@ -25,12 +27,14 @@ if ! command -v mpv > /dev/null; then
 fi
 tck="$(getconf CLK_TCK)"
 work="$(mktemp -d)"
+source "$root/bench/live_view/peer_side.sh"
 xpid=""
+wmpid=""
 cpid=""
 spid=""
 cleanup() {
   [ -n "$spid" ] && kill "$spid" 2> /dev/null && wait "$spid" 2> /dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2> /dev/null && wait "$xpid" 2> /dev/null
+  end_desktop
   [ -n "$cpid" ] && kill "$cpid" 2> /dev/null && wait "$cpid" 2> /dev/null
   rm -rf "$work"
 }
@@ -55,9 +59,6 @@ tree_cpu() {
   done
   echo "$total"
 }
-
-source "$root/bench/live_view/peer_side.sh"
-
 
 # One side: prints "process_cpu x_cpu" over the measured seconds.
 run_side() {

@@ -2,10 +2,12 @@
 // document camera (no demo cameras), used as a new user would: the live picture shows,
 // a snapshot has the camera's size, the brightness slider reaches the camera and its panel
 // closes when the pointer leaves it, the camera is unplugged and plugged back without
-// touching the program, and the camera's snapshot key takes a picture. Every process
-// started is stopped by its pid.
+// touching the program, and the camera's snapshot key takes a picture; started many times
+// in a row without a session bus, it shows the picture every time. Every process started is
+// stopped by its pid.
 #include "BottomBarButton.h"
 #include "FakeV4l2Client.h"
+#include "LivePicture.h"
 #include "NewPicture.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
@@ -19,6 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace e2e;
+
+// Starts of the program in a row without a session bus.
+constexpr int kStartsWithoutBus = 20;
 
 // Share of the main window's pixels that show the camera's desk colour.
 double DeskShare(const QString &shot, const QRect &main)
@@ -113,6 +118,42 @@ TEST_P(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
     EXPECT_EQ(camera.send("key 0"), "ok 1");
     saved = NewPicture(home, before, 20s);
     EXPECT_FALSE(saved.isEmpty()) << "the snapshot key took no picture";
+}
+
+// Started again and again on two scripted cameras with no session bus named: the bus library
+// then forks a helper to start one, and that child closes every descriptor the program holds,
+// the cameras' among them, while the program's threads open and start them. Every start shows
+// its window and the picture.
+TEST_P(FakeCameraE2E, EveryStartWithoutASessionBusShowsThePicture)
+{
+    const QString cameraDir = box->FilePath(QStringLiteral("camera"));
+    QProcessEnvironment programEnv;
+    ASSERT_NO_FATAL_FAILURE(ScriptedCameras(cameraDir, QStringLiteral("feed:08a2,feed:10a4"), programEnv));
+    programEnv.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // Frames rendered once and kept: the camera streams at once from the second start on, as a
+    // real one does.
+    programEnv.insert(QStringLiteral("FAKE_V4L2_KEEP_FRAMES"), QStringLiteral("1"));
+    const fakev4l2::Client camera(cameraDir.toStdString());
+
+    for (int start = 1; start <= kStartsWithoutBus; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        QProcess *run = procs.start(programPath, {}, programEnv);
+        ASSERT_NE(run, nullptr) << "the program did not start";
+        ProgramWindows shown;
+        const bool window = WaitForWindows(run->processId(), false, env, shown, 60s);
+        EXPECT_TRUE(window) << "the program's window did not show\n" << camera.log();
+        if (window) {
+            const QString shot = box->ShotPath(QStringLiteral("fake-camera-start-%1.png").arg(start));
+            EXPECT_TRUE(WaitForLivePicture(shown.main, shot, env)) << "no picture: " << shot.toStdString();
+        }
+        // Ended as a user ends it; the next start finds the cameras free.
+        ::kill(pid_t(run->processId()), SIGTERM);
+        if (!run->waitForFinished(ScaledMs(30000))) {
+            ADD_FAILURE() << "the program did not end";
+            ::kill(pid_t(run->processId()), SIGKILL);
+            run->waitForFinished(ScaledMs(10000));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, FakeCameraE2E, OnDesktop(Program::Usb, true), WalkName);

@@ -66,7 +66,12 @@ const char *kPciPath = "devices/pci0000:00/0000:00:14.0/usb1";
 
 FakeDevices *FakeDevices::active()
 {
-    return current().load(std::memory_order_acquire);
+    FakeDevices *d = current().load(std::memory_order_acquire);
+    // A child of the serving process (fork, vfork, clone) holds copies of its descriptors but
+    // none of its threads: a lock another thread held at the fork stays held for ever, and what
+    // the child did to the devices' sockets (a frame signal drained) would reach the parent's. It
+    // serves nothing: every call, its exit too, passes straight through.
+    return d && d->m_pid == ::getpid() ? d : nullptr;
 }
 
 void FakeDevices::setUp()
@@ -113,7 +118,8 @@ void FakeDevices::tearDown()
 }
 
 FakeDevices::FakeDevices(std::string dir, bool ownsDir, int lockFd)
-    : m_dir(std::move(dir)), m_ownsDir(ownsDir), m_lockFd(lockFd), m_kind(new std::atomic<uint8_t>[kMaxFd])
+    : m_dir(std::move(dir)), m_ownsDir(ownsDir), m_lockFd(lockFd), m_pid(::getpid()),
+      m_kind(new std::atomic<uint8_t>[kMaxFd])
 {
     for (int i = 0; i < kMaxFd; ++i)
         m_kind[i].store(0);

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <sys/time.h>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -33,7 +34,7 @@ class ControlServer;
 class FakeDevices {
 public:
     // Null until the library is set up, and in a process that does not serve
-    // (a child of the serving one).
+    // (a child of the serving one, also one forked without exec).
     static FakeDevices *active();
     static void setUp();
     static void tearDown();
@@ -112,6 +113,7 @@ private:
     const std::string m_dir;
     const bool m_ownsDir;
     int m_lockFd;
+    const pid_t m_pid; // the serving process
     std::unique_ptr<std::atomic<uint8_t>[]> m_kind; // 1 video node, 2 key node
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
