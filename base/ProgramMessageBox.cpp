@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <algorithm>
-
 namespace {
 QRect WorkArea(const QWidget *widget)
 {
@@ -45,17 +43,4 @@ QMessageBox::StandardButton ProgramMessageBox::Run()
     if (exec() == -1)
         return Cancel;
     return standardButton(clickedButton());
-}
-
-void ProgramMessageBox::showEvent(QShowEvent *event)
-{
-    QMessageBox::showEvent(event); // sizes the box for its text
-    const QRect area = WorkArea(this);
-    if (area.isEmpty())
-        return;
-    QRect g = geometry();
-    g.moveLeft(std::clamp(g.left(), area.left(), std::max(area.left(), area.right() + 1 - g.width())));
-    g.moveTop(std::clamp(g.top(), area.top(), std::max(area.top(), area.bottom() + 1 - g.height())));
-    if (g.topLeft() != geometry().topLeft())
-        move(g.topLeft() - (geometry().topLeft() - pos()));
 }

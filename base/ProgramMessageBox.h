@@ -1,7 +1,7 @@
 // The toolkit message box every box of the program is (QtUiServices builds them all here). Its
-// text wraps within the screen, a long path included, so the box stays on the screen; it stands
-// above the program's floating toolbars (they stay on top of other windows), so no toolbar
-// covers its buttons; and it is kept inside the screen's work area.
+// text wraps within the screen, a long path included, so the box stays on the screen (the
+// toolkit keeps a dialog inside the work area); it stands above the program's floating toolbars
+// (they stay on top of other windows), so no toolbar covers its buttons.
 #pragma once
 
 #include <QMessageBox>
@@ -16,7 +16,4 @@ public:
     void AddStandardButtons(StandardButtons buttons, StandardButton defaultButton);
     // Runs the box modally: the standard button that closed it, Cancel when none did.
     StandardButton Run();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
