@@ -1,5 +1,6 @@
 #include "QtUiServices.h"
 
+#include "ProgramMessageBox.h"
 #include "SaveFileDialog.h"
 
 #include <QDialog>
@@ -13,24 +14,19 @@ QMessageBox::StandardButton QtUiServices::message(QMessageBox::Icon icon, QWidge
                                                   const QString &text, QMessageBox::StandardButtons buttons,
                                                   QMessageBox::StandardButton defaultButton)
 {
-    switch (icon) {
-    case QMessageBox::Warning:
-        return QMessageBox::warning(parent, title, text, buttons, defaultButton);
-    case QMessageBox::Critical:
-        return QMessageBox::critical(parent, title, text, buttons, defaultButton);
-    case QMessageBox::Question:
-        return QMessageBox::question(parent, title, text, buttons, defaultButton);
-    default:
-        return QMessageBox::information(parent, title, text, buttons, defaultButton);
-    }
+    // Every box but a warning, an error and a question shows the information icon.
+    const bool ownIcon = icon == QMessageBox::Warning || icon == QMessageBox::Critical || icon == QMessageBox::Question;
+    ProgramMessageBox box(ownIcon ? icon : QMessageBox::Information, title, text, parent);
+    box.AddStandardButtons(buttons, defaultButton);
+    return box.Run();
 }
 
 void QtUiServices::captionedMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title,
                                    const QString &text, const QString &buttonText)
 {
-    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    ProgramMessageBox box(icon, title, text, parent);
     box.addButton(buttonText, QMessageBox::AcceptRole);
-    box.exec();
+    box.Run();
 }
 
 QString QtUiServices::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,

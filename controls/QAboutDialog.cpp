@@ -6,6 +6,7 @@
 #include "SkinPainter.h"
 #include "WindowShape.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,6 +15,7 @@
 namespace {
 QFont TextFont() { return QFont(QStringLiteral("Arial"), 12, QFont::Normal); }
 QPen TextPen() { return QPen(QBrush(Qt::white), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin); }
+constexpr int kScreenMargin = 20;
 } // namespace
 
 QAboutDialog::QAboutDialog(QWidget *parent, QString text)
@@ -34,8 +36,14 @@ QAboutDialog::~QAboutDialog() = default;
 void QAboutDialog::Layout()
 {
     const double s = GetScaleFactor();
-    const QSize ts = GetTextSize(m_text, TextFont());
     const int designWidth = static_cast<int>(s * 40);
+    // One line within the screen, a margin left on either side: a long path keeps its start
+    // and its end.
+    const int screenWidth = GetAvailableRect().width();
+    m_shownText = screenWidth > 0 ? QFontMetrics(TextFont()).elidedText(m_text, Qt::ElideMiddle,
+                                                                        screenWidth - designWidth - 10 - 2 * kScreenMargin)
+                                  : m_text;
+    const QSize ts = GetTextSize(m_shownText, TextFont());
     const int okWidth = PaintedButtonWidth(designWidth, GetLangString(QStringLiteral("STRING_MakeSure")), TextFont());
     // The button keeps its right margin; a wider one widens the box rather than cross its left edge.
     const int rightMargin = 5 + static_cast<int>(s * 50) - designWidth;
@@ -83,8 +91,8 @@ void QAboutDialog::paintEvent(QPaintEvent *)
     DrawBarFrame(&painter, rect());
     painter.setPen(TextPen());
     painter.setFont(TextFont());
-    const QSize ts = GetTextSize(m_text, TextFont());
-    painter.drawText(m_textPos.x(), m_textPos.y() + ts.height() / 2, m_text);
+    const QSize ts = GetTextSize(m_shownText, TextFont());
+    painter.drawText(m_textPos.x(), m_textPos.y() + ts.height() / 2, m_shownText);
     DrawPaintedButton(&painter, m_okRect, m_hover ? m_overPic.get() : m_normalPic.get(),
                       GetLangString(QStringLiteral("STRING_MakeSure")));
 }

@@ -9,7 +9,7 @@
 #include <memory>
 
 // One-line information box in the program's skin with an OK button; it
-// hides itself when OK is pressed.
+// hides itself when OK is pressed. A text too long for the screen is shortened in its middle.
 class QAboutDialog : public QDialog
 {
     Q_OBJECT
@@ -19,6 +19,8 @@ public:
     ~QAboutDialog() override;
 
     QString GetText() const { return m_text; }
+    // The text as the box shows it.
+    QString GetShownText() const { return m_shownText; }
     QRect GetOkRect() const { return m_okRect; }
     QPoint GetTextPos() const { return m_textPos; }
     bool IsHover() const { return m_hover; }
@@ -36,6 +38,7 @@ private:
     int HitTest(QPoint pt);
 
     QString m_text;
+    QString m_shownText;
     QRect m_wndRect;
     QPoint m_textPos;
     QRect m_okRect;

@@ -152,8 +152,10 @@ void QTitleTip::timerDone()
         return;
     const QPoint cursor = m_owner ? m_owner->mapFromGlobal(QCursor::pos()) : QCursor::pos();
     if (!m_buttonRect.contains(cursor)) {
-        hide();
+        // Stopped first: hiding repaints the owner, whose hovered button may show the tip
+        // again at once, and that showing starts the check anew.
         m_timer->stop();
+        hide();
     }
 }
 

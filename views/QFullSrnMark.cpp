@@ -57,6 +57,9 @@ QFullSrnMark::~QFullSrnMark()
 
 void QFullSrnMark::ExitMark()
 {
+    // Page switches show the layers without this window, which may be hidden already: its
+    // own hiding would then leave them up.
+    SetLayersVisible(false, false);
     hide();
     m_host->ShowMainMaximized();
 }

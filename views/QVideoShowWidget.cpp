@@ -8,6 +8,7 @@
 #include "IMarkHost.h"
 #include "LiveMarkLayers.h"
 #include "LiveViewAngle.h"
+#include "PressEndWatch.h"
 #include "QMsgWnd.h"
 #include "ReducedFrame.h"
 #include "ScreenMetrics.h"
@@ -87,6 +88,10 @@ QVideoShowWidget::QVideoShowWidget(QWidget *parent, QString devName, bool isPane
     m_zoomTip = new QMsgWnd(this);
     m_zoomTip->hide();
     m_tipTimer = new QTimer(this);
+    m_pressEnd = new PressEndWatch(this, [this] {
+        if (m_pressed)
+            EndPress();
+    });
     connect(m_tipTimer, &QTimer::timeout, this, &QVideoShowWidget::timeOutFunc, Qt::QueuedConnection);
     if (m_device)
         connect(m_device, &VideoDevice::ChangedResolut, this, &QVideoShowWidget::OnChangedResolFinished,
@@ -462,6 +467,9 @@ void QVideoShowWidget::showEvent(QShowEvent *event)
 
 void QVideoShowWidget::hideEvent(QHideEvent *event)
 {
+    // A hidden view hears no release.
+    if (m_pressed)
+        EndPress();
     QWidget::hideEvent(event);
     PublishShownSize();
 }
@@ -675,6 +683,7 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_pressed = true;
+    m_pressEnd->Arm();
     m_lastPos = m_pressPos = pos;
     if (m_markHost)
         m_markHost->HidePalettePopups();
@@ -682,8 +691,10 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
         m_paneHost->HideVideoPagePopups();
     emit PressedInImage();
     if (m_mode == ViewMode::Move) {
-        if (m_holdFrames)
+        if (m_holdFrames && !m_framesHeld) {
+            m_framesHeld = true;
             HoldFrames(true);
+        }
     } else if (m_mode == ViewMode::Select && m_handle == 0) {
         const QPoint p = Inverse(pos);
         m_selRect = QRect(p, p);
@@ -694,6 +705,9 @@ void QVideoShowWidget::mousePressEvent(QMouseEvent *event)
 void QVideoShowWidget::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF pos = event->position();
+    // No button held: the press ended where this view did not hear it (over another program).
+    if (m_pressed && event->buttons() == Qt::NoButton)
+        EndPress();
     if (!m_pressed) {
         if (m_mode == ViewMode::Select)
             UpdateHoverHandle(Inverse(pos), m_angle);
@@ -726,11 +740,19 @@ void QVideoShowWidget::mouseReleaseEvent(QMouseEvent *event)
         if (m_markLayer && !rest.isNull())
             m_markLayer->MoveMarks(rest);
         m_lastPos = event->position().toPoint();
-        if (m_holdFrames)
-            HoldFrames(false);
     }
-    m_pressed = false;
+    EndPress();
     QWidget::mouseReleaseEvent(event);
+}
+
+void QVideoShowWidget::EndPress()
+{
+    m_pressed = false;
+    m_pressEnd->Disarm();
+    if (m_framesHeld) {
+        m_framesHeld = false;
+        HoldFrames(false);
+    }
 }
 
 void QVideoShowWidget::wheelEvent(QWheelEvent *event)

@@ -25,6 +25,7 @@ class IFrameSwitch;
 class IMarkHost;
 class LiveMarkLayers;
 class LiveViewAngle;
+class PressEndWatch;
 class QMsgWnd;
 class QTimer;
 class VideoDevice;
@@ -196,6 +197,8 @@ private:
     std::optional<ViewType> HostViewType() const;
     // A drag holds the picture still: the device interface takes no frames until the release.
     void HoldFrames(bool hold);
+    // The drag is over, by its release or without it: the picture runs again.
+    void EndPress();
 
     FrameSlot m_feed;
     bool m_isPane;
@@ -227,6 +230,8 @@ private:
     QPoint m_origin;
     QPoint m_zoomCentre;
     bool m_pressed = false;
+    bool m_framesHeld = false; // by this drag
+    PressEndWatch *m_pressEnd; // child
     QPoint m_lastPos;
     QPoint m_pressPos;
     QMsgWnd *m_zoomTip = nullptr; // child of the view

@@ -36,6 +36,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 #include <cstring>
 #include <functional>
@@ -215,6 +217,43 @@ TEST_F(CaptureExtras, APressOutsideOrWithAnotherButtonHidesThePanelAndReachesThe
     EXPECT_TRUE(panel()->isHidden());
     EXPECT_EQ(spy.presses, 2);
     view->removeEventFilter(&spy);
+}
+
+// A press the panel hands on to the view ends with its release, delivered as the window system
+// delivers it: to the window, routed by the toolkit to the widget that took the press (the
+// panel, hidden since) or to the one under the pointer. The picture runs again, and the next
+// move without a button pans nothing.
+TEST_F(CaptureExtras, AHandedOnPressEndsWithItsReleaseWhereverThatGoes)
+{
+    Quorvel &w = Start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QVideoShowWidget *view = w.Pages()->videoPage->GetVideoShow();
+    ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 0; })) << "no camera picture";
+    QWindow *window = w.windowHandle();
+    const auto inWindow = [&](QWidget *widget, QPoint p) { return w.mapFromGlobal(widget->mapToGlobal(p)); };
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(int(button));
+        // The panel over the middle of the picture.
+        const QPoint middle = inWindow(view, view->ViewMatrix().mapRect(view->ImageRect()).center());
+        panel()->move(panel()->pos() + middle - inWindow(panel(), onTrack(0, 0.5)));
+        panel()->show();
+        panel()->raise();
+        const QPoint on = inWindow(panel(), onTrack(0, 0.5));
+        ASSERT_EQ(on, middle);
+        ASSERT_EQ(w.childAt(on), panel());
+        QTest::mousePress(window, button, {}, on);
+        ASSERT_TRUE(panel()->isHidden());
+        ASSERT_FALSE(ov->IsFrameProcessingOn()) << "the view took the press";
+        QTest::mouseRelease(window, button, {}, on);
+        EXPECT_TRUE(waitFor([&] { return ov->IsFrameProcessingOn(); }, 5000)) << "the picture stays held";
+        const int frames = view->FrameCount();
+        EXPECT_TRUE(waitFor([&] { return view->FrameCount() > frames + 1; })) << "no new frames shown";
+        const QRect before = view->ImageRect();
+        QTest::mouseMove(window, on + QPoint(-120, -90));
+        QTest::mouseMove(window, on + QPoint(-200, -150));
+        EXPECT_EQ(view->ImageRect(), before) << "a move without a button panned the picture";
+    }
 }
 
 TEST_F(CaptureExtras, ExposureIsInertWhenTheCameraLacksIt)

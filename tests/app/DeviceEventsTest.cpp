@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <functional>
 
@@ -65,9 +66,10 @@ TEST_F(DeviceEvents, UnplugShowsOneBoxAndAReplugRestartsTheMainCamera)
     ASSERT_EQ(ovTestRemoveDemoCamera(1), 0);  // the assistant camera
     ASSERT_TRUE(waitFor([&] { return w.DeviceMessageBox() != nullptr; }));
     EXPECT_FALSE(w.Wheel()->GetAction(QNavigationWidget::AssistaPreview)->isEnabled());
-    QAboutDialog *first = w.DeviceMessageBox();
+    // Followed by its own deletion: a new box may take the old one's address.
+    const QPointer<QAboutDialog> first = w.DeviceMessageBox();
     ASSERT_EQ(ovTestRemoveDemoCamera(0), 0);  // the main camera
-    ASSERT_TRUE(waitFor([&] { return w.DeviceMessageBox() != first; }));
+    ASSERT_TRUE(waitFor([&] { return first.isNull() && w.DeviceMessageBox(); }));
     EXPECT_EQ(visibleDeviceBoxes(), 1);
     EXPECT_FALSE(ov->IsMainCameraOpen());
 

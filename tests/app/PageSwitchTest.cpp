@@ -175,6 +175,29 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
     EXPECT_FALSE(input->isVisible());
 }
 
+// Ctrl+F leaves the desktop page's drawing however the page was reached: also after another
+// page had put the screen annotation window away, when the page shows the layers alone.
+TEST_F(PageSwitch, CtrlFTakesTheScreenLayersAwayAfterAnyPageSwitch)
+{
+    Quorvel &w = Make();
+    w.show();
+    QWinMarkToolBar *bar = w.MarkToolBar();
+    QFullSrnMark *screen = w.ScreenMark();
+    for (bool videoFirst : {false, true}) {
+        SCOPED_TRACE(videoFirst);
+        if (videoFirst)
+            w.switchToVideo();
+        bar->SetCurBtnID(122);
+        w.switchToDesktop();
+        ASSERT_TRUE(screen->DrawLayer().isVisible());
+        ASSERT_TRUE(screen->InputLayer().isVisible());
+        QTest::keyClick(&screen->InputLayer(), Qt::Key_F, Qt::ControlModifier);
+        EXPECT_FALSE(screen->DrawLayer().isVisible());
+        EXPECT_FALSE(screen->InputLayer().isVisible());
+        EXPECT_TRUE(w.isVisible());
+    }
+}
+
 // The recording frame's row of size buttons and cancel never lies under the wheel or the
 // palette, whichever size is chosen; each size button tells its own size.
 TEST_F(PageSwitch, TheRecordingFramesButtonsStayClearOfTheBarsAndTellTheirSizes)

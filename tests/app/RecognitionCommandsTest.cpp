@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QCheckBox>
@@ -154,11 +155,12 @@ TEST_F(RecognitionCommands, AnythingButAWebLinkIsCopiedAndReportedNotOpened)
     for (const char *text : {"file:///etc/passwd", "javascript:alert(1)"}) {
         ASSERT_EQ(ovTestSetDemoPicture(codePicture(QString::fromLatin1(text)).toUtf8()), 0);
         ASSERT_TRUE(freshFrames());
-        QAboutDialog *before = window->DeviceMessageBox();
+        // Followed by its own deletion: a new box may take the old one's address.
+        const QPointer<QAboutDialog> before = window->DeviceMessageBox();
         window->slot_barcode();
         EXPECT_TRUE(opened.isEmpty()) << text;
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(text));
-        EXPECT_NE(window->DeviceMessageBox(), before) << "a new box replaces the old";
+        EXPECT_TRUE(before.isNull() && window->DeviceMessageBox()) << "a new box replaces the old";
         EXPECT_EQ(boxText(), kNotALink);
     }
 }

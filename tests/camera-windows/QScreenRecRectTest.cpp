@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -114,10 +115,11 @@ TEST_F(ScreenRecRectTest, FailuresLeaveTheFrameShownAndNotRecording)
     // The start fails: no box of its own, the frame comes back.
     lib->preCapResult = 0;
     lib->startResult = -1;
-    QAboutDialog *box = f.MessageBox();
+    // Followed by its own deletion: a new box may take the old one's address.
+    const QPointer<QAboutDialog> box = f.MessageBox();
     ui.pathAnswers.push_back(QStringLiteral("/tmp/a.mp4"));
     f.StartScreenRecord();
-    EXPECT_EQ(f.MessageBox(), box);
+    EXPECT_EQ(f.MessageBox(), box.data());
     EXPECT_TRUE(f.isVisible());
     EXPECT_FALSE(f.IsRecording());
 
@@ -127,7 +129,7 @@ TEST_F(ScreenRecRectTest, FailuresLeaveTheFrameShownAndNotRecording)
     ui.pathAnswers.push_back(QStringLiteral("/tmp/") + QString(300, QLatin1Char('x')) + QStringLiteral(".mp4"));
     f.StartScreenRecord();
     EXPECT_EQ(lib->params.size(), preCaps);
-    EXPECT_NE(f.MessageBox(), box);
+    EXPECT_TRUE(box.isNull() && f.MessageBox()) << "a new box names the path";
     EXPECT_FALSE(f.IsRecording());
     EXPECT_EQ(started.count(), 0);
     EXPECT_TRUE(f.isVisible());

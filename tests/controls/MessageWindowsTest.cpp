@@ -69,6 +69,22 @@ TEST_F(MessageWindowsTest, InformationBoxSizesItselfFromItsText)
     EXPECT_FALSE(QAboutDialog(nullptr, QString()).GetText().isEmpty());
 }
 
+// A long path keeps the one-line box on the screen, its OK button within it: the path is
+// shortened in its middle, its start and its file name shown.
+TEST_F(MessageWindowsTest, ALongPathKeepsTheInformationBoxOnTheScreen)
+{
+    const QString start = QStringLiteral("File saved to: /home/teacher/");
+    const QString name = QStringLiteral("/lesson.mp4");
+    const QString text = start + QString(10, QLatin1Char('x')).repeated(24) + name;
+    QAboutDialog box(nullptr, text);
+    EXPECT_EQ(box.GetText(), text);
+    EXPECT_LE(box.width(), 1024 - 2 * 20);
+    EXPECT_TRUE(box.rect().contains(box.GetOkRect()));
+    EXPECT_TRUE(box.GetShownText().startsWith(start)) << box.GetShownText().toStdString();
+    EXPECT_TRUE(box.GetShownText().endsWith(name)) << box.GetShownText().toStdString();
+    EXPECT_EQ(QAboutDialog(nullptr, QStringLiteral("Camera found")).GetShownText(), QStringLiteral("Camera found"));
+}
+
 // Nothing of the boxes shows black without a compositor: their shapes are what they paint.
 TEST_F(MessageWindowsTest, ShapesFollowThePainting)
 {

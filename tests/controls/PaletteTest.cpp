@@ -4,6 +4,8 @@
 
 #include "BuildTraits.h"
 #include "CommandIds.h"
+#include "QTitleTip.h"
+#include "TestTime.h"
 
 #include "IBtEvent.h"
 #include "QColorSet.h"
@@ -18,6 +20,7 @@
 #include "ShapeCheck.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -421,6 +424,36 @@ TEST_P(PaletteTest, ColourButtonShowsTheCurrentPenColour)
     host.toolType = 2;
     host.pens[1].pen.setColor(QColor(0, 0, 255));
     EXPECT_EQ(sampleAt(), QColor(0, 0, 255));
+}
+
+// The pointer passes from one button to the next and then off the palette: the balloon of
+// the last button goes too. Hiding the first balloon repaints the palette, whose hovered
+// button shows its own balloon from inside that hide.
+TEST_P(PaletteTest, TheBalloonLeavesWithThePointer)
+{
+    QTitleTip *tip = bar->GetTip();
+    ASSERT_NE(tip, nullptr);
+    const auto hover = [&](QPoint p) {
+        QCursor::setPos(bar->mapToGlobal(p));
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), bar->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar.get(), &move);
+    };
+    const QRect width = bar->FindBtton(CommandIds::MarkLineWidth)->GetRect();
+    const QRect style = bar->FindBtton(CommandIds::MarkLineType)->GetRect();
+    hover(width.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, ScaledMs(2000)));
+    EXPECT_EQ(tip->GetButtonRect(), width);
+
+    hover(style.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible() && tip->GetButtonRect() == style; }, ScaledMs(2000)))
+        << "the next button's balloon follows the first";
+
+    // Off the palette: the leave puts the buttons back, the balloon's check does the rest.
+    QCursor::setPos(bar->mapToGlobal(QPoint(-200, style.center().y())));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(bar.get(), &leave);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, ScaledMs(2000)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PaletteTest,

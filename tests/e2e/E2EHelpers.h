@@ -200,6 +200,32 @@ inline void Grab(const QString &file, const QProcessEnvironment &env)
     GrabScreen(env.value(QStringLiteral("DISPLAY"))).save(file, "PNG", 80);
 }
 
+// Whether the window `id` is what lies on top at `at` and takes a click there: the pointer is
+// moved there and the screen's window under it (a window manager's frame holds the window) is
+// asked for, as the X server picks where a click goes.
+inline bool OnTopAt(const QString &id, QPoint at, const QProcessEnvironment &env)
+{
+    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}, env);
+    const XServerLink x(env.value(QStringLiteral("DISPLAY")));
+    bool known = false;
+    const xcb_window_t wanted = id.toUInt(&known);
+    if (!x.ok() || !known)
+        return false;
+    const auto pointer = XServerLink::own(
+        xcb_query_pointer_reply(x.c(), xcb_query_pointer(x.c(), x.screen().root), nullptr));
+    if (!pointer || pointer->child == XCB_NONE)
+        return false;
+    const std::function<bool(xcb_window_t)> holds = [&](xcb_window_t w) {
+        if (w == wanted)
+            return true;
+        for (xcb_window_t child : x.children(w))
+            if (holds(child))
+                return true;
+        return false;
+    };
+    return holds(pointer->child);
+}
+
 // The wheel: a small square top-level window.
 inline bool IsWheel(const QRect &g)
 {

@@ -629,6 +629,42 @@ TEST_F(LiveView, PanHoldsFramesFromPressToReleaseAndMovesTheImage)
     EXPECT_EQ(view->GetImageRect(), QRect(342, 249, 400, 300));
 }
 
+// A drag whose release this view never hears: released over another widget, over another
+// program (the next move here holds no button), or the view hidden first. The drag ends all
+// the same: the frames run again and a move without a button pans nothing.
+TEST_F(LiveView, ADragWhoseReleaseTheViewNeverHearsEndsAllTheSame)
+{
+    enum class End { ReleaseToAnotherWidget, MoveWithoutAButton, ViewHidden };
+    const std::pair<const char *, End> cases[] = {{"release to another widget", End::ReleaseToAnotherWidget},
+                                                  {"move without a button", End::MoveWithoutAButton},
+                                                  {"view hidden", End::ViewHidden}};
+    for (const auto &[name, end] : cases) {
+        SCOPED_TRACE(name);
+        auto view = OneToOne();
+        view->show();
+        QWidget other;
+        const qsizetype before = device.CallsNamed(QStringLiteral("SetFrameProcessing")).size();
+        Mouse(view.get(), QEvent::MouseButtonPress, QPoint(500, 400), Qt::LeftButton);
+        switch (end) {
+        case End::ReleaseToAnotherWidget:
+            Mouse(&other, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+            QCoreApplication::processEvents();
+            break;
+        case End::MoveWithoutAButton:
+            break; // the move below is the first the view hears
+        case End::ViewHidden:
+            view->hide();
+            view->show();
+            break;
+        }
+        const QRect at = view->GetImageRect();
+        Mouse(view.get(), QEvent::MouseMove, QPoint(560, 430), Qt::NoButton);
+        EXPECT_EQ(view->GetImageRect(), at) << "a move without a button panned the picture";
+        EXPECT_EQ(device.CallsNamed(QStringLiteral("SetFrameProcessing")).mid(before),
+                  (QStringList{QStringLiteral("SetFrameProcessing(0)"), QStringLiteral("SetFrameProcessing(1)")}));
+    }
+}
+
 TEST_F(LiveView, TheWifiFormRefitsOnEveryNewFrameWidth)
 {
     struct Case { const char *form; QVideoShowWidget::Form value; int refits; };
