@@ -21,7 +21,6 @@ public:
     QString GetText() const { return m_text; }
     QRect GetOkRect() const { return m_okRect; }
     QPoint GetTextPos() const { return m_textPos; }
-    bool IsHover() const { return m_hover; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
