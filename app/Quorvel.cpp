@@ -276,7 +276,6 @@ int Quorvel::GetToolMarkType(int toolType) const
 
 void Quorvel::SetScreenLayers(int buttonId)
 {
-    m_curMarkButton = buttonId;
     if (m_leaveDesktop)
         m_leaveDesktop->setEnabled(m_state.m_CurViewType.load() == ViewType::Desktop);
     if (!screenMark)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CommandIds.h"
 #include "CompareHost.h"
 #include "PageState.h"
 #include "PenStore.h"
@@ -123,9 +122,6 @@ public:
 
     // ---- pens and palette (the surfaces are handed the store itself) ----
     PenStore &Pens() { return m_pens; }
-    const PenStore &Pens() const { return m_pens; }
-    // The annotation toolbar button that set the screen layers last (121: select).
-    int CurMarkButton() const { return m_curMarkButton; }
     // The eraser's width also sets the cursor of the surface it draws on.
     void SetToolPenWidth(int toolType, int width);
     int GetToolMarkType(int toolType) const;
@@ -198,7 +194,6 @@ public slots:
     void ShowAboutDlg();
     void HanleOcrValue(int flag, int ret);
     void HandleSaveOcr(int ret);
-    void TellMissingOcrLanguages();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -242,7 +237,6 @@ private:
     std::unique_ptr<QuorvelRecordContext> m_recordContext;
     std::unique_ptr<QuorvelWindowPort> m_port;
     PenStore m_pens;
-    int m_curMarkButton = CommandIds::MarkSelect;
     // Ctrl+F of the whole program, live while the desktop page is up; a child of the wheel,
     // which shows on every page. Null where the desktop's input layer takes the keyboard.
     QPointer<QShortcut> m_leaveDesktop;

@@ -13,7 +13,6 @@
 
 void Quorvel::HanleOcrValue(int, int ret) { m_ocr->Progress(ret); }
 void Quorvel::HandleSaveOcr(int ret) { m_ocr->Finished(ret, m_values.ocrLanguageMask.load()); }
-void Quorvel::TellMissingOcrLanguages() { m_ocr->TellMissingLanguages(m_values.ocrLanguageMask.load()); }
 
 void Quorvel::ShowDeviceMessage(const QString &text)
 {

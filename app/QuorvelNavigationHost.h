@@ -71,8 +71,6 @@ public:
     void DirectorySetLanguage(int index) override;
     void DirectoryRetranslateMenu() override;
 
-    // The menu's camera chooser, null until first shown.
-    QChangeVideoWidget *CameraChooser() const { return m_devChooser.get(); }
     // A chooser row becomes the main camera unless a comparison pane shows it; -2 (closed)
     // does nothing.
     void ChangVideoDevVBegin(int nDevId);

@@ -31,7 +31,6 @@ void QuorvelVideoHost::SetVideoSizeSetting(int index) { m_window.videoSize = ind
 
 void QuorvelVideoHost::SetMoreScanText(const QString &textId)
 {
-    m_moreScanText = textId;
     if (QNavigationWidget *wheel = m_parts.Wheel())
         if (QAction *entry = wheel->GetAction(QNavigationWidget::MoreScan))
             entry->setText(GetLangString(textId));

@@ -42,12 +42,8 @@ public:
     void OpenInDirectoryPage(const QString &folder, const QString &file) override;
     IMarkHost *GetMarkHost() const override;
 
-    // The text id the repeated-snapshot menu entry shows.
-    QString MoreScanText() const { return m_moreScanText; }
-
 private:
     Quorvel &m_window;
     const WindowParts &m_parts;
-    QString m_moreScanText;
     ::ColorMode m_colorMode = ::ColorMode::Color;
 };

@@ -14,7 +14,6 @@
 
 QNavigationWidget *WindowParts::Wheel() const { return m_wheel; }
 QWinMarkToolBar *WindowParts::MarkToolBar() const { return m_markToolBar; }
-QMainWidget *WindowParts::Pages() const { return m_pages; }
 QVideoWidget *WindowParts::VideoPage() const { return m_videoPage; }
 QVideoShowWidget *WindowParts::LiveView() const { return m_liveView; }
 QVisualizer *WindowParts::ComparisonPage() const { return m_comparisonPage; }

@@ -21,7 +21,6 @@ public:
     QNavigationWidget *Wheel() const;
     // The annotation toolbar; the wheel owns it.
     QWinMarkToolBar *MarkToolBar() const;
-    QMainWidget *Pages() const;
     QVideoWidget *VideoPage() const;
     // The video page's live view.
     QVideoShowWidget *LiveView() const;

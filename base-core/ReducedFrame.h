@@ -14,5 +14,4 @@ public:
     static void Mark(QImage &image, QSize cameraSize);
     // The camera's size of the frame: the marked size, else the picture's own.
     static QSize CameraSize(const QImage &image);
-    static bool IsReduced(const QImage &image) { return CameraSize(image) != image.size(); }
 };

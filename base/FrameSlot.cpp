@@ -51,12 +51,6 @@ QImage FrameSlot::Newest() const
     return m_newest;
 }
 
-QSize FrameSlot::NewestSize() const
-{
-    std::lock_guard lock(m_lock);
-    return m_newest.size();
-}
-
 void FrameSlot::SetName(const QString &name)
 {
     std::lock_guard lock(m_lock);

@@ -37,7 +37,6 @@ public:
     void RepaintTaken() { m_repaintPending.store(false); }
     // Any thread: the newest frame offered, taken or not.
     QImage Newest() const;
-    QSize NewestSize() const;
     int Count() const { return m_count.load(); }
 
     // The camera this view shows, and the one it showed before (the router reports a pane

@@ -76,7 +76,6 @@ public:
     void SaveIniFile();
 
     QString IniPath() const { return m_iniPath; }
-    QString DefaultWorkFolder() const { return m_defaultWorkFolder; }
 
     // The keys of a build, in the order they are written.
     static const std::vector<IniKey> &Keys(SettingsKeySet set);

@@ -56,7 +56,6 @@ public:
     void onThumbOcr(const QString &path);
 
     bool hasLibrary() const;
-    int control() const { return m_control; }
     QString currentFolderText() const { return m_folderText; }
     QDirTreeWidget *tree() const { return m_tree; }
     QImageWidget *preview() const { return m_preview; }

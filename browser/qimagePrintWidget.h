@@ -18,7 +18,6 @@ public:
     void loadImage(const QString &path);
 
     float zoom() const { return m_zoom; }
-    QPoint offset() const { return m_offset; }
     QRect view() const { return m_view; }
     bool isDragging() const { return m_dragging; }
     QSize naturalSize() const { return QSize(m_naturalWidth, m_naturalHeight); }

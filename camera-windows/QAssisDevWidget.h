@@ -47,7 +47,6 @@ public:
     bool OpenDevice();
     bool OpenDeviceAt(int index);
     QString GetDevPid() const { return m_modelId; }
-    bool HasCamera() const { return m_hasCamera; }
     QCamaraDevice *GetCamera() const { return m_camera; }
     // The facade drops and returns the camera when it is unplugged and comes back.
     void SetCamera(QCamaraDevice *camera);
@@ -68,8 +67,6 @@ public:
     {
         return m_snapRequest.Pending(modelId, angle, path);
     }
-    void SnapshotSaved() { m_snapRequest.Saved(); }
-    void SnapshotFailed() { m_snapRequest.Failed(); }
 
     int GetAngle() const { return m_angle; }
     QTransform GetRotation() const { return m_rotation; }
@@ -79,10 +76,8 @@ public:
     QSize GetFrameSize() const { return m_frameSize; }
     int GetOutputType() const { return m_outputType; }
     int GetSizeIndex() const { return m_sizeIndex; }
-    const QList<QVirBtton *> &GetButtons() const { return m_buttons; }
     QVirBtton *GetButton(int uID) const;
     QDialog *GetSettingsDialog() const { return m_dialog; }
-    QComboBox *GetTypeBox() const { return m_typeBox; }
     QComboBox *GetSizeBox() const { return m_sizeBox; }
     QSnapTipWidget *GetSnapTip() const { return m_snapTip; }
     // The wait before the camera reopens at the new settings (tests shorten it).

@@ -28,11 +28,8 @@ public:
     // since or the row does not exist.
     QCamaraDevice *DeviceAt(int row) const;
     int RowCount() const { return int(m_names.size()); }
-    QStringList Names() const { return m_names; }
-    int Selected() const { return m_selected; }
     QRect RowRect(int row) const;
     QRect ConnectRect() const { return m_connectRect; }
-    QRect CloseRect() const { return m_closeRect; }
     // Run when the dialog is shown: the floating toolbars stay above it.
     void SetKeepOnTop(std::function<void()> keep) { m_keepOnTop = std::move(keep); }
 

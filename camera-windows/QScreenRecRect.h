@@ -62,7 +62,6 @@ public:
     void SetKeepClear(std::function<QRegion()> areas);
 
     bool IsRecording() const { return m_recording; }
-    QString SavePath() const { return m_savePath; }
     // The last result box, or null.
     QAboutDialog *MessageBox() const { return m_msgBox; }
     QPushButton *GetButton(Button b) const { return m_buttons[size_t(b)]; }

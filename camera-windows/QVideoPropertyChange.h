@@ -44,7 +44,6 @@ public:
 
     QVirSlider *GetSlider(int i) const { return m_sliders[size_t(i)].get(); }
     QRect GetTrackRect(int i) const { return m_trackRects[size_t(i)]; }
-    QRect GetHandleRect(int i) const { return m_handleRects[size_t(i)]; }
     QRect GetPanelRect() const { return m_panelRect; }
     int GetCurrentValue(int i) const { return m_values[size_t(i)]; }
     int GetReadValue(int i) const { return m_readValues[size_t(i)]; }

@@ -128,7 +128,6 @@ public:
     void SetColorModeInverse() { m_colorMode.store(::ColorMode::Inverse); }
     void SetColorModeGray() { m_colorMode.store(::ColorMode::Gray); }
     void SetColorModeBinary() { m_colorMode.store(::ColorMode::Binary); }
-    ::ColorMode GetColorMode() const { return m_colorMode.load(); }
     void SetThresholdOn(bool on) { m_thresholdOn.store(on); }
     bool IsThresholdOn() const { return m_thresholdOn.load(); }
     void SetThreshold(int value) { m_threshold.store(value); }

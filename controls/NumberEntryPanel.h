@@ -39,7 +39,6 @@ public:
     QVirEdit *Edit(int id) const;
     const QList<QVirBtton *> &Buttons() const { return m_buttons; }
     QVirBtton *Button(int uID) const;
-    QRect PanelRect() const { return m_panelRect; }
 
 public slots:
     void OnChangTextFun(QString strcg);

@@ -72,11 +72,6 @@ QToolPen *PenStore::GetCurToolPen()
     return i < 0 ? nullptr : &m_toolPens[size_t(i)];
 }
 
-const QToolPen *PenStore::GetCurToolPen() const
-{
-    return ToolPen(m_curToolType);
-}
-
 void PenStore::SetToolPenWidth(int toolType, int width)
 {
     if (QPen *pen = GetToolPen(toolType))

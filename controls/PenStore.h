@@ -29,7 +29,6 @@ public:
     QPen *GetToolPen(int toolType);
     const QToolPen *ToolPen(int toolType) const;
     QToolPen *GetCurToolPen();
-    const QToolPen *GetCurToolPen() const;
     void SetCurToolType(int toolType) { m_curToolType = toolType; }
     int GetCurToolType() const { return m_curToolType; }
 

@@ -23,7 +23,6 @@ public:
     QString GetShownText() const { return m_shownText; }
     QRect GetOkRect() const { return m_okRect; }
     QPoint GetTextPos() const { return m_textPos; }
-    bool IsHover() const { return m_hover; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -31,7 +31,6 @@ public:
     QRect CentreRect() const { return m_centreRect; }
     QRect CloseRect() const { return m_closeRect; }
     QRect ConfigRect() const { return m_configRect; }
-    QMenu *GetMenu() const { return m_menu; }
     QSetOpcity *GetOpacityPopup() const { return m_opacityPopup; }
 
 public slots:

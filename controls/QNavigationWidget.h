@@ -52,7 +52,6 @@ public:
     void KeepOnTop(QPoint pt);
     void SetCurPage(int uID) { m_curPage = uID; }
     int GetCurPage() const { return m_curPage; }
-    int GetLastHit() const { return m_lastHit; }
     QRect GetWheelRect() const { return m_wheelRect; }
     void ResetToolsAfterSwitch();
     // The annotation palette, shown, hidden and placed with the wheel.

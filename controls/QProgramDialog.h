@@ -32,7 +32,6 @@ public:
     ~QProgramDialog() override;
 
     QString GetTitle() const { return m_title; }
-    const Geometry &GetGeometry() const { return m_geometry; }
     QVirSlider *GetSlider() const { return m_slider.get(); }
 
 protected:

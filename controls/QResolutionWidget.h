@@ -33,7 +33,6 @@ public:
 
     int GetCount() const { return m_count; }
     int GetCurrent() const { return m_current; }
-    int GetApplied() const { return m_applied; }
     void SetCurrent(int n) { m_current = n; }
     QRect GetTrackRect() const { return m_trackRect; }
     QVirSlider *GetSlider() const { return m_slider.get(); }

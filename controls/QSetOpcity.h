@@ -25,7 +25,6 @@ public:
 
     int GetValue() const { return m_value; }
     QColor GetPreviewColor() const;
-    QRect GroupRect() const { return m_groupRect; }
     QRect TrackRect() const { return m_trackRect; }
 
 signals:

@@ -31,8 +31,6 @@ QTitleTip::QTitleTip(QWidget *parent)
 
 QTitleTip::~QTitleTip() = default;
 
-bool QTitleTip::IsTimerActive() const { return m_timer->isActive(); }
-
 void QTitleTip::SetFontSize(float points)
 {
     m_font = QFont(QStringLiteral("Arial"));

@@ -27,14 +27,11 @@ public:
     void SetDirection(int side) { m_fixedSide = side; }
     void SetFontSize(float points);
     void SetOwnWindow(bool on);
-    bool IsOwnWindow() const { return m_ownWindow; }
 
     int GetSide() const { return m_side; }
     // In the owner's coordinates, in both forms.
     QRect GetBalloonRect() const { return m_balloonRect; }
-    QRect GetButtonRect() const { return m_buttonRect; }
     QString GetText() const { return m_text; }
-    bool IsTimerActive() const;
 
 public slots:
     void timerDone();

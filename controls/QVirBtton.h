@@ -42,8 +42,6 @@ public:
     bool IsEnabled() const { return m_enabled; }
     void SetVisible(bool on);
     bool IsVisible() const { return m_visible; }
-    bool IsPressed() const { return m_pressed; }
-    bool IsHover() const { return m_hover; }
     QRect GetRect() const { return m_rect; }
     void SetRect(QRect rect) { m_rect = rect; }
 

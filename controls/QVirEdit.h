@@ -25,7 +25,6 @@ public:
     bool MousePress(QPoint pt);
     void ToggleCaret();
     void SetFont(QFont font) { m_font = font; }
-    QFont GetFont() const { return m_font; }
     void SetCaret(bool on) { m_caret = on; }
     bool GetCaret() const { return m_caret; }
     bool IsFocused() const { return m_focused; }

@@ -27,8 +27,6 @@ public:
     void SetItemHeight(int height);
     void SetColors(QColor background, QColor highlight);
     int HitRow(QPoint pt) const;
-    int GetHotRow() const { return m_hotRow; }
-    QRect GetRect() const { return m_rect; }
     void Draw(QPainter *painter);
 
 private:

@@ -18,7 +18,6 @@ public:
     bool MousePress(QPoint pt);
     void Draw(QPainter *painter);
     bool IsPressed() const { return m_pressed; }
-    bool IsChecked() const { return m_checked; }
 
 private:
     int m_id;

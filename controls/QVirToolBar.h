@@ -53,7 +53,6 @@ public:
                           const std::function<QRect(const ToolbarLayout::Entry &)> &rectOf,
                           bool withDisabled);
     void SetBkPixmap(QString path);
-    QPixmap *GetBkPixmap() const { return m_background.get(); }
     void ClearBttons();
     void HideAllBttons();
     void SetBttonVisible(int uID, bool on);
@@ -64,10 +63,7 @@ public:
     bool IsMouseDown() const { return m_mouseDown; }
 
     const QList<QVirBtton *> &Bttons() const { return m_buttons; }
-    const QList<QVirBtton *> &ExtraBttons() const { return m_extraButtons; }
     QTitleTip *GetTip() const { return m_tip; }
-    QWidget *GetOwnerWidget() const { return m_owner; }
-    IBtEvent *GetHandler() const { return m_handler; }
     void SetRect(QRect rect) { m_rect = rect; }
     QRect GetRect() const { return m_rect; }
 

@@ -60,7 +60,6 @@ public:
     QRect GetBarRect() const { return m_barRect; }
     QRect GetHandleRect() const { return m_handleRect; }
     bool IsCollapsed() const { return m_collapsed; }
-    QPoint GetPalettePos() const { return m_pos; }
     QColorSet *GetColorSet() const { return m_colorSet.get(); }
     QSetOpcity *GetOpcitySet() const { return m_opcitySet.get(); }
     QLineThickWidget *GetLineThick() const { return m_lineThick.get(); }

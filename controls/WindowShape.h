@@ -29,7 +29,6 @@ public:
 
     // The window's painted part changed without a change of size.
     void Update();
-    const QRegion &Applied() const { return m_applied; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -65,7 +65,6 @@ public:
     PaneBinding &Binding() { return m_binding; }
     // The Wi-Fi bottom bar's stepper, whose label follows the frames; null for none.
     void SetStepper(ResolutionStepper *stepper);
-    ResolutionStepper *Stepper() const { return m_stepper.load(); }
     // The next frame asks for a label refresh whatever its size (the stepper changed).
     void LabelNeedsRefresh() { m_labelKey.store(kNoLabelKey); }
     // The live view's capture region as it changes; an empty one when the view goes.

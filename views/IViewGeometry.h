@@ -9,9 +9,6 @@ class IViewGeometry
 {
 public:
     virtual ~IViewGeometry() = default;
-    virtual int ZoomPercent() const = 0;
-    virtual int RotationDegrees() const = 0;
-    virtual QPoint PanOffset() const = 0;
     // Where the image lies, before the view matrix.
     virtual QRect ImageRect() const = 0;
     virtual QTransform ViewMatrix() const = 0;

@@ -22,11 +22,9 @@ public:
     // The page's new rectangle: the bar stands at its bottom right, unfolded.
     void SetViewRect(QRect r);
     int GetCurBtnID() const { return m_curBtnId; }
-    int GetLayout() const { return m_layout; }
     bool IsCollapsed() const { return m_collapsed; }
     QRect GetBarRect() const { return m_barRect; }
     QRect GetHandleRect() const { return m_handleRect; }
-    int GetBtnTop() const { return m_btnTop; }
     // Where the lock button reads the page's lock.
     void SetLockSource(std::function<bool()> locked) { m_locked = std::move(locked); }
     void SetKeepOnTop(std::function<void()> keep) { m_keepOnTop = std::move(keep); }

@@ -62,17 +62,6 @@ QPen QMarkItem::MarkPen() const
     return pen;
 }
 
-QPainterPath QMarkItem::SegmentsPath(int from) const
-{
-    QPainterPath path;
-    if (from < 0 || from >= m_points.size())
-        return path;
-    path.moveTo(m_points[from]);
-    for (qsizetype i = from + 1; i < m_points.size(); ++i)
-        path.lineTo(m_points[i]);
-    return path;
-}
-
 void QMarkItem::DrawNewSegments(QPainter *painter, int eraserZoom)
 {
     if (m_points.isEmpty())

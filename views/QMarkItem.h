@@ -51,7 +51,6 @@ public:
     // The pen every type but the eraser uses.
     QPen MarkPen() const;
     int EraserWidth(int zoomPercent) const { return int(m_penWidth * 6 * zoomPercent / 100.0); }
-    QPainterPath SegmentsPath(int from) const;
 
     int m_type;
     QRect m_rect;

@@ -67,7 +67,6 @@ public:
     FrameSlot &Feed() { return m_feed; }
     // Any thread: the newest frame, shown or about to be.
     QImage CurrentImage() const { return m_feed.Newest(); }
-    QImage LastImage() const { return CurrentImage(); }
     // GUI thread: the picture the view paints (the frame it took last).
     const QImage &ShownImage() const { return m_image; }
     int FrameCount() const { return m_feed.Count(); }
@@ -128,13 +127,9 @@ public:
     void SetPaneHost(CompareHost *host) { m_paneHost = host; }
 
     // The geometry the annotation layers follow (GUI thread).
-    int ZoomPercent() const override { return m_zoom; }
-    int RotationDegrees() const override { return m_angle; }
-    QPoint PanOffset() const override { return m_origin; }
     QRect ImageRect() const override { return m_imageRect; }
     QTransform ViewMatrix() const override { return m_viewMatrix; }
     QPoint PaneOffset() const override { return m_paneHome ? m_paneHome() : QPoint(); }
-    void SetTipInterval(int ms) { m_tipInterval = ms; }
 
     int GetZoom() const { return m_zoom; }
     int GetZoomStep() const { return m_zoomStep; }
@@ -145,7 +140,6 @@ public:
     void SetRotate(int degrees) { m_rotate = degrees; }
     QRect GetImageRect() const { return m_imageRect; }
     QRect GetSelRect() const { return m_selRect; }
-    bool IsSelShown() const { return m_selShown; }
     int GetHandle() const { return m_handle; }
     QTransform GetViewMatrix() const { return m_viewMatrix; }
     QMsgWnd *GetZoomTip() const { return m_zoomTip; }

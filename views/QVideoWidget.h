@@ -82,7 +82,6 @@ public:
     // The bottom bar's resolution stepper; null for a bar without one (the USB bar).
     ResolutionStepper *GetResolutionStepper() const;
     QResolutionWidget *GetResolutionPopup() const { return m_resPopup; }
-    int ResolutionIndex() const { return m_resIndex; }
     QTureColorWidget *GetColorPopup() const { return m_colorPopup; }
     QResolutionWidget *GetResPopup() const { return m_resPopup; }
     QPicMoldWidget *GetPicModePopup() const { return m_picModePopup; }
@@ -91,10 +90,8 @@ public:
     // The wait for the live picture text recognition reads.
     ScratchCapture *GetRecognitionCapture() const { return m_recognitionCapture; }
     bool IsSelectOn() const { return m_selectOn; }
-    bool IsAutoScan() const { return m_autoScan; }
     bool IsRepeatRunning() const { return m_repeatRunning; }
     int GetResIndex() const { return m_resIndex; }
-    int GetRepeatDone() const { return m_repeatDone; }
 
     // ---- shared command handlers (the programs' tables name them) ----
     void ShowColorPopup();

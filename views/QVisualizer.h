@@ -39,8 +39,7 @@ public:
     void SetViewRect(int x, int y, int w, int h);
     void SetViewRect(const QRect &r) { SetViewRect(r.x(), r.y(), r.width(), r.height()); }
     void SetPaneCount(int n);
-    int PaneCount() const { return m_paneCount; }
-    // Adds or removes panes at the end until there are PaneCount() of them.
+    // Adds or removes panes at the end until their number is the count SetPaneCount set.
     void ChangePaneCount();
     // An active pane shows the camera at this position of the device list (the menu asks).
     bool IsDeviceShown(int index) const;

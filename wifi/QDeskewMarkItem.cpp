@@ -1,20 +1,8 @@
 #include "QDeskewMarkItem.h"
 
-#include "OvInterface.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
-
-QDeskewMarkItem::CornerSource QDeskewMarkItem::DetectedBy(const OvInterface &ov)
-{
-    return [&ov]() -> std::optional<std::array<QPoint, 4>> {
-        if (!ov.IsCornerDetectionOn())
-            return std::nullopt;
-        // All four from one frame (taken under the interface's own lock).
-        return ov.GetDocumentCorners();
-    };
-}
 
 QDeskewMarkItem::QDeskewMarkItem(QGraphicsItem *parent, CornerSource source)
     : QGraphicsRectItem(parent), m_source(std::move(source))

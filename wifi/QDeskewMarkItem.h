@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 
-class OvInterface;
-
 class QDeskewMarkItem : public QGraphicsRectItem
 {
 public:
@@ -17,8 +15,6 @@ public:
     using CornerSource = std::function<std::optional<std::array<QPoint, 4>>()>;
 
     explicit QDeskewMarkItem(QGraphicsItem *parent, CornerSource source);
-    // The device interface's detection as a source; ov outlives the item.
-    static CornerSource DetectedBy(const OvInterface &ov);
     ~QDeskewMarkItem() override;
 
     void SetCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);

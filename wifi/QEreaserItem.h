@@ -11,8 +11,6 @@ public:
     ~QEreaserItem() override;
 
     void SetCircle(int x, int y, int size);
-    QPoint Centre() const { return m_centre; }
-    int Size() const { return m_size; }
 
     // The whole disc (side 2 x size about the centre): a smaller square would leave
     // trails of the disc in the scene.

@@ -40,7 +40,6 @@ public:
 
     // The stepper's 0-based position (-1 before any is known).
     int CurIndex() const { return m_position - 1; }
-    bool IsStepperEnabled() const { return m_stepperOn; }
     // The label as painted: the chosen size once frames arrive.
     QString ResolutionText();
     QVirSlider *GetResolutionSlider() const { return m_resSlider.get(); }

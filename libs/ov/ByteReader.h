@@ -9,10 +9,7 @@ class ByteReader {
 public:
     ByteReader(const uint8_t *data, size_t size) : m_data(data), m_size(size) {}
 
-    size_t pos() const { return m_pos; }
-    size_t size() const { return m_size; }
     size_t remaining() const { return m_size - m_pos; }
-    const uint8_t *data() const { return m_data; }
     bool seek(size_t pos)
     {
         if (pos > m_size)

@@ -33,7 +33,6 @@ public:
     // Where the file is: its own hidden name until it is published, then the target; absolute
     // with its folder's links resolved when made by create(), else the name in the folder.
     const std::string &path() const { return m_published ? m_targetPath : m_ownPath; }
-    const std::string &targetPath() const { return m_targetPath; }
     // The file still has the name path() gives (not removed, moved or replaced meanwhile).
     bool inPlace() const;
 

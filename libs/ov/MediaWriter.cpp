@@ -97,16 +97,6 @@ MediaWriter::Error MediaWriter::create(const std::string &path, bool audio)
     return Error::None;
 }
 
-int MediaWriter::width() const
-{
-    return m_videoEnc ? m_videoEnc->width : 0;
-}
-
-int MediaWriter::height() const
-{
-    return m_videoEnc ? m_videoEnc->height : 0;
-}
-
 bool MediaWriter::begin(int width, int height, int fps, int compression)
 {
     if (!m_fmt || m_begun)

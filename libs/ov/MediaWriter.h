@@ -36,8 +36,6 @@ public:
     // Opens the encoders for an even-sized picture and writes the header.
     bool begin(int width, int height, int fps, int compression);
     bool begun() const { return m_begun; }
-    int width() const;
-    int height() const;
 
     // The picture the next writeVideo() encodes (YUV 4:2:0, made writable).
     AVFrame *canvas();

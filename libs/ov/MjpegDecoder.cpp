@@ -137,23 +137,6 @@ const uint8_t *MjpegDecoder::prepare(const uint8_t *data, size_t &bytes)
     return m_patched.data();
 }
 
-bool MjpegDecoder::size(const uint8_t *data, size_t bytes, int &width, int &height)
-{
-    if (!m_handle || !data || bytes < 4) {
-        m_error = "no decoder or no data";
-        return false;
-    }
-    int subsamp = 0, colorspace = 0;
-    const uint8_t *d = prepare(data, bytes);
-    if (tjDecompressHeader3(static_cast<tjhandle>(m_handle), d, (unsigned long)bytes, &width, &height, &subsamp,
-                            &colorspace) != 0) {
-        m_error = tjGetErrorStr2(static_cast<tjhandle>(m_handle));
-        reset();
-        return false;
-    }
-    return true;
-}
-
 bool MjpegDecoder::decode(const uint8_t *data, size_t bytes, int width, int height, uint8_t *bgr, int bgrStride)
 {
     if (!m_handle || !data || bytes < 4) {

@@ -15,8 +15,6 @@ public:
     MjpegDecoder(const MjpegDecoder &) = delete;
     MjpegDecoder &operator=(const MjpegDecoder &) = delete;
 
-    // Reads the picture size; false for data that is not a JPEG.
-    bool size(const uint8_t *data, size_t bytes, int &width, int &height);
     // Decodes into bgr (width x height with bgrStride). Any damage, warning or
     // a size other than the one given fails, so no garbage leaves the decoder.
     bool decode(const uint8_t *data, size_t bytes, int width, int height, uint8_t *bgr, int bgrStride);

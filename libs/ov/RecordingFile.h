@@ -26,7 +26,6 @@ public:
     int create(const std::string &path);
     // The recording has begun: the file takes the path's name. 0, or the errno why not.
     int publish();
-    bool isOpen() const { return m_file.isOpen(); }
     AVIOContext *io() const { return m_io.get(); }
     // After a flush: what was written goes to the disk without waiting for it. The errno of a
     // failed sync so far, or 0.

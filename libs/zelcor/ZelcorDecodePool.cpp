@@ -55,12 +55,6 @@ void ZelcorDecodePool::clear()
     dropped.swap(state_->queue);
 }
 
-bool ZelcorDecodePool::waitForIdle(std::chrono::milliseconds bound)
-{
-    std::unique_lock lock(state_->mutex);
-    return state_->idle.wait_for(lock, bound, [this] { return state_->running == 0 && state_->queue.empty(); });
-}
-
 void ZelcorDecodePool::work(const std::shared_ptr<State>& state)
 {
     // Background work yields to the GUI thread: five steps nicer than the

@@ -22,8 +22,6 @@ public:
     void start(std::unique_ptr<ZelcorDecodeJob> job);
     // Drops every job not yet started.
     void clear();
-    // True when nothing runs or waits within the bound.
-    bool waitForIdle(std::chrono::milliseconds bound);
 
     static constexpr std::chrono::milliseconds kStopWait{5000};
 

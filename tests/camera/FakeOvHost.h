@@ -127,11 +127,6 @@ public:
         std::lock_guard lock(m_mutex);
         return clicks;
     }
-    void setValues(const CaptureValues &v)
-    {
-        std::lock_guard lock(m_mutex);
-        values = v;
-    }
     void requestAssistSnapshot(const QString &model, float angle, const QString &path)
     {
         std::lock_guard lock(m_mutex);

@@ -88,7 +88,6 @@ protected:
         dev.AttachHost(&host);
         dev.AttachFrameSink(&host);
     }
-    std::string file(const char *name) const { return dir.filePath(name).toStdString(); }
     // What the user was told since the last look, and that only.
     std::vector<FakeOvHost::Notice> told()
     {

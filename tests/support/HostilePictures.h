@@ -34,8 +34,6 @@ public:
     // height or (tileSide > 0) one tile of tileSide square, with 16 bytes of pixels: a few
     // hundred bytes whose strip or tile alone would take gigabytes.
     static QByteArray sampleHeavyTiff(int width, int height, int samples, int tileSide);
-    // Noise in the camera's colours: a picture no encoder makes small.
-    static QByteArray noiseJpeg(int width, int height, bool progressive);
 
     // The fuzz corpus's pictures (tests/fuzz/corpus/image_*), then the generated ones above at
     // 16000 x 16000: JPEGs cut at 70 KB, the PNG, the GIF; then the TIFFs of huge strips or tiles.

@@ -17,7 +17,6 @@ public:
 
     HWND Window() const { return hwnd_; }
     MessageLog& Log() { return log_; }
-    std::thread::id Id() const { return thread_.get_id(); }
     // Ends the thread without destroying its window first.
     void End();
 

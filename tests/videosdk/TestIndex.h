@@ -40,7 +40,6 @@ public:
     TestIndex& operator=(const TestIndex&) = delete;
 
     const std::string& path() const { return path_; }
-    sqlite3* db() const { return db_; }
 
     // Test-only statements with fixed texts.
     bool Exec(const std::string& sql) const { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }

@@ -57,10 +57,6 @@ struct FakeFrames : IFrameSwitch
 
 struct FakeGeometry : IViewGeometry
 {
-    int zoom = 100;
-    int ZoomPercent() const override { return zoom; }
-    int RotationDegrees() const override { return 0; }
-    QPoint PanOffset() const override { return QPoint(); }
     QRect ImageRect() const override { return QRect(0, 0, 320, 240); }
     QTransform ViewMatrix() const override { return QTransform(); }
 };

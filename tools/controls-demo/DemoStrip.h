@@ -34,9 +34,6 @@ public:
     void PaintStrip(QPainter *painter);
     // Hovers the first button with this id, as a pointer move over it would.
     bool HoverButton(int uID);
-    int Zoom() const { return m_zoom; }
-    int LastClicked() const { return m_lastClicked; }
-    QRect BarRect() const { return m_barRect; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

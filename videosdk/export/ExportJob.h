@@ -24,7 +24,6 @@ public:
     // 0 after the export has ended (or 2 s passed without a message from it: the export is then given up,
     // so the next one can start); -1 when none runs.
     int StopExport();
-    bool Busy() const { return busy_.load(); }
 
 private:
     // Owned by the export thread; the host side keeps a reference only to stop it and wait.

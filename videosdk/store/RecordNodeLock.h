@@ -18,7 +18,6 @@ public:
     // The lock file's name for an index.
     static std::string FileFor(const std::string& indexPath);
 
-    bool Usable() const { return fd_.Valid(); }
     // Takes the node's lock; false when the file is not usable or someone holds it.
     bool Hold(int64_t nodeId);
     void Release(int64_t nodeId);
