@@ -31,6 +31,7 @@ public:
     int GetSide() const { return m_side; }
     // In the owner's coordinates, in both forms.
     QRect GetBalloonRect() const { return m_balloonRect; }
+    QRect GetButtonRect() const { return m_buttonRect; }
     QString GetText() const { return m_text; }
 
 public slots:
