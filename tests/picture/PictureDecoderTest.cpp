@@ -10,9 +10,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,11 @@ TEST(PictureDecoder, EveryKindIsRefusedOrDecodedWithinWhatItDeclared)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // Whatever Qt's own limit (a program once let its readers take a gigabyte), what the decoder
+    // does not declare is not taken.
+    const int limit = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+    QImageReader::setAllocationLimit(1024);
     std::vector<HostilePictures::Case> cases = HostilePictures::all();
     for (HostilePictures::Case &c : HostilePictures::beyondTheirClaims())
         cases.push_back(std::move(c));
