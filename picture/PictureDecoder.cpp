@@ -161,6 +161,13 @@ PictureDecoder::Result decodeWithQt(PictureStream &stream, const PictureHeader &
     if (qint64(image.width()) * image.height() > qint64(size.width()) * size.height())
         return refusal(result, Outcome::Refused, QStringLiteral("it decoded larger than its header announced"));
     completeColourTable(image);
+    // Pictures are shown, scaled and edited at eight bits a channel: deeper samples are brought
+    // down once, here, rather than held at twice the memory by every picture that keeps them and
+    // converted again by every paint.
+    if (image.depth() > 32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    else if (image.format() == QImage::Format_Grayscale16)
+        image.convertTo(QImage::Format_Grayscale8);
     if (scaleHere) {
         // The reader has turned it already when its orientation says so.
         const bool turned = image.size() != size && image.size() == size.transposed();

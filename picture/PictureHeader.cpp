@@ -250,8 +250,8 @@ void PictureHeader::readPng(QIODevice &device)
     if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)
         return damage(QStringLiteral("bit depth %1").arg(depth));
     setSize(width, height);
-    // 16-bit samples decode into 64 bits a pixel.
-    m_bitsPerPixel = depth == 16 ? 64 : 32;
+    // 16-bit samples decode into 64 bits a pixel, then into 32 beside them.
+    m_bitsPerPixel = depth == 16 ? 96 : 32;
     // A filter byte and the samples of each row, twice for the passes of an interlaced picture;
     // deflate adds next to nothing to them.
     const qint64 rows = times(height, plus(1, (times(times(width, samples), depth) + 7) / 8));
@@ -361,7 +361,7 @@ void PictureHeader::readTiff(QIODevice &device)
         return damage(QStringLiteral("its first directory cannot be read"));
     const QSize size = layout->size();
     setSize(size.width(), size.height());
-    m_bitsPerPixel = layout->bitsPerSample() > 8 ? 64 : 32;
+    m_bitsPerPixel = layout->bitsPerSample() > 8 ? 96 : 32;
     m_workingBytes = layout->workingBytes();
     m_mostBytes = plus(layout->extent(), 64 * 1024);
 }

@@ -33,7 +33,7 @@ public:
     bool damaged() const { return m_damaged; }
     QString why() const { return m_why; }
     QSize size() const { return m_size; }
-    // Bits a decoded pixel costs, in whatever form it is decoded, drawn and converted.
+    // Bits a decoded pixel costs, in whatever forms it is decoded into, drawn and converted.
     int bitsPerPixel() const { return m_bitsPerPixel; }
     // Bytes the decoder holds besides the picture (a TIFF strip, the coded bytes of the formats
     // decoded from memory).

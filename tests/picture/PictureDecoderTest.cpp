@@ -408,6 +408,24 @@ TEST(PictureDecoder, DecodesTogetherStayWithinTheProcessBudget)
     EXPECT_EQ(gate.held(), 60 * mb); // the third gave its share back
 }
 
+// Sixteen-bit samples are brought down to eight bits a channel once, as they are decoded: a
+// picture held, painted and scaled at twice the memory helps no one.
+TEST(PictureDecoder, DeepSamplesComeAtEightBitsAChannel)
+{
+    const QImage source = page(64, 48);
+    for (const QImage::Format deep : {QImage::Format_RGBA64, QImage::Format_RGBX64, QImage::Format_Grayscale16}) {
+        for (const char *format : {"png", "tif"}) {
+            SCOPED_TRACE(testing::Message() << format << " of format " << int(deep));
+            const QImage written = source.convertToFormat(deep);
+            const PictureDecoder::Result result = PictureDecoder::decode(encode(written, format));
+            ASSERT_TRUE(result.ok()) << qPrintable(result.why);
+            EXPECT_LE(result.image.depth(), 32);
+            EXPECT_EQ(result.image.isGrayscale(), deep == QImage::Format_Grayscale16);
+            EXPECT_LE(meanDifference(result.image, written), 0.5);
+        }
+    }
+}
+
 // Every format the programs write (through the camera library's writers, as a saved or split
 // picture is written) reads back as it was written: from its file and from memory, grey and
 // colour, whole and reduced for a small box.

@@ -471,9 +471,9 @@ std::vector<HostilePictures::Case> HostilePictures::beyondTheirClaims()
         // Each scan is a pass over every block: 499 of 1.5 million blocks.
         {QStringLiteral("10000 square progressive JPEG of 499 scans"), QStringLiteral("jpg"), manyScanJpeg(10000, 499),
          false},
-        // 64 bits a pixel: 128 MB, within a picture's budget.
+        // 64 bits a pixel, then 32 beside them: 192 MB, within a picture's budget.
         {QStringLiteral("4000 square 16-bit RGBA PNG"), QStringLiteral("png"), flatPng(4000, 4000, 16, 6), true},
-        // 288 MB: past it.
+        // 432 MB: past it.
         {QStringLiteral("6000 square 16-bit RGBA PNG"), QStringLiteral("png"), flatPng(6000, 6000, 16, 6), false},
         // The first frame is the picture shown: one frame composed on the screen, whatever follow.
         {QStringLiteral("GIF of 5000 frames of 2000 square"), QStringLiteral("gif"), animatedGif(2000, 5000), true},
