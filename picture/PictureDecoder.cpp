@@ -47,7 +47,10 @@ void prepareQtReadersOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        QImageReader::setAllocationLimit(int(PictureDecoder::kMemoryBudget >> 20));
+        // Written only when the program has not set it already: other threads' readers read it.
+        const int limit = int(PictureDecoder::kMemoryBudget >> 20);
+        if (QImageReader::allocationLimit() != limit)
+            QImageReader::setAllocationLimit(limit);
         QImageReader::supportedImageFormats();
     });
 }
