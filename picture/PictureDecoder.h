@@ -38,8 +38,9 @@ public:
     enum class Outcome {
         Decoded,
         Unreadable,  // no such file, no regular file, too large, a read error
-        NotAPicture, // no format knows the bytes
-        Refused,     // over a bound: the header's claim, the memory budget or the caller's pixels
+        NotAPicture, // in no format the programs read (an icon, a WebP, text)
+        Refused,     // over a bound (the header's claim, the memory budget, the caller's pixels),
+                     // a size missing or zero, or another format inside
         Broken,      // a known format that did not decode
     };
 
