@@ -1,6 +1,9 @@
 // Pictures that claim far more than they hold (the fuzz corpus's and 16000 x 16000 ones: baseline
 // and progressive JPEGs cut at 70 KB, a whole 249 KB grey PNG, a 35-byte GIF, the run-length BMP
-// seed) through every reader of the program: the directory page's thumbnails (the built thumbnail
+// seed), pictures that hold more than they announce (an icon holding a 16000 x 16000 PNG, WebPs,
+// a progressive JPEG of 499 scans, a 16-bit PNG, thousands of frames or directories, claiming
+// TGA, PCX and Sun raster headers) and a small PNG padded to a gigabyte, through every reader of
+// the program: the directory page's thumbnails (the built thumbnail
 // library, all files in one folder), the preview pane, the full-screen viewer, the zoom viewer, a
 // comparison pane, the camera library's load (the viewer's edits, recognition of a file) and the
 // Wi-Fi link's frame decode.
@@ -37,6 +40,7 @@
 #include "qimagePrintWidget.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -114,12 +118,31 @@ int main(int argc, char **argv)
     QFile::copy(QStringLiteral(LUMARO_SOURCE_DIR "/res/lang/lang.xml"), program.filePath(QStringLiteral("lang.xml")));
     LoadLanguage(QStringLiteral("1"));
 
-    const std::vector<HostilePictures::Case> cases = HostilePictures::all();
+    std::vector<HostilePictures::Case> cases = HostilePictures::all();
+    for (HostilePictures::Case &c : HostilePictures::beyondTheirClaims())
+        cases.push_back(std::move(c));
+    // A small picture padded to a gigabyte (a sparse file): the Wi-Fi frame is the picture alone.
+    QImage small(64, 64, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    QByteArray smallPng;
+    QBuffer smallBuffer(&smallPng);
+    smallBuffer.open(QIODevice::WriteOnly);
+    small.save(&smallBuffer, "png");
+    const size_t padded = cases.size();
+    cases.push_back({QStringLiteral("64 square PNG padded to 1 GiB"), QStringLiteral("png"), smallPng, true});
     QDir(work.path()).mkpath(QStringLiteral("hostile"));
     const QString folder = QDir(work.path()).filePath(QStringLiteral("hostile"));
     QStringList paths;
     for (size_t i = 0; i < cases.size(); ++i) {
         const QString path = QStringLiteral("%1/%2.%3").arg(folder).arg(i, 2, 10, QLatin1Char('0')).arg(cases[i].suffix);
+        if (i == padded) {
+            if (!HostilePictures::writePadded(path, cases[i].bytes, qint64(1) << 30)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+            paths << path;
+            continue;
+        }
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(cases[i].bytes) != cases[i].bytes.size()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
