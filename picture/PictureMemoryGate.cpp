@@ -2,6 +2,8 @@
 
 #include "PictureDecoder.h"
 
+#include <new>
+
 PictureMemoryGate::Ticket::~Ticket()
 {
     if (m_bytes > 0)
@@ -24,8 +26,12 @@ PictureMemoryGate::PictureMemoryGate(qint64 budget)
 
 PictureMemoryGate &PictureMemoryGate::instance()
 {
-    static PictureMemoryGate gate(PictureDecoder::kProcessBudget);
-    return gate;
+    // Never destroyed: a decode thread still running when the program ends (one that was let go
+    // rather than waited for) may yet wait on the gate or give its share back, and destroying a
+    // condition variable waits for its waiters.
+    alignas(PictureMemoryGate) static unsigned char storage[sizeof(PictureMemoryGate)];
+    static PictureMemoryGate *const gate = new (storage) PictureMemoryGate(PictureDecoder::kProcessBudget);
+    return *gate;
 }
 
 qint64 PictureMemoryGate::held() const
