@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -10,8 +13,15 @@
 
 class ZelcorDecodeJob;
 
-// The view's own worker threads. Queued jobs can be dropped at any time;
-// destruction drops the queue and waits, bounded, for the running ones.
+// The view's own worker threads. Queued jobs can be dropped at any time.
+// A file whose decode runs long costs its own thread only: once a job has run
+// for kSlowAfter it is put aside (its thread drops to the lowest priority and
+// ends with the job) and a fresh thread takes its place for the queue, up to
+// kMaxAside such jobs at once. Destruction drops the queue and waits, bounded,
+// for the running jobs; a job still running then finishes on its own thread,
+// which keeps the shared state alive.
+// Threads: one mutex guards the queue and the workers' records; a job runs
+// without it.
 class ZelcorDecodePool {
 public:
     explicit ZelcorDecodePool(int threads);
@@ -25,20 +35,46 @@ public:
     // True when nothing runs or waits within the bound.
     bool waitForIdle(std::chrono::milliseconds bound);
 
-    static constexpr std::chrono::milliseconds kStopWait{5000};
+    // Jobs running now, and those among them put aside.
+    int running() const;
+    int asideNow() const;
+
+    static constexpr std::chrono::milliseconds kStopWait{300};
+    static constexpr std::chrono::milliseconds kSlowAfter{250};
+    static constexpr int kMaxAside = 48;
+    // The name the workers carry in the process's thread list.
+    static constexpr const char* kThreadName = "zelcor decode";
 
 private:
+    struct Worker {
+        pid_t tid = 0;
+        bool busy = false;
+        bool aside = false;
+        bool ended = false;
+        std::chrono::steady_clock::time_point since;
+    };
     struct State {
-        std::mutex mutex;
+        mutable std::mutex mutex;
         std::condition_variable wake;
         std::condition_variable idle;
+        std::condition_variable watch;
         std::deque<std::unique_ptr<ZelcorDecodeJob>> queue;
+        std::vector<std::shared_ptr<Worker>> workers;
+        std::vector<std::thread> threads;
         int running = 0;
+        int aside = 0;
+        // Moves on whenever a job starts or a thread ends: the supervisor looks again.
+        uint64_t changes = 0;
         bool stopping = false;
+        int maxThreads = 1;
     };
-    static void work(const std::shared_ptr<State>& state);
+    // Under the lock: starts workers while queued jobs find none idle and fewer than
+    // maxThreads serve the queue.
+    static void spawnAsNeeded(const std::shared_ptr<State>& state);
+    static void work(const std::shared_ptr<State>& state, const std::shared_ptr<Worker>& self);
+    // Puts aside the jobs that ran too long and replaces their threads.
+    static void supervise(const std::shared_ptr<State>& state);
 
-    const int maxThreads_;
     std::shared_ptr<State> state_;
-    std::vector<std::thread> threads_;
+    std::thread supervisor_;
 };

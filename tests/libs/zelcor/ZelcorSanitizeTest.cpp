@@ -3,11 +3,29 @@
 // hidden, so only this library's threads run.
 #include "ZelcorFixture.h"
 
+#include "HostilePictures.h"
+#include "ZelcorDecodePool.h"
+#include "PictureDecoder.h"
+#include "PictureMemoryGate.h"
+
 #include <dlfcn.h>
 
 #include <thread>
 
 namespace {
+
+// The view's decode threads alive in this process, by the name they carry.
+int decodeThreads()
+{
+    int n = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == ZelcorDecodePool::kThreadName)
+            ++n;
+    }
+    return n;
+}
 
 class ZelcorSanitizeTest : public ZelcorFixture {
 protected:
@@ -72,6 +90,49 @@ TEST_F(ZelcorSanitizeTest, HostDeletedWithDecodesPendingThenUnloaded)
     // Gone from the process, and nothing it posted is left to run.
     EXPECT_EQ(dlopen(file.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
     pumpEvents(100);
+}
+
+// Pictures whose decode cannot go on (large ones, while the test holds nearly all the memory the
+// decodes may share) stand first in the folder, more of them than the view has threads: each
+// costs its own thread only, the small pictures behind them get their thumbnails while they still
+// wait, and the view deleted then neither waits for them nor loses track of their threads.
+TEST_F(ZelcorSanitizeTest, PicturesThatCannotGoOnCostTheirOwnThreadOnly)
+{
+    const int large = 2 * QThread::idealThreadCount() + 2;
+    const QByteArray flat = HostilePictures::flatPng(6000);
+    for (int i = 0; i < large; ++i)
+        makeFile(QStringLiteral("large%1.png").arg(i), flat);
+    makeImage("small.jpg", {64, 48});
+
+    PictureMemoryGate::Ticket held;
+    ASSERT_TRUE(held.hold(PictureDecoder::kProcessBudget - (qint64(8) << 20), std::chrono::milliseconds(0)));
+    for (int i = 0; i < large; ++i)
+        ASSERT_EQ(add(QStringLiteral("large%1.png").arg(i)), 0);
+    const int small = 6;
+    for (int i = 0; i < small; ++i)
+        ASSERT_EQ(add("small.jpg"), 0);
+
+    const auto stateOf = [this](int row) { return rows().at(size_t(row)).state; };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int i = large; i < large + small; ++i)
+                if (stateOf(i) != ZelcorThumbItem::Decoded)
+                    return false;
+            return true;
+        },
+        20000));
+    // The large ones cannot have finished: the memory they need is still held.
+    for (int i = 0; i < large; ++i)
+        EXPECT_EQ(stateOf(i), ZelcorThumbItem::Pending) << i;
+
+    // Deleted while they wait: it returns, and the decodes still hold what they took.
+    host.reset();
+    EXPECT_GT(PictureMemoryGate::instance().held(), held.bytes());
+
+    // Let go, they end on their own threads, give their memory back and their threads end.
+    held.hold(0, std::chrono::milliseconds(0));
+    EXPECT_TRUE(waitByClock([] { return PictureMemoryGate::instance().held() == 0; }));
+    EXPECT_TRUE(waitByClock([] { return decodeThreads() == 0; })) << decodeThreads();
 }
 
 } // namespace
