@@ -205,6 +205,7 @@ int main(int argc, char **argv)
         viewer.render(&screen);
         Measure("viewer", name, [&] {
             viewer.setImage(path);
+            benchgui::RunUntil([&] { return !viewer.isLoading(); }, 60000);
             return int(viewer.picture().size() != QSize(1, 1) && !viewer.picture().isNull());
         });
         Measure("viewer paint", name, [&] {
@@ -214,10 +215,15 @@ int main(int argc, char **argv)
         Measure("zoom viewer", name, [&] {
             qimagePrintWidget zoom;
             zoom.loadImage(path);
+            benchgui::RunUntil([&] { return !zoom.isLoading(); }, 60000);
             return int(zoom.naturalSize().width() > 0);
         });
         if (comparison)
-            Measure("comparison", name, [&] { return int(comparison->LoadPicture(path)); });
+            Measure("comparison", name, [&] {
+                comparison->LoadPicture(path);
+                benchgui::RunUntil([&] { return !comparison->IsLoading(); }, 60000);
+                return -1;
+            });
         Measure("camera library", name, [&] {
             const CamImage image = ovLoadImage(QFile::encodeName(path).constData(), 0);
             ovReleaseImage(image);

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "EventWait.h"
 #include "Quadrants.h"
 #include "FakeBrowserHost.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
 #include "ProgramPaths.h"
 #include "QFullSrcnImageView.h"
+#include "QImageWidget.h"
 #include "ScreenMetrics.h"
 #include "StillImageEditor.h"
+#include "qimagePrintWidget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +59,33 @@ protected:
         const QString path = files.filePath(name);
         EXPECT_TRUE(image.save(path)) << qPrintable(path);
         return path;
+    }
+
+    // Waits, running the events, until w has the picture it is decoding.
+    template <class W>
+    static bool settle(W &w)
+    {
+        const bool settled = waitFor([&] { return !w.isLoading(); }, 20000);
+        EXPECT_TRUE(settled) << "the picture did not arrive";
+        return settled;
+    }
+    // The viewer shows path once it is decoded.
+    void open(const QString &path)
+    {
+        viewer->setImage(path);
+        settle(*viewer);
+    }
+    // The preview's look once its picture is there: its first paint asks for it.
+    static QImage shown(QImageWidget &pane)
+    {
+        pane.grab();
+        settle(pane);
+        return pane.grab().toImage();
+    }
+    static void loadZoom(qimagePrintWidget &zoom, const QString &path)
+    {
+        zoom.loadImage(path);
+        settle(zoom);
     }
 
     QString textOf(const char *id) { return GetLangString(QString::fromLatin1(id)); }
