@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <thread>
 
 #include <pthread.h>
@@ -34,6 +36,9 @@ struct PictureLoader::Shared
     uint64_t wanted = 0;
     int running = 0;
     std::shared_ptr<Request> waiting;
+    // The wanted request's result, kept here until the loader's thread takes it: the posted
+    // call carries nothing but the nudge.
+    std::optional<std::pair<uint64_t, PictureDecoder::Result>> arrived;
 };
 
 PictureLoader::PictureLoader()
@@ -52,8 +57,9 @@ PictureLoader::~PictureLoader()
         m_shared->receiver = nullptr;
         m_shared->wanted = 0;
         m_shared->waiting.reset();
+        m_shared->arrived.reset();
     }
-    // Takes the results already posted with it.
+    // Takes the nudges already posted with it.
     m_receiver.reset();
 }
 
@@ -81,6 +87,7 @@ void PictureLoader::cancel()
     std::lock_guard lock(m_shared->mutex);
     m_shared->wanted = 0;
     m_shared->waiting.reset();
+    m_shared->arrived.reset();
 }
 
 int PictureLoader::runningEverywhere()
@@ -98,13 +105,11 @@ void PictureLoader::run(std::shared_ptr<Shared> shared, std::shared_ptr<Request>
             lock.unlock();
             PictureDecoder::Result result = PictureDecoder::readFile(request->path, request->options);
             lock.lock();
-            if (shared->receiver && shared->wanted == request->id)
+            if (shared->receiver && shared->wanted == request->id) {
+                shared->arrived.emplace(request->id, std::move(result));
                 QMetaObject::invokeMethod(
-                    shared->receiver,
-                    [loader = shared->loader, id = request->id, result = std::move(result)]() mutable {
-                        loader->deliver(id, std::move(result));
-                    },
-                    Qt::QueuedConnection);
+                    shared->receiver, [loader = shared->loader] { loader->deliver(); }, Qt::QueuedConnection);
+            }
         }
         request = std::move(shared->waiting);
     }
@@ -112,13 +117,18 @@ void PictureLoader::run(std::shared_ptr<Shared> shared, std::shared_ptr<Request>
     --runningCount();
 }
 
-void PictureLoader::deliver(uint64_t id, PictureDecoder::Result result)
+void PictureLoader::deliver()
 {
-    if (id != m_wanted)
+    std::optional<std::pair<uint64_t, PictureDecoder::Result>> arrived;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        arrived.swap(m_shared->arrived);
+    }
+    if (!arrived || arrived->first != m_wanted)
         return;
     m_wanted = 0;
     const Done done = std::move(m_done);
     m_done = nullptr;
     if (done)
-        done(std::move(result));
+        done(std::move(arrived->second));
 }

@@ -7,8 +7,9 @@
 // At most kMaxRunning decodes of one loader run at once (superseded ones among them); a request
 // beyond that waits for one to end, and only the newest such request is kept.
 // Threads: one mutex guards what the decode threads and the loader share (the wanted request, the
-// count of running decodes, the waiting request, the receiver); it is held only to read or change
-// these and to post a result, never while a picture is decoded or a result is handled.
+// count of running decodes, the waiting request, the result that arrived, the receiver); it is
+// held only to read or change these and to post the nudge that makes the loader take a result,
+// never while a picture is decoded or a result is handled.
 #include "PictureDecoder.h"
 
 #include <QString>
@@ -47,7 +48,8 @@ private:
     struct Shared;
     struct Request;
     static void run(std::shared_ptr<Shared> shared, std::shared_ptr<Request> request);
-    void deliver(uint64_t id, PictureDecoder::Result result);
+    // On the loader's thread: hands the wanted request's result to its callback.
+    void deliver();
 
     std::unique_ptr<QObject> m_receiver;
     std::shared_ptr<Shared> m_shared;
