@@ -6,7 +6,9 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -47,8 +49,8 @@ void termDestination(j_compress_ptr cinfo)
                        qsizetype(sink->buffer.size() - sink->pub.free_in_buffer));
 }
 
-// Noise rows, `limit` bytes of output at most (0: the whole picture).
-QByteArray encodeNoise(int width, int height, bool progressive, qsizetype limit)
+// Noise rows, `limit` bytes of output at most (0: the whole picture); colour or grey.
+QByteArray encodeNoise(int width, int height, bool progressive, qsizetype limit, int components = 3)
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
@@ -62,14 +64,14 @@ QByteArray encodeNoise(int width, int height, bool progressive, qsizetype limit)
     cinfo.dest = &sink.pub;
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 75, TRUE);
     if (progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
+    std::vector<JSAMPLE> row(size_t(width) * size_t(components));
     QRandomGenerator random(7);
     bool whole = true;
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -86,6 +88,20 @@ QByteArray encodeNoise(int width, int height, bool progressive, qsizetype limit)
         jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return limit > 0 ? sink.bytes.left(limit) : sink.bytes;
+}
+
+// A progressive JPEG's headers and tables, then its first (DC) scan again and again.
+QByteArray repeatFirstScan(const QByteArray &jpeg, int scans)
+{
+    const qsizetype first = jpeg.indexOf(QByteArrayView("\xFF\xDA", 2));
+    const qsizetype second = jpeg.indexOf(QByteArrayView("\xFF\xDA", 2), first + 2);
+    if (first < 0 || second < 0)
+        return {};
+    QByteArray out = jpeg.left(first);
+    const QByteArray scan = jpeg.mid(first, second - first);
+    for (int i = 0; i < scans; ++i)
+        out += scan;
+    return out + QByteArray("\xFF\xD9", 2);
 }
 
 QByteArray le16(int v)
@@ -109,6 +125,30 @@ QByteArray be32(quint32 v)
     QByteArray b(4, '\0');
     qToBigEndian(v, b.data());
     return b;
+}
+
+QByteArray le24(quint32 v)
+{
+    return le16(int(v & 0xFFFF)) + char((v >> 16) & 0xFF);
+}
+
+// A RIFF file of the given chunks (each padded to an even length).
+QByteArray riff(const char *form, const std::vector<std::pair<const char *, QByteArray>> &chunks)
+{
+    QByteArray body(form, 4);
+    for (const auto &[type, data] : chunks) {
+        body += QByteArray(type, 4) + le32(quint32(data.size())) + data;
+        if (data.size() % 2)
+            body += '\0';
+    }
+    return QByteArray("RIFF") + le32(quint32(body.size())) + body;
+}
+
+// The data of a lossless WebP bitstream of width x height: its header and a few bytes more.
+QByteArray losslessBitstream(int width, int height)
+{
+    const quint32 bits = quint32(width - 1) | quint32(height - 1) << 14 | 1u << 28; // alpha used, version 0
+    return QByteArray(1, '\x2F') + le32(bits) + QByteArray(16, '\0');
 }
 
 QByteArray pngChunk(const char *type, const QByteArray &data)
@@ -153,15 +193,22 @@ QByteArray HostilePictures::cutProgressiveJpeg(int side, int bytes)
 
 QByteArray HostilePictures::flatPng(int side)
 {
-    QByteArray ihdr = be32(quint32(side)) + be32(quint32(side));
-    ihdr += QByteArray("\x08\x00\x00\x00\x00", 5); // 8-bit grey, no interlace
+    return flatPng(side, side, 8, 0);
+}
+
+QByteArray HostilePictures::flatPng(int width, int height, int bitDepth, int colourType)
+{
+    QByteArray ihdr = be32(quint32(width)) + be32(quint32(height));
+    ihdr += QByteArray(1, char(bitDepth)) + char(colourType) + QByteArray(3, '\0'); // no interlace
+    const int samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
     z_stream z{};
     deflateInit(&z, 9);
-    const QByteArray row(side + 1, '\0'); // filter byte 0, then black
+    // Filter byte 0, then black (and transparent).
+    const QByteArray row(1 + (qsizetype(width) * samples * bitDepth + 7) / 8, '\0');
     QByteArray idat;
     std::vector<Bytef> out(1 << 16);
-    for (int y = 0; y <= side; ++y) {
-        const bool last = y == side;
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
         z.next_in = last ? nullptr : reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
         z.avail_in = last ? 0 : uInt(row.size());
         do {
@@ -186,17 +233,156 @@ QByteArray HostilePictures::screenGif(int side, int imageSide)
 
 QByteArray HostilePictures::manyScanJpeg(int scans)
 {
-    const QByteArray jpeg = encodeNoise(64, 64, true, 0);
-    const qsizetype first = jpeg.indexOf(QByteArrayView("\xFF\xDA", 2));
-    const qsizetype second = jpeg.indexOf(QByteArrayView("\xFF\xDA", 2), first + 2);
-    if (first < 0 || second < 0)
+    return repeatFirstScan(encodeNoise(64, 64, true, 0), scans);
+}
+
+QByteArray HostilePictures::manyScanJpeg(int side, int scans)
+{
+    QByteArray jpeg = encodeNoise(64, 64, true, 0, 1);
+    const qsizetype sof = jpeg.indexOf(QByteArrayView("\xFF\xC2", 2));
+    if (sof < 0)
         return {};
-    // Headers and tables, then the DC scan again and again.
-    QByteArray out = jpeg.left(first);
-    const QByteArray scan = jpeg.mid(first, second - first);
-    for (int i = 0; i < scans; ++i)
-        out += scan;
-    return out + QByteArray("\xFF\xD9", 2);
+    qToBigEndian<quint16>(quint16(side), jpeg.data() + sof + 5);
+    qToBigEndian<quint16>(quint16(side), jpeg.data() + sof + 7);
+    return repeatFirstScan(jpeg, scans);
+}
+
+QByteArray HostilePictures::animatedGif(int side, int frames)
+{
+    QByteArray gif = QByteArray("GIF89a") + le16(side) + le16(side) + char(0x80) + '\0' + '\0'
+                     + QByteArray("\xFF\0\0\xFF\xFF\xFF", 6);
+    // Loop for ever, as an animation does.
+    gif += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
+    for (int i = 0; i < frames; ++i) {
+        gif += QByteArray("\x21\xF9\x04\x00\x01\x00\x00\x00", 8); // 10 ms, no disposal
+        // The whole screen; two-bit codes: clear, colour 0, end (the rest left as it was).
+        gif += ',' + le16(0) + le16(0) + le16(side) + le16(side) + '\0' + QByteArray("\x02\x02\x44\x01\0", 5);
+    }
+    return gif + ';';
+}
+
+QByteArray HostilePictures::manyDirectoryTiff(int directories, int side)
+{
+    constexpr int fields = 9;
+    const quint32 directoryBytes = 2 + fields * 12 + 4;
+    const quint32 pixels = quint32(side) * quint32(side);
+    const quint32 each = directoryBytes + pixels + (pixels & 1);
+    QByteArray out = QByteArray("II*\0", 4) + le32(8);
+    for (int i = 0; i < directories; ++i) {
+        const quint32 at = 8 + quint32(i) * each;
+        const quint32 data = at + directoryBytes;
+        out += le16(fields);
+        out += tiffField(256, 4, quint32(side)) + tiffField(257, 4, quint32(side)) + tiffField(258, 3, 8)
+               + tiffField(259, 3, 1) + tiffField(262, 3, 1) + tiffField(273, 4, data) + tiffField(277, 3, 1)
+               + tiffField(278, 4, quint32(side)) + tiffField(279, 4, pixels);
+        out += le32(i + 1 < directories ? at + each : 0);
+        out += QByteArray(qsizetype(pixels), char(0x40 + i % 64));
+        if (pixels & 1)
+            out += '\0';
+    }
+    return out;
+}
+
+QByteArray HostilePictures::claimingTga(int width, int height)
+{
+    QByteArray header(18, '\0');
+    header[2] = 10; // run-length true colour
+    header[12] = char(width & 0xFF), header[13] = char(width >> 8);
+    header[14] = char(height & 0xFF), header[15] = char(height >> 8);
+    header[16] = 24;
+    header[17] = 0x20; // top row first
+    QByteArray runs;
+    for (int i = 0; i < 8; ++i)
+        runs += QByteArray("\xFF\x20\x40\x60", 4); // 128 pixels of one colour each
+    return header + runs;
+}
+
+QByteArray HostilePictures::claimingPcx(int width, int height)
+{
+    QByteArray header(128, '\0');
+    header[0] = 0x0A, header[1] = 5, header[2] = 1, header[3] = 8;
+    const auto put16 = [&](int at, int v) { header[at] = char(v & 0xFF), header[at + 1] = char((v >> 8) & 0xFF); };
+    put16(8, width - 1);
+    put16(10, height - 1);
+    put16(12, 72);
+    put16(14, 72);
+    header[65] = 1;
+    put16(66, width + (width & 1));
+    put16(68, 2);
+    QByteArray runs;
+    for (int i = 0; i < 16; ++i)
+        runs += QByteArray("\xFF\x80", 2); // 63 bytes of one value each
+    return header + runs;
+}
+
+QByteArray HostilePictures::claimingRas(quint32 width, quint32 height)
+{
+    QByteArray out = be32(0x59a66a95) + be32(width) + be32(height) + be32(8) + be32(0) + be32(2) + be32(0) + be32(0);
+    for (int i = 0; i < 16; ++i)
+        out += QByteArray("\x80\xFF\x40", 3); // 256 bytes of one value each
+    return out;
+}
+
+QByteArray HostilePictures::icoHolding(const QByteArray &picture, int announcedSide)
+{
+    const char side = char(announcedSide >= 256 ? 0 : announcedSide); // 0 is 256
+    return le16(0) + le16(1) + le16(1) + side + side + '\0' + '\0' + le16(1) + le16(32)
+           + le32(quint32(picture.size())) + le32(22) + picture;
+}
+
+QByteArray HostilePictures::icnsHolding(const QByteArray &png)
+{
+    const QByteArray element = QByteArray("ic10") + be32(quint32(8 + png.size())) + png;
+    return QByteArray("icns") + be32(quint32(8 + element.size())) + element;
+}
+
+QByteArray HostilePictures::bmpHolding(const QByteArray &picture, int announcedSide)
+{
+    const bool png = picture.startsWith("\x89PNG");
+    return QByteArray("BM") + le32(quint32(54 + picture.size())) + le32(0) + le32(54) + le32(40)
+           + le32(quint32(announcedSide)) + le32(quint32(announcedSide)) + le16(1) + le16(0)
+           + le32(png ? 5 : 4) + le32(quint32(picture.size())) + le32(3780) + le32(3780) + le32(0) + le32(0)
+           + picture;
+}
+
+QByteArray HostilePictures::lossyWebp(int width, int height)
+{
+    // Key frame, version 0, shown, a first partition of 16 bytes; the start code; the sides
+    // (no upscaling); then a few bytes of partition.
+    const quint32 tag = 0u | 0u << 1 | 1u << 4 | 16u << 5;
+    const QByteArray frame = le24(tag) + QByteArray("\x9D\x01\x2A", 3) + le16(width) + le16(height)
+                             + QByteArray(32, '\0');
+    return riff("WEBP", {{"VP8 ", frame}});
+}
+
+QByteArray HostilePictures::losslessWebp(int width, int height)
+{
+    return riff("WEBP", {{"VP8L", losslessBitstream(width, height)}});
+}
+
+QByteArray HostilePictures::animatedWebp(int width, int height, int frames)
+{
+    // Animation and alpha; the canvas; a white background, looping for ever.
+    const QByteArray header = QByteArray(1, char(0x12)) + QByteArray(3, '\0') + le24(quint32(width - 1))
+                              + le24(quint32(height - 1));
+    std::vector<std::pair<const char *, QByteArray>> chunks{{"VP8X", header},
+                                                            {"ANIM", QByteArray("\xFF\xFF\xFF\xFF\0\0", 6)}};
+    const QByteArray bitstream = losslessBitstream(width, height);
+    const QByteArray frame = le24(0) + le24(0) + le24(quint32(width - 1)) + le24(quint32(height - 1)) + le24(10)
+                             + '\0' + QByteArray("VP8L") + le32(quint32(bitstream.size())) + bitstream;
+    for (int i = 0; i < frames; ++i)
+        chunks.emplace_back("ANMF", frame);
+    return riff("WEBP", chunks);
+}
+
+bool HostilePictures::writePadded(const QString &path, const QByteArray &picture, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(picture) != picture.size())
+        return false;
+    file.close();
+    // Only the length grows: the zeros past the picture are a hole the file system never stores.
+    return ::truncate(QFile::encodeName(path).constData(), off_t(std::max<qint64>(size, picture.size()))) == 0;
 }
 
 QByteArray HostilePictures::sampleHeavyTiff(int width, int height, int samples, int tileSide)
@@ -248,6 +434,43 @@ std::vector<HostilePictures::Case> HostilePictures::generated()
          sampleHeavyTiff(12, 524288, 65535, 0), false},
         {QStringLiteral("16 square RGB TIFF in one tile of 16384 square"), QStringLiteral("tif"),
          sampleHeavyTiff(16, 16, 3, 16384), false},
+    };
+}
+
+std::vector<HostilePictures::Case> HostilePictures::beyondTheirClaims()
+{
+    const QByteArray hugePng = flatPng(16000);
+    const QByteArray jpeg = cutBaselineJpeg(16000, 70 * 1024);
+    return {
+        {QStringLiteral("icon announcing 256 square holding a 16000 square PNG"), QStringLiteral("ico"),
+         icoHolding(hugePng, 256), false},
+        {QStringLiteral("icon announcing 16 square holding a 16000 square JPEG"), QStringLiteral("ico"),
+         icoHolding(jpeg, 16), false},
+        {QStringLiteral("Apple icon holding a 16000 square PNG"), QStringLiteral("icns"), icnsHolding(hugePng), false},
+        {QStringLiteral("BMP of 256 square holding a 16000 square PNG"), QStringLiteral("bmp"),
+         bmpHolding(hugePng, 256), false},
+        {QStringLiteral("BMP of 256 square holding a 16000 square JPEG"), QStringLiteral("bmp"),
+         bmpHolding(jpeg, 256), false},
+        {QStringLiteral("lossy WebP of 16383 square"), QStringLiteral("webp"), lossyWebp(16383, 16383), false},
+        {QStringLiteral("lossless WebP of 16384 square"), QStringLiteral("webp"), losslessWebp(16384, 16384), false},
+        {QStringLiteral("WebP of 100 frames of 16384 square"), QStringLiteral("webp"), animatedWebp(16384, 16384, 100),
+         false},
+        {QStringLiteral("small WebP"), QStringLiteral("webp"), losslessWebp(16, 16), false},
+        // Each scan is a pass over every block: 499 of 1.5 million blocks.
+        {QStringLiteral("10000 square progressive JPEG of 499 scans"), QStringLiteral("jpg"), manyScanJpeg(10000, 499),
+         false},
+        // 64 bits a pixel: 128 MB, within a picture's budget.
+        {QStringLiteral("4000 square 16-bit RGBA PNG"), QStringLiteral("png"), flatPng(4000, 4000, 16, 6), true},
+        {QStringLiteral("16000 square 16-bit RGBA PNG"), QStringLiteral("png"), flatPng(16000, 16000, 16, 6), false},
+        {QStringLiteral("GIF of 5000 frames of 2000 square"), QStringLiteral("gif"), animatedGif(2000, 5000), false},
+        {QStringLiteral("GIF of 3 frames of 64 square"), QStringLiteral("gif"), animatedGif(64, 3), true},
+        {QStringLiteral("1-pixel GIF screen holding a 16000 square frame"), QStringLiteral("gif"), screenGif(1, 16000),
+         false},
+        {QStringLiteral("TIFF of 3000 directories"), QStringLiteral("tif"), manyDirectoryTiff(3000), true},
+        {QStringLiteral("TGA claiming 65535 square"), QStringLiteral("tga"), claimingTga(65535, 65535), false},
+        {QStringLiteral("PCX claiming 65535 square"), QStringLiteral("pcx"), claimingPcx(65535, 65535), false},
+        {QStringLiteral("Sun raster claiming 100000 square"), QStringLiteral("ras"), claimingRas(100000, 100000),
+         false},
     };
 }
 
