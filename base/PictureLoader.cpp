@@ -95,6 +95,18 @@ int PictureLoader::runningEverywhere()
     return runningCount().load();
 }
 
+bool PictureLoader::waitForAll(std::chrono::milliseconds bound)
+{
+    // Polled: nothing the decode threads touch may be destroyed while they run.
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (runningCount().load() > 0) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void PictureLoader::run(std::shared_ptr<Shared> shared, std::shared_ptr<Request> request)
 {
     pthread_setname_np(pthread_self(), "picture load");

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,9 @@ public:
     // Decodes of all loaders running now (superseded ones among them), for tests and the end of
     // the program.
     static int runningEverywhere();
+    // At the end of the program: waits, at most `bound`, until no decode runs, so the program's
+    // own end does not take down what a decode still uses. True when none runs.
+    static bool waitForAll(std::chrono::milliseconds bound);
 
 private:
     struct Shared;

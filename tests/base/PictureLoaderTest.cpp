@@ -138,7 +138,10 @@ TEST_F(PictureLoaderTest, ALoaderGoneWithADecodePendingGetsNothing)
         ASSERT_TRUE(decodesWait(bytesOf(a)));
     }
     EXPECT_EQ(PictureLoader::runningEverywhere(), 1) << "the loader waited for its decode";
+    // The program's end waits for it within its bound only.
+    EXPECT_FALSE(PictureLoader::waitForAll(std::chrono::milliseconds(20)));
     letGo();
+    EXPECT_TRUE(PictureLoader::waitForAll(Scaled(std::chrono::seconds(30))));
     ASSERT_TRUE(allEnded());
     EXPECT_FALSE(arrived);
 }
