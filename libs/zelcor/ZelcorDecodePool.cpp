@@ -24,6 +24,14 @@ void yieldToGui()
         (void)setpriority(PRIO_PROCESS, self, base + 5);
 }
 
+std::chrono::nanoseconds cpuTime(clockid_t clock)
+{
+    timespec ts{};
+    if (clock_gettime(clock, &ts) != 0)
+        return std::chrono::nanoseconds(0);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
 } // namespace
 
 ZelcorDecodePool::ZelcorDecodePool(int threads) : state_(std::make_shared<State>())
@@ -133,8 +141,12 @@ void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shar
 {
     pthread_setname_np(pthread_self(), kThreadName);
     yieldToGui();
+    clockid_t cpuClock = 0;
+    const bool hasCpuClock = pthread_getcpuclockid(pthread_self(), &cpuClock) == 0;
     std::unique_lock lock(state->mutex);
     self->tid = gettid();
+    self->cpuClock = cpuClock;
+    self->hasCpuClock = hasCpuClock;
     for (;;) {
         state->wake.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
         if (state->stopping)
@@ -144,6 +156,8 @@ void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shar
         ++state->running;
         self->busy = true;
         self->since = std::chrono::steady_clock::now();
+        if (hasCpuClock)
+            self->cpuAtStart = cpuTime(cpuClock);
         ++state->changes;
         state->watch.notify_all();
         lock.unlock();
@@ -173,25 +187,29 @@ void ZelcorDecodePool::supervise(const std::shared_ptr<State>& state)
     std::unique_lock lock(state->mutex);
     while (!state->stopping) {
         const auto now = std::chrono::steady_clock::now();
-        std::optional<std::chrono::steady_clock::time_point> next;
+        bool busy = false;
         for (const std::shared_ptr<Worker>& w : state->workers) {
-            if (w->ended || !w->busy || w->aside)
+            if (w->ended || !w->busy || w->aside || state->aside >= kMaxAside)
                 continue;
-            const auto due = w->since + kSlowAfter;
-            if (due > now) {
-                next = next ? std::min(*next, due) : due;
-            } else if (state->aside < kMaxAside) {
+            // Read while the worker cannot end: it sets `ended` under this lock.
+            const bool heavy = w->hasCpuClock && cpuTime(w->cpuClock) - w->cpuAtStart >= kHeavyAfter;
+            if (heavy || now - w->since >= kStuckAfter) {
                 w->aside = true;
                 ++state->aside;
-                // Lowest priority: what it still decodes takes no time from the pictures behind it.
-                (void)setpriority(PRIO_PROCESS, static_cast<id_t>(w->tid), 19);
+                // A heavy decode goes on at the lowest priority: it takes no time from the
+                // pictures behind it. One that waits keeps its priority: it may be a picture
+                // that other work starves.
+                if (heavy)
+                    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(w->tid), 19);
+            } else {
+                busy = true;
             }
         }
         spawnAsNeeded(state);
         const uint64_t seen = state->changes;
         const auto changed = [&] { return state->stopping || state->changes != seen; };
-        if (next)
-            state->watch.wait_until(lock, *next, changed);
+        if (busy)
+            state->watch.wait_for(lock, kLookEvery, changed);
         else
             state->watch.wait(lock, changed);
     }

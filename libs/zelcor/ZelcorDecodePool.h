@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -14,12 +15,14 @@
 class ZelcorDecodeJob;
 
 // The view's own worker threads. Queued jobs can be dropped at any time.
-// A file whose decode runs long costs its own thread only: once a job has run
-// for kSlowAfter it is put aside (its thread drops to the lowest priority and
-// ends with the job) and a fresh thread takes its place for the queue, up to
-// kMaxAside such jobs at once. Destruction drops the queue and waits, bounded,
-// for the running jobs; a job still running then finishes on its own thread,
-// which keeps the shared state alive.
+// A file whose decode runs long costs its own thread only: a job is put aside
+// once its thread has spent kHeavyAfter of processor time on it (the thread
+// then drops to the lowest priority) or once it has taken kStuckAfter of wall
+// time (waiting for memory, or starved by other work: its priority stays).
+// A thread put aside ends with its job, and a fresh thread takes its place for
+// the queue, up to kMaxAside such jobs at once. Destruction drops the queue and
+// waits, bounded, for the running jobs; a job still running then finishes on
+// its own thread, which keeps the shared state alive.
 // Threads: one mutex guards the queue and the workers' records; a job runs
 // without it.
 class ZelcorDecodePool {
@@ -40,7 +43,10 @@ public:
     int asideNow() const;
 
     static constexpr std::chrono::milliseconds kStopWait{300};
-    static constexpr std::chrono::milliseconds kSlowAfter{250};
+    static constexpr std::chrono::milliseconds kHeavyAfter{250};
+    static constexpr std::chrono::milliseconds kStuckAfter{1000};
+    // How often the supervisor looks at the running jobs' processor time.
+    static constexpr std::chrono::milliseconds kLookEvery{50};
     static constexpr int kMaxAside = 48;
     // The name the workers carry in the process's thread list.
     static constexpr const char* kThreadName = "zelcor decode";
@@ -48,6 +54,10 @@ public:
 private:
     struct Worker {
         pid_t tid = 0;
+        // The thread's processor-time clock, and its reading when the job started.
+        clockid_t cpuClock = 0;
+        bool hasCpuClock = false;
+        std::chrono::nanoseconds cpuAtStart{0};
         bool busy = false;
         bool aside = false;
         bool ended = false;
