@@ -1,5 +1,7 @@
 #include "PictureLoader.h"
 
+#include "PictureThreads.h"
+
 #include <QObject>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <utility>
 #include <thread>
 
-#include <pthread.h>
 
 namespace {
 
@@ -77,7 +78,7 @@ void PictureLoader::load(const QString &path, const PictureDecoder::Options &opt
     }
     ++m_shared->running;
     ++runningCount();
-    std::thread(&PictureLoader::run, m_shared, std::move(request)).detach();
+    PictureThreads::instance().run([shared = m_shared, request = std::move(request)] { run(shared, request); });
 }
 
 void PictureLoader::cancel()
@@ -109,7 +110,6 @@ bool PictureLoader::waitForAll(std::chrono::milliseconds bound)
 
 void PictureLoader::run(std::shared_ptr<Shared> shared, std::shared_ptr<Request> request)
 {
-    pthread_setname_np(pthread_self(), "picture load");
     std::unique_lock lock(shared->mutex);
     while (request) {
         // Superseded before it started: not decoded at all.

@@ -1,8 +1,8 @@
 #pragma once
-// Decodes picture files for one view off the GUI thread, so a picture that takes seconds to
-// decode never holds the window. One request is wanted at a time: a newer one supersedes the
-// older, whose result is dropped (its decode runs out on its own thread; the decoder cannot be
-// stopped in the middle). The result reaches the view on the thread that made the loader, through
+// Decodes picture files for one view off the GUI thread (on PictureThreads), so a picture that
+// takes seconds to decode never holds the window. One request is wanted at a time: a newer one
+// supersedes the older, whose result is dropped (its decode runs out on its thread; the decoder
+// cannot be stopped in the middle). The result reaches the view on the thread that made the loader, through
 // a queued call; once the loader is gone no result reaches anyone.
 // At most kMaxRunning decodes of one loader run at once (superseded ones among them); a request
 // beyond that waits for one to end, and only the newest such request is kept.

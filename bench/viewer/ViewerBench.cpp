@@ -90,10 +90,12 @@ void ViewerFirstPaint(benchmark::State &state)
     QImage(8, 8, QImage::Format_RGB32).save(other);
     const auto arrived = [&viewer] { return !viewer.isLoading(); };
     for (auto _ : state) {
+        state.PauseTiming();
         viewer.setImage(other);
-        benchgui::RunUntil(arrived, 60000);
+        benchgui::SleepUntil(arrived, 60000);
+        state.ResumeTiming();
         viewer.setImage(path);
-        benchgui::RunUntil(arrived, 60000);
+        benchgui::SleepUntil(arrived, 60000);
         viewer.render(&screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
@@ -163,7 +165,7 @@ void ZoomToFivePeakMemory(benchmark::State &state)
     for (auto _ : state) {
         qimagePrintWidget zoom;
         zoom.loadImage(path);
-        benchgui::RunUntil([&zoom] { return !zoom.isLoading(); }, 60000);
+        benchgui::SleepUntil([&zoom] { return !zoom.isLoading(); }, 60000);
         QImage screen(zoom.size(), QImage::Format_RGB32);
         zoom.render(&screen);
         ResetPeak();
