@@ -1,7 +1,9 @@
 #pragma once
+#include "PictureDecoder.h"
 
-// Qt refuses to decode pictures above 128 MB by default, which turns away a 36-megapixel
-// photo. Both programs and the test harness raise the limit once, at start, for every
-// reader in the process (the camera library's loads too).
-constexpr int kImageAllocationLimitMb = 1024; // 4 bytes a pixel: about 268 megapixels
+// Qt's readers take no more than one picture's decode budget: what a reader finds in a file
+// (an icon's embedded picture, a frame larger than its header said) can never cost more than the
+// decoder would have let the picture take. Both programs and the test harness set it once, at
+// start, for every reader in the process; the decoder sets the same before its first read.
+constexpr int kImageAllocationLimitMb = int(PictureDecoder::kMemoryBudget >> 20);
 void InitImageAllocationLimit();

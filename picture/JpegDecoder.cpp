@@ -2,6 +2,7 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 extern "C" {
 #include <jpeglib.h>
+#include <jerror.h>
 }
 
 namespace {
@@ -32,17 +34,96 @@ struct ErrorManager
 void quietOutput(j_common_ptr) {}
 
 // A progressive picture can hold any number of scans, each a pass over every block: a few bytes
-// each, they would hold the thread for minutes.
+// each, they would hold the thread for minutes. Counted as each scan begins, before its work.
+struct ScanCount
+{
+    jpeg_progress_mgr pub{};
+    int scan = 0;
+    qint64 blocks = 0;
+};
+
+[[noreturn]] void refuseScans(j_common_ptr common, const char *what)
+{
+    auto *err = reinterpret_cast<ErrorManager *>(common->err);
+    std::snprintf(err->message, sizeof err->message, "%s", what);
+    std::longjmp(err->jump, 1);
+}
+
 void limitScans(j_common_ptr common)
 {
     if (!common->is_decompressor)
         return;
     const auto *cinfo = reinterpret_cast<j_decompress_ptr>(common);
-    if (cinfo->input_scan_number <= JpegDecoder::kMaxScans)
+    auto *count = reinterpret_cast<ScanCount *>(common->progress);
+    if (cinfo->input_scan_number == count->scan)
         return;
-    auto *err = reinterpret_cast<ErrorManager *>(common->err);
-    std::snprintf(err->message, sizeof err->message, "more than %d scans", JpegDecoder::kMaxScans);
-    std::longjmp(err->jump, 1);
+    count->scan = cinfo->input_scan_number;
+    if (count->scan > JpegDecoder::kMaxScans)
+        refuseScans(common, "more scans than a picture may have");
+    for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+        if (const jpeg_component_info *c = cinfo->cur_comp_info[i])
+            count->blocks += qint64(c->width_in_blocks) * c->height_in_blocks;
+    if (count->blocks > JpegDecoder::kMaxScanBlocks)
+        refuseScans(common, "its scans pass over more blocks than a picture's decode may");
+}
+
+// The stream to libjpeg: bytes in memory given as they are, a file a piece at a time. Past the
+// end an end-of-picture marker stands in, as libjpeg's own sources do, and the picture is known
+// to be cut short.
+struct StreamSource
+{
+    jpeg_source_mgr pub{};
+    PictureStream *stream = nullptr;
+    std::vector<JOCTET> piece;
+    bool given = false; // the bytes in memory
+    bool ranDry = false;
+};
+
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr cinfo)
+{
+    auto *src = reinterpret_cast<StreamSource *>(cinfo->src);
+    if (const char *memory = src->stream->memory(); memory && !src->given) {
+        src->given = true;
+        src->pub.next_input_byte = reinterpret_cast<const JOCTET *>(memory);
+        src->pub.bytes_in_buffer = size_t(src->stream->size());
+        if (src->pub.bytes_in_buffer > 0)
+            return TRUE;
+    } else if (!src->stream->memory()) {
+        src->piece.resize(size_t(JpegDecoder::kPieceBytes));
+        const qint64 n = src->stream->read(reinterpret_cast<char *>(src->piece.data()), qint64(src->piece.size()));
+        if (n > 0) {
+            src->pub.next_input_byte = src->piece.data();
+            src->pub.bytes_in_buffer = size_t(n);
+            return TRUE;
+        }
+    }
+    static const JOCTET end[2] = {0xFF, JPEG_EOI};
+    src->ranDry = true;
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->pub.next_input_byte = end;
+    src->pub.bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr cinfo, long count)
+{
+    auto *src = reinterpret_cast<StreamSource *>(cinfo->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) <= src->pub.bytes_in_buffer) {
+        src->pub.next_input_byte += count;
+        src->pub.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    // Past what is held: a file goes on further along; bytes in memory are all held already.
+    const qint64 beyond = qint64(count) - qint64(src->pub.bytes_in_buffer);
+    src->pub.next_input_byte = nullptr;
+    src->pub.bytes_in_buffer = 0;
+    if (!src->stream->memory())
+        src->stream->seek(std::min(src->stream->pos() + beyond, src->stream->size()));
 }
 
 // Everything the decode keeps across libjpeg's long jump lives here, on the heap: the jump
@@ -51,7 +132,8 @@ struct Decode
 {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
-    jpeg_progress_mgr progress{};
+    ScanCount progress;
+    StreamSource source;
     bool created = false;
     bool refused = false;
     PictureDecoder::Result result;
@@ -164,8 +246,9 @@ int JpegDecoder::scaleEighths(QSize full, QSize target, bool quickOnly)
     return 8;
 }
 
-PictureDecoder::Result JpegDecoder::decode(const QByteArray &bytes, const PictureDecoder::Options &options,
-                                           qint64 pixelLimit, PictureMemoryGate::Ticket &ticket)
+PictureDecoder::Result JpegDecoder::decode(PictureStream &stream, QSize announced,
+                                           const PictureDecoder::Options &options, qint64 pixelLimit,
+                                           PictureMemoryGate::Ticket &ticket)
 {
     using Outcome = PictureDecoder::Outcome;
     const auto d = std::make_unique<Decode>();
@@ -180,22 +263,37 @@ PictureDecoder::Result JpegDecoder::decode(const QByteArray &bytes, const Pictur
     }
     jpeg_create_decompress(&d->cinfo);
     d->created = true;
-    jpeg_mem_src(&d->cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()), (unsigned long)bytes.size());
+    d->source.stream = &stream;
+    d->source.pub.init_source = initSource;
+    d->source.pub.fill_input_buffer = fillInput;
+    d->source.pub.skip_input_data = skipInput;
+    d->source.pub.resync_to_restart = jpeg_resync_to_restart;
+    d->source.pub.term_source = termSource;
+    d->cinfo.src = &d->source.pub;
     if (options.autoTransform)
         jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
-    d->progress.progress_monitor = limitScans;
-    d->cinfo.progress = &d->progress;
+    d->progress.pub.progress_monitor = limitScans;
+    d->cinfo.progress = &d->progress.pub;
     jpeg_read_header(&d->cinfo, TRUE);
 
     j_decompress_ptr cinfo = &d->cinfo;
     const QSize full(int(cinfo->image_width), int(cinfo->image_height));
     d->result.fullSize = full;
+    if (full != announced) {
+        d->result.outcome = Outcome::Refused;
+        d->result.why = QStringLiteral("its frame is %1x%2, not the %3x%4 its header announced")
+                            .arg(full.width())
+                            .arg(full.height())
+                            .arg(announced.width())
+                            .arg(announced.height());
+        return d->result;
+    }
     if (qint64(full.width()) * full.height() > pixelLimit) {
         d->result.outcome = Outcome::Refused;
         d->result.why = QStringLiteral("it announces %1x%2 pixels, more than %3 bytes can hold")
                             .arg(full.width())
                             .arg(full.height())
-                            .arg(bytes.size());
+                            .arg(stream.available());
         return d->result;
     }
 
@@ -219,7 +317,7 @@ PictureDecoder::Result JpegDecoder::decode(const QByteArray &bytes, const Pictur
     const QSize out(int(cinfo->output_width), int(cinfo->output_height));
 
     // What the decode will hold: its rows, a progressive picture's coefficients (always at full
-    // size), the turned or fitted copy, and libjpeg's tables and row buffers.
+    // size), the turned or fitted copy, libjpeg's tables and row buffers and a piece of the file.
     const qint64 rows = rowBytes(format, out.width()) * out.height();
     qint64 coefficients = 0;
     if (jpeg_has_multiple_scans(cinfo))
@@ -230,7 +328,7 @@ PictureDecoder::Result JpegDecoder::decode(const QByteArray &bytes, const Pictur
     qint64 copies = d->orientation != 1 ? rows : 0;
     if (options.fitTarget && options.target.isValid() && !options.target.isEmpty())
         copies += rowBytes(format, options.target.width()) * options.target.height();
-    const qint64 working = qint64(out.width()) * 4 * 64 + (1 << 20);
+    const qint64 working = qint64(out.width()) * 4 * 64 + (1 << 20) + kPieceBytes;
     const qint64 need = rows + coefficients + copies + working;
     if (need > PictureDecoder::kMemoryBudget) {
         d->result.outcome = Outcome::Refused;
@@ -269,6 +367,11 @@ PictureDecoder::Result JpegDecoder::decode(const QByteArray &bytes, const Pictur
             cmykToColour(d->cmykRow.data(), d->image.scanLine(y), out.width(), format);
     }
     jpeg_finish_decompress(cinfo);
+    if (options.wholeOnly && d->source.ranDry) {
+        d->result.outcome = Outcome::Broken;
+        d->result.why = QStringLiteral("it is cut short");
+        return d->result;
+    }
 
     QImage image = std::move(d->image);
     if (d->orientation != 1)

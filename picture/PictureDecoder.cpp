@@ -1,128 +1,68 @@
 #include "PictureDecoder.h"
 
 #include "JpegDecoder.h"
+#include "PcxReader.h"
 #include "PictureMemoryGate.h"
-#include "TiffLayout.h"
+#include "PictureStream.h"
+#include "RasReader.h"
+#include "TgaReader.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <limits>
 #include <mutex>
-#include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-enum class Kind { Unknown, Jpeg, Png, Bmp, Tiff, Gif };
-
-Kind sniff(const QByteArray &bytes)
-{
-    const auto starts = [&](const char *sig, qsizetype len) {
-        return bytes.size() >= len && std::memcmp(bytes.constData(), sig, size_t(len)) == 0;
-    };
-    if (starts("\xFF\xD8\xFF", 3))
-        return Kind::Jpeg;
-    if (starts("\x89PNG\r\n\x1A\n", 8))
-        return Kind::Png;
-    if (starts("BM", 2))
-        return Kind::Bmp;
-    if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
-        return Kind::Tiff;
-    if (starts("GIF87a", 6) || starts("GIF89a", 6))
-        return Kind::Gif;
-    return Kind::Unknown;
-}
-
-const char *qtFormatName(Kind kind)
-{
-    switch (kind) {
-    case Kind::Jpeg: return "jpg";
-    case Kind::Png: return "png";
-    case Kind::Bmp: return "bmp";
-    case Kind::Tiff: return "tif";
-    case Kind::Gif: return "gif";
-    default: return nullptr;
-    }
-}
+using Format = PictureHeader::Format;
+using Outcome = PictureDecoder::Outcome;
 
 // Most pixels a file of this many bytes may announce. Compressed data can only say so much per
 // byte: far more is a crafted header, refused before anything is allocated. The ratios leave room
 // for blank scans and 1-bit pages.
-qint64 pixelsTheBytesCanHold(Kind kind, qsizetype fileBytes)
+qint64 pixelsTheBytesCanHold(Format format, qint64 fileBytes)
 {
     qint64 perByte = 0;
-    switch (kind) {
-    case Kind::Gif: perByte = 2000; break;
-    case Kind::Bmp: perByte = 2000; break;   // run-length deltas skip pixels for nothing
-    case Kind::Jpeg: perByte = 4000; break;
-    case Kind::Png: perByte = 10000; break;  // deflate at 1:1032 of 1-bit rows
-    case Kind::Tiff: perByte = 100000; break; // fax coding spends a bit on a blank line
+    switch (format) {
+    case Format::Gif: perByte = 2000; break;
+    case Format::Bmp: perByte = 2000; break;   // run-length deltas skip pixels for nothing
+    case Format::Jpeg: perByte = 4000; break;
+    case Format::Png: perByte = 10000; break;  // deflate at 1:1032 of 1-bit rows
+    case Format::Tiff: perByte = 100000; break; // fax coding spends a bit on a blank line
+    case Format::Tga: perByte = 64; break;     // a run of 128 pixels in two bytes
+    case Format::Pcx: perByte = 252; break;    // 63 bytes of 8 pixels in two bytes
+    case Format::Ras: perByte = 688; break;    // 256 bytes of 8 pixels in three bytes
     default: return std::numeric_limits<qint64>::max();
     }
     const qint64 smallPicture = qint64(256) * 256;
-    return std::max(smallPicture, perByte * qint64(fileBytes));
+    return std::max(smallPicture, perByte * fileBytes);
 }
 
 // Qt finds and loads its format plugins lazily on first use; doing it once, before two threads
-// can get there together, keeps the plugin loader's set-up out of every later read.
-void loadQtFormatsOnce()
+// can get there together, keeps the plugin loader's set-up out of every later read. Qt's own
+// allocation limit is the budget of one picture: no reader takes more, whatever it finds.
+void prepareQtReadersOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QImageReader::supportedImageFormats(); });
+    std::call_once(once, [] {
+        QImageReader::setAllocationLimit(int(PictureDecoder::kMemoryBudget >> 20));
+        QImageReader::supportedImageFormats();
+    });
 }
 
-QString readRegularFile(const QByteArray &localPath, QByteArray &bytes)
+PictureDecoder::Result refusal(PictureDecoder::Result result, Outcome outcome, const QString &why)
 {
-    // Non-blocking: a FIFO or a device under a picture's name is refused instead of waited on.
-    const int fd = ::open(localPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return file.errorString();
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return QStringLiteral("not a regular file");
-    if (st.st_size > PictureDecoder::kMaxFileBytes)
-        return QStringLiteral("larger than %1 bytes").arg(PictureDecoder::kMaxFileBytes);
-    bytes = file.read(st.st_size);
-    return file.error() == QFileDevice::NoError ? QString() : file.errorString();
+    result.outcome = outcome;
+    result.why = why;
+    result.image = QImage();
+    return result;
 }
 
-// The bits a decoded pixel takes. Whatever Qt decodes a picture into, it is drawn and converted
-// at 32 bits a pixel, and the time a decode takes grows with its pixels: fewer bits are not
-// counted. 16-bit channels take 64; a GIF is painted onto a second picture of its screen's size.
-qint64 bitsPerPixel(QImageReader &reader, Kind kind)
+QString inMegabytes(qint64 bytes)
 {
-    const QImage::Format format = reader.imageFormat();
-    qint64 bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-    if (kind == Kind::Tiff && format == QImage::Format_Invalid)
-        bits = 64;
-    if (kind == Kind::Gif)
-        bits = 64;
-    return std::max<qint64>(bits, 32);
-}
-
-// Sides are taken whatever their sign (a top-down BMP reports a negative height); Qt paints
-// every GIF frame onto the logical screen, whose size its reader does not report.
-QSize announcedSize(QImageReader &reader, Kind kind, const QByteArray &bytes)
-{
-    QSize size = reader.size();
-    size = QSize(std::abs(size.width()), std::abs(size.height()));
-    if (kind == Kind::Gif && bytes.size() >= 10) {
-        const auto *d = reinterpret_cast<const uchar *>(bytes.constData());
-        size = size.expandedTo(QSize(d[6] | d[7] << 8, d[8] | d[9] << 8));
-    }
-    return size;
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
 }
 
 // A reader leaves an indexed picture's colour table as short as the file's while its pixels may
@@ -147,175 +87,188 @@ void completeColourTable(QImage &image)
     image.setColorTable(table);
 }
 
-// Every format but JPEG: through Qt's readers, which decode at full size, so the announced size
-// itself must be within the budget.
-PictureDecoder::Result decodeWithQt(const QByteArray &bytes, Kind kind, const PictureDecoder::Options &options,
-                                    qint64 pixelLimit, PictureMemoryGate::Ticket &ticket)
+bool fitsTarget(const PictureDecoder::Options &options, QSize size)
 {
-    using Outcome = PictureDecoder::Outcome;
-    PictureDecoder::Result result;
-    loadQtFormatsOnce();
-    QByteArray copy = bytes; // QBuffer wants a non-const array; shares the data
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    const char *sniffed = qtFormatName(kind);
-    std::optional<QImageReader> reader(std::in_place, &buffer,
-                                       sniffed ? QByteArray(sniffed) : options.formatHint.toLower());
-    // A name's suffix may be claimed by a reader that cannot read this form of it (Qt's TGA
-    // reader and the camera library's): then the content decides.
-    if (!sniffed && !reader->canRead()) {
-        buffer.seek(0);
-        reader.emplace(&buffer, QByteArray());
-    }
-    reader->setAutoTransform(options.autoTransform);
-    if (!reader->canRead()) {
-        result.outcome = sniffed ? Outcome::Broken : Outcome::NotAPicture;
-        result.why = reader->errorString();
-        return result;
-    }
-    const QSize size = announcedSize(*reader, kind, bytes);
-    result.fullSize = size;
-    if (size.isEmpty()) {
-        result.outcome = Outcome::Refused;
-        result.why = QStringLiteral("the picture does not tell its size");
-        return result;
-    }
+    return options.fitTarget && options.target.isValid() && !options.target.isEmpty()
+           && (size.width() > options.target.width() || size.height() > options.target.height());
+}
+
+// What decoding the picture at full size takes (every format but JPEG, which scales as it
+// decodes): its pixels at what each costs, the fitted and the turned copies, the decoder's own
+// buffers. Refused when over the budget or when the other decodes hold it; else held.
+std::optional<PictureDecoder::Result> holdFullDecode(const PictureHeader &header, const PictureDecoder::Options &options,
+                                                     qint64 pixelLimit, qint64 availableBytes,
+                                                     PictureMemoryGate::Ticket &ticket, PictureDecoder::Result result)
+{
+    const QSize size = header.size();
     const qint64 pixels = qint64(size.width()) * size.height();
-    if (pixels > pixelLimit) {
-        result.outcome = Outcome::Refused;
-        result.why = QStringLiteral("it announces %1x%2 pixels, more than %3 bytes can hold")
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg(bytes.size());
-        return result;
-    }
-    const bool fit = options.fitTarget && options.target.isValid() && !options.target.isEmpty()
-                     && (size.width() > options.target.width() || size.height() > options.target.height());
+    if (pixels > pixelLimit)
+        return refusal(result, Outcome::Refused,
+                       QStringLiteral("it announces %1x%2 pixels, more than %3 bytes can hold")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(availableBytes));
+    if (header.workingBytes() > PictureDecoder::kMemoryBudget)
+        return refusal(result, Outcome::Refused,
+                       QStringLiteral("its decoder's own buffers would take %1 MB, more than %2 MB")
+                           .arg(inMegabytes(header.workingBytes()))
+                           .arg(inMegabytes(PictureDecoder::kMemoryBudget)));
     // Counted only for sizes within reach of the budget, so that no product overflows.
-    const qint64 bits = bitsPerPixel(*reader, kind);
-    qint64 need = pixels <= PictureDecoder::kMemoryBudget ? pixels * bits / 8 + (1 << 20) : pixels;
-    if (fit)
+    qint64 need = pixels <= PictureDecoder::kMemoryBudget ? pixels * header.bitsPerPixel() / 8 + (1 << 20) : pixels;
+    if (fitsTarget(options, size))
         need += qint64(options.target.width()) * options.target.height() * 4;
     if (options.autoTransform)
         need += std::min(pixels, PictureDecoder::kMemoryBudget) * 4;
-    if (kind == Kind::Tiff) {
-        // The TIFF library decodes a strip or a tile whole into a buffer of its own.
-        const std::optional<TiffLayout> layout = TiffLayout::read(bytes);
-        if (!layout) {
-            result.outcome = Outcome::Broken;
-            result.why = QStringLiteral("its first directory cannot be read");
-            return result;
-        }
-        const qint64 working = layout->workingBytes();
-        if (working > PictureDecoder::kMemoryBudget) {
-            result.outcome = Outcome::Refused;
-            result.why = QStringLiteral("a strip or tile of it would take %1 MB to decode, more than %2 MB")
-                             .arg((working >> 20) + 1)
-                             .arg(PictureDecoder::kMemoryBudget >> 20);
-            return result;
-        }
-        need += working;
-    }
-    if (need > PictureDecoder::kMemoryBudget) {
-        result.outcome = Outcome::Refused;
-        result.why = QStringLiteral("decoding %1x%2 pixels would take %3 MB, more than %4 MB")
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg((need + (1 << 20) - 1) >> 20)
-                         .arg(PictureDecoder::kMemoryBudget >> 20);
-        return result;
-    }
-    if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait)) {
-        result.outcome = Outcome::Refused;
-        result.why = QStringLiteral("other pictures being decoded hold the memory it needs");
-        return result;
-    }
+    need += header.workingBytes();
+    if (need > PictureDecoder::kMemoryBudget)
+        return refusal(result, Outcome::Refused,
+                       QStringLiteral("decoding %1x%2 pixels would take %3 MB, more than %4 MB")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(inMegabytes(need))
+                           .arg(inMegabytes(PictureDecoder::kMemoryBudget)));
+    if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait))
+        return refusal(result, Outcome::Refused, QStringLiteral("other pictures being decoded hold the memory it needs"));
+    return std::nullopt;
+}
+
+// PNG, BMP, GIF and TIFF, through Qt's reader of the format the content is in and of no other:
+// no guessing from the content, which would let another reader (an icon's) take the bytes.
+PictureDecoder::Result decodeWithQt(PictureStream &stream, const PictureHeader &header,
+                                    const PictureDecoder::Options &options, PictureDecoder::Result result)
+{
+    const QSize size = header.size();
+    QImageReader reader(&stream, PictureHeader::suffix(header.format()));
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(options.autoTransform);
+    const bool fit = fitsTarget(options, size);
     const QSize shown = size.scaled(options.target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     // A reader that cannot scale as it decodes has Qt scale the whole picture inside read(),
     // before its colour table could be completed: that scaling is done here instead.
-    const bool scaleHere = fit && !reader->supportsOption(QImageIOHandler::ScaledSize);
+    const bool scaleHere = fit && !reader.supportsOption(QImageIOHandler::ScaledSize);
     if (fit && !scaleHere)
-        reader->setScaledSize(shown);
+        reader.setScaledSize(shown);
     QImage image;
-    if (kind == Kind::Bmp && (!fit || scaleHere)) {
+    if (header.format() == Format::Bmp && (!fit || scaleHere)) {
         // Qt's BMP reader leaves the pixels that run-length data skips or never reaches as the
         // memory held before; it decodes into a picture of its size and format when given one.
-        image = QImage(size, reader->imageFormat());
+        image = QImage(size, reader.imageFormat());
         image.fill(0);
     }
-    if (!reader->read(&image) || image.isNull()) {
-        result.outcome = Outcome::Broken;
-        result.why = reader->errorString();
-        return result;
-    }
+    if (!reader.read(&image) || image.isNull())
+        return refusal(result, Outcome::Broken, reader.errorString());
+    // A decoder that gives more than the header announced is not trusted further.
+    if (qint64(image.width()) * image.height() > qint64(size.width()) * size.height())
+        return refusal(result, Outcome::Refused, QStringLiteral("it decoded larger than its header announced"));
     completeColourTable(image);
     if (scaleHere) {
         // The reader has turned it already when its orientation says so.
         const bool turned = image.size() != size && image.size() == size.transposed();
         image = image.scaled(turned ? shown.transposed() : shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    // A decoder that gives more than its header announced is not trusted further.
-    if (qint64(image.width()) * image.height() > pixels) {
-        result.outcome = Outcome::Refused;
-        result.why = QStringLiteral("it decoded larger than it announced");
-        return result;
-    }
     result.outcome = Outcome::Decoded;
     result.image = std::move(image);
     return result;
 }
 
-PictureDecoder::Result decodeHeld(const QByteArray &bytes, const PictureDecoder::Options &options,
-                                  PictureMemoryGate::Ticket &ticket)
+// PCX, Sun raster and TGA, by our own readers from their bytes (no more than the header allows),
+// in the colour form asked for.
+PictureDecoder::Result decodeRaw(PictureStream &stream, const PictureHeader &header,
+                                 const PictureDecoder::Options &options, PictureDecoder::Result result)
 {
-    const Kind kind = sniff(bytes);
-    qint64 pixelLimit = pixelsTheBytesCanHold(kind, bytes.size());
+    const QByteArray bytes = stream.read(stream.size());
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const size_t size = size_t(bytes.size());
+    QImage image;
+    if (header.format() == Format::Pcx) {
+        if (const std::optional<PcxReader::Header> h = PcxReader::header(data, size))
+            image = PcxReader::decode(*h, data, size);
+    } else if (header.format() == Format::Ras) {
+        if (const std::optional<RasReader::Header> h = RasReader::header(data, size))
+            image = RasReader::decode(*h, data, size);
+    } else if (const std::optional<TgaReader::Header> h = TgaReader::header(data, size)) {
+        image = TgaReader::decode(*h, data, size);
+    }
+    if (image.isNull() || image.size() != header.size())
+        return refusal(result, Outcome::Broken, QStringLiteral("its data does not hold the picture its header announces"));
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    QImage::Format wanted = options.colourFormat;
+    if (wanted != QImage::Format_BGR888 && wanted != QImage::Format_RGB888)
+        wanted = QImage::Format_RGB32;
+    if (!(grey && options.greyStaysGrey) && image.format() != wanted)
+        image.convertTo(wanted);
+    if (fitsTarget(options, image.size()))
+        image = image.scaled(options.target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    result.outcome = image.isNull() ? Outcome::Refused : Outcome::Decoded;
+    result.image = std::move(image);
+    return result;
+}
+
+PictureDecoder::Result decodeStream(PictureStream &stream, const PictureDecoder::Options &options,
+                                    PictureMemoryGate::Ticket &ticket)
+{
+    PictureDecoder::Result result;
+    if (!stream.isOpen())
+        return refusal(result, Outcome::Unreadable, stream.errorString());
+    prepareQtReadersOnce();
+    const PictureHeader header = PictureHeader::read(stream, options.wholeOnly);
+    result.format = header.format();
+    result.fullSize = header.size();
+    if (!header.readable())
+        return refusal(result,
+                       header.format() == Format::Unknown ? Outcome::NotAPicture
+                       : header.damaged()                 ? Outcome::Broken
+                                                          : Outcome::Refused,
+                       header.why());
+    if (!header.whole())
+        return refusal(result, Outcome::Broken, QStringLiteral("it is cut short"));
+    qint64 pixelLimit = pixelsTheBytesCanHold(header.format(), stream.available());
     if (options.maxPixels > 0)
         pixelLimit = std::min(pixelLimit, options.maxPixels);
-    if (kind == Kind::Jpeg)
-        return JpegDecoder::decode(bytes, options, pixelLimit, ticket);
-    return decodeWithQt(bytes, kind, options, pixelLimit, ticket);
+    // From here the decoders read no further than the header allows.
+    stream.setCap(header.mostBytes());
+    stream.seek(0);
+    if (header.format() == Format::Jpeg) {
+        result = JpegDecoder::decode(stream, header.size(), options, pixelLimit, ticket);
+        result.format = header.format();
+        return result;
+    }
+    if (auto refused = holdFullDecode(header, options, pixelLimit, stream.available(), ticket, result))
+        return *refused;
+    if (header.format() == Format::Pcx || header.format() == Format::Ras || header.format() == Format::Tga)
+        return decodeRaw(stream, header, options, result);
+    return decodeWithQt(stream, header, options, result);
 }
 
 } // namespace
 
 PictureDecoder::Result PictureDecoder::readFile(const QString &path, const Options &options)
 {
-    Options withHint = options;
-    if (withHint.formatHint.isEmpty())
-        withHint.formatHint = QFileInfo(path).suffix().toLatin1();
-    return readFile(QFile::encodeName(path), withHint);
+    return readFile(QFile::encodeName(path), options);
 }
 
 PictureDecoder::Result PictureDecoder::readFile(const QByteArray &localPath, const Options &options)
 {
-    Result result;
-    Options withHint = options;
-    if (withHint.formatHint.isEmpty())
-        withHint.formatHint = QFileInfo(QFile::decodeName(localPath)).suffix().toLatin1();
+    PictureStream stream(localPath);
+    if (stream.isOpen() && stream.available() > kMaxFileBytes) {
+        Result result;
+        result.why = QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
+        return result;
+    }
     PictureMemoryGate::Ticket ticket;
-    struct stat st;
-    // The bytes are held for the whole decode: they count, too.
-    if (::stat(localPath.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes
-        && !ticket.hold(st.st_size, PictureMemoryGate::kWait)) {
-        result.outcome = Outcome::Refused;
-        result.why = QStringLiteral("other pictures being decoded hold the memory it needs");
-        return result;
-    }
-    QByteArray bytes;
-    result.why = readRegularFile(localPath, bytes);
-    if (!result.why.isEmpty())
-        return result;
-    if (bytes.size() > ticket.bytes() && !ticket.hold(bytes.size(), PictureMemoryGate::kWait)) {
-        result.outcome = Outcome::Refused;
-        result.why = QStringLiteral("other pictures being decoded hold the memory it needs");
-        return result;
-    }
-    return decodeHeld(bytes, withHint, ticket);
+    return decodeStream(stream, options, ticket);
 }
 
 PictureDecoder::Result PictureDecoder::decode(const QByteArray &bytes, const Options &options)
 {
+    PictureStream stream(bytes, nullptr);
     PictureMemoryGate::Ticket ticket;
-    return decodeHeld(bytes, options, ticket);
+    return decodeStream(stream, options, ticket);
+}
+
+PictureDecoder::Result PictureDecoder::read(QIODevice &device, const Options &options)
+{
+    PictureStream stream(device);
+    PictureMemoryGate::Ticket ticket;
+    return decodeStream(stream, options, ticket);
 }

@@ -1,15 +1,25 @@
 #pragma once
 // The one way into the program for picture files and picture bytes from outside (the user's
 // folders, the Wi-Fi camera). Every reader goes through it, so one set of bounds holds for all:
+// - only the formats the programs name or write are read (JPEG, PNG, BMP, TIFF, GIF, PCX, Sun
+//   raster, TGA), each decided by its content: an icon, a WebP or a BMP holding a PNG is refused;
+// - the size is the one the format's own header gives, read by our code before any decoder runs
+//   (PictureHeader), never what a reader announces; a size that is missing or zero is refused;
+// - the bytes are read through a bounded stream (PictureStream) a piece at a time and never past
+//   what the header allows, so a picture padded to a gigabyte is neither read whole nor held;
 // - a file that is no regular file, or is over kMaxFileBytes, is not read (a FIFO never blocks);
 // - a picture whose header claims more pixels than a file of its size can hold is refused before
 //   a decoder allocates anything;
 // - a picture larger than what it will be shown in is decoded at a reduced scale where the
 //   format allows (JPEG: the DCT's own scaling), never at full size only to be shrunk;
-// - what would still take more than kMemoryBudget bytes to decode is refused;
+// - what would still take more than kMemoryBudget bytes to decode is refused, and Qt's own
+//   allocation limit is that budget, so no reader can take more whatever it finds;
 // - the decodes of all threads together stay within kProcessBudget (PictureMemoryGate).
 // Any thread.
+#include "PictureHeader.h"
+
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -50,7 +60,8 @@ public:
         bool fitTarget = false;
         // The caller's own bound on the size the picture announces; 0: only the budgets.
         qint64 maxPixels = 0;
-        // A format name to try first (a file's suffix); the content decides when it does not fit.
+        // Not looked at: the content alone decides the format (kept for the callers that pass a
+        // file's suffix).
         QByteArray formatHint;
         // Turn the picture as its EXIF orientation says.
         bool autoTransform = false;
@@ -60,6 +71,10 @@ public:
         QImage::Format colourFormat = QImage::Format_RGB32;
         bool greyStaysGrey = true;
         Allocator allocate;
+        // Refuse (Broken) a picture whose data is cut short instead of decoding what there is of
+        // it: JPEG without its end, BMP without its last rows, GIF without the end of its first
+        // image's data.
+        bool wholeOnly = false;
     };
 
     struct Result
@@ -70,6 +85,8 @@ public:
         QSize fullSize;
         // Why it was not decoded, for the log; empty when it was.
         QString why;
+        // The format its content is in; Unknown when none the programs read.
+        PictureHeader::Format format = PictureHeader::Format::Unknown;
         bool ok() const { return outcome == Outcome::Decoded; }
     };
 
@@ -77,6 +94,8 @@ public:
     // The path byte for byte (a name in no valid encoding still opens).
     static Result readFile(const QByteArray &localPath, const Options &options);
     static Result decode(const QByteArray &bytes, const Options &options);
+    // From a random-access device's present position (a Qt image handler's device).
+    static Result read(QIODevice &device, const Options &options);
     // At full size, with the budgets only.
     static Result readFile(const QString &path) { return readFile(path, Options()); }
     static Result decode(const QByteArray &bytes) { return decode(bytes, Options()); }

@@ -2,6 +2,7 @@
 
 #include "PictureDecoder.h"
 
+#include <algorithm>
 #include <new>
 
 PictureMemoryGate::Ticket::~Ticket()
@@ -40,6 +41,18 @@ qint64 PictureMemoryGate::held() const
     return m_held;
 }
 
+qint64 PictureMemoryGate::highWater() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_highWater;
+}
+
+void PictureMemoryGate::resetHighWater()
+{
+    std::lock_guard lock(m_mutex);
+    m_highWater = m_held;
+}
+
 bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds wait)
 {
     std::unique_lock lock(m_mutex);
@@ -50,6 +63,7 @@ bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds
             return false;
     }
     m_held += to - from;
+    m_highWater = std::max(m_highWater, m_held);
     if (to < from)
         m_freed.notify_all();
     return true;

@@ -42,6 +42,9 @@ public:
     static PictureMemoryGate &instance();
 
     qint64 held() const;
+    // The most held at once since the last reset: what the decodes said they would take.
+    qint64 highWater() const;
+    void resetHighWater();
 
 private:
     friend class Ticket;
@@ -51,4 +54,5 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_freed;
     qint64 m_held = 0;
+    qint64 m_highWater = 0;
 };

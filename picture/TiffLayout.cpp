@@ -1,21 +1,26 @@
 #include "TiffLayout.h"
 
+#include "Saturated.h"
+
+#include <QByteArray>
+
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-constexpr qint64 kSaturated = std::numeric_limits<qint64>::max();
-
-qint64 times(qint64 a, qint64 b)
-{
-    qint64 product = 0;
-    return __builtin_mul_overflow(a, b, &product) ? kSaturated : product;
-}
+using saturated::plus;
+using saturated::times;
+constexpr qint64 kSaturated = saturated::kMost;
+// Values read of the fields that size the picture, over all of them: a directory may list a
+// strip per row of a tall picture, never this many.
+constexpr quint64 kMostValueBytes = quint64(64) << 20;
+// Entries of a directory read; the fields that matter come first, ordered by tag.
+constexpr quint64 kMostEntries = 4096;
 
 qint64 clamped(quint64 value)
 {
-    return value > quint64(kSaturated) ? kSaturated : qint64(value);
+    return saturated::of(value);
 }
 
 // Bytes of `rows` rows of `width` pixels of `samples` samples of `bits` bits each.
@@ -26,87 +31,110 @@ qint64 rowsBytes(quint64 width, quint64 samples, quint64 bits, quint64 rows)
     return times(rowBytes, clamped(rows));
 }
 
-class Reader
+quint64 valueOf(const uchar *d, int length, bool bigEndian)
 {
-public:
-    Reader(const QByteArray &bytes, bool bigEndian) : m_bytes(bytes), m_bigEndian(bigEndian) {}
+    quint64 value = 0;
+    for (int i = 0; i < length; ++i)
+        value |= quint64(d[bigEndian ? i : length - 1 - i]) << (8 * (length - 1 - i));
+    return value;
+}
 
-    bool has(quint64 offset, quint64 length) const
-    {
-        const auto size = quint64(m_bytes.size());
-        return offset <= size && length <= size - offset;
-    }
-
-    quint64 unsignedAt(quint64 offset, int length) const
-    {
-        const auto *d = reinterpret_cast<const uchar *>(m_bytes.constData()) + offset;
-        quint64 value = 0;
-        for (int i = 0; i < length; ++i)
-            value |= quint64(d[m_bigEndian ? i : length - 1 - i]) << (8 * (length - 1 - i));
-        return value;
-    }
-
-private:
-    const QByteArray &m_bytes;
-    bool m_bigEndian;
-};
-
-// Width of one value of a TIFF integer field type, and whether it is signed; 0 for the others.
-int integerWidth(quint64 type, bool &isSigned)
+// Bytes of one value of a TIFF field type; 0 for an unknown type.
+int typeWidth(quint64 type)
 {
-    isSigned = type == 6 || type == 8 || type == 9 || type == 17;
     switch (type) {
-    case 1: case 6: return 1;   // BYTE, SBYTE
-    case 3: case 8: return 2;   // SHORT, SSHORT
-    case 4: case 9: return 4;   // LONG, SLONG
-    case 16: case 17: return 8; // LONG8, SLONG8
+    case 1: case 2: case 6: case 7: return 1;  // BYTE, ASCII, SBYTE, UNDEFINED
+    case 3: case 8: return 2;                  // SHORT, SSHORT
+    case 4: case 9: case 11: case 13: return 4; // LONG, SLONG, FLOAT, IFD
+    case 5: case 10: case 12: case 16: case 17: case 18: return 8; // RATIONAL, DOUBLE, LONG8, IFD8
     default: return 0;
     }
 }
 
+bool isInteger(quint64 type)
+{
+    return type == 1 || type == 3 || type == 4 || type == 6 || type == 8 || type == 9 || type == 16 || type == 17;
+}
+
+bool isSigned(quint64 type)
+{
+    return type == 6 || type == 8 || type == 9 || type == 17;
+}
+
+QByteArray readAt(QIODevice &device, quint64 at, quint64 length)
+{
+    if (at > quint64(device.size()) || length > quint64(device.size()) - at || !device.seek(qint64(at)))
+        return {};
+    QByteArray bytes = device.read(qint64(length));
+    return bytes.size() == qint64(length) ? bytes : QByteArray();
+}
+
 } // namespace
 
-std::optional<TiffLayout> TiffLayout::read(const QByteArray &bytes)
+std::optional<TiffLayout> TiffLayout::read(QIODevice &device)
 {
-    if (bytes.size() < 8)
+    const QByteArray head = readAt(device, 0, quint64(std::clamp<qint64>(device.size(), 0, 16)));
+    if (head.size() < 8)
         return std::nullopt;
-    const bool bigEndian = bytes.startsWith("MM");
-    if (!bigEndian && !bytes.startsWith("II"))
+    const bool bigEndian = head.startsWith("MM");
+    if (!bigEndian && !head.startsWith("II"))
         return std::nullopt;
-    const Reader in(bytes, bigEndian);
-    const quint64 version = in.unsignedAt(2, 2);
+    const auto *h = reinterpret_cast<const uchar *>(head.constData());
+    const quint64 version = valueOf(h + 2, 2, bigEndian);
     const bool big = version == 43;
-    if (version != 42 && !(big && bytes.size() >= 16 && in.unsignedAt(4, 2) == 8))
+    if (version != 42 && !(big && head.size() >= 16 && valueOf(h + 4, 2, bigEndian) == 8))
         return std::nullopt;
     const int offsetWidth = big ? 8 : 4;
-    const quint64 directory = in.unsignedAt(big ? 8 : 4, offsetWidth);
+    const quint64 directory = valueOf(h + (big ? 8 : 4), offsetWidth, bigEndian);
     const int countWidth = big ? 8 : 2;
-    if (!in.has(directory, quint64(countWidth)))
+    const QByteArray countBytes = readAt(device, directory, quint64(countWidth));
+    if (countBytes.isEmpty())
         return std::nullopt;
-    const quint64 entries = in.unsignedAt(directory, countWidth);
+    const quint64 entries = valueOf(reinterpret_cast<const uchar *>(countBytes.constData()), countWidth, bigEndian);
+    if (entries > kMostEntries)
+        return std::nullopt;
     const quint64 entrySize = big ? 20 : 12;
+    const QByteArray table = readAt(device, directory + quint64(countWidth), entries * entrySize);
+    if (table.isEmpty() && entries > 0)
+        return std::nullopt;
 
     TiffLayout layout;
+    layout.m_extent = clamped(directory + quint64(countWidth) + entries * entrySize + quint64(offsetWidth));
+    quint64 valueBytes = 0;
     // A field given twice counts with its largest value: the reckoning may only come out high.
     for (quint64 i = 0; i < entries; ++i) {
-        const quint64 at = directory + quint64(countWidth) + i * entrySize;
-        if (!in.has(at, entrySize))
-            break;
-        const quint64 tag = in.unsignedAt(at, 2);
-        bool isSigned = false;
-        const int width = integerWidth(in.unsignedAt(at + 2, 2), isSigned);
-        const quint64 count = in.unsignedAt(at + 4, big ? 8 : 4);
-        if (width == 0 || count == 0 || count > quint64(1) << 20)
+        const auto *e = reinterpret_cast<const uchar *>(table.constData()) + i * entrySize;
+        const quint64 tag = valueOf(e, 2, bigEndian);
+        const quint64 type = valueOf(e + 2, 2, bigEndian);
+        const int width = typeWidth(type);
+        const quint64 count = valueOf(e + 4, big ? 8 : 4, bigEndian);
+        if (width == 0 || count == 0 || count > quint64(1) << 30)
             continue;
-        const quint64 valueAt = at + (big ? 12 : 8);
-        const quint64 dataAt = count * quint64(width) <= quint64(offsetWidth) ? valueAt
-                                                                             : in.unsignedAt(valueAt, offsetWidth);
-        if (!in.has(dataAt, count * quint64(width)))
+        const quint64 length = count * quint64(width);
+        const bool inlined = length <= quint64(offsetWidth);
+        const quint64 dataAt = inlined ? 0 : valueOf(e + (big ? 12 : 8), offsetWidth, bigEndian);
+        if (!inlined)
+            layout.m_extent = std::max(layout.m_extent, plus(clamped(dataAt), clamped(length)));
+        const bool sizing = tag == 256 || tag == 257 || tag == 258 || tag == 273 || tag == 277 || tag == 278
+                            || tag == 279 || tag == 284 || tag == 322 || tag == 323 || tag == 324 || tag == 325;
+        if (!sizing || !isInteger(type) || count > quint64(1) << 20)
             continue;
+        QByteArray values;
+        if (inlined) {
+            values = QByteArray(reinterpret_cast<const char *>(e + (big ? 12 : 8)), qsizetype(length));
+        } else {
+            valueBytes += length;
+            if (valueBytes > kMostValueBytes)
+                return std::nullopt;
+            values = readAt(device, dataAt, length);
+            if (values.isEmpty())
+                continue;
+        }
         quint64 value = 0; // the largest of the field's values
         for (quint64 k = 0; k < count; ++k) {
-            quint64 v = in.unsignedAt(dataAt + k * quint64(width), width);
-            if (isSigned && (v >> (8 * width - 1)) != 0)
+            quint64 v = valueOf(reinterpret_cast<const uchar *>(values.constData()) + k * quint64(width), width,
+                                bigEndian);
+            if (isSigned(type) && (v >> (8 * width - 1)) != 0)
                 v = 0; // negative: the library refuses it
             value = std::max(value, v);
         }
@@ -119,9 +147,16 @@ std::optional<TiffLayout> TiffLayout::read(const QByteArray &bytes)
         case 284: layout.m_separatePlanes = layout.m_separatePlanes || value == 2; break;
         case 322: layout.m_tileWidth = std::max(layout.m_tileWidth, value); layout.m_tiled = true; break;
         case 323: layout.m_tileLength = std::max(layout.m_tileLength, value); layout.m_tiled = true; break;
+        case 273: case 324: layout.m_largestOffset = std::max(layout.m_largestOffset, value); break;
+        case 279: case 325: layout.m_largestCount = std::max(layout.m_largestCount, value); break;
         default: break;
         }
     }
+    // Paired or not, no strip or tile reaches past its largest offset plus the largest count;
+    // without counts the library reckons them itself, up to the file's end.
+    layout.m_extent = layout.m_largestCount == 0
+                          ? kSaturated
+                          : std::max(layout.m_extent, plus(clamped(layout.m_largestOffset), clamped(layout.m_largestCount)));
     return layout;
 }
 
@@ -131,8 +166,16 @@ qint64 TiffLayout::workingBytes() const
     // No rows per strip (or none given) is one strip of the whole height.
     const quint64 rows = m_tiled ? m_tileLength : m_rowsPerStrip == 0 ? m_height : std::min(m_rowsPerStrip, m_height);
     const qint64 together = rowsBytes(width, m_samplesPerPixel, m_bitsPerSample, rows);
-    if (!m_separatePlanes)
-        return together;
     // Planes apart: one strip or tile of a plane is held for each of up to four planes.
-    return std::max(together, times(rowsBytes(width, 1, m_bitsPerSample, rows), 4));
+    const qint64 decoded =
+        m_separatePlanes ? std::max(together, times(rowsBytes(width, 1, m_bitsPerSample, rows), 4)) : together;
+    return plus(decoded, clamped(m_largestCount));
+}
+
+QSize TiffLayout::size() const
+{
+    constexpr quint64 most = std::numeric_limits<int>::max();
+    if (m_width == 0 || m_height == 0 || m_width > most || m_height > most)
+        return {};
+    return QSize(int(m_width), int(m_height));
 }

@@ -1,9 +1,12 @@
 #pragma once
-// What the first picture of a TIFF file asks of the TIFF library's own buffers before any pixel
-// is drawn: a strip or a tile is decoded whole, and its size follows from the directory's
-// numbers (samples per pixel, bits per sample, rows per strip, tile sides), not from the
-// picture's size, so a tiny file can make it claim hundreds of gigabytes.
-#include <QByteArray>
+// What the first picture of a TIFF file asks of the TIFF library before any pixel is drawn: its
+// size; the strip or tile it decodes whole, whose size follows from the directory's numbers
+// (samples per pixel, bits per sample, rows per strip, tile sides) and not from the picture's
+// size, so a tiny file can make it claim hundreds of gigabytes; the coded strip or tile it reads
+// whole first; and how far into the file the picture's bytes reach. The directory is read from
+// a device in pieces, wherever in the file it lies.
+#include <QIODevice>
+#include <QSize>
 #include <QtGlobal>
 
 #include <optional>
@@ -11,12 +14,19 @@
 class TiffLayout
 {
 public:
-    // Reads the first directory of a classic or big TIFF; none when it cannot be found.
-    static std::optional<TiffLayout> read(const QByteArray &bytes);
+    // Reads the first directory of a classic or big TIFF from the device's start; none when it
+    // cannot be found or names more than a directory may.
+    static std::optional<TiffLayout> read(QIODevice &device);
 
-    // Bytes of the largest strip or tile buffer a decode to RGBA allocates (saturated, never
-    // overflowing).
+    // Bytes of the largest strip or tile buffer a decode to RGBA allocates and of the largest
+    // coded strip or tile it reads (saturated, never overflowing).
     qint64 workingBytes() const;
+    // Width and height; empty when missing or past what a picture may have.
+    QSize size() const;
+    quint64 bitsPerSample() const { return m_bitsPerSample; }
+    // The end of the furthest byte the directory names (itself, its fields' values, its strips
+    // or tiles): nothing past it belongs to the first picture.
+    qint64 extent() const { return m_extent; }
 
 private:
     quint64 m_width = 0;
@@ -26,6 +36,9 @@ private:
     quint64 m_rowsPerStrip = 0; // 0: one strip of the whole height
     quint64 m_tileWidth = 0;
     quint64 m_tileLength = 0;
+    quint64 m_largestOffset = 0; // of a strip or tile
+    quint64 m_largestCount = 0;  // bytes of a coded strip or tile
+    qint64 m_extent = 0;
     bool m_tiled = false;
     bool m_separatePlanes = false;
 };

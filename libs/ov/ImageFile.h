@@ -15,12 +15,12 @@ public:
     static FileFormat formatForPath(const char *path);
     static FileFormat sniff(const uint8_t *data, size_t size);
 
-    // JPG, BMP, PNG, TIF and GIF through the program's bounded decoder, the rest with the
-    // library's own decoders, which bound what they allocate by the bytes they hold.
+    // Through the program's bounded decoder, whole pictures only: the bytes, or the file at path
+    // (read through its bounded stream, never whole).
     static bool decode(const QByteArray &bytes, Image &out);
+    static bool load(const char *path, Image &out);
     static QByteArray encode(const Image &image, FileFormat format);
 
-    static bool readFile(const char *path, QByteArray &bytes, qint64 maxBytes = kMaxFileBytes);
     // Writes beside path and renames over it: a failure leaves no partial
     // picture and an existing file intact. 0 written, -2 the disk is full
     // (no space, quota or file size limit), -1 any other failure.

@@ -1,9 +1,9 @@
 #include "OvImageIOHandler.h"
 
-#include "ByteReader.h"
 #include "GifEncoder.h"
-#include "ImageFile.h"
 #include "PcxCodec.h"
+#include "PictureDecoder.h"
+#include "PictureStream.h"
 #include "QtImageBridge.h"
 #include "RasCodec.h"
 #include "TgaCodec.h"
@@ -13,8 +13,6 @@
 #include <QSize>
 #include <QVariant>
 
-#include <climits>
-
 namespace ov {
 
 bool OvImageIOHandler::canRead(QIODevice *device, const QByteArray &format)
@@ -22,15 +20,11 @@ bool OvImageIOHandler::canRead(QIODevice *device, const QByteArray &format)
     if (!device)
         return false;
     const QByteArray head = device->peek(128);
-    const auto *d = reinterpret_cast<const uint8_t *>(head.constData());
-    const size_t n = size_t(head.size());
-    if (format == "pcx")
-        return PcxCodec::looksLike(d, n);
-    if (format == "ras")
-        return RasCodec::looksLike(d, n);
-    if (format == "tga")
-        return TgaCodec::looksLike(d, n) && ImageFile::sniff(d, n) == FileFormat::Tga;
-    return false; // GIF is read by Qt itself
+    const PictureHeader::Format found =
+        PictureHeader::sniff(reinterpret_cast<const uchar *>(head.constData()), size_t(head.size()));
+    // GIF is read by Qt itself.
+    return found != PictureHeader::Format::Gif && format == PictureHeader::suffix(found)
+           && (format == "pcx" || format == "ras" || format == "tga");
 }
 
 bool OvImageIOHandler::canRead() const
@@ -45,25 +39,11 @@ bool OvImageIOHandler::read(QImage *image)
 {
     if (!device() || !image)
         return false;
-    const QByteArray bytes = device()->readAll();
-    if (bytes.size() > ImageFile::kMaxFileBytes)
+    // The program's bounded decoder, which reads these formats with readers of its own.
+    PictureDecoder::Result result = PictureDecoder::read(*device(), PictureDecoder::Options());
+    if (!result.ok())
         return false;
-    const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
-    const size_t n = size_t(bytes.size());
-    Image img;
-    bool ok = false;
-    if (m_format == "pcx")
-        ok = PcxCodec::decode(d, n, img);
-    else if (m_format == "ras")
-        ok = RasCodec::decode(d, n, img);
-    else if (m_format == "tga")
-        ok = TgaCodec::decode(d, n, img);
-    if (!ok)
-        return false;
-    QImage q = qimageFromImage(img);
-    if (q.isNull())
-        return false;
-    *image = q;
+    *image = std::move(result.image);
     return true;
 }
 
@@ -76,18 +56,12 @@ QVariant OvImageIOHandler::option(ImageOption option) const
 {
     if (option != Size || !device())
         return {};
-    const QByteArray head = device()->peek(18);
-    const auto *d = reinterpret_cast<const uint8_t *>(head.constData());
-    if (head.size() < 18)
-        return {};
-    if (m_format == "pcx")
-        return QSize(ByteReader::le16(d + 8) - ByteReader::le16(d + 4) + 1,
-                     ByteReader::le16(d + 10) - ByteReader::le16(d + 6) + 1);
-    if (m_format == "ras")
-        return QSize(int(qMin<uint32_t>(ByteReader::be32(d + 4), INT_MAX)), int(qMin<uint32_t>(ByteReader::be32(d + 8), INT_MAX)));
-    if (m_format == "tga")
-        return QSize(ByteReader::le16(d + 12), ByteReader::le16(d + 14));
-    return {};
+    // The size the format's own header gives, read from where the picture begins.
+    const qint64 at = device()->pos();
+    PictureStream stream(*device());
+    const PictureHeader header = PictureHeader::read(stream);
+    device()->seek(at);
+    return header.readable() ? QVariant(header.size()) : QVariant();
 }
 
 bool OvImageIOHandler::write(const QImage &image)

@@ -1,5 +1,5 @@
 #pragma once
-// Truevision TGA: colour-mapped, true-colour and grey, plain or run-length coded.
+// Truevision TGA written by the library (the program's decoder reads every kind).
 #include "Image.h"
 
 #include <QByteArray>
@@ -8,9 +8,6 @@ namespace ov {
 
 class TgaCodec {
 public:
-    // Header plausibility; TGA has no signature.
-    static bool looksLike(const uint8_t *data, size_t size);
-    static bool decode(const uint8_t *data, size_t size, Image &out);
     // Uncompressed, bottom row first: 8-bit grey or 24-bit colour.
     static QByteArray encode(const Image &image);
 };

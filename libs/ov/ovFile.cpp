@@ -1,7 +1,6 @@
 // Loading and saving image objects.
 #include "ImageFile.h"
 #include "ImageOps.h"
-#include "PictureDecoder.h"
 
 using namespace ov;
 
@@ -9,12 +8,8 @@ extern "C" {
 
 CamImage ovLoadImage(const char *path, int flags)
 {
-    QByteArray bytes;
-    // No picture the decoder takes is larger than this; a larger file is not even read.
-    if (!ImageFile::readFile(path, bytes, PictureDecoder::kMaxFileBytes))
-        return 0;
     auto img = std::make_shared<Image>();
-    if (!ImageFile::decode(bytes, *img))
+    if (!ImageFile::load(path, *img))
         return 0;
     return addImage(std::move(img));
 }

@@ -1,16 +1,29 @@
-// The one bounded decoder: what it refuses, the scale it decodes at, and that a picture decoded
-// at a reduced scale looks as the whole picture smoothly scaled does.
+// The one bounded decoder: what it refuses, the scale it decodes at, that a picture decoded at a
+// reduced scale looks as the whole picture smoothly scaled does, that no picture takes more
+// memory than its decode said it would (nor more than a picture's budget), and that every format
+// the programs write reads back as written.
 #include "HostilePictures.h"
+#include "ImageFile.h"
 #include "PictureDecoder.h"
 #include "PictureMemoryGate.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -46,6 +59,27 @@ QByteArray encode(const QImage &image, const char *format, bool progressive = fa
     return bytes;
 }
 
+// The camera library's picture of the same page: grey (one channel) or blue-green-red.
+std::unique_ptr<ov::Image> libraryPicture(int width, int height, int channels)
+{
+    const QImage source = page(width, height).convertToFormat(channels == 1 ? QImage::Format_Grayscale8
+                                                                            : QImage::Format_BGR888);
+    auto image = std::make_unique<ov::Image>();
+    if (!image->allocate(width, height, channels, true))
+        return image;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image->row(y), source.constScanLine(y), size_t(width) * size_t(channels));
+    return image;
+}
+
+QImage asQImage(const ov::Image &image)
+{
+    QImage q(image.width(), image.height(), image.channels() == 1 ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(q.scanLine(y), image.row(y), size_t(image.width()) * size_t(image.channels()));
+    return q;
+}
+
 // Mean of the absolute differences over every pixel and channel, in levels.
 double meanDifference(const QImage &a, const QImage &b)
 {
@@ -61,6 +95,121 @@ double meanDifference(const QImage &a, const QImage &b)
                    + std::abs(qBlue(p[col]) - qBlue(q[col]));
     }
     return sum / (3.0 * x.width() * x.height());
+}
+
+// The process's resident memory: its peak since the last reset, and a reset to the present.
+qint64 peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// What a decode really took at its peak against what it told the memory gate it would take.
+struct Measured
+{
+    PictureDecoder::Result result;
+    qint64 grown = 0;    // the process's peak resident memory over where it stood
+    qint64 declared = 0; // the most the decodes held in the gate
+};
+
+Measured measure(const std::function<PictureDecoder::Result()> &decode)
+{
+    PictureMemoryGate &gate = PictureMemoryGate::instance();
+    gate.resetHighWater();
+    resetPeakResident();
+    const qint64 before = peakResidentBytes();
+    Measured m;
+    m.result = decode();
+    m.grown = peakResidentBytes() - before;
+    m.declared = gate.highWater();
+    return m;
+}
+
+// Every kind of hostile picture, from a file and from memory, whole and for the screen: refused
+// or decoded, and never taking more memory than its decode declared to the gate (which is within
+// a picture's budget). What a reader finds inside a picture (an icon's embedded PNG, a frame
+// past the screen) and bytes padded after the picture cost nothing undeclared.
+TEST(PictureDecoder, EveryKindIsRefusedOrDecodedWithinWhatItDeclared)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Whatever Qt's own limit (a program once let its readers take a gigabyte), what the decoder
+    // does not declare is not taken.
+    const int limit = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+    QImageReader::setAllocationLimit(1024);
+    std::vector<HostilePictures::Case> cases = HostilePictures::all();
+    for (HostilePictures::Case &c : HostilePictures::beyondTheirClaims())
+        cases.push_back(std::move(c));
+    // Small pictures padded with a gigabyte of zeros: read as far as their headers allow.
+    struct Padded
+    {
+        const char *name;
+        const char *suffix;
+        QByteArray bytes;
+    };
+    const Padded padded[] = {
+        {"PNG", "png", encode(page(64, 64), "png")},
+        {"JPEG", "jpg", encode(page(64, 64), "jpg")},
+        {"progressive JPEG", "jpg", encode(page(64, 64), "jpg", true)},
+        {"BMP", "bmp", encode(page(64, 64), "bmp")},
+        {"TIFF", "tif", encode(page(64, 64), "tif")},
+        {"GIF", "gif", HostilePictures::animatedGif(64, 3)},
+        {"TGA", "tga", ov::ImageFile::encode(*libraryPicture(64, 64, 3), ov::FileFormat::Tga)},
+    };
+    for (const Padded &p : padded) {
+        HostilePictures::Case c{QStringLiteral("64 square %1 padded to 1 GiB").arg(QLatin1String(p.name)),
+                                QLatin1String(p.suffix), p.bytes, true};
+        cases.push_back(std::move(c));
+    }
+    // The readers are loaded before anything is measured.
+    for (const char *format : {"png", "bmp", "tif", "jpg"})
+        ASSERT_TRUE(PictureDecoder::decode(encode(page(64, 64), format)).ok()) << format;
+    ASSERT_TRUE(PictureDecoder::decode(HostilePictures::animatedGif(8, 1)).ok());
+
+    constexpr qint64 mb = 1 << 20;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const HostilePictures::Case &c = cases[i];
+        const bool isPadded = c.name.endsWith(QLatin1String("padded to 1 GiB"));
+        const QString path = dir.filePath(QStringLiteral("%1.%2").arg(i).arg(c.suffix));
+        if (isPadded) {
+            ASSERT_TRUE(HostilePictures::writePadded(path, c.bytes, qint64(1) << 30)) << qPrintable(c.name);
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
+        }
+        for (const bool fromFile : {true, false}) {
+            if (isPadded && !fromFile)
+                continue; // a file's case
+            for (const bool forScreen : {false, true}) {
+                SCOPED_TRACE(testing::Message() << qPrintable(c.name) << (fromFile ? ", from its file" : ", from memory")
+                                                << (forScreen ? ", for the screen" : ", whole"));
+                PictureDecoder::Options options;
+                if (forScreen)
+                    options.target = QSize(1920, 1080);
+                const Measured m = measure([&] {
+                    return fromFile ? PictureDecoder::readFile(path, options) : PictureDecoder::decode(c.bytes, options);
+                });
+                EXPECT_EQ(m.result.ok(), !m.result.image.isNull()) << qPrintable(m.result.why);
+                if (forScreen && c.shown)
+                    EXPECT_EQ(m.result.ok(), *c.shown) << qPrintable(m.result.why);
+                EXPECT_LE(m.declared, PictureDecoder::kMemoryBudget);
+                // Room for the allocator's own pages (and a sanitizer's shadow of what it holds).
+                EXPECT_LE(m.grown, m.declared + m.declared / 8 + 16 * mb)
+                    << "declared " << (m.declared >> 20) << " MB, took " << (m.grown >> 20) << " MB";
+            }
+        }
+        QFile::remove(path);
+    }
+    EXPECT_EQ(PictureMemoryGate::instance().held(), 0);
 }
 
 TEST(PictureDecoder, HostilePicturesAreRefusedOrDecodedSmallWhateverTheyClaim)
@@ -257,6 +406,59 @@ TEST(PictureDecoder, DecodesTogetherStayWithinTheProcessBudget)
         EXPECT_EQ(third.bytes(), 40 * mb);
     }
     EXPECT_EQ(gate.held(), 60 * mb); // the third gave its share back
+}
+
+// Every format the programs write (through the camera library's writers, as a saved or split
+// picture is written) reads back as it was written: from its file and from memory, grey and
+// colour, whole and reduced for a small box.
+TEST(PictureDecoder, EveryFormatTheProgramsWriteReadsBackAsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        ov::FileFormat format;
+        const char *suffix;
+        PictureHeader::Format read;
+        double mean; // the mean difference its coding allows, in levels
+    } formats[] = {
+        {ov::FileFormat::Jpg, "jpg", PictureHeader::Format::Jpeg, 3.0},
+        {ov::FileFormat::Png, "png", PictureHeader::Format::Png, 0},
+        {ov::FileFormat::Bmp, "bmp", PictureHeader::Format::Bmp, 0},
+        {ov::FileFormat::Tif, "tif", PictureHeader::Format::Tiff, 0},
+        {ov::FileFormat::Gif, "gif", PictureHeader::Format::Gif, 6.0}, // 256 colours
+        {ov::FileFormat::Tga, "tga", PictureHeader::Format::Tga, 0},
+        {ov::FileFormat::Pcx, "pcx", PictureHeader::Format::Pcx, 0},
+        {ov::FileFormat::Ras, "ras", PictureHeader::Format::Ras, 0},
+    };
+    for (const auto &f : formats) {
+        for (const int channels : {1, 3}) {
+            const std::unique_ptr<ov::Image> written = libraryPicture(97, 61, channels);
+            const QByteArray bytes = ov::ImageFile::encode(*written, f.format);
+            ASSERT_FALSE(bytes.isEmpty()) << f.suffix;
+            const QString path = dir.filePath(QStringLiteral("written.%1").arg(QLatin1String(f.suffix)));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+            file.close();
+            for (const bool fromFile : {true, false}) {
+                SCOPED_TRACE(testing::Message() << f.suffix << ", " << channels << " channels"
+                                                << (fromFile ? ", from its file" : ", from memory"));
+                PictureDecoder::Options options;
+                const PictureDecoder::Result whole =
+                    fromFile ? PictureDecoder::readFile(path, options) : PictureDecoder::decode(bytes, options);
+                ASSERT_TRUE(whole.ok()) << qPrintable(whole.why);
+                EXPECT_EQ(whole.format, f.read);
+                EXPECT_EQ(whole.fullSize, QSize(97, 61));
+                EXPECT_LE(meanDifference(whole.image, asQImage(*written)), f.mean);
+
+                options.target = QSize(40, 30);
+                options.fitTarget = true;
+                const PictureDecoder::Result small =
+                    fromFile ? PictureDecoder::readFile(path, options) : PictureDecoder::decode(bytes, options);
+                ASSERT_TRUE(small.ok()) << qPrintable(small.why);
+                EXPECT_EQ(small.image.size(), QSize(97, 61).scaled(options.target, Qt::KeepAspectRatio));
+            }
+        }
+    }
 }
 
 } // namespace

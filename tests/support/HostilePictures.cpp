@@ -202,7 +202,8 @@ QByteArray HostilePictures::flatPng(int width, int height, int bitDepth, int col
     ihdr += QByteArray(1, char(bitDepth)) + char(colourType) + QByteArray(3, '\0'); // no interlace
     const int samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
     z_stream z{};
-    deflateInit(&z, 9);
+    // Runs of one byte: the best deflate does with them, in half the time of its general search.
+    deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_RLE);
     // Filter byte 0, then black (and transparent).
     const QByteArray row(1 + (qsizetype(width) * samples * bitDepth + 7) / 8, '\0');
     QByteArray idat;
@@ -307,7 +308,7 @@ QByteArray HostilePictures::claimingPcx(int width, int height)
     put16(12, 72);
     put16(14, 72);
     header[65] = 1;
-    put16(66, width + (width & 1));
+    put16(66, width);
     put16(68, 2);
     QByteArray runs;
     for (int i = 0; i < 16; ++i)
@@ -415,6 +416,17 @@ QByteArray HostilePictures::sampleHeavyTiff(int width, int height, int samples, 
     return out + QByteArray(16, char(0x80));
 }
 
+namespace {
+
+// The 16000 square grey PNG, made once: deflating its 256 MB of rows takes a while.
+const QByteArray &hugeFlatPng()
+{
+    static const QByteArray png = HostilePictures::flatPng(16000);
+    return png;
+}
+
+} // namespace
+
 std::vector<HostilePictures::Case> HostilePictures::generated()
 {
     constexpr int side = 16000;
@@ -426,7 +438,7 @@ std::vector<HostilePictures::Case> HostilePictures::generated()
          true},
         {QStringLiteral("16000 square progressive JPEG cut at 70 KB"), QStringLiteral("jpg"),
          cutProgressiveJpeg(side, cut), false},
-        {QStringLiteral("16000 square grey PNG"), QStringLiteral("png"), flatPng(side), false},
+        {QStringLiteral("16000 square grey PNG"), QStringLiteral("png"), hugeFlatPng(), false},
         {QStringLiteral("35-byte GIF of one pixel on a 16000 square screen"), QStringLiteral("gif"), screenGif(side, 1),
          false},
         // The TIFF library decodes a strip or a tile whole, whatever the picture's own size.
@@ -439,7 +451,7 @@ std::vector<HostilePictures::Case> HostilePictures::generated()
 
 std::vector<HostilePictures::Case> HostilePictures::beyondTheirClaims()
 {
-    const QByteArray hugePng = flatPng(16000);
+    const QByteArray hugePng = hugeFlatPng();
     const QByteArray jpeg = cutBaselineJpeg(16000, 70 * 1024);
     return {
         {QStringLiteral("icon announcing 256 square holding a 16000 square PNG"), QStringLiteral("ico"),
@@ -461,8 +473,10 @@ std::vector<HostilePictures::Case> HostilePictures::beyondTheirClaims()
          false},
         // 64 bits a pixel: 128 MB, within a picture's budget.
         {QStringLiteral("4000 square 16-bit RGBA PNG"), QStringLiteral("png"), flatPng(4000, 4000, 16, 6), true},
-        {QStringLiteral("16000 square 16-bit RGBA PNG"), QStringLiteral("png"), flatPng(16000, 16000, 16, 6), false},
-        {QStringLiteral("GIF of 5000 frames of 2000 square"), QStringLiteral("gif"), animatedGif(2000, 5000), false},
+        // 288 MB: past it.
+        {QStringLiteral("6000 square 16-bit RGBA PNG"), QStringLiteral("png"), flatPng(6000, 6000, 16, 6), false},
+        // The first frame is the picture shown: one frame composed on the screen, whatever follow.
+        {QStringLiteral("GIF of 5000 frames of 2000 square"), QStringLiteral("gif"), animatedGif(2000, 5000), true},
         {QStringLiteral("GIF of 3 frames of 64 square"), QStringLiteral("gif"), animatedGif(64, 3), true},
         {QStringLiteral("1-pixel GIF screen holding a 16000 square frame"), QStringLiteral("gif"), screenGif(1, 16000),
          false},

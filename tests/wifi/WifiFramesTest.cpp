@@ -5,6 +5,7 @@
 #include "CamImageConvert.h"
 #include "CamImageHolder.h"
 #include "HostilePictures.h"
+#include "ImageAllocationLimit.h"
 #include "kavix.h"
 
 #include <QImageReader>
@@ -228,9 +229,9 @@ std::vector<unsigned char> jpegClaiming(int w, int h)
 // (and at most) 8192 x 8192. A larger one is dropped from its header and logged once.
 TEST_F(WifiFrames, PicturesOverTheBudgetAreDroppedFromTheirHeaderAndLoggedOnce)
 {
-    // As the program: Qt's own limit lets such a picture be decoded.
+    // As the program: Qt's own limit is a picture's budget.
     const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(1024);
+    InitImageAllocationLimit();
     qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path()));
     const struct {
         const char *name;

@@ -1,4 +1,5 @@
 #include "HostilePictures.h"
+#include "PictureDecoder.h"
 #include "ZelcorFixture.h"
 
 #include <QBuffer>
@@ -324,17 +325,15 @@ TEST_F(ZelcorTest, BadPicturesKeepAPlaceholderAndNamesRoundTrip)
 
 TEST_F(ZelcorTest, HostilePicturesAreRefusedOrDecodedAtTheThumbnailsScale)
 {
-    // Each generated one claims a 16000 x 16000 picture in a few bytes; only the cut baseline JPEG
-    // can be shown, at an eighth of its size.
-    // Not the camera library's own formats, which the program adds to Qt's readers and this
-    // test does not.
+    // Each generated one claims a 16000 x 16000 picture in a few bytes (only the cut baseline
+    // JPEG can be shown, at an eighth of its size), or holds more than it announces (an icon's
+    // embedded PNG, a WebP: no picture the decoder reads, yet a picture by its name).
     std::vector<HostilePictures::Case> cases = HostilePictures::all();
-    // As in the program, whose own limit lets Qt's readers take such a picture.
+    for (HostilePictures::Case& c : HostilePictures::beyondTheirClaims())
+        cases.push_back(std::move(c));
+    // As in the program, whose own limit for Qt's readers is a picture's budget.
     const auto restore = qScopeGuard([limit = QImageReader::allocationLimit()] { QImageReader::setAllocationLimit(limit); });
-    QImageReader::setAllocationLimit(1024);
-    std::erase_if(cases, [](const HostilePictures::Case& c) {
-        return QStringList{"tga", "pcx", "ras"}.contains(c.suffix);
-    });
+    QImageReader::setAllocationLimit(int(PictureDecoder::kMemoryBudget >> 20));
     for (size_t i = 0; i < cases.size(); ++i) {
         const QString name = QStringLiteral("%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(cases[i].suffix);
         makeFile(name, cases[i].bytes);

@@ -1,11 +1,10 @@
 #pragma once
-// Bounds-checked reading of a file held in memory; every read past the end fails.
+// Bounds-checked reading of a picture's bytes held in memory; every read past the end fails.
 #include <cstddef>
 #include <cstdint>
 
-namespace ov {
-
-class ByteReader {
+class ByteReader
+{
 public:
     ByteReader(const uint8_t *data, size_t size) : m_data(data), m_size(size) {}
 
@@ -48,6 +47,11 @@ public:
     }
 
     static uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+    static uint32_t le32(const uint8_t *p)
+    {
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    }
+    static uint16_t be16(const uint8_t *p) { return uint16_t((p[0] << 8) | p[1]); }
     static uint32_t be32(const uint8_t *p)
     {
         return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -58,5 +62,3 @@ private:
     size_t m_size;
     size_t m_pos = 0;
 };
-
-} // namespace ov
