@@ -47,6 +47,12 @@ qint64 PictureMemoryGate::highWater() const
     return m_highWater;
 }
 
+int PictureMemoryGate::waiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiting;
+}
+
 void PictureMemoryGate::resetHighWater()
 {
     std::lock_guard lock(m_mutex);
@@ -59,8 +65,13 @@ bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds
     if (to > from) {
         // Fits beside the others, or nothing else is held: a lone decode is bounded by its own budget.
         const auto fits = [&] { return m_held - from + to <= m_budget || m_held == from; };
-        if (!m_freed.wait_for(lock, wait, fits))
-            return false;
+        if (!fits()) {
+            ++m_waiting;
+            const bool freed = m_freed.wait_for(lock, wait, fits);
+            --m_waiting;
+            if (!freed)
+                return false;
+        }
     }
     m_held += to - from;
     m_highWater = std::max(m_highWater, m_held);
