@@ -20,6 +20,8 @@ public:
 
     void setPath(const QString &path);
     QString path() const { return m_path; }
+    // The decoded picture; null until it has arrived or when the file gave none.
+    const QImage &picture() const { return m_picture; }
     // How often the file was decoded (a new path, a changed file or a larger pane).
     int decodeCount() const { return m_decodes; }
     // A picture is being decoded.

@@ -37,6 +37,34 @@ bool withinBudget(QSize size)
     return size.isValid() && qint64(size.width()) * size.height() <= kMostPixels;
 }
 
+struct Kind
+{
+    QString name;
+    QString suffix;
+    QByteArray bytes;
+    bool shown;
+    qint64 paddedTo;
+};
+
+// The pictures whose outcome is known, made once: some take seconds to make.
+const std::vector<Kind> &kinds()
+{
+    static const std::vector<Kind> made = [] {
+        std::vector<Kind> out;
+        std::vector<HostilePictures::Case> all = HostilePictures::all();
+        for (HostilePictures::Case &c : HostilePictures::beyondTheirClaims())
+            all.push_back(std::move(c));
+        for (const HostilePictures::Case &c : all)
+            if (c.shown)
+                out.push_back({c.name, c.suffix, c.bytes, *c.shown, 0});
+        // A picture padded to a gigabyte, which is neither read whole nor taken for a large one.
+        out.push_back({QStringLiteral("JPEG padded to 1 GiB"), QStringLiteral("jpg"),
+                       HostilePictures::noiseJpeg(256, 192, false), true, PictureDecoder::kMaxFileBytes});
+        return out;
+    }();
+    return made;
+}
+
 class HostileReaders : public ComparisonFixture
 {
 protected:
@@ -46,14 +74,16 @@ protected:
         InitImageAllocationLimit(); // the program's own
         QDirectoryWidget::SetLibraryPath(qEnvironmentVariable("ZELCOR_LIB"));
         ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("hostile")));
-        for (const HostilePictures::Case &c : HostilePictures::all()) {
-            if (!c.shown)
-                continue;
-            const QString path = program.filePath(
-                QStringLiteral("hostile/%1.%2").arg(cases.size(), 3, 10, QLatin1Char('0')).arg(c.suffix));
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size()) << qPrintable(path);
-            cases.push_back({c.name, path, c.bytes, *c.shown});
+        for (const Kind &k : kinds()) {
+            const QString path =
+                program.filePath(QStringLiteral("hostile/%1.%2").arg(cases.size(), 3, 10, QLatin1Char('0')).arg(k.suffix));
+            if (k.paddedTo > 0) {
+                ASSERT_TRUE(HostilePictures::writePadded(path, k.bytes, k.paddedTo)) << qPrintable(path);
+            } else {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(k.bytes) == k.bytes.size()) << qPrintable(path);
+            }
+            cases.push_back({k.name, path, k.bytes, k.shown, k.paddedTo > 0});
         }
     }
     void TearDown() override
@@ -84,6 +114,8 @@ protected:
         QString path;
         QByteArray bytes;
         bool shown;
+        // The file is padded far beyond its bytes (no camera frame is).
+        bool padded;
     };
     std::vector<Case> cases;
     PictureMemoryGate::Ticket jam;
@@ -109,7 +141,6 @@ TEST_F(HostileReaders, EachReaderRefusesOrShowsEveryPictureWithinTheBudgetAndThe
     QImageWidget *preview = directory->preview();
     preview->resize(300, 260);
     qimagePrintWidget zoom;
-    const QImage nothingDrawn = preview->grab().toImage();
     const Reader readers[] = {
         {"viewer", [&](const QString &p) { viewer->setImage(p); }, [&] { return viewer->isLoading(); },
          [&] { return viewer->picture().isNull() ? QSize() : viewer->picture().size(); }, true},
@@ -119,11 +150,7 @@ TEST_F(HostileReaders, EachReaderRefusesOrShowsEveryPictureWithinTheBudgetAndThe
              preview->grab(); // its paint asks for the picture
          },
          [&] { return preview->isLoading(); },
-         [&] {
-             const QImage drawn = preview->grab().toImage();
-             return drawn == nothingDrawn ? QSize() : drawn.size();
-         },
-         true},
+         [&] { return preview->picture().isNull() ? QSize() : preview->picture().size(); }, true},
         {"zoom viewer", [&](const QString &p) { zoom.loadImage(p); }, [&] { return zoom.isLoading(); },
          [&] { return zoom.naturalSize().isEmpty() ? QSize() : zoom.naturalSize(); }, false},
         {"comparison pane",
@@ -191,6 +218,8 @@ TEST_F(HostileReaders, WifiFramesAreDroppedOrHandedOnWithinTheBudgetWhileTheWind
     wifi.AttachHost(&host);
     wifi.AttachFrameSink(&host);
     for (const Case &c : cases) {
+        if (c.padded)
+            continue;
         SCOPED_TRACE(c.name.toStdString());
         const int before = host.frameCount();
         hold();
@@ -234,7 +263,7 @@ TEST_F(HostileReaders, TheViewerShowsOnlyTheNewestPictureAskedFor)
     });
     watch.start(0);
     viewer->setImage(pa);
-    ASSERT_TRUE(waitByClock([&] { return PictureMemoryGate::instance().held() > jam.bytes(); })) << "a is not decoding";
+    ASSERT_TRUE(waitByClock([] { return PictureMemoryGate::instance().waiting() > 0; })) << "a is not decoding";
     viewer->setImage(pb);
     EXPECT_TRUE(answers());
     letGo();

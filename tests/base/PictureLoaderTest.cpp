@@ -1,7 +1,7 @@
 // A view's pictures decoded off the GUI thread: only the newest request's result arrives, the GUI
 // thread goes on while a decode waits, and a loader gone with decodes pending gets nothing.
-// Decodes are held in the picture memory gate (the test holds nearly all of it), so each waits
-// there, mid-decode, until the test lets go.
+// Decodes are held in the picture memory gate (the test holds all of it), so each waits there,
+// mid-decode, until the test lets go.
 #include "EventWait.h"
 #include "PictureDecoder.h"
 #include "PictureLoader.h"
@@ -40,16 +40,15 @@ protected:
         return path;
     }
 
-    // All the memory the decodes share but one megabyte: a decode reads its file and then waits
-    // for the memory of its pixels.
-    void hold() { ASSERT_TRUE(jam.hold(PictureDecoder::kProcessBudget - (1 << 20), std::chrono::milliseconds(0))); }
+    // All the memory the decodes share: a decode reads its header and then waits for the memory
+    // of its pixels.
+    void hold() { ASSERT_TRUE(jam.hold(PictureDecoder::kProcessBudget, std::chrono::milliseconds(0))); }
     void letGo() { jam.hold(0, std::chrono::milliseconds(0)); }
-    // Decodes in the gate beside the test's hold, by the file bytes they hold there.
-    bool decodesWait(qint64 fileBytes) const
+    // `n` decodes wait in the gate.
+    static bool decodesWait(int n)
     {
-        return waitByClock([&] { return PictureMemoryGate::instance().held() >= jam.bytes() + fileBytes; });
+        return waitByClock([n] { return PictureMemoryGate::instance().waiting() >= n; });
     }
-    static qint64 bytesOf(const QString &path) { return QFileInfo(path).size(); }
 
     // Every decode has ended, and whatever it posted has run.
     static bool allEnded()
@@ -71,9 +70,9 @@ TEST_F(PictureLoaderTest, ANewerRequestSupersedesOneBeingDecodedWhoseResultNever
     PictureLoader loader;
     QStringList arrived;
     loader.load(a, {}, [&](PictureDecoder::Result r) { arrived << QStringLiteral("a %1").arg(r.image.width()); });
-    ASSERT_TRUE(decodesWait(bytesOf(a))) << "a is not being decoded";
+    ASSERT_TRUE(decodesWait(1)) << "a is not being decoded";
     loader.load(b, {}, [&](PictureDecoder::Result r) { arrived << QStringLiteral("b %1").arg(r.image.width()); });
-    ASSERT_TRUE(decodesWait(bytesOf(a) + bytesOf(b))) << "b is not being decoded";
+    ASSERT_TRUE(decodesWait(2)) << "b is not being decoded";
 
     // The GUI thread goes on while both wait: its timer fires, nothing has arrived.
     int ticks = 0;
@@ -98,17 +97,14 @@ TEST_F(PictureLoaderTest, OnlyTheNewestWaitingRequestIsDecodedAndCancelDropsIt)
     PictureLoader loader;
     QStringList arrived;
     const int requests = PictureLoader::kMaxRunning + 3;
-    qint64 running = 0;
     for (int i = 0; i < requests; ++i) {
         const QString path = picture(QStringLiteral("p%1.png").arg(i), QSize(10 + i, 10));
         loader.load(path, {}, [&arrived, i](PictureDecoder::Result r) {
             arrived << QStringLiteral("%1 %2").arg(i).arg(r.image.width());
         });
         // The first ones are each under way before the next comes.
-        if (i < PictureLoader::kMaxRunning) {
-            running += bytesOf(path);
-            ASSERT_TRUE(decodesWait(running)) << i;
-        }
+        if (i < PictureLoader::kMaxRunning)
+            ASSERT_TRUE(decodesWait(i + 1)) << i;
     }
     EXPECT_EQ(PictureLoader::runningEverywhere(), PictureLoader::kMaxRunning);
     letGo();
@@ -135,7 +131,7 @@ TEST_F(PictureLoaderTest, ALoaderGoneWithADecodePendingGetsNothing)
     {
         PictureLoader loader;
         loader.load(a, {}, [&](PictureDecoder::Result) { arrived = true; });
-        ASSERT_TRUE(decodesWait(bytesOf(a)));
+        ASSERT_TRUE(decodesWait(1));
     }
     EXPECT_EQ(PictureLoader::runningEverywhere(), 1) << "the loader waited for its decode";
     // The program's end waits for it within its bound only.

@@ -98,7 +98,7 @@ TEST_F(ZelcorSanitizeTest, HostDeletedWithDecodesPendingThenUnloaded)
 // wait, and the view deleted then neither waits for them nor loses track of their threads.
 TEST_F(ZelcorSanitizeTest, PicturesThatCannotGoOnCostTheirOwnThreadOnly)
 {
-    const int large = 2 * QThread::idealThreadCount() + 2;
+    const int large = QThread::idealThreadCount() + 1;
     const QByteArray flat = HostilePictures::flatPng(6000);
     for (int i = 0; i < large; ++i)
         makeFile(QStringLiteral("large%1.png").arg(i), flat);
@@ -125,9 +125,9 @@ TEST_F(ZelcorSanitizeTest, PicturesThatCannotGoOnCostTheirOwnThreadOnly)
     for (int i = 0; i < large; ++i)
         EXPECT_EQ(stateOf(i), ZelcorThumbItem::Pending) << i;
 
-    // Deleted while they wait: it returns, and the decodes still hold what they took.
+    // Deleted while they wait: it returns, and the decodes still wait.
     host.reset();
-    EXPECT_GT(PictureMemoryGate::instance().held(), held.bytes());
+    EXPECT_GT(PictureMemoryGate::instance().waiting(), 0);
 
     // Let go, they end on their own threads, give their memory back and their threads end.
     held.hold(0, std::chrono::milliseconds(0));
