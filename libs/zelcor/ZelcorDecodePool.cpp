@@ -47,6 +47,9 @@ ZelcorDecodePool::~ZelcorDecodePool()
         std::unique_lock lock(state_->mutex);
         state_->stopping = true;
         dropped.swap(state_->queue);
+        for (auto& job : state_->heavy)
+            dropped.push_back(std::move(job));
+        state_->heavy.clear();
         state_->wake.notify_all();
         state_->watch.notify_all();
         state_->idle.wait_for(lock, kStopWait, [this] { return state_->running == 0; });
@@ -103,8 +106,7 @@ void ZelcorDecodePool::spawnAsNeeded(const std::shared_ptr<State>& state)
         return static_cast<int>(std::count_if(state->workers.begin(), state->workers.end(),
                                               [&](const auto& w) { return pred(*w); }));
     };
-    while (!state->stopping
-           && static_cast<int>(state->queue.size()) > count([](const Worker& w) { return !w.busy; })
+    while (!state->stopping && takeable(*state) > count([](const Worker& w) { return !w.busy; })
            && count([](const Worker& w) { return !w.aside; }) < state->maxThreads) {
         auto worker = std::make_shared<Worker>();
         state->workers.push_back(worker);
@@ -112,17 +114,27 @@ void ZelcorDecodePool::spawnAsNeeded(const std::shared_ptr<State>& state)
     }
 }
 
+int ZelcorDecodePool::takeable(const State& state)
+{
+    const int heavy = std::min(static_cast<int>(state.heavy.size()), std::max(0, kHeavyLanes - state.heavyRunning));
+    return static_cast<int>(state.queue.size()) + heavy;
+}
+
 void ZelcorDecodePool::clear()
 {
     std::deque<std::unique_ptr<ZelcorDecodeJob>> dropped;
+    std::deque<std::unique_ptr<ZelcorDecodeJob>> droppedHeavy;
     std::lock_guard lock(state_->mutex);
     dropped.swap(state_->queue);
+    droppedHeavy.swap(state_->heavy);
 }
 
 bool ZelcorDecodePool::waitForIdle(std::chrono::milliseconds bound)
 {
     std::unique_lock lock(state_->mutex);
-    return state_->idle.wait_for(lock, bound, [this] { return state_->running == 0 && state_->queue.empty(); });
+    return state_->idle.wait_for(lock, bound, [this] {
+        return state_->running == 0 && state_->queue.empty() && state_->heavy.empty();
+    });
 }
 
 int ZelcorDecodePool::running() const
@@ -148,12 +160,17 @@ void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shar
     self->cpuClock = cpuClock;
     self->hasCpuClock = hasCpuClock;
     for (;;) {
-        state->wake.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
+        state->wake.wait(lock, [&] { return state->stopping || takeable(*state) > 0; });
         if (state->stopping)
             break;
-        std::unique_ptr<ZelcorDecodeJob> job = std::move(state->queue.front());
-        state->queue.pop_front();
+        // The pictures of the ordinary lane first; a heavy one when a heavy lane is free.
+        const bool inHeavyLane = state->queue.empty();
+        std::deque<std::unique_ptr<ZelcorDecodeJob>>& from = inHeavyLane ? state->heavy : state->queue;
+        std::unique_ptr<ZelcorDecodeJob> job = std::move(from.front());
+        from.pop_front();
         ++state->running;
+        if (inHeavyLane)
+            ++state->heavyRunning;
         self->busy = true;
         self->since = std::chrono::steady_clock::now();
         if (hasCpuClock)
@@ -161,17 +178,26 @@ void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shar
         ++state->changes;
         state->watch.notify_all();
         lock.unlock();
-        job->run();
-        job.reset();
+        if (job->run(inHeavyLane) == ZelcorDecodeJob::Step::Done)
+            job.reset();
         lock.lock();
+        // Found heavy: it waits for a heavy lane.
+        if (job && !state->stopping) {
+            state->heavy.push_back(std::move(job));
+            state->wake.notify_one();
+        }
         --state->running;
+        if (inHeavyLane) {
+            --state->heavyRunning;
+            state->wake.notify_one();
+        }
         self->busy = false;
         const bool wasAside = self->aside;
         if (wasAside)
             --state->aside;
         if (state->running == 0)
             state->idle.notify_all();
-        // Put aside, this thread was replaced and runs at the lowest priority: it ends.
+        // Put aside, this thread was replaced (at the lowest priority when heavy): it ends.
         if (wasAside)
             break;
     }

@@ -15,6 +15,9 @@
 class ZelcorDecodeJob;
 
 // The view's own worker threads. Queued jobs can be dropped at any time.
+// A picture whose header says it is heavy (ZelcorDecodeJob::isHeavy) waits in a
+// lane of its own, of which at most kHeavyLanes run at once, after the ordinary
+// pictures queued before them: heavy files cost those lanes and no more.
 // A file whose decode runs long costs its own thread only: a job is put aside
 // once its thread has spent kHeavyAfter of processor time on it (the thread
 // then drops to the lowest priority) or once it has taken kStuckAfter of wall
@@ -48,6 +51,7 @@ public:
     // How often the supervisor looks at the running jobs' processor time.
     static constexpr std::chrono::milliseconds kLookEvery{50};
     static constexpr int kMaxAside = 48;
+    static constexpr int kHeavyLanes = 2;
     // The name the workers carry in the process's thread list.
     static constexpr const char* kThreadName = "zelcor decode";
 
@@ -69,6 +73,9 @@ private:
         std::condition_variable idle;
         std::condition_variable watch;
         std::deque<std::unique_ptr<ZelcorDecodeJob>> queue;
+        // Jobs whose pictures are heavy, found so by the ordinary lane.
+        std::deque<std::unique_ptr<ZelcorDecodeJob>> heavy;
+        int heavyRunning = 0;
         std::vector<std::shared_ptr<Worker>> workers;
         std::vector<std::thread> threads;
         int running = 0;
@@ -81,6 +88,8 @@ private:
     // Under the lock: starts workers while queued jobs find none idle and fewer than
     // maxThreads serve the queue.
     static void spawnAsNeeded(const std::shared_ptr<State>& state);
+    // Under the lock: the jobs a free thread may take now.
+    static int takeable(const State& state);
     static void work(const std::shared_ptr<State>& state, const std::shared_ptr<Worker>& self);
     // Puts aside the jobs that ran too long and replaces their threads.
     static void supervise(const std::shared_ptr<State>& state);
