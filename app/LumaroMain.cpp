@@ -3,6 +3,7 @@
 #include "AbruptExitGuard.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
+#include "PictureLoader.h"
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
 #include "RecordingRepairer.h"
@@ -26,6 +27,8 @@ namespace {
 std::atomic<Quorvel *> mainWnd{nullptr};
 // Boxes stacked over one another at once; a bound, so a box that will not close cannot spin.
 constexpr int kMaxModalBoxes = 8;
+// How long the end waits for pictures still being decoded: the program ends within a second.
+constexpr std::chrono::milliseconds kDecodeEndWait{400};
 }
 
 Quorvel *GetMainWnd()
@@ -136,5 +139,9 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
     }
     // The window has saved the settings and is gone; nothing may reach it any more.
     mainWnd.store(nullptr);
+    // A picture still being decoded for a view that is gone ends on its own thread; a short
+    // wait lets most end before the program's own end takes down what they use.
+    if (!PictureLoader::waitForAll(kDecodeEndWait))
+        ovWriteInfo(1, "%d picture decodes still running at the end", PictureLoader::runningEverywhere());
     return exitCode;
 }

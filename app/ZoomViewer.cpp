@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 ZoomViewer::ZoomViewer() = default;
 ZoomViewer::~ZoomViewer() = default;
 
@@ -22,12 +24,13 @@ void ZoomViewer::Toggle(const std::function<void(const QString &)> &takeSnapshot
         m_picture.reset(viewer);
         viewer->setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow);
         // A picture left from an earlier run must not pass for this capture if it comes late;
-        // the viewer keeps the picture in memory, so the file goes once it is read.
-        const ScratchFile scratch(ProgramPaths::DataFolder(), QStringLiteral("1111.jpg"));
-        if (!scratch.path().isEmpty())
-            takeSnapshot(scratch.path());
+        // the viewer keeps the picture in memory, so the file goes once it is read (or the
+        // viewer is gone before).
+        auto scratch = std::make_shared<const ScratchFile>(ProgramPaths::DataFolder(), QStringLiteral("1111.jpg"));
+        if (!scratch->path().isEmpty())
+            takeSnapshot(scratch->path());
         UiServices::instance().sleep(std::chrono::milliseconds(500));
-        viewer->loadImage(scratch.path());
+        viewer->loadImage(scratch->path(), [scratch]() mutable { scratch.reset(); });
     }
     if (m_backdrop->isHidden()) {
         m_backdrop->show();

@@ -236,7 +236,7 @@ void QDirectoryWidget::setViewRect(QRect r)
     m_origin = QPoint(r.left() + 310, r.top() + 23);
     QFullSrcnImageView *shown = viewer();
     shown->setViewRect(r);
-    if (!shown->isLoaded())
+    if (!shown->isLoaded() && !shown->isLoading())
         shown->hide();
     m_host->resize(r.width() - 300, r.height() - 23);
     m_host->move(301, 24);

@@ -109,16 +109,29 @@ void QFullSrcnImageView::loadPicture(const QString &path)
     m_viewBox = rect();
     m_panX = 0;
     m_panY = 0;
+    // Nothing of the previous picture is shown or edited under the new path.
+    m_picture = QImage();
+    m_reduced = false;
     PictureDecoder::Options options;
     // A picture larger than twice the viewer is decoded at that scale where its format allows:
-    // the magnifier then shows it twice enlarged, and the window answers within the second a
-    // full-size decode of a huge picture would hold it. An edit or a split asks for the whole.
+    // the magnifier then shows it twice enlarged, and it is decoded in a fraction of the whole
+    // picture's time. An edit or a split asks for the whole.
     options.target = size() * 2;
-    PictureDecoder::Result decoded = PictureDecoder::readFile(path, options);
+    setCursor(Qt::BusyCursor);
+    m_loader.load(path, options, [this, path](PictureDecoder::Result decoded) {
+        pictureArrived(path, std::move(decoded));
+    });
+    update();
+}
+
+void QFullSrcnImageView::pictureArrived(const QString &path, PictureDecoder::Result decoded)
+{
+    unsetCursor();
     if (decoded.ok()) {
         m_reduced = decoded.image.size() != decoded.fullSize;
         m_picture = std::move(decoded.image);
         m_loaded = true;
+        update();
     } else {
         qCWarning(lcBrowser, "viewer: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
         showUnreadable();
@@ -138,6 +151,9 @@ void QFullSrcnImageView::showUnreadable()
 
 bool QFullSrcnImageView::ensureWholePicture()
 {
+    // Still being decoded: the edit waits for the picture, it is not made on nothing.
+    if (isLoading() || m_picture.isNull())
+        return false;
     if (!m_reduced)
         return true;
     PictureDecoder::Result decoded = PictureDecoder::readFile(m_path);
@@ -420,7 +436,7 @@ void QFullSrcnImageView::clearHistory()
 
 void QFullSrcnImageView::doUndo()
 {
-    if (m_cursor <= 0)
+    if (m_cursor <= 0 || isLoading())
         return;
     --m_cursor;
     std::swap(m_picture, *m_history[m_cursor]);
@@ -432,7 +448,7 @@ void QFullSrcnImageView::doUndo()
 
 void QFullSrcnImageView::doRedo()
 {
-    if (m_cursor > kHistorySize - 1 || !m_history[m_cursor])
+    if (m_cursor > kHistorySize - 1 || !m_history[m_cursor] || isLoading())
         return;
     std::swap(m_picture, *m_history[m_cursor]);
     ++m_cursor;

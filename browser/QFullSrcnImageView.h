@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureLoader.h"
 #include "QAutoCloseMsgBox.h"
 #include "QSplitPicWidget.h"
 
@@ -32,16 +33,21 @@ public:
     QFullSrcnImageView(QWidget *parent, StillImageEditor &editor, BrowserHost &host);
     ~QFullSrcnImageView() override;
 
-    // Shows the file at `path` from the next paint. Another picture than the one shown
-    // drops the history and the editor's image, so neither undo nor save can reach the
-    // previous picture. A file that does not load shows nothing and is reported.
+    // Shows the file at `path` once it is decoded, off the GUI thread; until then the viewer
+    // shows no picture and a busy cursor, and edits, undo and redo wait for it. Another picture
+    // than the one shown drops the history and the editor's image, so neither undo nor save can
+    // reach the previous picture. A newer picture supersedes one still being decoded. A file that
+    // does not load shows nothing and is reported.
     void setImage(const QString &path);
     void setViewRect(QRect r);
     void resetSplit();
 
     QString path() const { return m_path; }
     const QImage &picture() const { return m_picture; }
+    // A picture was shown since the viewer was made.
     bool isLoaded() const { return m_loaded; }
+    // A picture is being decoded.
+    bool isLoading() const { return m_loader.waiting(); }
     int historyCursor() const { return m_cursor; }
     bool inSplitMode() const { return m_splitMode; }
     bool selectionFixed() const { return m_selectionFixed; }
@@ -91,6 +97,7 @@ private:
     using EditOp = void (StillImageEditor::*)(const QString &, QImage *);
     void edit(EditOp op);
     void loadPicture(const QString &path);
+    void pictureArrived(const QString &path, PictureDecoder::Result decoded);
     // The picture at its full size in place of a reduced one; false, and the user told, when the
     // file no longer gives it within the decoder's budget.
     bool ensureWholePicture();
@@ -137,4 +144,6 @@ private:
     int m_columns = 0;
     QRect m_selection;
     QRect m_drawnRect;
+    // Last: gone first, so no result arrives into a viewer being taken down.
+    PictureLoader m_loader;
 };

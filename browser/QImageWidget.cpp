@@ -22,37 +22,45 @@ void QImageWidget::setPath(const QString &path)
     m_panY = 0;
 }
 
-// Decodes once per path and file change. The picture is never drawn larger than the
-// magnified box (four times the pane), so a larger file is decoded at that size.
+// Decodes once per path and file change, on a thread of the loader's. The picture is never drawn
+// larger than the magnified box (four times the pane), so a larger file is decoded at that size.
 void QImageWidget::refreshPicture()
 {
     const QFileInfo info(m_path);
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     const qint64 bytes = info.exists() ? info.size() : -1;
     const QSize limit = size() * 4;
-    if (m_path == m_decodedPath && modified == m_decodedModified && bytes == m_decodedBytes
-        && limit == m_decodedFor)
+    const bool samePicture = m_path == m_decodedPath && modified == m_decodedModified && bytes == m_decodedBytes;
+    if (samePicture && limit == m_decodedFor)
         return;
     m_decodedPath = m_path;
     m_decodedModified = modified;
     m_decodedBytes = bytes;
     m_decodedFor = limit;
-    m_picture = QImage();
-    m_fullSize = QSize();
-    if (m_path.isEmpty())
+    // A larger pane shows the picture it has until the larger decode arrives.
+    if (!samePicture) {
+        m_picture = QImage();
+        m_fullSize = QSize();
+    }
+    if (m_path.isEmpty()) {
+        m_loader.cancel();
         return;
+    }
     ++m_decodes;
     PictureDecoder::Options options;
     options.target = limit;
     options.fitTarget = true;
-    PictureDecoder::Result decoded = PictureDecoder::readFile(m_path, options);
-    if (!decoded.ok()) {
-        qCWarning(lcBrowser, "preview: cannot load %s: %s", qPrintable(m_path), qPrintable(decoded.why));
-        return;
-    }
-    m_picture = std::move(decoded.image);
-    // Fit by the file's own size, as if the whole picture were drawn.
-    m_fullSize = decoded.fullSize.isValid() ? decoded.fullSize : m_picture.size();
+    const QString path = m_path;
+    m_loader.load(path, options, [this, path](PictureDecoder::Result decoded) {
+        if (!decoded.ok()) {
+            qCWarning(lcBrowser, "preview: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
+            return;
+        }
+        m_picture = std::move(decoded.image);
+        // Fit by the file's own size, as if the whole picture were drawn.
+        m_fullSize = decoded.fullSize.isValid() ? decoded.fullSize : m_picture.size();
+        update();
+    });
 }
 
 void QImageWidget::paintEvent(QPaintEvent *)

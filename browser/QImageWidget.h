@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureLoader.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QRect>
@@ -8,7 +10,8 @@
 #include <QWidget>
 
 // The directory page's preview: one picture fitted into the pane, magnified four times
-// under the cursor while a button is held.
+// under the cursor while a button is held. The picture is decoded off the GUI thread; the pane
+// stays empty until it arrives, and a newer path supersedes it.
 class QImageWidget : public QWidget
 {
     Q_OBJECT
@@ -17,8 +20,12 @@ public:
 
     void setPath(const QString &path);
     QString path() const { return m_path; }
+    // The decoded picture; null until it has arrived or when the file gave none.
+    const QImage &picture() const { return m_picture; }
     // How often the file was decoded (a new path, a changed file or a larger pane).
     int decodeCount() const { return m_decodes; }
+    // A picture is being decoded.
+    bool isLoading() const { return m_loader.waiting(); }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -44,4 +51,6 @@ private:
     qint64 m_decodedBytes = -1;
     QSize m_decodedFor;
     int m_decodes = 0;
+    // Last: gone first, so no result arrives into a pane being taken down.
+    PictureLoader m_loader;
 };

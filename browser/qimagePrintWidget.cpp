@@ -28,17 +28,24 @@ qimagePrintWidget::~qimagePrintWidget()
     endDrag();
 }
 
-void qimagePrintWidget::loadImage(const QString &path)
+void qimagePrintWidget::loadImage(const QString &path, std::function<void()> read)
 {
     m_zoom = 1.0f;
     m_pending = None;
     m_path = path;
-    PictureDecoder::Result decoded = PictureDecoder::readFile(path);
-    m_picture = std::move(decoded.image);
-    if (!decoded.ok())
-        qCWarning(lcBrowser, "zoom viewer: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
-    m_naturalWidth = m_picture.width();
-    m_naturalHeight = m_picture.height();
+    m_picture = QImage();
+    m_naturalWidth = 0;
+    m_naturalHeight = 0;
+    m_loader.load(path, PictureDecoder::Options(), [this, path, read](PictureDecoder::Result decoded) {
+        m_picture = std::move(decoded.image);
+        if (!decoded.ok())
+            qCWarning(lcBrowser, "zoom viewer: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
+        m_naturalWidth = m_picture.width();
+        m_naturalHeight = m_picture.height();
+        update();
+        if (read)
+            read();
+    });
 }
 
 void qimagePrintWidget::onUpClicked() { m_step = QPoint(0, -20); m_pending = Move; update(); }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "PictureLoader.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 // A picture over the whole desktop, zoomed by 10 % wheel steps (0.01 to 5.0) and moved
 // by dragging; at least 10 pixels of it stay on screen.
@@ -15,7 +19,12 @@ public:
     explicit qimagePrintWidget(QWidget *parent = nullptr);
     ~qimagePrintWidget() override;
 
-    void loadImage(const QString &path);
+    // Decodes the file off the GUI thread and shows it once it is there; `read` runs then,
+    // whether the file gave a picture or not (not at all when a newer load or the widget's end
+    // comes first).
+    void loadImage(const QString &path, std::function<void()> read = nullptr);
+    // A picture is being decoded.
+    bool isLoading() const { return m_loader.waiting(); }
 
     float zoom() const { return m_zoom; }
     QRect view() const { return m_view; }
@@ -56,4 +65,6 @@ private:
     int m_naturalWidth = 0;
     int m_naturalHeight = 0;
     QRect m_drawnTarget;
+    // Last: gone first, so no result arrives into a widget being taken down.
+    PictureLoader m_loader;
 };

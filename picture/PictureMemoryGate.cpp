@@ -3,6 +3,7 @@
 #include "PictureDecoder.h"
 
 #include <algorithm>
+#include <new>
 
 PictureMemoryGate::Ticket::~Ticket()
 {
@@ -26,8 +27,12 @@ PictureMemoryGate::PictureMemoryGate(qint64 budget)
 
 PictureMemoryGate &PictureMemoryGate::instance()
 {
-    static PictureMemoryGate gate(PictureDecoder::kProcessBudget);
-    return gate;
+    // Never destroyed: a decode thread still running when the program ends (one that was let go
+    // rather than waited for) may yet wait on the gate or give its share back, and destroying a
+    // condition variable waits for its waiters.
+    alignas(PictureMemoryGate) static unsigned char storage[sizeof(PictureMemoryGate)];
+    static PictureMemoryGate *const gate = new (storage) PictureMemoryGate(PictureDecoder::kProcessBudget);
+    return *gate;
 }
 
 qint64 PictureMemoryGate::held() const
@@ -42,6 +47,12 @@ qint64 PictureMemoryGate::highWater() const
     return m_highWater;
 }
 
+int PictureMemoryGate::waiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiting;
+}
+
 void PictureMemoryGate::resetHighWater()
 {
     std::lock_guard lock(m_mutex);
@@ -54,8 +65,13 @@ bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds
     if (to > from) {
         // Fits beside the others, or nothing else is held: a lone decode is bounded by its own budget.
         const auto fits = [&] { return m_held - from + to <= m_budget || m_held == from; };
-        if (!m_freed.wait_for(lock, wait, fits))
-            return false;
+        if (!fits()) {
+            ++m_waiting;
+            const bool freed = m_freed.wait_for(lock, wait, fits);
+            --m_waiting;
+            if (!freed)
+                return false;
+        }
     }
     m_held += to - from;
     m_highWater = std::max(m_highWater, m_held);

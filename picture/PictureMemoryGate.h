@@ -42,6 +42,8 @@ public:
     static PictureMemoryGate &instance();
 
     qint64 held() const;
+    // The decodes waiting now for memory to be freed.
+    int waiting() const;
     // The most held at once since the last reset: what the decodes said they would take.
     qint64 highWater() const;
     void resetHighWater();
@@ -55,4 +57,5 @@ private:
     std::condition_variable m_freed;
     qint64 m_held = 0;
     qint64 m_highWater = 0;
+    int m_waiting = 0;
 };

@@ -117,24 +117,27 @@ void QConstrastSigWidget::ResetAndOpen()
         Qt::QueuedConnection);
 }
 
-bool QConstrastSigWidget::LoadPicture(const QString &path)
+void QConstrastSigWidget::LoadPicture(const QString &path)
 {
-    m_view->ResetLayout();
     // A pane is never larger than the screen: a picture larger than twice the screen is decoded
     // at that scale where its format allows, as the viewer decodes it.
     PictureDecoder::Options options;
     options.target = (screen() ? screen()->size() : size()) * 2;
-    const PictureDecoder::Result decoded = PictureDecoder::readFile(path, options);
-    if (!decoded.ok()) {
-        qWarning("comparison pane: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
-        UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
-                                           GetLangString(QStringLiteral("STRING_ImageEmpty")));
-        return false;
-    }
-    m_view->setImage(decoded.image);
-    if (m_toolbar)
-        m_toolbar->hide();
-    return true;
+    // The pane shows what it showed until the picture arrives (its cursors are the tools').
+    m_loader.load(path, options, [this, path](PictureDecoder::Result decoded) {
+        if (!decoded.ok()) {
+            qWarning("comparison pane: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
+            UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
+                                               GetLangString(QStringLiteral("STRING_ImageEmpty")));
+            ApplyToolbarRule();
+            return;
+        }
+        // Fitted anew for the picture that arrived.
+        m_view->ResetLayout();
+        m_view->setImage(decoded.image);
+        if (m_toolbar)
+            m_toolbar->hide();
+    });
 }
 
 void QConstrastSigWidget::UnbindCamera()
@@ -411,8 +414,7 @@ void QConstrastSigWidget::ScanToCompare()
         m_host->CaptureToFile(p, BuildTraits::current().comparison.scanAtViewAngle ? int(m_host->ViewAngle()) : 0);
     // Blocks the GUI thread; kept, as the capture's own pace expects it.
     UiServices::instance().sleep(kScanSettle);
-    if (!LoadPicture(p))
-        ApplyToolbarRule();
+    LoadPicture(p);
 }
 
 void QConstrastSigWidget::OpenPicture()
@@ -420,8 +422,10 @@ void QConstrastSigWidget::OpenPicture()
     ReleaseCamera();
     const QString file = UiServices::instance().getOpenFileName(
         this, QString(), m_host ? m_host->PictureFolder() : QString(), tr("Images (*.png *.bmp *.jpg)"));
-    if (file.isEmpty() || !LoadPicture(file))
+    if (file.isEmpty())
         ApplyToolbarRule();
+    else
+        LoadPicture(file);
 }
 
 void QConstrastSigWidget::ChooseCamera()

@@ -6,6 +6,7 @@
 // frame routers on camera threads, so the pane changes them under the page's pane-list
 // lock. A pane never empties itself: the page puts a new pane in its place.
 #include "AnnotationToolTarget.h"
+#include "PictureLoader.h"
 #include "QCamaraDevice.h"
 
 #include <QPoint>
@@ -39,7 +40,12 @@ public:
     QPoint Home() const { return m_home; }
     void SetHome(QPoint p) { m_home = p; }
 
-    bool LoadPicture(const QString &path);
+    // Shows the picture file once it is decoded, off the GUI thread (the pane shows what it
+    // showed until then; a newer picture supersedes it). A file that gives no picture is reported with
+    // the program's message and leaves the pane as it was, its toolbar by the toolbar rule.
+    void LoadPicture(const QString &path);
+    // A picture is being decoded.
+    bool IsLoading() const { return m_loader.waiting(); }
     // Lets the camera go: the chosen camera's binding, or the one camera where panes bind by
     // position (the next frame then binds the first active pane).
     void ReleaseCamera();
@@ -105,4 +111,6 @@ private:
     // Not owned: the device interface deletes a camera's object when it is unplugged.
     QPointer<QCamaraDevice> m_camera;
     CompareHost *m_host;
+    // Last: gone first, so no result arrives into a pane being taken down.
+    PictureLoader m_loader;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace benchgui {
 
@@ -21,6 +22,23 @@ inline bool RunUntil(const std::function<bool()> &done, qint64 limitMs)
         if (limit.elapsed() > limitMs)
             return false;
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// Runs the events until done() holds or limitMs pass, sleeping in the event loop between events
+// as the program's GUI thread does (RunUntil spins): for waits on results that other threads post.
+inline bool SleepUntil(const std::function<bool()> &done, qint64 limitMs)
+{
+    QElapsedTimer limit;
+    limit.start();
+    QTimer wake; // the limit ends the wait even when nothing is posted
+    wake.setSingleShot(true);
+    wake.start(int(std::min<qint64>(limitMs, std::numeric_limits<int>::max())));
+    while (!done()) {
+        if (limit.elapsed() > limitMs)
+            return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -1,27 +1,36 @@
-// Pictures that claim far more than they hold (the fuzz corpus's and 16000 x 16000 ones: baseline
-// and progressive JPEGs cut at 70 KB, a whole 249 KB grey PNG, a 35-byte GIF, the run-length BMP
-// seed), pictures that hold more than they announce (an icon holding a 16000 x 16000 PNG, WebPs,
-// a progressive JPEG of 499 scans, a 16-bit PNG, thousands of frames or directories, claiming
-// TGA, PCX and Sun raster headers) and a small PNG padded to a gigabyte, through every reader of
-// the program: the directory page's thumbnails (the built thumbnail
-// library, all files in one folder), the preview pane, the full-screen viewer, the zoom viewer, a
-// comparison pane, the camera library's load (the viewer's edits, recognition of a file) and the
-// Wi-Fi link's frame decode.
-// Per reader and picture: the wall time of the call on the GUI thread (for the thumbnails, the
-// longest gap of a 5 ms GUI timer while they decode) and the process's peak resident memory, reset
-// before each (/proc/self/clear_refs). Goals: peak <= 600 MB, GUI call or gap <= 1000 ms.
-// --smoke (the quick run that only shows the bench works) fails on the memory goal alone: a busy
+// Hostile pictures through every reader of the program: the fuzz corpus's, the generated ones that
+// claim far more than they hold, and those that hold more than they announce or cost more than
+// their size tells (containers of other formats, WebPs, many scans, frames and directories, a
+// 16-bit PNG, a JPEG padded to 1 GiB).
+// Per reader (preview pane, full-screen viewer, zoom viewer, comparison pane, the Wi-Fi link's
+// frame decode on a frame thread of its own) and picture: the time until the reader has its answer
+// (shown or refused), the longest gap of a 5 ms GUI timer meanwhile (the window answering; the
+// read's own call counts as a gap) and the process's peak resident memory, reset before each
+// (/proc/self/clear_refs); each reader is given a picture of one pixel after each, so the peak is
+// its own and not that of the pictures the others keep.
+// Then the directory page on a mixed folder: 40 of each of four kinds that cost time (the 10000
+// square progressive JPEG of 499 scans, the lossy WebP of 16383 square, the 16-bit PNG of 4000
+// square, a JPEG padded to 1 GiB) beside 40 normal JPEGs of 1 to 12 megapixels: the time until
+// every normal picture has its thumbnail, against the page's time for a folder of 200 normal JPEGs
+// measured just before; the longest GUI gap and the peak over the whole; then the window and the
+// page ended with the decodes still pending, timed.
+// Goals: peak <= 600 MB, longest GUI gap <= 1000 ms, every normal picture of the mixed folder
+// thumbnailed within the time of the 200, the end <= 1000 ms (exit code 2 otherwise).
+// --smoke (the quick run that only shows the bench works: the four kinds, 2 of each and 4 normal
+// pictures) fails on the memory goal and on normal pictures left without a thumbnail alone: a busy
 // machine stretches the times.
 //   hostile_pictures [--smoke]   (ZELCOR_LIB overrides the built thumbnail library)
 #include "BenchGui.h"
 #include "BenchMeasure.h"
 #include "BrowserHost.h"
-#include "HostilePictures.h"
 #include "FakeUiServices.h"
+#include "HostilePictures.h"
 #include "ImageAllocationLimit.h"
 #include "LangPackage.h"
+#include "LargeJpegs.h"
 #include "LumaroMain.h"
 #include "OvInterface.h"
+#include "PictureLoader.h"
 #include "ProgramPaths.h"
 #include "QConstrastSigWidget.h"
 #include "QDirTreeWidget.h"
@@ -30,6 +39,7 @@
 #include "QImageWidget.h"
 #include "QMainWidget.h"
 #include "QThumbItemWidget.h"
+#include "QVideoShowWidget.h"
 #include "QVisualizer.h"
 #include "Quorvel.h"
 #include "RunDeadline.h"
@@ -40,7 +50,6 @@
 #include "qimagePrintWidget.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,41 +58,106 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 namespace {
 
 struct Worst
 {
-    double ms = 0;
+    double gapMs = 0;
     double peakMb = 0;
 };
 
 Worst g_worst;
 
-// shown: 1 the reader shows a picture, 0 it refused, -1 not told (the Wi-Fi frame goes on to
-// the frame path).
-void Report(const char *reader, const QString &picture, double ms, int shown)
+double PeakMb()
 {
-    const double peak = benchmeasure::PeakKb() / 1024.0;
-    g_worst.ms = std::max(g_worst.ms, ms);
-    g_worst.peakMb = std::max(g_worst.peakMb, peak);
-    std::printf("%-14s %-48s %8.1f ms %7.0f MB  %s\n", reader, qPrintable(picture), ms, peak,
-                shown < 0 ? "" : shown ? "shown" : "refused");
+    return benchmeasure::PeakKb() / 1024.0;
+}
+
+void Note(double gapMs, double peakMb)
+{
+    g_worst.gapMs = std::max(g_worst.gapMs, gapMs);
+    g_worst.peakMb = std::max(g_worst.peakMb, peakMb);
+}
+
+// shown: 1 the reader shows a picture, 0 it refused, -1 not told (the Wi-Fi frame goes on to the
+// frame path).
+void Report(const char *reader, const QString &picture, double answerMs, double gapMs, int shown)
+{
+    const double peak = PeakMb();
+    Note(gapMs, peak);
+    std::printf("%-15s %-58s %8.1f ms  gap %7.1f ms %6.0f MB  %s\n", reader, qPrintable(picture.left(58)), answerMs,
+                gapMs, peak, shown < 0 ? "" : shown ? "shown" : "refused");
     std::fflush(stdout);
 }
 
-// One call on the GUI thread, timed, with the peak reset before it.
-void Measure(const char *reader, const QString &picture, const std::function<int()> &call)
+// One read, started on the GUI thread and waited for with the events running; then `forget`
+// (the reader given its one-pixel picture, waited for).
+void Measure(const char *reader, const QString &picture, const std::function<void()> &start,
+             const std::function<bool()> &answered, const std::function<int()> &shown,
+             const std::function<void()> &forget = nullptr)
 {
     QCoreApplication::processEvents();
     benchmeasure::ResetPeak();
+    benchgui::StallProbe probe;
+    probe.Start();
     QElapsedTimer clock;
     clock.start();
-    const int shown = call();
-    Report(reader, picture, clock.nsecsElapsed() / 1e6, shown);
+    start();
+    const double callMs = clock.nsecsElapsed() / 1e6;
+    benchgui::RunUntil(answered, 120000);
+    const double answerMs = clock.nsecsElapsed() / 1e6;
+    probe.Stop();
+    Report(reader, picture, answerMs, std::max(callMs, probe.LongestGapMs()), shown());
+    if (forget) {
+        forget();
+        benchgui::RunUntil(answered, 120000);
+    }
+}
+
+struct Kind
+{
+    QString name;
+    QString suffix;
+    QByteArray bytes;
+    // Written with a sparse hole up to this size (0: as it is).
+    qint64 paddedTo = 0;
+};
+
+bool Write(const Kind &k, const QString &path)
+{
+    if (k.paddedTo > 0)
+        return HostilePictures::writePadded(path, k.bytes, k.paddedTo);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(k.bytes) == k.bytes.size();
+}
+
+// The four kinds of the mixed folder: each costs time or memory where a reader lets it.
+std::vector<Kind> CostlyKinds()
+{
+    return {
+        {QStringLiteral("10000 square progressive JPEG of 499 scans"), QStringLiteral("jpg"),
+         HostilePictures::manyScanJpeg(10000, 499)},
+        {QStringLiteral("lossy WebP of 16383 square"), QStringLiteral("webp"), HostilePictures::lossyWebp(16383, 16383)},
+        {QStringLiteral("4000 square 16-bit RGBA PNG"), QStringLiteral("png"), HostilePictures::flatPng(4000, 4000, 16, 6)},
+        {QStringLiteral("1024 square JPEG padded to 1 GiB"), QStringLiteral("jpg"),
+         HostilePictures::noiseJpeg(1024, 1024, false), qint64(1) << 30},
+    };
+}
+
+std::vector<Kind> AllKinds()
+{
+    std::vector<Kind> kinds;
+    for (const auto &cases : {HostilePictures::all(), HostilePictures::beyondTheirClaims()})
+        for (const HostilePictures::Case &c : cases)
+            kinds.push_back({c.name, c.suffix, c.bytes});
+    kinds.push_back(CostlyKinds().back());
+    return kinds;
 }
 
 class AloneHost : public BrowserHost
@@ -102,11 +176,62 @@ private:
     QString m_folder;
 };
 
+int StateOf(QListWidget *view, int row)
+{
+    return view->item(row)->data(ZelcorThumbItem::StateRole).toInt();
+}
+
+// The directory page opening `folder`: how long until every row whose file name starts with
+// `prefix` (all rows: empty) is decoded (-1: not within the bound), and how many are.
+struct PageRun
+{
+    double ms = -1;
+    int decoded = 0;
+    int wanted = 0;
+    double gapMs = 0;
+};
+
+PageRun OpenFolder(QDirectoryWidget &page, const QString &folder, const QString &prefix, int expected,
+                   qint64 boundMs)
+{
+    QListWidget *view = page.host()->findChild<QListWidget *>(QStringLiteral("zelcorThumbView"));
+    PageRun run;
+    if (!view)
+        return run;
+    const auto count = [&] {
+        int wanted = 0, decoded = 0;
+        for (int i = 0; i < view->count(); ++i) {
+            if (!QFileInfo(view->item(i)->data(ZelcorThumbItem::PathRole).toString()).fileName().startsWith(prefix))
+                continue;
+            ++wanted;
+            decoded += StateOf(view, i) == ZelcorThumbItem::Decoded;
+        }
+        return std::pair(wanted, decoded);
+    };
+    benchgui::StallProbe probe;
+    QCoreApplication::processEvents();
+    probe.Start();
+    QElapsedTimer clock;
+    clock.start();
+    emit page.tree()->CurFolderChangedSignal(folder);
+    const bool done = benchgui::RunUntil(
+        [&] {
+            const auto [wanted, decoded] = count();
+            return view->count() == expected && decoded == wanted;
+        },
+        boundMs);
+    run.ms = done ? clock.nsecsElapsed() / 1e6 : -1;
+    probe.Stop();
+    std::tie(run.wanted, run.decoded) = count();
+    run.gapMs = probe.LongestGapMs();
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    RunDeadline deadline("hostile_pictures", std::chrono::seconds(600));
+    RunDeadline deadline("hostile_pictures", std::chrono::seconds(900));
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -117,41 +242,25 @@ int main(int argc, char **argv)
     ProgramPaths::SetConfigFolderOverride(QDir(program.path()).filePath(QStringLiteral("config")));
     QFile::copy(QStringLiteral(LUMARO_SOURCE_DIR "/res/lang/lang.xml"), program.filePath(QStringLiteral("lang.xml")));
     LoadLanguage(QStringLiteral("1"));
+    {
+        const QByteArray library = qgetenv("ZELCOR_LIB");
+        QDirectoryWidget::SetLibraryPath(library.isEmpty() ? QStringLiteral(ZELCOR_LIB_PATH)
+                                                           : QString::fromLocal8Bit(library));
+    }
 
-    std::vector<HostilePictures::Case> cases = HostilePictures::all();
-    for (HostilePictures::Case &c : HostilePictures::beyondTheirClaims())
-        cases.push_back(std::move(c));
-    // A small picture padded to a gigabyte (a sparse file): the Wi-Fi frame is the picture alone.
-    QImage small(64, 64, QImage::Format_RGB32);
-    small.fill(Qt::darkCyan);
-    QByteArray smallPng;
-    QBuffer smallBuffer(&smallPng);
-    smallBuffer.open(QIODevice::WriteOnly);
-    small.save(&smallBuffer, "png");
-    const size_t padded = cases.size();
-    cases.push_back({QStringLiteral("64 square PNG padded to 1 GiB"), QStringLiteral("png"), smallPng, true});
-    QDir(work.path()).mkpath(QStringLiteral("hostile"));
-    const QString folder = QDir(work.path()).filePath(QStringLiteral("hostile"));
+    const std::vector<Kind> kinds = smoke ? CostlyKinds() : AllKinds();
+    QDir(work.path()).mkpath(QStringLiteral("kinds"));
     QStringList paths;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const QString path = QStringLiteral("%1/%2.%3").arg(folder).arg(i, 2, 10, QLatin1Char('0')).arg(cases[i].suffix);
-        if (i == padded) {
-            if (!HostilePictures::writePadded(path, cases[i].bytes, qint64(1) << 30)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                return 1;
-            }
-            paths << path;
-            continue;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(cases[i].bytes) != cases[i].bytes.size()) {
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const QString path = QStringLiteral("%1/kinds/%2.%3").arg(work.path()).arg(i, 2, 10, QLatin1Char('0')).arg(kinds[i].suffix);
+        if (!Write(kinds[i], path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
         paths << path;
     }
-    std::printf("%zu pictures, load average %.1f, peak before %.0f MB\n", cases.size(), benchmeasure::LoadAverage(),
-                benchmeasure::PeakKb() / 1024.0);
+    std::printf("%zu pictures, load average %.1f, peak before %.0f MB\n", kinds.size(), benchmeasure::LoadAverage(),
+                PeakMb());
 
     FakeUiServices ui; // the comparison pane's message box, answered
     OvInterface ov;
@@ -162,50 +271,13 @@ int main(int argc, char **argv)
     window->picturePath = work.path();
     window->show();
 
-    // Thumbnails: the whole folder at once, as the directory page opens it.
-    {
-        const QByteArray library = qgetenv("ZELCOR_LIB");
-        QDirectoryWidget::SetLibraryPath(library.isEmpty() ? QStringLiteral(ZELCOR_LIB_PATH)
-                                                           : QString::fromLocal8Bit(library));
-        QDirectoryWidget page(window->GetBrowserHost(), editor, window.get());
-        page.resize(1920, 1050);
-        page.show();
-        QListWidget *view = page.host()->findChild<QListWidget *>(QStringLiteral("zelcorThumbView"));
-        benchgui::StallProbe probe;
-        QCoreApplication::processEvents();
-        benchmeasure::ResetPeak();
-        probe.Start();
-        emit page.tree()->CurFolderChangedSignal(folder);
-        const bool settled = view && benchgui::RunUntil(
-                                         [&] {
-                                             if (view->count() != int(cases.size()))
-                                                 return false;
-                                             for (int i = 0; i < view->count(); ++i)
-                                                 if (view->item(i)->data(ZelcorThumbItem::StateRole).toInt()
-                                                     == ZelcorThumbItem::Pending)
-                                                     return false;
-                                             return true;
-                                         },
-                                         120000);
-        probe.Stop();
-        int shown = 0;
-        for (int i = 0; view && i < view->count(); ++i)
-            shown += view->item(i)->data(ZelcorThumbItem::StateRole).toInt() == ZelcorThumbItem::Decoded;
-        Report("thumbnails", QStringLiteral("all %1 in one folder, %2 shown, longest GUI gap")
-                                 .arg(cases.size())
-                                 .arg(shown),
-               probe.LongestGapMs(), settled ? 1 : 0);
-        QDirectoryWidget::SetLibraryPath(QString());
-    }
-
     AloneHost host(work.path());
     QFullSrcnImageView viewer(nullptr, editor, host);
     viewer.resize(1920, 1080);
-    QImage screen(viewer.size(), QImage::Format_RGB32);
     QImageWidget preview;
     preview.resize(300, 260);
     QImage pane(preview.size(), QImage::Format_ARGB32_Premultiplied);
-    // The viewer keeps its picture when a file does not load: a 1 x 1 one before each shows it.
+    qimagePrintWidget zoom;
     const QString blank = QDir(work.path()).filePath(QStringLiteral("blank.png"));
     QImage(1, 1, QImage::Format_RGB32).save(blank);
     window->switchToPresent();
@@ -215,45 +287,119 @@ int main(int argc, char **argv)
     WifiDeviceLink *wifi = link.get();
     OvInterface wifiOv(std::move(link));
 
-    for (size_t i = 0; i < cases.size(); ++i) {
+    for (size_t i = 0; i < kinds.size(); ++i) {
         const QString &path = paths[int(i)];
-        const QString name = cases[i].name;
-        Measure("preview", name, [&] {
-            preview.setPath(path);
-            pane.fill(Qt::transparent);
-            preview.render(&pane, QPoint(), QRegion(), QWidget::RenderFlags());
-            return int(pane.pixel(150, 130) != 0);
-        });
-        viewer.setImage(blank);
-        viewer.render(&screen);
-        Measure("viewer", name, [&] {
-            viewer.setImage(path);
-            return int(viewer.picture().size() != QSize(1, 1) && !viewer.picture().isNull());
-        });
-        Measure("viewer paint", name, [&] {
-            viewer.render(&screen);
-            return -1;
-        });
-        Measure("zoom viewer", name, [&] {
-            qimagePrintWidget zoom;
-            zoom.loadImage(path);
-            return int(zoom.naturalSize().width() > 0);
-        });
-        if (comparison)
-            Measure("comparison", name, [&] { return int(comparison->LoadPicture(path)); });
-        Measure("camera library", name, [&] {
-            const CamImage image = ovLoadImage(QFile::encodeName(path).constData(), 0);
-            ovReleaseImage(image);
-            return int(image != 0);
-        });
-        Measure("Wi-Fi frame", name, [&] {
-            const QByteArray &bytes = cases[i].bytes;
-            wifi->ProcessWifiFrame(reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
-            return -1;
-        });
+        const QString &name = kinds[i].name;
+        Measure(
+            "preview", name,
+            [&] {
+                preview.setPath(path);
+                preview.render(&pane, QPoint(), QRegion(), QWidget::RenderFlags()); // asks for it
+            },
+            [&] { return !preview.isLoading(); }, [&] { return int(!preview.picture().isNull()); },
+            [&] {
+                preview.setPath(blank);
+                preview.render(&pane, QPoint(), QRegion(), QWidget::RenderFlags());
+            });
+        Measure(
+            "viewer", name, [&] { viewer.setImage(path); }, [&] { return !viewer.isLoading(); },
+            [&] { return int(!viewer.picture().isNull()); }, [&] { viewer.setImage(blank); });
+        Measure(
+            "zoom viewer", name, [&] { zoom.loadImage(path); }, [&] { return !zoom.isLoading(); },
+            [&] { return int(zoom.naturalSize().width() > 0); }, [&] { zoom.loadImage(blank); });
+        if (comparison) {
+            Measure(
+                "comparison", name,
+                [&] {
+                    ui.calls.clear();
+                    comparison->LoadPicture(path);
+                },
+                [&] { return !comparison->IsLoading(); },
+                [&] { return int(ui.callsOf(FakeUiServices::Kind::Message).empty()); },
+                [&] { comparison->LoadPicture(blank); });
+        }
+        std::atomic<bool> decoded{false};
+        std::thread frameThread;
+        Measure(
+            "Wi-Fi frame", name,
+            [&] {
+                frameThread = std::thread([&] {
+                    const QByteArray &bytes = kinds[i].bytes;
+                    wifi->ProcessWifiFrame(reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
+                    decoded = true;
+                });
+            },
+            [&] { return decoded.load(); }, [] { return -1; });
+        frameThread.join();
     }
-    std::printf("worst: %.1f ms on the GUI thread (goal <= 1000), peak %.0f MB (goal <= 600); load average %.1f\n",
-                g_worst.ms, g_worst.peakMb, benchmeasure::LoadAverage());
+    const Worst readers = g_worst;
+
+    // Thumbnails: a folder of normal JPEGs alone, then the mixed folder.
+    const int normalCount = smoke ? 4 : 40;
+    const int referenceCount = smoke ? 8 : 200;
+    const int ofEachKind = smoke ? 2 : 40;
+    const QStringList reference = LargeJpegs::make(LargeJpegs::cacheRoot() + QStringLiteral("/%1").arg(referenceCount),
+                                                   referenceCount);
+    const QStringList normal = LargeJpegs::make(LargeJpegs::cacheRoot() + QStringLiteral("/%1").arg(normalCount),
+                                                normalCount);
+    LargeJpegs::warm(reference);
+    const QString mixed = QDir(work.path()).filePath(QStringLiteral("mixed"));
+    QDir().mkpath(mixed);
+    for (int n = 0; n < normalCount; ++n)
+        QFile::copy(normal[n], QStringLiteral("%1/normal_%2.jpg").arg(mixed).arg(n, 3, 10, QLatin1Char('0')));
+    const std::vector<Kind> costly = CostlyKinds();
+    for (size_t k = 0; k < costly.size(); ++k)
+        for (int n = 0; n < ofEachKind; ++n)
+            Write(costly[k], QStringLiteral("%1/kind%2_%3.%4").arg(mixed).arg(k).arg(n, 3, 10, QLatin1Char('0')).arg(costly[k].suffix));
+    const int mixedCount = normalCount + int(costly.size()) * ofEachKind;
+
+    PageRun alone;
+    {
+        QDirectoryWidget page(window->GetBrowserHost(), editor, window.get());
+        page.resize(1920, 1050);
+        page.show();
+        alone = OpenFolder(page, QFileInfo(reference.first()).path(), QString(), referenceCount, 300000);
+    }
+    std::printf("thumbnails      %d normal JPEGs alone: %.0f ms, longest GUI gap %.1f ms\n", referenceCount, alone.ms,
+                alone.gapMs);
+
+    benchmeasure::ResetPeak();
+    auto page = std::make_unique<QDirectoryWidget>(window->GetBrowserHost(), editor, window.get());
+    page->resize(1920, 1050);
+    page->show();
+    const PageRun run = OpenFolder(*page, mixed, QStringLiteral("normal_"), mixedCount, 300000);
+    const double mixedPeak = PeakMb();
+    Note(run.gapMs, mixedPeak);
+    std::printf("thumbnails      mixed folder of %d (%d of each of %zu kinds): %d of %d normal shown in %.0f ms "
+                "(alone: %.0f ms), longest GUI gap %.1f ms, peak %.0f MB\n",
+                mixedCount, ofEachKind, costly.size(), run.decoded, run.wanted, run.ms, alone.ms, run.gapMs, mixedPeak);
+
+    // The end, with the costly decodes still pending.
+    QListWidget *view = page->host()->findChild<QListWidget *>(QStringLiteral("zelcorThumbView"));
+    int pending = 0;
+    for (int i = 0; view && i < view->count(); ++i)
+        pending += StateOf(view, i) == ZelcorThumbItem::Pending;
+    viewer.setImage(paths.first()); // a picture being decoded, too
+    QElapsedTimer end;
+    end.start();
+    page.reset();
     window.reset();
-    return (smoke || g_worst.ms <= 1000) && g_worst.peakMb <= 600 ? 0 : 2;
+    const double endMs = end.nsecsElapsed() / 1e6;
+    std::printf("end             page and window with %d thumbnails pending and %d picture decodes running: %.0f ms\n",
+                pending, PictureLoader::runningEverywhere(), endMs);
+
+    const bool memory = g_worst.peakMb <= 600;
+    const bool thumbnails = run.wanted == normalCount && run.decoded == run.wanted;
+    const bool inTime = run.ms >= 0 && alone.ms >= 0 && run.ms <= alone.ms;
+    const bool answering = g_worst.gapMs <= 1000;
+    const bool ended = endMs <= 1000;
+    std::printf("worst: GUI gap %.1f ms of the readers, %.1f ms overall (goal <= 1000), peak %.0f MB (goal <= 600), "
+                "normal thumbnails %s%s, end %.0f ms (goal <= 1000); load average %.1f\n",
+                readers.gapMs, g_worst.gapMs, g_worst.peakMb, thumbnails ? "all shown" : "MISSING",
+                inTime ? " within the time of the normal folder alone" : " LATER than the normal folder alone", endMs,
+                benchmeasure::LoadAverage());
+    QDirectoryWidget::SetLibraryPath(QString());
+    if (smoke)
+        return memory && thumbnails ? 0 : 2;
+    return memory && thumbnails && inTime && answering && ended ? 0 : 2;
 }

@@ -2,6 +2,7 @@
 // guarded load of it, a 1 MB language package read with and without its checks, and the
 // zoom viewer's memory growth on the way to 5.0.
 #include "../common/BenchSmoke.h"
+#include "BenchGui.h"
 #include "BenchMeasure.h"
 #include "BrowserHost.h"
 #include "ImageAllocationLimit.h"
@@ -75,7 +76,8 @@ void PlainRead(benchmark::State &state)
 }
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(8, 1));
 
-// From setImage to the end of the first paint of the 1024 x 768 viewer.
+// From setImage to the end of the first paint of the 1024 x 768 viewer, the picture decoded off
+// the GUI thread and handed back to it.
 void ViewerFirstPaint(benchmark::State &state)
 {
     const QString path = Photo();
@@ -86,9 +88,14 @@ void ViewerFirstPaint(benchmark::State &state)
     // Another picture each round (a path that does not load would bring up the viewer's message).
     const QString other = g_dir->filePath(QStringLiteral("other.png"));
     QImage(8, 8, QImage::Format_RGB32).save(other);
+    const auto arrived = [&viewer] { return !viewer.isLoading(); };
     for (auto _ : state) {
+        state.PauseTiming();
         viewer.setImage(other);
+        benchgui::SleepUntil(arrived, 60000);
+        state.ResumeTiming();
         viewer.setImage(path);
+        benchgui::SleepUntil(arrived, 60000);
         viewer.render(&screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
@@ -158,6 +165,7 @@ void ZoomToFivePeakMemory(benchmark::State &state)
     for (auto _ : state) {
         qimagePrintWidget zoom;
         zoom.loadImage(path);
+        benchgui::SleepUntil([&zoom] { return !zoom.isLoading(); }, 60000);
         QImage screen(zoom.size(), QImage::Format_RGB32);
         zoom.render(&screen);
         ResetPeak();

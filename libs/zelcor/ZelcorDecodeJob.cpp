@@ -4,10 +4,15 @@
 #include "ZelcorThumbView.h"
 
 #include "PictureDecoder.h"
+#include "PictureHeader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ZelcorDecodeJob::ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, uint64_t itemId,
                                  uint64_t generation, QByteArray path, QSize box)
@@ -16,18 +21,42 @@ ZelcorDecodeJob::ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, uint64_
 {
 }
 
-void ZelcorDecodeJob::run()
+ZelcorDecodeJob::Step ZelcorDecodeJob::run(bool inHeavyLane)
 {
     if (control_->generation() != generation_)
-        return;
+        return Step::Done;
+    if (!inHeavyLane && isHeavy(path_))
+        return Step::Heavy;
     Result result = decode(path_, box_);
     if (control_->generation() != generation_)
-        return;
+        return Step::Done;
     const uint64_t id = itemId_;
     const uint64_t generation = generation_;
     control_->post([id, generation, result = std::move(result)](ZelcorThumbView* view) {
         view->applyDecoded(id, generation, result.picture, result.image);
     });
+    return Step::Done;
+}
+
+bool ZelcorDecodeJob::isHeavy(const QByteArray& path)
+{
+    // Non-blocking: a FIFO under a picture's name is never waited on.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    QFile file;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    const PictureHeader header = PictureHeader::read(file);
+    if (!header.readable())
+        return false;
+    const qint64 pixels = qint64(header.size().width()) * header.size().height();
+    if (header.format() == PictureHeader::Format::Jpeg)
+        return pixels > kHeavyJpegPixels;
+    return pixels * header.bitsPerPixel() / 8 + header.workingBytes() > kHeavyBytes;
 }
 
 bool ZelcorDecodeJob::knownImageSuffix(const QByteArray& path)

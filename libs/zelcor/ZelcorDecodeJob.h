@@ -19,10 +19,26 @@ public:
         QImage image;         // null when it did not decode
     };
 
+    // A picture whose header says its decode takes more than this (its pixels in
+    // the form they are decoded into, and the decoder's own buffers) is heavy; a
+    // JPEG, decoded at an eighth, when it has more than kHeavyJpegPixels.
+    static constexpr qint64 kHeavyBytes = qint64(64) << 20;
+    static constexpr qint64 kHeavyJpegPixels = qint64(64) << 20;
+
+    enum class Step {
+        Done,
+        Heavy, // not decoded: its header says it is heavy, for the pool's heavy lane
+    };
+
     ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, uint64_t itemId, uint64_t generation,
                     QByteArray path, QSize box);
 
-    void run();
+    // inHeavyLane false: a heavy picture is left for the heavy lane.
+    Step run(bool inHeavyLane);
+
+    // Whether the file's own header says its decode is heavy; a file that is no
+    // regular file or no picture the decoder reads is not (it is refused at once).
+    static bool isHeavy(const QByteArray& path);
 
     // The work itself, on the calling thread, through the program's bounded decoder (a picture
     // larger than the box is decoded at a reduced scale where its format allows); the path is

@@ -2,37 +2,80 @@
 
 #include "ZelcorDecodeJob.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-ZelcorDecodePool::ZelcorDecodePool(int threads)
-    : maxThreads_(threads < 1 ? 1 : threads), state_(std::make_shared<State>())
+namespace {
+
+// Background work yields to the GUI thread: five steps nicer than the thread
+// that made it; best effort.
+void yieldToGui()
 {
+    const id_t self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int base = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        (void)setpriority(PRIO_PROCESS, self, base + 5);
+}
+
+std::chrono::nanoseconds cpuTime(clockid_t clock)
+{
+    timespec ts{};
+    if (clock_gettime(clock, &ts) != 0)
+        return std::chrono::nanoseconds(0);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+} // namespace
+
+ZelcorDecodePool::ZelcorDecodePool(int threads) : state_(std::make_shared<State>())
+{
+    state_->maxThreads = threads < 1 ? 1 : threads;
+    supervisor_ = std::thread(&ZelcorDecodePool::supervise, state_);
 }
 
 ZelcorDecodePool::~ZelcorDecodePool()
 {
     std::deque<std::unique_ptr<ZelcorDecodeJob>> dropped;
-    bool finished;
     {
         std::unique_lock lock(state_->mutex);
         state_->stopping = true;
         dropped.swap(state_->queue);
+        for (auto& job : state_->heavy)
+            dropped.push_back(std::move(job));
+        state_->heavy.clear();
         state_->wake.notify_all();
-        finished = state_->idle.wait_for(lock, kStopWait, [this] { return state_->running == 0; });
+        state_->watch.notify_all();
+        state_->idle.wait_for(lock, kStopWait, [this] { return state_->running == 0; });
     }
-    for (std::thread& thread : threads_) {
-        if (finished) {
-            thread.join();
+    // The supervisor only waits on the lock and its condition: it ends at once.
+    supervisor_.join();
+    std::vector<std::thread> threads;
+    std::vector<bool> busy;
+    {
+        std::lock_guard lock(state_->mutex);
+        threads.swap(state_->threads);
+        for (const std::shared_ptr<Worker>& w : state_->workers)
+            busy.push_back(w->busy);
+    }
+    bool left = false;
+    for (size_t i = 0; i < threads.size(); ++i) {
+        if (!busy[i]) {
+            threads[i].join(); // idle or ended: it returns at once
         } else {
-            // A reader is stuck; the thread keeps the shared state alive and ends on its own.
-            std::fprintf(stderr, "thumbnail decode did not end in time; leaving its thread\n");
-            thread.detach();
+            // A reader is still at work; its thread keeps the shared state alive and ends on its own.
+            threads[i].detach();
+            left = true;
         }
     }
+    if (left)
+        std::fprintf(stderr, "thumbnail decode did not end in time; leaving its thread\n");
 }
 
 void ZelcorDecodePool::start(std::unique_ptr<ZelcorDecodeJob> job)
@@ -41,43 +84,151 @@ void ZelcorDecodePool::start(std::unique_ptr<ZelcorDecodeJob> job)
     if (state_->stopping)
         return;
     state_->queue.push_back(std::move(job));
-    // Threads are made as work arrives, up to the limit.
-    const int busyOrWaiting = state_->running + static_cast<int>(state_->queue.size());
-    if (static_cast<int>(threads_.size()) < maxThreads_ && busyOrWaiting > static_cast<int>(threads_.size()))
-        threads_.emplace_back(&ZelcorDecodePool::work, state_);
+    spawnAsNeeded(state_);
     state_->wake.notify_one();
+}
+
+void ZelcorDecodePool::spawnAsNeeded(const std::shared_ptr<State>& state)
+{
+    // The threads of jobs that were put aside and have ended since: each only returns.
+    for (size_t i = 0; i < state->workers.size();) {
+        if (state->workers[i]->ended) {
+            state->threads[i].join();
+            state->threads.erase(state->threads.begin() + static_cast<std::ptrdiff_t>(i));
+            state->workers.erase(state->workers.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    // Threads are made as work arrives, up to the limit of those serving the queue; a thread
+    // whose job was put aside serves it no more.
+    const auto count = [&](auto&& pred) {
+        return static_cast<int>(std::count_if(state->workers.begin(), state->workers.end(),
+                                              [&](const auto& w) { return pred(*w); }));
+    };
+    while (!state->stopping && takeable(*state) > count([](const Worker& w) { return !w.busy; })
+           && count([](const Worker& w) { return !w.aside; }) < state->maxThreads) {
+        auto worker = std::make_shared<Worker>();
+        state->workers.push_back(worker);
+        state->threads.emplace_back(&ZelcorDecodePool::work, state, worker);
+    }
+}
+
+int ZelcorDecodePool::takeable(const State& state)
+{
+    const int heavy = std::min(static_cast<int>(state.heavy.size()), std::max(0, kHeavyLanes - state.heavyRunning));
+    return static_cast<int>(state.queue.size()) + heavy;
 }
 
 void ZelcorDecodePool::clear()
 {
     std::deque<std::unique_ptr<ZelcorDecodeJob>> dropped;
+    std::deque<std::unique_ptr<ZelcorDecodeJob>> droppedHeavy;
     std::lock_guard lock(state_->mutex);
     dropped.swap(state_->queue);
+    droppedHeavy.swap(state_->heavy);
 }
 
-void ZelcorDecodePool::work(const std::shared_ptr<State>& state)
+int ZelcorDecodePool::running() const
 {
-    // Background work yields to the GUI thread: five steps nicer than the
-    // thread that made it; best effort.
-    const id_t self = static_cast<id_t>(gettid());
-    errno = 0;
-    const int base = getpriority(PRIO_PROCESS, self);
-    if (errno == 0)
-        (void)setpriority(PRIO_PROCESS, self, base + 5);
+    std::lock_guard lock(state_->mutex);
+    return state_->running;
+}
+
+int ZelcorDecodePool::asideNow() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->aside;
+}
+
+void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shared_ptr<Worker>& self)
+{
+    pthread_setname_np(pthread_self(), kThreadName);
+    yieldToGui();
+    clockid_t cpuClock = 0;
+    const bool hasCpuClock = pthread_getcpuclockid(pthread_self(), &cpuClock) == 0;
     std::unique_lock lock(state->mutex);
+    self->tid = gettid();
+    self->cpuClock = cpuClock;
+    self->hasCpuClock = hasCpuClock;
     for (;;) {
-        state->wake.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
+        state->wake.wait(lock, [&] { return state->stopping || takeable(*state) > 0; });
         if (state->stopping)
-            return;
-        std::unique_ptr<ZelcorDecodeJob> job = std::move(state->queue.front());
-        state->queue.pop_front();
+            break;
+        // The pictures of the ordinary lane first; a heavy one when a heavy lane is free.
+        const bool inHeavyLane = state->queue.empty();
+        std::deque<std::unique_ptr<ZelcorDecodeJob>>& from = inHeavyLane ? state->heavy : state->queue;
+        std::unique_ptr<ZelcorDecodeJob> job = std::move(from.front());
+        from.pop_front();
         ++state->running;
+        if (inHeavyLane)
+            ++state->heavyRunning;
+        self->busy = true;
+        self->since = std::chrono::steady_clock::now();
+        if (hasCpuClock)
+            self->cpuAtStart = cpuTime(cpuClock);
+        ++state->changes;
+        state->watch.notify_all();
         lock.unlock();
-        job->run();
-        job.reset();
+        if (job->run(inHeavyLane) == ZelcorDecodeJob::Step::Done)
+            job.reset();
         lock.lock();
+        // Found heavy: it waits for a heavy lane.
+        if (job && !state->stopping) {
+            state->heavy.push_back(std::move(job));
+            state->wake.notify_one();
+        }
         --state->running;
+        if (inHeavyLane) {
+            --state->heavyRunning;
+            state->wake.notify_one();
+        }
+        self->busy = false;
+        const bool wasAside = self->aside;
+        if (wasAside)
+            --state->aside;
         if (state->running == 0)
             state->idle.notify_all();
+        // Put aside, this thread was replaced (at the lowest priority when heavy): it ends.
+        if (wasAside)
+            break;
+    }
+    self->busy = false;
+    self->ended = true;
+    // The queue may wait for a thread that serves it.
+    ++state->changes;
+    state->watch.notify_all();
+}
+
+void ZelcorDecodePool::supervise(const std::shared_ptr<State>& state)
+{
+    std::unique_lock lock(state->mutex);
+    while (!state->stopping) {
+        const auto now = std::chrono::steady_clock::now();
+        bool busy = false;
+        for (const std::shared_ptr<Worker>& w : state->workers) {
+            if (w->ended || !w->busy || w->aside || state->aside >= kMaxAside)
+                continue;
+            // Read while the worker cannot end: it sets `ended` under this lock.
+            const bool heavy = w->hasCpuClock && cpuTime(w->cpuClock) - w->cpuAtStart >= kHeavyAfter;
+            if (heavy || now - w->since >= kStuckAfter) {
+                w->aside = true;
+                ++state->aside;
+                // A heavy decode goes on at the lowest priority: it takes no time from the
+                // pictures behind it. One that waits keeps its priority: it may be a picture
+                // that other work starves.
+                if (heavy)
+                    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(w->tid), 19);
+            } else {
+                busy = true;
+            }
+        }
+        spawnAsNeeded(state);
+        const uint64_t seen = state->changes;
+        const auto changed = [&] { return state->stopping || state->changes != seen; };
+        if (busy)
+            state->watch.wait_for(lock, kLookEvery, changed);
+        else
+            state->watch.wait(lock, changed);
     }
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+#include <time.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -10,8 +14,20 @@
 
 class ZelcorDecodeJob;
 
-// The view's own worker threads. Queued jobs can be dropped at any time;
-// destruction drops the queue and waits, bounded, for the running ones.
+// The view's own worker threads. Queued jobs can be dropped at any time.
+// A picture whose header says it is heavy (ZelcorDecodeJob::isHeavy) waits in a
+// lane of its own, of which at most kHeavyLanes run at once, after the ordinary
+// pictures queued before them: heavy files cost those lanes and no more.
+// A file whose decode runs long costs its own thread only: a job is put aside
+// once its thread has spent kHeavyAfter of processor time on it (the thread
+// then drops to the lowest priority) or once it has taken kStuckAfter of wall
+// time (waiting for memory, or starved by other work: its priority stays).
+// A thread put aside ends with its job, and a fresh thread takes its place for
+// the queue, up to kMaxAside such jobs at once. Destruction drops the queue and
+// waits, bounded, for the running jobs; a job still running then finishes on
+// its own thread, which keeps the shared state alive.
+// Threads: one mutex guards the queue and the workers' records; a job runs
+// without it.
 class ZelcorDecodePool {
 public:
     explicit ZelcorDecodePool(int threads);
@@ -23,20 +39,59 @@ public:
     // Drops every job not yet started.
     void clear();
 
-    static constexpr std::chrono::milliseconds kStopWait{5000};
+    // Jobs running now, and those among them put aside.
+    int running() const;
+    int asideNow() const;
+
+    static constexpr std::chrono::milliseconds kStopWait{300};
+    static constexpr std::chrono::milliseconds kHeavyAfter{250};
+    static constexpr std::chrono::milliseconds kStuckAfter{1000};
+    // How often the supervisor looks at the running jobs' processor time.
+    static constexpr std::chrono::milliseconds kLookEvery{50};
+    static constexpr int kMaxAside = 48;
+    static constexpr int kHeavyLanes = 2;
+    // The name the workers carry in the process's thread list.
+    static constexpr const char* kThreadName = "zelcor decode";
 
 private:
+    struct Worker {
+        pid_t tid = 0;
+        // The thread's processor-time clock, and its reading when the job started.
+        clockid_t cpuClock = 0;
+        bool hasCpuClock = false;
+        std::chrono::nanoseconds cpuAtStart{0};
+        bool busy = false;
+        bool aside = false;
+        bool ended = false;
+        std::chrono::steady_clock::time_point since;
+    };
     struct State {
-        std::mutex mutex;
+        mutable std::mutex mutex;
         std::condition_variable wake;
         std::condition_variable idle;
+        std::condition_variable watch;
         std::deque<std::unique_ptr<ZelcorDecodeJob>> queue;
+        // Jobs whose pictures are heavy, found so by the ordinary lane.
+        std::deque<std::unique_ptr<ZelcorDecodeJob>> heavy;
+        int heavyRunning = 0;
+        std::vector<std::shared_ptr<Worker>> workers;
+        std::vector<std::thread> threads;
         int running = 0;
+        int aside = 0;
+        // Moves on whenever a job starts or a thread ends: the supervisor looks again.
+        uint64_t changes = 0;
         bool stopping = false;
+        int maxThreads = 1;
     };
-    static void work(const std::shared_ptr<State>& state);
+    // Under the lock: starts workers while queued jobs find none idle and fewer than
+    // maxThreads serve the queue.
+    static void spawnAsNeeded(const std::shared_ptr<State>& state);
+    // Under the lock: the jobs a free thread may take now.
+    static int takeable(const State& state);
+    static void work(const std::shared_ptr<State>& state, const std::shared_ptr<Worker>& self);
+    // Puts aside the jobs that ran too long and replaces their threads.
+    static void supervise(const std::shared_ptr<State>& state);
 
-    const int maxThreads_;
     std::shared_ptr<State> state_;
-    std::vector<std::thread> threads_;
+    std::thread supervisor_;
 };

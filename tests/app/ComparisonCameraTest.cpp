@@ -63,6 +63,7 @@ TEST_F(RunningCameras, ChooserBindsTheMainAndTheSecondCameraAndRefusesTheMainOne
     ui.pathAnswers.push_back(picture(QStringLiteral("still.png")));
     page()->MakeCurrent(pane(2));
     page()->HandleBtnInd(CommandIds::OpenPicture);
+    settlePanes();
     EXPECT_FALSE(view(2)->CurrentImage().isNull());
     EXPECT_FALSE(view(2)->IsActive());
 

@@ -47,6 +47,16 @@ protected:
     }
     QVisualizer *page() { return window->Pages()->presentPage; }
     QConstrastSigWidget *pane(int i) { return page()->Panes()[i]; }
+    // Waits until no pane is still decoding a picture it was given.
+    void settlePanes()
+    {
+        EXPECT_TRUE(waitFor([this] {
+            for (QConstrastSigWidget *p : page()->Panes())
+                if (p->IsLoading())
+                    return false;
+            return true;
+        })) << "a pane's picture did not arrive";
+    }
     QVideoShowWidget *view(int i) { return pane(i)->GetVideoShow(); }
     // A picture file in the program folder.
     QString picture(const QString &name, QColor colour = Qt::blue, QSize size = QSize(320, 240))
@@ -60,8 +70,8 @@ protected:
     // Loads a picture and lets the view fit it.
     void show(int i, const QString &path)
     {
-        ASSERT_TRUE(pane(i)->LoadPicture(path));
-        ASSERT_TRUE(waitUntil([&] { return view(i)->IsLaidOut(); }));
+        pane(i)->LoadPicture(path);
+        ASSERT_TRUE(waitUntil([&] { return !pane(i)->IsLoading() && view(i)->IsLaidOut(); }));
     }
     std::vector<FakeUiServices::Call> messagesWith(const QString &text) const
     {

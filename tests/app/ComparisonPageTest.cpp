@@ -318,17 +318,20 @@ TEST_F(ComparisonPage, BadPicturesLeaveTheViewAsItWas)
 
     ui.pathAnswers.push_back(bad.fileName());
     pane(0)->HandleBtnInd(CommandIds::OpenPicture);
+    settlePanes();
     EXPECT_EQ(messagesWith(lang("STRING_ImageEmpty")).size(), 1u);
     EXPECT_EQ(view(0)->CurrentImage(), before);
 
     // 301 without a camera yields no file: the same box, the view unchanged.
     pane(0)->HandleBtnInd(CommandIds::ScanToCompare);
+    settlePanes();
     EXPECT_EQ(messagesWith(lang("STRING_ImageEmpty")).size(), 2u);
     EXPECT_EQ(view(0)->CurrentImage(), before);
 
     // Import fills the panes in order; with no panes it asks nothing.
     ui.filesAnswers.push_back({good, bad.fileName(), good});
     page()->HandleBtnInd(CommandIds::Import);
+    settlePanes();
     EXPECT_FALSE(view(2)->CurrentImage().isNull());
     EXPECT_TRUE(view(3)->CurrentImage().isNull());
     page()->GetSplitDialog()->OnTextChanged(0, QString());

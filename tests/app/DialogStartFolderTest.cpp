@@ -51,6 +51,7 @@ protected:
              [&] {
                  QFullSrcnImageView *viewer = w.Pages()->directoryPage->viewer();
                  viewer->setImage(file);
+                 waitFor([viewer] { return !viewer->isLoading(); });
                  viewer->doRotateLeft();
                  viewer->doSave();
                  viewer->hide();

@@ -186,6 +186,7 @@ TEST_F(VideoHostWiring, TipLinksOpenTheDirectoryPageAndThePictureInTheViewerOnTh
         QFullSrcnImageView *viewer = w.Pages()->directoryPage->madeViewer();
         ASSERT_NE(viewer, nullptr);
         EXPECT_TRUE(viewer->isVisible());
+        EXPECT_TRUE(waitFor([viewer] { return !viewer->isLoading(); }));
         EXPECT_TRUE(viewer->isLoaded());
         EXPECT_EQ(viewer->path(), file);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventWait.h"
 #include "Quadrants.h"
 #include "FakeBrowserHost.h"
 #include "FakeUiServices.h"
@@ -7,8 +8,10 @@
 #include "LocalFileName.h"
 #include "ProgramPaths.h"
 #include "QFullSrcnImageView.h"
+#include "QImageWidget.h"
 #include "ScreenMetrics.h"
 #include "StillImageEditor.h"
+#include "qimagePrintWidget.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -79,6 +82,33 @@ protected:
             ::close(fd);
         }
         return LocalFileName::decode(path);
+    }
+
+    // Waits, running the events, until w has the picture it is decoding.
+    template <class W>
+    static bool settle(W &w)
+    {
+        const bool settled = waitFor([&] { return !w.isLoading(); }, 20000);
+        EXPECT_TRUE(settled) << "the picture did not arrive";
+        return settled;
+    }
+    // The viewer shows path once it is decoded.
+    void open(const QString &path)
+    {
+        viewer->setImage(path);
+        settle(*viewer);
+    }
+    // The preview's look once its picture is there: its first paint asks for it.
+    static QImage shown(QImageWidget &pane)
+    {
+        pane.grab();
+        settle(pane);
+        return pane.grab().toImage();
+    }
+    static void loadZoom(qimagePrintWidget &zoom, const QString &path)
+    {
+        zoom.loadImage(path);
+        settle(zoom);
     }
 
     QString textOf(const char *id) { return GetLangString(QString::fromLatin1(id)); }

@@ -97,17 +97,17 @@ TEST_F(HostilePicture, FewBytesClaimingAHugePictureAreRefusedByEveryReader)
         EXPECT_EQ(image != 0, c.loads.isValid());
         ovReleaseImage(image);
 
-        viewer->setImage(before);
-        viewer->setImage(path);
+        open(before);
+        open(path);
         EXPECT_EQ(viewer->picture().size(), c.loads.isValid() ? c.loads : QSize(0, 0));
 
         QImageWidget pane;
         pane.resize(300, 260);
         pane.setPath(path);
-        EXPECT_EQ(pane.grab().toImage() == nothingDrawn, !c.loads.isValid());
+        EXPECT_EQ(shown(pane) == nothingDrawn, !c.loads.isValid());
 
         qimagePrintWidget zoom;
-        zoom.loadImage(path);
+        loadZoom(zoom, path);
         EXPECT_EQ(zoom.naturalSize(), c.loads.isValid() ? c.loads : QSize(0, 0));
     }
 }
@@ -134,8 +134,8 @@ TEST_F(HostilePicture, LargeClaimsAreShownReducedOrRefusedByEveryReader)
         // Only the cut baseline JPEG is shown, and only reduced: its whole would take 1 GB.
         const bool whole = *c.shown && !c.name.startsWith(QLatin1String("16000"));
 
-        viewer->setImage(before);
-        viewer->setImage(path);
+        open(before);
+        open(path);
         const QSize shown = viewer->picture().size();
         const bool previousOrNothing = shown == QSize(2, 2) || shown.isEmpty();
         EXPECT_EQ(!previousOrNothing, *c.shown) << shown.width() << "x" << shown.height();
@@ -144,10 +144,10 @@ TEST_F(HostilePicture, LargeClaimsAreShownReducedOrRefusedByEveryReader)
         QImageWidget pane;
         pane.resize(300, 260);
         pane.setPath(path);
-        EXPECT_EQ(pane.grab().toImage() != nothingDrawn, *c.shown);
+        EXPECT_EQ(BrowserFixture::shown(pane) != nothingDrawn, *c.shown);
 
         qimagePrintWidget zoom;
-        zoom.loadImage(path);
+        loadZoom(zoom, path);
         EXPECT_EQ(zoom.naturalSize().isValid() && !zoom.naturalSize().isEmpty(), whole);
 
         const CamImage image = ovLoadImage(QFile::encodeName(path).constData(), 0);

@@ -25,7 +25,7 @@ TEST_F(Preview, DecodesOncePerPathAndFileChange)
     pane.resize(300, 260);
     const QString path = save(QStringLiteral("p.png"), Quadrants(60, 52));
     pane.setPath(path);
-    const QImage first = pane.grab().toImage();
+    const QImage first = shown(pane);
     pane.grab();
     pane.grab();
     EXPECT_EQ(pane.decodeCount(), 1);
@@ -35,7 +35,7 @@ TEST_F(Preview, DecodesOncePerPathAndFileChange)
     changed.fill(Qt::green);
     ASSERT_TRUE(changed.save(files.filePath(QStringLiteral("p.png"))));
     QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
-    EXPECT_EQ(pane.grab().toImage().pixelColor(5, 5), QColor(0, 255, 0));
+    EXPECT_EQ(shown(pane).pixelColor(5, 5), QColor(0, 255, 0));
     EXPECT_EQ(pane.decodeCount(), 2);
 }
 
@@ -49,7 +49,7 @@ TEST_F(Preview, MagnifiesUnderTheCursorAndDrawsNothingForBadFiles)
         for (int x = 0; x < 300; ++x)
             blocks.setPixel(x, y, qRgb((x / 20) * 16, (y / 20) * 16, 200));
     pane.setPath(save(QStringLiteral("b.png"), blocks));
-    const QImage fitted = pane.grab().toImage();
+    const QImage fitted = shown(pane);
     const QPoint p(70, 190);
     mouse(&pane, QEvent::MouseButtonPress, p);
     const QImage magnified = pane.grab().toImage();
@@ -60,6 +60,7 @@ TEST_F(Preview, MagnifiesUnderTheCursorAndDrawsNothingForBadFiles)
 
     for (const QString &bad : {QString(), files.filePath(QStringLiteral("missing.png"))}) {
         pane.setPath(bad);
+        shown(pane);
         QImage canvas(300, 260, QImage::Format_RGB32);
         canvas.fill(Qt::black);
         pane.render(&canvas, QPoint(), QRegion(), QWidget::RenderFlags());
@@ -72,14 +73,14 @@ using Zoom = BrowserFixture;
 TEST_F(Zoom, WheelStepsStopAtTheirLimits)
 {
     qimagePrintWidget zoom;
-    zoom.loadImage(save(QStringLiteral("z.png"), Quadrants(200, 100)));
+    loadZoom(zoom, save(QStringLiteral("z.png"), Quadrants(200, 100)));
     const struct { int delta, steps; float zoomAfter, zoomBefore; } cases[] = {
         {-120, 39, 0.01f, 0.0f}, // the 39th step out is the first below 0.018
         {+120, 16, 5.0f, 0.0f},  // the 16th step in passes 4.5
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.delta);
-        zoom.loadImage(save(QStringLiteral("z.png"), Quadrants(200, 100)));
+        loadZoom(zoom, save(QStringLiteral("z.png"), Quadrants(200, 100)));
         for (int i = 1; i < c.steps; ++i)
             Wheel(&zoom, c.delta);
         EXPECT_NE(zoom.zoom(), c.zoomAfter);
@@ -93,7 +94,7 @@ TEST_F(Zoom, WheelStepsStopAtTheirLimits)
 TEST_F(Zoom, DragKeepsTenPixelsOnScreenAndRestoresTheCursor)
 {
     qimagePrintWidget zoom;
-    zoom.loadImage(save(QStringLiteral("z.png"), Quadrants(200, 100)));
+    loadZoom(zoom, save(QStringLiteral("z.png"), Quadrants(200, 100)));
     zoom.show();
     zoom.grab();
     const QRect view = zoom.view();
@@ -123,7 +124,7 @@ TEST_F(Zoom, UnreadableFileDrawsOnlyTheFrame)
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a picture");
     junk.close();
-    zoom.loadImage(junk.fileName());
+    loadZoom(zoom, junk.fileName());
     EXPECT_EQ(zoom.naturalSize(), QSize(0, 0));
     Wheel(&zoom, 120);
     EXPECT_TRUE(zoom.drawnTarget().isNull());
@@ -140,17 +141,17 @@ TEST_F(Zoom, LargePictureOpensInViewerPreviewAndZoomViewer)
     }
     const QString path = files.filePath(QStringLiteral("big.jpg"));
     // Larger than twice the viewer (2048 x 1536): decoded at a quarter.
-    viewer->setImage(path);
+    open(path);
     EXPECT_EQ(viewer->picture().size(), QSize(2165, 1445));
-    viewer->setImage(QString());
+    open(QString());
 
     QImageWidget pane;
     pane.resize(300, 260);
     pane.setPath(path);
-    EXPECT_NEAR(pane.grab().toImage().pixelColor(150, 130).blue(), 160, 4);
+    EXPECT_NEAR(shown(pane).pixelColor(150, 130).blue(), 160, 4);
 
     qimagePrintWidget zoom;
-    zoom.loadImage(path);
+    loadZoom(zoom, path);
     EXPECT_EQ(zoom.naturalSize(), size);
     for (int i = 0; i < 17; ++i)
         Wheel(&zoom, 120);
@@ -169,7 +170,7 @@ TEST_F(Zoom, AReducedPictureIsEditedWhole)
     QPainter(&big).fillRect(0, 0, size.width() / 2, size.height() / 2, QColor(200, 30, 30));
     const QString jpeg = files.filePath(QStringLiteral("wide.jpg"));
     ASSERT_TRUE(big.save(jpeg, "JPG", 90));
-    viewer->setImage(jpeg);
+    open(jpeg);
     ASSERT_EQ(viewer->picture().size(), size / 2);
 
     viewer->doRotateLeft();

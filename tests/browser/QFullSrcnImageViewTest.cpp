@@ -56,8 +56,8 @@ TEST_F(Viewer, EachEditAddsOneStateAndChangesThePicture)
     for (const EditCase &c : kEdits) {
         SCOPED_TRACE(c.name);
         const QString file = c.turn ? quad : doc;
-        viewer->setImage(files.filePath(QStringLiteral("none.png"))); // another path: fresh history
-        viewer->setImage(file);
+        open(files.filePath(QStringLiteral("none.png"))); // another path: fresh history
+        open(file);
         const QImage before = Rgb(viewer->picture());
         (viewer->*c.edit)();
         EXPECT_EQ(viewer->historyCursor(), 1);
@@ -74,7 +74,7 @@ TEST_F(Viewer, EachEditAddsOneStateAndChangesThePicture)
 
 TEST_F(Viewer, ElevenEditsKeepTenStatesAndANewEditDropsRedo)
 {
-    viewer->setImage(save(QStringLiteral("q.png"), Quadrants(40, 30)));
+    open(save(QStringLiteral("q.png"), Quadrants(40, 30)));
     viewer->doRotateLeft();
     const QImage afterFirst = Rgb(viewer->picture());
     for (int i = 0; i < 10; ++i)
@@ -98,7 +98,7 @@ TEST_F(Viewer, UndoTwiceRedoTwiceThenSaveAsWritesThatPicture)
     window->show();
     viewer->show();
     EXPECT_EQ(host->toolbarRaises, 1) << "the wheel and its toolbar stay over the viewer";
-    viewer->setImage(file);
+    open(file);
     ui.messageAnswers.clear();
     viewer->doSave();
     EXPECT_EQ(messages(), QStringList{textOf("STRING_ImageNoNeedSave")}) << "nothing edited yet";
@@ -130,7 +130,7 @@ TEST_F(Viewer, SaveAfterUndoToTheOpenedStateWritesIt)
 {
     const QString file = save(QStringLiteral("q.png"), Quadrants(40, 30));
     viewer->show();
-    viewer->setImage(file);
+    open(file);
     viewer->doRotateRight();
     viewer->doUndo();
     ui.pathAnswers.push_back(files.filePath(QStringLiteral("back.png")));
@@ -145,9 +145,9 @@ TEST_F(Viewer, HistoryDoesNotCrossToAnotherPicture)
     const QString a = save(QStringLiteral("a.png"), Quadrants(40, 30));
     const QString b = save(QStringLiteral("b.png"), Quadrants(20, 10));
     viewer->show();
-    viewer->setImage(a);
+    open(a);
     viewer->doRotateLeft();
-    viewer->setImage(b);
+    open(b);
     viewer->doUndo();
     EXPECT_EQ(Rgb(viewer->picture()), Quadrants(20, 10));
     viewer->doSave();
@@ -157,7 +157,7 @@ TEST_F(Viewer, HistoryDoesNotCrossToAnotherPicture)
 TEST_F(Viewer, FailedSaveAsWarns)
 {
     viewer->show();
-    viewer->setImage(save(QStringLiteral("q.png"), Quadrants(40, 30)));
+    open(save(QStringLiteral("q.png"), Quadrants(40, 30)));
     viewer->doRotateLeft();
     const QString plain = save(QStringLiteral("plain.png"), Quadrants(4, 4));
     ui.pathAnswers.push_back(plain + QStringLiteral("/below.png")); // a folder below a plain file
@@ -175,10 +175,11 @@ TEST_F(Viewer, PrevNextWalkThePicturesOfTheFolderOnly)
                                           QFileInfo(n).suffix().toLower() == QLatin1String("png") ? "PNG"
                                           : QFileInfo(n).suffix().toLower() == QLatin1String("bmp") ? "BMP" : "JPG"));
     const auto at = [&](const char *n) { return files.filePath(QStringLiteral("walk/") + QLatin1String(n)); };
-    viewer->setImage(at("a.JPG"));
+    open(at("a.JPG"));
     QStringList walk;
     for (int i = 0; i < 3; ++i) {
         viewer->nextImage();
+        settle(*viewer);
         walk << QFileInfo(viewer->path()).fileName();
     }
     EXPECT_EQ(walk, QStringList({"c.png", "e.BMP", "e.BMP"}));
@@ -186,6 +187,7 @@ TEST_F(Viewer, PrevNextWalkThePicturesOfTheFolderOnly)
     walk.clear();
     for (int i = 0; i < 3; ++i) {
         viewer->prevImage();
+        settle(*viewer);
         walk << QFileInfo(viewer->path()).fileName();
     }
     EXPECT_EQ(walk, QStringList({"c.png", "a.JPG", "a.JPG"}));
@@ -220,7 +222,7 @@ TEST_F(Viewer, MagnifierKeepsThePixelUnderTheCursorAndReleaseRestores)
     for (int y = 0; y < 768; ++y)
         for (int x = 0; x < 1024; ++x)
             blocks.setPixel(x, y, qRgb((x / 64) * 16, (y / 48) * 16, 128));
-    viewer->setImage(save(QStringLiteral("blocks.png"), blocks));
+    open(save(QStringLiteral("blocks.png"), blocks));
     viewer->show();
     const QImage fitted = viewer->grab().toImage();
     for (const QPoint p : {QPoint(200, 150), QPoint(800, 600), QPoint(33, 700)}) {
@@ -247,13 +249,13 @@ TEST_F(Viewer, UnreadableFileShowsNothingAndNoEditOrSaveReachesThePreviousPictur
     const QByteArray half = good.read(good.size() / 2);
     good.close();
     // Above the hands and the panel, where the picture would be drawn.
-    const QRect open(150, 50, 724, 250);
-    QImage grey(open.size(), QImage::Format_RGB32);
+    const QRect area(150, 50, 724, 250);
+    QImage grey(area.size(), QImage::Format_RGB32);
     grey.fill(QColor(200, 200, 200));
     for (const bool samePath : {false, true}) {
         SCOPED_TRACE(samePath ? "same file" : "another file");
         const QString shown = save(QStringLiteral("shown.png"), quadrants);
-        viewer->setImage(shown);
+        open(shown);
         viewer->show();
         viewer->doRotateLeft();
         ASSERT_EQ(viewer->historyCursor(), 1);
@@ -263,11 +265,11 @@ TEST_F(Viewer, UnreadableFileShowsNothingAndNoEditOrSaveReachesThePreviousPictur
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
         broken.write(half);
         broken.close();
-        viewer->setImage(broken.fileName());
+        open(broken.fileName());
         EXPECT_TRUE(viewer->picture().isNull());
         EXPECT_EQ(viewer->path(), broken.fileName());
         EXPECT_EQ(messages(), QStringList{textOf("STRING_ImageEmpty")});
-        EXPECT_EQ(viewer->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(open), grey) << "a picture is drawn";
+        EXPECT_EQ(viewer->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(area), grey) << "a picture is drawn";
 
         // Neither undo nor an edit brings a picture back; a save has nothing to write.
         viewer->doUndo();
@@ -285,7 +287,7 @@ TEST_F(Viewer, UnreadableFileShowsNothingAndNoEditOrSaveReachesThePreviousPictur
 
 TEST_F(Viewer, PanelIconsSendTheirSignals)
 {
-    viewer->setImage(save(QStringLiteral("q.png"), Quadrants(40, 30)));
+    open(save(QStringLiteral("q.png"), Quadrants(40, 30)));
     QFullSrnPanel *panel = viewer->panel();
     // Lower row, first icon: a left turn.
     mouse(panel, QEvent::MouseButtonPress, QFullSrnPanel::IconRect(1, 0).center());
@@ -379,10 +381,11 @@ TEST_F(Viewer, EachProgramHasItsOwnViewer)
         EXPECT_EQ(bool(viewer->panel()->windowFlags() & Qt::WindowStaysOnTopHint), v.toastOnViewer);
 
         // Previous and next over the program's picture endings.
-        viewer->setImage(files.filePath(QStringLiteral("walk/a.jpg")));
+        open(files.filePath(QStringLiteral("walk/a.jpg")));
         QStringList walk;
         for (auto step : {&QFullSrcnImageView::nextImage, &QFullSrcnImageView::nextImage, &QFullSrcnImageView::prevImage}) {
             (viewer->*step)();
+            settle(*viewer);
             walk << QFileInfo(viewer->path()).fileName();
         }
         EXPECT_EQ(walk, v.walk);

@@ -51,7 +51,7 @@ TEST_F(Split, CountsAreCheckedAtOk)
         {"6", "2", "STRING_LineLess5", false},
         {"5", "5", nullptr, true},
     };
-    viewer->setImage(save(QStringLiteral("q.png"), Quadrants(40, 30)));
+    open(save(QStringLiteral("q.png"), Quadrants(40, 30)));
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.rows) + "x" + c.columns);
         viewer->resetSplit();
@@ -77,11 +77,12 @@ TEST_F(Split, NonDigitTextWarnsAndTheBoxKeepsItsValue)
 
 TEST_F(Split, SplitOrRecombineWithoutAcceptedCountsDoesNothing)
 {
-    viewer->setImage(fullPicture(Quadrants(400, 300), QPoint(100, 100)));
+    open(fullPicture(Quadrants(400, 300), QPoint(100, 100)));
     viewer->doSplit();
     drag(viewer, QPoint(100, 100), QPoint(499, 399));
     ASSERT_TRUE(viewer->selectionFixed());
     viewer->docompass();
+    settle(*viewer);
     viewer->doSplit();
     EXPECT_TRUE(workFiles().isEmpty());
     EXPECT_EQ(viewer->historyCursor(), 0);
@@ -90,7 +91,7 @@ TEST_F(Split, SplitOrRecombineWithoutAcceptedCountsDoesNothing)
 TEST_F(Split, SelectionMovesOnlyInsideThePicture)
 {
     // 800 x 300 is fitted to the full width and 384 pixels of height.
-    viewer->setImage(save(QStringLiteral("wide.png"), Quadrants(800, 300)));
+    open(save(QStringLiteral("wide.png"), Quadrants(800, 300)));
     viewer->show();
     viewer->grab();
     const QRect drawn = viewer->drawnRect();
@@ -122,7 +123,7 @@ TEST_F(Split, SelectionMovesOnlyInsideThePicture)
 
 TEST_F(Split, DragUpOrLeftGivesNoSelection)
 {
-    viewer->setImage(save(QStringLiteral("q.png"), Quadrants(40, 30)));
+    open(save(QStringLiteral("q.png"), Quadrants(40, 30)));
     viewer->doSplit();
     drag(viewer, QPoint(500, 400), QPoint(300, 300));
     EXPECT_FALSE(viewer->selectionFixed());
@@ -138,7 +139,7 @@ TEST_F(Split, TilesAreWrittenInReadingOrderWithoutPause)
         p.fillRect(QRectF((i % 3) * 400.0 / 3, (i / 3) * 150.0, 400.0 / 3 + 1, 150), colours[i]);
     p.end();
     const QString file = fullPicture(cells, QPoint(100, 100));
-    viewer->setImage(file);
+    open(file);
     viewer->show();
     viewer->grab();
     viewer->doSplit();
@@ -175,7 +176,7 @@ TEST_F(Split, TilesWhollyOutsideThePictureAreLeftOutAndNoTileIsNoFinish)
         {"lower row below the picture", {100, 400}, {899, 767}, 1, nullptr},
         {"wholly in the grey band", {100, 600}, {899, 767}, 0, "STRING_ImageNoNeedSave"},
     };
-    viewer->setImage(save(QStringLiteral("wide.png"), Quadrants(800, 300)));
+    open(save(QStringLiteral("wide.png"), Quadrants(800, 300)));
     viewer->show();
     viewer->grab();
     for (const auto &c : cases) {
@@ -203,7 +204,7 @@ TEST_F(Split, UnwritableWorkFolderWarnsInsteadOfFinishing)
     const QString plain = save(QStringLiteral("plain.png"), Quadrants(4, 4));
     host->workFolder = plain + QStringLiteral("/work");
     const QString file = fullPicture(Quadrants(400, 300), QPoint(100, 100));
-    viewer->setImage(file);
+    open(file);
     viewer->show();
     viewer->grab();
     const QImage before = viewer->picture();
@@ -216,6 +217,7 @@ TEST_F(Split, UnwritableWorkFolderWarnsInsteadOfFinishing)
         enterCounts(QStringLiteral("2"), QStringLiteral("2"));
         drag(viewer, QPoint(100, 100), QPoint(499, 399));
         recombine ? viewer->docompass() : viewer->doSplit();
+        settle(*viewer);
         EXPECT_EQ(messages(), QStringList{textOf("STRING_SaveImageFailed")});
         EXPECT_TRUE(viewer->toast()->text().isEmpty());
         EXPECT_EQ(viewer->picture(), before);
@@ -228,7 +230,7 @@ TEST_F(Split, UnwritableWorkFolderWarnsInsteadOfFinishing)
 TEST_F(Split, RecombinedCellsStackInReadingOrderAndUndoRestores)
 {
     const QString file = fullPicture(Quadrants(400, 300), QPoint(100, 100));
-    viewer->setImage(file);
+    open(file);
     viewer->show();
     viewer->grab();
     const QImage before = AsRgb(viewer->picture());
@@ -236,6 +238,7 @@ TEST_F(Split, RecombinedCellsStackInReadingOrderAndUndoRestores)
     enterCounts(QStringLiteral("2"), QStringLiteral("2"));
     drag(viewer, QPoint(100, 100), QPoint(499, 399));
     viewer->docompass();
+    settle(*viewer);
 
     const QImage tall = AsRgb(viewer->picture());
     ASSERT_EQ(tall.size(), QSize(200, 600));

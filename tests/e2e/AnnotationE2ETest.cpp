@@ -84,6 +84,7 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
         << int(window->State().m_CurViewType.load()) << " link " << link.x() << "," << link.y() << " viewer made "
         << bool(directoryPage->madeViewer());
     QFullSrcnImageView *viewer = directoryPage->madeViewer();
+    EXPECT_TRUE(WaitFor([&] { return !viewer->isLoading(); }, 5000)) << "the picture did not arrive";
     EXPECT_TRUE(viewer->isLoaded());
     EXPECT_EQ(QDir::cleanPath(viewer->path()), QDir::cleanPath(saved));
     EXPECT_EQ(window->State().m_CurViewType.load(), ViewType::Directory);

@@ -166,6 +166,11 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
+QByteArray HostilePictures::noiseJpeg(int width, int height, bool progressive)
+{
+    return encodeNoise(width, height, progressive, 0);
+}
+
 QByteArray HostilePictures::cutBaselineJpeg(int side, int bytes)
 {
     return encodeNoise(side, side, false, bytes);

@@ -40,6 +40,8 @@ public:
     // height or (tileSide > 0) one tile of tileSide square, with 16 bytes of pixels: a few
     // hundred bytes whose strip or tile alone would take gigabytes.
     static QByteArray sampleHeavyTiff(int width, int height, int samples, int tileSide);
+    // Noise in the camera's colours: a picture no encoder makes small.
+    static QByteArray noiseJpeg(int width, int height, bool progressive);
 
     // A GIF of `frames` frames, each covering its side x side screen with one colour in a few
     // bytes: a reader that walks or composes them does so on the whole screen each time.

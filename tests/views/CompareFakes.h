@@ -110,6 +110,16 @@ protected:
         waitFor([] { return false; }, 20);
     }
     QConstrastSigWidget *pane(int i) { return page->Panes()[i]; }
+    // Waits until no pane is still decoding a picture it was given.
+    void settlePanes()
+    {
+        EXPECT_TRUE(waitFor([this] {
+            for (QConstrastSigWidget *p : page->Panes())
+                if (p->IsLoading())
+                    return false;
+            return true;
+        })) << "a pane's picture did not arrive";
+    }
     QVideoShowWidget *view(int i) { return pane(i)->GetVideoShow(); }
     QString picture(const QString &name, QColor colour = Qt::blue, QSize size = QSize(320, 240))
     {

@@ -87,7 +87,8 @@ TEST_F(ComparisonVariants, LayoutButtonsKeepPaneZeroAndTheMarkerStandsOnTheirBut
         SCOPED_TRACE(v.name);
         const BuildTraits::TestGuard guard(v.traits);
         Open();
-        ASSERT_TRUE(pane(0)->LoadPicture(picture(QStringLiteral("zero.png"), Qt::red)));
+        pane(0)->LoadPicture(picture(QStringLiteral("zero.png"), Qt::red));
+        ASSERT_TRUE(waitFor([&] { return !pane(0)->IsLoading(); }));
         page->HandleBtnInd(CommandIds::SplitFour);
         page->HandleBtnInd(CommandIds::SplitThree);
         ASSERT_EQ(page->Panes().size(), v.panesAfter501);
@@ -124,7 +125,8 @@ TEST_F(ComparisonVariants, PicturesClaimingHugeSizesAreRefusedOrShownReduced)
         file.write(c.bytes);
         file.close();
         ui.calls.clear();
-        EXPECT_EQ(pane(0)->LoadPicture(path), *c.shown);
+        pane(0)->LoadPicture(path);
+        ASSERT_TRUE(waitFor([&] { return !pane(0)->IsLoading(); }));
         EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::Message).size(), *c.shown ? 0u : 1u);
         const QSize shown = view(0)->CurrentImage().size();
         if (*c.shown)
@@ -146,6 +148,7 @@ TEST_F(ComparisonVariants, ImportFillsThePanesInOrderAndOffThePageNothingActs)
             files << picture(QStringLiteral("f%1.png").arg(i), colours[i]);
         ui.filesAnswers.push_back(files);
         page->HandleBtnInd(CommandIds::Import);
+        settlePanes();
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(view(i)->CurrentImage().pixelColor(0, 0), colours[i]) << i;
 
@@ -178,6 +181,7 @@ TEST_F(ComparisonVariants, SnapshotTipAndWhatAPaneAsksOfTheMainWindow)
         host->captureImage = QImage(64, 48, QImage::Format_RGB32);
         host->captureImage.fill(Qt::darkGreen);
         pane(0)->HandleBtnInd(CommandIds::ScanToCompare);
+        settlePanes();
         ASSERT_EQ(host->captureAngles.size(), 1);
         EXPECT_EQ(host->captureAngles[0], v.scanAngle);
         EXPECT_EQ(view(0)->CurrentImage().size(), QSize(64, 48));

@@ -19,7 +19,10 @@ TEST_F(MessageBoxButtons, EveryTellingBoxCarriesTheProgramsButton)
         const char *text;
     } boxes[] = {
         {"pane: picture not loadable",
-         [this] { pane(0)->LoadPicture(QDir(dir.path()).filePath(QStringLiteral("gone.png"))); },
+         [this] {
+             pane(0)->LoadPicture(QDir(dir.path()).filePath(QStringLiteral("gone.png")));
+             waitFor([this] { return !pane(0)->IsLoading(); });
+         },
          "STRING_ImageEmpty"},
         {"pane: the camera shows elsewhere",
          [this] {

@@ -73,6 +73,7 @@ TEST_F(PaneBinding, AStillReleasesTheLivePaneAndTheNextOfferBindsAgain)
     host->captureImage = QImage(64, 48, QImage::Format_RGB32);
     host->captureImage.fill(Qt::darkBlue);
     pane(1)->HandleBtnInd(CommandIds::ScanToCompare);
+    settlePanes();
     EXPECT_FALSE(host->binding.bound.load());
     EXPECT_FALSE(view(1)->IsActive());
     EXPECT_EQ(view(1)->CurrentImage().size(), QSize(64, 48));
@@ -99,6 +100,7 @@ TEST_F(PaneBinding, PictureImportAndResetEndTheBindingCancelledDialogsChangeNoth
     ASSERT_TRUE(push());
     ui.pathAnswers.push_back(picture(QStringLiteral("p.png"), Qt::red));
     pane(0)->HandleBtnInd(CommandIds::OpenPicture);
+    settlePanes();
     EXPECT_FALSE(host->binding.bound.load());
     EXPECT_FALSE(push());
     EXPECT_TRUE(shows(0, Qt::red));
@@ -108,6 +110,7 @@ TEST_F(PaneBinding, PictureImportAndResetEndTheBindingCancelledDialogsChangeNoth
     ASSERT_TRUE(push());
     ui.filesAnswers.push_back({picture(QStringLiteral("i.png"), Qt::cyan)});
     page->HandleBtnInd(CommandIds::Import);
+    settlePanes();
     EXPECT_FALSE(host->binding.bound.load());
     EXPECT_FALSE(push());
     EXPECT_TRUE(shows(0, Qt::cyan));

@@ -85,7 +85,8 @@ TEST_F(FrozenFrame, AFailedScanToCompareLeavesTheFrozenFrameForTheSnapshot)
     device.captureImage = QImage(64, 48, QImage::Format_RGB32);
     device.captureImage.fill(Qt::darkGreen);
     QConstrastSigWidget *pane = page->Panes()[0];
-    ASSERT_TRUE(pane->LoadPicture(picture(QStringLiteral("kept.png"), Qt::magenta)));
+    pane->LoadPicture(picture(QStringLiteral("kept.png"), Qt::magenta));
+    ASSERT_TRUE(waitFor([pane] { return !pane->IsLoading(); }));
 
     video()->HandleBtnInd(CommandIds::PausePreview);
     ASSERT_TRUE(rig->host.paused);
@@ -93,6 +94,7 @@ TEST_F(FrozenFrame, AFailedScanToCompareLeavesTheFrozenFrameForTheSnapshot)
 
     // The link is stopped: the pane's capture fails at once, and the pane keeps its picture.
     pane->HandleBtnInd(CommandIds::ScanToCompare);
+    ASSERT_TRUE(waitFor([pane] { return !pane->IsLoading(); }));
     EXPECT_EQ(device.failedCaptures, 1);
     EXPECT_EQ(boxesSaying("STRING_ImageEmpty"), 1u);
     EXPECT_EQ(pane->GetVideoShow()->CurrentImage().pixelColor(0, 0), QColor(Qt::magenta));

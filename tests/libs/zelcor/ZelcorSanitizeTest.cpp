@@ -3,15 +3,48 @@
 // hidden, so only this library's threads run.
 #include "ZelcorFixture.h"
 
+#include "HostilePictures.h"
+#include "ZelcorDecodeJob.h"
+#include "ZelcorDecodePool.h"
+#include "PictureDecoder.h"
+#include "PictureHeader.h"
+#include "PictureMemoryGate.h"
+
+#include <QBuffer>
+
 #include <dlfcn.h>
 
 #include <thread>
 
 namespace {
 
+// The view's decode threads alive in this process, by the name they carry.
+int decodeThreads()
+{
+    int n = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == ZelcorDecodePool::kThreadName)
+            ++n;
+    }
+    return n;
+}
+
+// What the picture's own header says its decode takes, as the view judges it.
+qint64 decodeBytes(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const PictureHeader header = PictureHeader::read(buffer);
+    return qint64(header.size().width()) * header.size().height() * header.bitsPerPixel() / 8
+           + header.workingBytes();
+}
+
 class ZelcorSanitizeTest : public ZelcorFixture {
 protected:
     bool showHost() const override { return false; }
+    int smallOnesPass(int side, bool heavy, PictureMemoryGate::Ticket& held);
 };
 
 TEST_F(ZelcorSanitizeTest, ClearAndRefillWhileDecoding)
@@ -72,6 +105,75 @@ TEST_F(ZelcorSanitizeTest, HostDeletedWithDecodesPendingThenUnloaded)
     // Gone from the process, and nothing it posted is left to run.
     EXPECT_EQ(dlopen(file.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
     pumpEvents(100);
+}
+
+// Large flat PNGs of side x side stand first in the folder, more of them than the view has
+// threads, while the test holds all the memory the decodes may share but 8 MB: none of them can be
+// decoded, the small pictures behind them can. Waits until the small ones have their thumbnails;
+// returns how many large ones there are.
+int ZelcorSanitizeTest::smallOnesPass(int side, bool heavy, PictureMemoryGate::Ticket& held)
+{
+    const int large = QThread::idealThreadCount() + 1;
+    const QByteArray png = HostilePictures::flatPng(side);
+    EXPECT_EQ(decodeBytes(png) > ZelcorDecodeJob::kHeavyBytes, heavy) << "a picture of the wrong weight";
+    for (int i = 0; i < large; ++i)
+        makeFile(QStringLiteral("large%1.png").arg(i), png);
+    makeImage("small.jpg", {64, 48});
+    EXPECT_TRUE(held.hold(PictureDecoder::kProcessBudget - (qint64(8) << 20), std::chrono::milliseconds(0)));
+    for (int i = 0; i < large; ++i)
+        EXPECT_EQ(add(QStringLiteral("large%1.png").arg(i)), 0);
+    const int small = 6;
+    for (int i = 0; i < small; ++i)
+        EXPECT_EQ(add("small.jpg"), 0);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::vector<ZelcorRow> r = rows();
+            for (int i = large; i < large + small; ++i)
+                if (r.size() <= size_t(i) || r[size_t(i)].state != ZelcorThumbItem::Decoded)
+                    return false;
+            return true;
+        },
+        20000))
+        << "the small pictures wait behind the large ones";
+    return large;
+}
+
+// Pictures whose header says nothing heavy but whose decode cannot go on: each costs its own
+// thread only, and the view deleted then neither waits for them nor loses track of their threads.
+TEST_F(ZelcorSanitizeTest, PicturesThatCannotGoOnCostTheirOwnThreadOnly)
+{
+    PictureMemoryGate::Ticket held;
+    const int large = smallOnesPass(3000, false, held); // 36 MB to decode each
+    // The large ones cannot have finished: the memory they need is still held.
+    for (int i = 0; i < large; ++i)
+        EXPECT_EQ(rows().at(size_t(i)).state, ZelcorThumbItem::Pending) << i;
+
+    // Deleted while they wait: it returns, and the decodes still wait.
+    host.reset();
+    EXPECT_GT(PictureMemoryGate::instance().waiting(), 0);
+
+    // Let go, they end on their own threads, give their memory back and their threads end.
+    held.hold(0, std::chrono::milliseconds(0));
+    EXPECT_TRUE(waitByClock([] { return PictureMemoryGate::instance().held() == 0; }));
+    EXPECT_TRUE(waitByClock([] { return decodeThreads() == 0; })) << decodeThreads();
+}
+
+// Pictures whose header says they are heavy wait in the heavy lanes: the small pictures behind
+// them pass, and no more of them are decoded at once than there are heavy lanes.
+TEST_F(ZelcorSanitizeTest, HeavyPicturesTakeTheHeavyLanesOnly)
+{
+    PictureMemoryGate::Ticket held;
+    const int large = smallOnesPass(6000, true, held); // 144 MB to decode each
+    const auto waiting = [] { return PictureMemoryGate::instance().waiting(); };
+    EXPECT_LE(waiting(), ZelcorDecodePool::kHeavyLanes);
+    ASSERT_TRUE(waitByClock([&] { return waiting() == ZelcorDecodePool::kHeavyLanes; })) << waiting();
+    EXPECT_FALSE(waitByClock([&] { return waiting() > ZelcorDecodePool::kHeavyLanes; }, std::chrono::seconds(2)))
+        << waiting() << " heavy decodes at once";
+
+    held.hold(0, std::chrono::milliseconds(0));
+    ASSERT_TRUE(settled(30000));
+    for (int i = 0; i < large; ++i)
+        EXPECT_EQ(rows().at(size_t(i)).state, ZelcorThumbItem::Decoded) << i;
 }
 
 } // namespace

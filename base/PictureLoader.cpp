@@ -1,0 +1,146 @@
+#include "PictureLoader.h"
+
+#include "PictureThreads.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <thread>
+
+
+namespace {
+
+std::atomic<int> &runningCount()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+} // namespace
+
+struct PictureLoader::Request
+{
+    uint64_t id = 0;
+    QString path;
+    PictureDecoder::Options options;
+};
+
+struct PictureLoader::Shared
+{
+    std::mutex mutex;
+    // Both null once the loader is gone.
+    PictureLoader *loader = nullptr;
+    QObject *receiver = nullptr;
+    uint64_t wanted = 0;
+    int running = 0;
+    std::shared_ptr<Request> waiting;
+    // The wanted request's result, kept here until the loader's thread takes it: the posted
+    // call carries nothing but the nudge.
+    std::optional<std::pair<uint64_t, PictureDecoder::Result>> arrived;
+};
+
+PictureLoader::PictureLoader()
+    : m_receiver(std::make_unique<QObject>())
+    , m_shared(std::make_shared<Shared>())
+{
+    m_shared->loader = this;
+    m_shared->receiver = m_receiver.get();
+}
+
+PictureLoader::~PictureLoader()
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->loader = nullptr;
+        m_shared->receiver = nullptr;
+        m_shared->wanted = 0;
+        m_shared->waiting.reset();
+        m_shared->arrived.reset();
+    }
+    // Takes the nudges already posted with it.
+    m_receiver.reset();
+}
+
+void PictureLoader::load(const QString &path, const PictureDecoder::Options &options, Done done)
+{
+    const uint64_t id = m_nextId++;
+    m_wanted = id;
+    m_done = std::move(done);
+    auto request = std::make_shared<Request>(Request{id, path, options});
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->wanted = id;
+    if (m_shared->running >= kMaxRunning) {
+        m_shared->waiting = std::move(request);
+        return;
+    }
+    ++m_shared->running;
+    ++runningCount();
+    PictureThreads::instance().run([shared = m_shared, request = std::move(request)] { run(shared, request); });
+}
+
+void PictureLoader::cancel()
+{
+    m_wanted = 0;
+    m_done = nullptr;
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->wanted = 0;
+    m_shared->waiting.reset();
+    m_shared->arrived.reset();
+}
+
+int PictureLoader::runningEverywhere()
+{
+    return runningCount().load();
+}
+
+bool PictureLoader::waitForAll(std::chrono::milliseconds bound)
+{
+    // Polled: nothing the decode threads touch may be destroyed while they run.
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (runningCount().load() > 0) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void PictureLoader::run(std::shared_ptr<Shared> shared, std::shared_ptr<Request> request)
+{
+    std::unique_lock lock(shared->mutex);
+    while (request) {
+        // Superseded before it started: not decoded at all.
+        if (shared->wanted == request->id) {
+            lock.unlock();
+            PictureDecoder::Result result = PictureDecoder::readFile(request->path, request->options);
+            lock.lock();
+            if (shared->receiver && shared->wanted == request->id) {
+                shared->arrived.emplace(request->id, std::move(result));
+                QMetaObject::invokeMethod(
+                    shared->receiver, [loader = shared->loader] { loader->deliver(); }, Qt::QueuedConnection);
+            }
+        }
+        request = std::move(shared->waiting);
+    }
+    --shared->running;
+    --runningCount();
+}
+
+void PictureLoader::deliver()
+{
+    std::optional<std::pair<uint64_t, PictureDecoder::Result>> arrived;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        arrived.swap(m_shared->arrived);
+    }
+    if (!arrived || arrived->first != m_wanted)
+        return;
+    m_wanted = 0;
+    const Done done = std::move(m_done);
+    m_done = nullptr;
+    if (done)
+        done(std::move(arrived->second));
+}

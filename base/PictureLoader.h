@@ -1,0 +1,63 @@
+#pragma once
+// Decodes picture files for one view off the GUI thread (on PictureThreads), so a picture that
+// takes seconds to decode never holds the window. One request is wanted at a time: a newer one
+// supersedes the older, whose result is dropped (its decode runs out on its thread; the decoder
+// cannot be stopped in the middle). The result reaches the view on the thread that made the loader, through
+// a queued call; once the loader is gone no result reaches anyone.
+// At most kMaxRunning decodes of one loader run at once (superseded ones among them); a request
+// beyond that waits for one to end, and only the newest such request is kept.
+// Threads: one mutex guards what the decode threads and the loader share (the wanted request, the
+// count of running decodes, the waiting request, the result that arrived, the receiver); it is
+// held only to read or change these and to post the nudge that makes the loader take a result,
+// never while a picture is decoded or a result is handled.
+#include "PictureDecoder.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+class PictureLoader
+{
+public:
+    using Done = std::function<void(PictureDecoder::Result)>;
+
+    static constexpr int kMaxRunning = 3;
+
+    PictureLoader();
+    ~PictureLoader();
+    PictureLoader(const PictureLoader &) = delete;
+    PictureLoader &operator=(const PictureLoader &) = delete;
+
+    // Starts decoding path with options on a thread of its own; done runs later on this
+    // loader's thread with the result, unless load or cancel is called again first.
+    void load(const QString &path, const PictureDecoder::Options &options, Done done);
+    // Drops the wanted request: its result, when it comes, reaches no one.
+    void cancel();
+    // A request waits for its result.
+    bool waiting() const { return m_wanted != 0; }
+
+    // Decodes of all loaders running now (superseded ones among them), for tests and the end of
+    // the program.
+    static int runningEverywhere();
+    // At the end of the program: waits, at most `bound`, until no decode runs, so the program's
+    // own end does not take down what a decode still uses. True when none runs.
+    static bool waitForAll(std::chrono::milliseconds bound);
+
+private:
+    struct Shared;
+    struct Request;
+    static void run(std::shared_ptr<Shared> shared, std::shared_ptr<Request> request);
+    // On the loader's thread: hands the wanted request's result to its callback.
+    void deliver();
+
+    std::unique_ptr<QObject> m_receiver;
+    std::shared_ptr<Shared> m_shared;
+    uint64_t m_wanted = 0;
+    uint64_t m_nextId = 1;
+    Done m_done;
+};
