@@ -179,12 +179,13 @@ TEST_F(DirectoryPageTest, APictureWhoseNameIsNotUtf8IsListedPreviewedAndOpened)
 
     EXPECT_EQ(fake.click(bytes.constData(), 1), 0);
     EXPECT_EQ(page->preview()->path(), odd);
-    const QImage previewed = page->preview()->grab().toImage();
+    const QImage previewed = shown(*page->preview());
     page->preview()->setPath(same);
-    EXPECT_EQ(previewed, page->preview()->grab().toImage()) << "the preview did not show the picture";
+    EXPECT_EQ(previewed, shown(*page->preview())) << "the preview did not show the picture";
 
     EXPECT_EQ(fake.edit(bytes.constData()), 0);
     EXPECT_EQ(page->viewer()->path(), odd);
+    settle(*page->viewer());
     EXPECT_EQ(page->viewer()->picture().size(), QSize(40, 30)) << "the viewer did not open the picture";
     EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
 }

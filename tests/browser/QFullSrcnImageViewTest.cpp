@@ -202,16 +202,19 @@ TEST_F(Viewer, APictureWhoseNameIsNotUtf8IsWalkedToOpenedAndEdited)
     const QString a = save(QStringLiteral("odd/a.png"), Quadrants(8, 6));
     const QString odd = saveUnder("odd/b\xe9t\xe9.png", Quadrants(8, 6));
     const QString c = save(QStringLiteral("odd/c.png"), Quadrants(8, 6));
-    viewer->setImage(a);
+    open(a);
     viewer->nextImage();
     ASSERT_EQ(viewer->path(), odd);
+    settle(*viewer);
     EXPECT_EQ(viewer->picture().size(), QSize(8, 6)) << "the picture did not open";
     viewer->doRotateLeft();
     EXPECT_EQ(viewer->picture().size(), QSize(6, 8)) << "the edit did not read the picture";
     viewer->nextImage();
     EXPECT_EQ(viewer->path(), c);
+    settle(*viewer);
     viewer->prevImage();
     EXPECT_EQ(viewer->path(), odd);
+    settle(*viewer);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
 }
 
