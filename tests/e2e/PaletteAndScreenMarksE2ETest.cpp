@@ -5,7 +5,9 @@
 // screen layers away, so the main window takes the next click. Judged from the screen and the
 // program's windows; screenshots kept in LUMARO_SHOT_DIR. Every process is stopped by its pid.
 
+#include "CommandIds.h"
 #include "ComparisonPanes.h"
+#include "LivePicture.h"
 #include "PaletteButton.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
@@ -19,8 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-constexpr int kPen1 = 122, kLineWidth = 132;
-constexpr int kNavVideo = 400, kNavDesktop = 404;
+constexpr int kPen1 = CommandIds::MarkPen1, kLineWidth = CommandIds::MarkLineWidth;
+constexpr int kNavVideo = CommandIds::NavVideo, kNavDesktop = CommandIds::NavDesktop;
 
 // The balloon's own white: the picture under the palette's strip has none so pure.
 bool BalloonWhite(QColor c) { return c.red() == 255 && c.green() == 255 && c.blue() == 255; }
@@ -37,6 +39,9 @@ protected:
         PaintDesktop();
         ASSERT_NO_FATAL_FAILURE(Launch());
         ASSERT_NO_FATAL_FAILURE(FindPalette());
+        // The white of a view still waiting for its first picture would pass for a balloon's.
+        ASSERT_TRUE(WaitForLivePicture(windows.main, box->ShotPath(QStringLiteral("palette-screen-marks-live.png")), env))
+            << "no live picture";
     }
 
     // The screen now; kept under the walk's and the pass's name where screenshots are kept.
