@@ -5,6 +5,7 @@
 // black; the palette and the wheel show; a stroke drawn with the palette's pen shows; at the
 // end the wheel leads back to the live picture. Judged from screenshots, kept in
 // LUMARO_SHOT_DIR. Every process started here is stopped by its pid.
+#include "CommandIds.h"
 #include "LivePicture.h"
 #include "PaletteButton.h"
 #include "ProgramWalk.h"
@@ -20,8 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-constexpr int kVideo = 400, kDesktop = 404;
-constexpr int kPen1 = 122;
+constexpr int kVideo = CommandIds::NavVideo, kDesktop = CommandIds::NavDesktop;
+constexpr int kPen1 = CommandIds::MarkPen1;
 
 // The desktop's own colour (PaintDesktop) and the grey xcompmgr paints the root with, each
 // maybe under the input layer's faint veil.

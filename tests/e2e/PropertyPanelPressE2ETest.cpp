@@ -4,6 +4,7 @@
 // afterwards and the bare pointer moving over it pans nothing. Judged from the screen;
 // screenshots kept in LUMARO_SHOT_DIR. Every process is stopped by its pid.
 
+#include "CommandIds.h"
 #include "BottomBarButton.h"
 #include "LivePicture.h"
 #include "ProgramWalk.h"
@@ -18,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-constexpr int kPropertyPanel = 10;
+constexpr int kPropertyPanel = CommandIds::VideoProperty;
 
 // Sampled pixels of r that differ at all between two shots: the camera's picture differs in
 // most from one frame to the next, a held one in none.

@@ -5,6 +5,7 @@
 // file only when it is dropped, and copies it; the copy is read back with ImageMagick and must
 // be a picture of the camera's size. Every process started here is stopped by its pid.
 
+#include "CommandIds.h"
 #include "ComparisonPanes.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
@@ -16,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-constexpr int kSnapshotPage = 402;
+constexpr int kSnapshotPage = CommandIds::NavScan;
 
 // The camera's frame size: the USB demo camera is started on its smallest size (the settings'
 // fourth), the simulated Wi-Fi camera sends this size.

@@ -6,6 +6,7 @@
 // (xev), which the select tool's click then reaches. Judged from screenshots, kept in
 // LUMARO_SHOT_DIR. Every process started here is stopped by its pid.
 
+#include "CommandIds.h"
 #include "PaletteButton.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
@@ -19,8 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-constexpr int kSelect = 121, kPen1 = 122, kPen2 = 123, kPen3 = 124, kLaser = 125, kEraser = 126, kShape = 127,
-              kText = 128, kLineType = 131, kUndo = 135, kRedo = 136;
+constexpr int kSelect = CommandIds::MarkSelect, kPen1 = CommandIds::MarkPen1, kPen2 = CommandIds::MarkPen2,
+              kPen3 = CommandIds::MarkPen3, kLaser = CommandIds::MarkLaserLine, kEraser = CommandIds::MarkEraser,
+              kShape = CommandIds::MarkShape, kText = CommandIds::MarkText, kLineType = CommandIds::MarkLineType,
+              kUndo = CommandIds::MarkUndo, kRedo = CommandIds::MarkRedo;
 
 // The line style pop-up's rows, from the top: arrow, straight, dashed, wave, curve.
 constexpr int kStraightRow = 1, kWaveRow = 3, kCurveRow = 4;

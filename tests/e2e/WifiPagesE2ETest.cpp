@@ -6,6 +6,7 @@
 // then Ctrl+F brings the video page back. Judged from screenshots, kept in LUMARO_SHOT_DIR.
 // Every process started here is stopped by its pid.
 
+#include "CommandIds.h"
 #include "ComparisonPanes.h"
 #include "PaletteButton.h"
 #include "ProgramWalk.h"
@@ -24,8 +25,9 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-constexpr int kVideo = 400, kComparison = 401, kSnapshotPage = 402, kDesktop = 404, kDirectory = 405;
-constexpr int kPen1 = 122, kText = 128;
+constexpr int kVideo = CommandIds::NavVideo, kComparison = CommandIds::NavContrast, kSnapshotPage = CommandIds::NavScan,
+              kDesktop = CommandIds::NavDesktop, kDirectory = CommandIds::NavFile;
+constexpr int kPen1 = CommandIds::MarkPen1, kText = CommandIds::MarkText;
 
 // The camera's picture.
 const QColor kBoard(17, 201, 143);
