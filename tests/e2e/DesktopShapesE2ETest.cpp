@@ -94,7 +94,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     ASSERT_TRUE(Poll([&] { return FindWindow(pid, isExitTip, env).first.isEmpty(); }, 10s));
 
     // The bottom bar's tip stands above its button, whole, on the screen.
-    const auto snapButton = BottomBarButton(found.main, 60);
+    const auto snapButton = BottomBarButton(found.main, CommandIds::Scan);
     ASSERT_TRUE(snapButton.has_value());
     const QStringList beforeTip = WindowIds(pid, env);
     Xdotool({QStringLiteral("mousemove"), QString::number(snapButton->x()), QString::number(snapButton->y())}, env);

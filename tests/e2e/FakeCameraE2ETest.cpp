@@ -5,6 +5,7 @@
 // touching the program, and the camera's snapshot key takes a picture; started many times
 // in a row without a session bus, it shows the picture every time. Every process started is
 // stopped by its pid.
+#include "CommandIds.h"
 #include "BottomBarButton.h"
 #include "FakeV4l2Client.h"
 #include "LivePicture.h"
@@ -68,7 +69,7 @@ TEST_P(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
         << live.toStdString();
 
     // A snapshot has the size the camera streams.
-    const auto snap = BottomBarButton(main, 60);
+    const auto snap = BottomBarButton(main, CommandIds::Scan);
     ASSERT_TRUE(snap.has_value());
     QStringList before = Pictures(home);
     Click(*snap, env);
@@ -79,7 +80,7 @@ TEST_P(FakeCameraE2E, LivePictureSnapshotBrightnessReplugAndSnapshotKey)
 
     // The property panel's brightness slider: a click on its track, once the panel shows above
     // the bar, sets the camera's control.
-    const auto property = BottomBarButton(main, 10);
+    const auto property = BottomBarButton(main, CommandIds::VideoProperty);
     ASSERT_TRUE(property.has_value());
     const QRect above(main.left(), main.bottom() + 1 - 69 - 170, 800, 170);
     const QString panelShot = box->ShotPath(QStringLiteral("fake-camera-property.png"));

@@ -3,6 +3,7 @@
 // into the work folder and the tip names it; the Wi-Fi tip stays above another program's
 // window. Every process the test starts is stopped by its pid.
 
+#include "CommandIds.h"
 #include "BottomBarButton.h"
 #include "LivePicture.h"
 #include "ProgramWalk.h"
@@ -32,7 +33,7 @@ protected:
     // The snapshot button where each program's bottom bar places it at scale 1.
     std::optional<QPoint> SnapshotButton(const QRect &main) const
     {
-        return Wifi() ? std::optional<QPoint>(WifiBarButton(main, 870)) : BottomBarButton(main, 60);
+        return Wifi() ? std::optional<QPoint>(WifiBarButton(main, 870)) : BottomBarButton(main, CommandIds::Scan);
     }
     // The frame sizes the camera may deliver.
     QList<QSize> CameraSizes() const
