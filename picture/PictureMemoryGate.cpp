@@ -8,13 +8,13 @@
 PictureMemoryGate::Ticket::~Ticket()
 {
     if (m_bytes > 0)
-        m_gate.change(m_bytes, 0, std::chrono::milliseconds(0));
+        m_gate.change(m_bytes, 0, std::chrono::milliseconds(0), {});
 }
 
-bool PictureMemoryGate::Ticket::hold(qint64 bytes, std::chrono::milliseconds wait)
+bool PictureMemoryGate::Ticket::hold(qint64 bytes, std::chrono::milliseconds wait, std::stop_token stop)
 {
     bytes = qMax<qint64>(bytes, 0);
-    if (!m_gate.change(m_bytes, bytes, wait))
+    if (!m_gate.change(m_bytes, bytes, wait, stop))
         return false;
     m_bytes = bytes;
     return true;
@@ -59,7 +59,7 @@ void PictureMemoryGate::resetHighWater()
     m_highWater = m_held;
 }
 
-bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds wait)
+bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds wait, const std::stop_token &stop)
 {
     std::unique_lock lock(m_mutex);
     if (to > from) {
@@ -67,7 +67,8 @@ bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds
         const auto fits = [&] { return m_held - from + to <= m_budget || m_held == from; };
         if (!fits()) {
             ++m_waiting;
-            const bool freed = m_freed.wait_for(lock, wait, fits);
+            // Ends early, false, once stop is asked for.
+            const bool freed = m_freed.wait_for(lock, stop, wait, fits);
             --m_waiting;
             if (!freed)
                 return false;
