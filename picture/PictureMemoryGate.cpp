@@ -61,14 +61,21 @@ void PictureMemoryGate::resetHighWater()
 
 bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds wait, const std::stop_token &stop)
 {
+    // Wakes the wait below when stop is asked for on another thread. It takes the lock, so that it
+    // cannot fall between the wait's look and its sleep: it is made before the lock is taken
+    // (when stop was asked for already, it runs at once) and ends after the lock is let go.
+    const std::stop_callback wake(stop, [this] {
+        std::lock_guard woken(m_mutex);
+        m_freed.notify_all();
+    });
     std::unique_lock lock(m_mutex);
     if (to > from) {
         // Fits beside the others, or nothing else is held: a lone decode is bounded by its own budget.
         const auto fits = [&] { return m_held - from + to <= m_budget || m_held == from; };
         if (!fits()) {
             ++m_waiting;
-            // Ends early, false, once stop is asked for.
-            const bool freed = m_freed.wait_for(lock, stop, wait, fits);
+            const bool freed =
+                m_freed.wait_for(lock, wait, [&] { return fits() || stop.stop_requested(); }) && fits();
             --m_waiting;
             if (!freed)
                 return false;

@@ -56,8 +56,8 @@ private:
 
     const qint64 m_budget;
     mutable std::mutex m_mutex;
-    // Of any lock: it is woken by a stop request as well as by memory given back.
-    std::condition_variable_any m_freed;
+    // Woken by memory given back, and by a stop asked for while a decode waits.
+    std::condition_variable m_freed;
     qint64 m_held = 0;
     qint64 m_highWater = 0;
     int m_waiting = 0;

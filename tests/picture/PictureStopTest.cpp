@@ -76,14 +76,19 @@ QByteArray greyNoise(ov::FileFormat format, int width, int height)
     return ov::ImageFile::encode(image, format);
 }
 
-// Runs decode on a thread of its own; once `underWay` holds, asks it to stop from this thread.
+// Runs decode on a thread of its own; once `underWay` holds, asks it to stop from this thread,
+// and then, when given, waits for `ended` to hold soon (well within what the decode would
+// otherwise still take).
 PictureDecoder::Result stopPartWay(const std::function<PictureDecoder::Result(std::stop_token)> &decode,
-                                   const std::function<bool()> &underWay, std::stop_source &stop)
+                                   const std::function<bool()> &underWay, std::stop_source &stop,
+                                   const std::function<bool()> &ended = {})
 {
     PictureDecoder::Result result;
     std::thread decoding([&] { result = decode(stop.get_token()); });
     const bool reached = waitByClock(underWay);
     stop.request_stop();
+    if (ended)
+        EXPECT_TRUE(waitByClock(ended, std::chrono::seconds(3))) << "the decode went on after its stop";
     decoding.join();
     EXPECT_TRUE(reached) << "the decode never got under way";
     return result;
@@ -161,8 +166,8 @@ TEST(PictureStop, AJpegInMemoryStopsInItsScans)
     }
 }
 
-// Waiting for memory the other decodes hold, a decode asked to stop waits no longer, and is not
-// refused for the memory: it was stopped.
+// Waiting for memory the other decodes hold, a decode asked to stop waits no longer (the memory
+// still held, well within the gate's own wait), and is not refused for the memory: it was stopped.
 TEST(PictureStop, ADecodeWaitingForMemoryStops)
 {
     PictureMemoryGate &gate = PictureMemoryGate::instance();
@@ -176,9 +181,8 @@ TEST(PictureStop, ADecodeWaitingForMemoryStops)
             options.stop = std::move(token);
             return PictureDecoder::decode(bytes, options);
         },
-        [&] { return gate.waiting() == 1; }, stop);
+        [&] { return gate.waiting() == 1; }, stop, [&] { return gate.waiting() == 0; });
     EXPECT_EQ(result.outcome, Outcome::Stopped) << qPrintable(result.why);
-    EXPECT_EQ(gate.waiting(), 0);
     EXPECT_EQ(gate.held(), PictureDecoder::kProcessBudget);
 }
 
