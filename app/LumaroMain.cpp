@@ -139,8 +139,10 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
     }
     // The window has saved the settings and is gone; nothing may reach it any more.
     mainWnd.store(nullptr);
-    // A picture still being decoded for a view that is gone ends on its own thread; a short
-    // wait lets most end before the program's own end takes down what they use.
+    // A picture still being decoded for a view that is gone is asked to stop, and stops at its
+    // next row or piece of the file; the short wait lets it end before the program's own end
+    // takes down what it uses.
+    PictureLoader::stopAll();
     if (!PictureLoader::waitForAll(kDecodeEndWait))
         ovWriteInfo(1, "%d picture decodes still running at the end", PictureLoader::runningEverywhere());
     return exitCode;

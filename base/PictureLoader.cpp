@@ -4,12 +4,15 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <optional>
-#include <utility>
+#include <stop_token>
 #include <thread>
-
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,12 +22,45 @@ std::atomic<int> &runningCount()
     return count;
 }
 
+// The stops of every request not yet ended, of all loaders, for the end of the program.
+struct Unended
+{
+    std::mutex mutex;
+    std::vector<std::stop_source> stops;
+};
+
+Unended &unended()
+{
+    // Never destroyed: a decode thread may end its request while the program ends.
+    alignas(Unended) static unsigned char storage[sizeof(Unended)];
+    static Unended *const all = new (storage) Unended;
+    return *all;
+}
+
 } // namespace
 
+// Counted among the unended from when it is made until its last holder lets it go.
 struct PictureLoader::Request
 {
-    uint64_t id = 0;
-    QString path;
+    Request(uint64_t id, QString path, PictureDecoder::Options options)
+        : id(id), path(std::move(path)), options(std::move(options))
+    {
+        this->options.stop = stop.get_token();
+        std::lock_guard lock(unended().mutex);
+        unended().stops.push_back(stop);
+    }
+    ~Request()
+    {
+        Unended &all = unended();
+        std::lock_guard lock(all.mutex);
+        all.stops.erase(std::find(all.stops.begin(), all.stops.end(), stop));
+    }
+    Request(const Request &) = delete;
+    Request &operator=(const Request &) = delete;
+
+    const uint64_t id;
+    const QString path;
+    std::stop_source stop;
     PictureDecoder::Options options;
 };
 
@@ -35,6 +71,14 @@ struct PictureLoader::Shared
     PictureLoader *loader = nullptr;
     QObject *receiver = nullptr;
     uint64_t wanted = 0;
+    // The wanted request's stop, asked for once another request or none is wanted.
+    std::stop_source wantedStop{std::nostopstate};
+    // Under the mutex: the wanted request, decoding or not yet begun, is wanted no more.
+    void stopWanted()
+    {
+        wantedStop.request_stop();
+        wantedStop = std::stop_source(std::nostopstate);
+    }
     int running = 0;
     std::shared_ptr<Request> waiting;
     // The wanted request's result, kept here until the loader's thread takes it: the posted
@@ -57,6 +101,7 @@ PictureLoader::~PictureLoader()
         m_shared->loader = nullptr;
         m_shared->receiver = nullptr;
         m_shared->wanted = 0;
+        m_shared->stopWanted();
         m_shared->waiting.reset();
         m_shared->arrived.reset();
     }
@@ -69,9 +114,11 @@ void PictureLoader::load(const QString &path, const PictureDecoder::Options &opt
     const uint64_t id = m_nextId++;
     m_wanted = id;
     m_done = std::move(done);
-    auto request = std::make_shared<Request>(Request{id, path, options});
+    auto request = std::make_shared<Request>(id, path, options);
     std::lock_guard lock(m_shared->mutex);
     m_shared->wanted = id;
+    m_shared->stopWanted();
+    m_shared->wantedStop = request->stop;
     if (m_shared->running >= kMaxRunning) {
         m_shared->waiting = std::move(request);
         return;
@@ -87,8 +134,17 @@ void PictureLoader::cancel()
     m_done = nullptr;
     std::lock_guard lock(m_shared->mutex);
     m_shared->wanted = 0;
+    m_shared->stopWanted();
     m_shared->waiting.reset();
     m_shared->arrived.reset();
+}
+
+void PictureLoader::stopAll()
+{
+    Unended &all = unended();
+    std::lock_guard lock(all.mutex);
+    for (std::stop_source &stop : all.stops)
+        stop.request_stop();
 }
 
 int PictureLoader::runningEverywhere()
@@ -117,7 +173,9 @@ void PictureLoader::run(std::shared_ptr<Shared> shared, std::shared_ptr<Request>
             lock.unlock();
             PictureDecoder::Result result = PictureDecoder::readFile(request->path, request->options);
             lock.lock();
-            if (shared->receiver && shared->wanted == request->id) {
+            // Stopped, it is wanted no more (or the program ends): nothing to show.
+            if (shared->receiver && shared->wanted == request->id
+                && result.outcome != PictureDecoder::Outcome::Stopped) {
                 shared->arrived.emplace(request->id, std::move(result));
                 QMetaObject::invokeMethod(
                     shared->receiver, [loader = shared->loader] { loader->deliver(); }, Qt::QueuedConnection);

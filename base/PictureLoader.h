@@ -1,15 +1,16 @@
 #pragma once
 // Decodes picture files for one view off the GUI thread (on PictureThreads), so a picture that
 // takes seconds to decode never holds the window. One request is wanted at a time: a newer one
-// supersedes the older, whose result is dropped (its decode runs out on its thread; the decoder
-// cannot be stopped in the middle). The result reaches the view on the thread that made the loader, through
-// a queued call; once the loader is gone no result reaches anyone.
+// supersedes the older, whose decode is asked to stop and whose result is dropped. The result
+// reaches the view on the thread that made the loader, through a queued call; once the loader is
+// gone no result reaches anyone, and its decode is asked to stop.
 // At most kMaxRunning decodes of one loader run at once (superseded ones among them); a request
 // beyond that waits for one to end, and only the newest such request is kept.
-// Threads: one mutex guards what the decode threads and the loader share (the wanted request, the
-// count of running decodes, the waiting request, the result that arrived, the receiver); it is
-// held only to read or change these and to post the nudge that makes the loader take a result,
-// never while a picture is decoded or a result is handled.
+// Threads: one mutex guards what the decode threads and the loader share (the wanted request and
+// its stop, the count of running decodes, the waiting request, the result that arrived, the
+// receiver); it is held only to read or change these, to ask a decode to stop and to post the
+// nudge that makes the loader take a result, never while a picture is decoded or a result is
+// handled. A second, process-wide mutex guards the stops of all requests not yet ended.
 #include "PictureDecoder.h"
 
 #include <QString>
@@ -34,9 +35,10 @@ public:
     PictureLoader &operator=(const PictureLoader &) = delete;
 
     // Starts decoding path with options on a thread of its own; done runs later on this
-    // loader's thread with the result, unless load or cancel is called again first.
+    // loader's thread with the result, unless load or cancel is called again first. The
+    // loader's own stop takes the place of the one in options.
     void load(const QString &path, const PictureDecoder::Options &options, Done done);
-    // Drops the wanted request: its result, when it comes, reaches no one.
+    // Drops the wanted request: its decode is asked to stop, its result reaches no one.
     void cancel();
     // A request waits for its result.
     bool waiting() const { return m_wanted != 0; }
@@ -44,8 +46,11 @@ public:
     // Decodes of all loaders running now (superseded ones among them), for tests and the end of
     // the program.
     static int runningEverywhere();
-    // At the end of the program: waits, at most `bound`, until no decode runs, so the program's
-    // own end does not take down what a decode still uses. True when none runs.
+    // At the end of the program: asks every decode of every loader to stop. A stopped decode's
+    // result reaches no one.
+    static void stopAll();
+    // Then waits, at most `bound`, until no decode runs, so the program's own end does not take
+    // down what a decode still uses. True when none runs.
     static bool waitForAll(std::chrono::milliseconds bound);
 
 private:

@@ -21,6 +21,10 @@ struct ErrorManager
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // The caller's stop, looked at as each piece of the file is read and each row of a scan or
+    // of the output is decoded; `stopped` once the decode ended for it.
+    std::stop_token stop;
+    bool stopped = false;
 };
 
 [[noreturn]] void errorExit(j_common_ptr cinfo)
@@ -30,11 +34,29 @@ struct ErrorManager
     std::longjmp(err->jump, 1);
 }
 
+// Leaves through libjpeg's error exit, as a failure does: the decode's memory is libjpeg's pools
+// and the Decode below, both let go by the function the jump returns to.
+[[noreturn]] void stopNow(j_common_ptr common)
+{
+    auto *err = reinterpret_cast<ErrorManager *>(common->err);
+    err->stopped = true;
+    std::snprintf(err->message, sizeof err->message, "%s", "stopped");
+    std::longjmp(err->jump, 1);
+}
+
+void stopIfAsked(j_common_ptr common)
+{
+    if (reinterpret_cast<const ErrorManager *>(common->err)->stop.stop_requested())
+        stopNow(common);
+}
+
 // Warnings (a cut file, damaged data) are not printed: what decoded is kept, as Qt's reader keeps it.
 void quietOutput(j_common_ptr) {}
 
 // A progressive picture can hold any number of scans, each a pass over every block: a few bytes
 // each, they would hold the thread for minutes. Counted as each scan begins, before its work.
+// libjpeg calls the monitor for each row of blocks it takes in and each output row: the caller's
+// stop is looked at there too.
 struct ScanCount
 {
     jpeg_progress_mgr pub{};
@@ -51,6 +73,7 @@ struct ScanCount
 
 void limitScans(j_common_ptr common)
 {
+    stopIfAsked(common);
     if (!common->is_decompressor)
         return;
     const auto *cinfo = reinterpret_cast<j_decompress_ptr>(common);
@@ -85,6 +108,7 @@ void termSource(j_decompress_ptr) {}
 boolean fillInput(j_decompress_ptr cinfo)
 {
     auto *src = reinterpret_cast<StreamSource *>(cinfo->src);
+    stopIfAsked(reinterpret_cast<j_common_ptr>(cinfo));
     if (const char *memory = src->stream->memory(); memory && !src->given) {
         src->given = true;
         src->pub.next_input_byte = reinterpret_cast<const JOCTET *>(memory);
@@ -99,6 +123,8 @@ boolean fillInput(j_decompress_ptr cinfo)
             src->pub.bytes_in_buffer = size_t(n);
             return TRUE;
         }
+        // A read that failed for the stop is no end of the picture.
+        stopIfAsked(reinterpret_cast<j_common_ptr>(cinfo));
     }
     static const JOCTET end[2] = {0xFF, JPEG_EOI};
     src->ranDry = true;
@@ -255,8 +281,9 @@ PictureDecoder::Result JpegDecoder::decode(PictureStream &stream, QSize announce
     d->cinfo.err = jpeg_std_error(&d->err.pub);
     d->err.pub.error_exit = errorExit;
     d->err.pub.output_message = quietOutput;
+    d->err.stop = options.stop;
     if (setjmp(d->err.jump)) {
-        d->result.outcome = d->refused ? Outcome::Refused : Outcome::Broken;
+        d->result.outcome = d->err.stopped ? Outcome::Stopped : d->refused ? Outcome::Refused : Outcome::Broken;
         d->result.why = QString::fromLatin1(d->err.message);
         d->result.image = QImage();
         return d->result;
@@ -339,7 +366,7 @@ PictureDecoder::Result JpegDecoder::decode(PictureStream &stream, QSize announce
                             .arg(megabytes(PictureDecoder::kMemoryBudget));
         return d->result;
     }
-    if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait)) {
+    if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait, options.stop)) {
         d->result.outcome = Outcome::Refused;
         d->result.why = QStringLiteral("other pictures being decoded hold the memory it needs");
         return d->result;
@@ -358,7 +385,14 @@ PictureDecoder::Result JpegDecoder::decode(PictureStream &stream, QSize announce
     d->refused = true; // from here a failure is libjpeg's memory cap or a damaged picture
     jpeg_start_decompress(cinfo);
     d->refused = false;
+    const auto stopped = [&] {
+        d->result.outcome = Outcome::Stopped;
+        d->result.why = QStringLiteral("stopped");
+        return d->result;
+    };
     while (cinfo->output_scanline < cinfo->output_height) {
+        if (options.stop.stop_requested())
+            return stopped();
         const int y = int(cinfo->output_scanline);
         JSAMPROW row = cmyk ? d->cmykRow.data() : d->image.scanLine(y);
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
@@ -373,6 +407,9 @@ PictureDecoder::Result JpegDecoder::decode(PictureStream &stream, QSize announce
         return d->result;
     }
 
+    // The turn and the fitting below take a while on a large picture.
+    if (options.stop.stop_requested())
+        return stopped();
     QImage image = std::move(d->image);
     if (d->orientation != 1)
         image = oriented(image, d->orientation);

@@ -68,7 +68,7 @@ qint64 PcxReader::mostBytes(const Header &h)
     return 128 + 2 * qint64(h.bytesPerLine) * h.planes * h.height + 769;
 }
 
-QImage PcxReader::decode(const Header &h, const uchar *data, size_t size)
+QImage PcxReader::decode(const Header &h, const uchar *data, size_t size, std::stop_token stop)
 {
     // Even fully run-length coded, each byte pair gives at most 63 bytes.
     const uint64_t coded = uint64_t(h.bytesPerLine) * uint64_t(h.planes) * uint64_t(h.height);
@@ -110,6 +110,8 @@ QImage PcxReader::decode(const Header &h, const uchar *data, size_t size)
     RunReader runs(in, h.encoding == 1);
     std::vector<uint8_t> line(size_t(h.bytesPerLine) * size_t(h.planes));
     for (int y = 0; y < h.height; ++y) {
+        if (stop.stop_requested())
+            return {};
         for (uint8_t &b : line)
             if (!runs.next(b))
                 return {};

@@ -131,7 +131,7 @@ std::optional<PictureDecoder::Result> holdFullDecode(const PictureHeader &header
                            .arg(size.height())
                            .arg(inMegabytes(need))
                            .arg(inMegabytes(PictureDecoder::kMemoryBudget)));
-    if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait))
+    if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait, options.stop))
         return refusal(result, Outcome::Refused, QStringLiteral("other pictures being decoded hold the memory it needs"));
     return std::nullopt;
 }
@@ -159,8 +159,12 @@ PictureDecoder::Result decodeWithQt(PictureStream &stream, const PictureHeader &
         image = QImage(size, reader.imageFormat());
         image.fill(0);
     }
+    // Stopped, the stream fails the reader's next read: the reader ends as on a read error.
     if (!reader.read(&image) || image.isNull())
         return refusal(result, Outcome::Broken, reader.errorString());
+    // What follows goes over the whole picture again.
+    if (options.stop.stop_requested())
+        return refusal(result, Outcome::Stopped, QStringLiteral("stopped"));
     // A decoder that gives more than the header announced is not trusted further.
     if (qint64(image.width()) * image.height() > qint64(size.width()) * size.height())
         return refusal(result, Outcome::Refused, QStringLiteral("it decoded larger than its header announced"));
@@ -193,13 +197,16 @@ PictureDecoder::Result decodeRaw(PictureStream &stream, const PictureHeader &hea
     QImage image;
     if (header.format() == Format::Pcx) {
         if (const std::optional<PcxReader::Header> h = PcxReader::header(data, size))
-            image = PcxReader::decode(*h, data, size);
+            image = PcxReader::decode(*h, data, size, options.stop);
     } else if (header.format() == Format::Ras) {
         if (const std::optional<RasReader::Header> h = RasReader::header(data, size))
-            image = RasReader::decode(*h, data, size);
+            image = RasReader::decode(*h, data, size, options.stop);
     } else if (const std::optional<TgaReader::Header> h = TgaReader::header(data, size)) {
-        image = TgaReader::decode(*h, data, size);
+        image = TgaReader::decode(*h, data, size, options.stop);
     }
+    // A reader stopped gives no picture.
+    if (options.stop.stop_requested())
+        return refusal(result, Outcome::Stopped, QStringLiteral("stopped"));
     if (image.isNull() || image.size() != header.size())
         return refusal(result, Outcome::Broken, QStringLiteral("its data does not hold the picture its header announces"));
     const bool grey = image.format() == QImage::Format_Grayscale8;
@@ -215,7 +222,7 @@ PictureDecoder::Result decodeRaw(PictureStream &stream, const PictureHeader &hea
     return result;
 }
 
-PictureDecoder::Result decodeStream(PictureStream &stream, const PictureDecoder::Options &options,
+PictureDecoder::Result decodeOpened(PictureStream &stream, const PictureDecoder::Options &options,
                                     PictureMemoryGate::Ticket &ticket)
 {
     PictureDecoder::Result result;
@@ -249,6 +256,18 @@ PictureDecoder::Result decodeStream(PictureStream &stream, const PictureDecoder:
     if (header.format() == Format::Pcx || header.format() == Format::Ras || header.format() == Format::Tga)
         return decodeRaw(stream, header, options, result);
     return decodeWithQt(stream, header, options, result);
+}
+
+PictureDecoder::Result decodeStream(PictureStream &stream, const PictureDecoder::Options &options,
+                                    PictureMemoryGate::Ticket &ticket)
+{
+    stream.setStop(options.stop);
+    PictureDecoder::Result result = decodeOpened(stream, options, ticket);
+    // Whatever failed once stop was asked for (a read, the wait for memory, a reader) failed for
+    // the stop: the caller is not told the picture cannot be opened.
+    if (!result.ok() && options.stop.stop_requested())
+        return refusal(result, Outcome::Stopped, QStringLiteral("stopped"));
+    return result;
 }
 
 } // namespace

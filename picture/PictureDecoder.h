@@ -14,7 +14,9 @@
 //   format allows (JPEG: the DCT's own scaling), never at full size only to be shrunk;
 // - what would still take more than kMemoryBudget bytes to decode is refused, and Qt's own
 //   allocation limit is that budget, so no reader can take more whatever it finds;
-// - the decodes of all threads together stay within kProcessBudget (PictureMemoryGate).
+// - the decodes of all threads together stay within kProcessBudget (PictureMemoryGate);
+// - a decode whose caller no longer wants it stops at its next piece of the file, row or scan
+//   (Options::stop) instead of running to its end.
 // Any thread.
 #include "PictureHeader.h"
 
@@ -25,6 +27,7 @@
 #include <QString>
 
 #include <functional>
+#include <stop_token>
 
 class PictureDecoder
 {
@@ -42,6 +45,7 @@ public:
         Refused,     // over a bound (the header's claim, the memory budget, the caller's pixels),
                      // a size missing or zero, or another format inside
         Broken,      // a known format that did not decode
+        Stopped,     // its caller asked it to stop before it ended: no fault of the picture's
     };
 
     // Makes the rows a JPEG is decoded into, so they can be the caller's own (the camera
@@ -76,6 +80,10 @@ public:
         // it: JPEG without its end, BMP without its last rows, GIF without the end of its first
         // image's data.
         bool wholeOnly = false;
+        // Asked to stop (from any thread), the decode ends at its next check (a piece of the file
+        // read, a row or a scan decoded, the wait for memory) with Outcome::Stopped. The checks
+        // cost nothing a picture would notice; none is made per pixel.
+        std::stop_token stop;
     };
 
     struct Result

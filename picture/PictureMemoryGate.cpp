@@ -8,13 +8,13 @@
 PictureMemoryGate::Ticket::~Ticket()
 {
     if (m_bytes > 0)
-        m_gate.change(m_bytes, 0, std::chrono::milliseconds(0));
+        m_gate.change(m_bytes, 0, std::chrono::milliseconds(0), {});
 }
 
-bool PictureMemoryGate::Ticket::hold(qint64 bytes, std::chrono::milliseconds wait)
+bool PictureMemoryGate::Ticket::hold(qint64 bytes, std::chrono::milliseconds wait, std::stop_token stop)
 {
     bytes = qMax<qint64>(bytes, 0);
-    if (!m_gate.change(m_bytes, bytes, wait))
+    if (!m_gate.change(m_bytes, bytes, wait, stop))
         return false;
     m_bytes = bytes;
     return true;
@@ -59,15 +59,23 @@ void PictureMemoryGate::resetHighWater()
     m_highWater = m_held;
 }
 
-bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds wait)
+bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds wait, const std::stop_token &stop)
 {
+    // Wakes the wait below when stop is asked for on another thread. It takes the lock, so that it
+    // cannot fall between the wait's look and its sleep: it is made before the lock is taken
+    // (when stop was asked for already, it runs at once) and ends after the lock is let go.
+    const std::stop_callback wake(stop, [this] {
+        std::lock_guard woken(m_mutex);
+        m_freed.notify_all();
+    });
     std::unique_lock lock(m_mutex);
     if (to > from) {
         // Fits beside the others, or nothing else is held: a lone decode is bounded by its own budget.
         const auto fits = [&] { return m_held - from + to <= m_budget || m_held == from; };
         if (!fits()) {
             ++m_waiting;
-            const bool freed = m_freed.wait_for(lock, wait, fits);
+            const bool freed =
+                m_freed.wait_for(lock, wait, [&] { return fits() || stop.stop_requested(); }) && fits();
             --m_waiting;
             if (!freed)
                 return false;

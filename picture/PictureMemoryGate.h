@@ -2,13 +2,14 @@
 // The memory the picture decodes of all threads hold at once. A decode states what it will
 // take before it allocates; when that does not fit beside the others it waits, bounded, for
 // them to finish. One decode alone always fits (its own budget is checked by the decoder), so
-// a lone decode never waits.
+// a lone decode never waits. A decode asked to stop waits no longer.
 // Threads: one mutex guards the count; nothing is taken under it.
 #include <QtGlobal>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 
 class PictureMemoryGate
 {
@@ -23,8 +24,9 @@ public:
         Ticket &operator=(const Ticket &) = delete;
 
         // Holds `bytes` in all (more or less than before). False when that did not fit beside
-        // the other decodes within the wait; the ticket then holds what it held.
-        bool hold(qint64 bytes, std::chrono::milliseconds wait);
+        // the other decodes within the wait, or stop was asked for before it did; the ticket
+        // then holds what it held.
+        bool hold(qint64 bytes, std::chrono::milliseconds wait, std::stop_token stop = {});
         qint64 bytes() const { return m_bytes; }
 
     private:
@@ -50,10 +52,11 @@ public:
 
 private:
     friend class Ticket;
-    bool change(qint64 from, qint64 to, std::chrono::milliseconds wait);
+    bool change(qint64 from, qint64 to, std::chrono::milliseconds wait, const std::stop_token &stop);
 
     const qint64 m_budget;
     mutable std::mutex m_mutex;
+    // Woken by memory given back, and by a stop asked for while a decode waits.
     std::condition_variable m_freed;
     qint64 m_held = 0;
     qint64 m_highWater = 0;

@@ -65,6 +65,10 @@ qint64 PictureStream::size() const
 
 qint64 PictureStream::readData(char *data, qint64 maxSize)
 {
+    if (stopped()) {
+        setErrorString(QStringLiteral("stopped"));
+        return -1;
+    }
     const qint64 at = pos();
     const qint64 n = std::min(maxSize, size() - at);
     if (n <= 0)

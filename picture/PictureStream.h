@@ -3,10 +3,13 @@
 // random-access device, in pieces, and never past a cap (the most bytes the picture's own header
 // allows), so a picture padded with a gigabyte is neither read whole nor held. Past the cap the
 // stream ends. The file is opened without blocking and only when it is a regular file, so a pipe
-// or a device under a picture's name is refused instead of waited on.
-// One thread at a time.
+// or a device under a picture's name is refused instead of waited on. Once its stop is asked for,
+// every read fails, so whichever reader is at work ends at its next read.
+// One thread at a time (the stop from any).
 #include <QByteArray>
 #include <QIODevice>
+
+#include <stop_token>
 
 class PictureStream : public QIODevice
 {
@@ -28,6 +31,9 @@ public:
     void setCap(qint64 bytes);
     // The bytes the stream reads, when they are in memory; null otherwise.
     const char *memory() const;
+    // Reads fail from when stop is asked for.
+    void setStop(std::stop_token stop) { m_stop = std::move(stop); }
+    bool stopped() const { return m_stop.stop_requested(); }
 
     bool isSequential() const override { return false; }
     qint64 size() const override;
@@ -44,4 +50,5 @@ private:
     qint64 m_origin = 0; // the source's position at the start
     qint64 m_available = 0;
     qint64 m_cap = -1; // none
+    std::stop_token m_stop;
 };

@@ -38,7 +38,7 @@ qint64 RasReader::mostBytes(const Header &h)
     return saturated::plus(32 + qint64(h.mapLength), saturated::times(2 * lineBytes(h), h.height));
 }
 
-QImage RasReader::decode(const Header &h, const uchar *data, size_t size)
+QImage RasReader::decode(const Header &h, const uchar *data, size_t size, std::stop_token stop)
 {
     if (h.width == 0 || h.height == 0 || h.width > kMaxSide || h.height > kMaxSide)
         return {};
@@ -81,6 +81,8 @@ QImage RasReader::decode(const Header &h, const uchar *data, size_t size)
     int runLeft = 0;
     uint8_t runValue = 0;
     for (uint32_t y = 0; y < h.height; ++y) {
+        if (stop.stop_requested())
+            return {};
         if (h.type == ByteEncoded) {
             for (uint8_t &b : row) {
                 if (runLeft == 0) {

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <optional>
+#include <stop_token>
 
 class RasReader
 {
@@ -18,6 +19,6 @@ public:
     // lines in their longest byte-encoded form (two bytes to each byte).
     static qint64 mostBytes(const Header &header);
     // Grey or blue-green-red rows; null when the bytes do not hold the picture.
-    // header: the one the bytes begin with.
-    static QImage decode(const Header &header, const uchar *data, size_t size);
+    // header: the one the bytes begin with. Null too once stop is asked for (looked at per row).
+    static QImage decode(const Header &header, const uchar *data, size_t size, std::stop_token stop = {});
 };

@@ -45,7 +45,7 @@ qint64 TgaReader::mostBytes(const Header &h)
     return 18 + h.idLength + map + qint64(h.width) * h.height * pixelBytes;
 }
 
-QImage TgaReader::decode(const Header &h, const uchar *data, size_t size)
+QImage TgaReader::decode(const Header &h, const uchar *data, size_t size, std::stop_token stop)
 {
     ByteReader in(data, size);
     in.skip(18);
@@ -95,6 +95,8 @@ QImage TgaReader::decode(const Header &h, const uchar *data, size_t size)
     int runLeft = 0;
     bool runRepeats = false;
     for (int row = 0; row < h.height; ++row) {
+        if (stop.stop_requested())
+            return {};
         uint8_t *dst = image.scanLine(topFirst ? row : h.height - 1 - row);
         for (int col = 0; col < h.width; ++col) {
             if (rle) {

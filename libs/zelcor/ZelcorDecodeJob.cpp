@@ -21,14 +21,14 @@ ZelcorDecodeJob::ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, uint64_
 {
 }
 
-ZelcorDecodeJob::Step ZelcorDecodeJob::run(bool inHeavyLane)
+ZelcorDecodeJob::Step ZelcorDecodeJob::run(bool inHeavyLane, std::stop_token stop)
 {
-    if (control_->generation() != generation_)
+    if (control_->generation() != generation_ || stop.stop_requested())
         return Step::Done;
     if (!inHeavyLane && isHeavy(path_))
         return Step::Heavy;
-    Result result = decode(path_, box_);
-    if (control_->generation() != generation_)
+    Result result = decode(path_, box_, stop);
+    if (control_->generation() != generation_ || stop.stop_requested())
         return Step::Done;
     const uint64_t id = itemId_;
     const uint64_t generation = generation_;
@@ -66,11 +66,12 @@ bool ZelcorDecodeJob::knownImageSuffix(const QByteArray& path)
     return !suffix.isEmpty() && formats.contains(suffix);
 }
 
-ZelcorDecodeJob::Result ZelcorDecodeJob::decode(const QByteArray& path, QSize box)
+ZelcorDecodeJob::Result ZelcorDecodeJob::decode(const QByteArray& path, QSize box, std::stop_token stop)
 {
     PictureDecoder::Options options;
     options.target = box;
     options.fitTarget = true;
+    options.stop = std::move(stop);
     const PictureDecoder::Result decoded = PictureDecoder::readFile(path, options);
     Result result;
     // A pipe or a device under a picture's name is no picture; a file that no format knows is

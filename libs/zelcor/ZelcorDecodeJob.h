@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 
 class ZelcorControl;
 
 // Decodes one file into a thumbnail no larger than the box, on a pool thread,
 // and hands the result to the view on the GUI thread. Skips the work when the
-// generation moved on before it started.
+// generation moved on before it started; asked to stop, it ends at the decode's
+// next check and hands nothing over.
 class ZelcorDecodeJob {
 public:
     struct Result {
@@ -34,7 +36,7 @@ public:
                     QByteArray path, QSize box);
 
     // inHeavyLane false: a heavy picture is left for the heavy lane.
-    Step run(bool inHeavyLane);
+    Step run(bool inHeavyLane, std::stop_token stop = {});
 
     // Whether the file's own header says its decode is heavy; a file that is no
     // regular file or no picture the decoder reads is not (it is refused at once).
@@ -42,8 +44,8 @@ public:
 
     // The work itself, on the calling thread, through the program's bounded decoder (a picture
     // larger than the box is decoded at a reduced scale where its format allows); the path is
-    // used byte for byte.
-    static Result decode(const QByteArray& path, QSize box);
+    // used byte for byte. Stopped, it gives no image.
+    static Result decode(const QByteArray& path, QSize box, std::stop_token stop = {});
 
     // Whether a reader exists for this file name's suffix; the list is read once.
     static bool knownImageSuffix(const QByteArray& path);

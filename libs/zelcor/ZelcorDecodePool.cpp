@@ -50,6 +50,7 @@ ZelcorDecodePool::~ZelcorDecodePool()
         for (auto& job : state_->heavy)
             dropped.push_back(std::move(job));
         state_->heavy.clear();
+        stopRunning(*state_);
         state_->wake.notify_all();
         state_->watch.notify_all();
         state_->idle.wait_for(lock, kStopWait, [this] { return state_->running == 0; });
@@ -127,6 +128,14 @@ void ZelcorDecodePool::clear()
     std::lock_guard lock(state_->mutex);
     dropped.swap(state_->queue);
     droppedHeavy.swap(state_->heavy);
+    stopRunning(*state_);
+}
+
+void ZelcorDecodePool::stopRunning(State& state)
+{
+    for (const std::shared_ptr<Worker>& w : state.workers)
+        if (w->busy)
+            w->stop.request_stop();
 }
 
 int ZelcorDecodePool::running() const
@@ -164,13 +173,15 @@ void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shar
         if (inHeavyLane)
             ++state->heavyRunning;
         self->busy = true;
+        self->stop = std::stop_source();
+        const std::stop_token stop = self->stop.get_token();
         self->since = std::chrono::steady_clock::now();
         if (hasCpuClock)
             self->cpuAtStart = cpuTime(cpuClock);
         ++state->changes;
         state->watch.notify_all();
         lock.unlock();
-        if (job->run(inHeavyLane) == ZelcorDecodeJob::Step::Done)
+        if (job->run(inHeavyLane, stop) == ZelcorDecodeJob::Step::Done)
             job.reset();
         lock.lock();
         // Found heavy: it waits for a heavy lane.
@@ -184,6 +195,7 @@ void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shar
             state->wake.notify_one();
         }
         self->busy = false;
+        self->stop = std::stop_source(std::nostopstate);
         const bool wasAside = self->aside;
         if (wasAside)
             --state->aside;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -23,11 +24,13 @@ class ZelcorDecodeJob;
 // then drops to the lowest priority) or once it has taken kStuckAfter of wall
 // time (waiting for memory, or starved by other work: its priority stays).
 // A thread put aside ends with its job, and a fresh thread takes its place for
-// the queue, up to kMaxAside such jobs at once. Destruction drops the queue and
-// waits, bounded, for the running jobs; a job still running then finishes on
-// its own thread, which keeps the shared state alive.
-// Threads: one mutex guards the queue and the workers' records; a job runs
-// without it.
+// the queue, up to kMaxAside such jobs at once. Clearing drops the queue and
+// asks the running jobs, put aside or not, to stop; destruction does the same and
+// waits, bounded, for them to end. A job that still runs then (a reader that
+// does not look at the stop in time) finishes on its own thread, which keeps the
+// shared state alive.
+// Threads: one mutex guards the queue and the workers' records (each running
+// job's stop among them); a job runs without it.
 class ZelcorDecodePool {
 public:
     explicit ZelcorDecodePool(int threads);
@@ -36,7 +39,7 @@ public:
     ZelcorDecodePool& operator=(const ZelcorDecodePool&) = delete;
 
     void start(std::unique_ptr<ZelcorDecodeJob> job);
-    // Drops every job not yet started.
+    // Drops every job not yet started and asks the running ones to stop.
     void clear();
 
     // Jobs running now, and those among them put aside.
@@ -62,6 +65,8 @@ private:
         std::chrono::nanoseconds cpuAtStart{0};
         bool busy = false;
         bool aside = false;
+        // The running job's stop.
+        std::stop_source stop{std::nostopstate};
         bool ended = false;
         std::chrono::steady_clock::time_point since;
     };
@@ -88,6 +93,8 @@ private:
     static void spawnAsNeeded(const std::shared_ptr<State>& state);
     // Under the lock: the jobs a free thread may take now.
     static int takeable(const State& state);
+    // Under the lock: asks every running job to stop.
+    static void stopRunning(State& state);
     static void work(const std::shared_ptr<State>& state, const std::shared_ptr<Worker>& self);
     // Puts aside the jobs that ran too long and replaces their threads.
     static void supervise(const std::shared_ptr<State>& state);

@@ -139,23 +139,45 @@ int ZelcorSanitizeTest::smallOnesPass(int side, bool heavy, PictureMemoryGate::T
 }
 
 // Pictures whose header says nothing heavy but whose decode cannot go on: each costs its own
-// thread only, and the view deleted then neither waits for them nor loses track of their threads.
-TEST_F(ZelcorSanitizeTest, PicturesThatCannotGoOnCostTheirOwnThreadOnly)
+// thread only, and the view deleted then stops them: no decode thread is left, although the
+// memory they waited for is still held.
+TEST_F(ZelcorSanitizeTest, PicturesThatCannotGoOnCostTheirOwnThreadOnlyAndStopWithTheView)
 {
     PictureMemoryGate::Ticket held;
     const int large = smallOnesPass(3000, false, held); // 36 MB to decode each
     // The large ones cannot have finished: the memory they need is still held.
     for (int i = 0; i < large; ++i)
         EXPECT_EQ(rows().at(size_t(i)).state, ZelcorThumbItem::Pending) << i;
-
-    // Deleted while they wait: it returns, and the decodes still wait.
-    host.reset();
     EXPECT_GT(PictureMemoryGate::instance().waiting(), 0);
 
-    // Let go, they end on their own threads, give their memory back and their threads end.
+    host.reset();
+    // Asked to stop, they end at once: well within the gate's own wait.
+    EXPECT_TRUE(waitByClock([] { return decodeThreads() == 0; }, std::chrono::seconds(3))) << decodeThreads();
+    EXPECT_EQ(PictureMemoryGate::instance().waiting(), 0);
+    EXPECT_EQ(PictureMemoryGate::instance().held(), held.bytes());
+}
+
+// The folder changed (every picture removed) while decodes that cannot go on run, put aside or
+// not: they stop, the threads put aside end, and the view decodes what it is given next.
+TEST_F(ZelcorSanitizeTest, AFolderChangeStopsTheDecodesItDrops)
+{
+    PictureMemoryGate::Ticket held;
+    smallOnesPass(3000, false, held);
+    const int serving = QThread::idealThreadCount() - 1;
+    EXPECT_GT(decodeThreads(), serving) << "no decode was put aside";
+
+    ASSERT_EQ(lib->stopAddimage(handle), 0);
+    ASSERT_EQ(lib->removeAll(handle, 0), 0);
+    EXPECT_TRUE(waitByClock([] { return PictureMemoryGate::instance().waiting() == 0; }, std::chrono::seconds(3)))
+        << PictureMemoryGate::instance().waiting() << " decodes still wait";
+    EXPECT_TRUE(waitByClock([&] { return decodeThreads() <= serving; }, std::chrono::seconds(3))) << decodeThreads();
+
     held.hold(0, std::chrono::milliseconds(0));
-    EXPECT_TRUE(waitByClock([] { return PictureMemoryGate::instance().held() == 0; }));
-    EXPECT_TRUE(waitByClock([] { return decodeThreads() == 0; })) << decodeThreads();
+    ASSERT_EQ(lib->restartThread(handle), 0);
+    ASSERT_EQ(add("small.jpg"), 0);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows().front().state, ZelcorThumbItem::Decoded);
 }
 
 // Pictures whose header says they are heavy wait in the heavy lanes: the small pictures behind
