@@ -28,8 +28,8 @@ case "${MPV_TURN:-transpose}" in
   *) echo "MPV_TURN is transpose or rotate" >&2; exit 2 ;;
 esac
 case "$degrees" in
-  90) ;;
-  0) turn=() ;;
+  90) goal=0.6 ;;
+  0) turn=() goal=1.0 ;;
   *) echo "DEGREES is 90 or 0" >&2; exit 2 ;;
 esac
 [ -x "$player" ] || { echo "$player not built (the tree was configured with -DLUMARO_BENCH=OFF?)" >&2; exit 1; }
@@ -114,4 +114,4 @@ per_frame() { awk '{ printf "%.2f\n", ($1 + $2) / $3 * 1000 }' "$1" | median; }
 echo "medians of $rounds interleaved rounds, ${degrees} degrees, load average $(cut -d' ' -f1-3 /proc/loadavg), mpv --vo=$vo ${turn[*]:-} ${MPV_OPTIONS:-}"
 echo "live view  $(per_core "$work/view") % of a core, $(per_frame "$work/view") ms per frame shown (process and X server)"
 echo "mpv        $(per_core "$work/mpv") % of a core, $(per_frame "$work/mpv") ms per frame shown (process and X server)"
-echo "ratio      $(median < "$work/ratio") per frame shown (rounds $(spread < "$work/ratio"); goal <= 1.0)"
+echo "ratio      $(median < "$work/ratio") per frame shown (rounds $(spread < "$work/ratio"); goal <= $goal)"
