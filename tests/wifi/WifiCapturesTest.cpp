@@ -213,9 +213,12 @@ TEST_F(WifiCaptures, APictureShownSmallerIsDecodedSmallerAndCapturesStayWhole)
     // A snapshot asked for now is written from a whole frame.
     const QString path = dir.filePath(QStringLiteral("shot.bmp"));
     ov->RequestCapture(path, false, {}, false, 0);
+    const int beforeCapture = frames();
     for (int i = 0; i < 3; ++i)
         KavixFake::queueFrame(jpeg);
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }));
+    // All three shown, so none of them is taken below for a frame of the recording.
+    ASSERT_TRUE(waitUntil([&] { return frames() >= beforeCapture + 3; }));
     EXPECT_EQ(savedPicture(path).size(), page.size());
     EXPECT_EQ(showFrame().size(), QSize(320, 240)); // and then small again
 
