@@ -16,7 +16,7 @@ start_x() {
   for n in 1 2 3 4 5 6 7 8 9; do
     { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
     : > "$ready"
-    Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> "$ready" 2> /dev/null &
+    Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3> "$ready" 2> /dev/null &
     xpid=$!
     for _ in $(seq 400); do
       [ -s "$ready" ] && break

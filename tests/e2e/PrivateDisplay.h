@@ -98,7 +98,10 @@ private:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        m_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp"},
+        m_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp",
+                        // Without it the server resets when its last client leaves (xdpyinfo
+                        // below, a program between runs) and refuses who connects meanwhile.
+                        "-noreset"},
                        &actions);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
