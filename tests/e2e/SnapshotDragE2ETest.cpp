@@ -124,7 +124,9 @@ TEST_P(SnapshotDragE2E, APictureDraggedFromTheSnapshotPageArrivesInAnotherProgra
     const QPoint into = targetWindow.second.center();
 
     // Pressed on the page, the pointer goes back and forth over the target until the drag the
-    // press started (after its capture) reaches it; then it is let go there.
+    // press started (after its capture) reaches it and the program has heard the target take
+    // it (a later position came: a source sends one only after the answer to the last; let go
+    // before that answer, the drag is cancelled); then it is let go there.
     const QPoint from = page.second.center();
     Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
              QStringLiteral("mousedown"), QStringLiteral("1")},
@@ -133,7 +135,7 @@ TEST_P(SnapshotDragE2E, APictureDraggedFromTheSnapshotPageArrivesInAnotherProgra
     const bool entered = Poll([&] {
         const QPoint at = into + QPoint((step++ % 2) ? 20 : -20, 0);
         Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}, env);
-        return target.Said(QStringLiteral("ENTER"));
+        return target.Said(QStringLiteral("ENTER")) && target.Said(QStringLiteral("MOVES 3"));
     }, 30s);
     Xdotool({QStringLiteral("mousemove"), QString::number(into.x()), QString::number(into.y()), QStringLiteral("mouseup"),
              QStringLiteral("1")},

@@ -31,14 +31,19 @@ void DropTarget::dragEnterEvent(QDragEnterEvent *event)
 {
     // Only the offered formats are looked at here; the data is asked for at the drop, as
     // file managers do.
-    if (!m_entered)
+    if (!m_entered) {
         Say(QStringLiteral("ENTER ") + event->mimeData()->formats().join(QLatin1Char(',')));
+        m_moves = 0;
+    }
     m_entered = true;
     event->acceptProposedAction();
 }
 
 void DropTarget::dragMoveEvent(QDragMoveEvent *event)
 {
+    // A source sends its next position only once it heard the answer to the last: a count
+    // that went on tells the source knows the drop is welcome.
+    Say(QStringLiteral("MOVES ") + QString::number(++m_moves));
     event->acceptProposedAction();
 }
 

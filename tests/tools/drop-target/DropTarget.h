@@ -1,8 +1,9 @@
 #pragma once
 // A window that takes dropped files as a file manager does: it asks the source for the
 // dragged URLs and copies each local file into a folder of its own. It says on its output
-// what came: "ENTER" when a drag reaches it, "DROPPED <file>" per file copied, "EMPTY
-// <formats>" when a drop named no file it could read.
+// what came: "ENTER" when a drag reaches it, "MOVES <n>" at each of its positions over the
+// window since, "DROPPED <file>" per file copied, "EMPTY <formats>" when a drop named no file
+// it could read.
 #include <QDir>
 #include <QWidget>
 
@@ -20,4 +21,5 @@ protected:
 private:
     QDir m_folder;
     bool m_entered = false;
+    int m_moves = 0;
 };
