@@ -229,7 +229,23 @@ TEST_F(CaptureExtras, AHandedOnPressEndsWithItsReleaseWhereverThatGoes)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QVideoShowWidget *view = w.Pages()->videoPage->GetVideoShow();
-    ASSERT_TRUE(waitFor([&] { return view->FrameCount() > 0; })) << "no camera picture";
+    // The picture laid out for good: a layout still to come would move it from under the press.
+    QRect shown;
+    ASSERT_TRUE(waitFor([&] {
+        const QRect now = view->ViewMatrix().mapRect(view->ImageRect());
+        const bool steady = view->IsLaidOut() && view->FrameCount() > 2 && now == shown && !now.isEmpty();
+        shown = now;
+        return steady;
+    })) << "no camera picture laid out";
+    struct Spy : QObject {
+        int presses = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            presses += e->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } spy;
+    view->installEventFilter(&spy);
     QWindow *window = w.windowHandle();
     const auto inWindow = [&](QWidget *widget, QPoint p) { return w.mapFromGlobal(widget->mapToGlobal(p)); };
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
@@ -242,9 +258,11 @@ TEST_F(CaptureExtras, AHandedOnPressEndsWithItsReleaseWhereverThatGoes)
         const QPoint on = inWindow(panel(), onTrack(0, 0.5));
         ASSERT_EQ(on, middle);
         ASSERT_EQ(w.childAt(on), panel());
+        const int presses = spy.presses;
         QTest::mousePress(window, button, {}, on);
         ASSERT_TRUE(panel()->isHidden());
-        ASSERT_FALSE(ov->IsFrameProcessingOn()) << "the view took the press";
+        ASSERT_EQ(spy.presses, presses + 1) << "the press was not handed on";
+        ASSERT_FALSE(ov->IsFrameProcessingOn()) << "the view did not hold the picture while pressed";
         QTest::mouseRelease(window, button, {}, on);
         EXPECT_TRUE(waitFor([&] { return ov->IsFrameProcessingOn(); }, 5000)) << "the picture stays held";
         const int frames = view->FrameCount();
@@ -254,6 +272,7 @@ TEST_F(CaptureExtras, AHandedOnPressEndsWithItsReleaseWhereverThatGoes)
         QTest::mouseMove(window, on + QPoint(-200, -150));
         EXPECT_EQ(view->ImageRect(), before) << "a move without a button panned the picture";
     }
+    view->removeEventFilter(&spy);
 }
 
 TEST_F(CaptureExtras, ExposureIsInertWhenTheCameraLacksIt)
