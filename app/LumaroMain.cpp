@@ -134,6 +134,9 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
             ovWriteInfo(1, "%s", "the display went away; finishing the recordings");
             repairs.Stop();
             window.FinishWithoutDisplay();
+            // exit() runs the static destructors next: no decode may still be using them.
+            PictureLoader::stopAll();
+            PictureLoader::waitForAll(kDecodeEndWait);
         });
         exitCode = app.exec();
     }

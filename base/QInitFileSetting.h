@@ -68,6 +68,8 @@ public:
                      const QString &firstValuesPath = QString());
     // The same over a key table of the caller's (which outlives the record) instead of the build's.
     QInitFileSetting(const QString &iniPath, const QString &defaultWorkFolder, const std::vector<IniKey> &keys);
+    // A table made for the call would be gone before the record writes it back.
+    QInitFileSetting(const QString &, const QString &, std::vector<IniKey> &&) = delete;
     ~QInitFileSetting();
     QInitFileSetting(const QInitFileSetting &) = delete;
     QInitFileSetting &operator=(const QInitFileSetting &) = delete;

@@ -1,7 +1,8 @@
 #pragma once
 // The live view's angle in degrees, and its one owner: the rules it is kept by live here. The
 // main window keeps it among its frame values; the video page, its live view and the protractor
-// change it through this object, and the window, the router and the comparison page read it.
+// change it through this object (and the window's start, for a camera mounted upright), and the
+// window, the router and the comparison page read it.
 // Threads: changed on the GUI thread only; read on any thread (captures on camera threads).
 #include <atomic>
 

@@ -23,7 +23,6 @@ public:
     void Arm();
     // The press ended where it began; nothing more to hear.
     void Disarm();
-    bool IsArmed() const { return m_armed; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

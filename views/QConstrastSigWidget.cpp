@@ -87,6 +87,8 @@ void QConstrastSigWidget::ApplyToolbarRule()
 
 void QConstrastSigWidget::SetBinding(const QString &name, bool active)
 {
+    if (active)
+        ForgetPendingPicture();
     std::unique_lock lock(m_owner->PaneListLock());
     m_view->SetDeviceName(name);
     m_view->SetActive(active);
@@ -140,6 +142,12 @@ void QConstrastSigWidget::LoadPicture(const QString &path)
     });
 }
 
+void QConstrastSigWidget::ForgetPendingPicture()
+{
+    // A picture still decoding arrives late: the pane shows the camera the user chose since.
+    m_loader.cancel();
+}
+
 void QConstrastSigWidget::UnbindCamera()
 {
     const QString name = m_view->DevName();
@@ -185,6 +193,7 @@ void QConstrastSigWidget::OfferToCamera()
         return;
     }
     // A candidate: the router binds it at the next frame when no pane before it is one.
+    ForgetPendingPicture();
     std::unique_lock lock(m_owner->PaneListLock());
     m_view->SetActive(true);
 }

@@ -83,6 +83,8 @@ private:
     // Where panes bind by position: this pane becomes a candidate for the camera's next
     // frame, unless some pane shows the camera already.
     void OfferToCamera();
+    // A picture still on its way is not shown: the pane takes a camera.
+    void ForgetPendingPicture();
     // The pane shows the camera no more; under the page's pane-list write lock.
     void LetCameraGo(PaneBinding &binding);
     // The page replaces the current pane by an empty one that offers a picture file.

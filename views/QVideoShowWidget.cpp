@@ -144,6 +144,9 @@ QVideoShowWidget::QVideoShowWidget(const QString &devName, QWidget *parent)
 
 QVideoShowWidget::~QVideoShowWidget()
 {
+    // A view gone mid-drag (not hidden first) leaves the camera's frames flowing.
+    if (m_framesHeld)
+        HoldFrames(false);
     // The layers go first, while the view and its device are whole.
     if (m_markLayer == m_liveLayers.get())
         m_markLayer = nullptr;

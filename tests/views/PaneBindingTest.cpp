@@ -2,6 +2,9 @@
 // frame binds the first candidate, and 301, 302, an import or a reset let it go again.
 #include "CommandIds.h"
 #include "CompareFakes.h"
+#include "PictureDecoder.h"
+#include "PictureLoader.h"
+#include "PictureMemoryGate.h"
 
 namespace {
 
@@ -134,6 +137,27 @@ TEST_F(PaneBinding, PictureImportAndResetEndTheBindingCancelledDialogsChangeNoth
     host->binding.bound = true;
     EXPECT_FALSE(push());
     EXPECT_FALSE(host->binding.bound.load());
+}
+
+// A picture still being decoded when its pane takes the camera arrives too late to be shown:
+// the camera stays in the pane and nothing is said about the picture.
+TEST_F(PaneBinding, APictureStillOnItsWayGivesWayToTheCamera)
+{
+    // Every byte the decodes share but one megabyte: the picture waits for memory.
+    PictureMemoryGate::Ticket jam;
+    ASSERT_TRUE(jam.hold(PictureDecoder::kProcessBudget - (1 << 20), std::chrono::milliseconds(0)));
+    pane(1)->LoadPicture(picture(QStringLiteral("late.png"), Qt::blue, QSize(1000, 1000)));
+    ASSERT_TRUE(pane(1)->IsLoading());
+    pane(1)->HandleBtnInd(CommandIds::OpenVideo);
+    ASSERT_TRUE(push());
+    ASSERT_TRUE(shows(1, Qt::green));
+    jam.hold(0, std::chrono::milliseconds(0));
+    ASSERT_TRUE(waitFor([] { return PictureLoader::runningEverywhere() == 0; }));
+    // What the decode posted before it ended.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(shows(1, Qt::green)) << "the picture covered the camera";
+    EXPECT_TRUE(view(1)->IsActive());
+    EXPECT_EQ(boxesSaying("STRING_ImageEmpty"), 0u);
 }
 
 } // namespace
