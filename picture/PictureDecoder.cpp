@@ -66,7 +66,7 @@ PictureDecoder::Result refusal(PictureDecoder::Result result, Outcome outcome, c
 
 QString inMegabytes(qint64 bytes)
 {
-    return QString::number((bytes + (1 << 20) - 1) >> 20);
+    return QString::number(saturated::plus(bytes, (1 << 20) - 1) >> 20);
 }
 
 // A reader leaves an indexed picture's colour table as short as the file's while its pixels may
@@ -117,13 +117,11 @@ std::optional<PictureDecoder::Result> holdFullDecode(const PictureHeader &header
                        QStringLiteral("its decoder's own buffers would take %1 MB, more than %2 MB")
                            .arg(inMegabytes(header.workingBytes()))
                            .arg(inMegabytes(PictureDecoder::kMemoryBudget)));
-    // Counted only for sizes within reach of the budget, so that no product overflows.
-    qint64 need = pixels <= PictureDecoder::kMemoryBudget ? pixels * header.bitsPerPixel() / 8 + (1 << 20) : pixels;
+    qint64 need = header.fullDecodeBytes();
     if (fitsTarget(options, size))
-        need += qint64(options.target.width()) * options.target.height() * 4;
+        need = saturated::plus(need, qint64(options.target.width()) * options.target.height() * 4);
     if (options.autoTransform)
-        need += std::min(pixels, PictureDecoder::kMemoryBudget) * 4;
-    need += header.workingBytes();
+        need = saturated::plus(need, std::min(pixels, PictureDecoder::kMemoryBudget) * 4);
     if (need > PictureDecoder::kMemoryBudget)
         return refusal(result, Outcome::Refused,
                        QStringLiteral("decoding %1x%2 pixels would take %3 MB, more than %4 MB")

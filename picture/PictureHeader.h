@@ -6,6 +6,8 @@
 // container of another format (an icon holding a PNG, a BMP holding a JPEG) is no picture here,
 // and a size that is missing, zero or negative is refused.
 // Any thread.
+#include "Saturated.h"
+
 #include <QIODevice>
 #include <QSize>
 #include <QString>
@@ -38,6 +40,14 @@ public:
     // Bytes the decoder holds besides the picture (a TIFF strip, the coded bytes of the formats
     // decoded from memory).
     qint64 workingBytes() const { return m_workingBytes; }
+    // Bytes a decode of the whole picture takes: its pixels at bitsPerPixel(), the reader's own
+    // megabyte and workingBytes(); the largest qint64 when more, however large the header's sizes.
+    qint64 fullDecodeBytes() const
+    {
+        const qint64 bits = saturated::times(saturated::times(m_size.width(), m_size.height()), m_bitsPerPixel);
+        const qint64 bytes = bits == saturated::kMost ? bits : bits / 8;
+        return saturated::plus(saturated::plus(bytes, qint64(1) << 20), m_workingBytes);
+    }
     // The most bytes of the device the decode reads: its header, its pixels in their longest
     // form and room for what a file keeps beside them.
     qint64 mostBytes() const { return m_mostBytes; }

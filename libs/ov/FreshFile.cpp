@@ -33,10 +33,35 @@ std::string joined(const std::string &folder, const std::string &name)
 
 FreshFile::~FreshFile()
 {
+    discard();
+}
+
+void FreshFile::discard()
+{
     if (m_published)
         close();
     else
         remove();
+}
+
+int FreshFile::replace(const std::string &target, const std::function<int(FreshFile &)> &write)
+{
+    FreshFile file;
+    if (const int e = file.create(target))
+        return e;
+    if (const int e = write(file))
+        return e;
+    // The bytes are on the disk before the file takes the name.
+    if (const int e = file.sync())
+        return e;
+    if (const int e = file.endWriting())
+        return e;
+    return file.publish();
+}
+
+int FreshFile::replace(const std::string &target, const void *data, size_t n)
+{
+    return replace(target, [&](FreshFile &file) { return file.writeAll(data, n); });
 }
 
 std::string FreshFile::hiddenName(const std::string &name)
@@ -55,7 +80,9 @@ int FreshFile::create(const std::string &target, mode_t mode)
                                                                                           : target.substr(0, slash);
     if (name.empty() || name == "." || name == "..")
         return EISDIR;
-    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Held as a path only: a folder one may write to but not list (a hand-in folder) still takes
+    // the file.
+    UniqueFd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return lastError();
     // Only the folder is resolved: a link in the target's own place is replaced, never followed.
@@ -79,16 +106,22 @@ int FreshFile::createAt(int folder, const std::string &name, mode_t mode)
 
 int FreshFile::open(UniqueFd folder, const std::string &name, const std::string &folderPath, mode_t mode)
 {
-    remove();
+    discard();
     int error = EEXIST;
     for (int attempt = 0; attempt < 8 && error == EEXIST; ++attempt) {
         const std::string own = hiddenName(name);
         UniqueFd fd(::openat(folder.get(), own.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        struct stat st {};
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        if (!fd.valid()) {
             error = lastError();
             continue;
         }
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) {
+            error = lastError();
+            ::unlinkat(folder.get(), own.c_str(), 0);
+            continue;
+        }
+        keepModeOf(folder.get(), name, fd.get());
         m_folder = std::move(folder);
         m_fd = std::move(fd);
         m_ownName = own;
@@ -102,6 +135,19 @@ int FreshFile::open(UniqueFd folder, const std::string &name, const std::string 
         return 0;
     }
     return error;
+}
+
+void FreshFile::keepModeOf(int folder, const std::string &name, int fd)
+{
+    // Only from a file of this account's own, never through a link: another account's file or a
+    // planted link tells nothing about how private the new file should be.
+    struct stat old {};
+    if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)
+        || old.st_uid != ::geteuid())
+        return;
+    // The group before the permissions: a change of group may clear bits of the mode.
+    (void)::fchown(fd, uid_t(-1), old.st_gid);
+    (void)::fchmod(fd, old.st_mode & 0777);
 }
 
 int FreshFile::endWriting()
@@ -162,7 +208,14 @@ int FreshFile::syncName() const
 {
     if (!m_active)
         return EBADF;
-    return ::fsync(m_folder.get()) == 0 ? 0 : lastError();
+    // The folder is held as a path only, which cannot be synced: it is opened for reading here.
+    UniqueFd folder(::openat(m_folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        // A folder one may write to but not read (a hand-in folder) cannot be synced by this
+        // account: the name is as safe as the system lets it be made.
+        return errno == EACCES ? 0 : lastError();
+    }
+    return ::fsync(folder.get()) == 0 ? 0 : lastError();
 }
 
 void FreshFile::close()

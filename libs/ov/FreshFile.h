@@ -1,13 +1,14 @@
 #pragma once
 // A file written at a path the user named (a picture, a document, a recording): made new under a
 // hidden name beside the target that no one could have laid out for it (created exclusively, no
-// link followed, the mode the umask leaves), and renamed over the target once it holds what it
-// should. Whatever had the target's name (an older file, a link another account planted, another
-// account's file) is replaced, never written through; a write that fails before the file is
-// published leaves it as it was.
+// link followed, the mode the umask leaves or that of the account's own file it replaces), and
+// renamed over the target once it holds what it should. Whatever had the target's name (an older
+// file, a link another account planted, another account's file) is replaced, never written
+// through; a write that fails before the file is published leaves it as it was.
 #include "UniqueFd.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -20,7 +21,16 @@ public:
     FreshFile(const FreshFile &) = delete;
     FreshFile &operator=(const FreshFile &) = delete;
 
-    // Makes the file beside target: 0, or the errno why not.
+    // The whole write of a file at target: made beside it, filled through write (0, or the errno
+    // why not), synced so that its bytes are on the disk before it takes the name, ended and
+    // published. 0, or the errno of the step that failed; the fresh file is removed then and
+    // whatever had the name stays as it was.
+    static int replace(const std::string &target, const std::function<int(FreshFile &)> &write);
+    // The same with these n bytes.
+    static int replace(const std::string &target, const void *data, size_t n);
+
+    // Makes the file beside target: 0, or the errno why not. When target is a regular file of
+    // this account's own, the new file takes its group and permissions.
     int create(const std::string &target, mode_t mode = 0666);
     // The same in the open folder (which stays the caller's), for the entry name there.
     int createAt(int folder, const std::string &name, mode_t mode = 0666);
@@ -56,6 +66,11 @@ private:
     // The hidden name made beside a file called name.
     static std::string hiddenName(const std::string &name);
     int open(UniqueFd folder, const std::string &name, const std::string &folderPath, mode_t mode);
+    // A published file stays where it is; one not published is removed.
+    void discard();
+    // Gives the file at fd the group and permissions of the entry name in folder, when that is a
+    // regular file of this account's own; else leaves it as made.
+    static void keepModeOf(int folder, const std::string &name, int fd);
 
     UniqueFd m_folder;
     UniqueFd m_fd;

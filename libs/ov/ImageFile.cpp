@@ -164,11 +164,10 @@ int failureOf(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG ? -2 : -1;
 }
 
-// 0 when all n bytes went to the file, else writeFileReplacing's failure.
-int writeAll(FreshFile &file, const char *data, size_t n)
+// writeFileReplacing's result for FreshFile::replace's.
+int resultOf(int error)
 {
-    const int e = file.writeAll(data, n);
-    return e == 0 ? 0 : failureOf(e);
+    return error == 0 ? 0 : failureOf(error);
 }
 
 void putLe(uint8_t *at, uint32_t value, int bytes)
@@ -181,9 +180,9 @@ void putLe(uint8_t *at, uint32_t value, int bytes)
 
 int ImageFile::writeFileReplacing(const char *path, const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || !path || !*path)
         return -1;
-    return writeReplacing(path, [&](FreshFile &file) { return writeAll(file, bytes.constData(), size_t(bytes.size())); });
+    return resultOf(FreshFile::replace(path, bytes.constData(), size_t(bytes.size())));
 }
 
 int ImageFile::writeBmpReplacing(const char *path, const Image &image)
@@ -208,34 +207,18 @@ int ImageFile::writeBmpReplacing(const char *path, const Image &image)
     putLe(header + 34, uint32_t(pixelBytes), 4);
     putLe(header + 38, 3780, 4);
     putLe(header + 42, 3780, 4);
-    return writeReplacing(path, [&](FreshFile &file) {
-        int r = writeAll(file, reinterpret_cast<const char *>(header), sizeof header);
-        const char zeros[3] = {};
-        for (int y = h - 1; r == 0 && y >= 0; --y) {
-            r = writeAll(file, reinterpret_cast<const char *>(image.row(y)), rowBytes);
-            if (r == 0 && fileRow > rowBytes)
-                r = writeAll(file, zeros, fileRow - rowBytes);
-        }
-        return r;
-    });
-}
-
-template <class Write>
-int ImageFile::writeReplacing(const char *path, Write write)
-{
     if (!path || !*path)
         return -1;
-    FreshFile file;
-    if (const int e = file.create(path))
-        return failureOf(e);
-    int result = write(file);
-    if (const int e = file.endWriting(); e != 0 && result == 0)
-        result = failureOf(e);
-    if (result == 0)
-        if (const int e = file.publish())
-            result = failureOf(e);
-    // Not published: the fresh file goes, and whatever had the name stays as it was.
-    return result;
+    return resultOf(FreshFile::replace(path, [&](FreshFile &file) {
+        int r = file.writeAll(header, sizeof header);
+        const char zeros[3] = {};
+        for (int y = h - 1; r == 0 && y >= 0; --y) {
+            r = file.writeAll(image.row(y), rowBytes);
+            if (r == 0 && fileRow > rowBytes)
+                r = file.writeAll(zeros, fileRow - rowBytes);
+        }
+        return r;
+    }));
 }
 
 } // namespace ov

@@ -29,12 +29,6 @@ public:
     // (the format's rows are the image's, blue first, bottom row first); false for any other.
     static bool canWriteBmpDirectly(const Image &image) { return image.channels() == 3 && !image.empty(); }
     static int writeBmpReplacing(const char *path, const Image &image);
-
-private:
-    // Writes through write(FreshFile &) beside path and renames the file over it (see
-    // writeFileReplacing).
-    template <class Write>
-    static int writeReplacing(const char *path, Write write);
 };
 
 } // namespace ov

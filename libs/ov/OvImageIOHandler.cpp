@@ -17,7 +17,8 @@ namespace ov {
 
 bool OvImageIOHandler::canRead(QIODevice *device, const QByteArray &format)
 {
-    if (!device)
+    // The decoder reads at random (PictureStream): a pipe or a socket is not read.
+    if (!device || device->isSequential())
         return false;
     const QByteArray head = device->peek(128);
     const PictureHeader::Format found =
@@ -37,7 +38,8 @@ bool OvImageIOHandler::canRead() const
 
 bool OvImageIOHandler::read(QImage *image)
 {
-    if (!device() || !image)
+    // The decoder reads at random (PictureStream): a pipe or a socket is not read.
+    if (!device() || device()->isSequential() || !image)
         return false;
     // The program's bounded decoder, which reads these formats with readers of its own.
     PictureDecoder::Result result = PictureDecoder::read(*device(), PictureDecoder::Options());

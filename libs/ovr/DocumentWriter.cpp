@@ -212,15 +212,5 @@ QByteArray DocumentWriter::contents(Kind kind, const QString &text)
 
 int DocumentWriter::writeFile(const std::string &path, const QByteArray &bytes)
 {
-    ov::FreshFile file;
-    if (const int e = file.create(path))
-        return e;
-    if (const int e = file.writeAll(bytes.constData(), size_t(bytes.size())))
-        return e;
-    // The bytes are on the disk before the document takes the name.
-    if (const int e = file.sync())
-        return e;
-    if (const int e = file.endWriting())
-        return e;
-    return file.publish();
+    return ov::FreshFile::replace(path, bytes.constData(), size_t(bytes.size()));
 }

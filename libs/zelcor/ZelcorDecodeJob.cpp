@@ -5,14 +5,11 @@
 
 #include "PictureDecoder.h"
 #include "PictureHeader.h"
+#include "PictureStream.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 ZelcorDecodeJob::ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, uint64_t itemId,
                                  uint64_t generation, QByteArray path, QSize box)
@@ -40,23 +37,20 @@ ZelcorDecodeJob::Step ZelcorDecodeJob::run(bool inHeavyLane, std::stop_token sto
 
 bool ZelcorDecodeJob::isHeavy(const QByteArray& path)
 {
-    // Non-blocking: a FIFO under a picture's name is never waited on.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    // Opened without blocking and only when a regular file: a FIFO under a picture's name is never
+    // waited on.
+    PictureStream stream(path);
+    if (!stream.isOpen())
         return false;
-    QFile file;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    const PictureHeader header = PictureHeader::read(file);
+    const PictureHeader header = PictureHeader::read(stream);
     if (!header.readable())
         return false;
     const qint64 pixels = qint64(header.size().width()) * header.size().height();
     if (header.format() == PictureHeader::Format::Jpeg)
         return pixels > kHeavyJpegPixels;
-    return pixels * header.bitsPerPixel() / 8 + header.workingBytes() > kHeavyBytes;
+    // More than the decoder takes on: refused at once in the ordinary lane.
+    const qint64 bytes = header.fullDecodeBytes();
+    return bytes > kHeavyBytes && bytes <= PictureDecoder::kMemoryBudget;
 }
 
 bool ZelcorDecodeJob::knownImageSuffix(const QByteArray& path)

@@ -21,9 +21,9 @@ public:
         QImage image;         // null when it did not decode
     };
 
-    // A picture whose header says its decode takes more than this (its pixels in
-    // the form they are decoded into, and the decoder's own buffers) is heavy; a
-    // JPEG, decoded at an eighth, when it has more than kHeavyJpegPixels.
+    // A picture whose header says its decode takes more than this
+    // (PictureHeader::fullDecodeBytes) is heavy; a JPEG, decoded at an eighth,
+    // when it has more than kHeavyJpegPixels.
     static constexpr qint64 kHeavyBytes = qint64(64) << 20;
     static constexpr qint64 kHeavyJpegPixels = qint64(64) << 20;
 
@@ -39,7 +39,8 @@ public:
     Step run(bool inHeavyLane, std::stop_token stop = {});
 
     // Whether the file's own header says its decode is heavy; a file that is no
-    // regular file or no picture the decoder reads is not (it is refused at once).
+    // regular file, no picture the decoder reads or one over the decoder's budget is
+    // not (it is refused at once).
     static bool isHeavy(const QByteArray& path);
 
     // The work itself, on the calling thread, through the program's bounded decoder (a picture

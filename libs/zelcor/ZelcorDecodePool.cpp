@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <optional>
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -109,9 +108,14 @@ void ZelcorDecodePool::spawnAsNeeded(const std::shared_ptr<State>& state)
     };
     while (!state->stopping && takeable(*state) > count([](const Worker& w) { return !w.busy; })
            && count([](const Worker& w) { return !w.aside; }) < state->maxThreads) {
+        // Room first, the thread next, the records last: a thread that cannot be made leaves
+        // the two lists in step, and adding to them then cannot fail.
+        state->workers.reserve(state->workers.size() + 1);
+        state->threads.reserve(state->threads.size() + 1);
         auto worker = std::make_shared<Worker>();
-        state->workers.push_back(worker);
-        state->threads.emplace_back(&ZelcorDecodePool::work, state, worker);
+        std::thread thread(&ZelcorDecodePool::work, state, worker);
+        state->workers.push_back(std::move(worker));
+        state->threads.push_back(std::move(thread));
     }
 }
 
@@ -136,18 +140,6 @@ void ZelcorDecodePool::stopRunning(State& state)
     for (const std::shared_ptr<Worker>& w : state.workers)
         if (w->busy)
             w->stop.request_stop();
-}
-
-int ZelcorDecodePool::running() const
-{
-    std::lock_guard lock(state_->mutex);
-    return state_->running;
-}
-
-int ZelcorDecodePool::asideNow() const
-{
-    std::lock_guard lock(state_->mutex);
-    return state_->aside;
 }
 
 void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shared_ptr<Worker>& self)

@@ -17,8 +17,8 @@ class ZelcorDecodeJob;
 
 // The view's own worker threads. Queued jobs can be dropped at any time.
 // A picture whose header says it is heavy (ZelcorDecodeJob::isHeavy) waits in a
-// lane of its own, of which at most kHeavyLanes run at once, after the ordinary
-// pictures queued before them: heavy files cost those lanes and no more.
+// lane of its own, of which at most kHeavyLanes run at once, and is taken only
+// when no ordinary picture waits: heavy files cost those lanes and no more.
 // A file whose decode runs long costs its own thread only: a job is put aside
 // once its thread has spent kHeavyAfter of processor time on it (the thread
 // then drops to the lowest priority) or once it has taken kStuckAfter of wall
@@ -41,10 +41,6 @@ public:
     void start(std::unique_ptr<ZelcorDecodeJob> job);
     // Drops every job not yet started and asks the running ones to stop.
     void clear();
-
-    // Jobs running now, and those among them put aside.
-    int running() const;
-    int asideNow() const;
 
     static constexpr std::chrono::milliseconds kStopWait{300};
     static constexpr std::chrono::milliseconds kHeavyAfter{250};
@@ -79,6 +75,7 @@ private:
         // Jobs whose pictures are heavy, found so by the ordinary lane.
         std::deque<std::unique_ptr<ZelcorDecodeJob>> heavy;
         int heavyRunning = 0;
+        // In step: threads[i] is the thread of workers[i].
         std::vector<std::shared_ptr<Worker>> workers;
         std::vector<std::thread> threads;
         int running = 0;

@@ -284,6 +284,14 @@ QByteArray HostilePictures::manyDirectoryTiff(int directories, int side)
     return out;
 }
 
+QByteArray HostilePictures::claimingPng(quint32 width, quint32 height, int bitDepth)
+{
+    QByteArray ihdr = be32(width) + be32(height);
+    ihdr += QByteArray(1, char(bitDepth)) + char(6) + QByteArray(3, '\0');
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray(16, '\0'))
+           + pngChunk("IEND", {});
+}
+
 QByteArray HostilePictures::claimingTga(int width, int height)
 {
     QByteArray header(18, '\0');

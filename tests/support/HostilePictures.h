@@ -51,6 +51,9 @@ public:
     // Headers of the camera library's own formats claiming width x height, with a few bytes of
     // pixels: run-length TGA (true colour), run-length PCX (8-bit, one plane), byte-encoded Sun raster.
     static QByteArray claimingTga(int width, int height);
+    // A PNG whose header claims width x height RGBA pixels of bitDepth bits a sample, with a few
+    // bytes of data.
+    static QByteArray claimingPng(quint32 width, quint32 height, int bitDepth);
     static QByteArray claimingPcx(int width, int height);
     static QByteArray claimingRas(quint32 width, quint32 height);
 

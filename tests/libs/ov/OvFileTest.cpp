@@ -1,5 +1,6 @@
 // Picture files of the ov library: formats, failures and the log.
 #include "FfmpegPicture.h"
+#include "OvImageIOHandler.h"
 #include "OvTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,42 @@ TEST_F(OvFiles, QtReadsAndWritesTheOtherFormats)
         Held loaded(ovLoadImage(local8(written).c_str(), 0));
         ASSERT_NE(loaded.get(), 0u);
         EXPECT_NEAR(px(loaded, 2, 2)[0], 230, 8);
+    }
+}
+
+// A picture in memory that reads like a pipe: in order only.
+class PipeLike : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+    bool isSequential() const override { return true; }
+};
+
+// Our readers decode at random only: a pipe is not theirs to read, and they say so at once.
+TEST_F(OvFiles, OurReadersLeaveSequentialDevicesAlone)
+{
+    for (const char *ext : {"tga", "pcx", "ras"}) {
+        SCOPED_TRACE(ext);
+        Held src(makePhoto(9, 7, 3));
+        const QString file = dir.filePath(QString("pipe.%1").arg(ext));
+        ASSERT_EQ(ovSaveImage(src, local8(file).c_str(), 0), 0);
+        QByteArray bytes = readAll(file);
+        QImage image;
+
+        QBuffer random(&bytes);
+        ASSERT_TRUE(random.open(QIODevice::ReadOnly));
+        ov::OvImageIOHandler reader(ext);
+        reader.setDevice(&random);
+        EXPECT_TRUE(reader.canRead());
+        EXPECT_TRUE(reader.read(&image));
+        EXPECT_EQ(image.size(), QSize(9, 7));
+
+        PipeLike pipe(&bytes);
+        ASSERT_TRUE(pipe.open(QIODevice::ReadOnly));
+        ov::OvImageIOHandler pipeReader(ext);
+        pipeReader.setDevice(&pipe);
+        EXPECT_FALSE(pipeReader.canRead());
+        EXPECT_FALSE(ov::OvImageIOHandler::canRead(&pipe, ext));
+        EXPECT_FALSE(pipeReader.read(&image));
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <dlfcn.h>
 
+#include <limits>
 #include <thread>
 
 namespace {
@@ -36,9 +37,7 @@ qint64 decodeBytes(QByteArray bytes)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    const PictureHeader header = PictureHeader::read(buffer);
-    return qint64(header.size().width()) * header.size().height() * header.bitsPerPixel() / 8
-           + header.workingBytes();
+    return PictureHeader::read(buffer).fullDecodeBytes();
 }
 
 class ZelcorSanitizeTest : public ZelcorFixture {
@@ -199,3 +198,39 @@ TEST_F(ZelcorSanitizeTest, HeavyPicturesTakeTheHeavyLanesOnly)
 }
 
 } // namespace
+
+// Pictures whose headers claim sizes whose decode would take more than any reckoning in 64 bits
+// holds: refused at once, not queued behind the heavy pictures that wait for memory.
+TEST_F(ZelcorSanitizeTest, PicturesBeyondTheDecodersBudgetAreRefusedAtOnce)
+{
+    PictureMemoryGate::Ticket held;
+    const int large = smallOnesPass(6000, true, held);
+    const int side = std::numeric_limits<int>::max();
+    const QByteArray claims[] = {HostilePictures::claimingPng(side, side, 8),
+                                 HostilePictures::claimingPng(side, 2000000000, 8),
+                                 HostilePictures::claimingPng(side, 2000000000, 16),
+                                 HostilePictures::claimingPng(1500000000, 1073741824, 16)};
+    const size_t first = rows().size();
+    for (const QByteArray& claim : claims) {
+        const QString name = QStringLiteral("claim%1.png").arg(rows().size());
+        makeFile(name, claim);
+        ASSERT_EQ(add(name), 0);
+    }
+    // Until each claim has its outcome; the heavy pictures' states at that moment.
+    std::vector<ZelcorRow> seen;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            seen = rows();
+            for (size_t i = first; i < first + std::size(claims); ++i)
+                if (seen.size() <= i || seen[i].state == ZelcorThumbItem::Pending)
+                    return false;
+            return true;
+        },
+        120000));
+    for (size_t i = first; i < first + std::size(claims); ++i)
+        EXPECT_EQ(seen[i].state, ZelcorThumbItem::Failed) << i;
+    for (int i = 0; i < large; ++i)
+        EXPECT_EQ(seen.at(size_t(i)).state, ZelcorThumbItem::Pending) << "a claim waited behind heavy picture " << i;
+    held.hold(0, std::chrono::milliseconds(0));
+    ASSERT_TRUE(settled(30000));
+}

@@ -1,0 +1,187 @@
+// Files written at a name the user chose (FreshFile and the writers built on it): a replaced file
+// of the account's own keeps how private it was, a link or another account's file lends nothing,
+// a published file stays when the writer goes on to another, and a folder one may write to but not
+// list (a hand-in folder) takes a file.
+#include "DocumentWriter.h"
+#include "FreshFile.h"
+#include "OtherAccounts.h"
+#include "OvTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace other_accounts;
+
+constexpr mode_t kUmask = 022;
+constexpr gid_t kOtherGroup = 4242;
+constexpr uid_t kOtherOwner = 4242;
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+struct stat entry(const QString &path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes, mode_t mode)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// Every way the programs write a file at a user's name that a test reaches cheaply; 0 written.
+struct Writer {
+    const char *name;
+    const char *file;
+    std::function<int(const std::string &)> write;
+};
+
+std::vector<Writer> writers()
+{
+    return {
+        {"fresh file", "plain.txt", [](const std::string &path) { return ov::FreshFile::replace(path, "new", 3); }},
+        {"picture", "snap.png",
+         [](const std::string &path) {
+             const int size[2] = {6, 4};
+             Held img(ovCreateImage(size, 3, nullptr, -1, 0));
+             return ovSaveImage(img, path.c_str(), 0);
+         }},
+        {"bmp from its rows", "snap.bmp",
+         [](const std::string &path) {
+             const int size[2] = {6, 4};
+             Held img(ovCreateImage(size, 3, nullptr, -1, 0));
+             return ovSaveImage(img, path.c_str(), 0);
+         }},
+        {"document", "notes.txt",
+         [](const std::string &path) {
+             return DocumentWriter::writeFile(path, DocumentWriter::contents(DocumentWriter::Kind::Text, "new"));
+         }},
+    };
+}
+
+class OvFreshFiles : public testing::Test {
+protected:
+    void SetUp() override { oldMask = ::umask(kUmask); }
+    void TearDown() override { ::umask(oldMask); }
+    QString at(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    mode_t oldMask = 0;
+};
+
+// The teacher's private document or picture, saved again, stays private, in its group.
+TEST_F(OvFreshFiles, AReplacedFileOfOnesOwnKeepsItsPermissionsAndGroup)
+{
+    const gid_t group = ::geteuid() == 0 ? kOtherGroup : ::getegid();
+    for (const Writer &w : writers()) {
+        SCOPED_TRACE(w.name);
+        const QString path = at(QString::fromLatin1(w.file));
+        writeFile(path, "old", 0600);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), group), 0);
+        ASSERT_EQ(w.write(QFile::encodeName(path).toStdString()), 0);
+        const struct stat st = entry(path);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_NE(contents(path), "old");
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// A link at the name (planted or not) and another account's file are replaced by a file of the
+// umask's mode; the link's target keeps its bytes and mode.
+TEST_F(OvFreshFiles, ALinkOrAnotherAccountsFileLendsNoPermissions)
+{
+    const QString secret = at("secret.txt"), target = at("saved.txt");
+    writeFile(secret, "marks", 0600);
+    ASSERT_TRUE(QFile::link(secret, target));
+    ASSERT_EQ(ov::FreshFile::replace(QFile::encodeName(target).toStdString(), "new", 3), 0);
+    EXPECT_TRUE(S_ISREG(entry(target).st_mode));
+    EXPECT_EQ(entry(target).st_mode & 07777, 0666u & ~kUmask);
+    EXPECT_EQ(contents(target), "new");
+    EXPECT_EQ(contents(secret), "marks");
+    EXPECT_EQ(entry(secret).st_mode & 07777, 0600u);
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to lay out another account's file";
+    const QString theirs = at("theirs.txt");
+    writeFile(theirs, "theirs", 0600);
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOtherOwner, kOtherGroup), 0);
+    ASSERT_EQ(ov::FreshFile::replace(QFile::encodeName(theirs).toStdString(), "new", 3), 0);
+    const struct stat st = entry(theirs);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~kUmask);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_gid, ::getegid());
+}
+
+// A writer that goes on to another file leaves the one it published; the one it made next and
+// never published goes with it.
+TEST_F(OvFreshFiles, MakingAnotherFileKeepsThePublishedOne)
+{
+    const QString first = at("first.txt"), second = at("second.txt");
+    {
+        ov::FreshFile file;
+        ASSERT_EQ(file.create(QFile::encodeName(first).toStdString()), 0);
+        ASSERT_EQ(file.writeAll("kept", 4), 0);
+        ASSERT_EQ(file.endWriting(), 0);
+        ASSERT_EQ(file.publish(), 0);
+        ASSERT_EQ(file.create(QFile::encodeName(second).toStdString()), 0);
+        EXPECT_EQ(contents(first), "kept");
+    }
+    EXPECT_EQ(contents(first), "kept");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"first.txt"});
+}
+
+// The whole write of a file into folder, as the account that runs it: 0, or the step that failed.
+int handIn(const std::string &folder)
+{
+    ov::FreshFile file;
+    if (file.create(folder + "/work.txt") != 0)
+        return 1;
+    if (file.writeAll("homework", 8) != 0 || file.sync() != 0 || file.endWriting() != 0)
+        return 2;
+    if (file.publish() != 0)
+        return 3;
+    return file.syncName() == 0 ? 0 : 4;
+}
+
+// A folder one may write into but not list takes a file: a student's into the teacher's hand-in
+// folder (as root), or the account's own write-only folder.
+TEST_F(OvFreshFiles, AFolderThatCannotBeListedTakesAFile)
+{
+    const QString folder = at("hand-in");
+    const std::string local = QFile::encodeName(folder).toStdString();
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        makeFolder(folder, kTeacher, kTeacher, 0733);
+        EXPECT_EQ(asAccount(kStudent, false, [&] { return handIn(local); }), 0);
+    } else {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(local.c_str(), 0333), 0);
+        EXPECT_EQ(handIn(local), 0);
+        ASSERT_EQ(::chmod(local.c_str(), 0755), 0);
+    }
+    EXPECT_EQ(contents(QDir(folder).filePath("work.txt")), "homework");
+}
+
+} // namespace
