@@ -43,7 +43,11 @@ const uchar *bytesOf(const QByteArray &bytes)
 class Walk
 {
 public:
-    Walk(QIODevice &device, qint64 at, qint64 end) : m_device(device), m_pos(at), m_end(end) {}
+    // Read in pieces of `piece` bytes.
+    Walk(QIODevice &device, qint64 at, qint64 end, qint64 piece = 64 * 1024)
+        : m_device(device), m_pos(at), m_end(end), m_piece(piece)
+    {
+    }
 
     qint64 pos() const { return m_pos; }
     // A read or a skip wanted bytes past the end.
@@ -56,7 +60,7 @@ public:
         }
         if (m_pos < m_bufferAt || m_pos >= m_bufferAt + m_buffer.size()) {
             m_bufferAt = m_pos;
-            m_buffer = readAt(m_device, m_pos, std::min<qint64>(kPiece, m_end - m_pos));
+            m_buffer = readAt(m_device, m_pos, std::min(m_piece, m_end - m_pos));
             if (m_buffer.isEmpty())
                 return false;
         }
@@ -83,10 +87,10 @@ public:
     }
 
 private:
-    static constexpr qint64 kPiece = 64 * 1024;
     QIODevice &m_device;
     qint64 m_pos;
     qint64 m_end;
+    qint64 m_piece;
     QByteArray m_buffer;
     qint64 m_bufferAt = 0;
     bool m_ranOut = false;
@@ -141,10 +145,11 @@ bool isFrameHeader(uchar marker)
 
 // Where the next JPEG marker starts from `at` on, within kMostStrayBytes and the header's reach:
 // a 0xFF followed, past any fill bytes, by another byte than 0x00 (which makes 0xFF a data byte).
-// libjpeg skips what lies before it with a warning.
+// libjpeg skips what lies before it with a warning. Read in small pieces: a file of a stray byte
+// before each of its many segments is not read again and again in large ones.
 std::optional<qint64> nextMarker(QIODevice &device, qint64 at)
 {
-    Walk in(device, at, std::min({plus(at, kMostStrayBytes), kHeaderReach, device.size()}));
+    Walk in(device, at, std::min({plus(at, kMostStrayBytes), kHeaderReach, device.size()}), 512);
     for (uint8_t c = 0; in.u8(c);) {
         if (c != 0xFF)
             continue;
