@@ -4,5 +4,5 @@
 
 void InitImageAllocationLimit()
 {
-    QImageReader::setAllocationLimit(kImageAllocationLimitMb);
+    QImageReader::setAllocationLimit(PictureDecoder::kAllocationLimitMb);
 }

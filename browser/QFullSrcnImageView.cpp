@@ -151,7 +151,7 @@ void QFullSrcnImageView::showUnreadable()
 
 bool QFullSrcnImageView::ensureWholePicture()
 {
-    // Still being decoded: the edit waits for the picture, it is not made on nothing.
+    // Still being decoded (or nothing shown): the edit is dropped, not made on nothing.
     if (isLoading() || m_picture.isNull())
         return false;
     if (!m_reduced)

@@ -98,8 +98,9 @@ private:
     void edit(EditOp op);
     void loadPicture(const QString &path);
     void pictureArrived(const QString &path, PictureDecoder::Result decoded);
-    // The picture at its full size in place of a reduced one; false, and the user told, when the
-    // file no longer gives it within the decoder's budget.
+    // The picture at its full size in place of a reduced one; false while it is still being
+    // decoded (the edit asked for is dropped) and, with the user told, when the file no longer
+    // gives it within the decoder's budget.
     bool ensureWholePicture();
     // A file that did not load: no picture, no history, the user told.
     void showUnreadable();

@@ -1,5 +1,10 @@
 #pragma once
 // Bounds-checked reading of a picture's bytes held in memory; every read past the end fails.
+// And the bytes of a device brought into memory for it, never more than the device holds.
+#include <QByteArray>
+#include <QIODevice>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,6 +46,16 @@ public:
         const uint8_t *p = m_data + m_pos;
         m_pos += n;
         return p;
+    }
+
+    // The bytes of a random-access device from `at` on, up to `length` of them (fewer where it
+    // ends); none when `at` is past its end or cannot be reached.
+    static QByteArray fromDevice(QIODevice &device, quint64 at, quint64 length)
+    {
+        const qint64 size = device.size();
+        if (size < 0 || at > quint64(size) || !device.seek(qint64(at)))
+            return {};
+        return device.read(qint64(std::min(length, quint64(size) - at)));
     }
 
     static uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }

@@ -92,7 +92,8 @@ void limitScans(j_common_ptr common)
 
 // The stream to libjpeg: bytes in memory given as they are, a file a piece at a time. Past the
 // end an end-of-picture marker stands in, as libjpeg's own sources do, and the picture is known
-// to be cut short.
+// to be cut short. A read that fails ends the decode: the rest of the picture is not known to
+// be missing, only not read.
 struct StreamSource
 {
     jpeg_source_mgr pub{};
@@ -100,6 +101,7 @@ struct StreamSource
     std::vector<JOCTET> piece;
     bool given = false; // the bytes in memory
     bool ranDry = false;
+    QString readError; // why the file could not be read further, once it could not
 };
 
 void initSource(j_decompress_ptr) {}
@@ -125,6 +127,12 @@ boolean fillInput(j_decompress_ptr cinfo)
         }
         // A read that failed for the stop is no end of the picture.
         stopIfAsked(reinterpret_cast<j_common_ptr>(cinfo));
+        if (n < 0) {
+            src->readError = src->stream->errorString();
+            if (src->readError.isEmpty())
+                src->readError = QStringLiteral("a read error");
+            std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
+        }
     }
     static const JOCTET end[2] = {0xFF, JPEG_EOI};
     src->ranDry = true;
@@ -254,11 +262,6 @@ J_COLOR_SPACE colourSpaceFor(QImage::Format format)
     }
 }
 
-QString megabytes(qint64 bytes)
-{
-    return QString::number((bytes + (1 << 20) - 1) >> 20);
-}
-
 } // namespace
 
 int JpegDecoder::scaleEighths(QSize full, QSize target, bool quickOnly)
@@ -283,8 +286,12 @@ PictureDecoder::Result JpegDecoder::decode(PictureStream &stream, QSize announce
     d->err.pub.output_message = quietOutput;
     d->err.stop = options.stop;
     if (setjmp(d->err.jump)) {
-        d->result.outcome = d->err.stopped ? Outcome::Stopped : d->refused ? Outcome::Refused : Outcome::Broken;
-        d->result.why = QString::fromLatin1(d->err.message);
+        const bool unreadable = !d->source.readError.isEmpty();
+        d->result.outcome = d->err.stopped ? Outcome::Stopped
+                            : unreadable   ? Outcome::Unreadable
+                            : d->refused   ? Outcome::Refused
+                                           : Outcome::Broken;
+        d->result.why = unreadable ? d->source.readError : QString::fromLatin1(d->err.message);
         d->result.image = QImage();
         return d->result;
     }
@@ -362,8 +369,8 @@ PictureDecoder::Result JpegDecoder::decode(PictureStream &stream, QSize announce
         d->result.why = QStringLiteral("decoding %1x%2 pixels would take %3 MB, more than %4 MB")
                             .arg(full.width())
                             .arg(full.height())
-                            .arg(megabytes(need))
-                            .arg(megabytes(PictureDecoder::kMemoryBudget));
+                            .arg(PictureDecoder::megabytes(need))
+                            .arg(PictureDecoder::megabytes(PictureDecoder::kMemoryBudget));
         return d->result;
     }
     if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait, options.stop)) {

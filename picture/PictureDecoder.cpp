@@ -43,15 +43,14 @@ qint64 pixelsTheBytesCanHold(Format format, qint64 fileBytes)
 
 // Qt finds and loads its format plugins lazily on first use; doing it once, before two threads
 // can get there together, keeps the plugin loader's set-up out of every later read. Qt's own
-// allocation limit is the budget of one picture: no reader takes more, whatever it finds.
+// allocation limit is the program's, set at start; only a process that has none in force (0)
+// gets a picture's budget here, so no reader takes more, whatever it finds.
 void prepareQtReadersOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Written only when the program has not set it already: other threads' readers read it.
-        const int limit = int(PictureDecoder::kMemoryBudget >> 20);
-        if (QImageReader::allocationLimit() != limit)
-            QImageReader::setAllocationLimit(limit);
+        if (QImageReader::allocationLimit() == 0)
+            QImageReader::setAllocationLimit(PictureDecoder::kAllocationLimitMb);
         QImageReader::supportedImageFormats();
     });
 }
@@ -62,11 +61,6 @@ PictureDecoder::Result refusal(PictureDecoder::Result result, Outcome outcome, c
     result.why = why;
     result.image = QImage();
     return result;
-}
-
-QString inMegabytes(qint64 bytes)
-{
-    return QString::number(saturated::plus(bytes, (1 << 20) - 1) >> 20);
 }
 
 // A reader leaves an indexed picture's colour table as short as the file's while its pixels may
@@ -115,8 +109,8 @@ std::optional<PictureDecoder::Result> holdFullDecode(const PictureHeader &header
     if (header.workingBytes() > PictureDecoder::kMemoryBudget)
         return refusal(result, Outcome::Refused,
                        QStringLiteral("its decoder's own buffers would take %1 MB, more than %2 MB")
-                           .arg(inMegabytes(header.workingBytes()))
-                           .arg(inMegabytes(PictureDecoder::kMemoryBudget)));
+                           .arg(PictureDecoder::megabytes(header.workingBytes()))
+                           .arg(PictureDecoder::megabytes(PictureDecoder::kMemoryBudget)));
     qint64 need = header.fullDecodeBytes();
     if (fitsTarget(options, size))
         need = saturated::plus(need, qint64(options.target.width()) * options.target.height() * 4);
@@ -127,8 +121,8 @@ std::optional<PictureDecoder::Result> holdFullDecode(const PictureHeader &header
                        QStringLiteral("decoding %1x%2 pixels would take %3 MB, more than %4 MB")
                            .arg(size.width())
                            .arg(size.height())
-                           .arg(inMegabytes(need))
-                           .arg(inMegabytes(PictureDecoder::kMemoryBudget)));
+                           .arg(PictureDecoder::megabytes(need))
+                           .arg(PictureDecoder::megabytes(PictureDecoder::kMemoryBudget)));
     if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait, options.stop))
         return refusal(result, Outcome::Refused, QStringLiteral("other pictures being decoded hold the memory it needs"));
     return std::nullopt;
@@ -265,10 +259,19 @@ PictureDecoder::Result decodeStream(PictureStream &stream, const PictureDecoder:
     // the stop: the caller is not told the picture cannot be opened.
     if (!result.ok() && options.stop.stop_requested())
         return refusal(result, Outcome::Stopped, QStringLiteral("stopped"));
+    // A reader may take a failed read for the end of the data and give what it had: what the
+    // bytes not read held is not known.
+    if (stream.readFailed())
+        return refusal(result, Outcome::Unreadable, stream.errorString());
     return result;
 }
 
 } // namespace
+
+QString PictureDecoder::megabytes(qint64 bytes)
+{
+    return QString::number(saturated::plus(bytes, (1 << 20) - 1) >> 20);
+}
 
 PictureDecoder::Result PictureDecoder::readFile(const QString &path, const Options &options)
 {

@@ -13,7 +13,8 @@
 // - a picture larger than what it will be shown in is decoded at a reduced scale where the
 //   format allows (JPEG: the DCT's own scaling), never at full size only to be shrunk;
 // - what would still take more than kMemoryBudget bytes to decode is refused, and Qt's own
-//   allocation limit is that budget, so no reader can take more whatever it finds;
+//   allocation limit (kAllocationLimitMb, set by the program at start, or by the decoder when
+//   none is in force) bounds what a reader takes whatever it finds;
 // - the decodes of all threads together stay within kProcessBudget (PictureMemoryGate);
 // - a decode whose caller no longer wants it stops at its next piece of the file, row or scan
 //   (Options::stop) instead of running to its end.
@@ -37,10 +38,12 @@ public:
     static constexpr qint64 kMemoryBudget = qint64(256) << 20;
     // Most memory the decodes running at once may take together.
     static constexpr qint64 kProcessBudget = qint64(320) << 20;
+    // Qt's allocation limit for its readers, in MB: one picture's budget.
+    static constexpr int kAllocationLimitMb = int(kMemoryBudget >> 20);
 
     enum class Outcome {
         Decoded,
-        Unreadable,  // no such file, no regular file, too large, a read error
+        Unreadable,  // no such file, no regular file, too large, or a read of its bytes failed
         NotAPicture, // in no format the programs read (an icon, a WebP, text)
         Refused,     // over a bound (the header's claim, the memory budget, the caller's pixels),
                      // a size missing or zero, or another format inside
@@ -65,9 +68,6 @@ public:
         bool fitTarget = false;
         // The caller's own bound on the size the picture announces; 0: only the budgets.
         qint64 maxPixels = 0;
-        // Not looked at: the content alone decides the format (kept for the callers that pass a
-        // file's suffix).
-        QByteArray formatHint;
         // Turn the picture as its EXIF orientation says.
         bool autoTransform = false;
         // Colour pictures: Format_RGB32 (for painting), Format_BGR888 (the camera library's
@@ -108,4 +108,7 @@ public:
     // At full size, with the budgets only.
     static Result readFile(const QString &path) { return readFile(path, Options()); }
     static Result decode(const QByteArray &bytes) { return decode(bytes, Options()); }
+
+    // Bytes in whole megabytes, rounded up, as the refusals give them.
+    static QString megabytes(qint64 bytes);
 };

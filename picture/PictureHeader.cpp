@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -25,12 +26,12 @@ constexpr int kMostSegments = 1 << 16;
 // What a file keeps beside its pixels (metadata, colour profiles, thumbnails), read past them.
 constexpr qint64 kBesideThePixels = qint64(16) << 20;
 constexpr qint64 kMostSide = std::numeric_limits<int>::max();
+// Bytes between two JPEG segments (a segment's wrong length, padding) skipped to the next marker.
+constexpr qint64 kMostStrayBytes = 64 * 1024;
 
 QByteArray readAt(QIODevice &device, qint64 at, qint64 length)
 {
-    if (at < 0 || !device.seek(at))
-        return {};
-    return device.read(length);
+    return at < 0 || length < 0 ? QByteArray() : ByteReader::fromDevice(device, quint64(at), quint64(length));
 }
 
 const uchar *bytesOf(const QByteArray &bytes)
@@ -42,16 +43,24 @@ const uchar *bytesOf(const QByteArray &bytes)
 class Walk
 {
 public:
-    Walk(QIODevice &device, qint64 at, qint64 end) : m_device(device), m_pos(at), m_end(end) {}
+    // Read in pieces of `piece` bytes.
+    Walk(QIODevice &device, qint64 at, qint64 end, qint64 piece = 64 * 1024)
+        : m_device(device), m_pos(at), m_end(end), m_piece(piece)
+    {
+    }
 
     qint64 pos() const { return m_pos; }
+    // A read or a skip wanted bytes past the end.
+    bool ranOut() const { return m_ranOut; }
     bool u8(uint8_t &value)
     {
-        if (m_pos >= m_end)
+        if (m_pos >= m_end) {
+            m_ranOut = true;
             return false;
+        }
         if (m_pos < m_bufferAt || m_pos >= m_bufferAt + m_buffer.size()) {
             m_bufferAt = m_pos;
-            m_buffer = readAt(m_device, m_pos, std::min<qint64>(kPiece, m_end - m_pos));
+            m_buffer = readAt(m_device, m_pos, std::min(m_piece, m_end - m_pos));
             if (m_buffer.isEmpty())
                 return false;
         }
@@ -69,19 +78,22 @@ public:
     }
     bool skip(qint64 length)
     {
-        if (length > m_end - m_pos)
+        if (length > m_end - m_pos) {
+            m_ranOut = true;
             return false;
+        }
         m_pos += length;
         return true;
     }
 
 private:
-    static constexpr qint64 kPiece = 64 * 1024;
     QIODevice &m_device;
     qint64 m_pos;
     qint64 m_end;
+    qint64 m_piece;
     QByteArray m_buffer;
     qint64 m_bufferAt = 0;
+    bool m_ranOut = false;
 };
 
 // GIF data sub-blocks from the walk's place; true when their end mark is reached.
@@ -129,6 +141,26 @@ bool runLengthWhole(Walk &in, qint64 height, int compression)
 bool isFrameHeader(uchar marker)
 {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Where the next JPEG marker starts from `at` on, within kMostStrayBytes and the header's reach:
+// a 0xFF followed, past any fill bytes, by another byte than 0x00 (which makes 0xFF a data byte).
+// libjpeg skips what lies before it with a warning. Read in small pieces: a file of a stray byte
+// before each of its many segments is not read again and again in large ones.
+std::optional<qint64> nextMarker(QIODevice &device, qint64 at)
+{
+    Walk in(device, at, std::min({plus(at, kMostStrayBytes), kHeaderReach, device.size()}), 512);
+    for (uint8_t c = 0; in.u8(c);) {
+        if (c != 0xFF)
+            continue;
+        do {
+            if (!in.u8(c))
+                return std::nullopt;
+        } while (c == 0xFF);
+        if (c != 0x00)
+            return in.pos() - 2; // the last fill byte begins the marker
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -181,7 +213,7 @@ PictureHeader PictureHeader::read(QIODevice &device, bool checkWhole)
     case Format::Bmp: header.readBmp(device, checkWhole); break;
     case Format::Gif: header.readGif(device, checkWhole); break;
     case Format::Tiff: header.readTiff(device); break;
-    case Format::Pcx: case Format::Ras: case Format::Tga: header.readRaw(device); break;
+    case Format::Pcx: case Format::Ras: case Format::Tga: header.readRaw(device, head); break;
     case Format::Unknown: header.m_why = QStringLiteral("not a picture in a format the programs read"); break;
     }
     return header;
@@ -200,8 +232,15 @@ void PictureHeader::readJpeg(QIODevice &device)
     qint64 at = 2;
     for (int segments = 0; segments < kMostSegments && at < kHeaderReach; ++segments) {
         const QByteArray m = readAt(device, at, 10);
-        if (m.size() < 2 || uchar(m[0]) != 0xFF)
+        if (m.size() < 2)
             return damage(QStringLiteral("no frame header where its markers end"));
+        if (uchar(m[0]) != 0xFF || uchar(m[1]) == 0x00) {
+            const std::optional<qint64> next = nextMarker(device, at);
+            if (!next)
+                return damage(QStringLiteral("no frame header where its markers end"));
+            at = *next;
+            continue;
+        }
         const uchar marker = uchar(m[1]);
         if (marker == 0xFF) { // fill
             ++at;
@@ -318,18 +357,24 @@ void PictureHeader::readGif(QIODevice &device, bool checkWhole)
     const auto *d = bytesOf(h);
     const qint64 screenWidth = ByteReader::le16(d + 6), screenHeight = ByteReader::le16(d + 8);
     const qint64 globalTable = (d[10] & 0x80) ? 3 << ((d[10] & 7) + 1) : 0;
-    Walk in(device, 13 + globalTable, device.size());
+    // Walked no further than the reach, however long one extension's sub-blocks run.
+    const qint64 reach = std::min(device.size(), kHeaderReach);
+    Walk in(device, 13 + globalTable, reach);
+    const auto noImage = [&](const QString &why) {
+        if (in.ranOut() && reach < device.size())
+            refuse(QStringLiteral("no image within its first %1 MB").arg(kHeaderReach >> 20));
+        else
+            damage(why);
+    };
     // Extensions up to the first image, which is the picture shown: the reader composes that one
     // frame onto the whole screen (and keeps a copy of it), whatever number follow it.
     for (uint8_t block = 0;;) {
-        if (in.pos() > kHeaderReach)
-            return refuse(QStringLiteral("no image within its first %1 MB").arg(kHeaderReach >> 20));
         if (!in.u8(block))
-            return damage(QStringLiteral("no image in it"));
+            return noImage(QStringLiteral("no image in it"));
         if (block == 0x21) {
             uint8_t label = 0;
             if (!in.u8(label) || !skipSubBlocks(in))
-                return damage(QStringLiteral("no image in it"));
+                return noImage(QStringLiteral("no image in it"));
             continue;
         }
         if (block != 0x2C)
@@ -337,7 +382,7 @@ void PictureHeader::readGif(QIODevice &device, bool checkWhole)
         int left = 0, top = 0, width = 0, height = 0;
         uint8_t flags = 0, codeSize = 0;
         if (!in.le16(left) || !in.le16(top) || !in.le16(width) || !in.le16(height) || !in.u8(flags))
-            return damage(QStringLiteral("its image descriptor is cut short"));
+            return noImage(QStringLiteral("its image descriptor is cut short"));
         const qint64 localTable = (flags & 0x80) ? 3 << ((flags & 7) + 1) : 0;
         // The frame lies on the screen; one reaching past it makes the screen as large.
         setSize(std::max<qint64>(screenWidth, left + width), std::max<qint64>(screenHeight, top + height));
@@ -366,18 +411,21 @@ void PictureHeader::readTiff(QIODevice &device)
     m_mostBytes = plus(layout->extent(), 64 * 1024);
 }
 
-void PictureHeader::readRaw(QIODevice &device)
+void PictureHeader::readRaw(QIODevice &device, const QByteArray &head)
 {
-    const QByteArray head = readAt(device, 0, 128);
     const auto *d = bytesOf(head);
     const size_t n = size_t(head.size());
     qint64 width = 0, height = 0;
     if (m_format == Format::Pcx) {
-        const PcxReader::Header h = *PcxReader::header(d, n);
-        width = h.width, height = h.height, m_mostBytes = PcxReader::mostBytes(h);
+        const std::optional<PcxReader::Header> h = PcxReader::header(d, n);
+        if (!h)
+            return damage(QStringLiteral("a PCX header of no form it reads"));
+        width = h->width, height = h->height, m_mostBytes = PcxReader::mostBytes(*h);
     } else if (m_format == Format::Tga) {
-        const TgaReader::Header h = *TgaReader::header(d, n);
-        width = h.width, height = h.height, m_mostBytes = TgaReader::mostBytes(h);
+        const std::optional<TgaReader::Header> h = TgaReader::header(d, n);
+        if (!h)
+            return damage(QStringLiteral("a TGA header of no form it reads"));
+        width = h->width, height = h->height, m_mostBytes = TgaReader::mostBytes(*h);
     } else if (const std::optional<RasReader::Header> h = RasReader::header(d, n)) {
         width = h->width, height = h->height, m_mostBytes = RasReader::mostBytes(*h);
     } else {

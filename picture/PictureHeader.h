@@ -62,7 +62,9 @@ private:
     void readBmp(QIODevice &device, bool checkWhole);
     void readGif(QIODevice &device, bool checkWhole);
     void readTiff(QIODevice &device);
-    void readRaw(QIODevice &device); // PCX, Sun raster, TGA
+    // PCX, Sun raster, TGA, from the bytes their format was told by (read again, a file changed
+    // meanwhile could begin with no header at all).
+    void readRaw(QIODevice &device, const QByteArray &head);
     void setSize(qint64 width, qint64 height);
 
     Format m_format = Format::Unknown;

@@ -79,16 +79,34 @@ qint64 PictureStream::readData(char *data, qint64 maxSize)
     }
     if (m_source) {
         if (!m_source->seek(m_origin + at))
-            return -1;
-        return m_source->read(data, n);
+            return failed(m_source->errorString());
+        // A device whose read fails after some bytes gives those bytes: it is read on until it
+        // gives all, ends or fails, so that a failure is never taken for the end.
+        qint64 done = 0;
+        while (done < n) {
+            const qint64 r = m_source->read(data + done, n - done);
+            if (r < 0) {
+                const qint64 failure = failed(m_source->errorString());
+                return done > 0 ? done : failure;
+            }
+            if (r == 0)
+                break;
+            done += r;
+        }
+        return done;
     }
     for (;;) {
         const ssize_t r = ::pread(m_fd, data, size_t(n), off_t(at));
         if (r >= 0)
             return r;
-        if (errno != EINTR) {
-            setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
-            return -1;
-        }
+        if (errno != EINTR)
+            return failed(QString::fromLocal8Bit(std::strerror(errno)));
     }
+}
+
+qint64 PictureStream::failed(const QString &why)
+{
+    m_readFailed = true;
+    setErrorString(why);
+    return -1;
 }

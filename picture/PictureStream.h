@@ -34,6 +34,8 @@ public:
     // Reads fail from when stop is asked for.
     void setStop(std::stop_token stop) { m_stop = std::move(stop); }
     bool stopped() const { return m_stop.stop_requested(); }
+    // A read failed other than for the stop (errorString() says why).
+    bool readFailed() const { return m_readFailed; }
 
     bool isSequential() const override { return false; }
     qint64 size() const override;
@@ -43,6 +45,9 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    // A read failed (not for the stop): -1.
+    qint64 failed(const QString &why);
+
     int m_fd = -1;
     QByteArray m_bytes;
     bool m_inMemory = false;
@@ -51,4 +56,5 @@ private:
     qint64 m_available = 0;
     qint64 m_cap = -1; // none
     std::stop_token m_stop;
+    bool m_readFailed = false;
 };

@@ -1,5 +1,6 @@
 #include "TiffLayout.h"
 
+#include "ByteReader.h"
 #include "Saturated.h"
 
 #include <QByteArray>
@@ -61,12 +62,11 @@ bool isSigned(quint64 type)
     return type == 6 || type == 8 || type == 9 || type == 17;
 }
 
+// All `length` bytes from `at`, or none.
 QByteArray readAt(QIODevice &device, quint64 at, quint64 length)
 {
-    if (at > quint64(device.size()) || length > quint64(device.size()) - at || !device.seek(qint64(at)))
-        return {};
-    QByteArray bytes = device.read(qint64(length));
-    return bytes.size() == qint64(length) ? bytes : QByteArray();
+    QByteArray bytes = ByteReader::fromDevice(device, at, length);
+    return quint64(bytes.size()) == length ? bytes : QByteArray();
 }
 
 } // namespace
@@ -101,6 +101,9 @@ std::optional<TiffLayout> TiffLayout::read(QIODevice &device)
     TiffLayout layout;
     layout.m_extent = clamped(directory + quint64(countWidth) + entries * entrySize + quint64(offsetWidth));
     quint64 valueBytes = 0;
+    // Strips' or tiles' offsets or byte counts given in a field not read here: their bytes may lie
+    // anywhere in the file.
+    bool placesUnread = false;
     // A field given twice counts with its largest value: the reckoning may only come out high.
     for (quint64 i = 0; i < entries; ++i) {
         const auto *e = reinterpret_cast<const uchar *>(table.constData()) + i * entrySize;
@@ -108,8 +111,13 @@ std::optional<TiffLayout> TiffLayout::read(QIODevice &device)
         const quint64 type = valueOf(e + 2, 2, bigEndian);
         const int width = typeWidth(type);
         const quint64 count = valueOf(e + 4, big ? 8 : 4, bigEndian);
-        if (width == 0 || count == 0 || count > quint64(1) << 30)
+        const bool places = tag == 273 || tag == 279 || tag == 324 || tag == 325;
+        if (count == 0)
             continue;
+        if (width == 0 || count > quint64(1) << 30) {
+            placesUnread = placesUnread || places;
+            continue;
+        }
         const quint64 length = count * quint64(width);
         const bool inlined = length <= quint64(offsetWidth);
         const quint64 dataAt = inlined ? 0 : valueOf(e + (big ? 12 : 8), offsetWidth, bigEndian);
@@ -117,8 +125,10 @@ std::optional<TiffLayout> TiffLayout::read(QIODevice &device)
             layout.m_extent = std::max(layout.m_extent, plus(clamped(dataAt), clamped(length)));
         const bool sizing = tag == 256 || tag == 257 || tag == 258 || tag == 273 || tag == 277 || tag == 278
                             || tag == 279 || tag == 284 || tag == 322 || tag == 323 || tag == 324 || tag == 325;
-        if (!sizing || !isInteger(type) || count > quint64(1) << 20)
+        if (!sizing || !isInteger(type) || count > quint64(1) << 20) {
+            placesUnread = placesUnread || places;
             continue;
+        }
         QByteArray values;
         if (inlined) {
             values = QByteArray(reinterpret_cast<const char *>(e + (big ? 12 : 8)), qsizetype(length));
@@ -127,8 +137,10 @@ std::optional<TiffLayout> TiffLayout::read(QIODevice &device)
             if (valueBytes > kMostValueBytes)
                 return std::nullopt;
             values = readAt(device, dataAt, length);
-            if (values.isEmpty())
+            if (values.isEmpty()) {
+                placesUnread = placesUnread || places;
                 continue;
+            }
         }
         quint64 value = 0; // the largest of the field's values
         for (quint64 k = 0; k < count; ++k) {
@@ -153,8 +165,9 @@ std::optional<TiffLayout> TiffLayout::read(QIODevice &device)
         }
     }
     // Paired or not, no strip or tile reaches past its largest offset plus the largest count;
-    // without counts the library reckons them itself, up to the file's end.
-    layout.m_extent = layout.m_largestCount == 0
+    // without counts the library reckons them itself, up to the file's end; with offsets or
+    // counts unread, they may reach it too.
+    layout.m_extent = layout.m_largestCount == 0 || placesUnread
                           ? kSaturated
                           : std::max(layout.m_extent, plus(clamped(layout.m_largestOffset), clamped(layout.m_largestCount)));
     return layout;

@@ -25,7 +25,8 @@ public:
     QSize size() const;
     quint64 bitsPerSample() const { return m_bitsPerSample; }
     // The end of the furthest byte the directory names (itself, its fields' values, its strips
-    // or tiles): nothing past it belongs to the first picture.
+    // or tiles): nothing past it belongs to the first picture. Saturated when a strip's or tile's
+    // place or length is not known (no byte counts, or a field of them not read here).
     qint64 extent() const { return m_extent; }
 
 private:

@@ -6,6 +6,7 @@
 #include "ImageFile.h"
 #include "PictureDecoder.h"
 #include "PictureMemoryGate.h"
+#include "ScriptedDevice.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -477,6 +479,111 @@ TEST(PictureDecoder, EveryFormatTheProgramsWriteReadsBackAsWritten)
             }
         }
     }
+}
+
+// A file whose read fails part-way (an I/O error, a device gone) is unreadable, in every reader:
+// not decoded with what was read before the failure, nor called broken for what was not read.
+TEST(PictureDecoder, AReadThatFailsPartWayLeavesThePictureUnreadable)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"baseline JPEG", HostilePictures::noiseJpeg(640, 480, false)},
+        {"progressive JPEG", HostilePictures::noiseJpeg(640, 480, true)},
+        {"PNG", encode(page(640, 480), "png")},
+        {"BMP", encode(page(640, 480), "bmp")},
+        {"TGA", ov::ImageFile::encode(*libraryPicture(640, 480, 3), ov::FileFormat::Tga)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 2 * 64 * 1024) << c.bytes.size(); // more than the pieces a file is read in
+        ScriptedDevice whole(c.bytes);
+        ASSERT_TRUE(PictureDecoder::read(whole, {}).ok());
+        ScriptedDevice failing(c.bytes);
+        failing.failFrom(c.bytes.size() / 2);
+        const PictureDecoder::Result result = PictureDecoder::read(failing, {});
+        EXPECT_EQ(result.outcome, Outcome::Unreadable) << qPrintable(result.why);
+        EXPECT_EQ(result.why, QStringLiteral("Input/output error"));
+        EXPECT_TRUE(result.image.isNull());
+    }
+}
+
+// libjpeg skips bytes between two segments (a segment's wrong length, padding) with a warning:
+// such a photo decodes at its size. Past a bound no marker is looked for.
+TEST(PictureDecoder, AJpegWithStrayBytesBetweenItsSegmentsDecodes)
+{
+    const QByteArray jpeg = encode(page(64, 48), "jpg");
+    ASSERT_EQ(uchar(jpeg[2]), 0xFF);
+    const qsizetype afterFirst = 4 + qFromBigEndian<quint16>(jpeg.constData() + 4);
+    ASSERT_EQ(uchar(jpeg[afterFirst]), 0xFF);
+    const struct {
+        const char *name;
+        QByteArray stray;
+        Outcome outcome;
+    } cases[] = {
+        {"none", QByteArray(), Outcome::Decoded},
+        {"a few bytes", QByteArray("\x01\x23\x45\x67\x89", 5), Outcome::Decoded},
+        // 0xFF then 0x00 is no marker; fill bytes of 0xFF may lead the next one.
+        {"a data 0xFF, then fill", QByteArray("\x12\xFF\x00\x34\xFF\xFF", 6), Outcome::Decoded},
+        {"128 KiB of padding", QByteArray(128 * 1024, '\0'), Outcome::Broken},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = QByteArray(jpeg).insert(afterFirst, c.stray);
+        const PictureDecoder::Result result = PictureDecoder::decode(bytes);
+        EXPECT_EQ(result.outcome, c.outcome) << qPrintable(result.why);
+        if (c.outcome == Outcome::Decoded) {
+            EXPECT_EQ(result.image.size(), QSize(64, 48));
+            EXPECT_LE(meanDifference(result.image, PictureDecoder::decode(jpeg).image), 0.01);
+        }
+    }
+}
+
+// A 4 x 4 grey TIFF of one strip whose StripOffsets lists more values than a picture's layout
+// reads (the TIFF library takes the first as the one strip's place), the strip lying past them.
+QByteArray tiffWithLongStripOffsets()
+{
+    constexpr quint32 values = (1u << 20) + 1;
+    constexpr quint32 entries = 8;
+    constexpr quint32 offsetsAt = 8 + 2 + entries * 12 + 4;
+    constexpr quint32 stripAt = offsetsAt + 4 * values + 100 * 1024;
+    QByteArray tiff;
+    const auto u16 = [&](quint32 v) { tiff.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const auto entry = [&](quint32 tag, quint32 type, quint32 count, quint32 value) {
+        u16(tag), u16(type), u32(count), u32(value);
+    };
+    tiff.append("II*\0", 4);
+    u32(8);
+    u16(entries);
+    entry(256, 3, 1, 4);               // width
+    entry(257, 3, 1, 4);               // height
+    entry(258, 3, 1, 8);               // bits per sample
+    entry(259, 3, 1, 1);               // no compression
+    entry(262, 3, 1, 1);               // black is zero
+    entry(273, 4, values, offsetsAt);  // strip offsets
+    entry(278, 3, 1, 4);               // rows per strip
+    entry(279, 4, 1, 16);              // strip byte counts
+    u32(0);
+    for (quint32 i = 0; i < values; ++i)
+        u32(stripAt);
+    tiff.append(QByteArray(qsizetype(stripAt) - tiff.size(), '\0'));
+    for (int i = 0; i < 16; ++i)
+        tiff.append(char(i * 16));
+    return tiff;
+}
+
+// A strip whose place the layout does not read may lie anywhere in the file: the decode reads
+// as far as the file goes, not only as far as the fields it read reach.
+TEST(PictureDecoder, ATiffWhoseStripPlacesAreNotReadDecodesWhole)
+{
+    const QByteArray tiff = tiffWithLongStripOffsets();
+    const PictureDecoder::Result result = PictureDecoder::decode(tiff);
+    ASSERT_EQ(result.outcome, Outcome::Decoded) << qPrintable(result.why);
+    ASSERT_EQ(result.image.size(), QSize(4, 4));
+    EXPECT_EQ(qGray(result.image.pixel(0, 0)), 0);
+    EXPECT_EQ(qGray(result.image.pixel(3, 3)), 240);
 }
 
 } // namespace

@@ -333,7 +333,7 @@ TEST_F(ZelcorTest, HostilePicturesAreRefusedOrDecodedAtTheThumbnailsScale)
         cases.push_back(std::move(c));
     // As in the program, whose own limit for Qt's readers is a picture's budget.
     const auto restore = qScopeGuard([limit = QImageReader::allocationLimit()] { QImageReader::setAllocationLimit(limit); });
-    QImageReader::setAllocationLimit(int(PictureDecoder::kMemoryBudget >> 20));
+    QImageReader::setAllocationLimit(PictureDecoder::kAllocationLimitMb);
     for (size_t i = 0; i < cases.size(); ++i) {
         const QString name = QStringLiteral("%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(cases[i].suffix);
         makeFile(name, cases[i].bytes);
