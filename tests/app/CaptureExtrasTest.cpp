@@ -64,6 +64,16 @@ void press(QWidget *w, QPoint p) { send(w, QEvent::MouseButtonPress, p, Qt::Left
 void drag(QWidget *w, QPoint p) { send(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
 void release(QWidget *w, QPoint p) { send(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
 
+// Counts the presses a widget is given.
+struct PressSpy : QObject {
+    int presses = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        presses += e->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+};
+
 class CaptureExtras : public MainWindowFixture
 {
 protected:
@@ -199,14 +209,7 @@ TEST_F(CaptureExtras, APressOutsideOrWithAnotherButtonHidesThePanelAndReachesThe
 {
     Quorvel &w = Start();
     QVideoShowWidget *view = w.Pages()->videoPage->GetVideoShow();
-    struct Spy : QObject {
-        int presses = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            presses += e->type() == QEvent::MouseButtonPress;
-            return false;
-        }
-    } spy;
+    PressSpy spy;
     view->installEventFilter(&spy);
     panel()->show();
     send(panel(), QEvent::MouseButtonPress, onTrack(0, 0.5), Qt::RightButton, Qt::RightButton);
@@ -237,14 +240,7 @@ TEST_F(CaptureExtras, AHandedOnPressEndsWithItsReleaseWhereverThatGoes)
         shown = now;
         return steady;
     })) << "no camera picture laid out";
-    struct Spy : QObject {
-        int presses = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            presses += e->type() == QEvent::MouseButtonPress;
-            return false;
-        }
-    } spy;
+    PressSpy spy;
     view->installEventFilter(&spy);
     QWindow *window = w.windowHandle();
     const auto inWindow = [&](QWidget *widget, QPoint p) { return w.mapFromGlobal(widget->mapToGlobal(p)); };
