@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -45,11 +46,22 @@ const fakev4l2::Client &camera()
 int endOf(pid_t child, Clock::time_point until)
 {
     int status = 0;
-    while (Clock::now() < until) {
-        if (::waitpid(child, &status, WNOHANG) == child)
+    // The child's pid descriptor turns readable when it ends: waited on, not polled for.
+    const int ended = int(::syscall(SYS_pidfd_open, child, 0));
+    for (;;) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            if (ended >= 0)
+                ::close(ended);
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0 || ended < 0)
+            break;
+        pollfd p{ended, POLLIN, 0};
+        ::poll(&p, 1, int(std::min<long long>(left, 60000)));
     }
+    if (ended >= 0)
+        ::close(ended);
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     return -1;
