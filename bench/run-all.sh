@@ -30,7 +30,7 @@ pin=()
 
 # name | deadline in seconds | command | its shortest setting, for the smoke run (run from the build folder)
 benches=(
-  "vistrel_live|1800|$bin/vistrel_live_bench --rounds 5|$bin/vistrel_live_bench --rounds 1 --seconds 1 --sizes 480x270"
+  "vistrel_live|1800|$bin/vistrel_live_bench --rounds 5|$bin/vistrel_live_bench --rounds 1 --seconds 6 --sizes 480x270"
   "vistrel_present|600|$bin/vistrel_present_bench|$bin/vistrel_present_bench --rounds 1 --pictures 5"
   "vistrel_export|600|$bin/bench_vistrel_export|$bin/bench_vistrel_export --benchmark_min_time=0.01"
   "vistrel_seek|1500|$bin/bench_vistrel_seek|env VISTREL_SEEK_BENCH_NODES=2 $bin/bench_vistrel_seek"

@@ -1,7 +1,7 @@
 // Four simultaneous 1080p25 H.264 streams from the loopback server, each shown by the library in one of
 // four tiled X11 windows under a private Xvfb, against `ffmpeg -i rtsp://... -f null -` on the same four
 // streams and a plain libavformat + libavcodec receive-and-decode loop, all at the same time (the first
-// session starts the shared stream; the others join once its first picture is sent).
+// session starts the shared stream; the others join once it shows its first picture).
 //   vistrel_live_bench [--seconds N] [--rounds R] [--sizes 480x270,960x540,1920x1080] [--clip clip.mp4]
 // Each window size is measured once per round with a server of its own; rounds interleave the sizes.
 // CPU: process CPU of the library's session threads per picture shown, alone and with the X server's
@@ -302,12 +302,13 @@ bool PumpWindowsUntil(double until, Done done)
     return done();
 }
 
-// Until the server has logged its first picture sent (bounded).
-bool WaitForFirstSend(const std::string& sendLog, double until)
+// Until the session behind shown has shown a picture of the clip (bounded). The server logs a picture
+// as sent already while it prepares the stream, before its first client plays: that is too early.
+bool WaitForFirstPicture(Shown& shown, double until)
 {
     return PumpWindowsUntil(until, [&] {
-        std::error_code error;
-        return fs::file_size(sendLog, error) > 0 && !error;
+        std::lock_guard lock(shown.mutex);
+        return shown.first.upper_bound(0) != shown.first.end(); // 0 is also the loading animation
     });
 }
 
@@ -360,11 +361,13 @@ Measure MeasureSize(Size size, int seconds, const std::string& clip, const std::
         taps.push_back(tap);
         handles.push_back(SDK_RealPlay("127.0.0.1", static_cast<unsigned short>(server.Port()), nullptr, nullptr, 0,
                                        hwnds.back(), 1));
-        // The test server fails every client of a shared stream now and then when several ask for it while
-        // it is still being prepared: the others join once the first one's stream is being sent.
-        if (i == 0 && !WaitForFirstSend(sendLog, Now() + 15))
-            std::fprintf(stderr, "%dx%d: the server sent nothing to the first session within 15 s\n", size.width,
-                         size.height);
+        // The others join the shared stream once the first session shows its pictures.
+        if (i == 0) {
+            SDK_SetMulitVideoHwnd(handles[0], taps[0]);
+            if (!WaitForFirstPicture(ours[0], Now() + 15))
+                std::fprintf(stderr, "%dx%d: the first session showed no picture within 15 s\n", size.width,
+                             size.height);
+        }
     }
     std::vector<pid_t> ffmpegs;
     std::vector<std::string> ffmpegLogs;
@@ -379,7 +382,7 @@ Measure MeasureSize(Size size, int seconds, const std::string& clip, const std::
     std::atomic<bool> stopPlain{false};
     double plainCpu = 0;
     std::thread plainThread([&] { PlainLoop(url, until, plain, plainCpu, stopPlain); });
-    for (int i = 0; i < kStreams; ++i)
+    for (int i = 1; i < kStreams; ++i)
         SDK_SetMulitVideoHwnd(handles[i], taps[i]);
 
     // Until every session has ended with the stream (bounded).

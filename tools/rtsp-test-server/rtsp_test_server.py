@@ -86,6 +86,11 @@ def main():
     factory = GstRtspServer.RTSPMediaFactory()
     factory.set_launch("( " + " ".join(branches) + " )")
     factory.set_shared(args.shared)
+    if args.shared:
+        # Clients join the one stream where it is, as with a camera: a joining client's PLAY range would
+        # otherwise seek the stream every client shares, restart it for all, and can hang the server.
+        # Announcing the media clock makes the media unseekable.
+        factory.set_publish_clock_mode(GstRtspServer.RTSPPublishClockMode.CLOCK_AND_OFFSET)
     if args.file and args.send_log:
         log = open(args.send_log, "a", buffering=1)
         counter = [0]
