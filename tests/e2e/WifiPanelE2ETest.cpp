@@ -204,7 +204,8 @@ TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png")), panel.at(kNameRow), IsRed) > 20; }, 10s))
         << "no status in the name row";
 
-    // Seven characters: refused here (the status says so, the only one shown), the camera untouched.
+    // Seven characters: refused here, the camera untouched. Each row tells its own: the password
+    // row why, the name row that nothing was sent.
     Type(panel, kPassBox, QStringLiteral("1234567"));
     Click(panel.at(kSendPass), env);
     QImage refused;
@@ -212,7 +213,7 @@ TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
         refused = Shot(QStringLiteral("wifi-short.png"));
         return Count(refused, panel.at(kPassRow), IsRed) > 20;
     }, 10s)) << "no status in the password row";
-    EXPECT_EQ(Count(refused, panel.at(kNameRow), IsRed), 0) << "a second status shown";
+    EXPECT_GT(Count(refused, panel.at(kNameRow), IsRed), 20) << "no status in the name row";
     EXPECT_TRUE(SimCameraState(port).value(QStringLiteral("open")).toBool());
 
     // Eight: the camera holds its digest.
