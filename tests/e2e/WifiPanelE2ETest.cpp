@@ -285,6 +285,21 @@ TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     ASSERT_TRUE(Stop());
 }
 
+// The panel left open and covered by the main window comes to the front when the menu asks for
+// it again, taking the clicks there.
+TEST_P(WifiPanelWalk, ASecondOpeningBringsThePanelToTheFront)
+{
+    const Panel panel = OpenPanel(env);
+    ASSERT_FALSE(panel.isEmpty()) << "no panel from the menu";
+    const QPoint probe = panel.at(kNameRow).center();
+    ASSERT_TRUE(Poll([&] { return OnTopAt(panelId, probe, env); }, 10s));
+    // A press on the camera picture, clear of the panel: the main window comes up over it.
+    Click(windows.main.topLeft() + QPoint(100, 200), env);
+    ASSERT_TRUE(Poll([&] { return !OnTopAt(panelId, probe, env); }, 20s)) << "the main window did not cover it";
+    EXPECT_TRUE(MenuEntryUntil(Wheel(), 3, [&] { return OnTopAt(panelId, probe, env); }, env))
+        << "the panel stays behind the main window";
+}
+
 bool NearBlack(QRgb p)
 {
     return qRed(p) < 16 && qGreen(p) < 16 && qBlue(p) < 16;
