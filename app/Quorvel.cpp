@@ -447,7 +447,10 @@ void Quorvel::slot_findError()
         faultWindow->findChild<QTextEdit *>(QStringLiteral("text_1"))->setText(texts.first);
     if (!texts.second.isNull())
         faultWindow->findChild<QTextEdit *>(QStringLiteral("text_2"))->setText(texts.second);
+    // A window left open under the main window would keep the new texts out of sight.
     faultWindow->show();
+    faultWindow->raise();
+    faultWindow->activateWindow();
 }
 
 // ---------------------------------------------------------------- page switches

@@ -179,6 +179,8 @@ void NumberEntryPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     DrawBarFrame(&painter, rect());
+    // Light on the dark skin, as every other panel writes.
+    painter.setPen(Qt::white);
     for (const Caption &c : m_captions)
         painter.drawText(c.rect, Qt::AlignLeft | Qt::AlignVCenter, GetLangString(c.textId));
     PaintStatus(painter);

@@ -63,8 +63,9 @@ private:
     QRect m_openFileRect;
     QRect m_openFolderRect;
     QRect m_closeRect;
-    QColor m_linkColor{0, 0, 255};
-    QColor m_hoverColor{255, 0, 0};
+    // Light enough to read on the dark skin whatever lies beneath it.
+    QColor m_linkColor{128, 200, 255};
+    QColor m_hoverColor{255, 160, 160};
     std::unique_ptr<QPixmap> m_closeHoverPix;
     std::unique_ptr<QPixmap> m_closePressPix;
     std::unique_ptr<QPixmap> m_closePix;

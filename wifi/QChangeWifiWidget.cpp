@@ -24,6 +24,11 @@ constexpr int kCaptionGap = 4;
 constexpr const char *kStatusTexts[] = {"STRING_ChandedWifiName", "STRING_ChandedWifiPass", "STRING_WifiNameNoNull",
                                         "STRING_WifiPassless",    "STRING_SendFaild",       "STRING_DeletePassword"};
 static_assert(std::size(kStatusTexts) == QChangeWifiWidget::StatusCount);
+// The row each status is written in, in the order of the enum.
+constexpr QChangeWifiWidget::BoxId kStatusRows[] = {QChangeWifiWidget::NameBox, QChangeWifiWidget::PassBox,
+                                                    QChangeWifiWidget::NameBox, QChangeWifiWidget::PassBox,
+                                                    QChangeWifiWidget::NameBox, QChangeWifiWidget::PassBox};
+static_assert(std::size(kStatusRows) == QChangeWifiWidget::StatusCount);
 }
 
 QChangeWifiWidget::QChangeWifiWidget(const QString &name, const QString &password, QWidget *parent)
@@ -139,11 +144,11 @@ void QChangeWifiWidget::SetFlag(Status s, bool on)
         m_setAt[s] = ++m_sets;
 }
 
-QChangeWifiWidget::Status QChangeWifiWidget::ShownStatus() const
+QChangeWifiWidget::Status QChangeWifiWidget::ShownStatus(BoxId row) const
 {
     Status shown = StatusCount;
     for (int s = 0; s < StatusCount; ++s)
-        if (m_flags[s] && (shown == StatusCount || m_setAt[s] > m_setAt[shown]))
+        if (kStatusRows[s] == row && m_flags[s] && (shown == StatusCount || m_setAt[s] > m_setAt[shown]))
             shown = Status(s);
     return shown;
 }
@@ -161,14 +166,15 @@ int QChangeWifiWidget::StatusLeft() const
 
 void QChangeWifiWidget::PaintStatus(QPainter &painter)
 {
-    // One status at a time, the newest: two of one row would draw over each other.
-    const Status shown = ShownStatus();
-    if (shown == StatusCount)
-        return;
-    const bool nameRow = shown == NameChanged || shown == NameEmpty || shown == SendFailed;
-    const QRect &label = nameRow ? m_nameLabel : m_passLabel;
+    // Each row its newest status: two of one row would draw over each other.
     const int x0 = StatusLeft();
     painter.setPen(QColor(255, 0, 0, 255));
-    painter.drawText(QRect(x0, label.top(), rect().right() - x0, label.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     GetLangString(QString::fromLatin1(kStatusTexts[shown])));
+    for (BoxId row : {NameBox, PassBox}) {
+        const Status shown = ShownStatus(row);
+        if (shown == StatusCount)
+            continue;
+        const QRect &label = LabelRect(row);
+        painter.drawText(QRect(x0, label.top(), rect().right() - x0, label.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, GetLangString(QString::fromLatin1(kStatusTexts[shown])));
+    }
 }

@@ -28,8 +28,8 @@ public:
     bool Flag(Status s) const { return m_flags[s]; }
     void SetFlag(Status s, bool on);
     void ClearFlags() { m_flags.fill(false); }
-    // The status drawn: the one set last of those on; StatusCount when none is on.
-    Status ShownStatus() const;
+    // The status a row shows: the one of its own set last of those on; StatusCount when none is.
+    Status ShownStatus(BoxId row) const;
     // The caption's rectangle of a box, wide enough for its text.
     QRect LabelRect(BoxId box) const { return box == NameBox ? m_nameLabel : m_passLabel; }
 

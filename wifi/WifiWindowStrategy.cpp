@@ -116,7 +116,10 @@ void WifiWindowStrategy::SetWifi()
         const QRect screen = GetScreenRect();
         m_panel->move((screen.width() - m_panel->width()) / 2, (screen.height() - m_panel->height()) / 2);
     }
+    // A panel left open under the main window comes up again.
     m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
 }
 
 void WifiWindowStrategy::Refresh()

@@ -1,6 +1,7 @@
 // Cameras unplugged and plugged in again, driven through the demo cameras.
 #include "MainWindowFixture.h"
 #include "EventWait.h"
+#include "CommandIds.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
@@ -149,9 +150,12 @@ TEST_F(DeviceEvents, OnlyAPortraitCameraStartsTurned)
     qputenv("OV_DEMO_CAMERAS", cameras);
 }
 
-TEST_F(DeviceEvents, FaultCheckReportsCountAndState)
+// A second check while the first one's window lies open behind the main window brings it to the
+// front with the new state.
+TEST_F(DeviceEvents, FaultCheckReportsCountAndStateAndComesToTheFront)
 {
     Quorvel &w = Make();
+    w.show();
     ASSERT_TRUE(framesFlow());
     w.slot_findError();
     ASSERT_NE(w.FaultWindow(), nullptr);
@@ -161,6 +165,14 @@ TEST_F(DeviceEvents, FaultCheckReportsCountAndState)
     };
     EXPECT_EQ(text("text_1"), QStringLiteral("当前2个摄像头连接正常."));
     EXPECT_EQ(text("text_2"), QStringLiteral("当前摄像头状态:正常使用中"));
+
+    w.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &w; }));
+    w.Pages()->videoPage->HandleBtnInd(CommandIds::PausePreview);
+    w.slot_findError();
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == w.FaultWindow(); }))
+        << "the fault window stays behind the main window";
+    EXPECT_NE(text("text_2"), QStringLiteral("当前摄像头状态:正常使用中"));
 }
 
 TEST_F(DeviceEvents, WindowDestroyedWhileTheCameraDelivers)

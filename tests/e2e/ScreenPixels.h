@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace e2e {
@@ -41,7 +42,7 @@ inline bool Skin(QColor c)
            && c.blue() <= 105 && c.blue() > c.red() + 10;
 }
 
-// The pure red and blue of pens, links and test pictures.
+// The pure red and blue of pens, the tip's path and test pictures.
 inline bool Red(QColor c)
 {
     return c.red() > 180 && c.green() < 80 && c.blue() < 80;
@@ -49,6 +50,12 @@ inline bool Red(QColor c)
 inline bool Blue(QColor c)
 {
     return c.blue() > 180 && c.red() < 80 && c.green() < 80;
+}
+
+// The light blue of the snapshot tip's links.
+inline bool Link(QColor c)
+{
+    return std::abs(c.red() - 128) <= 24 && std::abs(c.green() - 200) <= 24 && c.blue() >= 230;
 }
 
 // Pixel spread (grey levels) of a rectangle of the shot, sampled every fourth pixel: 0 for a

@@ -47,12 +47,6 @@ bool LabelGrey(QColor c)
     return std::abs(c.red() - 220) <= 12 && std::abs(c.green() - 220) <= 12 && std::abs(c.blue() - 220) <= 12;
 }
 
-// The tip's links.
-bool Blue(QColor c)
-{
-    return c.blue() > 200 && c.red() < 80 && c.green() < 80;
-}
-
 // The viewer panel's half-transparent grey over a white picture.
 bool PanelGrey(QColor c)
 {
@@ -207,7 +201,7 @@ TEST_P(WifiComparisonWalk, LivePaneBesideAPictureAndAGifSnapshotOpensInTheViewer
             link = QRect();
             for (int y = tipBand.top(); y <= tipBand.bottom(); ++y)
                 for (int x = tipBand.left(); x <= tipBand.right(); ++x)
-                    if (Blue(tip.pixelColor(x, y)))
+                    if (Link(tip.pixelColor(x, y)))
                         link |= QRect(x, y, 1, 1);
             return link.width() > 20;
         }, 10s);

@@ -204,7 +204,8 @@ TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png")), panel.at(kNameRow), IsRed) > 20; }, 10s))
         << "no status in the name row";
 
-    // Seven characters: refused here (the status says so, the only one shown), the camera untouched.
+    // Seven characters: refused here, the camera untouched. Each row tells its own: the password
+    // row why, the name row that nothing was sent.
     Type(panel, kPassBox, QStringLiteral("1234567"));
     Click(panel.at(kSendPass), env);
     QImage refused;
@@ -212,7 +213,7 @@ TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
         refused = Shot(QStringLiteral("wifi-short.png"));
         return Count(refused, panel.at(kPassRow), IsRed) > 20;
     }, 10s)) << "no status in the password row";
-    EXPECT_EQ(Count(refused, panel.at(kNameRow), IsRed), 0) << "a second status shown";
+    EXPECT_GT(Count(refused, panel.at(kNameRow), IsRed), 20) << "no status in the name row";
     EXPECT_TRUE(SimCameraState(port).value(QStringLiteral("open")).toBool());
 
     // Eight: the camera holds its digest.
@@ -282,6 +283,21 @@ TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     }, 10s)) << "no name in the panel";
     EXPECT_EQ(Count(shot, empty.at(kPassBoxInside), IsDark), 0);
     ASSERT_TRUE(Stop());
+}
+
+// The panel left open and covered by the main window comes to the front when the menu asks for
+// it again, taking the clicks there.
+TEST_P(WifiPanelWalk, ASecondOpeningBringsThePanelToTheFront)
+{
+    const Panel panel = OpenPanel(env);
+    ASSERT_FALSE(panel.isEmpty()) << "no panel from the menu";
+    const QPoint probe = panel.at(kNameRow).center();
+    ASSERT_TRUE(Poll([&] { return OnTopAt(panelId, probe, env); }, 10s));
+    // A press on the camera picture, clear of the panel: the main window comes up over it.
+    Click(windows.main.topLeft() + QPoint(100, 200), env);
+    ASSERT_TRUE(Poll([&] { return !OnTopAt(panelId, probe, env); }, 20s)) << "the main window did not cover it";
+    EXPECT_TRUE(MenuEntryUntil(Wheel(), 3, [&] { return OnTopAt(panelId, probe, env); }, env))
+        << "the panel stays behind the main window";
 }
 
 bool NearBlack(QRgb p)

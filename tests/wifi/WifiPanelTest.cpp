@@ -339,8 +339,8 @@ TEST_F(WifiPanel, SettingsKeepTheNameNeverThePassword)
 // is whole in its column (the English ones are longer than it: the panel grows), every status
 // fits right of the send buttons, and each button's caption fits its button at the captions'
 // normal size, never shrunk; boxes and buttons keep their order without overlapping, the close
-// button its corner. One status shows at a time, the newest.
-TEST_F(WifiPanel, CaptionsAndStatusesAreWholeAndOneStatusShows)
+// button its corner. Each row shows its own newest status.
+TEST_F(WifiPanel, CaptionsAndStatusesAreWholeAndEachRowShowsItsStatus)
 {
     // The program's font, set as the program sets it, for this test only.
     struct ProgramFont
@@ -416,19 +416,31 @@ TEST_F(WifiPanel, CaptionsAndStatusesAreWholeAndOneStatusShows)
         panel.render(&image);
         return image;
     };
+    const P reference{QString(), QString()};
+    // A row of the panel as drawn: its label's band across the panel.
+    auto row = [&](const QImage &image, P::BoxId box) {
+        const QRect label = reference.LabelRect(box);
+        return image.copy(0, label.top(), image.width(), label.height());
+    };
+    constexpr P::Status kNone = P::StatusCount;
     const struct {
-        QList<P::Status> set;
-        P::Status shown;
+        QList<P::Status> set; // in this order
+        P::Status nameRow, passRow;
     } cases[] = {
-        {{P::NameChanged, P::SendFailed}, P::SendFailed},
-        {{P::SendFailed, P::NameChanged}, P::NameChanged},
-        {{P::SendFailed, P::NameEmpty}, P::NameEmpty},
-        {{P::PassChanged, P::NameChanged}, P::NameChanged},
-        {{P::NameChanged, P::PassRemoved}, P::PassRemoved},
+        {{P::NameChanged, P::SendFailed}, P::SendFailed, kNone},
+        {{P::SendFailed, P::NameChanged}, P::NameChanged, kNone},
+        {{P::SendFailed, P::NameEmpty}, P::NameEmpty, kNone},
+        {{P::PassChanged, P::NameChanged}, P::NameChanged, P::PassChanged},
+        {{P::NameChanged, P::PassRemoved}, P::NameChanged, P::PassRemoved},
+        {{P::SendFailed, P::PassTooShort}, P::SendFailed, P::PassTooShort},
+        {{P::PassTooShort, P::PassChanged}, kNone, P::PassChanged},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(int(c.shown));
-        EXPECT_EQ(draw(c.set), draw({c.shown}));
+        SCOPED_TRACE(testing::Message() << int(c.nameRow) << " " << int(c.passRow));
+        const QImage drawn = draw(c.set);
+        const auto alone = [&](P::Status s) { return draw(s == kNone ? QList<P::Status>{} : QList<P::Status>{s}); };
+        EXPECT_EQ(row(drawn, P::NameBox), row(alone(c.nameRow), P::NameBox)) << "the name row";
+        EXPECT_EQ(row(drawn, P::PassBox), row(alone(c.passRow), P::PassBox)) << "the password row";
     }
     SetLangPackagePathForTest(QString());
     ResetLanguagesForTest();

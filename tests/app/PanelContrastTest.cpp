@@ -1,0 +1,156 @@
+// Texts on the dark translucent skin are readable: the captions of the small entry panels and the
+// snapshot tip's links (at rest and under the pointer) stand out from the skin as much as body
+// text must (a contrast ratio of 4.5 at least), in both languages, whatever lies beneath the
+// panel (black or white).
+#include "LangPackage.h"
+#include "QDefinedSplitWidget.h"
+#include "QMoreSnapWidget.h"
+#include "QSnapTipWidget.h"
+#include "QSplitPicWidget.h"
+#include "QVirBtton.h"
+#include "QVirEdit.h"
+#include "ScreenMetrics.h"
+
+#include <QImage>
+#include <QRegion>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+double Luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double Contrast(QRgb a, QRgb b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the text within `area` of a picture: the commonest colour there is the ground,
+// the text's ink the pixel that stands out from it most. 1 where nothing is written.
+double TextContrast(const QImage &picture, const QRegion &area)
+{
+    std::map<QRgb, int> counts;
+    for (const QRect &r : area)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ++counts[picture.pixel(x, y) | 0xff000000u];
+    if (counts.empty())
+        return 1.0;
+    QRgb ground = counts.begin()->first;
+    for (const auto &[colour, n] : counts)
+        if (n > counts[ground])
+            ground = colour;
+    double best = 1.0;
+    for (const auto &entry : counts)
+        best = std::max(best, Contrast(entry.first, ground));
+    return best;
+}
+
+// The widget drawn over a backdrop of one colour, as the screen shows it.
+QImage Over(QWidget &w, QColor backdrop)
+{
+    QImage picture(w.size(), QImage::Format_RGB32);
+    picture.fill(backdrop);
+    w.render(&picture);
+    return picture;
+}
+
+// Where an entry panel writes its captions: inside its frame, off its boxes and buttons.
+QRegion CaptionArea(const NumberEntryPanel &panel)
+{
+    constexpr int kFrame = 15; // the skin's edge pictures
+    QRegion area(panel.rect().adjusted(kFrame, kFrame, -kFrame, -kFrame));
+    for (QVirBtton *b : panel.Buttons())
+        area -= b->GetRect();
+    for (int id = 0; panel.Edit(id); ++id)
+        area -= panel.Edit(id)->GetRect();
+    return area;
+}
+
+class PanelContrast : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
+        SetLangPackagePathForTest(qEnvironmentVariable("LUMARO_SOURCE_DIR") + QStringLiteral("/res/lang/lang.xml"));
+    }
+    void TearDown() override
+    {
+        LoadLanguage(QStringLiteral("1"));
+        SetLangPackagePathForTest(QString());
+        UnforceScreenMetrics();
+    }
+};
+
+TEST_F(PanelContrast, CaptionsAndLinksReadOnTheSkin)
+{
+    const QString folder = QStringLiteral("/home/teacher/Documents/ovard files");
+    const QString file = folder + QStringLiteral("/20240101120000.jpg");
+    // Each case draws its widget over the backdrop and names where its text is.
+    using Drawn = std::pair<QImage, QRegion>;
+    const struct
+    {
+        const char *what;
+        std::function<Drawn(QColor)> draw;
+    } cases[] = {
+        {"the pane-count dialog's caption",
+         [](QColor backdrop) {
+             QDefinedSplitWidget panel(nullptr, nullptr);
+             return Drawn{Over(panel, backdrop), CaptionArea(panel)};
+         }},
+        {"the repeated-snapshot panel's captions",
+         [](QColor backdrop) {
+             QMoreSnapWidget panel(nullptr, nullptr);
+             return Drawn{Over(panel, backdrop), CaptionArea(panel)};
+         }},
+        {"the split panel's captions",
+         [](QColor backdrop) {
+             QSplitPicWidget panel(nullptr);
+             return Drawn{Over(panel, backdrop), CaptionArea(panel)};
+         }},
+        {"the snapshot tip's links",
+         [&](QColor backdrop) {
+             QSnapTipWidget tip(nullptr, file, folder);
+             tip.StandAboveOtherWindows(); // as the Wi-Fi program keeps it
+             Over(tip, backdrop);         // the links are placed as they are painted
+             const QRegion links = QRegion(tip.GetOpenFileRect()) + tip.GetOpenFolderRect();
+             return Drawn{Over(tip, backdrop), links};
+         }},
+        {"the snapshot tip's link under the pointer",
+         [&](QColor backdrop) {
+             QSnapTipWidget tip(nullptr, file, folder);
+             Over(tip, backdrop);
+             const QRect link = tip.GetOpenFileRect();
+             tip.HitTest(link.center());
+             return Drawn{Over(tip, backdrop), QRegion(link)};
+         }},
+    };
+    for (const char *language : {"0", "1"}) {
+        ASSERT_TRUE(LoadLanguage(QString::fromLatin1(language)));
+        for (const auto &c : cases)
+            for (QColor backdrop : {QColor(Qt::black), QColor(Qt::white)}) {
+                SCOPED_TRACE(testing::Message() << c.what << ", language " << language << ", over "
+                                                << backdrop.name().toStdString());
+                const auto [picture, text] = c.draw(backdrop);
+                ASSERT_FALSE(text.isEmpty());
+                EXPECT_GE(TextContrast(picture, text), 4.5);
+            }
+    }
+}
+
+} // namespace
