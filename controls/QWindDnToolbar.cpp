@@ -207,7 +207,8 @@ void QWindDnToolbar::OnBtState(int)
             }
         } else if (IsCameraButton(id)) {
             list[i]->SetState(m_cameraOn ? 0 : 4);
-        } else if (id != m_lastClicked) {
+        } else if (id != m_lastClicked || list[i]->GetState() == 3) {
+            // The last clicked button keeps its down look, never a hover look the pointer has left.
             list[i]->SetState(0);
         }
     }
@@ -375,6 +376,8 @@ void QWindDnToolbar::leaveEvent(QEvent *event)
         if (!keepsState && id == m_lastClicked)
             b->SetState(0);
     }
+    // The new states show only once painted: the pointer is gone, no move will paint them.
+    update();
     QWidget::leaveEvent(event);
 }
 
