@@ -113,6 +113,18 @@ TEST_F(VideoBar, ZoomTrackDrivesTheZoomWithinTenToSixHundred)
     Move(&bar, QPoint(track.right(), track.center().y()));
     EXPECT_GT(spy.last().at(0).toInt(), 550);
     EXPECT_LE(spy.last().at(0).toInt(), 600);
+    // Past either end the drag stops at the end's value, and the bar shows it.
+    struct End { int x; int zoom; };
+    for (const End &e : {End{track.right() + 1, 600}, End{track.right() + 40, 600}, End{track.left() - 1, 10},
+                         End{track.left() - 40, 10}, End{track.right() + 300, 600}}) {
+        SCOPED_TRACE(e.x - track.left());
+        Move(&bar, QPoint(e.x, track.center().y() + 3));
+        EXPECT_EQ(spy.last().at(0).toInt(), e.zoom);
+        EXPECT_EQ(bar.GetZoom(), e.zoom);
+        EXPECT_EQ(bar.GetSlider()->GetValue(), e.zoom);
+    }
+    Move(&bar, QPoint(track.center().x(), track.bottom() + 30)); // below the track: kept
+    EXPECT_EQ(bar.GetZoom(), 600);
     Release(&bar, QPoint(track.center().x(), track.center().y()));
     const int moves = spy.size();
     Move(&bar, QPoint(track.left() + 10, track.center().y())); // released: no more zoom
