@@ -165,10 +165,9 @@ TEST_P(PaletteTest, APopupsButtonClosesItAgainAndTheSurfacesCloseEveryPopup)
         EXPECT_TRUE(OpenPopups().isEmpty()) << "the second press closes it";
         Click(u);
         EXPECT_EQ(OpenPopups(), QStringList{name});
-        // A drawing surface's press learns whether it closed one.
-        EXPECT_TRUE(bar->HidePopups());
+        // A drawing surface's press closes it by force.
+        bar->HidePopups();
         EXPECT_TRUE(OpenPopups().isEmpty());
-        EXPECT_FALSE(bar->HidePopups());
     }
 }
 
@@ -194,9 +193,10 @@ TEST_P(PaletteTest, ShapesPassThroughThePaletteAndThePopupClosesAfterAChoice)
     EXPECT_EQ(Emitted(), QList<int>{201});
 }
 
-// A drawing surface's press closes the pop-ups. After a choice in the open one it goes on and
-// draws with the chosen tool; a pop-up opened and left unused is only dismissed. Both orders.
-TEST_P(PaletteTest, APressAfterAChoiceDrawsAndOneThatOnlyDismissesDoesNot)
+// A drawing surface's press closes the pop-ups, chosen in or left unused, and the tool and
+// last button it draws by are those of the choices made: a pop-up opened and left alone
+// changes neither.
+TEST_P(PaletteTest, ASurfacesPressClosesEachPopupChosenInOrNot)
 {
     Click(CommandIds::MarkPen1); // a pen, whose settings the pop-ups change
     struct Case
@@ -220,13 +220,15 @@ TEST_P(PaletteTest, APressAfterAChoiceDrawsAndOneThatOnlyDismissesDoesNot)
                 if (chosen)
                     c.choose();
                 EXPECT_EQ(OpenPopups().size(), 1) << "a choice leaves the pop-up open";
-                EXPECT_EQ(bar->HidePopups(), !chosen) << (chosen ? "the press after a choice draws"
-                                                                 : "a press that only dismisses draws nothing");
+                const int tool = bar->GetCurToolID();
+                const int button = bar->GetCurBtnID();
+                bar->HidePopups();
                 EXPECT_TRUE(OpenPopups().isEmpty());
+                EXPECT_EQ(bar->GetCurToolID(), tool);
+                EXPECT_EQ(bar->GetCurBtnID(), button);
             }
         }
     }
-    EXPECT_FALSE(bar->HidePopups()) << "no pop-up open: the press draws";
 }
 
 // The shape button shows the current shape: the rectangle at start, then each choice.
