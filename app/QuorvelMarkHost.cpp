@@ -67,10 +67,10 @@ QPoint QuorvelMarkHost::MainWindowOrigin() const
     return m_window->geometry().topLeft();
 }
 
-bool QuorvelMarkHost::HidePalettePopups()
+void QuorvelMarkHost::HidePalettePopups()
 {
-    QWinMarkToolBar *bar = m_parts.MarkToolBar();
-    return bar && bar->HidePopups();
+    if (QWinMarkToolBar *bar = m_parts.MarkToolBar())
+        bar->HidePopups();
 }
 
 void QuorvelMarkHost::KeepToolbarsOnTop(QPoint p)

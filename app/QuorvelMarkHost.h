@@ -23,7 +23,7 @@ public:
     int LiveZoomPercent() const override;
     ViewType CurViewType() const override;
     QPoint MainWindowOrigin() const override;
-    bool HidePalettePopups() override;
+    void HidePalettePopups() override;
     void KeepToolbarsOnTop(QPoint p) override;
     void RaiseToolbars() override;
     void ShowMainMaximized() override;

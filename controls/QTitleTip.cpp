@@ -149,19 +149,22 @@ void QTitleTip::timerDone()
     if (!isVisible())
         return;
     const QPoint cursor = m_owner ? m_owner->mapFromGlobal(QCursor::pos()) : QCursor::pos();
-    if (!m_buttonRect.contains(cursor)) {
-        // Stopped first: hiding repaints the owner, whose hovered button may show the tip
-        // again at once, and that showing starts the check anew.
-        m_timer->stop();
-        hide();
-    }
+    if (!m_buttonRect.contains(cursor))
+        LeaveButton();
 }
 
 void QTitleTip::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_buttonRect.contains(event->position().toPoint() + m_origin))
-        hide();
+        LeaveButton();
     QWidget::mouseMoveEvent(event);
+}
+
+void QTitleTip::LeaveButton()
+{
+    m_timer->stop();
+    hide();
+    emit ButtonLeft();
 }
 
 QPainterPath QTitleTip::BalloonPath() const

@@ -37,6 +37,11 @@ public:
 public slots:
     void timerDone();
 
+signals:
+    // The tip hid because the pointer is off its button: the owner drops the button's hover
+    // look, which would otherwise ask for the balloon again at its next paint.
+    void ButtonLeft();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -44,6 +49,8 @@ protected:
 
 private:
     QPainterPath BalloonPath() const;
+    // Hides the tip for good: the pointer is off the button.
+    void LeaveButton();
 
     QWidget *m_owner;
     QRect m_buttonRect;

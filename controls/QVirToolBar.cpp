@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 QVirToolBar::QVirToolBar() = default;
 
 QVirToolBar::~QVirToolBar()
@@ -28,8 +30,12 @@ void QVirToolBar::Init(QWidget *owner, IBtEvent *handler)
 {
     m_owner = owner;
     m_handler = handler;
-    if (!m_tip && owner)
+    if (!m_tip && owner) {
         m_tip = new QTitleTip(owner);
+        // The tip learns first that the pointer left: it may rest where no move reaches the bar
+        // (on the balloon itself).
+        QObject::connect(m_tip, &QTitleTip::ButtonLeft, m_tip, [this] { EndHover(); });
+    }
 }
 
 static QVirBtton *MakeButton(IBtEvent *owner, const QString &caption, int uID, QRect rect,
@@ -107,7 +113,23 @@ bool QVirToolBar::MousePress(QPoint pt)
 
 bool QVirToolBar::MouseMove(QPoint pt)
 {
-    return FirstFromEnd([pt](QVirBtton *b) { return b->MouseMove(pt); }) != nullptr;
+    if (FirstFromEnd([pt](QVirBtton *b) { return b->MouseMove(pt); }))
+        return true;
+    // On the frame or a gap: a hover look left behind would show its balloon at every paint.
+    EndHover();
+    return false;
+}
+
+void QVirToolBar::EndHover()
+{
+    constexpr int kHover = 3;
+    const auto hovered = [](const QList<QVirBtton *> &list) {
+        return std::any_of(list.begin(), list.end(), [](const QVirBtton *b) { return b->GetState() == kHover; });
+    };
+    if (!m_handler || !(hovered(m_buttons) || hovered(m_extraButtons)))
+        return;
+    m_handler->OnBtState(0);
+    m_handler->OnRepaint();
 }
 
 bool QVirToolBar::MouseRelease(QPoint pt)

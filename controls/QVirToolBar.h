@@ -38,6 +38,9 @@ public:
     virtual bool MouseRelease(QPoint pt);
     virtual bool LoadXml(QString path) { return false; }
     virtual void Draw(QPainter *painter);
+    // The pointer is on no button: a button still in its hover look takes the state the
+    // toolbar's rules give it and the toolbar repaints. Nothing happens when none is hovered.
+    void EndHover();
 
     void Init(QWidget *owner, IBtEvent *handler);
     QVirBtton *AddBtton(IBtEvent *owner, QString caption, int uID, QRect rect);

@@ -24,8 +24,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
-
 namespace {
 int T(double v) { return int(v); }
 int W(const std::unique_ptr<QPixmap> &p) { return p ? p->width() : 0; }
@@ -115,11 +113,6 @@ QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
 
     OnBtState(m_curToolId);
 
-    // A press in a pop-up is a choice there (the current row again included).
-    for (QWidget *popup : {static_cast<QWidget *>(m_colorSet.get()), static_cast<QWidget *>(m_opcitySet.get()),
-                           static_cast<QWidget *>(m_lineThick.get()), static_cast<QWidget *>(m_lineStyle.get()),
-                           static_cast<QWidget *>(m_geometry.get())})
-        popup->installEventFilter(this);
     connect(m_colorSet.get(), &QColorSet::colorChanged, this, &QWinMarkToolBar::setCurPenColor);
     connect(m_opcitySet.get(), &QSetOpcity::opcityChanged, this, &QWinMarkToolBar::setCurPenOpcity);
     connect(m_lineThick.get(), &QLineThickWidget::LineWidthChanged, this, &QWinMarkToolBar::setCurPenWidth);
@@ -219,25 +212,14 @@ void QWinMarkToolBar::OnRepaint()
 
 void QWinMarkToolBar::ShowColorSet()
 {
-    if (m_colorSet && !m_colorSet->isVisible()) {
-        m_popupUsed = false;
+    if (m_colorSet)
         m_colorSet->show();
-    }
 }
 
 void QWinMarkToolBar::TogglePopup(QWidget *popup)
 {
     // The button of an open pop-up closes it again.
-    if (!popup->isVisible())
-        m_popupUsed = false;
     popup->setVisible(!popup->isVisible());
-}
-
-bool QWinMarkToolBar::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress && watched != this)
-        m_popupUsed = true;
-    return ToolBarWidget::eventFilter(watched, event);
 }
 
 void QWinMarkToolBar::ShowCurrentShape()
@@ -256,18 +238,13 @@ void QWinMarkToolBar::HidePopup(QWidget *popup, bool keep, bool force)
         popup->hide();
 }
 
-bool QWinMarkToolBar::HidePopups()
+void QWinMarkToolBar::HidePopups()
 {
-    const QWidget *popups[] = {m_colorSet.get(), m_opcitySet.get(), m_lineStyle.get(), m_geometry.get(),
-                               m_lineThick.get()};
-    const bool open = std::any_of(std::begin(popups), std::end(popups),
-                                  [](const QWidget *w) { return w && w->isVisible(); });
     HideColorSet(true);
     HideLineThick(true);
     HideLineStyle(true);
     HideOpcitySet(true);
     HideGeometry(true);
-    return open && !m_popupUsed;
 }
 
 void QWinMarkToolBar::HideColorSet(bool force) { HidePopup(m_colorSet.get(), m_curBtnId == CommandIds::MarkColor, force); }

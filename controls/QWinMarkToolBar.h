@@ -45,10 +45,9 @@ public:
     void HideLineStyle(bool force);
     void HideGeometry(bool force);
     void HideLineThick(bool force);
-    // Closes the five pop-ups by force (the drawing surfaces' presses). True when one was open
-    // that nothing was chosen in since it opened: that press only dismisses it. After a choice
-    // (a shape, a colour, a width...) the press goes on with the chosen tool.
-    bool HidePopups();
+    // Closes the five pop-ups by force: a drawing surface's press, which then goes on and
+    // draws with the current tool whether or not anything was chosen in them.
+    void HidePopups();
 
     int GetCurBtnID() const { return m_curBtnId; }
     void SetCurBtnID(int id) { m_curBtnId = id; }
@@ -85,8 +84,6 @@ public slots:
     void setCurPenStyle(LineStyleType lineStyle);
 
 protected:
-    // Notes the presses in the pop-ups.
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -100,7 +97,7 @@ private:
     void PlacePopups(int shift);
     void AfterPenChange(int toolType);
     static void HidePopup(QWidget *popup, bool keep, bool force);
-    void TogglePopup(QWidget *popup);
+    static void TogglePopup(QWidget *popup);
     // The shape button wears the current shape's pictures.
     void ShowCurrentShape();
 
@@ -113,8 +110,6 @@ private:
     bool m_collapsed = false;
     QString m_xmlPath;
     QPoint m_pos;
-    // A pop-up was pressed in since one last opened.
-    bool m_popupUsed = false;
     // Skin pictures.
     std::unique_ptr<QPixmap> m_mid;
     std::unique_ptr<QPixmap> m_leftUp;

@@ -207,7 +207,8 @@ void QWindDnToolbar::OnBtState(int)
             }
         } else if (IsCameraButton(id)) {
             list[i]->SetState(m_cameraOn ? 0 : 4);
-        } else if (id != m_lastClicked) {
+        } else if (id != m_lastClicked || list[i]->GetState() == 3) {
+            // The last clicked button keeps its down look, never a hover look the pointer has left.
             list[i]->SetState(0);
         }
     }
@@ -342,16 +343,30 @@ void QWindDnToolbar::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     setCursor(Qt::ArrowCursor);
-    if (!MouseMove(pos) && m_mouseDownBar) {
-        if (m_zoomDragging && m_slider->MouseMove(pos)) {
-            m_nZoom = std::clamp(m_slider->GetValue(), 10, 600);
+    if (m_zoomDragging) {
+        // The drag has the pointer: past the track's right end lie buttons it must not stop at.
+        if (DragZoom(pos)) {
             emit ZoomDragged(m_nZoom);
             update();
-        } else if (!m_zoomDragging) {
-            MoveOtherSlider(pos);
         }
+    } else if (!MouseMove(pos) && m_mouseDownBar) {
+        MoveOtherSlider(pos);
     }
     QWidget::mouseMoveEvent(event);
+}
+
+bool QWindDnToolbar::DragZoom(QPoint pos)
+{
+    // The track's last column is just under 600: a drag reaches either end by going past it.
+    const QRect track = m_slider->GetRect();
+    const bool pastAnEnd = pos.x() < track.left() || pos.x() > track.right();
+    if (pastAnEnd)
+        m_slider->SetFromX(pos);
+    else if (!m_slider->MouseMove(pos))
+        return false;
+    m_nZoom = std::clamp(m_slider->GetValue(), 10, 600);
+    m_slider->SetValue(m_nZoom);
+    return true;
 }
 
 void QWindDnToolbar::mouseReleaseEvent(QMouseEvent *event)
@@ -375,6 +390,8 @@ void QWindDnToolbar::leaveEvent(QEvent *event)
         if (!keepsState && id == m_lastClicked)
             b->SetState(0);
     }
+    // The new states show only once painted: the pointer is gone, no move will paint them.
+    update();
     QWidget::leaveEvent(event);
 }
 

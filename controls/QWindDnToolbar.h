@@ -105,6 +105,9 @@ protected:
 
 private:
     int PicH(int i) const;
+    // A move of a zoom drag: the zoom follows the pointer, and stops at 10 and 600 beyond the
+    // track's ends. False when the move changes nothing (above or below the track).
+    bool DragZoom(QPoint pos);
     int PicW(int i) const;
 
     QWidget *m_property = nullptr; // not owned

@@ -23,9 +23,8 @@ public:
     virtual ViewType CurViewType() const = 0;
     // Top-left corner of the main window's geometry.
     virtual QPoint MainWindowOrigin() const = 0;
-    // Closes the palette's pop-ups; true when one was open that nothing was chosen in: the
-    // press then only closes it.
-    virtual bool HidePalettePopups() = 0;
+    // Closes the palette's pop-ups; the press that asks goes on drawing.
+    virtual void HidePalettePopups() = 0;
     virtual void KeepToolbarsOnTop(QPoint p) = 0;
     // Raises the wheel and the palette without activating either: the keyboard stays
     // where it is (an open text box keeps what is typed).

@@ -46,6 +46,10 @@ void MarkInputLayer::mousePressEvent(QMouseEvent *e)
 {
     if (m_host->GetCurBtnID() == SelectTool)
         return;
+    // Before the press's own windows (a text box) come up: the toolbars go above the layer the
+    // click lifted, and without a compositor its picture of the desktop shows them as they were.
+    if (Surface().pointerRaises)
+        m_host->RaiseToolbars();
     m_pressed = true;
     m_pressPos = e->position().toPoint();
     m_drawLayer->Core().OnPress(m_pressPos);
@@ -70,7 +74,7 @@ void MarkInputLayer::mouseMoveEvent(QMouseEvent *e)
 {
     if (m_host->GetCurBtnID() == SelectTool)
         return;
-    if (Surface().moveRaises)
+    if (Surface().pointerRaises)
         m_host->RaiseToolbars();
     // Moves without a press are ignored by the drawing layer itself.
     if (!m_pressed)

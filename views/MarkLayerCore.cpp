@@ -83,9 +83,7 @@ void MarkLayerCore::OnPress(QPoint p)
     if (m_surface.pressOnTextBoxIgnored && m_textBox
         && m_textBox->geometry().contains(m_layer->mapToGlobal(p)))
         return;
-    // A press that closes a pop-up of the palette nothing was chosen in does only that.
-    if (m_host->HidePalettePopups())
-        return;
+    m_host->HidePalettePopups();
     m_pressed = true;
     m_pressPos = p;
     if (m_surface.pausesFrames) {

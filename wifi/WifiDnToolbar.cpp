@@ -176,7 +176,10 @@ void WifiDnToolbar::DrawBttons(QPainter *painter)
     if (QPixmap *marker = GetDownBkPic(0))
         painter->drawPixmap(QRect(int(area.width() - k * s), area.top() + ButtonTop(), int(40 * s), int(40 * s)), *marker);
     DrawSeparators(painter);
-    // The count comes from the main window's report: painting asks the camera for nothing.
+    // The camera's count as it stands: 0 while no list is known, so that 113/114 step within
+    // what there is (the main window reports a count only once a list arrives).
+    if (m_camera.count)
+        m_count = m_camera.count();
     const int y = int(m_resTrack.bottom() + 8 * s);
     const int length = int(3 * s);
     for (int x : TickXs())

@@ -27,6 +27,9 @@ public:
         std::function<QSize(int position)> sizeAt; // 0x0 outside the known list
         std::function<int()> position;             // -1 while unknown
         std::function<bool()> firstFrame;          // a frame has arrived
+        // How many sizes the camera offers, 0 while its list is unknown (the asking may queue
+        // a fetch of the list). Every paint takes it as the stepper's count.
+        std::function<int()> count;
     };
     explicit WifiDnToolbar(QWidget *parent, Camera camera,
                            const QString &layoutPath = ToolbarLayout::kToolBarsPath);

@@ -35,6 +35,7 @@ WifiDnToolbar::Camera DeviceCamera(VideoDevice *device)
     camera.sizeAt = [device](int position) { return device ? device->GetResolutionSize(position) : QSize(0, 0); };
     camera.position = [device] { return device ? device->GetResolutionPosition() : -1; };
     camera.firstFrame = [device] { return device && device->HasFirstFrame(); };
+    camera.count = [device] { return device ? device->QueryResolutionCount() : 0; };
     return camera;
 }
 

@@ -35,7 +35,7 @@ struct BenchHost : IMarkHost
     int LiveZoomPercent() const override { return 100; }
     ViewType CurViewType() const override { return ViewType::Video; }
     QPoint MainWindowOrigin() const override { return {}; }
-    bool HidePalettePopups() override { return false; }
+    void HidePalettePopups() override {}
     void KeepToolbarsOnTop(QPoint) override {}
     void RaiseToolbars() override {}
     void ShowMainMaximized() override {}

@@ -269,7 +269,7 @@ private:
     std::vector<const QObject *> m_receivers;
 };
 
-// The Wi-Fi camera's readings the bar's label takes: three sizes, at the first.
+// The Wi-Fi camera's readings the bar's label and stepper take: three sizes, at the first.
 struct FakeCamera
 {
     WifiDnToolbar::Camera Readings() const
@@ -281,6 +281,7 @@ struct FakeCamera
         };
         c.position = [] { return 0; };
         c.firstFrame = [] { return true; };
+        c.count = [] { return 3; };
         return c;
     }
 };

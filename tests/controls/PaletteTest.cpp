@@ -165,10 +165,9 @@ TEST_P(PaletteTest, APopupsButtonClosesItAgainAndTheSurfacesCloseEveryPopup)
         EXPECT_TRUE(OpenPopups().isEmpty()) << "the second press closes it";
         Click(u);
         EXPECT_EQ(OpenPopups(), QStringList{name});
-        // A drawing surface's press learns whether it closed one.
-        EXPECT_TRUE(bar->HidePopups());
+        // A drawing surface's press closes it by force.
+        bar->HidePopups();
         EXPECT_TRUE(OpenPopups().isEmpty());
-        EXPECT_FALSE(bar->HidePopups());
     }
 }
 
@@ -194,9 +193,10 @@ TEST_P(PaletteTest, ShapesPassThroughThePaletteAndThePopupClosesAfterAChoice)
     EXPECT_EQ(Emitted(), QList<int>{201});
 }
 
-// A drawing surface's press closes the pop-ups. After a choice in the open one it goes on and
-// draws with the chosen tool; a pop-up opened and left unused is only dismissed. Both orders.
-TEST_P(PaletteTest, APressAfterAChoiceDrawsAndOneThatOnlyDismissesDoesNot)
+// A drawing surface's press closes the pop-ups, chosen in or left unused, and the tool and
+// last button it draws by are those of the choices made: a pop-up opened and left alone
+// changes neither.
+TEST_P(PaletteTest, ASurfacesPressClosesEachPopupChosenInOrNot)
 {
     Click(CommandIds::MarkPen1); // a pen, whose settings the pop-ups change
     struct Case
@@ -220,13 +220,15 @@ TEST_P(PaletteTest, APressAfterAChoiceDrawsAndOneThatOnlyDismissesDoesNot)
                 if (chosen)
                     c.choose();
                 EXPECT_EQ(OpenPopups().size(), 1) << "a choice leaves the pop-up open";
-                EXPECT_EQ(bar->HidePopups(), !chosen) << (chosen ? "the press after a choice draws"
-                                                                 : "a press that only dismisses draws nothing");
+                const int tool = bar->GetCurToolID();
+                const int button = bar->GetCurBtnID();
+                bar->HidePopups();
                 EXPECT_TRUE(OpenPopups().isEmpty());
+                EXPECT_EQ(bar->GetCurToolID(), tool);
+                EXPECT_EQ(bar->GetCurBtnID(), button);
             }
         }
     }
-    EXPECT_FALSE(bar->HidePopups()) << "no pop-up open: the press draws";
 }
 
 // The shape button shows the current shape: the rectangle at start, then each choice.
@@ -454,6 +456,63 @@ TEST_P(PaletteTest, TheBalloonLeavesWithThePointer)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(bar.get(), &leave);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, ScaledMs(2000)));
+}
+
+// The pointer goes from a button to where no button is and stays there: on the frame, on a gap
+// between the columns, on the collapse handle, or on the button's own balloon. The balloon
+// goes and stays gone through the palette's next paints, for each of the sixteen buttons.
+TEST_P(PaletteTest, TheBalloonGoesWhereverThePointerRestsOffTheButtons)
+{
+    QTitleTip *tip = bar->GetTip();
+    ASSERT_NE(tip, nullptr);
+    bar->repaint(); // places the handle
+    const auto moveTo = [](QWidget *w, QPoint p) {
+        QCursor::setPos(w->mapToGlobal(p));
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    };
+    const QRect select = bar->FindBtton(CommandIds::MarkSelect)->GetRect();
+    const QRect pen1 = bar->FindBtton(CommandIds::MarkPen1)->GetRect();
+    ASSERT_GT(pen1.left(), select.right() + 1) << "the columns have a gap";
+    const QPoint between((select.right() + pen1.left()) / 2, select.center().y());
+    const QPoint handle(bar->GetHandleRect().left() + 2, bar->GetHandleRect().center().y());
+    for (QPoint rest : {Gap(), between, handle})
+        for (QVirBtton *b : bar->Bttons())
+            ASSERT_FALSE(b->GetRect().contains(rest)) << rest.x() << "," << rest.y() << " is on " << b->GetID();
+
+    const std::pair<const char *, std::function<void()>> rests[] = {
+        {"frame", [&] { moveTo(bar.get(), Gap()); }},
+        {"gap", [&] { moveTo(bar.get(), between); }},
+        {"handle", [&] { moveTo(bar.get(), handle); }},
+        {"balloon", [&] {
+             // Its far edge over the strip beside the frame: the pointer's tip stands on the
+             // button, and a move over the balloon reaches the palette's buttons beneath it.
+             const QRect balloon = tip->GetBalloonRect();
+             const bool below = tip->GetSide() == 1 || tip->GetSide() == 3;
+             const QPoint at(balloon.left() + 12, below ? balloon.bottom() - 6 : balloon.top() + 6);
+             ASSERT_LT(at.x(), bar->Bttons().first()->GetRect().left());
+             moveTo(tip, at);
+         }},
+    };
+    // Each button to one of the places in turn: every place is left to from four buttons.
+    int buttons = 0;
+    for (QVirBtton *b : bar->Bttons()) {
+        if (b->GetID() == CommandIds::None)
+            continue;
+        const auto &[where, rest] = rests[buttons++ % std::size(rests)];
+        SCOPED_TRACE(testing::Message() << b->GetID() << " to the " << where);
+        tip->HideTip();
+        moveTo(bar.get(), b->GetRect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, ScaledMs(2000))) << "no balloon";
+        rest();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, ScaledMs(2000))) << "the balloon stayed";
+        bar->repaint();
+        EXPECT_FALSE(tip->isVisible()) << "the next paint shows the balloon again";
+        for (QVirBtton *other : bar->Bttons())
+            EXPECT_NE(other->GetState(), 3) << other->GetID() << " still looks hovered";
+    }
+    EXPECT_EQ(buttons, 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PaletteTest,

@@ -12,6 +12,7 @@
 #include "QVirSlider.h"
 #include "QWindDnToolbar.h"
 #include "ScreenMetrics.h"
+#include "TestTime.h"
 #include "ToolbarLayout.h"
 
 #include <QApplication>
@@ -112,6 +113,18 @@ TEST_F(VideoBar, ZoomTrackDrivesTheZoomWithinTenToSixHundred)
     Move(&bar, QPoint(track.right(), track.center().y()));
     EXPECT_GT(spy.last().at(0).toInt(), 550);
     EXPECT_LE(spy.last().at(0).toInt(), 600);
+    // Past either end the drag stops at the end's value, and the bar shows it.
+    struct End { int x; int zoom; };
+    for (const End &e : {End{track.right() + 1, 600}, End{track.right() + 40, 600}, End{track.left() - 1, 10},
+                         End{track.left() - 40, 10}, End{track.right() + 300, 600}}) {
+        SCOPED_TRACE(e.x - track.left());
+        Move(&bar, QPoint(e.x, track.center().y() + 3));
+        EXPECT_EQ(spy.last().at(0).toInt(), e.zoom);
+        EXPECT_EQ(bar.GetZoom(), e.zoom);
+        EXPECT_EQ(bar.GetSlider()->GetValue(), e.zoom);
+    }
+    Move(&bar, QPoint(track.center().x(), track.bottom() + 30)); // below the track: kept
+    EXPECT_EQ(bar.GetZoom(), 600);
     Release(&bar, QPoint(track.center().x(), track.center().y()));
     const int moves = spy.size();
     Move(&bar, QPoint(track.left() + 10, track.center().y())); // released: no more zoom
@@ -397,6 +410,64 @@ TEST_F(VideoBar, HoverAndDownKeepEachButtonsGlyph)
             }
         }
         EXPECT_GT(checked, 10);
+    }
+}
+
+// Counts the paints a widget gets.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
+// A hovered button of either program's bar, clicked before or not, loses its hover look when
+// the pointer leaves the bar or rests on the bar where no button is, and the bar repaints to
+// show it: no move follows that would.
+TEST_F(VideoBar, AHoverLookGoesWithThePointerAndIsRepainted)
+{
+    const QString source = qEnvironmentVariable("LUMARO_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    for (const QString &path : {ToolbarLayout::kToolBarsPath, source + QStringLiteral("/res/wifi/UI/resource/UI/ToolBars.xml")}) {
+        for (int id : {CommandIds::FitWindow, CommandIds::AddResolution, CommandIds::AutoCrop}) {
+            for (bool clicked : {false, true}) {
+                for (bool leave : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << path.toStdString() << " button " << id << (clicked ? " clicked" : "")
+                                                    << (leave ? ", the bar left" : ", on the bar's frame"));
+                    LayoutBar bar(&main, path);
+                    bar.show();
+                    QVirBtton *b = bar.FindBtton(id);
+                    if (!b)
+                        continue;
+                    const QPoint frame(2, b->GetRect().center().y());
+                    for (QVirBtton *other : bar.Bttons())
+                        ASSERT_FALSE(other->GetRect().contains(frame)) << other->GetID();
+                    if (clicked)
+                        Click(&bar, b->GetRect().center());
+                    Hover(&bar, b->GetRect().center());
+                    ASSERT_EQ(b->GetState(), 3);
+                    QApplication::processEvents();
+                    PaintCount count(&bar);
+                    if (leave) {
+                        QEvent e(QEvent::Leave);
+                        QApplication::sendEvent(&bar, &e);
+                    } else {
+                        Hover(&bar, frame);
+                    }
+                    for (QVirBtton *other : bar.Bttons())
+                        EXPECT_NE(other->GetState(), 3) << other->GetID() << " still looks hovered";
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }, ScaledMs(1000)))
+                        << "nothing paints the new look";
+                }
+            }
+        }
     }
 }
 

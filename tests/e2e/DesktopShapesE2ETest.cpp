@@ -155,11 +155,11 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-stroke.png"), middle, Dark) > before + 10; }, 5s))
         << "no stroke beside the palette";
 
-    // The shape pop-up (its right part lies under the palette's strip). A press on the picture
-    // that only dismisses it, opened and left unused, draws nothing; after the pentagram is
-    // chosen there the pop-up stays open, the shape button shows the star, and the next drag
-    // closes the pop-up and draws a star in the shape pen's blue. Opened again and left unused,
-    // the next press only dismisses it once more.
+    // The shape pop-up (its right part lies under the palette's strip). Opened and left unused,
+    // the next drag on the picture closes it and draws the shape it opened on, the rectangle;
+    // after the pentagram is chosen there the pop-up stays open, the shape button shows the
+    // star, and the next drag closes the pop-up and draws a star in the shape pen's blue.
+    // Opened again and left unused, the next drag draws a star again.
     const QPoint shapeButton = p + QPoint(133, 162);
     const auto isShapes = [](const QRect &g) { return g.width() > 200 && g.width() < 300 && g.height() > 90 && g.height() < 140; };
     const auto openShapes = [&] {
@@ -182,19 +182,23 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
                     env);
         Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, env);
     };
-    const QRect firstDismissBox(120, 450, 140, 120);
+    const QRect rectangleBox(120, 450, 140, 120);
     const QRect starBox(300, 250, 140, 120);
-    const QRect secondDismissBox(120, 250, 140, 120);
     const QRect lastBox(300, 450, 140, 120);
     const QImage beforeShapes = grab("shapes-before-star.png");
     const auto blueIn = [&](const QImage &shot, const QRect &box) {
         return CountPixels(shot, box, blue) - CountPixels(beforeShapes, box, blue);
     };
+    // A star leaves the corner where the drag started empty; the rectangle passes through it.
+    const auto startCorner = [](const QRect &box) { return QRect(box.topLeft() + QPoint(6, 6), QSize(24, 8)); };
     Window shapes = openShapes();
     ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up";
-    drag(firstDismissBox);
+    drag(rectangleBox);
     ASSERT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s))
         << "the press on the picture left the unused shape pop-up open";
+    EXPECT_TRUE(Poll([&] { return blueIn(grab("shapes-rectangle.png"), rectangleBox) > 50; }, 5s))
+        << "the first drag after the pop-up opened drew nothing";
+    EXPECT_GT(blueIn(grab("shapes-rectangle.png"), startCorner(rectangleBox)), 0) << "no rectangle";
 
     shapes = openShapes();
     ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up the second time";
@@ -227,25 +231,17 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
         << "the press after the choice drew nothing";
     EXPECT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s))
         << "the press on the picture left the shape pop-up open";
-    const QImage star = grab("shapes-star.png");
-    // A star leaves the corner where the drag started empty; the rectangle of the shape
-    // tool's start would pass through it.
-    EXPECT_LE(blueIn(star, QRect(starBox.topLeft() + QPoint(6, 6), QSize(24, 8))), 0)
-        << "no star: the pentagram took no click";
-    // The star is painted after the dismissing drag: a shape of that drag would show by now.
-    EXPECT_LE(blueIn(star, firstDismissBox), 10) << "the press that only dismissed the shape pop-up drew";
+    EXPECT_LE(blueIn(grab("shapes-star.png"), startCorner(starBox)), 0) << "no star: the pentagram took no click";
 
-    // Opened again and left unused: the press only dismisses it; the next drag draws.
+    // Opened again and left unused: the next drag closes it and draws the star.
     shapes = openShapes();
     ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up the third time";
-    drag(secondDismissBox);
+    drag(lastBox);
     ASSERT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s))
         << "the press on the picture left the unused shape pop-up open";
-    drag(lastBox);
     EXPECT_TRUE(Poll([&] { return blueIn(grab("shapes-last-star.png"), lastBox) > 50; }, 5s))
-        << "the drag after a dismissed pop-up drew nothing";
-    EXPECT_LE(blueIn(grab("shapes-last-star.png"), secondDismissBox), 10)
-        << "the press that only dismissed the shape pop-up drew";
+        << "the first drag after the pop-up opened again drew nothing";
+    EXPECT_LE(blueIn(grab("shapes-last-star.png"), startCorner(lastBox)), 0) << "not the star";
 
     // Collapse and restore the palette (the wheel follows), then the snapshot button under
     // where the wheel's window once reached.

@@ -4,6 +4,7 @@
 
 #include "NewPicture.h"
 #include "ProgramWalk.h"
+#include "ScreenText.h"
 #include "WifiBarButton.h"
 #include "WifiSnapTip.h"
 
@@ -135,25 +136,6 @@ QRect RedText(const QImage &screen, const QRect &area)
                 found |= QRect(x, y, 1, 1);
         }
     return found;
-}
-
-// Text read off a picture by the OCR tool, enlarged first; only `chars` when given.
-QString ReadPicture(const QImage &picture, const QString &file, const QString &chars = {})
-{
-    picture.scaled(picture.size() * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(file);
-    QStringList args{file, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6")};
-    if (!chars.isEmpty())
-        args << QStringLiteral("-c") << QStringLiteral("tessedit_char_whitelist=") + chars;
-    // On a busy machine the tool's worker threads spin against each other for many seconds: one
-    // thread, and a bound that a loaded machine keeps.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    return RunTool(QStringLiteral("tesseract"), args, env, 60s).simplified();
-}
-
-QString ReadScreen(const QImage &screen, const QRect &part, const QString &file, const QString &chars = {})
-{
-    return ReadPicture(screen.copy(part), file, chars);
 }
 
 // The red writing within part, black on white: the picture behind the tip's see-through

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QWidget>
 #include <map>
-#include <utility>
 
 struct FakeHost : IMarkHost
 {
@@ -25,7 +24,7 @@ struct FakeHost : IMarkHost
     int capture = 0;
     int keepOnTop = 0; // raises that may activate a toolbar
     int raises = 0;    // raises only
-    bool popupOpen = false; // a palette pop-up, nothing chosen in, that the next press only closes
+    bool popupOpen = false; // a palette pop-up that the next press closes
 
     int GetCurBtnID() const override { return btnId; }
     int GetCurToolType() const override { return toolType; }
@@ -40,7 +39,7 @@ struct FakeHost : IMarkHost
     int LiveZoomPercent() const override { return zoom; }
     ViewType CurViewType() const override { return viewType; }
     QPoint MainWindowOrigin() const override { return mainOrigin; }
-    bool HidePalettePopups() override { return std::exchange(popupOpen, false); }
+    void HidePalettePopups() override { popupOpen = false; }
     void KeepToolbarsOnTop(QPoint) override { ++keepOnTop; }
     void RaiseToolbars() override { ++raises; }
     void ShowMainMaximized() override { ++maximized; }

@@ -274,9 +274,9 @@ struct Screen
     }
 };
 
-// A press that closes a palette pop-up draws nothing, with a pen or a shape, on the live
-// view and over the screen; the next press draws.
-TEST(SurfaceVariants, APressThatClosesAPopupDrawsNothing)
+// A press closes a palette pop-up left open, chosen in or not, and draws all the same, with
+// a pen or a shape, on the live view and over the screen.
+TEST(SurfaceVariants, APressClosesAPopupAndDraws)
 {
     for (const Variant &v : Variants()) {
         for (const auto &[tool, type] : {std::pair{kPen, QMarkItem::Stroke}, std::pair{kShape, QMarkItem::Rectangle}}) {
@@ -289,12 +289,14 @@ TEST(SurfaceVariants, APressThatClosesAPopupDrawsNothing)
                 host->toolType = tool;
                 host->lineMarkType = type;
                 core->SetMarkType(type);
+                size_t marks = 0;
                 for (bool popupOpen : {true, false}) {
                     host->popupOpen = popupOpen;
                     core->OnPress({60, 50});
+                    EXPECT_FALSE(host->popupOpen) << "the press leaves the pop-up open";
                     core->OnMove({62, 51});
                     core->OnRelease({62, 51});
-                    EXPECT_EQ(core->Marks().size(), popupOpen ? 0u : 1u) << "pop-up open " << popupOpen;
+                    EXPECT_EQ(core->Marks().size(), ++marks) << "pop-up open " << popupOpen;
                 }
             }
         }

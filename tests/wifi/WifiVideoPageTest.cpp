@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -269,6 +270,44 @@ TEST_F(VideoPageVariants, WithoutAListTheStepsStillMoveTheHandle)
         bar->UpdateResolutionLabel();
         EXPECT_EQ(bar->CurIndex(), 2);
         EXPECT_EQ(bar->GetResolutionSlider()->GetValue(), 50);
+    }
+}
+
+// The program's own bar on a camera that has no size table (the device reports no count and
+// the main window never hears of one): once the bar has painted, as it does when the page
+// shows, 113 and 114 step within no list, ask the camera for nothing and move the handle to
+// the left end; when a list comes the paint takes its count.
+TEST_F(VideoPageVariants, OnACameraWithoutSizesThePaintedBarsStepsMoveTheHandle)
+{
+    for (int id : {CommandIds::SubResolution, CommandIds::AddResolution}) {
+        SCOPED_TRACE(id);
+        device.resolutionCount = 0;
+        rig.Make(WifiVideoPage::Parts());
+        WifiDnToolbar *bar = Bar();
+        ASSERT_NE(bar, nullptr);
+        mainWnd.show();
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWnd));
+        const QRect track = bar->ResolutionTrack();
+        QList<int> handles = HandleCentres(bar->grab().toImage(), track);
+        ASSERT_EQ(handles.size(), 1);
+        const int before = handles[0];
+        EXPECT_EQ(bar->ResolutionCount(), 0) << "the paint took no count";
+        device.Clear();
+        page->HandleBtnInd(id);
+        EXPECT_TRUE(device.Calls().isEmpty());
+        EXPECT_EQ(bar->GetResolutionSlider()->GetValue(), 0);
+        handles = HandleCentres(bar->grab().toImage(), track);
+        ASSERT_EQ(handles.size(), 1);
+        EXPECT_LT(handles[0], before) << "the handle stayed where it was";
+        EXPECT_LT(handles[0], track.left() + track.width() / 4);
+
+        device.resolutionCount = 4;
+        bar->grab();
+        EXPECT_EQ(bar->ResolutionCount(), 4);
+        page->HandleBtnInd(CommandIds::SubResolution);
+        EXPECT_EQ(device.CallsNamed(QStringLiteral("SetResolution")).size(), 1) << "a known list is asked for";
+        mainWnd.hide();
     }
 }
 

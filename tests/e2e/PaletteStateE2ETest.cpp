@@ -1,0 +1,184 @@
+// The annotation palette shows what holds now, in both programs on openbox with and without a
+// compositor: a button's balloon goes wherever the pointer rests off the buttons (the frame, a
+// gap between rows, the collapse handle), for each of the sixteen buttons; the first drag on
+// the picture after the shape pop-up opened closes the pop-up and draws the current shape; and
+// a click on the desktop page leaves the palette and the wheel showing their present state,
+// not the picture of them the page took when it came up. Judged from the screen and the
+// program's windows; screenshots kept in LUMARO_SHOT_DIR. Every process is stopped by its pid.
+
+#include "CommandIds.h"
+#include "ComparisonPanes.h"
+#include "LivePicture.h"
+#include "PaletteButton.h"
+#include "ProgramWalk.h"
+#include "ScreenPixels.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e;
+
+// The balloon's own white: the palette's skin and the page under its strip have none so pure.
+bool BalloonWhite(QColor c) { return c.red() == 255 && c.green() == 255 && c.blue() == 255; }
+
+// The shape pen's blue.
+bool ShapeBlue(QColor c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; }
+
+bool IsShapePopup(const QRect &g) { return g.width() > 200 && g.width() < 300 && g.height() > 90 && g.height() < 140; }
+
+QString At(QPoint p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); }
+
+class PaletteStateE2E : public ProgramWalk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartWifiProgramsCamera());
+        PaintDesktop();
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        ASSERT_NO_FATAL_FAILURE(FindPalette());
+        // The white of a view still waiting for its first picture would pass for a balloon's.
+        ASSERT_TRUE(WaitForLivePicture(windows.main, box->ShotPath(QStringLiteral("palette-state-live.png")), env))
+            << "no live picture";
+    }
+
+    // The screen now; kept under the walk's and the pass's name where screenshots are kept.
+    QImage Shot(const QString &name)
+    {
+        return KeptShot(QStringLiteral("palette-state-%1-%2-%3.png")
+                            .arg(Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
+                                 Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
+                        *box, env);
+    }
+
+    void MoveTo(QPoint p) { Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}, env); }
+
+    // The pointer rests on `p`: a move there, and one pixel on, so that a move lands inside.
+    void RestOn(QPoint p)
+    {
+        Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("sleep"),
+                 QStringLiteral("0.05"), QStringLiteral("mousemove"), QString::number(p.x() + 1),
+                 QString::number(p.y() + 1)},
+                env);
+    }
+
+    // True once `held` holds for two screenshots in a row, within `bound`.
+    bool Settles(const std::function<bool(const QImage &)> &held, const QString &name, std::chrono::milliseconds bound)
+    {
+        int inARow = 0;
+        return Poll([&] { return (inARow = held(Shot(name)) ? inARow + 1 : 0) >= 2; }, bound);
+    }
+
+    // A sector of the wheel, clicked again (at most three times) until `shown` holds.
+    bool Sector(int uID, const std::function<bool()> &shown)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Click(windows.wheel.topLeft() + WheelSector(uID).center(), env);
+            if (Poll(shown, 10s))
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_P(PaletteStateE2E, ABalloonGoesWhereverThePointerRestsOffTheButtons)
+{
+    const QRect p = palette.second;
+    const auto select = PaletteButton(p, CommandIds::MarkSelect);
+    ASSERT_TRUE(select.has_value());
+    // Places on no button: the frame's top edge, the gap between the first two rows, the
+    // collapse handle halfway down the frame's left edge.
+    const std::pair<const char *, QPoint> rests[] = {
+        {"frame", QPoint(p.left() + 100 + (p.width() - 100) / 2, p.top() + 5)},
+        {"gap", QPoint(select->x(), select->y() + 21)},
+        {"handle", QPoint(p.left() + 107, p.top() + (p.height() - 2) / 2)},
+    };
+    const int before = CountPixels(Shot(QStringLiteral("before")), p, BalloonWhite);
+    int n = 0;
+    for (int uID = CommandIds::MarkSelect; uID <= CommandIds::MarkRedo; ++uID, ++n) {
+        const auto button = PaletteButton(p, uID);
+        ASSERT_TRUE(button.has_value()) << uID;
+        const auto &[where, rest] = rests[n % std::size(rests)];
+        SCOPED_TRACE(testing::Message() << uID << " to the " << where << " at " << At(rest).toStdString());
+        RestOn(*button);
+        int white = before;
+        ASSERT_TRUE(Poll([&] { return (white = CountPixels(Shot(QStringLiteral("shown")), p, BalloonWhite)) > before + 300; },
+                         10s))
+            << "no balloon: " << before << " white pixels before, " << white << " now";
+        RestOn(rest);
+        EXPECT_TRUE(Settles([&](const QImage &shot) { return (white = CountPixels(shot, p, BalloonWhite)) < before + 100; },
+                            QStringLiteral("gone"), 5s))
+            << "the balloon stayed: " << before << " white pixels before, " << white << " now";
+    }
+}
+
+TEST_P(PaletteStateE2E, TheFirstDragAfterTheShapePopupOpenedDrawsTheShape)
+{
+    const QRect box(windows.main.left() + 200, windows.main.top() + 200, 160, 130);
+    const auto blueIn = [&](const QImage &shot) { return CountPixels(shot, box, ShapeBlue); };
+    const int before = blueIn(Shot(QStringLiteral("shape-before")));
+
+    Window shapes;
+    for (int attempt = 0; attempt < 3 && shapes.first.isEmpty(); ++attempt) {
+        ASSERT_TRUE(ClickPalette(palette, CommandIds::MarkShape, env));
+        Poll([&] { return !(shapes = FindWindow(pid, IsShapePopup, env)).first.isEmpty(); }, 5s);
+    }
+    ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up";
+
+    // Nothing chosen in the pop-up: the drag closes it and draws the rectangle it opened on.
+    QStringList drag{QStringLiteral("mousemove"), QString::number(box.left() + 10), QString::number(box.top() + 10),
+                     QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int step = 1; step <= 6; ++step)
+        drag << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+             << QString::number(box.left() + 10 + 22 * step) << QString::number(box.top() + 10 + 17 * step);
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    Xdotool(drag, env);
+    int blue = before;
+    EXPECT_TRUE(Poll([&] { return (blue = blueIn(Shot(QStringLiteral("shape-drawn")))) > before + 100; }, 10s))
+        << "the first drag drew nothing: " << before << " blue pixels before, " << blue << " now";
+    EXPECT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s)) << "the drag left the pop-up open";
+}
+
+TEST_P(PaletteStateE2E, AClickOnTheDesktopPageLeavesThePaletteAndTheWheelAsTheyAre)
+{
+    // The desktop page comes up with the select tool current and the wheel's sector under the
+    // pointer: the page's picture of the desktop (without a compositor) holds them so.
+    ASSERT_TRUE(Sector(CommandIds::NavDesktop, [&] { return !WindowIds(pid, env).contains(windows.mainId); }))
+        << "the desktop page did not open";
+    ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 10s))
+        << "no palette on the desktop page";
+    const QRect bars = palette.second.united(windows.wheel);
+
+    // The first pen, then the pointer on the desktop: the palette shows the pen current, the
+    // wheel its page, no balloon.
+    ASSERT_TRUE(ClickPalette(palette, CommandIds::MarkPen1, env));
+    const QPoint onDesktop(300, 300);
+    RestOn(onDesktop);
+    QImage now = Shot(QStringLiteral("desktop-bars"));
+    ASSERT_TRUE(Settles(
+        [&](const QImage &shot) {
+            const bool same = ChangedSamples(now, shot, bars) == 0;
+            now = shot;
+            return same;
+        },
+        QStringLiteral("desktop-bars"), 20s))
+        << "the palette and the wheel do not settle";
+    const QImage settled = now;
+
+    // A click where the pointer rests, no move after it.
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")}, env);
+    int changed = 0;
+    EXPECT_TRUE(Settles([&](const QImage &shot) { return (changed = ChangedSamples(settled, shot, bars)) < 10; },
+                        QStringLiteral("desktop-click"), 10s))
+        << changed << " samples of the palette and the wheel changed after the click";
+}
+
+INSTANTIATE_TEST_SUITE_P(UsbDesktops, PaletteStateE2E, OnBothDesktops(Program::Usb), WalkName);
+INSTANTIATE_TEST_SUITE_P(WifiDesktops, PaletteStateE2E, OnBothDesktops(Program::Wifi), WalkName);
+
+} // namespace
