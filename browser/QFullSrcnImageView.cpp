@@ -89,9 +89,23 @@ void QFullSrcnImageView::layoutChildren(int w, int h, int handSide, QSize panel)
     m_leftHand->resize(s, s);
     m_leftHand->move(0, h / 2 - s / 2);
     m_rightHand->resize(s, s);
-    m_rightHand->move(w - s, h / 2 - s / 2);
     m_panel->resize(panel);
     m_panel->move((w - panel.width()) / 2, h - panel.height());
+    placeRightHand();
+}
+
+void QFullSrcnImageView::placeRightHand()
+{
+    // At the right edge, unless the annotation toolbar, which stays above the viewer, lies
+    // there: then just left of it, so the next picture is a press away with the toolbar open.
+    QRect hand(QPoint(width() - m_rightHand->width(), height() / 2 - m_rightHand->height() / 2), m_rightHand->size());
+    const QRect palette = m_host.PaletteArea();
+    if (!palette.isEmpty()) {
+        const QRect over(mapFromGlobal(palette.topLeft()), palette.size());
+        if (hand.intersects(over))
+            hand.moveRight(over.left() - 1);
+    }
+    m_rightHand->move(hand.topLeft());
 }
 
 void QFullSrcnImageView::setImage(const QString &path)
@@ -308,6 +322,8 @@ void QFullSrcnImageView::showEvent(QShowEvent *)
     m_leftHand->show();
     m_rightHand->show();
     m_panel->show();
+    // The toolbar may have been placed anew since the viewer was laid out.
+    placeRightHand();
     // The next edit reads the file afresh.
     m_editor.ReleaseStillImage();
     // The navigation bar and its annotation toolbar stay over the viewer.

@@ -106,6 +106,7 @@ private:
     void showUnreadable();
     // handSide 0: a tenth of the width.
     void layoutChildren(int w, int h, int handSide, QSize panel);
+    void placeRightHand();
     QString prevImagePath();
     QString nextImagePath();
     QString neighbourPath(int direction);
