@@ -222,6 +222,25 @@ TEST_F(ComparisonVariants, TheToolbarsHandleTakesThePressInEveryLayout)
     ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
 }
 
+// A pane shows the busy cursor over its picture from the moment the decode begins until the
+// picture is there, then the tool's cursor again (the page's, which the pane's view takes on).
+TEST_F(ComparisonVariants, APaneWaitingForItsPictureShowsTheBusyCursor)
+{
+    for (const Variant &v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+        Open();
+        page->HandleBtnInd(CommandIds::MarkPen1); // a drawing tool: the cross over the panes
+        const Qt::CursorShape tool = pane(0)->cursor().shape();
+        pane(0)->LoadPicture(picture(QStringLiteral("wait.png")));
+        ASSERT_TRUE(pane(0)->IsLoading());
+        EXPECT_EQ(view(0)->cursor().shape(), Qt::BusyCursor);
+        settlePanes();
+        EXPECT_EQ(view(0)->cursor().shape(), tool);
+        page.reset();
+    }
+}
+
 TEST_F(ComparisonVariants, SnapshotTipAndWhatAPaneAsksOfTheMainWindow)
 {
     for (const Variant &v : kVariants) {
