@@ -25,3 +25,10 @@ void QuorvelBrowserHost::KeepToolbarsOnTop()
             bar->KeepOnTop(QPoint(0, 0));
     }
 }
+
+QRect QuorvelBrowserHost::PaletteArea() const
+{
+    const QNavigationWidget *navigation = m_parts.Wheel();
+    const QWinMarkToolBar *bar = navigation ? navigation->GetMarkToolBar() : nullptr;
+    return bar ? bar->OpenFrame() : QRect();
+}

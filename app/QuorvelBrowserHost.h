@@ -22,6 +22,7 @@ public:
     QString NewSaveFileName() override;
     void ResetMarkTool() override;
     void KeepToolbarsOnTop() override;
+    QRect PaletteArea() const override;
     void RecognizeFile(const QString &document, const QString &picture) override;
 
 private:

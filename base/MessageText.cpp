@@ -58,3 +58,19 @@ QString BreakLongRuns(const QString &text, const QFontMetrics &metrics, int widt
     }
     return out;
 }
+
+QString ShortenPathInMiddle(const QString &path, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(path) <= width)
+        return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        const QString name = path.mid(slash); // with its slash
+        const QString folder = metrics.elidedText(path.left(slash), Qt::ElideMiddle,
+                                                  width - metrics.horizontalAdvance(name));
+        // Something of the folder beside the ellipsis, else the name is too long to keep whole.
+        if (folder.size() > 1)
+            return folder + name;
+    }
+    return metrics.elidedText(path, Qt::ElideMiddle, width);
+}

@@ -15,3 +15,8 @@ int MessageTextWidth(int availableWidth);
 // width: after its last path separator that keeps the line within width, else before the
 // character that would pass it. Nothing of the text is left out.
 QString BreakLongRuns(const QString &text, const QFontMetrics &metrics, int width);
+
+// path as it fits width on one line: whole when it fits, else its folder shortened in the middle
+// ("/home/te…/Lesson_3/20261214.jpg") so that the file's name stays whole; a name that does not
+// fit by itself is shortened in its middle too.
+QString ShortenPathInMiddle(const QString &path, const QFontMetrics &metrics, int width);

@@ -42,10 +42,9 @@ Unended &unended()
 // Counted among the unended from when it is made until its last holder lets it go.
 struct PictureLoader::Request
 {
-    Request(uint64_t id, QString path, PictureDecoder::Options options)
-        : id(id), path(std::move(path)), options(std::move(options))
+    Request(uint64_t id, std::function<void(std::stop_token)> work)
+        : id(id), work(std::move(work))
     {
-        this->options.stop = stop.get_token();
         std::lock_guard lock(unended().mutex);
         unended().stops.push_back(stop);
     }
@@ -59,9 +58,8 @@ struct PictureLoader::Request
     Request &operator=(const Request &) = delete;
 
     const uint64_t id;
-    const QString path;
     std::stop_source stop;
-    PictureDecoder::Options options;
+    const std::function<void(std::stop_token)> work;
 };
 
 struct PictureLoader::Shared
@@ -81,9 +79,9 @@ struct PictureLoader::Shared
     }
     int running = 0;
     std::shared_ptr<Request> waiting;
-    // The wanted request's result, kept here until the loader's thread takes it: the posted
-    // call carries nothing but the nudge.
-    std::optional<std::pair<uint64_t, PictureDecoder::Result>> arrived;
+    // The wanted request whose work ended, kept here until the loader's thread takes it: the
+    // posted call carries nothing but the nudge.
+    std::optional<uint64_t> arrived;
 };
 
 PictureLoader::PictureLoader()
@@ -111,10 +109,26 @@ PictureLoader::~PictureLoader()
 
 void PictureLoader::load(const QString &path, const PictureDecoder::Options &options, Done done)
 {
+    // Written by the decode thread before its request counts as ended, read after.
+    auto result = std::make_shared<PictureDecoder::Result>();
+    run(
+        [path, options, result](std::stop_token stop) {
+            PictureDecoder::Options stoppable = options;
+            stoppable.stop = std::move(stop);
+            *result = PictureDecoder::readFile(path, stoppable);
+        },
+        [result, done = std::move(done)] {
+            if (done)
+                done(std::move(*result));
+        });
+}
+
+void PictureLoader::run(std::function<void(std::stop_token)> work, std::function<void()> done)
+{
     const uint64_t id = m_nextId++;
     m_wanted = id;
     m_done = std::move(done);
-    auto request = std::make_shared<Request>(id, path, options);
+    auto request = std::make_shared<Request>(id, std::move(work));
     std::lock_guard lock(m_shared->mutex);
     m_shared->wanted = id;
     m_shared->stopWanted();
@@ -125,7 +139,7 @@ void PictureLoader::load(const QString &path, const PictureDecoder::Options &opt
     }
     ++m_shared->running;
     ++runningCount();
-    PictureThreads::instance().run([shared = m_shared, request = std::move(request)] { run(shared, request); });
+    PictureThreads::instance().run([shared = m_shared, request = std::move(request)] { runRequest(shared, request); });
 }
 
 void PictureLoader::cancel()
@@ -164,19 +178,18 @@ bool PictureLoader::waitForAll(std::chrono::milliseconds bound)
     return true;
 }
 
-void PictureLoader::run(std::shared_ptr<Shared> shared, std::shared_ptr<Request> request)
+void PictureLoader::runRequest(std::shared_ptr<Shared> shared, std::shared_ptr<Request> request)
 {
     std::unique_lock lock(shared->mutex);
     while (request) {
         // Superseded before it started: not decoded at all.
         if (shared->wanted == request->id) {
             lock.unlock();
-            PictureDecoder::Result result = PictureDecoder::readFile(request->path, request->options);
+            request->work(request->stop.get_token());
             lock.lock();
             // Stopped, it is wanted no more (or the program ends): nothing to show.
-            if (shared->receiver && shared->wanted == request->id
-                && result.outcome != PictureDecoder::Outcome::Stopped) {
-                shared->arrived.emplace(request->id, std::move(result));
+            if (shared->receiver && shared->wanted == request->id && !request->stop.stop_requested()) {
+                shared->arrived.emplace(request->id);
                 QMetaObject::invokeMethod(
                     shared->receiver, [loader = shared->loader] { loader->deliver(); }, Qt::QueuedConnection);
             }
@@ -189,16 +202,16 @@ void PictureLoader::run(std::shared_ptr<Shared> shared, std::shared_ptr<Request>
 
 void PictureLoader::deliver()
 {
-    std::optional<std::pair<uint64_t, PictureDecoder::Result>> arrived;
+    std::optional<uint64_t> arrived;
     {
         std::lock_guard lock(m_shared->mutex);
         arrived.swap(m_shared->arrived);
     }
-    if (!arrived || arrived->first != m_wanted)
+    if (!arrived || *arrived != m_wanted)
         return;
     m_wanted = 0;
-    const Done done = std::move(m_done);
+    const std::function<void()> done = std::move(m_done);
     m_done = nullptr;
     if (done)
-        done(std::move(arrived->second));
+        done();
 }

@@ -7,7 +7,7 @@
 // At most kMaxRunning decodes of one loader run at once (superseded ones among them); a request
 // beyond that waits for one to end, and only the newest such request is kept.
 // Threads: one mutex guards what the decode threads and the loader share (the wanted request and
-// its stop, the count of running decodes, the waiting request, the result that arrived, the
+// its stop, the count of running decodes, the waiting request, the request whose work ended, the
 // receiver); it is held only to read or change these, to ask a decode to stop and to post the
 // nudge that makes the loader take a result, never while a picture is decoded or a result is
 // handled. A second, process-wide mutex guards the stops of all requests not yet ended.
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 class QObject;
 
@@ -35,9 +36,13 @@ public:
     PictureLoader &operator=(const PictureLoader &) = delete;
 
     // Starts decoding path with options on a thread of its own; done runs later on this
-    // loader's thread with the result, unless load or cancel is called again first. The
+    // loader's thread with the result, unless load, run or cancel is called again first. The
     // loader's own stop takes the place of the one in options.
     void load(const QString &path, const PictureDecoder::Options &options, Done done);
+    // The same for other work on a picture (another reader of the file): work runs on a picture
+    // thread with the request's stop, then done on this loader's thread, both as for load. What
+    // work leaves for done is theirs to share; work stopped before its end hands nothing on.
+    void run(std::function<void(std::stop_token)> work, std::function<void()> done);
     // Drops the wanted request: its decode is asked to stop, its result reaches no one.
     void cancel();
     // A request waits for its result.
@@ -56,13 +61,13 @@ public:
 private:
     struct Shared;
     struct Request;
-    static void run(std::shared_ptr<Shared> shared, std::shared_ptr<Request> request);
-    // On the loader's thread: hands the wanted request's result to its callback.
+    static void runRequest(std::shared_ptr<Shared> shared, std::shared_ptr<Request> request);
+    // On the loader's thread: runs the wanted request's done once its work has ended.
     void deliver();
 
     std::unique_ptr<QObject> m_receiver;
     std::shared_ptr<Shared> m_shared;
     uint64_t m_wanted = 0;
     uint64_t m_nextId = 1;
-    Done m_done;
+    std::function<void()> m_done;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -23,6 +24,9 @@ public:
     virtual void ResetMarkTool() = 0;
     // The navigation wheel and its annotation toolbar stay above the viewer.
     virtual void KeepToolbarsOnTop() = 0;
+    // Where the annotation toolbar lies on the screen while it is open, so the viewer keeps its
+    // buttons clear of it; empty where there is none.
+    virtual QRect PaletteArea() const { return {}; }
     // Starts the recognition of the picture file `picture` into `document`.
     virtual void RecognizeFile(const QString &document, const QString &picture) = 0;
 };

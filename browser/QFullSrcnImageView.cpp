@@ -4,6 +4,7 @@
 #include "BrowserHost.h"
 #include "BuildTraits.h"
 #include "BrowserLog.h"
+#include "CamImageHolder.h"
 #include "FileHelpers.h"
 #include "GeometryHelpers.h"
 #include "LangPackage.h"
@@ -89,9 +90,23 @@ void QFullSrcnImageView::layoutChildren(int w, int h, int handSide, QSize panel)
     m_leftHand->resize(s, s);
     m_leftHand->move(0, h / 2 - s / 2);
     m_rightHand->resize(s, s);
-    m_rightHand->move(w - s, h / 2 - s / 2);
     m_panel->resize(panel);
     m_panel->move((w - panel.width()) / 2, h - panel.height());
+    placeRightHand();
+}
+
+void QFullSrcnImageView::placeRightHand()
+{
+    // At the right edge, unless the annotation toolbar, which stays above the viewer, lies
+    // there: then just left of it, so the next picture is a press away with the toolbar open.
+    QRect hand(QPoint(width() - m_rightHand->width(), height() / 2 - m_rightHand->height() / 2), m_rightHand->size());
+    const QRect palette = m_host.PaletteArea();
+    if (!palette.isEmpty()) {
+        const QRect over(mapFromGlobal(palette.topLeft()), palette.size());
+        if (hand.intersects(over))
+            hand.moveRight(over.left() - 1);
+    }
+    m_rightHand->move(hand.topLeft());
 }
 
 void QFullSrcnImageView::setImage(const QString &path)
@@ -99,6 +114,7 @@ void QFullSrcnImageView::setImage(const QString &path)
     if (QDir::cleanPath(path) != QDir::cleanPath(m_path)) {
         clearHistory();
         m_editor.ReleaseStillImage();
+        forgetAsked();
     }
     loadPicture(path);
 }
@@ -117,7 +133,7 @@ void QFullSrcnImageView::loadPicture(const QString &path)
     // the magnifier then shows it twice enlarged, and it is decoded in a fraction of the whole
     // picture's time. An edit or a split asks for the whole.
     options.target = size() * 2;
-    setCursor(Qt::BusyCursor);
+    m_waitCursor.Begin();
     m_loader.load(path, options, [this, path](PictureDecoder::Result decoded) {
         pictureArrived(path, std::move(decoded));
     });
@@ -126,15 +142,122 @@ void QFullSrcnImageView::loadPicture(const QString &path)
 
 void QFullSrcnImageView::pictureArrived(const QString &path, PictureDecoder::Result decoded)
 {
-    unsetCursor();
     if (decoded.ok()) {
         m_reduced = decoded.image.size() != decoded.fullSize;
         m_picture = std::move(decoded.image);
         m_loaded = true;
         update();
+        runAsked();
     } else {
         qCWarning(lcBrowser, "viewer: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
+        m_waitCursor.End();
         showUnreadable();
+    }
+}
+
+void QFullSrcnImageView::loadWholePicture()
+{
+    const QString path = m_path;
+    m_waitCursor.Begin();
+    // No target: the picture as large as the file gives it.
+    m_loader.load(path, PictureDecoder::Options(), [this, path](PictureDecoder::Result decoded) {
+        if (!decoded.ok()) {
+            dropAskedUnreadable(QStringLiteral("%1 whole: %2").arg(path, decoded.why));
+            return;
+        }
+        m_picture = std::move(decoded.image);
+        m_reduced = false;
+        update();
+        runAsked();
+    });
+}
+
+void QFullSrcnImageView::loadEditorImage()
+{
+    const QString path = m_path;
+    // Written by the picture thread before its work counts as ended, read after.
+    auto image = std::make_shared<CamImageHolder>();
+    m_waitCursor.Begin();
+    m_loader.run([path, image](std::stop_token) { *image = StillImageEditor::LoadStillImage(path); },
+                 [this, path, image] {
+                     if (!*image) {
+                         dropAskedUnreadable(QStringLiteral("%1 for editing").arg(path));
+                         return;
+                     }
+                     m_editor.TakeStillImage(std::move(*image), path);
+                     runAsked();
+                 });
+}
+
+void QFullSrcnImageView::dropAskedUnreadable(const QString &why)
+{
+    qCWarning(lcBrowser, "viewer: cannot load %s", qPrintable(why));
+    m_waitCursor.End();
+    forgetAsked();
+    warn(QStringLiteral("STRING_ImageEmpty"), this);
+}
+
+void QFullSrcnImageView::forgetAsked()
+{
+    for (const Action &action : m_pending)
+        if (action.kind == Action::Cut) // the selection waited for its cut
+            resetSplit();
+    m_pending.clear();
+}
+
+void QFullSrcnImageView::ask(Action action)
+{
+    m_pending.push_back(action);
+    runAsked();
+}
+
+void QFullSrcnImageView::runAsked()
+{
+    while (!m_pending.empty() && !isLoading()) {
+        const Action action = m_pending.front();
+        const bool onPicture = action.kind == Action::Edit || action.kind == Action::Cut
+                               || action.kind == Action::Recombine;
+        // Nothing shown (the file did not load, and the user was told): nothing to make it on.
+        if (onPicture && m_picture.isNull()) {
+            m_pending.pop_front();
+            if (action.kind == Action::Cut)
+                resetSplit();
+            continue;
+        }
+        if (!readyFor(action))
+            break;
+        m_pending.pop_front();
+        perform(action);
+    }
+    if (!isLoading())
+        m_waitCursor.End();
+}
+
+bool QFullSrcnImageView::readyFor(const Action &action)
+{
+    // Edits, cuts and recombinations work on the whole picture, never on a reduced one.
+    if (action.kind == Action::Edit || action.kind == Action::Cut || action.kind == Action::Recombine) {
+        if (m_reduced) {
+            loadWholePicture();
+            return false;
+        }
+    }
+    if (action.kind == Action::Edit && !m_editor.HoldsStillImageOf(m_path)) {
+        loadEditorImage();
+        return false;
+    }
+    return true;
+}
+
+void QFullSrcnImageView::perform(const Action &action)
+{
+    switch (action.kind) {
+    case Action::Edit: edit(action.op); break;
+    case Action::Undo: undo(); break;
+    case Action::Redo: redo(); break;
+    case Action::Save: save(); break;
+    case Action::Cut: cutSelection(); break;
+    case Action::Recombine: recombineSelection(); break;
     }
 }
 
@@ -146,25 +269,8 @@ void QFullSrcnImageView::showUnreadable()
     m_reduced = false;
     clearHistory();
     m_editor.ReleaseStillImage();
+    forgetAsked();
     warn(QStringLiteral("STRING_ImageEmpty"), this);
-}
-
-bool QFullSrcnImageView::ensureWholePicture()
-{
-    // Still being decoded (or nothing shown): the edit is dropped, not made on nothing.
-    if (isLoading() || m_picture.isNull())
-        return false;
-    if (!m_reduced)
-        return true;
-    PictureDecoder::Result decoded = PictureDecoder::readFile(m_path);
-    if (!decoded.ok()) {
-        qCWarning(lcBrowser, "viewer: cannot load %s whole: %s", qPrintable(m_path), qPrintable(decoded.why));
-        warn(QStringLiteral("STRING_ImageEmpty"), this);
-        return false;
-    }
-    m_picture = std::move(decoded.image);
-    m_reduced = false;
-    return true;
 }
 
 void QFullSrcnImageView::setViewRect(QRect r)
@@ -308,6 +414,11 @@ void QFullSrcnImageView::showEvent(QShowEvent *)
     m_leftHand->show();
     m_rightHand->show();
     m_panel->show();
+    // The toolbar may have been placed anew since the viewer was laid out.
+    placeRightHand();
+    // A wait that began while the viewer was hidden shows under the pointer now.
+    if (m_waitCursor.Waiting())
+        m_waitCursor.Refresh();
     // The next edit reads the file afresh.
     m_editor.ReleaseStillImage();
     // The navigation bar and its annotation toolbar stay over the viewer.
@@ -394,22 +505,20 @@ void QFullSrcnImageView::warn(const QString &textId, QWidget *parent)
 
 void QFullSrcnImageView::edit(EditOp op)
 {
-    if (!ensureWholePicture())
-        return;
     pushHistory();
     (m_editor.*op)(m_path, &m_picture);
     update();
 }
 
-void QFullSrcnImageView::doAutoCrop() { edit(&StillImageEditor::AutoCropStillImage); }
-void QFullSrcnImageView::doEmboss() { edit(&StillImageEditor::EmbossStillImage); }
-void QFullSrcnImageView::doThresh() { edit(&StillImageEditor::ThreshStillImage); }
-void QFullSrcnImageView::doFilter() { edit(&StillImageEditor::FilterStillImage); }
-void QFullSrcnImageView::doDelBack() { edit(&StillImageEditor::DelBackStillImage); }
-void QFullSrcnImageView::doRotateLeft() { edit(&StillImageEditor::RotateLeftStillImage); }
-void QFullSrcnImageView::doRotateRight() { edit(&StillImageEditor::RotateRightStillImage); }
-void QFullSrcnImageView::doSharpen() { edit(&StillImageEditor::SharpenStillImage); }
-void QFullSrcnImageView::doSoften() { edit(&StillImageEditor::SoftenStillImage); }
+void QFullSrcnImageView::doAutoCrop() { ask({Action::Edit, &StillImageEditor::AutoCropStillImage}); }
+void QFullSrcnImageView::doEmboss() { ask({Action::Edit, &StillImageEditor::EmbossStillImage}); }
+void QFullSrcnImageView::doThresh() { ask({Action::Edit, &StillImageEditor::ThreshStillImage}); }
+void QFullSrcnImageView::doFilter() { ask({Action::Edit, &StillImageEditor::FilterStillImage}); }
+void QFullSrcnImageView::doDelBack() { ask({Action::Edit, &StillImageEditor::DelBackStillImage}); }
+void QFullSrcnImageView::doRotateLeft() { ask({Action::Edit, &StillImageEditor::RotateLeftStillImage}); }
+void QFullSrcnImageView::doRotateRight() { ask({Action::Edit, &StillImageEditor::RotateRightStillImage}); }
+void QFullSrcnImageView::doSharpen() { ask({Action::Edit, &StillImageEditor::SharpenStillImage}); }
+void QFullSrcnImageView::doSoften() { ask({Action::Edit, &StillImageEditor::SoftenStillImage}); }
 
 void QFullSrcnImageView::pushHistory()
 {
@@ -434,9 +543,13 @@ void QFullSrcnImageView::clearHistory()
     m_cursor = 0;
 }
 
-void QFullSrcnImageView::doUndo()
+void QFullSrcnImageView::doUndo() { ask({Action::Undo}); }
+void QFullSrcnImageView::doRedo() { ask({Action::Redo}); }
+void QFullSrcnImageView::doSave() { ask({Action::Save}); }
+
+void QFullSrcnImageView::undo()
 {
-    if (m_cursor <= 0 || isLoading())
+    if (m_cursor <= 0)
         return;
     --m_cursor;
     std::swap(m_picture, *m_history[m_cursor]);
@@ -446,9 +559,9 @@ void QFullSrcnImageView::doUndo()
     update();
 }
 
-void QFullSrcnImageView::doRedo()
+void QFullSrcnImageView::redo()
 {
-    if (m_cursor > kHistorySize - 1 || !m_history[m_cursor] || isLoading())
+    if (m_cursor > kHistorySize - 1 || !m_history[m_cursor])
         return;
     std::swap(m_picture, *m_history[m_cursor]);
     ++m_cursor;
@@ -456,7 +569,7 @@ void QFullSrcnImageView::doRedo()
     update();
 }
 
-void QFullSrcnImageView::doSave()
+void QFullSrcnImageView::save()
 {
     if (!m_editor.HasStillImage()) {
         m_host.ResetMarkTool();
@@ -545,13 +658,14 @@ void QFullSrcnImageView::doSplit()
         return;
     m_splitMode = false;
     update();
-    // Tiles are cut from the whole picture, never from a reduced one; the selection is mapped
-    // through the drawn rectangle, whatever the picture's scale.
-    if (!ensureWholePicture()) {
-        resetSplit();
-        return;
-    }
+    ask({Action::Cut});
+}
 
+void QFullSrcnImageView::cutSelection()
+{
+    if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
+        return;
+    // The selection is mapped through the drawn rectangle, whatever the picture's scale.
     const QRectF area = MapRectToImage(m_drawnRect, m_picture, QRectF(m_selection));
     const QRectF bounds(0, 0, m_picture.width(), m_picture.height());
     const double cw = area.width() / m_columns;
@@ -588,7 +702,14 @@ void QFullSrcnImageView::docompass()
 {
     if (!BuildTraits::current().viewer.splitMode)
         return;
-    if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted() || !ensureWholePicture())
+    if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
+        return;
+    ask({Action::Recombine});
+}
+
+void QFullSrcnImageView::recombineSelection()
+{
+    if (m_selection.width() < 1 || m_selection.height() < 1 || !countsAccepted())
         return;
     const QRectF area = MapRectToImage(m_drawnRect, m_picture, QRectF(m_selection))
                             .intersected(QRectF(0, 0, m_picture.width(), m_picture.height()));

@@ -3,6 +3,7 @@
 #include "PictureLoader.h"
 #include "QAutoCloseMsgBox.h"
 #include "QSplitPicWidget.h"
+#include "WaitCursor.h"
 
 #include <QImage>
 #include <QPoint>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <deque>
 #include <memory>
 
 class BrowserHost;
@@ -34,10 +36,13 @@ public:
     ~QFullSrcnImageView() override;
 
     // Shows the file at `path` once it is decoded, off the GUI thread; until then the viewer
-    // shows no picture and a busy cursor, and edits, undo and redo wait for it. Another picture
-    // than the one shown drops the history and the editor's image, so neither undo nor save can
+    // shows no picture and a busy cursor. Another picture than the one shown drops the history,
+    // the editor's image and what was asked for the previous one, so neither undo nor save can
     // reach the previous picture. A newer picture supersedes one still being decoded. A file that
     // does not load shows nothing and is reported.
+    // An edit, undo, redo, save, cut or recombination asked for while the viewer waits (for the
+    // picture, for its whole size or for the editor's image, each read off the GUI thread) is
+    // made once the wait is over, in the order asked.
     void setImage(const QString &path);
     void setViewRect(QRect r);
     void resetSplit();
@@ -46,8 +51,10 @@ public:
     const QImage &picture() const { return m_picture; }
     // A picture was shown since the viewer was made.
     bool isLoaded() const { return m_loaded; }
-    // A picture is being decoded.
+    // A picture is being decoded (the one to show, its whole size, or the editor's image).
     bool isLoading() const { return m_loader.waiting(); }
+    // Asked for while waiting, not made yet.
+    int pendingActions() const { return int(m_pending.size()); }
     int historyCursor() const { return m_cursor; }
     bool inSplitMode() const { return m_splitMode; }
     bool selectionFixed() const { return m_selectionFixed; }
@@ -95,17 +102,38 @@ protected:
 
 private:
     using EditOp = void (StillImageEditor::*)(const QString &, QImage *);
+    struct Action
+    {
+        enum Kind { Edit, Undo, Redo, Save, Cut, Recombine } kind;
+        EditOp op = nullptr;
+    };
+    // Made now, or once the wait is over.
+    void ask(Action action);
+    // What was asked, in order, each once what it needs is there; a wait it needs begins first.
+    void runAsked();
+    // False when it began the wait for what the action needs.
+    bool readyFor(const Action &action);
+    void perform(const Action &action);
+    void forgetAsked();
     void edit(EditOp op);
     void loadPicture(const QString &path);
     void pictureArrived(const QString &path, PictureDecoder::Result decoded);
-    // The picture at its full size in place of a reduced one; false while it is still being
-    // decoded (the edit asked for is dropped) and, with the user told, when the file no longer
-    // gives it within the decoder's budget.
-    bool ensureWholePicture();
+    // The picture at its full size in place of a reduced one, decoded off the GUI thread.
+    void loadWholePicture();
+    // The editor's image of the file, read off the GUI thread.
+    void loadEditorImage();
+    // What was asked cannot be made: the file no longer gives its picture.
+    void dropAskedUnreadable(const QString &why);
+    void cutSelection();
+    void recombineSelection();
+    void undo();
+    void redo();
+    void save();
     // A file that did not load: no picture, no history, the user told.
     void showUnreadable();
     // handSide 0: a tenth of the width.
     void layoutChildren(int w, int h, int handSide, QSize panel);
+    void placeRightHand();
     QString prevImagePath();
     QString nextImagePath();
     QString neighbourPath(int direction);
@@ -145,6 +173,8 @@ private:
     int m_columns = 0;
     QRect m_selection;
     QRect m_drawnRect;
+    std::deque<Action> m_pending;
+    WaitCursor m_waitCursor{this};
     // Last: gone first, so no result arrives into a viewer being taken down.
     PictureLoader m_loader;
 };

@@ -36,7 +36,9 @@ void qimagePrintWidget::loadImage(const QString &path, std::function<void()> rea
     m_picture = QImage();
     m_naturalWidth = 0;
     m_naturalHeight = 0;
+    m_waitCursor.Begin();
     m_loader.load(path, PictureDecoder::Options(), [this, path, read](PictureDecoder::Result decoded) {
+        m_waitCursor.End();
         m_picture = std::move(decoded.image);
         if (!decoded.ok())
             qCWarning(lcBrowser, "zoom viewer: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
@@ -135,6 +137,14 @@ void qimagePrintWidget::hideEvent(QHideEvent *)
 {
     // A drag cut short by hiding still gives the cursor back.
     endDrag();
+}
+
+void qimagePrintWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown while its picture is still decoded: the busy cursor under a pointer at rest.
+    if (m_waitCursor.Waiting())
+        m_waitCursor.Refresh();
 }
 
 void qimagePrintWidget::endDrag()

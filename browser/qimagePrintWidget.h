@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PictureLoader.h"
+#include "WaitCursor.h"
 
 #include <QImage>
 #include <QPoint>
@@ -48,6 +49,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void endDrag();
@@ -65,6 +67,7 @@ private:
     int m_naturalWidth = 0;
     int m_naturalHeight = 0;
     QRect m_drawnTarget;
+    WaitCursor m_waitCursor{this};
     // Last: gone first, so no result arrives into a widget being taken down.
     PictureLoader m_loader;
 };

@@ -38,6 +38,22 @@ bool StillImageEditor::HasStillImage() const
     return bool(m_stillImage);
 }
 
+CamImageHolder StillImageEditor::LoadStillImage(const QString &path)
+{
+    return CamImageHolder(ovLoadImage(local8(path).constData(), 0));
+}
+
+bool StillImageEditor::HoldsStillImageOf(const QString &path) const
+{
+    return m_stillImage && path == m_stillPath;
+}
+
+void StillImageEditor::TakeStillImage(CamImageHolder image, const QString &path)
+{
+    m_stillImage = std::move(image);
+    m_stillPath = path;
+}
+
 int StillImageEditor::SaveStillImage(const QString &newPath, const QString &currentPath)
 {
     Q_UNUSED(currentPath)
@@ -49,10 +65,8 @@ int StillImageEditor::SaveStillImage(const QString &newPath, const QString &curr
 template <class Op>
 void StillImageEditor::EditStillImage(const QString &path, QImage *out, Op &&op)
 {
-    if (!m_stillImage || path != m_stillPath) {
-        m_stillImage.reset(ovLoadImage(local8(path).constData(), 0));
-        m_stillPath = path;
-    }
+    if (!HoldsStillImageOf(path))
+        TakeStillImage(LoadStillImage(path), path);
     if (!m_stillImage)
         return;
     op(m_stillImage.get());

@@ -8,11 +8,16 @@
 #include <QString>
 
 // The viewer's still-image operations: one edit image, loaded from its file by the first
-// operation and changed in place by the next, and the cuts and joins of split mode.
-// GUI thread only.
+// operation (or handed over ready, loaded off the GUI thread with LoadStillImage) and changed in
+// place by the next, and the cuts and joins of split mode.
+// GUI thread only, but for LoadStillImage.
 class StillImageEditor
 {
 public:
+    // The edit image of the file at path as the first operation loads it; 0 held when the file
+    // gives none. Any thread.
+    static CamImageHolder LoadStillImage(const QString &path);
+
     StillImageEditor() = default;
     StillImageEditor(const StillImageEditor &) = delete;
     StillImageEditor &operator=(const StillImageEditor &) = delete;
@@ -21,6 +26,10 @@ public:
     // Puts a picture back as the edit image (undo, redo); a given path becomes its source path.
     void SetStillImage(const QImage &image, const QString &path = QString());
     bool HasStillImage() const;
+    // The next operation on path works on the image it holds, without loading the file.
+    bool HoldsStillImageOf(const QString &path) const;
+    // The edit image of path, loaded ready (LoadStillImage).
+    void TakeStillImage(CamImageHolder image, const QString &path);
     // Writes the edit image to newPath only; the viewer's current file is never written.
     // 0 saved, -1 without an edit image or when the save fails.
     int SaveStillImage(const QString &newPath, const QString &currentPath);

@@ -1,15 +1,21 @@
 #include "QSnapTipWidget.h"
 
 #include "LangPackage.h"
+#include "MessageText.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
 #include "WindowShape.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
+
+namespace {
+constexpr int kScreenMargin = 20;
+} // namespace
 
 QSnapTipWidget::QSnapTipWidget(QWidget *parent, QString filePath, QString folderPath)
     : QDialog(parent), m_filePath(std::move(filePath)), m_folderPath(std::move(folderPath))
@@ -49,8 +55,15 @@ void QSnapTipWidget::StandAboveOtherWindows()
 void QSnapTipWidget::FitToPath()
 {
     const double s = GetScaleFactor();
-    const int tw = GetTextSize(m_filePath, font()).width();
-    m_frameRect = QRect(0, 0, int(tw + 10 * s + 10), int(90 * s + 10));
+    const int margins = int(10 * s + 10);
+    // Within the screen with a margin either side, as the program's other boxes: a long work
+    // folder is shortened in its middle, the file's name and the close button stay in sight.
+    const int screenWidth = GetAvailableRect().width();
+    m_shownPath = screenWidth > 0 ? ShortenPathInMiddle(m_filePath, QFontMetrics(font()),
+                                                        screenWidth - 2 * kScreenMargin - margins)
+                                  : m_filePath;
+    const int tw = GetTextSize(m_shownPath, font()).width();
+    m_frameRect = QRect(0, 0, tw + margins, int(90 * s + 10));
     m_closeRect = QRect(int(m_frameRect.width() - 25 * s - 5), int(5 * s + 5), int(20 * s), int(20 * s));
     resize(m_frameRect.size());
 }
@@ -104,7 +117,7 @@ void QSnapTipWidget::paintEvent(QPaintEvent *)
     };
     text(GetLangString(QStringLiteral("STRING_TITLE")), m_titlePos, Qt::white, 2);
     text(GetLangString(QStringLiteral("STRING_FileSaveTo")), m_savedToPos, Qt::white, 1);
-    text(m_filePath, m_pathPos, Qt::red, 1);
+    text(m_shownPath, m_pathPos, Qt::red, 1);
     const auto link = [&](const QString &id, QRect *r, bool leftOfMiddle, bool over) {
         const QString t = GetLangString(id);
         const int lw = fm.horizontalAdvance(t), lh = fm.height();

@@ -22,6 +22,8 @@ public:
     void SetFilePath(QString path);
     void SetFolderPath(QString path) { m_folderPath = std::move(path); }
     QString GetFilePath() const { return m_filePath; }
+    // The path as the tip shows it: the whole of it, or shortened to keep the tip on the screen.
+    QString GetShownPath() const { return m_shownPath; }
     QString GetFolderPath() const { return m_folderPath; }
     void CenterIn(int x, int y, int w, int h);
     int HitTest(QPoint p);
@@ -54,10 +56,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The frame and the close button follow the path's width.
+    // The frame and the close button follow the shown path's width.
     void FitToPath();
 
     QString m_filePath;
+    QString m_shownPath;
     QString m_folderPath;
     QRect m_frameRect;
     QRect m_openFileRect;

@@ -45,6 +45,8 @@ void Blit(QPainter &painter, const std::unique_ptr<QPixmap> &pic, QRect target)
 constexpr int kPenPositions[3] = {1, 2, 3};
 constexpr int kMarkerPositions[5] = {6, 8, 9, 10, 11};
 constexpr int kColorPosition = 8;
+// The transparent strip left of the frame, where the tips show.
+constexpr int kTipStrip = 100;
 } // namespace
 
 QWinMarkToolBar::QWinMarkToolBar(IMarkToolBarHost *host, QWidget *parent)
@@ -298,6 +300,11 @@ QRect QWinMarkToolBar::HandleRect() const
 {
     const int y0 = m_barRect.height() / 2 - H(m_handle) / 2;
     return QRect(m_barRect.left() + 105, y0 + 5, W(m_handle) - 5, H(m_handle) - 12);
+}
+
+QRect QWinMarkToolBar::OpenFrame() const
+{
+    return QRect(m_pos + QPoint(kTipStrip, 0), QSize(m_barRect.width() - kTipStrip, m_barRect.height()));
 }
 
 void QWinMarkToolBar::SetScreenRect(QRect r, QPoint delta)

@@ -59,6 +59,9 @@ public:
     QRect GetBarRect() const { return m_barRect; }
     QRect GetHandleRect() const { return m_handleRect; }
     bool IsCollapsed() const { return m_collapsed; }
+    // Where the palette's frame lies on the screen while it is open, collapsed now or not (the
+    // strip left of the frame, for its tips, takes no clicks).
+    QRect OpenFrame() const;
     QColorSet *GetColorSet() const { return m_colorSet.get(); }
     QSetOpcity *GetOpcitySet() const { return m_opcitySet.get(); }
     QLineThickWidget *GetLineThick() const { return m_lineThick.get(); }

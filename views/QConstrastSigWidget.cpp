@@ -41,6 +41,7 @@ QConstrastSigWidget::QConstrastSigWidget(QVisualizer *page, bool toolbarAllowed,
     move(0, 0);
     m_view = new QVideoShowWidget(this, QString(), true);
     m_view->SetPaneHost(host);
+    m_waitCursor.emplace(m_view);
     if (page)
         m_view->setGeometry(page->rect());
     m_toolbar = new QConstrastSigToolbar(this);
@@ -125,8 +126,10 @@ void QConstrastSigWidget::LoadPicture(const QString &path)
     // at that scale where its format allows, as the viewer decodes it.
     PictureDecoder::Options options;
     options.target = (screen() ? screen()->size() : size()) * 2;
-    // The pane shows what it showed until the picture arrives (its cursors are the tools').
+    // The pane shows what it showed until the picture arrives, under a busy cursor.
+    m_waitCursor->Begin();
     m_loader.load(path, options, [this, path](PictureDecoder::Result decoded) {
+        m_waitCursor->End();
         if (!decoded.ok()) {
             qWarning("comparison pane: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
             UiServices::instance().information(nullptr, GetLangString(QStringLiteral("STRING_TITLE")),
@@ -146,6 +149,7 @@ void QConstrastSigWidget::ForgetPendingPicture()
 {
     // A picture still decoding arrives late: the pane shows the camera the user chose since.
     m_loader.cancel();
+    m_waitCursor->End();
 }
 
 void QConstrastSigWidget::UnbindCamera()

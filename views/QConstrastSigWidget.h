@@ -8,12 +8,14 @@
 #include "AnnotationToolTarget.h"
 #include "PictureLoader.h"
 #include "QCamaraDevice.h"
+#include "WaitCursor.h"
 
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class CompareHost;
 struct PaneBinding;
@@ -113,6 +115,8 @@ private:
     // Not owned: the device interface deletes a camera's object when it is unplugged.
     QPointer<QCamaraDevice> m_camera;
     CompareHost *m_host;
+    // Over the view while a picture is decoded for it.
+    std::optional<WaitCursor> m_waitCursor;
     // Last: gone first, so no result arrives into a pane being taken down.
     PictureLoader m_loader;
 };

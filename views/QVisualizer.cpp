@@ -182,6 +182,9 @@ void QVisualizer::ChangePaneCount()
         if (n < N) {
             for (int i = n; i < N; ++i) {
                 QConstrastSigWidget *pane = NewPane(N <= Traits().toolbarPanes);
+                // Below the toolbar, as the first panes are: the bottom row reaches under its
+                // collapse handle.
+                pane->lower();
                 m_panes.append(pane);
                 GiveTool(pane);
                 pane->show();

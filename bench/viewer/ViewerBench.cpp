@@ -16,6 +16,7 @@
 #include <tinyxml.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -101,6 +103,39 @@ void ViewerFirstPaint(benchmark::State &state)
     }
 }
 BENCHMARK(ViewerFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(8, 1));
+
+// The first edit of the picture the viewer shows (a left turn): from the press until the turned
+// picture is painted, and how long the press itself held the GUI thread (the editor reads the
+// file for its own picture before the first edit can be made).
+void ViewerFirstEdit(benchmark::State &state)
+{
+    const QString path = Photo();
+    StillImageEditor editor;
+    AloneHost host;
+    QFullSrcnImageView viewer(nullptr, editor, host);
+    QImage screen(viewer.size(), QImage::Format_RGB32);
+    const QString other = g_dir->filePath(QStringLiteral("other.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(other);
+    const auto arrived = [&viewer] { return !viewer.isLoading(); };
+    double pressMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        viewer.setImage(other);
+        benchgui::SleepUntil(arrived, 60000);
+        viewer.setImage(path);
+        benchgui::SleepUntil(arrived, 60000);
+        state.ResumeTiming();
+        QElapsedTimer press;
+        press.start();
+        viewer.doRotateLeft();
+        pressMs = std::max(pressMs, press.nsecsElapsed() / 1e6);
+        benchgui::SleepUntil([&] { return !viewer.isLoading() && viewer.historyCursor() == 1; }, 60000);
+        viewer.render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    state.counters["press_ms"] = pressMs;
+}
+BENCHMARK(ViewerFirstEdit)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(5, 1));
 
 // The same picture through ov: the checks before decoding (completeness, the pixel budget
 // for the file's size) against PlainRead above.

@@ -53,7 +53,8 @@ protected:
                  viewer->setImage(file);
                  waitFor([viewer] { return !viewer->isLoading(); });
                  viewer->doRotateLeft();
-                 viewer->doSave();
+                 viewer->doSave(); // made once the editor's image is there
+                 waitFor([viewer] { return !viewer->isLoading(); });
                  viewer->hide();
              }},
             {"picture for a comparison pane", Kind::OpenFile,

@@ -45,6 +45,41 @@ TEST(MessageText, LongRunsBreakWithinTheWidthAndKeepEveryCharacter)
     EXPECT_EQ(BreakLongRuns(QStringLiteral("short"), metrics, width), QStringLiteral("short"));
 }
 
+// A path that does not fit loses the middle of its folder, never the file's name; a name too
+// long by itself loses its own middle.
+TEST(MessageText, APathTooLongForItsLineKeepsItsStartAndTheFilesName)
+{
+    const QFontMetrics metrics(QFont(QStringLiteral("Arial"), 10));
+    const QString folder = QStringLiteral("/home/teacher/") + QStringLiteral("Lesson_Recordings_Of_The_Physics_Class/").repeated(6);
+    const struct
+    {
+        const char *name;
+        QString path;
+        int width;
+        QString keptEnd; // empty: the whole path is kept
+    } cases[] = {
+        {"a path that fits", QStringLiteral("/home/teacher/a.jpg"), 400, QString()},
+        {"a long folder", folder + QStringLiteral("20261214150000.jpg"), 300, QStringLiteral("/20261214150000.jpg")},
+        {"a Chinese folder", QStringLiteral("/home/\u8001\u5E08/") + QStringLiteral("\u7269\u7406\u8BFE/").repeated(30)
+                                 + QStringLiteral("\u7B14\u8BB0.png"),
+         250, QStringLiteral("/\u7B14\u8BB0.png")},
+        {"a name too long by itself", QStringLiteral("/home/") + QString(200, QLatin1Char('n')) + QStringLiteral(".jpg"),
+         200, QStringLiteral("nnn.jpg")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = ShortenPathInMiddle(c.path, metrics, c.width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+        if (c.keptEnd.isEmpty()) {
+            EXPECT_EQ(shown, c.path);
+            continue;
+        }
+        EXPECT_TRUE(shown.endsWith(c.keptEnd)) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(c.path.left(3))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << "the ellipsis shows what is left out";
+    }
+}
+
 TEST(MessageText, HalfTheScreenAtMostAndNoLimitForAnUnknownScreen)
 {
     EXPECT_LE(MessageTextWidth(1024), 512);

@@ -92,6 +92,13 @@ protected:
         EXPECT_TRUE(settled) << "the picture did not arrive";
         return settled;
     }
+    // A press on the viewer's panel and what it asked for made: the first edit of a picture
+    // waits for the editor's image, read off the GUI thread.
+    void act(void (QFullSrcnImageView::*slot)())
+    {
+        (viewer->*slot)();
+        settle(*viewer);
+    }
     // The viewer shows path once it is decoded.
     void open(const QString &path)
     {

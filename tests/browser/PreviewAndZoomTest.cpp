@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace {
 
 void Wheel(QWidget *w, int delta)
@@ -69,6 +71,32 @@ TEST_F(Preview, MagnifiesUnderTheCursorAndDrawsNothingForBadFiles)
 }
 
 using Zoom = BrowserFixture;
+
+// The viewer and the zoom viewer show the busy cursor from the moment their wait begins until
+// the picture is there, then their own cursor again.
+TEST_F(Zoom, TheReadersShowTheBusyCursorWhileTheyWait)
+{
+    const QString path = save(QStringLiteral("wait.png"), Quadrants(40, 30));
+    qimagePrintWidget zoom;
+    const struct
+    {
+        const char *name;
+        QWidget *reader;
+        std::function<void()> load;
+        std::function<bool()> loading;
+    } readers[] = {
+        {"viewer", viewer, [&] { viewer->setImage(path); }, [&] { return viewer->isLoading(); }},
+        {"zoom viewer", &zoom, [&] { zoom.loadImage(path); }, [&] { return zoom.isLoading(); }},
+    };
+    for (const auto &r : readers) {
+        SCOPED_TRACE(r.name);
+        r.load();
+        ASSERT_TRUE(r.loading());
+        EXPECT_EQ(r.reader->cursor().shape(), Qt::BusyCursor);
+        ASSERT_TRUE(waitFor([&] { return !r.loading(); }, 20000));
+        EXPECT_EQ(r.reader->cursor().shape(), Qt::ArrowCursor) << "its own cursor back";
+    }
+}
 
 TEST_F(Zoom, WheelStepsStopAtTheirLimits)
 {
@@ -173,9 +201,9 @@ TEST_F(Zoom, AReducedPictureIsEditedWhole)
     open(jpeg);
     ASSERT_EQ(viewer->picture().size(), size / 2);
 
-    viewer->doRotateLeft();
+    act(&QFullSrcnImageView::doRotateLeft);
     EXPECT_EQ(viewer->picture().size(), size.transposed());
-    viewer->doUndo();
+    act(&QFullSrcnImageView::doUndo);
     EXPECT_EQ(viewer->picture().size(), size);
     EXPECT_NEAR(viewer->picture().pixelColor(10, 10).red(), 200, 8);
 }

@@ -10,6 +10,8 @@
 #include <QImageReader>
 #include <QSignalSpy>
 
+#include <vector>
+
 namespace {
 
 // A tilted light page with dark bars on a darker, coloured desk: every edit changes it.
@@ -59,7 +61,7 @@ TEST_F(Viewer, EachEditAddsOneStateAndChangesThePicture)
         open(files.filePath(QStringLiteral("none.png"))); // another path: fresh history
         open(file);
         const QImage before = Rgb(viewer->picture());
-        (viewer->*c.edit)();
+        act(c.edit);
         EXPECT_EQ(viewer->historyCursor(), 1);
         const QImage after = Rgb(viewer->picture());
         EXPECT_NE(after, before);
@@ -75,20 +77,20 @@ TEST_F(Viewer, EachEditAddsOneStateAndChangesThePicture)
 TEST_F(Viewer, ElevenEditsKeepTenStatesAndANewEditDropsRedo)
 {
     open(save(QStringLiteral("q.png"), Quadrants(40, 30)));
-    viewer->doRotateLeft();
+    act(&QFullSrcnImageView::doRotateLeft);
     const QImage afterFirst = Rgb(viewer->picture());
     for (int i = 0; i < 10; ++i)
-        viewer->doRotateLeft();
+        act(&QFullSrcnImageView::doRotateLeft);
     EXPECT_EQ(viewer->historyCursor(), 10);
     for (int i = 0; i < 12; ++i)
-        viewer->doUndo();
+        act(&QFullSrcnImageView::doUndo);
     EXPECT_EQ(viewer->historyCursor(), 0);
     EXPECT_EQ(Rgb(viewer->picture()), afterFirst) << "the unedited state was dropped";
 
-    viewer->doRedo();
-    viewer->doEmboss();
+    act(&QFullSrcnImageView::doRedo);
+    act(&QFullSrcnImageView::doEmboss);
     const QImage edited = Rgb(viewer->picture());
-    viewer->doRedo();
+    act(&QFullSrcnImageView::doRedo);
     EXPECT_EQ(Rgb(viewer->picture()), edited) << "no redo after a new edit";
 }
 
@@ -100,25 +102,25 @@ TEST_F(Viewer, UndoTwiceRedoTwiceThenSaveAsWritesThatPicture)
     EXPECT_EQ(host->toolbarRaises, 1) << "the wheel and its toolbar stay over the viewer";
     open(file);
     ui.messageAnswers.clear();
-    viewer->doSave();
+    act(&QFullSrcnImageView::doSave);
     EXPECT_EQ(messages(), QStringList{textOf("STRING_ImageNoNeedSave")}) << "nothing edited yet";
     EXPECT_EQ(host->markToolResets, 1);
     EXPECT_TRUE(ui.callsOf(FakeUiServices::Kind::SaveFile).empty());
 
-    viewer->doRotateLeft();
-    viewer->doEmboss();
+    act(&QFullSrcnImageView::doRotateLeft);
+    act(&QFullSrcnImageView::doEmboss);
     const QImage twice = Rgb(viewer->picture());
-    viewer->doUndo();
-    viewer->doUndo();
+    act(&QFullSrcnImageView::doUndo);
+    act(&QFullSrcnImageView::doUndo);
     EXPECT_EQ(Rgb(viewer->picture()), Rgb(QImage(file)));
-    viewer->doRedo();
-    viewer->doRedo();
+    act(&QFullSrcnImageView::doRedo);
+    act(&QFullSrcnImageView::doRedo);
     EXPECT_EQ(Rgb(viewer->picture()), twice);
 
     const QString out = files.filePath(QStringLiteral("out"));
     ui.pathAnswers.push_back(out);
     ui.filterAnswers.push_back(QStringLiteral("(*.png)"));
-    viewer->doSave();
+    act(&QFullSrcnImageView::doSave);
     ASSERT_EQ(ui.callsOf(FakeUiServices::Kind::SaveFile).size(), 1u);
     EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::SaveFile).front().text, host->WorkFolder()) << "starts in the work folder";
     EXPECT_EQ(Rgb(QImage(out + QStringLiteral(".png"))), twice);
@@ -131,11 +133,11 @@ TEST_F(Viewer, SaveAfterUndoToTheOpenedStateWritesIt)
     const QString file = save(QStringLiteral("q.png"), Quadrants(40, 30));
     viewer->show();
     open(file);
-    viewer->doRotateRight();
-    viewer->doUndo();
+    act(&QFullSrcnImageView::doRotateRight);
+    act(&QFullSrcnImageView::doUndo);
     ui.pathAnswers.push_back(files.filePath(QStringLiteral("back.png")));
     ui.filterAnswers.push_back(QStringLiteral("(*.png)"));
-    viewer->doSave();
+    act(&QFullSrcnImageView::doSave);
     EXPECT_EQ(Rgb(QImage(files.filePath(QStringLiteral("back.png")))), Quadrants(40, 30));
     EXPECT_TRUE(messages().isEmpty());
 }
@@ -146,11 +148,11 @@ TEST_F(Viewer, HistoryDoesNotCrossToAnotherPicture)
     const QString b = save(QStringLiteral("b.png"), Quadrants(20, 10));
     viewer->show();
     open(a);
-    viewer->doRotateLeft();
+    act(&QFullSrcnImageView::doRotateLeft);
     open(b);
-    viewer->doUndo();
+    act(&QFullSrcnImageView::doUndo);
     EXPECT_EQ(Rgb(viewer->picture()), Quadrants(20, 10));
-    viewer->doSave();
+    act(&QFullSrcnImageView::doSave);
     EXPECT_EQ(messages(), QStringList{textOf("STRING_ImageNoNeedSave")});
 }
 
@@ -158,11 +160,11 @@ TEST_F(Viewer, FailedSaveAsWarns)
 {
     viewer->show();
     open(save(QStringLiteral("q.png"), Quadrants(40, 30)));
-    viewer->doRotateLeft();
+    act(&QFullSrcnImageView::doRotateLeft);
     const QString plain = save(QStringLiteral("plain.png"), Quadrants(4, 4));
     ui.pathAnswers.push_back(plain + QStringLiteral("/below.png")); // a folder below a plain file
     ui.filterAnswers.push_back(QStringLiteral("(*.png)"));
-    viewer->doSave();
+    act(&QFullSrcnImageView::doSave);
     EXPECT_EQ(messages(), QStringList{textOf("STRING_SaveImageFailed")});
 }
 
@@ -207,7 +209,7 @@ TEST_F(Viewer, APictureWhoseNameIsNotUtf8IsWalkedToOpenedAndEdited)
     ASSERT_EQ(viewer->path(), odd);
     settle(*viewer);
     EXPECT_EQ(viewer->picture().size(), QSize(8, 6)) << "the picture did not open";
-    viewer->doRotateLeft();
+    act(&QFullSrcnImageView::doRotateLeft);
     EXPECT_EQ(viewer->picture().size(), QSize(6, 8)) << "the edit did not read the picture";
     viewer->nextImage();
     EXPECT_EQ(viewer->path(), c);
@@ -242,6 +244,114 @@ TEST_F(Viewer, MagnifierKeepsThePixelUnderTheCursorAndReleaseRestores)
     }
 }
 
+// What is pressed while the picture is still decoding is made once it arrives, in the order
+// pressed, as if pressed after it: the same picture and history as the same presses made on a
+// viewer at rest. The busy cursor shows while the viewer waits. (The picture's result comes
+// through the event loop, so a press right after setImage finds the viewer waiting.)
+TEST_F(Viewer, WhatIsPressedWhileThePictureDecodesIsMadeOnceItArrives)
+{
+    using Press = void (QFullSrcnImageView::*)();
+    const Press left = &QFullSrcnImageView::doRotateLeft, emboss = &QFullSrcnImageView::doEmboss,
+                undo = &QFullSrcnImageView::doUndo, redo = &QFullSrcnImageView::doRedo;
+    const struct
+    {
+        const char *name;
+        std::vector<Press> presses;
+    } cases[] = {
+        {"a turn", {left}},
+        {"a turn and an emboss", {left, emboss}},
+        {"two turns and an undo", {left, left, undo}},
+        {"a turn, its undo and its redo", {left, undo, redo}},
+        {"an undo with nothing to undo, then a turn", {undo, left}},
+    };
+    const QString quad = save(QStringLiteral("q.png"), Quadrants(40, 30));
+    const QString other = save(QStringLiteral("other.png"), Quadrants(8, 8));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(other);
+        open(quad);
+        for (Press p : c.presses)
+            act(p);
+        const QImage atRest = Rgb(viewer->picture());
+        const int atRestHistory = viewer->historyCursor();
+
+        open(other);
+        viewer->setImage(quad);
+        for (Press p : c.presses)
+            (viewer->*p)();
+        EXPECT_TRUE(viewer->isLoading());
+        EXPECT_TRUE(viewer->picture().isNull()) << "nothing made on no picture";
+        EXPECT_EQ(viewer->cursor().shape(), Qt::BusyCursor);
+        settle(*viewer);
+        EXPECT_EQ(viewer->historyCursor(), atRestHistory);
+        EXPECT_EQ(Rgb(viewer->picture()), atRest);
+        EXPECT_EQ(viewer->pendingActions(), 0);
+        EXPECT_NE(viewer->cursor().shape(), Qt::BusyCursor);
+    }
+
+    // A save pressed after a turn writes the turned picture.
+    open(other);
+    viewer->setImage(quad);
+    const QString out = files.filePath(QStringLiteral("turned"));
+    ui.pathAnswers.push_back(out);
+    ui.filterAnswers.push_back(QStringLiteral("(*.png)"));
+    viewer->doRotateLeft();
+    viewer->doSave();
+    settle(*viewer);
+    EXPECT_EQ(QImage(out + QStringLiteral(".png")).size(), QSize(30, 40));
+
+    // Another picture asked for before the first arrived: what was pressed for the first is not
+    // made on the second.
+    open(other);
+    viewer->setImage(quad);
+    viewer->doRotateLeft();
+    viewer->setImage(other);
+    settle(*viewer);
+    EXPECT_EQ(viewer->historyCursor(), 0);
+    EXPECT_EQ(viewer->picture().size(), QSize(8, 8));
+}
+
+// The first edit of a picture reads the file for the editor off the GUI thread, as the picture
+// itself was read: the press returns with nothing decoded and nothing made yet, under the busy
+// cursor, and the edit shows once the file is read; the next edit is made at once. A picture
+// shown reduced is read whole off the GUI thread the same way.
+TEST_F(Viewer, TheFirstEditReadsTheFileOffTheWindowsThread)
+{
+    const QString quad = save(QStringLiteral("q.png"), Quadrants(40, 30));
+    viewer->setViewRect(QRect(0, 0, 512, 384)); // decoded whole up to 1024 x 768
+    const QSize size(2200, 1650);
+    QImage big(size, QImage::Format_RGB32);
+    big.fill(QColor(40, 90, 160));
+    const QString jpeg = files.filePath(QStringLiteral("wide.jpg"));
+    ASSERT_TRUE(big.save(jpeg, "JPG", 90));
+    const struct
+    {
+        const char *name;
+        QString path;
+        QSize shown; // before the edit
+        QSize whole;
+    } cases[] = {{"a picture shown whole", quad, QSize(40, 30), QSize(40, 30)},
+                 {"a picture shown reduced", jpeg, size / 2, size}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.path);
+        ASSERT_EQ(viewer->picture().size(), c.shown);
+        viewer->doRotateLeft();
+        EXPECT_FALSE(editor.HoldsStillImageOf(c.path)) << "the press read the file on the GUI thread";
+        EXPECT_TRUE(viewer->isLoading());
+        EXPECT_EQ(viewer->historyCursor(), 0);
+        EXPECT_EQ(viewer->picture().size(), c.shown) << "the picture stays as shown while the file is read";
+        EXPECT_EQ(viewer->cursor().shape(), Qt::BusyCursor);
+        settle(*viewer);
+        EXPECT_EQ(viewer->historyCursor(), 1);
+        EXPECT_EQ(viewer->picture().size(), c.whole.transposed());
+        viewer->doRotateLeft();
+        EXPECT_FALSE(viewer->isLoading()) << "the editor holds the picture now";
+        EXPECT_EQ(viewer->historyCursor(), 2);
+        EXPECT_EQ(viewer->picture().size(), c.whole);
+    }
+}
+
 TEST_F(Viewer, UnreadableFileShowsNothingAndNoEditOrSaveReachesThePreviousPicture)
 {
     // The picture shown and edited is followed by a truncated file: another file, or the
@@ -260,7 +370,7 @@ TEST_F(Viewer, UnreadableFileShowsNothingAndNoEditOrSaveReachesThePreviousPictur
         const QString shown = save(QStringLiteral("shown.png"), quadrants);
         open(shown);
         viewer->show();
-        viewer->doRotateLeft();
+        act(&QFullSrcnImageView::doRotateLeft);
         ASSERT_EQ(viewer->historyCursor(), 1);
         ui.calls.clear();
 
@@ -275,14 +385,14 @@ TEST_F(Viewer, UnreadableFileShowsNothingAndNoEditOrSaveReachesThePreviousPictur
         EXPECT_EQ(viewer->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(area), grey) << "a picture is drawn";
 
         // Neither undo nor an edit brings a picture back; a save has nothing to write.
-        viewer->doUndo();
+        act(&QFullSrcnImageView::doUndo);
         for (const EditCase &c : kEdits) {
-            (viewer->*c.edit)();
+            act(c.edit);
             EXPECT_TRUE(viewer->picture().isNull()) << c.name;
         }
         ui.calls.clear();
         ui.pathAnswers.push_back(files.filePath(QStringLiteral("saved.png")));
-        viewer->doSave();
+        act(&QFullSrcnImageView::doSave);
         EXPECT_EQ(messages(), QStringList{textOf("STRING_ImageNoNeedSave")});
         EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("saved.png"))));
     }
@@ -294,6 +404,7 @@ TEST_F(Viewer, PanelIconsSendTheirSignals)
     QFullSrnPanel *panel = viewer->panel();
     // Lower row, first icon: a left turn.
     mouse(panel, QEvent::MouseButtonPress, QFullSrnPanel::IconRect(1, 0).center());
+    settle(*viewer);
     EXPECT_EQ(viewer->picture().size(), QSize(30, 40));
     // Upper row, first icon: split mode.
     mouse(panel, QEvent::MouseButtonPress, QFullSrnPanel::IconRect(0, 0).center());
@@ -395,17 +506,17 @@ TEST_F(Viewer, EachProgramHasItsOwnViewer)
 
         // A save name typed without an ending gets the shown filter's: the picture is saved.
         viewer->show();
-        viewer->doRotateLeft();
+        act(&QFullSrcnImageView::doRotateLeft);
         const QString out = files.filePath(QStringLiteral("notes-%1").arg(QLatin1String(v.name)));
         ui.pathAnswers.push_back(out);
         ui.filterAnswers.push_back(QStringLiteral("(*.png)"));
-        viewer->doSave();
+        act(&QFullSrcnImageView::doSave);
         ui.filterAnswers.clear();
         EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral(".png")));
         EXPECT_FALSE(messages().contains(textOf("STRING_SaveImageFailed")));
 
         // A double click only hides; no split mode to enter in the Wi-Fi viewer.
-        viewer->doSplit();
+        act(&QFullSrcnImageView::doSplit);
         EXPECT_EQ(viewer->inSplitMode(), v.traits.viewer.splitMode);
         viewer->resetSplit();
         mouse(viewer, QEvent::MouseButtonDblClick, QPoint(500, 300));

@@ -56,7 +56,7 @@ TEST_F(Split, CountsAreCheckedAtOk)
         SCOPED_TRACE(std::string(c.rows) + "x" + c.columns);
         viewer->resetSplit();
         if (!viewer->inSplitMode())
-            viewer->doSplit();
+            act(&QFullSrcnImageView::doSplit);
         ui.calls.clear();
         enterCounts(QString::fromLatin1(c.rows), QString::fromLatin1(c.columns));
         EXPECT_EQ(messages(), c.message ? QStringList{textOf(c.message)} : QStringList());
@@ -66,7 +66,7 @@ TEST_F(Split, CountsAreCheckedAtOk)
 
 TEST_F(Split, NonDigitTextWarnsAndTheBoxKeepsItsValue)
 {
-    viewer->doSplit();
+    act(&QFullSrcnImageView::doSplit);
     QSplitPicWidget *panel = viewer->splitPanel();
     mouse(panel, QEvent::MouseButtonPress, panel->Edit(0)->GetRect().center());
     panel->LineEdit()->setText(QStringLiteral("3"));
@@ -78,12 +78,12 @@ TEST_F(Split, NonDigitTextWarnsAndTheBoxKeepsItsValue)
 TEST_F(Split, SplitOrRecombineWithoutAcceptedCountsDoesNothing)
 {
     open(fullPicture(Quadrants(400, 300), QPoint(100, 100)));
-    viewer->doSplit();
+    act(&QFullSrcnImageView::doSplit);
     drag(viewer, QPoint(100, 100), QPoint(499, 399));
     ASSERT_TRUE(viewer->selectionFixed());
-    viewer->docompass();
+    act(&QFullSrcnImageView::docompass);
     settle(*viewer);
-    viewer->doSplit();
+    act(&QFullSrcnImageView::doSplit);
     EXPECT_TRUE(workFiles().isEmpty());
     EXPECT_EQ(viewer->historyCursor(), 0);
 }
@@ -100,7 +100,7 @@ TEST_F(Split, SelectionMovesOnlyInsideThePicture)
     const struct { QPoint towards; bool vertical; } cases[] = {{QPoint(0, 40), true}, {QPoint(40, 0), false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.vertical);
-        viewer->doSplit();
+        act(&QFullSrcnImageView::doSplit);
         drag(viewer, QPoint(300, 300), QPoint(399, 379));
         ASSERT_TRUE(viewer->selectionFixed());
         const QSize size = viewer->selection().size();
@@ -124,7 +124,7 @@ TEST_F(Split, SelectionMovesOnlyInsideThePicture)
 TEST_F(Split, DragUpOrLeftGivesNoSelection)
 {
     open(save(QStringLiteral("q.png"), Quadrants(40, 30)));
-    viewer->doSplit();
+    act(&QFullSrcnImageView::doSplit);
     drag(viewer, QPoint(500, 400), QPoint(300, 300));
     EXPECT_FALSE(viewer->selectionFixed());
 }
@@ -142,10 +142,10 @@ TEST_F(Split, TilesAreWrittenInReadingOrderWithoutPause)
     open(file);
     viewer->show();
     viewer->grab();
-    viewer->doSplit();
+    act(&QFullSrcnImageView::doSplit);
     enterCounts(QStringLiteral("2"), QStringLiteral("3"));
     drag(viewer, QPoint(100, 100), QPoint(499, 399));
-    viewer->doSplit();
+    act(&QFullSrcnImageView::doSplit);
 
     const QStringList tiles = workFiles();
     ASSERT_EQ(tiles.size(), 6) << qPrintable(tiles.join(QLatin1Char(' ')));
@@ -185,11 +185,11 @@ TEST_F(Split, TilesWhollyOutsideThePictureAreLeftOutAndNoTileIsNoFinish)
             QFile::remove(QDir(host->WorkFolder()).filePath(f));
         ui.calls.clear();
         viewer->toast()->setText(QString());
-        viewer->doSplit();
+        act(&QFullSrcnImageView::doSplit);
         enterCounts(QStringLiteral("2"), QStringLiteral("1"));
         drag(viewer, c.from, c.to);
         ASSERT_TRUE(viewer->selectionFixed());
-        viewer->doSplit();
+        act(&QFullSrcnImageView::doSplit);
         const QStringList tiles = workFiles();
         EXPECT_EQ(tiles.size(), c.tiles) << qPrintable(tiles.join(QLatin1Char(' ')));
         EXPECT_EQ(messages(), c.message ? QStringList{textOf(c.message)} : QStringList())
@@ -213,10 +213,10 @@ TEST_F(Split, UnwritableWorkFolderWarnsInsteadOfFinishing)
         ui.calls.clear();
         viewer->toast()->setText(QString());
         if (!viewer->inSplitMode())
-            viewer->doSplit();
+            act(&QFullSrcnImageView::doSplit);
         enterCounts(QStringLiteral("2"), QStringLiteral("2"));
         drag(viewer, QPoint(100, 100), QPoint(499, 399));
-        recombine ? viewer->docompass() : viewer->doSplit();
+        act(recombine ? &QFullSrcnImageView::docompass : &QFullSrcnImageView::doSplit);
         settle(*viewer);
         EXPECT_EQ(messages(), QStringList{textOf("STRING_SaveImageFailed")});
         EXPECT_TRUE(viewer->toast()->text().isEmpty());
@@ -234,10 +234,10 @@ TEST_F(Split, RecombinedCellsStackInReadingOrderAndUndoRestores)
     viewer->show();
     viewer->grab();
     const QImage before = AsRgb(viewer->picture());
-    viewer->doSplit();
+    act(&QFullSrcnImageView::doSplit);
     enterCounts(QStringLiteral("2"), QStringLiteral("2"));
     drag(viewer, QPoint(100, 100), QPoint(499, 399));
-    viewer->docompass();
+    act(&QFullSrcnImageView::docompass);
     settle(*viewer);
 
     const QImage tall = AsRgb(viewer->picture());
@@ -248,10 +248,10 @@ TEST_F(Split, RecombinedCellsStackInReadingOrderAndUndoRestores)
     EXPECT_NE(viewer->path(), file);
     EXPECT_EQ(AsRgb(QImage(viewer->path())), tall);
 
-    viewer->doUndo();
+    act(&QFullSrcnImageView::doUndo);
     EXPECT_EQ(AsRgb(viewer->picture()), before);
     // The restored picture is what the next edit turns, not the new file on disk.
-    viewer->doRotateLeft();
+    act(&QFullSrcnImageView::doRotateLeft);
     EXPECT_EQ(viewer->picture().size(), QSize(768, 1024));
 }
 

@@ -93,6 +93,61 @@ TEST_P(ComparisonPensE2E, PensDrawOnAScannedStillAndAnOpenedPicture)
     grab("pens-end.png");
 }
 
+// The comparison toolbar's collapse handle after the two-pane and then the four-pane button:
+// the panes the second layout adds must not cover it, so a press folds the bar and a second
+// one brings it back.
+TEST_P(ComparisonPensE2E, TheToolbarsHandleFoldsTheBarAfterTheTwoAndTheFourPaneButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const QRect main = windows.main;
+    ASSERT_EQ(main.width(), 1024);
+    ASSERT_TRUE(OpenComparisonPage(*box, windows, env)) << "no comparison page";
+    auto grab = [&](const char *name) {
+        return KeptShot(QStringLiteral("%1-%2-%3").arg(Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
+                                                        Composited() ? QLatin1String("composited") : QLatin1String("plain"),
+                                                        QLatin1String(name)),
+                        *box, env);
+    };
+    // At scale 1 the bar is the page's bottom 70 pixels, its buttons 40 wide about its middle
+    // line; the two-pane button stands at 690 in the USB layout, at 735 in the Wi-Fi one.
+    const int barTop = main.height() - 70;
+    const QPoint two = main.topLeft() + QPoint((Wifi() ? 735 : 690) + 20, barTop + 35);
+    const QPoint four = main.topLeft() + QPoint(780 + 20, barTop + 35);
+    // The handle (60 x 20) at four fifths of the bar, its top edge on the bar's; folded, the
+    // bar keeps 10 pixels at the screen's bottom.
+    const QPoint handle = main.topLeft() + QPoint(main.width() * 4 / 5 + 29, barTop + 12);
+    const QPoint foldedHandle = main.topLeft() + QPoint(main.width() * 4 / 5 + 29, main.height() - 3);
+    const QRect buttons = QRect(main.topLeft() + QPoint(200, barTop + 15), QSize(600, 40));
+    // The pointer off the bar, and the bar and the balloons above it at rest: a button's balloon
+    // would take the press meant for the handle.
+    const QRect aboveAndBar = QRect(main.topLeft() + QPoint(0, barTop - 60), QSize(main.width(), 130));
+    const auto settled = [&](const char *name) {
+        const QPoint away = main.topLeft() + QPoint(main.width() / 4, main.height() / 3);
+        Xdotool({QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())}, env);
+        QImage last = grab(name);
+        Poll(
+            [&] {
+                const QImage now = grab(name);
+                const bool still = ChangedPercent(last, now, aboveAndBar) == 0;
+                last = now;
+                return still;
+            },
+            10s);
+        return last;
+    };
+
+    Click(two, env);
+    settled("handle-two-panes.png");
+    Click(four, env);
+    const QImage open = settled("handle-four-panes.png");
+    Click(handle, env);
+    EXPECT_TRUE(Poll([&] { return ChangedPercent(open, grab("handle-folded.png"), buttons) > 50; }, 10s))
+        << "the handle did not fold the bar";
+    Click(foldedHandle, env);
+    EXPECT_TRUE(Poll([&] { return ChangedPercent(open, grab("handle-unfolded.png"), buttons) < 10; }, 10s))
+        << "the folded handle did not bring the bar back";
+}
+
 INSTANTIATE_TEST_SUITE_P(UsbDesktops, ComparisonPensE2E, OnBothDesktops(Program::Usb), WalkName);
 INSTANTIATE_TEST_SUITE_P(WifiDesktops, ComparisonPensE2E, OnBothDesktops(Program::Wifi), WalkName);
 

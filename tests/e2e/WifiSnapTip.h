@@ -1,13 +1,13 @@
 #pragma once
-// The Wi-Fi program's snapshot tip: a window of its own, 100 high at scale 1 and centred on the
-// screen, that stays up and holds the program's input until it is closed.
+// The Wi-Fi program's snapshot tip: a window of its own, 100 high at scale 1, narrower than the
+// screen and centred on it, that stays up and holds the program's input until it is closed.
 #include "E2EHelpers.h"
 
 namespace e2e {
 
 inline bool IsWifiSnapTip(const QRect &g)
 {
-    return g.height() == 100 && g.width() > 200 && g.width() < 900;
+    return g.height() == 100 && g.width() > 200 && g.width() < 1024;
 }
 
 // The tip while it shows; an empty window when it does not.

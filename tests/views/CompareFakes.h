@@ -102,7 +102,7 @@ protected:
     void Open(bool bindByPosition = false)
     {
         page.reset(); // it reaches its host until it goes
-        host = std::make_unique<FakeCompareHost>(dir.path());
+        host = std::make_unique<FakeCompareHost>(pictureFolder.isEmpty() ? dir.path() : pictureFolder);
         host->bindByPosition = bindByPosition;
         page = std::make_unique<QVisualizer>(nullptr, host.get());
         page->resize(1024, 768);
@@ -138,6 +138,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // Where the page's host saves pictures; empty: dir.
+    QString pictureFolder;
     FakeUiServices ui;
     std::unique_ptr<FakeCompareHost> host;
     std::unique_ptr<QVisualizer> page;

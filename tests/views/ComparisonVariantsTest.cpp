@@ -9,6 +9,7 @@
 #include "QVirBtton.h"
 
 #include <QScreen>
+#include <QTest>
 
 #include <map>
 
@@ -163,6 +164,79 @@ TEST_F(ComparisonVariants, ImportFillsThePanesInOrderAndOffThePageNothingActs)
         EXPECT_EQ(pane(1), before);
         EXPECT_EQ(view(1)->GetAngle(), 0);
         EXPECT_EQ(ui.callsOf(FakeUiServices::Kind::OpenFiles).size(), dialogs + 1);
+        page.reset();
+    }
+}
+
+// The toolbar's collapse handle takes the press in every layout, whatever layout came before:
+// the panes a layout adds lie under the bar as the first ones do (the lower row reaches under
+// the handle). A press through the window, as the window system delivers it.
+TEST_F(ComparisonVariants, TheToolbarsHandleTakesThePressInEveryLayout)
+{
+    struct Step
+    {
+        int button; // a layout button, or 0 for the count below (the custom layout)
+        int count;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<Step> steps;
+    } walks[] = {
+        {"two, then four", {{CommandIds::SplitTwo, 0}, {CommandIds::SplitFour, 0}}},
+        {"three, then four", {{CommandIds::SplitThree, 0}, {CommandIds::SplitFour, 0}}},
+        {"two, then three", {{CommandIds::SplitTwo, 0}, {CommandIds::SplitThree, 0}}},
+        {"one, then custom six, then twelve", {{0, 1}, {0, 6}, {0, 12}}},
+    };
+    const QSize screens[] = {{1024, 768}, {1920, 1080}};
+    for (const Variant &v : kVariants)
+        for (const QSize screen : screens)
+            for (const auto &walk : walks) {
+                SCOPED_TRACE(testing::Message() << v.name << " " << screen.width() << "x" << screen.height() << ", "
+                                                << walk.name);
+                const BuildTraits::TestGuard guard(v.traits);
+                ForceScreenMetrics(QRect(QPoint(0, 0), screen), QRect(QPoint(0, 0), screen - QSize(0, 28)));
+                Open();
+                page->resize(screen);
+                page->SetViewRect(0, 0, screen.width(), screen.height());
+                QContrastToolBar *bar = page->GetToolbar();
+                for (const Step &step : walk.steps) {
+                    if (step.button)
+                        page->HandleBtnInd(step.button);
+                    else
+                        count(step.count);
+                    (void)bar->grab(); // the handle's place is known once the bar is painted
+                    for (const bool collapse : {true, false}) {
+                        // The handle's part that shows (folded, the bar keeps only its top edge).
+                        const QRect handle = bar->GetHandleRect() & bar->rect();
+                        ASSERT_FALSE(handle.isEmpty());
+                        const QPoint at = bar->mapTo(page.get(), handle.center());
+                        QWidget *under = page->childAt(at);
+                        EXPECT_TRUE(under == bar || bar->isAncestorOf(under)) << "a pane lies over the handle";
+                        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, at);
+                        EXPECT_EQ(bar->IsCollapsed(), collapse) << "after " << page->Panes().size() << " panes";
+                    }
+                }
+                page.reset();
+            }
+    ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
+}
+
+// A pane shows the busy cursor over its picture from the moment the decode begins until the
+// picture is there, then the tool's cursor again (the page's, which the pane's view takes on).
+TEST_F(ComparisonVariants, APaneWaitingForItsPictureShowsTheBusyCursor)
+{
+    for (const Variant &v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const BuildTraits::TestGuard guard(v.traits);
+        Open();
+        page->HandleBtnInd(CommandIds::MarkPen1); // a drawing tool: the cross over the panes
+        const Qt::CursorShape tool = pane(0)->cursor().shape();
+        pane(0)->LoadPicture(picture(QStringLiteral("wait.png")));
+        ASSERT_TRUE(pane(0)->IsLoading());
+        EXPECT_EQ(view(0)->cursor().shape(), Qt::BusyCursor);
+        settlePanes();
+        EXPECT_EQ(view(0)->cursor().shape(), tool);
         page.reset();
     }
 }

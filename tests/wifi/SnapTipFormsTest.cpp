@@ -8,6 +8,9 @@
 #include "QVirBtton.h"
 #include "WifiPageFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -16,14 +19,32 @@
 
 namespace {
 
+// The four tips: each program's video page and comparison page.
+struct TipForm
+{
+    const char *name;
+    Variant program;
+    bool comparison;
+};
+const TipForm kTipForms[] = {
+    {"Wi-Fi video page", Variant::Wifi, false},
+    {"Wi-Fi comparison page", Variant::Wifi, true},
+    {"USB video page", Variant::Usb, false},
+    {"USB comparison page", Variant::Usb, true},
+};
+
 class SnapTipForms : public CompareFixture
 {
 protected:
     // The video page's tip after a capture; what a press on the zoom-in button of its bar did.
-    QSnapTipWidget *VideoPageTip(Variant v)
+    QSnapTipWidget *VideoPageTip(Variant v, const QString &file = QString(), QSize screen = QSize(1024, 768))
     {
         rig.Make(v == Variant::Usb ? VideoPageParts::usb() : WifiVideoPage::Parts(camera.Readings()));
-        rig.host.geometry = QRect(0, 0, 1024, 768);
+        rig.host.geometry = QRect(QPoint(0, 0), screen);
+        if (!file.isEmpty()) {
+            rig.host.lastName = file;
+            rig.host.folder = QFileInfo(file).path();
+        }
         rig.mainWnd.show();
         rig.page->show();
         emit device.ScanFinished();
@@ -45,9 +66,10 @@ protected:
         return commands.count() > 0;
     }
     // The comparison page's tip after a page snapshot; what a press on a layout button did.
-    QSnapTipWidget *ComparisonTip()
+    QSnapTipWidget *ComparisonTip(QSize screen = QSize(1024, 768))
     {
         Open();
+        host->mainGeometry = QRect(QPoint(0, 0), screen);
         page->HandleBtnInd(CommandIds::Scan);
         return page->GetSnapTip();
     }
@@ -78,18 +100,7 @@ protected:
 
 TEST_F(SnapTipForms, WifiTipsAreModalWindowsAboveAllOthersUsbTipsLieOverTheirPage)
 {
-    const struct
-    {
-        const char *name;
-        Variant program;
-        bool comparison;
-    } rows[] = {
-        {"Wi-Fi video page", Variant::Wifi, false},
-        {"Wi-Fi comparison page", Variant::Wifi, true},
-        {"USB video page", Variant::Usb, false},
-        {"USB comparison page", Variant::Usb, true},
-    };
-    for (const auto &r : rows) {
+    for (const TipForm &r : kTipForms) {
         SCOPED_TRACE(r.name);
         const bool wifi = r.program == Variant::Wifi;
         const BuildTraits::TestGuard guard(wifi ? BuildTraits::wifi() : BuildTraits::usb());
@@ -110,6 +121,62 @@ TEST_F(SnapTipForms, WifiTipsAreModalWindowsAboveAllOthersUsbTipsLieOverTheirPag
         rig.page.reset();
         page.reset();
     }
+}
+
+// A snapshot saved into a long work folder (about 280 bytes, as a teacher's nested lesson
+// folders make it): every tip, on a small, the usual and a large screen and in English and
+// Chinese, stays on the screen with its title, the file's name and its close button in sight;
+// the folder is shortened in its middle.
+TEST_F(SnapTipForms, ALongWorkFolderKeepsEveryTipOnTheScreen)
+{
+    QString folder = dir.path() + QStringLiteral("/lessons");
+    for (int i = 0; folder.toUtf8().size() < 270; ++i)
+        folder += QStringLiteral("/Physics_Class_%1_Lesson_Recordings_\u7269\u7406").arg(i);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = QStringLiteral("20261214150000.png");
+    const QString file = folder + QLatin1Char('/') + name;
+    ASSERT_GT(file.toUtf8().size(), 280);
+    pictureFolder = folder; // where the comparison page saves its snapshot
+    const QSize screens[] = {{800, 600}, {1024, 768}, {1920, 1080}};
+    const char *languages[] = {"1", "0"};
+    for (const TipForm &form : kTipForms)
+        for (const QSize screen : screens)
+            for (const char *language : languages) {
+                SCOPED_TRACE(testing::Message() << form.name << " " << screen.width() << "x" << screen.height()
+                                                << " language " << language);
+                ASSERT_TRUE(LoadLanguage(QLatin1String(language)));
+                ForceScreenMetrics(QRect(QPoint(0, 0), screen), QRect(QPoint(0, 0), screen - QSize(0, 28)));
+                const BuildTraits::TestGuard guard(form.program == Variant::Wifi ? BuildTraits::wifi()
+                                                                                 : BuildTraits::usb());
+                QSnapTipWidget *tip = form.comparison ? ComparisonTip(screen) : VideoPageTip(form.program, file, screen);
+                ASSERT_NE(tip, nullptr);
+                ASSERT_TRUE(tip->isVisible());
+                // Where it lies on the screen: a window by itself, else over its page at (0, 0).
+                const QRect onScreen(tip->pos(), tip->size());
+                EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(onScreen))
+                    << onScreen.x() << "," << onScreen.y() << " " << onScreen.width() << " x " << onScreen.height();
+                EXPECT_TRUE(tip->rect().contains(tip->GetCloseRect())) << "the close button";
+                const QString shown = tip->GetShownPath();
+                EXPECT_TRUE(shown.endsWith(QLatin1Char('/') + (form.comparison ? QFileInfo(tip->GetFilePath()).fileName()
+                                                                               : name)))
+                    << "the file's name: " << shown.toStdString();
+                EXPECT_LT(shown.size(), tip->GetFilePath().size()) << "the folder shortened";
+                EXPECT_LT(QFontMetrics(tip->font()).horizontalAdvance(shown), tip->width()) << "the path within the tip";
+                QImage painted(tip->size(), QImage::Format_ARGB32);
+                tip->render(&painted); // the links are placed by the paint
+                for (const QRect link : {tip->GetOpenFileRect(), tip->GetOpenFolderRect()})
+                    EXPECT_TRUE(tip->rect().contains(link)) << "a link";
+                // The close button closes it.
+                const QPoint close = tip->GetCloseRect().center();
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(close), tip->mapToGlobal(QPointF(close)),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(tip, &press);
+                EXPECT_FALSE(tip->isVisible());
+                rig.page.reset();
+                page.reset();
+            }
+    ForceScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740));
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
 }
 
 } // namespace

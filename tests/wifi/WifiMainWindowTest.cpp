@@ -11,7 +11,9 @@
 #include "QDirectoryWidget.h"
 #include "QExitTipWidget.h"
 #include "QFullSrcnImageView.h"
+#include "QLeftHand.h"
 #include "QNavigationWidget.h"
+#include "QRightHand.h"
 #include "QScreenRecRect.h"
 #include "QSnapWidget.h"
 #include "QVideoPropertyChange.h"
@@ -384,6 +386,38 @@ TEST_F(WifiMainWindow, EveryPageSlotPutsTheViewerAwayTheDeviceEntryOnlyInTheUsbP
         EXPECT_EQ(device->isEnabled(), wifi);
         Close();
     }
+}
+
+// The viewer over the program: the annotation palette stays above it, so neither hand may lie
+// under the palette's frame, in either program, on the usual screen and on a large one where
+// every place is scaled; both stay on the screen.
+TEST_F(WifiMainWindow, TheViewersHandsLieClearOfThePalette)
+{
+    for (const bool wifi : {true, false})
+        for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
+            SCOPED_TRACE(testing::Message() << (wifi ? "Wi-Fi " : "USB ") << screen.width() << "x" << screen.height());
+            ForceScreenMetrics(QRect(QPoint(0, 0), screen), QRect(QPoint(0, 0), screen));
+            Quorvel &w = Make(wifi);
+            w.show();
+            QFullSrcnImageView *viewer = w.Pages()->directoryPage->viewer();
+            viewer->show();
+            ASSERT_TRUE(viewer->isVisible());
+            const QRect palette = w.MarkToolBar()->OpenFrame();
+            ASSERT_FALSE(palette.isEmpty());
+            const QRect onScreen(QPoint(0, 0), screen);
+            EXPECT_TRUE(onScreen.contains(palette));
+            for (const QWidget *hand : {static_cast<QWidget *>(viewer->leftHand()), static_cast<QWidget *>(viewer->rightHand())}) {
+                const QRect at(hand->mapToGlobal(QPoint(0, 0)), hand->size());
+                EXPECT_FALSE(at.intersects(palette)) << hand->metaObject()->className() << " at " << at.x() << ","
+                                                     << at.y() << " " << at.width() << " x " << at.height();
+                EXPECT_TRUE(onScreen.contains(at)) << hand->metaObject()->className();
+            }
+            // Laid out for the page again (as the directory page does), it stays clear.
+            viewer->setViewRect(QRect(QPoint(0, 0), screen));
+            const QRect right(viewer->rightHand()->mapToGlobal(QPoint(0, 0)), viewer->rightHand()->size());
+            EXPECT_FALSE(right.intersects(palette)) << "after the layout";
+            Close();
+        }
 }
 
 TEST_F(WifiMainWindow, CtrlFFromAnyWindowOfTheProgramLeavesOnlyTheDesktopPage)

@@ -1,0 +1,269 @@
+// The picture viewer and the snapshot tip as a teacher meets them in both programs on openbox
+// with and without a compositor, with a work folder of about 280 bytes (lesson folders nested in
+// the teacher's own): the tip stays on the screen; the viewer opened from its link shows the busy
+// cursor under the pointer at rest while a large picture decodes, and the pointer's own after;
+// both hands, the right one clear of the annotation palette, go to the previous and the next
+// picture. Judged from the screen and the cursor the X server shows; screenshots kept in
+// LUMARO_SHOT_DIR. Every process is stopped by its pid.
+#include "BottomBarButton.h"
+#include "CommandIds.h"
+#include "ComparisonPanes.h"
+#include "LivePicture.h"
+#include "ProgramWalk.h"
+#include "ScreenPixels.h"
+#include "WifiBarButton.h"
+#include "WifiSnapTip.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e;
+
+const QColor kFirst(250, 200, 40);   // the folder's first picture, small
+const QColor kNext(60, 170, 230);    // its next, large enough to take a while to decode
+
+bool Near(QColor a, QColor b, int tolerance = 12)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The cursor the X server shows, as its pixels.
+class ShownCursor
+{
+public:
+    explicit ShownCursor(const QString &display)
+        : m_display(XOpenDisplay(display.toLocal8Bit().constData()), &XCloseDisplay)
+    {
+    }
+    bool ok() const { return bool(m_display); }
+    QImage read() const
+    {
+        XFixesCursorImage *c = m_display ? XFixesGetCursorImage(m_display.get()) : nullptr;
+        if (!c)
+            return {};
+        QImage image(c->width, c->height, QImage::Format_ARGB32);
+        for (int y = 0; y < c->height; ++y)
+            for (int x = 0; x < c->width; ++x)
+                image.setPixel(x, y, QRgb(c->pixels[y * c->width + x]));
+        XFree(c);
+        return image;
+    }
+
+private:
+    std::unique_ptr<Display, int (*)(Display *)> m_display;
+};
+
+class ViewerE2E : public ProgramWalk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartWifiProgramsCamera());
+        // Lesson folders nested in the teacher's own, about 280 bytes in all, with nothing a
+        // line could wrap at.
+        folder = box->home + QStringLiteral("/lessons");
+        for (int i = 0; folder.toUtf8().size() < 275; ++i)
+            folder += QStringLiteral("/Physics_Class_%1_Lesson_Recordings_And_Snapshots").arg(i);
+        folder = folder.left(280);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QSettings ini(box->home + QStringLiteral("/.config/Lumaro/Lumaro.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("/Picture/Path"), folder);
+        ini.sync();
+        ASSERT_EQ(ini.status(), QSettings::NoError);
+        QFile::setPermissions(ini.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    QImage Shot(const QString &name)
+    {
+        return KeptShot(QStringLiteral("viewer-%1-%2-%3.png")
+                            .arg(Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
+                                 Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
+                        *box, env);
+    }
+
+    // Where a colour shows on the screen, within `area`.
+    static QRect Where(const QImage &shot, const QRect &area, const std::function<bool(QColor)> &match)
+    {
+        QRect found;
+        for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), shot.height() - 1); ++y)
+            for (int x = std::max(area.left(), 0); x <= std::min(area.right(), shot.width() - 1); ++x)
+                if (match(shot.pixelColor(x, y)))
+                    found |= QRect(x, y, 1, 1);
+        return found;
+    }
+
+    // A hand lies over the picture: the picture's colour under its translucent dark disc.
+    static std::function<bool(QColor)> UnderAHand(QColor picture)
+    {
+        const auto mix = [](int p, int d) { return (p * 105 + d * 150) / 255; };
+        const QColor shaded(mix(picture.red(), 38), mix(picture.green(), 52), mix(picture.blue(), 70));
+        return [shaded](QColor c) { return Near(c, shaded, 10); };
+    }
+
+    // The picture fills most of the screen.
+    bool Shows(const QImage &shot, QColor picture) const
+    {
+        return CountPixels(shot, QRect(0, 0, 1024, 768), [&](QColor c) { return Near(c, picture); }) > 300000;
+    }
+
+    // A snapshot of the camera's picture, its tip naming it.
+    void SnapshotWithItsTip()
+    {
+        const QRect main = windows.main;
+        ASSERT_TRUE(WaitForLivePicture(main, box->ShotPath(QStringLiteral("live.png")), env)) << "no camera picture";
+        // The snapshot button where each program's bottom bar places it at scale 1.
+        const std::optional<QPoint> snapshot = Wifi() ? std::optional<QPoint>(WifiBarButton(main, 870))
+                                                      : BottomBarButton(main, CommandIds::Scan);
+        ASSERT_TRUE(snapshot.has_value());
+        before = Shot(QStringLiteral("tip-before"));
+        const int redBefore = CountPixels(before, kScreen, Red);
+        bool tip = false;
+        for (int attempt = 0; attempt < 3 && !tip; ++attempt) {
+            Click(*snapshot, env);
+            tip = Poll(
+                [&] {
+                    withTip = Shot(QStringLiteral("tip"));
+                    return CountPixels(withTip, kScreen, Red) > redBefore + 300;
+                },
+                15s);
+        }
+        ASSERT_TRUE(tip) << "no tip naming the file";
+    }
+
+    // Where pixels of a colour show with the tip that did not before.
+    QRect NewPixels(const std::function<bool(QColor)> &colour) const
+    {
+        QRect found;
+        for (int y = 0; y < withTip.height(); ++y)
+            for (int x = 0; x < withTip.width(); ++x)
+                if (colour(withTip.pixelColor(x, y)) && !colour(before.pixelColor(x, y)))
+                    found |= QRect(x, y, 1, 1);
+        return found;
+    }
+
+    static constexpr QRect kScreen{0, 0, 1024, 768};
+    QString folder;
+    QImage before, withTip; // the screen before the snapshot and with its tip
+};
+
+// A snapshot opened in the viewer from its tip's link, in a folder that also holds a small and a
+// large picture named before it: the left hand (at the screen's left edge) goes to the large one
+// under the busy cursor, the pointer at rest on the hand, and the pointer's own cursor comes back
+// with the picture; the left hand again to the small one; then the right hand, found beside the
+// palette rather than under it, to the large one again.
+TEST_P(ViewerE2E, BothHandsReachTheirPicturesBesideThePaletteUnderTheBusyCursor)
+{
+    {
+        QImage first(800, 600, QImage::Format_RGB32);
+        first.fill(kFirst);
+        ASSERT_TRUE(first.save(folder + QStringLiteral("/0-first.png")));
+        // Large, and with lines that keep it from compressing to nothing: its decode takes a while.
+        QImage next(5000, 4000, QImage::Format_RGB32);
+        next.fill(kNext);
+        QPainter p(&next);
+        p.setPen(QPen(kNext.darker(104), 1));
+        for (int y = 0; y < next.height(); y += 3)
+            p.drawLine(0, y, next.width(), y + (y % 7));
+        p.end();
+        ASSERT_TRUE(next.save(folder + QStringLiteral("/1-next.png")));
+    }
+    PaintDesktop();
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(FindPalette());
+    const ShownCursor cursor(env.value(QStringLiteral("DISPLAY")));
+    ASSERT_TRUE(cursor.ok());
+    ASSERT_NO_FATAL_FAILURE(SnapshotWithItsTip());
+
+    // The tip's first link (blue, below the path, left of the tip's middle) opens the snapshot in
+    // the viewer; the USB tip goes by itself after a few seconds, so the link is taken at once.
+    const QRect path = NewPixels(Red);
+    const QRect links = NewPixels(Blue) & QRect(path.left(), path.bottom(), path.width(), 40);
+    ASSERT_GT(links.width(), 40) << "no links on the tip";
+    // The pointer's own cursor, the tip's arrow, read over the tip's text.
+    const QPoint onTip(path.left() + 5, path.top() - 20);
+    Xdotool({QStringLiteral("mousemove"), QString::number(onTip.x()), QString::number(onTip.y())}, env);
+    ASSERT_TRUE(Poll([&] { return !cursor.read().isNull(); }, 5s));
+    const QImage pointer = cursor.read();
+    Click(QPoint(links.left() + 8, links.center().y()), env);
+    // The viewer over the page: the bottom bar's left end gives way to the picture.
+    const QRect barEnd(windows.main.left(), windows.main.bottom() - 60, 250, 50);
+    ASSERT_TRUE(Poll([&] { return ChangedPercent(withTip, Shot(QStringLiteral("snapshot")), barEnd) > 50; }, 20s))
+        << "the viewer did not open";
+
+    // The left hand at the viewer's left edge, half way down.
+    const QPoint leftHand = (Wifi() ? QPoint(0, 0) : windows.main.topLeft())
+                            + QPoint(40, (Wifi() ? 768 : windows.main.height()) / 2);
+    Xdotool({QStringLiteral("mousemove"), QString::number(leftHand.x()), QString::number(leftHand.y())}, env);
+    ASSERT_TRUE(Poll([&] { return cursor.read() == pointer; }, 20s)) << "the snapshot's busy cursor stayed";
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")}, env);
+    // From the press until the large picture shows, the pointer at rest: the busy cursor.
+    bool busy = false, shown = false;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; !busy && !shown && std::chrono::steady_clock::now() - start < 30s; ++i) {
+        busy = cursor.read() != pointer;
+        if (i % 20 == 19)
+            shown = Shows(Shot(QStringLiteral("opening")), kNext);
+    }
+    EXPECT_TRUE(busy) << "no busy cursor under the pointer at rest";
+    ASSERT_TRUE(Poll([&] { return Shows(Shot(QStringLiteral("large")), kNext); }, 30s)) << "the left hand did nothing";
+    EXPECT_TRUE(Poll([&] { return cursor.read() == pointer; }, 10s)) << "the busy cursor stayed after the picture came";
+    Click(leftHand, env);
+    ASSERT_TRUE(Poll([&] { return Shows(Shot(QStringLiteral("small")), kFirst); }, 30s)) << "the left hand did nothing";
+
+    // The right hand: its dark disc over the picture, not under the palette's frame.
+    const QRect paletteFrame = palette.second.adjusted(100, 0, 0, 0); // the strip left of it is bare
+    QRect right;
+    EXPECT_TRUE(Poll(
+        [&] {
+            right = Where(Shot(QStringLiteral("right-hand")), QRect(512, 0, 512, 768), UnderAHand(kFirst));
+            return right.width() > 40 && !right.intersects(paletteFrame);
+        },
+        10s))
+        << "the right hand does not show beside the palette";
+    ASSERT_FALSE(right.isEmpty());
+    Click(right.center(), env);
+    EXPECT_TRUE(Poll([&] { return Shows(Shot(QStringLiteral("large-again")), kNext); }, 30s))
+        << "the right hand did not reach the next picture";
+}
+
+// A snapshot saved into the long work folder: its tip lies on the screen, the path's red text
+// within it, the Wi-Fi tip (a window of its own) closed by its close button.
+TEST_P(ViewerE2E, TheSnapshotTipOfALongWorkFolderStaysOnTheScreen)
+{
+    PaintDesktop();
+    ASSERT_NO_FATAL_FAILURE(Launch(false));
+    ASSERT_NO_FATAL_FAILURE(SnapshotWithItsTip());
+    // The path's red text, new on the screen, lies within it with a margin on either side: a
+    // path wider than the screen ran off both edges.
+    const QRect path = NewPixels(Red);
+    EXPECT_GE(path.left(), 20) << "the path starts off the screen";
+    EXPECT_LE(path.right(), 1024 - 20) << "the path ends off the screen";
+    if (Wifi()) {
+        const e2e::Window window = WifiSnapTip(pid, env);
+        ASSERT_FALSE(window.first.isEmpty()) << "the tip is no window of its own";
+        EXPECT_TRUE(kScreen.contains(window.second))
+            << window.second.x() << "," << window.second.y() << " " << window.second.width() << " x "
+            << window.second.height();
+        EXPECT_TRUE(CloseWifiSnapTip(pid, env)) << "the close button did not close the tip";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UsbDesktops, ViewerE2E, OnBothDesktops(Program::Usb), WalkName);
+INSTANTIATE_TEST_SUITE_P(WifiDesktops, ViewerE2E, OnBothDesktops(Program::Wifi), WalkName);
+
+} // namespace
