@@ -36,6 +36,7 @@ benches=(
   "vistrel_seek|1500|$bin/bench_vistrel_seek|env VISTREL_SEEK_BENCH_NODES=2 $bin/bench_vistrel_seek"
   "videosdk|900|$bin/record_writer_bench|$bin/record_writer_bench --seconds 1 --flat-mib 8"
   "record_cpu|1200|$bin/record_cpu|$bin/record_cpu --seconds 1 --rounds 1"
+  "record_load|1800|$bin/record_load|$bin/record_load --seconds 1 --rounds 1 --angles 90 --loads quiet"
   "power_cut|600|$root/bench/power_cut/power_cut.sh $build 5 45|$root/bench/power_cut/power_cut.sh $build 1"
   "ocr|1800|$bin/ovr_ocr_bench|$bin/ovr_ocr_bench $build/bench-smoke-ocr 1"
   "ocr_press|1800|$bin/ovr_ocr_bench --press $build/bench-ocr-pages 5|$bin/ovr_ocr_bench --press $build/bench-smoke-ocr-pages 1"

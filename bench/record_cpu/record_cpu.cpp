@@ -1,19 +1,24 @@
-// CPU seconds per recorded second of the recorder on the USB camera path (a camera's preview pictures
-// handed to the recorder, converted to yuv420p and encoded with libx264 into MP4), against the ffmpeg
-// command line encoding the same pictures with the recorder's settings: libx264 preset veryfast, CRF 23
-// (compression 2), a key frame every 2 s (-g 2 x fps), B-frames as the preset has them, a look-ahead of
-// fps / 4, sliced threads, bilinear conversion, fragmented MP4 flushed every half second; and against
-// ffmpeg with the plain-MP4 settings the recorder had before (x264's frame threads and look-ahead).
-// The recorder's cost is the process CPU while previewing and recording, less the process CPU while only
-// previewing over the same time; ffmpeg's is its own CPU. Rounds interleave the measurements; the
+// CPU seconds per recorded second of the recorder on the USB camera path, against the ffmpeg command
+// line recording the same camera with the recorder's settings, as a user would. The camera is the
+// scripted V4L2 camera (tools/fake-v4l2) at 1920x1080 MJPEG: ours previews it at its 30 fps, as the
+// program shows it, and records at 10 or 30 fps (converted to yuv420p and encoded with libx264 into
+// MP4); ffmpeg reads a camera of its own from the same scripted camera (`-f v4l2 -input_format mjpeg`,
+// asking it for the rate it records) and encodes with the recorder's settings: libx264 preset
+// veryfast, CRF 23 (compression 2), a key frame every 2 s (-g 2 x fps), B-frames as the preset has
+// them, a look-ahead of fps / 4, sliced threads, bilinear conversion, fragmented MP4 flushed every
+// half second; and with the plain-MP4 settings the recorder had before (x264's frame threads and
+// look-ahead). ffmpeg's figure is its whole process: the camera's reading and MJPEG decode, the
+// conversion and the encode (the scripted camera's own clock in it costs a few milliseconds a
+// second). Ours: the process CPU while previewing and recording, the CPU while only previewing
+// over the same time, and the difference, the recording's own cost (the preview decodes every
+// frame for the live view whether or not it records). Rounds interleave the measurements; the
 // median is printed with the load average.
 // With --turn D the recorder turns the pictures by D degrees (a multiple of 90, counter-clockwise)
-// as it does for a camera the live view shows turned; ffmpeg encodes them unturned.
+// as it does for a camera the live view shows turned; ffmpeg records them unturned.
 //   record_cpu [--seconds N] [--rounds R] [--turn D]   (default 10 s, 3 rounds, no turn; run by hand,
-//   needs ffmpeg)
+//   needs ffmpeg and the scripted camera's library beside the bench)
 #include "ov.h"
 
-#include "../common/BenchClip.h"
 #include "../common/BenchMeasure.h"
 #include "../common/RunDeadline.h"
 
@@ -22,12 +27,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <mutex>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <thread>
@@ -36,37 +41,19 @@
 
 namespace {
 
-struct Pictures {
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> frames; // top row first, tightly packed
-    int width = 0, height = 0, channels = 0;
-};
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kMjpeg = 2; // the camera's output type
+// Set once the bench runs on the scripted camera (it starts itself again so).
+constexpr const char *kOnCamera = "RECORD_CPU_ON_CAMERA";
 
-// The frame callback carries no user pointer.
-Pictures &Collected()
-{
-    static Pictures pictures;
-    return pictures;
-}
+// The size of the preview's pictures and how many came.
+std::atomic<int> g_width{0}, g_height{0}, g_pictures{0};
 
-void Collect(CamDevice, CamImage img, int)
+void Count(CamDevice, CamImage img, int)
 {
-    Pictures *p = &Collected();
-    std::lock_guard lock(p->mutex);
-    if (p->frames.size() >= 15)
-        return;
-    const int w = ovGetImageProperty(img, 1), h = ovGetImageProperty(img, 2);
-    const int c = ovGetImageProperty(img, 3), s = ovGetImageProperty(img, 4);
-    if (w <= 0 || h <= 0 || (c != 3 && c != 4) || (!p->frames.empty() && (w != p->width || h != p->height)))
-        return;
-    p->width = w;
-    p->height = h;
-    p->channels = c;
-    const uint8_t *d = ovGetImageData(img);
-    std::vector<uint8_t> f(size_t(w) * c * h);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(f.data() + size_t(y) * w * c, d + size_t(y) * s, size_t(w) * c);
-    p->frames.push_back(std::move(f));
+    g_width = ovGetImageProperty(img, 1);
+    g_height = ovGetImageProperty(img, 2);
+    ++g_pictures;
 }
 
 double ProcessCpu(int who)
@@ -78,11 +65,12 @@ double ProcessCpu(int who)
 
 // CPU per second of the whole process over seconds, optionally while recording dev's preview.
 // bytesPerMinute: the recording's size over a minute of it (when recording).
-double ProcessCpuPerSecond(CamDevice dev, bool record, int fps, int seconds, int width, int height, int turn,
+double ProcessCpuPerSecond(CamDevice dev, bool record, int fps, int seconds, int turn, const std::string &folder,
                            double *bytesPerMinute = nullptr)
 {
-    const std::string path = "/tmp/record_cpu_ours_" + std::to_string(getpid()) + ".mp4";
+    const std::string path = folder + "/ours.mp4";
     CamVideoCap cap = 0;
+    int width = kWidth, height = kHeight;
     if (record) {
         cap = ovCreatVideoCap();
         ovVideoCapAddVideoSrc(cap, dev, 0, 0, 0, 0, 1, 0);
@@ -125,53 +113,53 @@ double ProcessCpuPerSecond(CamDevice dev, bool record, int fps, int seconds, int
     return ok ? used / seconds : -1;
 }
 
-// ffmpeg's CPU per second encoding fps x seconds of the pictures from a pipe.
-double FfmpegCpuPerSecond(Pictures &pics, int fps, int seconds, bool fragmented, RunDeadline &deadline)
+// The environment of a process on a scripted camera of its own, kept in cameraFolder.
+std::vector<std::string> CameraEnvironment(const std::string &library, const std::string &cameraFolder)
 {
-    const std::string out = "/tmp/record_cpu_ffmpeg_" + std::to_string(getpid()) + ".mp4";
-    std::vector<std::string> args{"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt",
-                                  pics.channels == 4 ? "bgr0" : "bgr24", "-s",
-                                  std::to_string(pics.width) + "x" + std::to_string(pics.height), "-r",
-                                  std::to_string(fps), "-i", "pipe:0", "-sws_flags", "bilinear", "-c:v", "libx264",
-                                  "-preset", "veryfast", "-crf", "23", "-g", std::to_string(2 * fps), "-pix_fmt",
-                                  "yuv420p"};
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("LD_PRELOAD=", 0) != 0 && v.rfind("FAKE_V4L2_", 0) != 0 && v.rfind("OV_DEMO_CAMERAS=", 0) != 0)
+            env.push_back(v);
+    }
+    env.push_back("LD_PRELOAD=" + library);
+    env.push_back("FAKE_V4L2_DIR=" + cameraFolder);
+    // The camera's frames are rendered once and kept, so a camera started again delivers at once.
+    env.push_back("FAKE_V4L2_KEEP_FRAMES=1");
+    return env;
+}
+
+std::vector<char *> Pointers(std::vector<std::string> &strings)
+{
+    std::vector<char *> p;
+    for (auto &s : strings)
+        p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+// ffmpeg's CPU per second recording seconds of its scripted camera (the device node of
+// cameraFolder's first camera) at fps.
+double FfmpegCpuPerSecond(int fps, int seconds, bool fragmented, const std::string &library,
+                          const std::string &cameraFolder, const std::string &folder, RunDeadline &deadline)
+{
+    const std::string out = folder + "/ffmpeg.mp4";
+    std::vector<std::string> args{"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "v4l2", "-input_format", "mjpeg",
+                                  "-framerate", std::to_string(fps), "-video_size",
+                                  std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i", "/dev/video0", "-t",
+                                  std::to_string(seconds), "-sws_flags", "bilinear", "-c:v", "libx264", "-preset",
+                                  "veryfast", "-crf", "23", "-g", std::to_string(2 * fps), "-pix_fmt", "yuv420p"};
     if (fragmented)
         args.insert(args.end(), {"-rc-lookahead", std::to_string(std::clamp(fps / 4, 1, 10)), "-x264-params",
                                  "sliced-threads=1", "-movflags", "frag_keyframe+empty_moov+default_base_moof",
                                  "-frag_duration", "500000"});
     args.push_back(out);
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    std::vector<std::string> env = CameraEnvironment(library, cameraFolder);
+    const std::vector<char *> argv = Pointers(args), envp = Pointers(env);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
-    if (spawned != 0) {
-        close(fds[1]);
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;
-    }
     deadline.AddChild(pid);
-    for (int i = 0; i < fps * seconds; ++i) {
-        const auto &f = pics.frames[size_t(i) % pics.frames.size()];
-        size_t done = 0;
-        while (done < f.size()) {
-            const ssize_t n = write(fds[1], f.data() + done, f.size() - done);
-            if (n <= 0)
-                break;
-            done += size_t(n);
-        }
-        if (done < f.size())
-            break;
-    }
-    close(fds[1]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -182,6 +170,19 @@ double FfmpegCpuPerSecond(Pictures &pics, int fps, int seconds, bool fragmented,
     return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6) /
            seconds;
+}
+
+bool OnPath(const char *tool)
+{
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (access((dirs.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -197,69 +198,106 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[i], "--turn") == 0)
             turn = std::atoi(argv[i + 1]);
     }
-    const int fpsList[] = {10, 30};
-    // Three measurements of seconds per rate and round, each with its start-up and finishing.
-    RunDeadline deadline("record_cpu", std::chrono::seconds(120 + rounds * 2 * 3 * (seconds + 60)));
-    setenv("OV_DEMO_CAMERAS", "1", 1);
-    ovInitDevs(nullptr, nullptr);
-    const CamDevice dev = ovCreateDevice(1, 0);
-    // The preview runs through every measurement: the recorder takes its pictures as a camera's.
-    if (ovStartPreview(dev, Collect, nullptr, nullptr, nullptr, 0, 1, 0, 0, 0, 2) != 0) {
-        std::fprintf(stderr, "record_cpu: the demo camera's preview did not start\n");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string library = std::filesystem::path(self).parent_path() / "libfake_v4l2.so";
+    if (!OnPath("ffmpeg") || access(library.c_str(), R_OK) != 0) {
+        std::printf("record_cpu: skipped, it needs ffmpeg and %s\n", library.c_str());
+        return 77;
+    }
+    const char *onCamera = std::getenv(kOnCamera);
+    if (!onCamera) {
+        // Start again on a scripted camera of our own, in a folder that the run below removes.
+        char folder[] = "/tmp/record_cpu-XXXXXX";
+        if (!mkdtemp(folder))
+            return 1;
+        std::vector<std::string> env = CameraEnvironment(library, std::string(folder) + "/ours");
+        env.push_back(std::string(kOnCamera) + "=" + folder);
+        const std::vector<char *> envp = Pointers(env);
+        execve(self.c_str(), argv, envp.data());
+        std::perror("record_cpu: execve");
         return 1;
     }
-    Pictures &pics = Collected();
-    for (int i = 0; i < 200; ++i) {
+    const std::string folder = onCamera;
+    // Removed last, once the cameras in it are closed.
+    const struct RemoveFolder {
+        std::string path;
+        ~RemoveFolder()
         {
-            std::lock_guard lock(pics.mutex);
-            if (pics.frames.size() >= 15)
-                break;
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } removeFolder{folder};
+    const int fpsList[] = {10, 30};
+    // Four measurements of seconds per rate and round, each with its start-up and finishing.
+    RunDeadline deadline("record_cpu", std::chrono::seconds(180 + rounds * 2 * 4 * (seconds + 60)));
+    ovInitDevs(nullptr, nullptr);
+    const CamDevice dev = ovCreateDevice(1, 0);
+    int sizeIndex = 0;
+    while (sizeIndex + 1 < ovGetResolutionCountEx(dev, kMjpeg) &&
+           (ovGetResolutionWidthEx(dev, kMjpeg, sizeIndex) != kWidth ||
+            ovGetResolutionHeightEx(dev, kMjpeg, sizeIndex) != kHeight))
+        ++sizeIndex;
+    // The preview runs through every measurement: the recorder takes its pictures as a camera's.
+    if (!dev || ovStartPreview(dev, Count, nullptr, nullptr, nullptr, sizeIndex, kMjpeg, 0, 0, 0, 2) != 0) {
+        std::fprintf(stderr, "record_cpu: the scripted camera's preview did not start\n");
+        return 1;
     }
-    if (pics.frames.empty()) {
-        std::fprintf(stderr, "record_cpu: no pictures from the demo camera within 10 s\n");
+    for (int i = 0; i < 1200 && g_pictures.load() < 30; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (g_width.load() != kWidth || g_height.load() != kHeight) {
+        std::fprintf(stderr, "record_cpu: no %dx%d pictures from the scripted camera (%dx%d)\n", kWidth, kHeight,
+                     g_width.load(), g_height.load());
         ovStopPreview(dev);
         ovDeinitDevs();
         return 1;
     }
-    std::printf("camera pictures %dx%d, %d channels, recorded turned %d degrees; %d s per measurement, %d round(s)\n",
-                pics.width, pics.height, pics.channels, turn, seconds, rounds);
-    std::printf("fps round  load   preview  +record  recorder  ffmpeg  ratio  ffmpeg-plain  (CPU s per recorded "
-                "second)  MB/min\n");
-    std::vector<double> recorder[2], ffmpeg[2], ratio[2], plain[2], size[2];
+    // ffmpeg's camera renders its frames once, before anything is measured.
+    const std::string ffmpegCamera = folder + "/ffmpeg-camera";
+    if (FfmpegCpuPerSecond(30, 1, true, library, ffmpegCamera, folder, deadline) <= 0) {
+        std::fprintf(stderr, "record_cpu: ffmpeg did not record the scripted camera\n");
+        ovStopPreview(dev);
+        ovDeinitDevs();
+        return 1;
+    }
+    std::printf("scripted camera %dx%d MJPEG, previewed at 30 fps, recorded turned %d degrees; ffmpeg recording its "
+                "camera at the recorded rate; %d s per measurement, %d round(s)\n",
+                kWidth, kHeight, turn, seconds, rounds);
+    std::printf("fps round  load   preview  +record  recorder  ffmpeg  own/ffmpeg  whole/ffmpeg  ffmpeg-plain  "
+                "(CPU s per recorded second)  MB/min\n");
+    std::vector<double> recorder[2], ffmpeg[2], ratio[2], whole[2], plain[2], size[2];
     bool failed = false;
     for (int round = 0; round < rounds; ++round)
         for (int k = 0; k < 2; ++k) {
             const int index = (k + round) % 2; // interleaved: each round starts at the other rate
             const int fps = fpsList[index];
             const double load = benchmeasure::LoadAverage();
-            const double preview = ProcessCpuPerSecond(dev, false, fps, seconds, pics.width, pics.height, turn);
+            const double preview = ProcessCpuPerSecond(dev, false, fps, seconds, turn, folder);
             double bytes = 0;
-            const double both = ProcessCpuPerSecond(dev, true, fps, seconds, pics.width, pics.height, turn, &bytes);
-            const double ref = FfmpegCpuPerSecond(pics, fps, seconds, true, deadline);
-            const double old = FfmpegCpuPerSecond(pics, fps, seconds, false, deadline);
+            const double both = ProcessCpuPerSecond(dev, true, fps, seconds, turn, folder, &bytes);
+            const double ref = FfmpegCpuPerSecond(fps, seconds, true, library, ffmpegCamera, folder, deadline);
+            const double old = FfmpegCpuPerSecond(fps, seconds, false, library, ffmpegCamera, folder, deadline);
             if (preview < 0 || both < 0 || ref <= 0 || old <= 0) {
                 std::fprintf(stderr, "record_cpu: %d fps: a recording failed\n", fps);
                 failed = true;
                 continue;
             }
             const double ours = both - preview;
-            std::printf("%3d %5d %5.1f  %7.3f  %7.3f  %8.3f  %6.3f  %5.2f  %12.3f  %30.1f\n", fps, round + 1, load,
-                        preview, both, ours, ref, ours / ref, old, bytes / 1e6);
+            std::printf("%3d %5d %5.1f  %7.3f  %7.3f  %8.3f  %6.3f  %10.2f  %12.2f  %12.3f  %27s  %6.1f\n", fps,
+                        round + 1, load, preview, both, ours, ref, ours / ref, both / ref, old, "", bytes / 1e6);
             std::fflush(stdout);
             recorder[index].push_back(ours);
             ffmpeg[index].push_back(ref);
             ratio[index].push_back(ours / ref);
+            whole[index].push_back(both / ref);
             plain[index].push_back(old);
             size[index].push_back(bytes / 1e6);
         }
     for (int k = 0; k < 2; ++k)
-        std::printf("median %2d fps: recorder %.3f, ffmpeg %.3f, ratio %.2f, ffmpeg plain MP4 %.3f, recording %.1f MB/min "
-                    "over %zu rounds\n",
+        std::printf("median %2d fps: recorder %.3f, ffmpeg %.3f, the recording's own ÷ ffmpeg %.2f (preview and "
+                    "recording ÷ ffmpeg %.2f), ffmpeg plain MP4 %.3f, recording %.1f MB/min over %zu rounds\n",
                     fpsList[k], benchmeasure::Median(recorder[k]), benchmeasure::Median(ffmpeg[k]),
-                    benchmeasure::Median(ratio[k]), benchmeasure::Median(plain[k]), benchmeasure::Median(size[k]),
-                    ratio[k].size());
+                    benchmeasure::Median(ratio[k]), benchmeasure::Median(whole[k]), benchmeasure::Median(plain[k]),
+                    benchmeasure::Median(size[k]), ratio[k].size());
     ovStopPreview(dev);
     ovDeinitDevs();
     return failed ? 2 : 0;

@@ -120,6 +120,7 @@ FrameStream::Read DemoStream::read(RawFrame &frame, int timeoutMs)
     frame.stride = m_format == 1 ? m_size.width * 2 : 0;
     frame.data = m_front.data();
     frame.bytes = m_front.size();
+    frame.at = now;
     return Read::Frame;
 }
 

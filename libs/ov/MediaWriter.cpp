@@ -178,21 +178,10 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
             return false;
     }
 
-    m_canvas = av_frame_alloc();
+    m_sent = av_frame_alloc();
     m_packet = av_packet_alloc();
-    if (!m_canvas || !m_packet)
+    if (!m_sent || !m_packet)
         return false;
-    m_canvas->format = AV_PIX_FMT_YUV420P;
-    m_canvas->width = width;
-    m_canvas->height = height;
-    if (av_frame_get_buffer(m_canvas, 0) < 0)
-        return false;
-    // Black until the first picture.
-    for (int y = 0; y < height; ++y)
-        std::fill_n(m_canvas->data[0] + y * m_canvas->linesize[0], width, uint8_t(16));
-    for (int p = 1; p < 3; ++p)
-        for (int y = 0; y < height / 2; ++y)
-            std::fill_n(m_canvas->data[p] + y * m_canvas->linesize[p], width / 2, uint8_t(128));
     AVDictionary *options = nullptr;
     if (m_fragmented)
         av_dict_set(&options, "movflags", kFragmentedMp4, 0);
@@ -211,8 +200,32 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
     return true;
 }
 
+AVFrame *MediaWriter::newPicture(int width, int height)
+{
+    AVFrame *picture = av_frame_alloc();
+    if (!picture)
+        return nullptr;
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = width;
+    picture->height = height;
+    if (av_frame_get_buffer(picture, 0) < 0) {
+        av_frame_free(&picture);
+        return nullptr;
+    }
+    for (int y = 0; y < height; ++y)
+        std::fill_n(picture->data[0] + y * picture->linesize[0], width, uint8_t(16));
+    for (int p = 1; p < 3; ++p)
+        for (int y = 0; y < height / 2; ++y)
+            std::fill_n(picture->data[p] + y * picture->linesize[p], width / 2, uint8_t(128));
+    return picture;
+}
+
 AVFrame *MediaWriter::canvas()
 {
+    if (!m_begun)
+        return nullptr;
+    if (!m_canvas)
+        m_canvas = newPicture(m_videoEnc->width, m_videoEnc->height);
     if (!m_canvas || av_frame_make_writable(m_canvas) < 0)
         return nullptr;
     return m_canvas;
@@ -268,23 +281,35 @@ bool MediaWriter::flushToDisk()
 
 bool MediaWriter::writeVideo(int64_t pts)
 {
-    if (!m_begun || m_failed)
+    const AVFrame *picture = canvas();
+    return picture && writeVideo(picture, pts);
+}
+
+bool MediaWriter::writeVideo(const AVFrame *picture, int64_t pts)
+{
+    if (!m_begun || m_failed || !picture)
         return false;
     // Pictures dropped on a busy machine leave gaps in the times: a gap across a key time gets
     // this picture at that time too, so no two key pictures are further apart than kKeySeconds.
     while (m_lastKey >= 0 && pts > m_lastKey + m_keyEvery)
-        if (!encodePicture(m_lastKey + m_keyEvery, true))
+        if (!encodePicture(picture, m_lastKey + m_keyEvery, true))
             return false;
-    return encodePicture(pts, m_lastKey < 0 || pts - m_lastKey >= m_keyEvery);
+    return encodePicture(picture, pts, m_lastKey < 0 || pts - m_lastKey >= m_keyEvery);
 }
 
-bool MediaWriter::encodePicture(int64_t pts, bool key)
+bool MediaWriter::encodePicture(const AVFrame *picture, int64_t pts, bool key)
 {
-    m_canvas->pts = pts;
-    m_canvas->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    if (av_frame_ref(m_sent, picture) < 0) {
+        m_failed = true;
+        return false;
+    }
+    m_sent->pts = pts;
+    m_sent->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     if (key)
         m_lastKey = pts;
-    return send(m_videoEnc, m_videoSt, m_canvas);
+    const bool sent = send(m_videoEnc, m_videoSt, m_sent);
+    av_frame_unref(m_sent);
+    return sent;
 }
 
 bool MediaWriter::writeAudio(const int16_t *samples, int frames)
@@ -371,6 +396,7 @@ void MediaWriter::close()
     avcodec_free_context(&m_videoEnc);
     avcodec_free_context(&m_audioEnc);
     av_frame_free(&m_canvas);
+    av_frame_free(&m_sent);
     av_frame_free(&m_audioFrame);
     av_packet_free(&m_packet);
     if (m_fifo) {

@@ -37,10 +37,16 @@ public:
     bool begin(int width, int height, int fps, int compression);
     bool begun() const { return m_begun; }
 
-    // The picture the next writeVideo() encodes (YUV 4:2:0, made writable).
+    // A black picture in the encoders' YUV 4:2:0 (even sizes); null when out of memory. The
+    // caller owns it (av_frame_free).
+    static AVFrame *newPicture(int width, int height);
+    // The picture the next writeVideo(pts) encodes (made writable).
     AVFrame *canvas();
     // pts in pictures since the start, rising; gaps are allowed.
     bool writeVideo(int64_t pts);
+    // Encodes picture (as newPicture() makes them) at pts. Some encoders keep a reference a
+    // while: draw into it again only once av_frame_is_writable() says so.
+    bool writeVideo(const AVFrame *picture, int64_t pts);
     // Interleaved 16-bit stereo at 44.1 kHz.
     bool writeAudio(const int16_t *samples, int frames);
     bool hasAudio() const { return m_audioEnc != nullptr; }
@@ -60,7 +66,7 @@ public:
 
 private:
     bool send(AVCodecContext *enc, AVStream *st, const AVFrame *frame);
-    bool encodePicture(int64_t pts, bool key);
+    bool encodePicture(const AVFrame *picture, int64_t pts, bool key);
     bool encodeAudioFrames(bool flush);
     // Notes a failed call; a failure of the file itself is kept for writeError().
     bool fail(int code);
@@ -75,6 +81,7 @@ private:
     AVStream *m_videoSt = nullptr;
     AVStream *m_audioSt = nullptr;
     AVFrame *m_canvas = nullptr;
+    AVFrame *m_sent = nullptr; // the picture on its way to the encoder, with its time
     AVFrame *m_audioFrame = nullptr;
     AVPacket *m_packet = nullptr;
     AVAudioFifo *m_fifo = nullptr;

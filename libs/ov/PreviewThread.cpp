@@ -7,6 +7,7 @@
 #include "YuyvConverter.h"
 
 #include <chrono>
+#include <pthread.h>
 
 namespace ov {
 
@@ -66,6 +67,8 @@ uint64_t PreviewThread::waitDelivered(uint64_t target, int timeoutMs) const
 
 void PreviewThread::run(std::shared_ptr<Shared> s)
 {
+    // Named, so a measurement can tell the camera's thread from the program's.
+    pthread_setname_np(pthread_self(), "ov-preview");
     MjpegDecoder decoder;
     std::shared_ptr<Image> spare; // a frame image the last callback left alone, reused
     bool damagedBurst = false;
@@ -121,7 +124,10 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
         ++n;
         if (h) {
             // Recorders copy the frame first: the program's callback may change it in place.
-            RecordTee::instance().offer(s->dev, s->source, *img);
+            // A stream that does not say when the camera took it: when it was read.
+            const auto takenAt =
+                raw.at == std::chrono::steady_clock::time_point{} ? std::chrono::steady_clock::now() : raw.at;
+            RecordTee::instance().offer(s->dev, s->source, *img, takenAt);
             if (s->callback)
                 s->callback(s->dev, h, n);
             HandleTable::instance().remove<Image>(h);

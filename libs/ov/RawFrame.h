@@ -1,5 +1,6 @@
 #pragma once
 // One frame as a camera hands it over, before conversion to BGR.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +14,7 @@ struct RawFrame {
     const uint8_t *data = nullptr;
     size_t bytes = 0;
     int slot = -1;  // the stream's buffer, handed back when done
+    std::chrono::steady_clock::time_point at; // when the camera took it (the epoch: not known)
 };
 
 } // namespace ov

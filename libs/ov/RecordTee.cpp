@@ -20,14 +20,14 @@ RecordTee &RecordTee::instance()
 }
 
 void RecordTee::attach(CamDevice dev, const std::shared_ptr<CameraSource> &camera,
-                       const std::shared_ptr<LatestFrame> &slot)
+                       const std::shared_ptr<FrameQueue> &slot)
 {
     std::lock_guard lock(m_mutex);
     m_links.push_back({dev, camera, camera ? camera->info().displayName : std::string(), slot});
     m_count.store(int(m_links.size()));
 }
 
-void RecordTee::detach(const std::shared_ptr<LatestFrame> &slot)
+void RecordTee::detach(const std::shared_ptr<FrameQueue> &slot)
 {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_links, [&](const Link &l) {
@@ -37,11 +37,12 @@ void RecordTee::detach(const std::shared_ptr<LatestFrame> &slot)
     m_count.store(int(m_links.size()));
 }
 
-void RecordTee::offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const Image &image)
+void RecordTee::offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const Image &image,
+                      std::chrono::steady_clock::time_point takenAt)
 {
     if (m_count.load(std::memory_order_relaxed) == 0 || image.empty())
         return;
-    std::vector<std::shared_ptr<LatestFrame>> targets;
+    std::vector<std::shared_ptr<FrameQueue>> targets;
     {
         std::lock_guard lock(m_mutex);
         for (Link &l : m_links) {
@@ -61,7 +62,7 @@ void RecordTee::offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera
     for (const auto &slot : targets) {
         auto f = slot->acquire(image.width(), image.height(), format, image.stride());
         std::memcpy(f->data.data(), image.data(), size_t(image.stride()) * image.height());
-        slot->publish(std::move(f));
+        slot->publish(std::move(f), takenAt);
     }
 }
 

@@ -4,10 +4,11 @@
 // may change the picture in place. A camera unplugged and plugged back in (the
 // same display name: same product in the same port) feeds its recordings again
 // through whichever handle previews it then.
-#include "LatestFrame.h"
+#include "FrameQueue.h"
 #include "ov.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,18 +27,20 @@ public:
     constexpr RecordTee() = default;
 
     // camera: the camera dev previews (null for a stale handle: never rebound).
-    void attach(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const std::shared_ptr<LatestFrame> &slot);
-    void detach(const std::shared_ptr<LatestFrame> &slot);
+    void attach(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const std::shared_ptr<FrameQueue> &slot);
+    void detach(const std::shared_ptr<FrameQueue> &slot);
     // Copies image into every slot attached to dev, or to a camera of the same name
     // that has gone; nearly free when no slot is attached.
-    void offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const Image &image);
+    // takenAt: when the camera took the picture.
+    void offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const Image &image,
+               std::chrono::steady_clock::time_point takenAt);
 
 private:
     struct Link {
         CamDevice dev;
         std::weak_ptr<CameraSource> camera;
         std::string name; // the camera's display name
-        std::weak_ptr<LatestFrame> slot;
+        std::weak_ptr<FrameQueue> slot;
     };
     std::mutex m_mutex;
     std::vector<Link> m_links;

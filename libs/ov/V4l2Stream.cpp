@@ -6,6 +6,7 @@
 #include <linux/videodev2.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -22,6 +23,18 @@ std::string why(const char *what)
 {
     const int e = errno;
     return std::string(what) + ": " + (e == EBUSY ? "camera busy" : std::strerror(e));
+}
+
+// When the camera took the buffer's picture: the driver's monotonic stamp (the steady clock's),
+// or the time it was dequeued when the driver gives another clock or none that can be true.
+std::chrono::steady_clock::time_point takenAt(const v4l2_buffer &b)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if ((b.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) != V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC)
+        return now;
+    const auto at = std::chrono::steady_clock::time_point(std::chrono::seconds(b.timestamp.tv_sec) +
+                                                          std::chrono::microseconds(b.timestamp.tv_usec));
+    return at > now || now - at > std::chrono::seconds(1) ? now : at;
 }
 
 } // namespace
@@ -160,6 +173,7 @@ FrameStream::Read V4l2Stream::read(RawFrame &frame, int timeoutMs)
     frame.data = static_cast<const uint8_t *>(m_buffers[b.index].start);
     frame.bytes = std::min<size_t>(b.bytesused, m_buffers[b.index].length);
     frame.slot = int(b.index);
+    frame.at = takenAt(b);
     if (b.flags & V4L2_BUF_FLAG_ERROR)
         frame.bytes = 0; // the driver marked it damaged: the converter drops it
     return Read::Frame;

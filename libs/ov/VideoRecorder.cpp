@@ -3,6 +3,7 @@
 #include "AudioDeviceList.h"
 #include "DeviceManager.h"
 #include "RecordTee.h"
+#include "RecordFrame.h"
 #include "RecorderRegistry.h"
 
 extern "C" {
@@ -10,6 +11,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,8 +26,23 @@ constexpr int kMaxSide = 8192;
 // Without any picture by the stop, the file gets the record's default size.
 constexpr int kFallbackWidth = 800;
 constexpr int kFallbackHeight = 600;
-// What a crash or a power cut may lose, at most (plus the encoder's delay).
+// What a crash or a power cut may lose, at most (plus the encoder's delay and kGather).
 constexpr std::chrono::milliseconds kFlushEvery{500};
+// A tick is drawn this long after it ended: a picture the camera took in it that its thread
+// handed over late still shows in it.
+constexpr std::chrono::milliseconds kGather{100};
+// A picture taken up to this part of a tick before the tick still shows in it (the camera's
+// pictures and the ticks drift against each other); older ones that were never shown go.
+constexpr double kEarliestTicks = 0.75;
+// Drawing further behind than this (a machine stalled for seconds) leaves ticks out rather
+// than lag without end; the encoder waits at most this for room too.
+constexpr std::chrono::seconds kMaxBehind{2};
+// How long the ticks wait for the first picture before they are recorded black.
+constexpr std::chrono::duration<double> kFirstPictureWait{2.0};
+// Canvases the drawing and the encoding thread pass between them.
+constexpr size_t kCanvases = 4;
+// How often the encoding thread looks at the clock while nothing is queued.
+constexpr std::chrono::milliseconds kIdleLook{200};
 
 // One plane turned by quarter turns counter-clockwise: src is sw x sh, dst the turned size.
 // Walked in tiles, so the column-wise reads stay in the cache.
@@ -142,7 +160,7 @@ int VideoRecorder::addPushedSource(int x, int y, int width, int height)
     return 0;
 }
 
-std::shared_ptr<LatestFrame> VideoRecorder::pushedSlot() const
+std::shared_ptr<FrameQueue> VideoRecorder::pushedSlot() const
 {
     std::lock_guard lock(m_mutex);
     for (const auto &s : m_sources)
@@ -217,6 +235,8 @@ int VideoRecorder::start()
         ovWriteInfo(3, "recorder: audio device %s cannot be opened; recording silence", m_audioPcm.c_str());
     m_stopRequested = false;
     m_done = false;
+    for (const auto &source : m_sources)
+        source->slot->setRecording(true);
     m_state = State::Running;
     m_running.store(true);
     m_startAt = std::chrono::steady_clock::now();
@@ -250,6 +270,8 @@ int VideoRecorder::stop(int timeoutMs)
 
 bool VideoRecorder::beginWriter(int width, int height)
 {
+    m_writerWidth = width;
+    m_writerHeight = height;
     return m_writer.begin(width, height, m_fps, m_compression);
 }
 
@@ -263,7 +285,7 @@ int VideoRecorder::push(const void *rows, int bytes, int stride, int channels, b
     const int height = bytes / stride;
     if (width > kMaxSide || height > kMaxSide)
         return -1;
-    std::vector<std::shared_ptr<LatestFrame>> targets;
+    std::vector<std::shared_ptr<FrameQueue>> targets;
     {
         std::lock_guard lock(m_mutex);
         for (const auto &s : m_sources)
@@ -285,31 +307,94 @@ int VideoRecorder::push(const void *rows, int bytes, int stride, int channels, b
     return 0;
 }
 
-void VideoRecorder::drawSources()
+bool VideoRecorder::firstPictureSize(int *width, int *height) const
 {
-    AVFrame *canvas = m_writer.canvas();
-    if (!canvas)
-        return;
-    for (const auto &s : m_sources) {
-        uint64_t seq = 0;
-        auto f = s->slot->beginRead(&seq);
-        if (f && seq != s->drawn) {
-            // The source's rectangle on the canvas, on even coordinates (4:2:0 chroma).
-            int x = s->x & ~1, y = s->y & ~1;
-            int w = s->width, h = s->height;
-            if (w == 0 && h == 0) {
-                x = y = 0;
-                w = canvas->width;
-                h = canvas->height;
-            }
-            w = std::min(w, canvas->width - x) & ~1;
-            h = std::min(h, canvas->height - y) & ~1;
-            if (w > 0 && h > 0)
-                place(*s, *f, canvas, x, y, w, h);
-            s->drawn = seq;
+    for (const auto &s : m_sources)
+        if (const auto first = s->slot->newest()) {
+            const bool across = m_turns % 2 != 0;
+            *width = across ? first->height : first->width;
+            *height = across ? first->width : first->height;
+            return true;
         }
-        s->slot->endRead();
+    return false;
+}
+
+AVFrame *VideoRecorder::freeCanvas()
+{
+    const auto free = [&]() -> AVFrame * {
+        for (const auto &c : m_canvases)
+            if (c.get() != m_last && av_frame_is_writable(c.get()))
+                return c.get();
+        return nullptr;
+    };
+    AVFrame *canvas = free();
+    if (!canvas && m_canvases.size() < kCanvases) {
+        m_canvases.emplace_back(MediaWriter::newPicture(m_writerWidth, m_writerHeight));
+        canvas = m_canvases.back().get();
+        if (!canvas)
+            m_canvases.pop_back();
     }
+    // All of them still with the encoder: wait until it lets one go.
+    if (!canvas && !m_canvases.empty() && m_encodeQueue->waitFor([&] { return free() != nullptr; }, kMaxBehind))
+        canvas = free();
+    return canvas;
+}
+
+const AVFrame *VideoRecorder::drawTick(int64_t tick)
+{
+    using clock = std::chrono::steady_clock;
+    const auto at = [&](double ticks) {
+        return m_t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(ticks / m_fps));
+    };
+    const auto from = at(double(tick) - kEarliestTicks), until = at(double(tick + 1));
+    std::vector<std::pair<Source *, std::shared_ptr<RecordFrame>>> taken;
+    for (const auto &s : m_sources)
+        // The first picture: what the camera showed when the recording began.
+        if (auto f = m_drawn ? s->slot->take(from, until) : s->slot->takeNewest(until))
+            taken.emplace_back(s.get(), std::move(f));
+    if (taken.empty())
+        return nullptr;
+    AVFrame *canvas = freeCanvas();
+    // One source over the whole picture redraws all of it; otherwise the sources without a new
+    // picture keep theirs.
+    const auto rectOf = [&](const Source &s, int *x, int *y, int *w, int *h) {
+        *x = s.x & ~1; // on even coordinates (4:2:0 chroma)
+        *y = s.y & ~1;
+        *w = s.width;
+        *h = s.height;
+        if (*w == 0 && *h == 0) {
+            *x = *y = 0;
+            *w = canvas->width;
+            *h = canvas->height;
+        }
+        *w = std::min(*w, canvas->width - *x) & ~1;
+        *h = std::min(*h, canvas->height - *y) & ~1;
+    };
+    if (canvas && m_last && canvas != m_last) {
+        int x, y, w, h;
+        rectOf(*m_sources.front(), &x, &y, &w, &h);
+        if (m_sources.size() != 1 || x != 0 || y != 0 || w != canvas->width || h != canvas->height)
+            av_frame_copy(canvas, m_last);
+    }
+    for (auto &[source, frame] : taken) {
+        int x, y, w, h;
+        if (canvas)
+            rectOf(*source, &x, &y, &w, &h);
+        if (canvas && w > 0 && h > 0)
+            place(*source, *frame, canvas, x, y, w, h);
+        source->slot->release(std::move(frame));
+    }
+    return canvas;
+}
+
+bool VideoRecorder::queueTicks(const AVFrame *picture, int64_t from, int64_t to)
+{
+    for (int64_t t = from; t <= to; ++t)
+        // Full: the encoder is stalled; the tick is left out.
+        if (m_encodeQueue->push(picture, t, kMaxBehind) == EncodeQueue::Push::Closed)
+            return false;
+    m_last = picture;
+    return true;
 }
 
 bool VideoRecorder::scale(Source &s, const RecordFrame &f, int w, int h, uint8_t *const dst[4], const int dstStride[4])
@@ -392,99 +477,111 @@ void VideoRecorder::pumpAudio(double seconds, bool final)
 
 void VideoRecorder::run()
 {
+    // Named, so a measurement can tell the recording's threads from the program's.
+    pthread_setname_np(pthread_self(), "ov-record");
     using clock = std::chrono::steady_clock;
-    clock::time_point t0, stopAt;
     {
         std::lock_guard lock(m_mutex);
-        t0 = m_startAt;
+        m_t0 = m_startAt;
     }
-    const auto seconds = [&] { return std::chrono::duration<double>(clock::now() - t0).count(); };
-    int64_t tick = 0;
-    int64_t written = 0;
-    // A thread starved after the start (a loaded machine) still begins the file at the
-    // start, with the picture it has then, rather than where it first ran.
-    const auto writePicture = [&](int64_t at) {
-        if (written++ == 0 && at > 0)
-            m_writer.writeVideo(0);
-        m_writer.writeVideo(at);
+    const auto due = [&](int64_t tick) {
+        return m_t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(double(tick) / m_fps));
     };
-    auto flushedAt = clock::now();
+    m_canvases.clear();
+    m_last = nullptr;
+    m_drawn = false;
+    m_encoded = 0;
+    // Two seconds of ticks at most between the threads; pictures shown for several ticks are
+    // queued by reference, so the canvases bound the memory.
+    m_encodeQueue = std::make_unique<EncodeQueue>(size_t(m_fps) * 2);
+    std::thread encoder(&VideoRecorder::encode, this);
+    int64_t tick = 0;
+    bool failed = false;
     for (;;) {
-        const auto due = t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(
-                                  double(tick) / m_fps));
+        bool stopping = false;
+        clock::time_point stopAt;
         {
             std::unique_lock lock(m_mutex);
-            if (m_cv.wait_until(lock, due, [&] { return m_stopRequested; })) {
-                stopAt = m_stopAt;
-                break;
+            // A tick is drawn once it is over and the pictures taken in it have come.
+            for (;;) {
+                const clock::time_point end = m_stopRequested ? std::min(due(tick + 1), m_stopAt) : due(tick + 1);
+                const clock::time_point wake = end + kGather;
+                if (clock::now() >= wake)
+                    break;
+                m_cv.wait_until(lock, wake); // a stop asked meanwhile may bring the end forward
             }
+            stopping = m_stopRequested;
+            stopAt = m_stopAt;
         }
-        // Behind by more than a tick (slow encoder): drop the missed ones.
-        tick = std::max(tick, int64_t(seconds() * m_fps));
+        int64_t stopTick = -1;
+        if (stopping) {
+            // The file ends at the stop as the caller saw it.
+            stopTick = int64_t(std::chrono::duration<double>(std::max(stopAt, m_t0) - m_t0).count() * m_fps);
+            if (tick > stopTick)
+                break;
+        }
+        if (m_encodeQueue->closed())
+            break; // the file cannot be written
+        // Far behind (the machine stalled for seconds): on with the ticks of now.
+        if (const auto now = clock::now(); now - (due(tick + 1) + kGather) > kMaxBehind) {
+            int64_t recent = int64_t(std::chrono::duration<double>(now - kGather - m_t0).count() * m_fps) - 1;
+            if (stopping)
+                recent = std::min(recent, stopTick);
+            tick = std::max(tick, recent);
+        }
         if (!m_writer.begun()) {
             // The size comes from the first picture.
-            std::shared_ptr<const RecordFrame> first;
-            for (const auto &s : m_sources) {
-                first = s->slot->beginRead(nullptr);
-                s->slot->endRead();
-                if (first)
-                    break;
-            }
-            if (!first) {
+            int width = 0, height = 0;
+            if (!firstPictureSize(&width, &height)) {
                 ++tick;
                 continue;
             }
-            const bool across = m_turns % 2 != 0;
-            const int firstW = across ? first->height : first->width;
-            const int firstH = across ? first->width : first->height;
-            if (!beginWriter(std::max(2, firstW & ~1), std::max(2, firstH & ~1)))
+            if (!beginWriter(std::max(2, width & ~1), std::max(2, height & ~1))) {
+                failed = true;
                 break;
-            // Black for the time before it.
-            for (; written < tick; ++written)
-                m_writer.writeVideo(written);
+            }
         }
-        drawSources();
-        writePicture(tick);
-        ++tick;
-        pumpAudio(seconds(), false);
-        if (clock::now() - flushedAt >= kFlushEvery) {
-            m_writer.flushToDisk();
-            flushedAt = clock::now();
-        }
-        // A full disk ends the recording at once; what is on disk stays playable.
-        if (m_writer.writeError() != 0)
+        // Before the first picture the ticks wait, and it stands for the time before it; a camera
+        // that gives none for a while is recorded black meanwhile, as it is.
+        const AVFrame *picture = drawTick(tick);
+        if (!picture && !m_drawn && double(tick + 1) / m_fps >= kFirstPictureWait.count())
+            picture = freeCanvas(); // black: nothing was drawn on the canvases yet
+        if (picture) {
+            if (!queueTicks(picture, m_drawn ? tick : 0, tick))
+                break;
+            m_drawn = true;
+        } else if (m_drawn && !queueTicks(m_last, tick, tick)) {
             break;
+        }
+        ++tick;
+    }
+    // No picture came by the stop: black for the whole time, so the file still plays for it.
+    if (!failed && !m_drawn && !m_encodeQueue->closed()) {
+        if (m_writer.begun() || beginWriter(kFallbackWidth, kFallbackHeight)) {
+            m_canvases.emplace_back(MediaWriter::newPicture(m_writerWidth, m_writerHeight));
+            if (m_canvases.back())
+                queueTicks(m_canvases.back().get(), 0, std::max<int64_t>(tick - 1, 0));
+        }
+    }
+    m_encodeQueue->end();
+    encoder.join();
+    m_last = nullptr;
+    m_canvases.clear();
+    for (const auto &source : m_sources) {
+        source->slot->setRecording(false);
+        source->slot->clear();
     }
     if (const int error = m_writer.writeError()) {
         ovWriteInfo(4, "recorder: writing %s failed (%s); the recording ends", m_path.c_str(),
                     std::strerror(-error));
         m_writeFailure.store(failureOf(error));
     }
-    // A thread starved before the stop (a loaded machine) still ends the file at the stop,
-    // with the picture it has then.
-    if (stopAt < t0)
-        stopAt = clock::now();
-    const int64_t stopTick = int64_t(std::chrono::duration<double>(stopAt - t0).count() * m_fps);
-    if (m_writeFailure.load() != 0) {
-        // Nothing more can be written; closing keeps the file as it is.
-    } else if (m_writer.begun() && stopTick >= tick) {
-        drawSources();
-        writePicture(stopTick);
-        tick = stopTick + 1;
-    } else if (!m_writer.begun()) {
-        tick = std::max(tick, stopTick + 1);
-    }
-    if (!m_writer.begun() && m_writeFailure.load() == 0 && beginWriter(kFallbackWidth, kFallbackHeight))
-        for (int64_t p = 0; p < tick; ++p)
-            m_writer.writeVideo(p);
-    // Stopped at once: still one picture, so the file plays.
-    if (tick == 0 && m_writer.begun()) {
-        drawSources();
-        m_writer.writeVideo(tick++);
-    }
     m_capture.stop();
-    pumpAudio(double(tick) / m_fps, true);
-    const bool ok = m_writer.finish();
+    bool ok = false;
+    if (m_writer.begun()) {
+        pumpAudio(double(m_encoded) / m_fps, true);
+        ok = m_writer.finish();
+    }
     if (!ok) {
         const int error = m_writer.writeError();
         ovWriteInfo(4, "recorder: %s could not be finished (%s)", m_path.c_str(),
@@ -500,6 +597,39 @@ void VideoRecorder::run()
         m_done = true;
     }
     m_cv.notify_all();
+}
+
+void VideoRecorder::encode()
+{
+    pthread_setname_np(pthread_self(), "ov-encode");
+    using clock = std::chrono::steady_clock;
+    auto flushedAt = clock::now();
+    // The writer is the drawing thread's until the first picture comes (it may begin it).
+    bool writing = false;
+    for (;;) {
+        EncodeQueue::Entry entry;
+        bool idle = false;
+        if (m_encodeQueue->pop(entry, kIdleLook, &idle)) {
+            writing = true;
+            m_writer.writeVideo(entry.picture, entry.pts);
+            m_encodeQueue->done(entry);
+            m_encoded = entry.pts + 1;
+            pumpAudio(double(m_encoded) / m_fps, false);
+        } else if (!idle) {
+            break; // the drawing thread has ended
+        }
+        if (!writing)
+            continue;
+        if (clock::now() - flushedAt >= kFlushEvery) {
+            m_writer.flushToDisk();
+            flushedAt = clock::now();
+        }
+        // A full disk ends the recording at once; what is on disk stays playable.
+        if (m_writer.writeError() != 0) {
+            m_encodeQueue->close();
+            break;
+        }
+    }
 }
 
 } // namespace ov

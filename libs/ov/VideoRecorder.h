@@ -1,9 +1,16 @@
 #pragma once
-// A recording: sources, the file being written and the thread that encodes
-// the newest picture of every source at the recorded rate by wall clock.
+// A recording: sources, the file being written and its two threads. The file has a picture for
+// every tick of the recorded rate by wall clock, each source showing the picture it took in that
+// tick: the drawing thread takes the pictures by the times they were taken (so a thread that
+// runs late on a busy machine still finds them) and draws them onto canvases, which the
+// encoding thread encodes and writes.
+// Threads: m_mutex guards the state, the sources' list and the start and stop times; the
+// writer is the drawing thread's until it hands over the first picture, then the encoding
+// thread's until that thread has ended, when the drawing thread finishes the file.
 #include "AudioCapture.h"
+#include "EncodeQueue.h"
+#include "FrameQueue.h"
 #include "HandleTable.h"
-#include "LatestFrame.h"
 #include "MediaWriter.h"
 #include "ov.h"
 
@@ -38,7 +45,7 @@ public:
     int addCameraSource(CamDevice dev, int x, int y, int width, int height);
     // A source filled through push() or pushedSlot().
     int addPushedSource(int x, int y, int width, int height);
-    std::shared_ptr<LatestFrame> pushedSlot() const;
+    std::shared_ptr<FrameQueue> pushedSlot() const;
     // Every source's pictures turned by degrees (a multiple of 90, counter-clockwise);
     // -1 for another angle or once started.
     int setRotation(int degrees);
@@ -66,17 +73,27 @@ private:
     struct Source {
         CamDevice dev = 0; // 0: pushed
         int x = 0, y = 0, width = 0, height = 0;
-        std::shared_ptr<LatestFrame> slot = std::make_shared<LatestFrame>();
-        uint64_t drawn = 0; // sequence of the picture last put on the canvas
+        std::shared_ptr<FrameQueue> slot = std::make_shared<FrameQueue>();
         SwsContext *sws = nullptr;
         // The scaled picture before it is turned onto the canvas.
         std::unique_ptr<AVFrame, FrameFree> unturned;
     };
     enum class State { Idle, Prepared, Running, Finished };
 
+    using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+    // The drawing thread.
     void run();
+    // The encoding thread: encodes and writes what run() queues until it ends.
+    void encode();
+    // Hands picture to the encoder for the ticks from..to; false when the encoder gave up.
+    bool queueTicks(const AVFrame *picture, int64_t from, int64_t to);
     bool beginWriter(int width, int height);
-    void drawSources();
+    // The size of the first picture any source has, turned; false while none has one.
+    bool firstPictureSize(int *width, int *height) const;
+    // Draws the pictures the sources took in tick onto a canvas; null when none took one.
+    const AVFrame *drawTick(int64_t tick);
+    // A canvas nobody reads any more, with the last picture's content where sources keep theirs.
+    AVFrame *freeCanvas();
     // Scales f to w x h in yuv420p into the planes dst.
     static bool scale(Source &s, const RecordFrame &f, int w, int h, uint8_t *const dst[4], const int dstStride[4]);
     // Scales f into the canvas rectangle x, y, w, h (even), turned by m_turns.
@@ -107,11 +124,22 @@ private:
     int m_compression = 2;
     int m_width = 0;
     int m_height = 0;
+    int m_writerWidth = 0; // the file's picture size once begun
+    int m_writerHeight = 0;
     int m_turns = 0; // quarter turns counter-clockwise, 0..3
 
     AudioCapture m_capture;
     std::vector<int16_t> m_audioBuf;
     int64_t m_audioWritten = 0;
+
+    // The drawing thread's, while it runs.
+    std::chrono::steady_clock::time_point m_t0;
+    std::vector<FramePtr> m_canvases;
+    const AVFrame *m_last = nullptr; // the canvas last handed to the encoder
+    bool m_drawn = false;            // a source's picture has been drawn
+    int64_t m_held = 0;              // ticks before the first picture, drawn with it
+    std::unique_ptr<EncodeQueue> m_encodeQueue;
+    int64_t m_encoded = 0;           // ticks the encoding thread has written (its own)
     std::mutex m_joinMutex;
     std::thread m_thread;
 };

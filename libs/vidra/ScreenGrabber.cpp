@@ -83,7 +83,7 @@ bool ScreenGrabber::open(const std::string &display, int left, int top, int widt
     return m_width == width && m_height == height && m_format >= 0;
 }
 
-void ScreenGrabber::start(std::shared_ptr<ov::LatestFrame> target)
+void ScreenGrabber::start(std::shared_ptr<ov::FrameQueue> target)
 {
     stop();
     if (!m_input)

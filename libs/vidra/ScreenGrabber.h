@@ -1,7 +1,7 @@
 #pragma once
 // Reads a rectangle of the X screen with libavdevice's x11grab at a frame
 // rate, on its own thread, into a recorder source.
-#include "LatestFrame.h"
+#include "FrameQueue.h"
 
 #include <atomic>
 #include <memory>
@@ -21,7 +21,7 @@ public:
 
     // display: the X display name ("" for $DISPLAY).
     bool open(const std::string &display, int left, int top, int width, int height, int fps);
-    void start(std::shared_ptr<ov::LatestFrame> target);
+    void start(std::shared_ptr<ov::FrameQueue> target);
     void stop();
 
 private:
@@ -29,7 +29,7 @@ private:
     static int interrupted(void *self);
 
     AVFormatContext *m_input = nullptr;
-    std::shared_ptr<ov::LatestFrame> m_target;
+    std::shared_ptr<ov::FrameQueue> m_target;
     int m_width = 0;
     int m_height = 0;
     int m_format = -1;

@@ -80,6 +80,11 @@ protected:
         ASSERT_TRUE(f.ok);
         EXPECT_EQ(QSize(f.width, f.height), size);
         EXPECT_NEAR(f.duration, seconds, seconds * 0.2);
+        // It begins with the camera's picture (the scene stands still but for its number).
+        std::vector<VideoPicture> pictures;
+        ASSERT_TRUE(decodePictures(path.toStdString(), pictures, 30));
+        EXPECT_LT(meanDifference(pictures.front(), pictures.back()), 12)
+            << "the recording does not begin with the camera's picture";
     }
 
     Window wheel;

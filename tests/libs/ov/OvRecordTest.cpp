@@ -302,6 +302,74 @@ TEST(PushedRecord, BottomFirstGreyAndColourFramesOfAnotherSizeComeOutUprightOrTu
     }
 }
 
+// A recording begins with the camera's picture, never with black, however its first picture
+// comes: a camera previewing before the start, and pushed pictures whose first comes a while
+// after the start, as a Wi-Fi camera's next frame does, at the record's size or at a size the
+// first picture gives (0 x 0).
+TEST(RecordStart, TheFirstPictureIsTheCamerasNeverBlack)
+{
+    struct Case {
+        const char *ext;
+        bool camera; // else pushed
+        int recordSide; // 0: the size of the first picture
+    } cases[] = {{"mp4", true, 1}, {"mp4", false, 1}, {"wmv", false, 1}, {"avi", false, 0}};
+    QTemporaryDir dir;
+    // The demo camera films an orange page; the pushed pictures are the quadrants.
+    const QString orange = dir.filePath("orange.png");
+    QImage page(320, 240, QImage::Format_RGB888);
+    page.fill(QColor(255, 140, 0));
+    ASSERT_TRUE(page.save(orange));
+    setenv("OV_DEMO_CAMERAS", "1", 1);
+    ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
+    ASSERT_EQ(ovTestSetDemoPicture(QFile::encodeName(orange).constData()), 0);
+    static std::atomic<int> frames{0};
+    CamDevice dev = ovCreateDevice(1, 0);
+    ASSERT_EQ(ovStartPreview(dev, [](CamDevice, CamImage, int) { ++frames; }, nullptr, nullptr, nullptr, 2, 1, 0, 0,
+                             0, 2),
+              0);
+    ASSERT_TRUE(eventually([] { return frames.load() > 3; }));
+    const int w = 640, h = 480, stride = w * 3;
+    const auto rows = bottomFirst(quadrants(w, h, 3, stride), stride);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ext << (c.camera ? " camera" : " pushed"));
+        const std::string path =
+            dir.filePath(QString("start-%1-%2.").arg(c.camera).arg(c.recordSide) + c.ext).toStdString();
+        CamVideoCap cap = ovCreatVideoCap();
+        if (c.camera)
+            ASSERT_EQ(ovVideoCapAddVideoSrc(cap, dev, 0, 0, w, h, 1, 255), 0);
+        else
+            ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, w, h, 1, 255), 0);
+        const VideoCapParams p = recordParams(path, 15, w * c.recordSide, h * c.recordSide);
+        ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
+        ASSERT_EQ(ovVideoCapStart(cap), 0);
+        if (c.camera) {
+            const int at = frames.load();
+            ASSERT_TRUE(eventually([&] { return frames.load() >= at + 10; }));
+        } else {
+            // The camera's next frame comes a while after the start.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            pushFor(cap, rows, stride, 3, 600);
+        }
+        ASSERT_EQ(ovVideoCapStop(cap), 0);
+        ovDestroyVideoCap(cap);
+        std::vector<VideoPicture> first;
+        ASSERT_TRUE(decodePictures(path, first, 1));
+        if (!c.camera) {
+            expectQuadrants(first.front(), false);
+            continue;
+        }
+        const Colour m = meanColour(first.front(), 8, 8, w - 16, h - 16);
+        EXPECT_NEAR(m.r, 255, 40);
+        EXPECT_NEAR(m.g, 140, 40);
+        EXPECT_NEAR(m.b, 0, 40);
+    }
+    ovStopPreview(dev);
+    ovReleaseDevice(dev);
+    ovTestSetDemoPicture(nullptr);
+    ovDeinitDevs();
+    unsetenv("OV_DEMO_CAMERAS");
+}
+
 TEST(PushedRecord, BadWritesAreRefusedAndWriteNothing)
 {
     QTemporaryDir dir;

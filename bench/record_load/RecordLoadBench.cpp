@@ -1,0 +1,348 @@
+// A recording of a 1920x1080 camera at 30 fps on a busy machine, as the USB program makes it: the
+// main window (offscreen) over the scripted V4L2 camera (tools/fake-v4l2), the picture upright and
+// turned a quarter on the video page, recorded from the program's start call to its stop call while
+// `stress-ng` keeps every core the bench may use busy (one worker per core of its affinity, in the
+// same session). Each recording runs in a fresh process; ffprobe, the independent reader, reads the
+// file back: its pictures per second over its length and the gaps between them (over 50 and over
+// 100 ms, the longest), and ffmpeg's hashes of its decoded pictures tell how many differ from the one
+// before (new pictures a second). Beside it: the camera's frames the program took and those the
+// camera dropped because the program had no buffer back in time, the new pictures the live view
+// showed meanwhile, the process's CPU per second and its peak resident memory. --loads both records
+// each round without the stress too, just before (quiet: only without). Medians per angle and load,
+// with the load average.
+//   record_load [--seconds N] [--rounds R] [--loads stress|quiet|both] [--angles 0,90]
+//   (default 20 s, 2 rounds; needs ffmpeg, ffprobe, stress-ng and the scripted camera's library)
+// Goal: under the stress the file holds the camera's rate, >= 29.5 pictures a second with no gap
+// over 100 ms.
+#include "ProgramRecording.h"
+
+#include "../common/BenchMeasure.h"
+#include "../common/RunDeadline.h"
+#include "FakeV4l2Client.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sched.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kFps = 30;
+const QSize kCamera(1920, 1080);
+// The scripted camera's MJPEG sizes, largest first: 1920x1080 is the third.
+constexpr int kSizeIndex = 2;
+
+// One recording in this process (the child). Prints "seconds view_pictures camera_taken
+// camera_dropped cpu peak_kb".
+int RunChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int turns = std::atoi(argv[2]) / 90;
+    const int seconds = std::atoi(argv[3]);
+    const QString path = QString::fromLocal8Bit(argv[4]);
+    ProgramRecording program(kSizeIndex);
+    if (!program.Ready(kCamera, std::chrono::minutes(3))) {
+        std::fprintf(stderr, "record_load: no live 1920x1080 picture\n");
+        return 1;
+    }
+    program.Turn(turns);
+    const fakev4l2::Client camera;
+    const long long taken0 = camera.stat(0, "delivered"), dropped0 = camera.stat(0, "dropped");
+    const ProgramRecording::Shown s = program.Record(path, std::chrono::seconds(seconds));
+    const long long taken1 = camera.stat(0, "delivered"), dropped1 = camera.stat(0, "dropped");
+    if (!s.recorded) {
+        std::fprintf(stderr, "record_load: the recording did not start or stop\n");
+        return 1;
+    }
+    if (taken0 < 0 || taken1 < 0 || dropped0 < 0 || dropped1 < 0) {
+        std::fprintf(stderr, "record_load: the scripted camera did not answer\n");
+        return 1;
+    }
+    std::printf("%.3f %d %lld %lld %.3f %ld\n", s.seconds, s.viewPictures, taken1 - taken0, dropped1 - dropped0, s.cpu,
+                benchmeasure::StatusKb("VmHWM:"));
+    return 0;
+}
+
+// The cores this process may run on, as taskset reads them ("2,3,4").
+QString Cores(int *count)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    QStringList cores;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                cores << QString::number(c);
+    *count = int(cores.size());
+    return cores.join(u',');
+}
+
+// Runs program to its end within limitMs: its standard output, or a null array when it failed
+// (its standard error then printed).
+QByteArray Run(RunDeadline &deadline, const QString &program, const QStringList &args,
+               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(), int limitMs = 600000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted(30000))
+        return {};
+    const pid_t pid = pid_t(p.processId());
+    deadline.AddChild(pid);
+    const bool ended = p.waitForFinished(limitMs);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    deadline.RemoveChild(pid);
+    const QByteArray out = p.readAllStandardOutput();
+    if (!ended || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "record_load: %s failed:\n%s\n", qPrintable(program),
+                     p.readAllStandardError().constData());
+        return {};
+    }
+    return out.isNull() ? QByteArray("") : out;
+}
+
+// stress-ng with one CPU worker per core of ours, on those cores; stopped by its pid.
+class Stress
+{
+public:
+    Stress(RunDeadline &deadline, const QString &cores, int count)
+        : m_deadline(deadline)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("stress-ng"), {QStringLiteral("--cpu"), QString::number(count),
+                                                      QStringLiteral("--taskset"), cores, QStringLiteral("--quiet")});
+        if (m_process.waitForStarted(30000))
+            m_deadline.AddChild(pid_t(m_process.processId()));
+    }
+    ~Stress()
+    {
+        const pid_t pid = pid_t(m_process.processId());
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGINT); // stress-ng ends its workers on an interrupt
+        if (!m_process.waitForFinished(30000)) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+        m_deadline.RemoveChild(pid);
+    }
+    Stress(const Stress &) = delete;
+    Stress &operator=(const Stress &) = delete;
+    bool Running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    RunDeadline &m_deadline;
+    QProcess m_process;
+};
+
+struct FileFacts {
+    bool ok = false;
+    int pictures = 0;
+    double length = 0; // from the first picture to the end of the last, s
+    int gaps50 = 0, gaps100 = 0;
+    double longestGap = 0; // s
+    int repeats = 0;       // pictures the same as the one before
+};
+
+FileFacts ReadFile(RunDeadline &deadline, const QString &path)
+{
+    FileFacts f;
+    const QByteArray times =
+        Run(deadline, QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+             QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time"), QStringLiteral("-of"),
+             QStringLiteral("csv=p=0"), path});
+    std::vector<double> pts;
+    for (const QByteArray &line : times.split('\n')) {
+        bool ok = false;
+        const double t = line.trimmed().toDouble(&ok);
+        if (ok)
+            pts.push_back(t);
+    }
+    if (pts.size() < 2)
+        return f;
+    std::sort(pts.begin(), pts.end());
+    f.pictures = int(pts.size());
+    f.length = pts.back() - pts.front() + 1.0 / kFps;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double gap = pts[i] - pts[i - 1];
+        f.gaps50 += gap > 0.050;
+        f.gaps100 += gap > 0.100;
+        f.longestGap = std::max(f.longestGap, gap);
+    }
+    const QByteArray hashes = Run(deadline, QStringLiteral("ffmpeg"),
+                                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                   QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-f"),
+                                   QStringLiteral("framemd5"), QStringLiteral("-")});
+    QByteArray last;
+    int decoded = 0;
+    for (const QByteArray &line : hashes.split('\n')) {
+        if (line.startsWith('#') || line.trimmed().isEmpty())
+            continue;
+        const QByteArray hash = line.split(',').last().trimmed();
+        f.repeats += hash == last;
+        last = hash;
+        ++decoded;
+    }
+    f.ok = decoded == f.pictures;
+    return f;
+}
+
+struct Row {
+    double camera = 0, dropped = 0, file = 0, fresh = 0, view = 0, longest = 0, gaps50 = 0, gaps100 = 0, cpu = 0,
+           peakMb = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && QByteArray(argv[1]) == "--child")
+        return RunChild(argc, argv);
+    int seconds = 20, rounds = 2;
+    QByteArray loadsAsked = "stress";
+    std::vector<int> angles = {0, 90};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (i + 1 < argc && a == "--loads")
+            loadsAsked = argv[++i];
+        else if (i + 1 < argc && a == "--seconds")
+            seconds = std::max(1, std::atoi(argv[++i]));
+        else if (i + 1 < argc && a == "--rounds")
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (i + 1 < argc && a == "--angles") {
+            angles.clear();
+            for (const QByteArray &n : QByteArray(argv[++i]).split(','))
+                angles.push_back(n.toInt());
+        }
+    }
+    QCoreApplication app(argc, argv);
+    for (const char *tool : {"ffmpeg", "ffprobe", "stress-ng"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::printf("record_load: skipped, %s is not installed\n", tool);
+            return 77;
+        }
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString preload = QCoreApplication::applicationDirPath() + QStringLiteral("/libfake_v4l2.so");
+    if (!QFileInfo::exists(preload)) {
+        std::printf("record_load: skipped, the scripted camera %s is not built\n", qPrintable(preload));
+        return 77;
+    }
+    std::vector<bool> loads; // stressed?
+    if (loadsAsked != "stress")
+        loads.push_back(false);
+    if (loadsAsked != "quiet")
+        loads.push_back(true);
+    const int runs = rounds * int(angles.size() * loads.size());
+    // Each run: the window's start (minutes under the stress), the recording, the file read twice.
+    RunDeadline deadline("record_load", std::chrono::seconds(300 + runs * (seconds + 420)));
+    QTemporaryDir work;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LD_PRELOAD"), preload);
+    env.insert(QStringLiteral("FAKE_V4L2_DIR"), work.filePath(QStringLiteral("camera")));
+    // The camera's frames are rendered once and kept, so a camera started again delivers at once.
+    env.insert(QStringLiteral("FAKE_V4L2_KEEP_FRAMES"), QStringLiteral("1"));
+    env.remove(QStringLiteral("OV_DEMO_CAMERAS"));
+    int coreCount = 0;
+    const QString cores = Cores(&coreCount);
+    std::printf("record_load: the USB program recording a 1920x1080 scripted camera at %d fps for %d s per run, %d "
+                "round(s); stress-ng --cpu %d --taskset %s in the stressed runs\n",
+                kFps, seconds, rounds, coreCount, qPrintable(cores));
+    // A short recording renders the camera's frames and warms the caches first; not counted.
+    if (Run(deadline, self,
+            {QStringLiteral("--child"), QStringLiteral("0"), QStringLiteral("1"),
+             work.filePath(QStringLiteral("warm.mp4"))},
+            env)
+            .isNull())
+        return 1;
+    std::printf("angle load   round  load-avg  camera-fps  dropped  file-fps  new-pictures/s  gaps>50ms  gaps>100ms  "
+                "longest-ms  view-pictures/s  cpu/s  peak-MB\n");
+    std::fflush(stdout);
+    std::map<std::pair<int, bool>, std::vector<Row>> rows;
+    bool failed = false;
+    for (int round = 0; round < rounds; ++round)
+        for (const int angle : angles)
+            for (const bool stressed : loads) {
+                const QString path = work.filePath(QStringLiteral("lesson-%1-%2.mp4").arg(angle).arg(round));
+                QByteArray out;
+                double load = 0;
+                {
+                    std::unique_ptr<Stress> stress;
+                    if (stressed) {
+                        stress = std::make_unique<Stress>(deadline, cores, coreCount);
+                        if (!stress->Running()) {
+                            std::fprintf(stderr, "record_load: stress-ng did not start\n");
+                            return 1;
+                        }
+                    }
+                    out = Run(deadline, self,
+                              {QStringLiteral("--child"), QString::number(angle), QString::number(seconds), path},
+                              env);
+                    load = benchmeasure::LoadAverage();
+                }
+                const QList<QByteArray> f = out.simplified().split(' ');
+                const FileFacts file = f.size() == 6 ? ReadFile(deadline, path) : FileFacts{};
+                QFile::remove(path);
+                if (!file.ok) {
+                    std::fprintf(stderr, "record_load: angle %d round %d: no recording read back\n", angle, round + 1);
+                    failed = true;
+                    continue;
+                }
+                const double wall = f[0].toDouble();
+                Row r;
+                r.camera = f[2].toDouble() / wall;
+                r.dropped = f[3].toDouble();
+                r.file = file.pictures / file.length;
+                r.fresh = (file.pictures - file.repeats) / file.length;
+                r.view = f[1].toDouble() / wall;
+                r.gaps50 = file.gaps50;
+                r.gaps100 = file.gaps100;
+                r.longest = file.longestGap * 1000;
+                r.cpu = f[4].toDouble() / wall;
+                r.peakMb = f[5].toDouble() / 1024;
+                std::printf("%5d %-6s %5d  %8.1f  %10.2f  %7.0f  %8.2f  %14.2f  %9.0f  %10.0f  %10.0f  %15.2f  "
+                            "%5.2f  %7.0f\n",
+                            angle, stressed ? "stress" : "quiet", round + 1, load, r.camera, r.dropped, r.file, r.fresh,
+                            r.gaps50, r.gaps100, r.longest, r.view, r.cpu, r.peakMb);
+                std::fflush(stdout);
+                rows[{angle, stressed}].push_back(r);
+            }
+    bool met = true;
+    for (const auto &[key, list] : rows) {
+        const std::vector<Row> &runs = list;
+        const auto median = [&runs](double Row::*field) {
+            std::vector<double> v;
+            for (const Row &r : runs)
+                v.push_back(r.*field);
+            return benchmeasure::Median(v);
+        };
+        for (const Row &r : list)
+            if (key.second && (r.file < 29.5 || r.longest > 100))
+                met = false;
+        std::printf("median, %d degrees, %s: the camera gave %.2f fps (%.0f dropped), the file holds %.2f pictures/s "
+                    "(%.2f new), gaps over 50 ms %.0f, over 100 ms %.0f, longest %.0f ms; the view showed %.2f new "
+                    "pictures/s; CPU %.2f s/s, peak %.0f MB; %zu round(s)\n",
+                    key.first, key.second ? "under stress" : "quiet", median(&Row::camera), median(&Row::dropped),
+                    median(&Row::file), median(&Row::fresh), median(&Row::gaps50), median(&Row::gaps100),
+                    median(&Row::longest), median(&Row::view), median(&Row::cpu), median(&Row::peakMb), list.size());
+    }
+    std::printf("goal under the stress (>= 29.5 pictures/s in the file, no gap over 100 ms): %s\n",
+                met ? "met" : "not met");
+    return failed ? 2 : 0;
+}

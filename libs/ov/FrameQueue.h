@@ -1,0 +1,57 @@
+#pragma once
+// The pictures of one recorder source waiting to be recorded, each with the time it was taken.
+// Writers fill a buffer from acquire() and publish it; the recording thread takes the picture
+// for each of its ticks by those times, however late it runs, and gives the buffer back. Buffers
+// are reused, so steady recording does not allocate; after a backlog only a few are kept.
+// Threads: any number of writers and one reader; m_mutex guards everything and is never held
+// while pixels are copied.
+#include "RecordFrame.h"
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ov {
+
+class FrameQueue {
+public:
+    using Clock = std::chrono::steady_clock;
+    // What a backlog may hold at most (a stalled recording thread): the oldest pictures go
+    // beyond it, though never the newest few.
+    static constexpr size_t kMaxBytes = size_t(96) << 20;
+    static constexpr size_t kMinPictures = 4;
+
+    // A buffer of the given geometry, for the caller alone until published.
+    std::shared_ptr<RecordFrame> acquire(int width, int height, int format, int stride);
+    // Queues frame as taken at `at` (in the order of those times).
+    void publish(std::shared_ptr<RecordFrame> frame, Clock::time_point at = Clock::now());
+
+    // The oldest picture taken before `until`, out of the queue, after dropping those taken
+    // before `from`; null when there is none. Give it back with release().
+    std::shared_ptr<RecordFrame> take(Clock::time_point from, Clock::time_point until);
+    // The newest picture taken before until, out of the queue with every older one; null when
+    // there is none.
+    std::shared_ptr<RecordFrame> takeNewest(Clock::time_point until);
+    // The newest picture queued (it stays queued), null when none.
+    std::shared_ptr<const RecordFrame> newest() const;
+    void release(std::shared_ptr<RecordFrame> frame);
+    // Drops every queued picture.
+    void clear();
+    // While a recording runs its pictures wait for it (up to kMaxBytes); otherwise only the
+    // newest is kept, the one a recording starting now begins with.
+    void setRecording(bool on);
+
+private:
+    void recycle(std::shared_ptr<RecordFrame> frame); // with m_mutex held
+
+    mutable std::mutex m_mutex;
+    std::deque<std::shared_ptr<RecordFrame>> m_queued; // by time taken
+    size_t m_queuedBytes = 0;
+    bool m_recording = false;
+    std::vector<std::shared_ptr<RecordFrame>> m_spare;
+};
+
+} // namespace ov
