@@ -27,8 +27,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev
   ffmpeg libsqlite3-dev sqlite3 libasound2-dev libx11-dev libxext-dev libxcb1-dev libturbojpeg0-dev libjpeg62-turbo-dev
   libgif-dev
-  # imaging and recognition
-  libopencv-core-dev libopencv-imgproc-dev
+  # imaging and recognition (zlib: the picture decoder's PNG chunk CRCs)
+  zlib1g-dev libopencv-core-dev libopencv-imgproc-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng libzxing-dev
   # recognition data for every language the settings dialog offers
   tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-tha tesseract-ocr-deu tesseract-ocr-rus
