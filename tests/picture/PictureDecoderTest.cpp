@@ -6,6 +6,7 @@
 #include "ImageFile.h"
 #include "PictureDecoder.h"
 #include "PictureMemoryGate.h"
+#include "ResidentMemory.h"
 #include "ScriptedDevice.h"
 
 #include <QBuffer>
@@ -21,12 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,21 +101,6 @@ double meanDifference(const QImage &a, const QImage &b)
     return sum / (3.0 * x.width() * x.height());
 }
 
-// The process's resident memory: its peak since the last reset, and a reset to the present.
-qint64 peakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    return 0;
-}
-
-void resetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // What a decode really took at its peak against what it told the memory gate it would take.
 struct Measured
 {
@@ -128,15 +111,14 @@ struct Measured
 
 Measured measure(const std::function<PictureDecoder::Result()> &decode)
 {
-    // What the allocator holds free goes back first: taken again, it would not count.
-    malloc_trim(0);
+    ResidentMemory::giveBackFree();
     PictureMemoryGate &gate = PictureMemoryGate::instance();
     gate.resetHighWater();
-    resetPeakResident();
-    const qint64 before = peakResidentBytes();
+    ResidentMemory::resetPeak();
+    const qint64 before = ResidentMemory::peak();
     Measured m;
     m.result = decode();
-    m.grown = peakResidentBytes() - before;
+    m.grown = ResidentMemory::peak() - before;
     m.declared = gate.highWater();
     return m;
 }
