@@ -53,6 +53,30 @@ QByteArray tiffWithDescription()
     return HostilePictures::longFieldTiff(270, 2, quint32(note.size())) + note;
 }
 
+// The same picture as a big TIFF: eight-byte counts, offsets and field values.
+QByteArray bigTiffWithDescription()
+{
+    const QByteArray note("a teacher's note", 17);
+    constexpr int side = 64, fields = 10;
+    const quint64 pixelsAt = 16 + 8 + fields * 20 + 8;
+    const quint64 noteAt = pixelsAt + side * side;
+    QByteArray out("II+\0\x08\0\0\0", 8);
+    const auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char *>(&v), 2); };
+    const auto u64 = [&](quint64 v) { out.append(reinterpret_cast<const char *>(&v), 8); };
+    u64(16);
+    u64(fields);
+    const auto field = [&](quint16 tag, quint16 type, quint64 count, quint64 value) {
+        u16(tag), u16(type), u64(count), u64(value);
+    };
+    field(256, 3, 1, side), field(257, 3, 1, side), field(258, 3, 1, 8), field(259, 3, 1, 1), field(262, 3, 1, 1);
+    field(270, 2, quint64(note.size()), noteAt);
+    field(273, 16, 1, pixelsAt), field(277, 3, 1, 1), field(278, 3, 1, side), field(279, 16, 1, side * side);
+    u64(0);
+    for (int i = 0; i < side * side; ++i)
+        out.append(char(i % side * 4));
+    return out + note;
+}
+
 // The stream as a decoder is given it, read in pieces of `piece` bytes (0: whole), going back
 // to the start halfway when `back`.
 QByteArray handed(const QByteArray &bytes, qint64 piece, bool back)
@@ -147,6 +171,8 @@ TEST(StreamRewrite, ATiffIsHandedItsFirstDirectoryWithOnlyWhatItsPixelsNeed)
 {
     const QByteArray whole = expectHandedTheSameAndSound(tiffWithDescription(), "tif", {1, 5, 64});
     EXPECT_EQ(qFromLittleEndian<quint16>(whole.constData() + 8), 9) << "fields handed";
+    const QByteArray big = expectHandedTheSameAndSound(bigTiffWithDescription(), "tif", {1, 7, 64});
+    EXPECT_EQ(qFromLittleEndian<quint64>(big.constData() + 16), 9) << "fields handed";
 }
 
 // A read of the bytes a renamed chunk's CRC lies in that fails (an I/O error part-way through a
