@@ -160,6 +160,80 @@ void skipInput(j_decompress_ptr cinfo, long count)
         src->stream->seek(std::min(src->stream->pos() + beyond, src->stream->size()));
 }
 
+// The EXIF orientation (1 to 8) an APP1 segment gives; 0 when it gives none.
+int orientationOf(const JOCTET *data, size_t length)
+{
+    if (length < 14 || std::memcmp(data, "Exif\0\0", 6) != 0)
+        return 0;
+    const JOCTET *t = data + 6;
+    const size_t n = length - 6;
+    const bool little = t[0] == 'I' && t[1] == 'I';
+    if (!little && !(t[0] == 'M' && t[1] == 'M'))
+        return 0;
+    const auto u16 = [&](size_t at) -> long {
+        if (at + 2 > n)
+            return -1;
+        return little ? t[at] | t[at + 1] << 8 : t[at] << 8 | t[at + 1];
+    };
+    const auto u32 = [&](size_t at) -> long long {
+        if (at + 4 > n)
+            return -1;
+        const unsigned long long a = t[at], b = t[at + 1], c = t[at + 2], d = t[at + 3];
+        return little ? (a | b << 8 | c << 16 | d << 24) : (a << 24 | b << 16 | c << 8 | d);
+    };
+    const long long ifd = u32(4);
+    const long count = ifd < 0 ? -1 : u16(size_t(ifd));
+    for (long i = 0; i < count; ++i) {
+        const size_t entry = size_t(ifd) + 2 + 12 * size_t(i);
+        if (u16(entry) == 0x0112) {
+            const long value = u16(entry + 8);
+            return value >= 1 && value <= 8 ? int(value) : 1;
+        }
+    }
+    return 0;
+}
+
+// The orientation of the first APP1 segment that gives one. The segments are read one at a time
+// into one buffer, and past the first that gives it they are skipped unread, as libjpeg skips the
+// segments it does not keep: a file of thousands of them (each up to 64 KB) holds one at most.
+struct ExifOrientation
+{
+    std::vector<JOCTET> segment;
+    int orientation = 0; // 0: none found yet; -1: no longer looked for
+};
+
+// The next byte of the source. Ours never suspends (past the end an end marker stands in).
+bool nextByte(j_decompress_ptr cinfo, JOCTET &byte)
+{
+    jpeg_source_mgr *src = cinfo->src;
+    if (src->bytes_in_buffer == 0 && !(*src->fill_input_buffer)(cinfo))
+        return false;
+    byte = *src->next_input_byte++;
+    --src->bytes_in_buffer;
+    return true;
+}
+
+boolean readApp1(j_decompress_ptr cinfo)
+{
+    auto *exif = static_cast<ExifOrientation *>(cinfo->client_data);
+    JOCTET high = 0, low = 0;
+    if (!nextByte(cinfo, high) || !nextByte(cinfo, low))
+        return FALSE;
+    const long length = long(high << 8 | low) - 2;
+    if (length <= 0)
+        return TRUE;
+    if (exif->orientation != 0) {
+        (*cinfo->src->skip_input_data)(cinfo, length);
+        return TRUE;
+    }
+    exif->segment.resize(size_t(length));
+    for (JOCTET &byte : exif->segment)
+        if (!nextByte(cinfo, byte))
+            return FALSE;
+    exif->orientation = orientationOf(exif->segment.data(), exif->segment.size());
+    return TRUE;
+}
+
 // Everything the decode keeps across libjpeg's long jump lives here, on the heap: the jump
 // returns into the function that owns it, which then only reads it.
 struct Decode
@@ -173,6 +247,7 @@ struct Decode
     PictureDecoder::Result result;
     QImage image;
     std::vector<JSAMPLE> cmykRow;
+    ExifOrientation exif;
     int orientation = 1;
 
     ~Decode()
@@ -181,41 +256,6 @@ struct Decode
             jpeg_destroy_decompress(&cinfo);
     }
 };
-
-// The EXIF orientation (1 to 8) of the first APP1 block that has one; 1 when none does.
-int exifOrientation(j_decompress_ptr cinfo)
-{
-    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
-        if (m->marker != JPEG_APP0 + 1 || m->data_length < 14 || std::memcmp(m->data, "Exif\0\0", 6) != 0)
-            continue;
-        const JOCTET *t = m->data + 6;
-        const size_t n = m->data_length - 6;
-        const bool little = t[0] == 'I' && t[1] == 'I';
-        if (!little && !(t[0] == 'M' && t[1] == 'M'))
-            continue;
-        const auto u16 = [&](size_t at) -> long {
-            if (at + 2 > n)
-                return -1;
-            return little ? t[at] | t[at + 1] << 8 : t[at] << 8 | t[at + 1];
-        };
-        const auto u32 = [&](size_t at) -> long long {
-            if (at + 4 > n)
-                return -1;
-            const unsigned long long a = t[at], b = t[at + 1], c = t[at + 2], d = t[at + 3];
-            return little ? (a | b << 8 | c << 16 | d << 24) : (a << 24 | b << 16 | c << 8 | d);
-        };
-        const long long ifd = u32(4);
-        const long count = ifd < 0 ? -1 : u16(size_t(ifd));
-        for (long i = 0; i < count; ++i) {
-            const size_t entry = size_t(ifd) + 2 + 12 * size_t(i);
-            if (u16(entry) == 0x0112) {
-                const long value = u16(entry + 8);
-                return value >= 1 && value <= 8 ? int(value) : 1;
-            }
-        }
-    }
-    return 1;
-}
 
 QImage oriented(const QImage &image, int orientation)
 {
@@ -304,8 +344,10 @@ PictureDecoder::Result JpegDecoder::decode(PictureStream &stream, QSize announce
     d->source.pub.resync_to_restart = jpeg_resync_to_restart;
     d->source.pub.term_source = termSource;
     d->cinfo.src = &d->source.pub;
-    if (options.autoTransform)
-        jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (options.autoTransform) {
+        d->cinfo.client_data = &d->exif;
+        jpeg_set_marker_processor(&d->cinfo, JPEG_APP0 + 1, readApp1);
+    }
     d->progress.pub.progress_monitor = limitScans;
     d->cinfo.progress = &d->progress.pub;
     jpeg_read_header(&d->cinfo, TRUE);
@@ -358,7 +400,10 @@ PictureDecoder::Result JpegDecoder::decode(PictureStream &stream, QSize announce
         for (int c = 0; c < cinfo->num_components; ++c)
             coefficients += qint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks
                             * DCTSIZE2 * qint64(sizeof(JCOEF));
-    d->orientation = options.autoTransform ? exifOrientation(cinfo) : 1;
+    d->orientation = options.autoTransform && d->exif.orientation > 0 ? d->exif.orientation : 1;
+    // The segments between scans are skipped: the orientation is the header's.
+    d->exif.orientation = -1;
+    d->exif.segment = {};
     qint64 copies = d->orientation != 1 ? rows : 0;
     if (options.fitTarget && options.target.isValid() && !options.target.isEmpty())
         copies += rowBytes(format, options.target.width()) * options.target.height();

@@ -235,8 +235,10 @@ PictureDecoder::Result decodeOpened(PictureStream &stream, const PictureDecoder:
     qint64 pixelLimit = pixelsTheBytesCanHold(header.format(), stream.available());
     if (options.maxPixels > 0)
         pixelLimit = std::min(pixelLimit, options.maxPixels);
-    // From here the decoders read no further than the header allows.
+    // From here the decoders read no further than the header allows, and nothing of what the
+    // picture carries beside its pixels.
     stream.setCap(header.mostBytes());
+    stream.setRewrite(header.besidePixelsLeftOut());
     stream.seek(0);
     if (header.format() == Format::Jpeg) {
         result = JpegDecoder::decode(stream, header.size(), options, pixelLimit, ticket);

@@ -7,6 +7,10 @@
 //   (PictureHeader), never what a reader announces; a size that is missing or zero is refused;
 // - the bytes are read through a bounded stream (PictureStream) a piece at a time and never past
 //   what the header allows, so a picture padded to a gigabyte is neither read whole nor held;
+// - what a picture carries beside its pixels never reaches a reader: a PNG's ancillary chunks but
+//   its transparency (text, colour profiles, EXIF) are renamed to one no reader keeps, a TIFF's
+//   reader is handed only the fields its pixels need, JPEG keeps one EXIF segment at a time while
+//   it looks for the orientation; a picture whose text would inflate to gigabytes costs its reading;
 // - a file that is no regular file, or is over kMaxFileBytes, is not read (a FIFO never blocks);
 // - a picture whose header claims more pixels than a file of its size can hold is refused before
 //   a decoder allocates anything;

@@ -1,7 +1,9 @@
 #include "PictureHeader.h"
 
+#include "ByteOverlay.h"
 #include "ByteReader.h"
 #include "PcxReader.h"
+#include "PngChunkFilter.h"
 #include "RasReader.h"
 #include "Saturated.h"
 #include "TgaReader.h"
@@ -409,6 +411,19 @@ void PictureHeader::readTiff(QIODevice &device)
     m_bitsPerPixel = layout->bitsPerSample() > 8 ? 96 : 32;
     m_workingBytes = layout->workingBytes();
     m_mostBytes = plus(layout->extent(), 64 * 1024);
+    m_keptDirectory = layout->keptDirectory();
+    m_directoryAt = layout->directoryAt();
+}
+
+std::unique_ptr<StreamRewrite> PictureHeader::besidePixelsLeftOut() const
+{
+    // JPEG is read by our own decoder, which keeps none of its segments but one EXIF block; GIF's
+    // and BMP's readers read past what they do not use; PCX, Sun raster and TGA are ours.
+    if (m_format == Format::Png)
+        return std::make_unique<PngChunkFilter>();
+    if (m_format == Format::Tiff && !m_keptDirectory.isEmpty())
+        return std::make_unique<ByteOverlay>(m_directoryAt, m_keptDirectory);
+    return nullptr;
 }
 
 void PictureHeader::readRaw(QIODevice &device, const QByteArray &head)

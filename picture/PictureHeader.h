@@ -7,10 +7,14 @@
 // and a size that is missing, zero or negative is refused.
 // Any thread.
 #include "Saturated.h"
+#include "StreamRewrite.h"
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QSize>
 #include <QString>
+
+#include <memory>
 
 class PictureHeader
 {
@@ -53,6 +57,10 @@ public:
     qint64 mostBytes() const { return m_mostBytes; }
     // With checkWhole: false when the data of the picture shown is cut short.
     bool whole() const { return m_whole; }
+    // What the stream changes of the bytes before a decoder reads them, so that what the picture
+    // carries beside its pixels never reaches it: a PNG's ancillary chunks, a TIFF's fields the
+    // pixels do not need. None where the decoder reads nothing of the kind or keeps it bounded.
+    std::unique_ptr<StreamRewrite> besidePixelsLeftOut() const;
 
 private:
     void refuse(const QString &why) { m_why = why; }
@@ -75,4 +83,7 @@ private:
     qint64 m_workingBytes = 0;
     qint64 m_mostBytes = 0;
     bool m_whole = true;
+    // A TIFF's first directory with only the fields the pixels need, and where it lies.
+    QByteArray m_keptDirectory;
+    qint64 m_directoryAt = 0;
 };

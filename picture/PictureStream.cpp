@@ -55,7 +55,7 @@ void PictureStream::setCap(qint64 bytes)
 
 const char *PictureStream::memory() const
 {
-    return m_inMemory ? m_bytes.constData() : nullptr;
+    return m_inMemory && !m_rewrite ? m_bytes.constData() : nullptr;
 }
 
 qint64 PictureStream::size() const
@@ -73,6 +73,22 @@ qint64 PictureStream::readData(char *data, qint64 maxSize)
     const qint64 n = std::min(maxSize, size() - at);
     if (n <= 0)
         return 0;
+    const qint64 r = readStored(at, data, n);
+    if (r <= 0 || !m_rewrite)
+        return r;
+    const StreamRewrite::Stored stored = [this](qint64 from, char *into, qint64 length) {
+        return readStored(from, into, length);
+    };
+    if (!m_rewrite->rewrite(at, data, r, stored))
+        return m_readFailed ? -1 : failed(QStringLiteral("a read error"));
+    return r;
+}
+
+qint64 PictureStream::readStored(qint64 at, char *data, qint64 n)
+{
+    if (at >= m_available)
+        return 0;
+    n = std::min(n, m_available - at);
     if (m_inMemory) {
         std::memcpy(data, m_bytes.constData() + at, size_t(n));
         return n;

@@ -6,6 +6,8 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -18,6 +20,15 @@ constexpr qint64 kSaturated = saturated::kMost;
 constexpr quint64 kMostValueBytes = quint64(64) << 20;
 // Entries of a directory read; the fields that matter come first, ordered by tag.
 constexpr quint64 kMostEntries = 4096;
+// Values of one field the pixels need besides those that size the picture (a colour map of 16-bit
+// indexes takes 384 KB, JPEG tables a few hundred bytes): a longer one is left out.
+constexpr quint64 kMostFieldBytes = quint64(1) << 20;
+
+bool sizes(quint64 tag)
+{
+    return tag == 256 || tag == 257 || tag == 258 || tag == 273 || tag == 277 || tag == 278 || tag == 279
+           || tag == 284 || tag == 322 || tag == 323 || tag == 324 || tag == 325;
+}
 
 qint64 clamped(quint64 value)
 {
@@ -38,6 +49,12 @@ quint64 valueOf(const uchar *d, int length, bool bigEndian)
     for (int i = 0; i < length; ++i)
         value |= quint64(d[bigEndian ? i : length - 1 - i]) << (8 * (length - 1 - i));
     return value;
+}
+
+void putValue(char *d, quint64 value, int length, bool bigEndian)
+{
+    for (int i = 0; i < length; ++i)
+        d[bigEndian ? length - 1 - i : i] = char(value >> (8 * i));
 }
 
 // Bytes of one value of a TIFF field type; 0 for an unknown type.
@@ -99,7 +116,12 @@ std::optional<TiffLayout> TiffLayout::read(QIODevice &device)
         return std::nullopt;
 
     TiffLayout layout;
-    layout.m_extent = clamped(directory + quint64(countWidth) + entries * entrySize + quint64(offsetWidth));
+    const quint64 directoryBytes = quint64(countWidth) + entries * entrySize + quint64(offsetWidth);
+    layout.m_extent = clamped(directory + directoryBytes);
+    layout.m_directoryAt = clamped(directory);
+    // Zeros after the kept entries: no next directory, and padding where the others were.
+    layout.m_keptDirectory = QByteArray(qsizetype(directoryBytes), '\0');
+    quint64 keptEntries = 0;
     quint64 valueBytes = 0;
     // Strips' or tiles' offsets or byte counts given in a field not read here: their bytes may lie
     // anywhere in the file.
@@ -112,6 +134,12 @@ std::optional<TiffLayout> TiffLayout::read(QIODevice &device)
         const int width = typeWidth(type);
         const quint64 count = valueOf(e + 4, big ? 8 : 4, bigEndian);
         const bool places = tag == 273 || tag == 279 || tag == 324 || tag == 325;
+        // An unknown type names no values the library reads.
+        const quint64 fieldBytes = width == 0 ? 0 : quint64(times(clamped(count), width));
+        if (!kept(tag, fieldBytes))
+            continue;
+        std::memcpy(layout.m_keptDirectory.data() + countWidth + keptEntries * entrySize, e, size_t(entrySize));
+        ++keptEntries;
         if (count == 0)
             continue;
         if (width == 0 || count > quint64(1) << 30) {
@@ -121,11 +149,12 @@ std::optional<TiffLayout> TiffLayout::read(QIODevice &device)
         const quint64 length = count * quint64(width);
         const bool inlined = length <= quint64(offsetWidth);
         const quint64 dataAt = inlined ? 0 : valueOf(e + (big ? 12 : 8), offsetWidth, bigEndian);
-        if (!inlined)
+        if (!inlined) {
             layout.m_extent = std::max(layout.m_extent, plus(clamped(dataAt), clamped(length)));
-        const bool sizing = tag == 256 || tag == 257 || tag == 258 || tag == 273 || tag == 277 || tag == 278
-                            || tag == 279 || tag == 284 || tag == 322 || tag == 323 || tag == 324 || tag == 325;
-        if (!sizing || !isInteger(type) || count > quint64(1) << 20) {
+            // Read as they are stored, then kept at up to eight bytes a value.
+            layout.m_fieldBytes = plus(layout.m_fieldBytes, plus(clamped(length), times(clamped(count), 8)));
+        }
+        if (!sizes(tag) || !isInteger(type) || count > quint64(1) << 20) {
             placesUnread = placesUnread || places;
             continue;
         }
@@ -164,6 +193,7 @@ std::optional<TiffLayout> TiffLayout::read(QIODevice &device)
         default: break;
         }
     }
+    putValue(layout.m_keptDirectory.data(), keptEntries, countWidth, bigEndian);
     // Paired or not, no strip or tile reaches past its largest offset plus the largest count;
     // without counts the library reckons them itself, up to the file's end; with offsets or
     // counts unread, they may reach it too.
@@ -182,7 +212,21 @@ qint64 TiffLayout::workingBytes() const
     // Planes apart: one strip or tile of a plane is held for each of up to four planes.
     const qint64 decoded =
         m_separatePlanes ? std::max(together, times(rowsBytes(width, 1, m_bitsPerSample, rows), 4)) : together;
-    return plus(decoded, clamped(m_largestCount));
+    return plus(plus(decoded, clamped(m_largestCount)), m_fieldBytes);
+}
+
+bool TiffLayout::kept(quint64 tag, quint64 bytes)
+{
+    // What the library needs to decode the pixels: size, samples and their order, compression and
+    // its tables, photometric interpretation and colour map, strips or tiles, orientation, extra
+    // samples, YCbCr and CIE L*a*b* conversion, old-style JPEG.
+    static constexpr quint16 needed[] = {254, 256, 257, 258, 259, 262, 266, 273, 274, 277, 278, 279, 280,
+                                         281, 284, 292, 293, 317, 318, 319, 320, 322, 323, 324, 325, 332,
+                                         334, 338, 339, 340, 341, 347, 512, 513, 514, 515, 517, 518, 519,
+                                         520, 521, 529, 530, 531, 532, 32995, 32996, 32997, 32998};
+    if (!std::binary_search(std::begin(needed), std::end(needed), tag))
+        return false;
+    return sizes(tag) || bytes <= kMostFieldBytes;
 }
 
 QSize TiffLayout::size() const

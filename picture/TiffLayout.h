@@ -5,6 +5,10 @@
 // size, so a tiny file can make it claim hundreds of gigabytes; the coded strip or tile it reads
 // whole first; and how far into the file the picture's bytes reach. The directory is read from
 // a device in pieces, wherever in the file it lies.
+// The reader is handed the directory with only the fields the pixels need (keptDirectory()):
+// a description, a colour profile or any field unknown here may name hundreds of megabytes, which
+// the TIFF library would read and keep whole.
+#include <QByteArray>
 #include <QIODevice>
 #include <QSize>
 #include <QtGlobal>
@@ -28,6 +32,13 @@ public:
     // or tiles): nothing past it belongs to the first picture. Saturated when a strip's or tile's
     // place or length is not known (no byte counts, or a field of them not read here).
     qint64 extent() const { return m_extent; }
+    // The first directory as the reader is handed it: the fields the pixels need, in their order,
+    // and no directory after it; as long as the stored one, so that nothing else moves. It lies
+    // at directoryAt().
+    const QByteArray &keptDirectory() const { return m_keptDirectory; }
+    qint64 directoryAt() const { return m_directoryAt; }
+    // Whether the reader is handed a field of this tag whose values take `bytes` bytes.
+    static bool kept(quint64 tag, quint64 bytes);
 
 private:
     quint64 m_width = 0;
@@ -40,6 +51,10 @@ private:
     quint64 m_largestOffset = 0; // of a strip or tile
     quint64 m_largestCount = 0;  // bytes of a coded strip or tile
     qint64 m_extent = 0;
+    // What the library holds of the fields the reader is handed: their values as read and as kept.
+    qint64 m_fieldBytes = 0;
+    QByteArray m_keptDirectory;
+    qint64 m_directoryAt = 0;
     bool m_tiled = false;
     bool m_separatePlanes = false;
 };

@@ -29,8 +29,8 @@ PACKAGES=(
   # the cursor the X server shows, read by an end-to-end walk
   libxfixes-dev
   libgif-dev
-  # imaging and recognition
-  libopencv-core-dev libopencv-imgproc-dev
+  # imaging and recognition (zlib: the picture decoder's PNG chunk CRCs)
+  zlib1g-dev libopencv-core-dev libopencv-imgproc-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng libzxing-dev
   # recognition data for every language the settings dialog offers
   tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-tha tesseract-ocr-deu tesseract-ocr-rus

@@ -123,6 +123,10 @@ int WifiDeviceLink::StartPreview(int, int)
     // A picture from before the pause is no picture of the camera now.
     m_pictureAt.store(kNoPicture);
     m_frameLeft.store(false);
+    {
+        std::lock_guard lock(m_frameMutex);
+        m_frameStop = std::stop_source();
+    }
     m_frameThread->start(QThread::InheritPriority);
     return 0;
 }
@@ -135,6 +139,9 @@ int WifiDeviceLink::StopPreview()
         std::lock_guard lock(m_frameMutex);
         m_running.store(false);
     }
+    // A frame being decoded ends at its next piece or row (outside the lock: the memory gate's
+    // wait is woken from here).
+    m_frameStop.request_stop();
     m_frameWake.notify_all();
     if (!Join(*m_frameThread, m_frameLeft, kFrameThreadJoinMs))
         qWarning("frame thread still in a pass after %d ms", kFrameThreadJoinMs);
@@ -144,6 +151,11 @@ int WifiDeviceLink::StopPreview()
 
 void WifiDeviceLink::RunFrameLoop()
 {
+    std::stop_token stop;
+    {
+        std::lock_guard lock(m_frameMutex);
+        stop = m_frameStop.get_token();
+    }
     Http_Start();
     while (m_running.load()) {
         const unsigned char *buffer = Get_Frame();
@@ -153,7 +165,7 @@ void WifiDeviceLink::RunFrameLoop()
             // Until the size table is known every frame asks for it again; the queue lets
             // one fetch through a second at most.
             QueryResolutionCount();
-            ProcessWifiFrame(buffer, count);
+            ProcessWifiFrame(buffer, count, stop);
         }
         NoticePictureLoss();
         std::unique_lock lock(m_frameMutex);
@@ -184,7 +196,7 @@ QSize WifiDeviceLink::ShownSize() const
     return size ? QSize(int(size >> 32), int(size & 0xffffffffu)) : QSize();
 }
 
-void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
+void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count, std::stop_token stop)
 {
     // Only to be shown: decoded at the scale it is shown at where the format allows, and, when
     // no library step follows, straight into the pixel format the view paints, in reused rows.
@@ -214,6 +226,7 @@ void WifiDeviceLink::ProcessWifiFrame(const unsigned char *bytes, int count)
         // Every frame is decoded: the scales that cost more than the whole picture are no gain.
         options.quickScalesOnly = true;
     }
+    options.stop = std::move(stop);
     PictureDecoder::Result decoded = PictureDecoder::decode(
         QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), count), options);
     if (!decoded.ok()) {

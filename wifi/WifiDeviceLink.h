@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 class QThread;
 class QSendMsgThread;
@@ -56,8 +57,9 @@ public:
 
     // One picture payload of the camera into the shared frame path (a frame pass's work;
     // the frame thread's only, but for measuring it). A picture of any format larger than the
-    // pixel budget is dropped before it is decoded, and logged once.
-    void ProcessWifiFrame(const unsigned char *bytes, int count);
+    // pixel budget is dropped before it is decoded, and logged once. Its decode ends (the frame
+    // dropped) once `stop` is asked for.
+    void ProcessWifiFrame(const unsigned char *bytes, int count, std::stop_token stop = {});
     // The size the live picture is shown at. While no snapshot, recognition or recording needs
     // the camera's whole picture, a larger JPEG is decoded at the smallest of the DCT's quick
     // scales (1/8, 2/8, 4/8) that still covers it, and only shown. Invalid (the start): always
@@ -96,8 +98,11 @@ private:
     bool m_socketOpen = false;
     bool m_closed = false;
 
-    // Frame thread: runs while the flag is set; the 50 ms pause ends at a stop.
+    // Frame thread: runs while the flag is set; the 50 ms pause ends at a stop, and so does the
+    // decode of a frame (m_frameStop: made anew under m_frameMutex before the thread starts, which
+    // takes its token under it; asked for from any thread).
     std::atomic<bool> m_running{false};
+    std::stop_source m_frameStop;
     std::atomic<bool> m_firstFrame{false};
     std::mutex m_frameMutex;
     std::condition_variable m_frameWake;

@@ -31,6 +31,7 @@ std::map<int, CamImage> frames; // by height
 std::unique_ptr<OvInterface> *wifiSlot = nullptr;
 WifiDeviceLink *wifiLink = nullptr;
 QByteArray jpeg1080;
+QByteArray png1080; // the same picture as the simulated camera sends it when asked for PNG
 
 void grab(CamDevice, CamImage image, int)
 {
@@ -124,15 +125,26 @@ OvInterface &wifiFacade()
     return **wifiSlot;
 }
 
-void WifiPipeline(benchmark::State &state)
+void Payload(benchmark::State &state, const QByteArray &payload)
 {
     OvInterface &ov = wifiFacade();
     setMode(ov, int(state.range(0)));
-    const auto *bytes = reinterpret_cast<const unsigned char *>(jpeg1080.constData());
+    const auto *bytes = reinterpret_cast<const unsigned char *>(payload.constData());
     for (auto _ : state)
-        wifiLink->ProcessWifiFrame(bytes, int(jpeg1080.size()));
+        wifiLink->ProcessWifiFrame(bytes, int(payload.size()));
     if (frameHost->frame().size() != QSize(1920, 1080))
         state.SkipWithError("the payload did not reach the host");
+}
+
+void WifiPipeline(benchmark::State &state)
+{
+    Payload(state, jpeg1080);
+}
+
+// A PNG payload, its chunks walked as Qt's reader reads them.
+void WifiPipelinePng(benchmark::State &state)
+{
+    Payload(state, png1080);
 }
 
 // The colour payload while the live view shows it at a width (16:9): 1920 decodes it whole as
@@ -194,6 +206,7 @@ BENCHMARK(Conversion)->CASES;
 BENCHMARK(WifiBare)->WIFI_CASES;
 BENCHMARK(WifiSteps)->WIFI_CASES;
 BENCHMARK(WifiPipeline)->WIFI_CASES;
+BENCHMARK(WifiPipelinePng)->ArgName("mode")->Arg(0)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WifiPipelineShown)->ArgName("shown_width")->Arg(1920)->Arg(960)->Arg(480)->MeasureProcessCPUTime()->Unit(
     benchmark::kMillisecond);
 
@@ -219,6 +232,9 @@ int main(int argc, char **argv)
         QBuffer buffer(&jpeg1080);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "JPEG", 85);
+        QBuffer pngBuffer(&png1080);
+        pngBuffer.open(QIODevice::WriteOnly);
+        picture.save(&pngBuffer, "PNG");
     }
     std::unique_ptr<OvInterface> wifi; // goes before the USB facade
     wifiSlot = &wifi;

@@ -8,6 +8,9 @@
 // read's own call counts as a gap) and the process's peak resident memory, reset before each
 // (/proc/self/clear_refs); each reader is given a picture of one pixel after each, so the peak is
 // its own and not that of the pictures the others keep.
+// Then the PNG of 58 text chunks inflating to 464 MB in 469 KB where it cost most: the viewer's
+// first edit (the picture read whole again on the GUI thread: the call's time is its gap) and the
+// directory page on a pictures folder of 40 copies of it, each thumbnailed, then the page ended.
 // Then the directory page on a mixed folder: 40 of each of four kinds that cost time (the 10000
 // square progressive JPEG of 499 scans, the lossy WebP of 16383 square, the 16-bit PNG of 4000
 // square, a JPEG padded to 1 GiB) beside 40 normal JPEGs of 1 to 12 megapixels: the time until
@@ -15,9 +18,10 @@
 // measured just before; the longest GUI gap and the peak over the whole; then the window and the
 // page ended with the decodes still pending, timed.
 // Goals: peak <= 600 MB, longest GUI gap <= 1000 ms, every normal picture of the mixed folder
-// thumbnailed within the time of the 200, the end <= 1000 ms (exit code 2 otherwise).
+// and every copy of the text-chunk PNG thumbnailed, the normal ones within the time of the 200,
+// each end <= 1000 ms (exit code 2 otherwise).
 // --smoke (the quick run that only shows the bench works: the four kinds, 2 of each and 4 normal
-// pictures) fails on the memory goal and on normal pictures left without a thumbnail alone: a busy
+// pictures, 4 copies of the text-chunk PNG) fails on the memory goal and on normal pictures left without a thumbnail alone: a busy
 // machine stretches the times.
 //   hostile_pictures [--smoke]   (ZELCOR_LIB overrides the built thumbnail library)
 #include "BenchGui.h"
@@ -150,12 +154,22 @@ std::vector<Kind> CostlyKinds()
     };
 }
 
+// The picture whose text inflates a thousandfold: 58 compressed text chunks of 8 MB in 469 KB
+// beside 64 x 64 pixels.
+Kind TextChunkPng()
+{
+    return {QStringLiteral("64 square PNG of 58 zTXt chunks inflating to 464 MB (469 KB)"), QStringLiteral("png"),
+            HostilePictures::textChunkPng(58, false)};
+}
+
 std::vector<Kind> AllKinds()
 {
     std::vector<Kind> kinds;
-    for (const auto &cases : {HostilePictures::all(), HostilePictures::beyondTheirClaims()})
+    for (const auto &cases :
+         {HostilePictures::all(), HostilePictures::beyondTheirClaims(), HostilePictures::besideThePixels()})
         for (const HostilePictures::Case &c : cases)
-            kinds.push_back({c.name, c.suffix, c.bytes});
+            kinds.push_back({c.name, c.suffix, c.bytes, c.paddedTo});
+    kinds.push_back(TextChunkPng());
     kinds.push_back(CostlyKinds().back());
     return kinds;
 }
@@ -224,6 +238,60 @@ PageRun OpenFolder(QDirectoryWidget &page, const QString &folder, const QString 
     probe.Stop();
     std::tie(run.wanted, run.decoded) = count();
     run.gapMs = probe.LongestGapMs();
+    return run;
+}
+
+// What the text-chunk PNG costs where it costs most: the viewer's first edit (the picture read
+// whole again, on the GUI thread) and the directory page on a pictures folder of 40 copies of it
+// (each thumbnail's decode inflated all its text, and kept it); then the page ended with whatever
+// it still decodes. Each with its time, the longest GUI gap and the peak.
+struct TextChunkRun
+{
+    double editMs = -1;
+    double folderMs = -1;
+    int thumbnails = 0;
+    double endMs = -1;
+};
+
+TextChunkRun RunTextChunkPictures(QFullSrcnImageView &viewer, const QString &blank, BrowserHost &browser,
+                                  StillImageEditor &editor, QWidget *window, const QString &work, int copies)
+{
+    TextChunkRun run;
+    const Kind kind = TextChunkPng();
+    const QString folder = QDir(work).filePath(QStringLiteral("text-chunks"));
+    QDir().mkpath(folder);
+    for (int n = 0; n < copies; ++n)
+        Write(kind, QStringLiteral("%1/text_%2.png").arg(folder).arg(n, 3, 10, QLatin1Char('0')));
+    const QString first = QStringLiteral("%1/text_000.png").arg(folder);
+
+    viewer.setImage(first);
+    benchgui::RunUntil([&] { return !viewer.isLoading(); }, 120000);
+    benchmeasure::ResetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    viewer.doRotateLeft();
+    run.editMs = clock.nsecsElapsed() / 1e6;
+    Report("first edit", kind.name, run.editMs, run.editMs, int(!viewer.picture().isNull()));
+    viewer.setImage(blank);
+    benchgui::RunUntil([&] { return !viewer.isLoading(); }, 120000);
+
+    benchmeasure::ResetPeak();
+    auto page = std::make_unique<QDirectoryWidget>(browser, editor, window);
+    page->resize(1920, 1050);
+    page->show();
+    const PageRun opened = OpenFolder(*page, folder, QString(), copies, 300000);
+    run.folderMs = opened.ms;
+    run.thumbnails = opened.decoded;
+    const double peak = PeakMb();
+    Note(opened.gapMs, peak);
+    std::printf("thumbnails      folder of %d copies of it: %d shown in %.0f ms, longest GUI gap %.1f ms, peak %.0f MB\n",
+                copies, opened.decoded, opened.ms, opened.gapMs, peak);
+    QElapsedTimer end;
+    end.start();
+    page.reset();
+    run.endMs = end.nsecsElapsed() / 1e6;
+    std::printf("end             its page: %.0f ms\n", run.endMs);
+    std::fflush(stdout);
     return run;
 }
 
@@ -332,6 +400,8 @@ int main(int argc, char **argv)
             [&] { return decoded.load(); }, [] { return -1; });
         frameThread.join();
     }
+    const TextChunkRun text = RunTextChunkPictures(viewer, blank, window->GetBrowserHost(), editor, window.get(),
+                                                   work.path(), smoke ? 4 : 40);
     const Worst readers = g_worst;
 
     // Thumbnails: a folder of normal JPEGs alone, then the mixed folder.
@@ -389,10 +459,10 @@ int main(int argc, char **argv)
                 pending, PictureLoader::runningEverywhere(), endMs);
 
     const bool memory = g_worst.peakMb <= 600;
-    const bool thumbnails = run.wanted == normalCount && run.decoded == run.wanted;
+    const bool thumbnails = run.wanted == normalCount && run.decoded == run.wanted && text.thumbnails == (smoke ? 4 : 40);
     const bool inTime = run.ms >= 0 && alone.ms >= 0 && run.ms <= alone.ms;
     const bool answering = g_worst.gapMs <= 1000;
-    const bool ended = endMs <= 1000;
+    const bool ended = endMs <= 1000 && text.endMs <= 1000;
     std::printf("worst: GUI gap %.1f ms of the readers, %.1f ms overall (goal <= 1000), peak %.0f MB (goal <= 600), "
                 "normal thumbnails %s%s, end %.0f ms (goal <= 1000); load average %.1f\n",
                 readers.gapMs, g_worst.gapMs, g_worst.peakMb, thumbnails ? "all shown" : "MISSING",

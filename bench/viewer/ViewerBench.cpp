@@ -45,24 +45,41 @@ public:
     void RecognizeFile(const QString &, const QString &) override {}
 };
 
+// A picture of w x h: a gradient crossed by lines.
+QImage Drawn(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(30, 80, 160));
+    g.setColorAt(1, QColor(230, 190, 90));
+    p.fillRect(img.rect(), g);
+    p.setPen(QPen(Qt::black, 6));
+    for (int i = 0; i < 200; ++i)
+        p.drawLine(i * w / 200, 0, w - i * w / 200, h);
+    p.end();
+    return img;
+}
+
 QString Photo()
 {
     static QString path;
     if (path.isEmpty()) {
         // The smoke run's picture is a twenty-fifth of it.
-        const int w = SmokeOr(6000, 1200), h = SmokeOr(4000, 800);
-        QImage img(w, h, QImage::Format_RGB32);
-        QPainter p(&img);
-        QLinearGradient g(0, 0, w, h);
-        g.setColorAt(0, QColor(30, 80, 160));
-        g.setColorAt(1, QColor(230, 190, 90));
-        p.fillRect(img.rect(), g);
-        p.setPen(QPen(Qt::black, 6));
-        for (int i = 0; i < 200; ++i)
-            p.drawLine(i * w / 200, 0, w - i * w / 200, h);
-        p.end();
+        const QImage img = Drawn(SmokeOr(6000, 1200), SmokeOr(4000, 800));
         path = g_dir->filePath(QStringLiteral("photo24.jpg"));
         img.save(path, "JPG", 90);
+    }
+    return path;
+}
+
+// A camera snapshot of 2592 x 1944 kept as a PNG, as the programs save one.
+QString SnapshotPng()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        path = g_dir->filePath(QStringLiteral("snapshot5.png"));
+        Drawn(SmokeOr(2592, 520), SmokeOr(1944, 390)).save(path, "PNG");
     }
     return path;
 }
@@ -80,9 +97,8 @@ BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(8, 1));
 
 // From setImage to the end of the first paint of the 1024 x 768 viewer, the picture decoded off
 // the GUI thread and handed back to it.
-void ViewerFirstPaint(benchmark::State &state)
+void FirstPaint(benchmark::State &state, const QString &path)
 {
-    const QString path = Photo();
     StillImageEditor editor;
     AloneHost host;
     QFullSrcnImageView viewer(nullptr, editor, host);
@@ -102,7 +118,17 @@ void ViewerFirstPaint(benchmark::State &state)
         benchmark::DoNotOptimize(screen.constBits());
     }
 }
+void ViewerFirstPaint(benchmark::State &state)
+{
+    FirstPaint(state, Photo());
+}
 BENCHMARK(ViewerFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(8, 1));
+// A PNG is read through Qt's reader, its chunks walked as they are read.
+void ViewerFirstPaintPng(benchmark::State &state)
+{
+    FirstPaint(state, SnapshotPng());
+}
+BENCHMARK(ViewerFirstPaintPng)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(8, 1));
 
 // The first edit of the picture the viewer shows (a left turn): from the press until the turned
 // picture is painted, and how long the press itself held the GUI thread (the editor reads the

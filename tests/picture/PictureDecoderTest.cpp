@@ -6,6 +6,7 @@
 #include "ImageFile.h"
 #include "PictureDecoder.h"
 #include "PictureMemoryGate.h"
+#include "ResidentMemory.h"
 #include "ScriptedDevice.h"
 
 #include <QBuffer>
@@ -21,8 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,21 +101,6 @@ double meanDifference(const QImage &a, const QImage &b)
     return sum / (3.0 * x.width() * x.height());
 }
 
-// The process's resident memory: its peak since the last reset, and a reset to the present.
-qint64 peakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    return 0;
-}
-
-void resetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // What a decode really took at its peak against what it told the memory gate it would take.
 struct Measured
 {
@@ -124,13 +111,14 @@ struct Measured
 
 Measured measure(const std::function<PictureDecoder::Result()> &decode)
 {
+    ResidentMemory::giveBackFree();
     PictureMemoryGate &gate = PictureMemoryGate::instance();
     gate.resetHighWater();
-    resetPeakResident();
-    const qint64 before = peakResidentBytes();
+    ResidentMemory::resetPeak();
+    const qint64 before = ResidentMemory::peak();
     Measured m;
     m.result = decode();
-    m.grown = peakResidentBytes() - before;
+    m.grown = ResidentMemory::peak() - before;
     m.declared = gate.highWater();
     return m;
 }
@@ -149,8 +137,9 @@ TEST(PictureDecoder, EveryKindIsRefusedOrDecodedWithinWhatItDeclared)
     const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
     QImageReader::setAllocationLimit(1024);
     std::vector<HostilePictures::Case> cases = HostilePictures::all();
-    for (HostilePictures::Case &c : HostilePictures::beyondTheirClaims())
-        cases.push_back(std::move(c));
+    for (auto kinds : {HostilePictures::beyondTheirClaims, HostilePictures::besideThePixels})
+        for (HostilePictures::Case &c : kinds())
+            cases.push_back(std::move(c));
     // Small pictures padded with a gigabyte of zeros: read as far as their headers allow.
     struct Padded
     {
@@ -169,7 +158,7 @@ TEST(PictureDecoder, EveryKindIsRefusedOrDecodedWithinWhatItDeclared)
     };
     for (const Padded &p : padded) {
         HostilePictures::Case c{QStringLiteral("64 square %1 padded to 1 GiB").arg(QLatin1String(p.name)),
-                                QLatin1String(p.suffix), p.bytes, true};
+                                QLatin1String(p.suffix), p.bytes, true, qint64(1) << 30};
         cases.push_back(std::move(c));
     }
     // The readers are loaded before anything is measured.
@@ -180,10 +169,10 @@ TEST(PictureDecoder, EveryKindIsRefusedOrDecodedWithinWhatItDeclared)
     constexpr qint64 mb = 1 << 20;
     for (size_t i = 0; i < cases.size(); ++i) {
         const HostilePictures::Case &c = cases[i];
-        const bool isPadded = c.name.endsWith(QLatin1String("padded to 1 GiB"));
+        const bool isPadded = c.paddedTo > 0;
         const QString path = dir.filePath(QStringLiteral("%1.%2").arg(i).arg(c.suffix));
         if (isPadded) {
-            ASSERT_TRUE(HostilePictures::writePadded(path, c.bytes, qint64(1) << 30)) << qPrintable(c.name);
+            ASSERT_TRUE(HostilePictures::writePadded(path, c.bytes, c.paddedTo)) << qPrintable(c.name);
         } else {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
@@ -207,6 +196,8 @@ TEST(PictureDecoder, EveryKindIsRefusedOrDecodedWithinWhatItDeclared)
                 // Room for the allocator's own pages (and a sanitizer's shadow of what it holds).
                 EXPECT_LE(m.grown, m.declared + m.declared / 8 + 16 * mb)
                     << "declared " << (m.declared >> 20) << " MB, took " << (m.grown >> 20) << " MB";
+                // What a picture carries beside its pixels does not come with them.
+                EXPECT_TRUE(m.result.image.text().isEmpty()) << qPrintable(m.result.image.textKeys().join(u' '));
             }
         }
         QFile::remove(path);
@@ -584,6 +575,90 @@ TEST(PictureDecoder, ATiffWhoseStripPlacesAreNotReadDecodesWhole)
     ASSERT_EQ(result.image.size(), QSize(4, 4));
     EXPECT_EQ(qGray(result.image.pixel(0, 0)), 0);
     EXPECT_EQ(qGray(result.image.pixel(3, 3)), 240);
+}
+
+} // namespace
+
+namespace {
+
+// A file of `bytes`, padded with zeros to `size` (0: as it is).
+QString writeTo(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes, qint64 size = 0)
+{
+    const QString path = dir.filePath(name);
+    if (!HostilePictures::writePadded(path, bytes, size))
+        return {};
+    return path;
+}
+
+// What a picture carries beside its pixels (text, colour profiles, descriptions, EXIF blocks,
+// fields no reader knows) never reaches its reader: the picture decodes as the same picture
+// without them, with none of them on it, and its decode takes no more memory than its pixels
+// (4096 of them) do, whatever the megabytes beside them.
+TEST(PictureDecoder, WhatAPictureCarriesBesideItsPixelsNeverReachesItsReader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // An indexed picture whose transparency is a chunk of its own, beside its text.
+    QImage indexed(64, 48, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 128), qRgba(0, 0, 255, 0)});
+    for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x)
+            indexed.setPixel(x, y, uint((x + y) % 3));
+    const QByteArray indexedPng = encode(indexed, "png");
+    ASSERT_TRUE(indexedPng.contains("tRNS"));
+    const QByteArray gradient = HostilePictures::gradientPng();
+    const QByteArray tiff = HostilePictures::longFieldTiff(270, 2, 16);
+    constexpr quint32 hundredMb = 100u << 20;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        qint64 paddedTo;
+        QByteArray plain;
+        // Turned as its EXIF block says: the plain picture turned by a quarter clockwise.
+        bool turned;
+    } cases[] = {
+        {"PNG, 3 zTXt chunks of 8 MB", HostilePictures::textChunkPng(3, false), 0, gradient, false},
+        {"PNG, 3 iTXt chunks of 8 MB", HostilePictures::textChunkPng(3, true), 0, gradient, false},
+        {"PNG, 2 tEXt chunks of 8 MB", HostilePictures::pngBeside(gradient, "tEXt", HostilePictures::besideData("tEXt"), 2),
+         0, gradient, false},
+        {"PNG, a colour profile of 8 MB", HostilePictures::pngBeside(gradient, "iCCP", HostilePictures::besideData("iCCP"), 1),
+         0, gradient, false},
+        {"indexed PNG with transparency, 3 zTXt chunks of 8 MB",
+         HostilePictures::pngBeside(indexedPng, "zTXt", HostilePictures::besideData("zTXt"), 3), 0, indexedPng, false},
+        {"TIFF, a description of 100 MB", HostilePictures::longFieldTiff(270, 2, hundredMb), hundredMb, tiff, false},
+        {"TIFF, a colour profile of 100 MB", HostilePictures::longFieldTiff(34675, 7, hundredMb), hundredMb, tiff, false},
+        {"TIFF, a field no reader knows of 100 MB", HostilePictures::longFieldTiff(65000, 7, hundredMb), hundredMb, tiff,
+         false},
+        // 15 MB of segments after the frame header; the orientation is the fourth's.
+        {"JPEG, 240 APP1 segments of 64 KB", HostilePictures::manyApp1Jpeg(240, 3, 6), 0,
+         HostilePictures::manyApp1Jpeg(0), true},
+    };
+    // Each measured in a process of its own: memory a decode before it freed is no longer the
+    // process's to take again unseen.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString plainPath = writeTo(dir, QStringLiteral("plain"), c.plain, c.plain == tiff ? tiff.size() + 16 : 0);
+        const QString path = writeTo(dir, QStringLiteral("beside"), c.bytes, c.paddedTo > 0 ? c.bytes.size() + c.paddedTo : 0);
+        ASSERT_FALSE(path.isEmpty() || plainPath.isEmpty());
+        PictureDecoder::Options options;
+        options.autoTransform = true; // as the camera library reads a picture to edit it
+        const PictureDecoder::Result plain = PictureDecoder::readFile(plainPath, options);
+        ASSERT_TRUE(plain.ok()) << qPrintable(plain.why);
+        const PictureDecoder::Result result = PictureDecoder::readFile(path, options);
+        ASSERT_TRUE(result.ok()) << qPrintable(result.why);
+        const QImage expected = c.turned ? plain.image.transformed(QTransform().rotate(90)) : plain.image;
+        EXPECT_EQ(result.image.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_TRUE(result.image.text().isEmpty()) << qPrintable(result.image.textKeys().join(u' '));
+        EXPECT_EXIT(
+            {
+                PictureDecoder::readFile(plainPath, options); // the readers loaded
+                const Measured m = measure([&] { return PictureDecoder::readFile(path, options); });
+                std::fprintf(stderr, "took %lld MB\n", static_cast<long long>(m.grown >> 20));
+                std::_Exit(m.result.ok() && m.grown <= qint64(8) << 20 ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

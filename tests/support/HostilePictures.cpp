@@ -384,6 +384,127 @@ QByteArray HostilePictures::animatedWebp(int width, int height, int frames)
     return riff("WEBP", chunks);
 }
 
+QByteArray HostilePictures::gradientPng()
+{
+    QByteArray rows;
+    for (int y = 0; y < 64; ++y) {
+        rows += '\0'; // no filter
+        for (int x = 0; x < 64; ++x)
+            rows += QByteArray(1, char(x * 4)) + char(y * 4) + char((x + y) * 2);
+    }
+    QByteArray idat(qsizetype(compressBound(uLong(rows.size()))), '\0');
+    uLongf length = uLongf(idat.size());
+    compress2(reinterpret_cast<Bytef *>(idat.data()), &length, reinterpret_cast<const Bytef *>(rows.constData()),
+              uLong(rows.size()), 9);
+    idat.truncate(qsizetype(length));
+    const QByteArray ihdr = be32(64) + be32(64) + QByteArray("\x08\x02\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", idat) + pngChunk("IEND", {});
+}
+
+namespace {
+
+// Just under what the PNG library inflates of one chunk (8,000,000 bytes with its keyword), deflated
+// once: 8 KB.
+const QByteArray &deflatedText()
+{
+    static const QByteArray deflated = [] {
+        const QByteArray text(7990000, 'A');
+        QByteArray out(qsizetype(compressBound(uLong(text.size()))), '\0');
+        uLongf length = uLongf(out.size());
+        compress2(reinterpret_cast<Bytef *>(out.data()), &length, reinterpret_cast<const Bytef *>(text.constData()),
+                  uLong(text.size()), 9);
+        out.truncate(qsizetype(length));
+        return out;
+    }();
+    return deflated;
+}
+
+} // namespace
+
+QByteArray HostilePictures::pngBeside(const QByteArray &png, const char *chunk, const QByteArray &data, int chunks)
+{
+    const qsizetype afterHeader = 8 + 12 + 13;
+    QByteArray beside;
+    for (int i = 0; i < chunks; ++i)
+        beside += pngChunk(chunk, data);
+    return png.left(afterHeader) + beside + png.mid(afterHeader);
+}
+
+QByteArray HostilePictures::besideData(const char *chunk)
+{
+    const QByteArrayView type(chunk, 4);
+    // Keyword (or profile name) and its end, then: iTXt's compression flag and method and its
+    // empty language and translated keyword; zTXt's and iCCP's method; tEXt's text as it is.
+    if (type == "iTXt")
+        return QByteArray("Comment\0\x01\0\0\0", 12) + deflatedText();
+    if (type == "tEXt")
+        return QByteArray("Comment\0", 8) + QByteArray(7990000, 'A');
+    return QByteArray(type == "iCCP" ? "Profile\0\0" : "Comment\0\0", 9) + deflatedText();
+}
+
+QByteArray HostilePictures::textChunkPng(int chunks, bool international)
+{
+    const char *type = international ? "iTXt" : "zTXt";
+    return pngBeside(gradientPng(), type, besideData(type), chunks);
+}
+
+QByteArray HostilePictures::longFieldTiff(quint16 tag, quint16 type, quint32 fieldBytes)
+{
+    constexpr int side = 64;
+    constexpr quint32 pixels = side * side;
+    constexpr int count = 10;
+    const quint32 data = 8 + 2 + count * 12 + 4;
+    const quint32 fieldAt = data + pixels;
+    std::vector<std::pair<int, QByteArray>> fields{
+        {256, tiffField(256, 4, side)},  {257, tiffField(257, 4, side)}, {258, tiffField(258, 3, 8)},
+        {259, tiffField(259, 3, 1)},     {262, tiffField(262, 3, 1)},   {273, tiffField(273, 4, data)},
+        {277, tiffField(277, 3, 1)},     {278, tiffField(278, 4, side)}, {279, tiffField(279, 4, pixels)},
+        {tag, le16(tag) + le16(type) + le32(fieldBytes) + le32(fieldAt)},
+    };
+    std::sort(fields.begin(), fields.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QByteArray out = QByteArray("II*\0", 4) + le32(8) + le16(count);
+    for (const auto &field : fields)
+        out += field.second;
+    out += le32(0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            out += char(x * 2 + y * 2);
+    return out;
+}
+
+QByteArray HostilePictures::manyApp1Jpeg(int segments, int exifAt, int orientation)
+{
+    const QByteArray jpeg = encodeNoise(64, 48, false, 0);
+    const qsizetype sof = jpeg.indexOf(QByteArrayView("\xFF\xC0", 2));
+    if (sof < 0)
+        return {};
+    const qsizetype afterFrame = sof + 2 + ((uchar(jpeg[sof + 2]) << 8) | uchar(jpeg[sof + 3]));
+    // A little-endian EXIF block of one field: the orientation.
+    const QByteArray exif = QByteArray("Exif\0\0II*\0", 10) + le32(8) + le16(1) + tiffField(0x112, 3, quint32(orientation))
+                            + le32(0);
+    QByteArray filler(65533, 'x');
+    QByteArray beside;
+    for (int i = 0; i < segments; ++i) {
+        const QByteArray body = i == exifAt ? exif + QByteArray(65533 - exif.size(), '\0') : filler;
+        beside += QByteArray("\xFF\xE1\xFF\xFF", 4) + body;
+    }
+    return jpeg.left(afterFrame) + beside + jpeg.mid(afterFrame);
+}
+
+std::vector<HostilePictures::Case> HostilePictures::besideThePixels()
+{
+    constexpr quint32 description = 400u << 20;
+    const QByteArray tiff = longFieldTiff(270, 2, description);
+    return {
+        {QStringLiteral("64 square PNG of 12 zTXt chunks inflating to 96 MB"), QStringLiteral("png"),
+         textChunkPng(12, false), true},
+        {QStringLiteral("64 square PNG of 12 iTXt chunks inflating to 96 MB"), QStringLiteral("png"),
+         textChunkPng(12, true), true},
+        {QStringLiteral("64 square TIFF whose description is 400 MB"), QStringLiteral("tif"), tiff, true,
+         tiff.size() + qint64(description)},
+    };
+}
+
 bool HostilePictures::writePadded(const QString &path, const QByteArray &picture, qint64 size)
 {
     QFile file(path);

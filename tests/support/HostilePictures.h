@@ -18,6 +18,9 @@ public:
         // Whether a reader that shows it on a screen gets a picture (decoded whole or at a
         // reduced scale); none for the fuzzers' kept finds, which only must not hang or crash.
         std::optional<bool> shown;
+        // Written padded with zeros to this size (writePadded; 0: as it is): a file's case, never
+        // a camera's frame.
+        qint64 paddedTo = 0;
     };
 
     // The first `bytes` bytes of a baseline JPEG of side x side noise.
@@ -69,6 +72,27 @@ public:
     static QByteArray lossyWebp(int width, int height);
     static QByteArray losslessWebp(int width, int height);
     static QByteArray animatedWebp(int width, int height, int frames);
+
+    // Pictures of 64 x 64 that carry far more beside their pixels, which no program shows:
+    // a PNG of `chunks` compressed text chunks (zTXt, or iTXt when international), each inflating
+    // from 8 KB to just under what the PNG library takes of one chunk (8 MB), before its pixels
+    // (an RGB gradient, gradientPng());
+    static QByteArray textChunkPng(int chunks, bool international);
+    static QByteArray gradientPng();
+    // `png` with `chunks` chunks of `chunk` type and data after its header;
+    static QByteArray pngBeside(const QByteArray &png, const char *chunk, const QByteArray &data, int chunks);
+    // the data of a chunk of text (zTXt, iTXt, tEXt) or of a colour profile (iCCP) that inflates
+    // to just under 8 MB (tEXt: is 8 MB);
+    static QByteArray besideData(const char *chunk);
+    // the head of a grey TIFF whose field `tag` of `type` names the fieldBytes bytes that follow
+    // it, padding its file (writePadded to its size plus fieldBytes): a description (270, ASCII),
+    // a colour profile (34675, UNDEFINED) or a field unknown to its readers;
+    static QByteArray longFieldTiff(quint16 tag, quint16 type, quint32 fieldBytes);
+    // a JPEG of `segments` APP1 segments of 64 KB after its frame header, the `exifAt`th of them
+    // (from 0; -1: none) an EXIF block turning it by `orientation` (1 to 8).
+    static QByteArray manyApp1Jpeg(int segments, int exifAt = -1, int orientation = 1);
+    // The PNGs and the TIFF with a 400 MB description, shown.
+    static std::vector<Case> besideThePixels();
 
     // Writes `picture` at path followed by zeros up to `size` bytes, as a sparse file (the zeros
     // take no disk); false when it cannot be written.

@@ -6,6 +6,8 @@
 #include "CamImageHolder.h"
 #include "HostilePictures.h"
 #include "ImageAllocationLimit.h"
+#include "PictureDecoder.h"
+#include "PictureMemoryGate.h"
 #include "kavix.h"
 
 #include <QImageReader>
@@ -280,6 +282,29 @@ TEST_F(WifiFrames, PicturesOverTheBudgetAreDroppedFromTheirHeaderAndLoggedOnce)
     EXPECT_EQ(text.count("camera picture of 641x480 over 307200 pixels: dropped"), 1);
     EXPECT_EQ(text.count("camera picture of 641x641 over 307200 pixels: dropped"), 1);
     EXPECT_EQ(text.count("camera picture of 16000x16000 over 67108864 pixels: dropped"), 3);
+}
+
+// A frame being decoded when the link stops ends there instead of running on (a costly frame
+// would hold the program's end): stopping does not wait for the decode, and the frame is
+// dropped as stopped, not as refused. The test holds nearly all the decodes' memory, so the
+// frame's decode waits for it until the stop.
+TEST_F(WifiFrames, StoppingTheLinkEndsTheFrameBeingDecoded)
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path()));
+    open();
+    PictureMemoryGate::Ticket jam;
+    ASSERT_TRUE(jam.hold(PictureDecoder::kProcessBudget - (1 << 20), std::chrono::milliseconds(0)));
+    KavixFake::queueFrame(encoded(patternImage(640, 480)));
+    ASSERT_EQ(ov->StartPreview(), 0);
+    ASSERT_TRUE(waitUntil([] { return PictureMemoryGate::instance().waiting() == 1; }));
+    ov->StopPreview();
+    EXPECT_EQ(PictureMemoryGate::instance().waiting(), 0);
+    jam.hold(0, std::chrono::milliseconds(0));
+    EXPECT_EQ(frames(), 0);
+    qunsetenv("XDG_STATE_HOME");
+    QFile log(dir.filePath(QStringLiteral("ov/ov.log")));
+    EXPECT_FALSE(log.open(QIODevice::ReadOnly) && log.readAll().contains("camera picture dropped"))
+        << "the frame waited for memory until its wait ran out";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SimCamOptions.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -17,7 +18,7 @@ QList<SimCamRow> SimCamOptions::defaultRows()
 QString SimCamOptions::usage()
 {
     return QStringLiteral(
-        "usage: kavix-simcam [--port N] [--format jpeg|png|bmp] [--images DIR] [--res WxH@FPS ...]\n"
+        "usage: kavix-simcam [--port N] [--format jpeg|png|bmp] [--images DIR | --frame-file FILE] [--res WxH@FPS ...]\n"
         "                    [--fail name,pass,clear,fpsres,reboot,table[:count]] [--no-table]\n"
         "                    [--cmd-delay-ms N] [--apply-delay-ms N] [--reboot-ms N]\n"
         "                    [--garbage-every N] [--oversize-every N] [--max-seconds N] [--watch-stdin]\n"
@@ -87,6 +88,13 @@ std::optional<SimCamOptions> SimCamOptions::parse(const QStringList &args, QStri
                 return std::nullopt;
             }
             options.imagesDir = *text;
+        } else if (arg == QLatin1String("--frame-file")) {
+            const auto text = value();
+            QFile file(text.value_or(QString()));
+            if (!text || !file.open(QIODevice::ReadOnly) || (options.frameBytes = file.readAll()).isEmpty()) {
+                error = QStringLiteral("--frame-file needs a file to send as every frame");
+                return std::nullopt;
+            }
         } else if (arg == QLatin1String("--res")) {
             const auto text = value();
             const auto match = rowPattern.match(text.value_or(QString()));

@@ -1,5 +1,6 @@
 #pragma once
 // What the simulated camera is told on its command line (and by tests directly).
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -18,6 +19,9 @@ struct SimCamOptions {
     quint16 port = 8081; // 0: any free port
     QString format = QStringLiteral("jpeg"); // jpeg, png or bmp
     QString imagesDir; // pictures filmed in turn instead of the scene
+    // Every frame these bytes as they are (--frame-file): what a camera may send that no encoder
+    // here makes.
+    QByteArray frameBytes;
     QList<SimCamRow> rows; // the size table, in the given order; the first row is current
     // Commands that fail ("name", "pass", "clear", "fpsres", "reboot", "table"):
     // how many more times (-1: always).

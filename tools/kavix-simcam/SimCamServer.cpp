@@ -270,6 +270,8 @@ void SimCamServer::sendFrame()
             body[i] = char((seq * 131 + i * 29) & 0xff);
     } else if (m_options.oversizeEvery > 0 && seq % m_options.oversizeEvery == 0) {
         body = QByteArray(oversizeBytes, '\0');
+    } else if (!m_options.frameBytes.isEmpty()) {
+        body = m_options.frameBytes;
     } else {
         body = m_picture.encode(m_row.width, m_row.height, seq);
     }
