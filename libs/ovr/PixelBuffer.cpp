@@ -23,7 +23,8 @@ PixelBuffer::PixelBuffer(size_t bytes)
 {
     if (bytes == 0)
         return;
-    if (bytes < kHugePage) {
+    // From half a huge page on, the rows take whole ones (a 1080p grey picture is just short of one).
+    if (bytes < kHugePage / 2) {
         m_heap.reset(new (std::nothrow) unsigned char[bytes]);
         m_data = m_heap.get();
         m_size = m_data ? bytes : 0;

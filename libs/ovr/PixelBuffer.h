@@ -2,7 +2,7 @@
 // The rows of a picture a recognition copies once and reads throughout. A picture of a few
 // megabytes is placed in huge pages where the system offers them: in 4 KiB pages the first
 // touch of each one faults, and a 1080p colour copy (about 1500 faults) took 40-100 ms on a
-// virtual machine, longer than the copy itself. Smaller ones come from the heap.
+// virtual machine, longer than the copy itself. Those under a megabyte come from the heap.
 #include <cstddef>
 #include <memory>
 
