@@ -382,7 +382,7 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
         m_apiLanguages.clear();
     }
     const cv::Mat source(job.height, job.width, job.channels == 1 ? CV_8UC1 : CV_8UC3, job.pixels.data());
-    // Into rows of its own, fresh memory as the copy is.
+    // The grey picture goes into rows of its own, in huge pages as the copy does.
     PixelBuffer greyRows;
     cv::Mat grey = source;
     if (job.channels == 3) {
