@@ -126,7 +126,8 @@ void Snapshots::Save(CamImage cloneImage, const CaptureRequest &request)
         int w = 0, h = 0;
         if (m_usb && m_usb->ResizeResolution(&w, &h) && m_fullSizeShown())
             ovResizeImage(clone.get(), w, h, nullptr);
-        r = ovSaveImage(clone.get(), path.constData(), 0);
+        // A command's picture (tagged) is a scratch file read back at once: not waited onto the disk.
+        r = ovSaveImage(clone.get(), path.constData(), request.tag != 0 ? OV_SAVE_SCRATCH : 0);
     }
     if (r != 0)
         ovWriteInfo(2, "capture not saved: %s", path.constData());

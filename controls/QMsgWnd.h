@@ -15,6 +15,7 @@ public:
     ~QMsgWnd() override;
 
     void setText(QString text);
+    QString Text() const { return m_text; }
     void moveTo(int x, int y);
     void resizeWnd(int width, int height);
     // Hides the window after ms, and every ms after that while shown.

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -299,6 +300,8 @@ void QVideoShowWidget::ZoomAtPoint(int percent, QPoint centre, bool fromFit)
         m_imageRect = m_zoomMatrix.mapRect(m_imageRect);
         SyncLayers();
     }
+    if (!fromFit)
+        m_fitStands = false;
     m_appliedZoom = percent;
     const float f = percent / 100.0f;
     m_zoomMatrix = AboutPoint(centre, f, f);
@@ -318,6 +321,7 @@ void QVideoShowWidget::ZoomAtPoint(int percent, QPoint centre, bool fromFit)
 
 void QVideoShowWidget::ActualSize()
 {
+    m_fitStands = false;
     m_viewMatrix = QTransform();
     const int iw = m_frameSize.width(), ih = m_frameSize.height();
     // Before the first layout the image rectangle is empty: the marks stay unscaled.
@@ -361,10 +365,13 @@ void QVideoShowWidget::FitToWindow()
     if (PortraitCamera() && HostViewType() == ViewType::Comparison)
         m_rotate = IsActive() ? 90 : 0;
     RotateView(m_rotate);
+    m_fitStands = true;
+    m_fitSize = size();
 }
 
 void QVideoShowWidget::RotateView(int degrees)
 {
+    m_fitStands = false;
     m_angle = degrees;
     const QPoint c = m_viewRect.center();
     m_viewMatrix = AboutPoint(c, 1, 1, degrees);
@@ -382,6 +389,7 @@ void QVideoShowWidget::RotateView(int degrees)
 
 void QVideoShowWidget::MoveImage(QPoint delta)
 {
+    m_fitStands = false;
     m_origin += delta;
     m_imageRect = QRect(m_origin, m_imageRect.size());
     if (m_markLayer)
@@ -460,6 +468,14 @@ void QVideoShowWidget::resizeEvent(QResizeEvent *event)
 {
     m_viewRect = rect();
     QWidget::resizeEvent(event);
+    // A fit is for the view's size: when the window settles after the first picture (a window
+    // manager maximising it late) or changes size, the picture fits again. A zoom, turn or pan
+    // the teacher chose stays as it is.
+    if (m_laidOut && m_fitStands && size() != m_fitSize) {
+        FitToWindow();
+        if (m_zoomTip->isVisible()) // the first picture's tip still shows: it tells the new zoom
+            ShowZoomTip();
+    }
 }
 
 void QVideoShowWidget::showEvent(QShowEvent *event)

@@ -197,6 +197,10 @@ private:
     FrameSlot m_feed;
     bool m_isPane;
     bool m_laidOut = false;
+    // The layout is a fit the teacher has not zoomed, turned or panned since: it follows the
+    // view's size.
+    bool m_fitStands = false;
+    QSize m_fitSize; // the view's size the last fit was made for
     bool m_refitOnNewWidth = false;
     bool m_holdFrames = true;
     bool m_antialiased = false;

@@ -436,7 +436,7 @@ int runPress(const QString &folder, int runs, int mask)
                 languages.c_str(), runs, loadBefore, OneMinuteLoad());
     std::printf("program's first press  %s, CPU %s (over its idle live view %s)\n", qPrintable(shown(t)),
                 qPrintable(shown(pc)), qPrintable(shown(po)));
-    std::printf("  from the press: picture written %s, name asked %s, recognizer started %s, recognised %s\n",
+    std::printf("  from the press: picture written %s, name asked %s, first progress %s, recognised %s\n",
                 qPrintable(shown(spreadOf(captures))), qPrintable(shown(spreadOf(asked))),
                 qPrintable(shown(spreadOf(started))), qPrintable(shown(spreadOf(recognised))));
     std::printf("library's first press  %s, CPU %s (ovrDiscernOcr and the save on the picture in memory)\n",

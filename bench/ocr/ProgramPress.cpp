@@ -46,6 +46,8 @@ ProgramPress::ProgramPress(const QString &picture, int languageMask)
     qputenv("HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("home"))));
     QDir().mkpath(m_folder.filePath(QStringLiteral("home")));
     InitScreenMetrics(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080));
+    // The program makes its scratch folder when it starts, not at the first press.
+    TempFolder::Path();
     ovTestSetDemoPicture(QFile::encodeName(picture).constData());
     ovrTestOnRecognizerLoaded(&CountLoad, nullptr);
     m_ov = std::make_unique<OvInterface>();

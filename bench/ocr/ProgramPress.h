@@ -22,7 +22,7 @@ public:
     struct Times {
         double captured = -1;   // the picture written to its scratch file (camera thread)
         double asked = -1;      // the save dialog asked for the document's name
-        double started = -1;    // the recognizer's first report (its thread took the picture)
+        double started = -1;    // the recognizer's first percentage: the page prepared, its layout found
         double recognised = -1; // the recognizer's end
         double told = -1;       // the message naming the saved document (the press's end)
         double cpu = 0;         // CPU of the whole process over the press, ms

@@ -44,7 +44,8 @@ void FreshFile::discard()
         remove();
 }
 
-int FreshFile::replace(const std::string &target, const std::function<int(FreshFile &)> &write)
+int FreshFile::replace(const std::string &target, const std::function<int(FreshFile &)> &write,
+                       Durability durability)
 {
     FreshFile file;
     if (const int e = file.create(target))
@@ -52,16 +53,17 @@ int FreshFile::replace(const std::string &target, const std::function<int(FreshF
     if (const int e = write(file))
         return e;
     // The bytes are on the disk before the file takes the name.
-    if (const int e = file.sync())
-        return e;
+    if (durability == Durability::Synced)
+        if (const int e = file.sync())
+            return e;
     if (const int e = file.endWriting())
         return e;
     return file.publish();
 }
 
-int FreshFile::replace(const std::string &target, const void *data, size_t n)
+int FreshFile::replace(const std::string &target, const void *data, size_t n, Durability durability)
 {
-    return replace(target, [&](FreshFile &file) { return file.writeAll(data, n); });
+    return replace(target, [&](FreshFile &file) { return file.writeAll(data, n); }, durability);
 }
 
 std::string FreshFile::hiddenName(const std::string &name)

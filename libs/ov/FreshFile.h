@@ -21,13 +21,19 @@ public:
     FreshFile(const FreshFile &) = delete;
     FreshFile &operator=(const FreshFile &) = delete;
 
+    // Whether a file's bytes are forced to the disk before it takes its name: a scratch file the
+    // process reads back at once and never keeps only costs the wait.
+    enum class Durability { Synced, Scratch };
+
     // The whole write of a file at target: made beside it, filled through write (0, or the errno
-    // why not), synced so that its bytes are on the disk before it takes the name, ended and
-    // published. 0, or the errno of the step that failed; the fresh file is removed then and
-    // whatever had the name stays as it was.
-    static int replace(const std::string &target, const std::function<int(FreshFile &)> &write);
+    // why not), synced so that its bytes are on the disk before it takes the name (unless it is a
+    // scratch file), ended and published. 0, or the errno of the step that failed; the fresh file
+    // is removed then and whatever had the name stays as it was.
+    static int replace(const std::string &target, const std::function<int(FreshFile &)> &write,
+                       Durability durability = Durability::Synced);
     // The same with these n bytes.
-    static int replace(const std::string &target, const void *data, size_t n);
+    static int replace(const std::string &target, const void *data, size_t n,
+                       Durability durability = Durability::Synced);
 
     // Makes the file beside target: 0, or the errno why not. When target is a regular file of
     // this account's own, the new file takes its group and permissions.

@@ -178,14 +178,14 @@ void putLe(uint8_t *at, uint32_t value, int bytes)
 
 } // namespace
 
-int ImageFile::writeFileReplacing(const char *path, const QByteArray &bytes)
+int ImageFile::writeFileReplacing(const char *path, const QByteArray &bytes, FreshFile::Durability durability)
 {
     if (bytes.isEmpty() || !path || !*path)
         return -1;
-    return resultOf(FreshFile::replace(path, bytes.constData(), size_t(bytes.size())));
+    return resultOf(FreshFile::replace(path, bytes.constData(), size_t(bytes.size()), durability));
 }
 
-int ImageFile::writeBmpReplacing(const char *path, const Image &image)
+int ImageFile::writeBmpReplacing(const char *path, const Image &image, FreshFile::Durability durability)
 {
     if (!canWriteBmpDirectly(image))
         return -1;
@@ -218,7 +218,7 @@ int ImageFile::writeBmpReplacing(const char *path, const Image &image)
                 r = file.writeAll(zeros, fileRow - rowBytes);
         }
         return r;
-    }));
+    }, durability));
 }
 
 } // namespace ov

@@ -1,5 +1,6 @@
 #pragma once
 // Picture files: format by extension for writing, by content for reading.
+#include "FreshFile.h"
 #include "Image.h"
 
 #include <QByteArray>
@@ -24,11 +25,13 @@ public:
     // Writes beside path and renames over it: a failure leaves no partial
     // picture and an existing file intact. 0 written, -2 the disk is full
     // (no space, quota or file size limit), -1 any other failure.
-    static int writeFileReplacing(const char *path, const QByteArray &bytes);
+    static int writeFileReplacing(const char *path, const QByteArray &bytes,
+                                  FreshFile::Durability durability = FreshFile::Durability::Synced);
     // As writeFileReplacing, a colour image as a 24-bit BMP written from its rows as they are
     // (the format's rows are the image's, blue first, bottom row first); false for any other.
     static bool canWriteBmpDirectly(const Image &image) { return image.channels() == 3 && !image.empty(); }
-    static int writeBmpReplacing(const char *path, const Image &image);
+    static int writeBmpReplacing(const char *path, const Image &image,
+                                 FreshFile::Durability durability = FreshFile::Durability::Synced);
 };
 
 } // namespace ov

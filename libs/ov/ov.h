@@ -53,6 +53,10 @@ unsigned char *ovGetImageData(CamImage img);
  * the disk is full (no space, quota or file size limit), -1 on any other
  * failure. */
 CamImage ovLoadImage(const char *path, int flags);
+/* flags: 0, or OV_SAVE_SCRATCH for a file only this process reads, at once, in its
+ * private scratch folder: written and renamed as any other, but not forced to the
+ * disk first. */
+#define OV_SAVE_SCRATCH 0x1
 int ovSaveImage(CamImage img, const char *path, int flags);
 
 /* ---- processing --------------------------------------------------------------

@@ -22,15 +22,16 @@ int ovSaveImage(CamImage handle, const char *path, int flags)
     auto img = imageFor(handle);
     if (!img)
         return -1;
+    const auto durability = (flags & OV_SAVE_SCRATCH) ? FreshFile::Durability::Scratch : FreshFile::Durability::Synced;
     QByteArray bytes;
     {
         std::shared_lock lock(img->mutex);
         // A colour BMP holds the rows as they are: written straight from them, not encoded first.
         if (format == FileFormat::Bmp && ImageFile::canWriteBmpDirectly(*img))
-            return ImageFile::writeBmpReplacing(path, *img);
+            return ImageFile::writeBmpReplacing(path, *img, durability);
         bytes = ImageFile::encode(*img, format);
     }
-    return ImageFile::writeFileReplacing(path, bytes);
+    return ImageFile::writeFileReplacing(path, bytes, durability);
 }
 
 } // extern "C"

@@ -83,11 +83,11 @@ OcrWorker::~OcrWorker()
 
 OcrWorker::Loading OcrWorker::startLoading(const std::string &languages)
 {
-    joinLoaded();
     std::promise<std::shared_ptr<tesseract::TessBaseAPI>> promise;
     Loading future = promise.get_future().share();
     // Joined, not detached: the stop waits (bounded) until every load has let go of its recognizer.
-    std::thread thread([promise = std::move(promise), folder = m_dataFolder, languages, watch = m_watch]() mutable {
+    std::thread thread([promise = std::move(promise), folder = m_dataFolder, languages, watch = m_watch,
+                        worker = weak_from_this()]() mutable {
         OneOpenMpThread();
         auto counted = std::make_shared<CountedRecognizer>(watch.recognizers);
         std::shared_ptr<tesseract::TessBaseAPI> api(counted, &counted->api);
@@ -97,19 +97,43 @@ OcrWorker::Loading OcrWorker::startLoading(const std::string &languages)
         promise.set_value(std::move(api));
         if (watch.loaded)
             watch.loaded(watch.user);
+        if (const auto self = worker.lock())
+            self->loadEnded();
     });
     m_loaders.push_back({std::move(thread), future});
     return future;
 }
 
-void OcrWorker::joinLoaded()
+std::vector<OcrWorker::Loader> OcrWorker::takeEndedLoads()
 {
-    std::erase_if(m_loaders, [](Loader &loader) {
+    std::vector<Loader> ended;
+    std::erase_if(m_loaders, [&](Loader &loader) {
         if (loader.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return false;
-        loader.thread.join(); // past its hand-over: it only lets go of its promise
+        ended.push_back(std::move(loader));
         return true;
     });
+    return ended;
+}
+
+void OcrWorker::loadEnded()
+{
+    std::lock_guard lock(m_mutex);
+    m_tidy = true;
+    m_cv.notify_all();
+}
+
+void OcrWorker::letGoOfEndedLoads()
+{
+    std::vector<Loader> ended;
+    {
+        std::lock_guard lock(m_loadMutex);
+        ended = takeEndedLoads();
+    }
+    for (Loader &loader : ended)
+        loader.thread.join(); // past its hand-over: it only lets go of its promise
+    // `ended` goes here: a recognizer no one took (its languages were dropped for others) ends
+    // on this thread, outside the lock the languages' choice takes.
 }
 
 void OcrWorker::start()
@@ -190,7 +214,9 @@ bool OcrWorker::copyRegion(CamImage img, const int rect[4], Job &job)
     job.height = h;
     job.channels = ch;
     const size_t rowBytes = size_t(w) * ch;
-    job.pixels.resize(rowBytes * h);
+    job.pixels = PixelBuffer(rowBytes * h);
+    if (job.pixels.empty())
+        return false;
     for (int y = 0; y < h; ++y)
         std::memcpy(job.pixels.data() + rowBytes * y, data + size_t(y) * stride, rowBytes);
     return true;
@@ -246,7 +272,7 @@ int OcrWorker::discern(CamImage img, const int rect[4], int languageMask, OvrOcr
     // started: a caller that reads a non-zero result as "no report follows" must not
     // end the run a second time.
     if (!copyRegion(img, rect, job))
-        job.pixels.clear();
+        job.pixels = PixelBuffer();
     std::lock_guard lock(m_mutex);
     m_job = std::move(job);
     m_cv.notify_all();
@@ -259,13 +285,19 @@ void OcrWorker::loop()
     for (;;) {
         std::unique_lock lock(m_mutex);
         // A call that has claimed the slot is still copying its picture: wait for its job.
-        m_cv.wait(lock, [this] { return m_job.has_value() || (m_stopping && !m_busy); });
-        if (!m_job)
+        m_cv.wait(lock, [this] { return m_job.has_value() || m_tidy || (m_stopping && !m_busy); });
+        if (m_job) {
+            Job job = std::move(*m_job);
+            m_job.reset();
+            lock.unlock();
+            process(job);
+        } else if (m_stopping && !m_busy) {
             break;
-        Job job = std::move(*m_job);
-        m_job.reset();
-        lock.unlock();
-        process(job);
+        } else {
+            m_tidy = false;
+            lock.unlock();
+            letGoOfEndedLoads();
+        }
     }
     {
         std::lock_guard result(m_resultMutex);
@@ -306,6 +338,9 @@ void OcrWorker::process(Job &job)
     if (result == 0 && lastPercent < 100)
         report(job, 2, 100);
     finish(job, result);
+    // What the run replaced ends once its caller has the result, not while the caller waits.
+    m_replaced.reset();
+    letGoOfEndedLoads();
 }
 
 bool OcrWorker::cancelRequested(void *self, int)
@@ -343,13 +378,18 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
             m_heldLanguages.clear();
     }
     if (loading.valid()) {
-        m_api.reset();
+        m_replaced = std::move(m_api);
         m_apiLanguages.clear();
     }
     const cv::Mat source(job.height, job.width, job.channels == 1 ? CV_8UC1 : CV_8UC3, job.pixels.data());
+    // The grey picture goes into rows of its own, in huge pages as the copy does.
+    PixelBuffer greyRows;
     cv::Mat grey = source;
-    if (job.channels == 3)
+    if (job.channels == 3) {
+        greyRows = PixelBuffer(size_t(job.width) * job.height);
+        grey = greyRows.empty() ? cv::Mat() : cv::Mat(job.height, job.width, CV_8UC1, greyRows.data());
         cv::cvtColor(source, grey, cv::COLOR_BGR2GRAY);
+    }
     const PagePreparer::Page page = PagePreparer::prepare(grey);
     if (loading.valid()) {
         if (loading.wait_for(kLoadBound) != std::future_status::ready) {
@@ -366,7 +406,6 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
         m_apiLanguages = languages;
         std::lock_guard lock(m_loadMutex);
         m_heldLanguages = languages;
-        joinLoaded(); // the recognizer taken is the worker's alone, and ends on this thread
     }
     m_api->SetPageSegMode(page.sparse ? tesseract::PSM_SPARSE_TEXT : tesseract::PSM_AUTO);
     m_api->SetImage(page.grey.data, page.grey.cols, page.grey.rows, 1, int(page.grey.step));

@@ -1,5 +1,6 @@
 #pragma once
 // One recognition thread with its own recognizer, and the result of its last run.
+#include "PixelBuffer.h"
 #include "ov.h"
 #include "ovr.h"
 
@@ -58,7 +59,7 @@ public:
 
 private:
     struct Job {
-        std::vector<unsigned char> pixels; // blue-first or grey rows, tightly packed
+        PixelBuffer pixels; // blue-first or grey rows, tightly packed
         int width = 0;
         int height = 0;
         int channels = 0;
@@ -78,8 +79,19 @@ private:
     using Loading = std::shared_future<std::shared_ptr<tesseract::TessBaseAPI>>;
     // Starts loading a recognizer on a thread of its own (under m_loadMutex).
     Loading startLoading(const std::string &languages);
-    // Joins the loading threads whose recognizer is handed over (under m_loadMutex).
-    void joinLoaded();
+    // A loading thread with its result. Every one is joined before the stop returns: a thread
+    // must not hold the last reference to a recognizer once the worker has stopped, or the
+    // recognizer would outlive the library's own data at exit.
+    struct Loader {
+        std::thread thread;
+        Loading result;
+    };
+    // The loads whose recognizer is handed over, taken from the list (under m_loadMutex).
+    std::vector<Loader> takeEndedLoads();
+    // A loading thread's last word: its load has ended, the worker lets go of it when idle.
+    void loadEnded();
+    // Joins the ended loading threads; a recognizer no one took ends with them (worker thread).
+    void letGoOfEndedLoads();
     // Waits (bounded) for every load and joins its thread.
     void endLoads();
     QByteArray pdf() const; // under m_resultMutex with the state Done
@@ -89,6 +101,7 @@ private:
     std::condition_variable m_cv;
     std::optional<Job> m_job;
     bool m_busy = false;
+    bool m_tidy = false; // a load has ended since the worker last let go of ended ones
     bool m_stopping = false;
     bool m_ended = false;
     std::atomic<bool> m_cancel{false};
@@ -100,8 +113,10 @@ private:
     State m_state = State::None;
     std::u16string m_text;
     std::shared_ptr<tesseract::TessBaseAPI> m_api;
+    // The recognizer a run replaced with one for other languages: ended after the run (worker thread).
+    std::shared_ptr<tesseract::TessBaseAPI> m_replaced;
     // The picture as given and how the recognizer's pixels map into it, for the PDF (m_resultMutex).
-    std::vector<unsigned char> m_sourcePixels;
+    PixelBuffer m_sourcePixels;
     int m_sourceWidth = 0, m_sourceHeight = 0, m_sourceChannels = 0;
     cv::Matx33d m_toSource = cv::Matx33d::eye();
     std::string m_apiLanguages;
@@ -114,13 +129,6 @@ private:
     std::string m_loadingLanguages;
     std::string m_heldLanguages;
     int m_loads = 0;
-    // Every loading thread not yet joined, with its result: a thread must not hold the last
-    // reference to a recognizer once the worker has stopped, or the recognizer would outlive
-    // the library's own data at exit.
-    struct Loader {
-        std::thread thread;
-        Loading result;
-    };
-    std::vector<Loader> m_loaders;
+    std::vector<Loader> m_loaders; // not yet joined
     LoadWatch m_watch;
 };

@@ -416,14 +416,14 @@ inline void UseCoreApplication()
 }
 
 // The built program copied with its files into a folder of its own, beside a HOME and a runtime
-// folder of its own, run on a private 1024 x 768 screen under a window manager, with or without
-// a compositor.
+// folder of its own, run on a private screen (1024 x 768 unless said) under a window manager,
+// with or without a compositor.
 class ProgramSandbox
 {
 public:
-    explicit ProgramSandbox(bool compositor = true)
+    explicit ProgramSandbox(bool compositor = true, const std::string &screen = "1024x768")
         : home(root.filePath(QStringLiteral("home"))), runtime(root.filePath(QStringLiteral("run"))),
-          program(root.filePath(QStringLiteral("program"))), display("1024x768", compositor, true)
+          program(root.filePath(QStringLiteral("program"))), display(screen, compositor, true)
     {
         const QFileInfo bin(QString::fromLocal8Bit(qgetenv("LUMARO_BIN")));
         m_binFound = bin.isExecutable();
@@ -450,6 +450,9 @@ public:
     // The desktop's compositing manager goes or comes while the program runs.
     void StopCompositor() { display.StopCompositor(); }
     bool StartCompositor() { return display.StartCompositor(); }
+    // The window manager goes, or comes and takes the program's windows as they are.
+    void StopWindowManager() { display.StopWindowManager(); }
+    bool StartWindowManager() { return display.StartWindowManager(); }
     QString FilePath(const QString &name) const { return root.filePath(name); }
     // Where a screenshot is kept: LUMARO_SHOT when set.
     QString ShotPath(const QString &name) const { return qEnvironmentVariable("LUMARO_SHOT", root.filePath(name)); }

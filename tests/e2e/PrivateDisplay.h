@@ -72,14 +72,19 @@ public:
     // A compositing manager comes (again) to the running desktop; false when it did not.
     bool StartCompositor()
     {
-        if (m_compositor > 0)
-            return true;
-        m_compositor = spawn({"xcompmgr"}, nullptr);
-        if (m_compositor > 0 && WaitForReport("xwininfo -root -children", "\"xcompmgr\""))
-            return true;
-        stop(m_compositor);
-        m_compositor = -2;
-        return false;
+        return startHelper(m_compositor, {"xcompmgr"}, "xwininfo -root -children", "\"xcompmgr\"");
+    }
+    // The window manager goes; the windows stay where they are, undecorated.
+    void StopWindowManager()
+    {
+        stop(m_windowManager);
+        m_windowManager = -2;
+    }
+    // A window manager comes (again) and takes the windows already shown; false when it did not.
+    bool StartWindowManager()
+    {
+        return startHelper(m_windowManager, {"openbox", "--sm-disable"}, "xprop -root _NET_SUPPORTING_WM_CHECK",
+                           "window id");
     }
     // The X server ends (as at a logout or a crash of the server); its clients lose the connection.
     void EndServer()
@@ -139,6 +144,19 @@ private:
         m_windowManager = m_windowManager == -2 ? -2 : -1;
         m_xvfb = -1;
         m_display.clear();
+    }
+    // Starts a desktop helper (again) unless it runs, and waits until command reports word.
+    bool startHelper(pid_t &pid, const std::vector<std::string> &argv, const std::string &command,
+                     const std::string &word)
+    {
+        if (pid > 0)
+            return true;
+        pid = spawn(argv, nullptr);
+        if (pid > 0 && WaitForReport(command, word))
+            return true;
+        stop(pid);
+        pid = -2;
+        return false;
     }
     bool WaitForReport(const std::string &command, const std::string &word) const
     {

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         UseCoreApplication();
-        box = std::make_unique<ProgramSandbox>(GetParam().compositor);
+        box = std::make_unique<ProgramSandbox>(GetParam().compositor, screenSize);
         ASSERT_TRUE(box->BinaryFound()) << "LUMARO_BIN names no program";
         ASSERT_TRUE(box->DisplayReady()) << "no private desktop";
         programPath = Wifi() ? CopyWifiProgram(*box) : box->program.filePath(QStringLiteral("Lumaro"));
@@ -122,6 +122,8 @@ protected:
             << "no palette";
     }
 
+    // The private screen's size; a walk sets another in its constructor.
+    std::string screenSize = "1024x768";
     // Declared first, ended last: the processes end before their desktop.
     std::unique_ptr<ProgramSandbox> box;
     Processes procs;

@@ -195,6 +195,52 @@ TEST_F(LiveView, TheFirstPictureAndFitShowTheWholePictureAtEveryScreenSize)
     device.portrait = false;
 }
 
+// The first picture can be laid out before the window has its final size: a window manager that
+// maximises the window late takes a title bar's height off a view first fitted to the whole
+// screen, where a 1080p picture showed at 100 % and stayed so. A fit follows the view's size;
+// a zoom, turn or pan the teacher chose stays through it.
+TEST_F(LiveView, AFitFollowsTheViewsSizeUntilTheTeacherChoosesAnother)
+{
+    InitScreenMetrics(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080));
+    struct Case {
+        const char *teacher;
+        std::function<void(QVideoShowWidget &)> act;
+        bool fitsAgain;
+    };
+    const Case table[] = {
+        {"nothing", [](QVideoShowWidget &) {}, true},
+        {"fit", [](QVideoShowWidget &v) { v.FitToWindow(); }, true},
+        {"zoom in", [](QVideoShowWidget &v) { v.ZoomIn(); }, false},
+        {"1:1", [](QVideoShowWidget &v) { v.ActualSize(); }, false},
+        {"turn", [](QVideoShowWidget &v) { v.RotateView(90); }, false},
+        {"pan", [](QVideoShowWidget &v) { v.MoveImage(QPoint(40, 25)); }, false},
+    };
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.teacher);
+        QVideoShowWidget view(nullptr, QStringLiteral("cam"), false, &device, &host);
+        view.show();
+        view.setImage(Solid(1920, 1080));
+        QApplication::processEvents(); // the first picture lays the view out
+        ASSERT_EQ(view.GetZoom(), 100);
+        c.act(view);
+        const int zoom = view.GetZoom(), angle = view.GetAngle();
+        const QRect at = view.GetImageRect();
+        view.resize(1920, 1055); // the window manager's title bar
+        if (c.fitsAgain) {
+            EXPECT_EQ(view.GetZoom(), 83);
+            EXPECT_TRUE(view.rect().contains(view.GetViewMatrix().mapRect(view.GetImageRect())));
+            EXPECT_EQ(view.GetZoomTip()->Text(), QStringLiteral(" 83%")) << "the first picture's tip";
+        } else {
+            EXPECT_EQ(view.GetZoom(), zoom);
+            EXPECT_EQ(view.GetAngle(), angle);
+            EXPECT_EQ(view.GetImageRect(), at);
+        }
+        view.setImage(Solid(1920, 1080));
+        QApplication::processEvents();
+        EXPECT_EQ(view.GetZoom(), c.fitsAgain ? 83 : zoom) << "a later frame changed the zoom";
+    }
+}
+
 TEST_F(LiveView, FirstFrameFitsAndShowsTheTipLaterFramesOnlyRepaint)
 {
     QVideoShowWidget view(nullptr, QString(), false, &device, &host);

@@ -72,6 +72,12 @@ std::vector<Writer> writers()
              Held img(ovCreateImage(size, 3, nullptr, -1, 0));
              return ovSaveImage(img, path.c_str(), 0);
          }},
+        {"scratch picture, not synced", "xxx.bmp",
+         [](const std::string &path) {
+             const int size[2] = {6, 4};
+             Held img(ovCreateImage(size, 3, nullptr, -1, 0));
+             return ovSaveImage(img, path.c_str(), OV_SAVE_SCRATCH);
+         }},
         {"document", "notes.txt",
          [](const std::string &path) {
              return DocumentWriter::writeFile(path, DocumentWriter::contents(DocumentWriter::Kind::Text, "new"));

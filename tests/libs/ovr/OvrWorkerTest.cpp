@@ -340,6 +340,69 @@ TEST(OvrWorkerPreparation, LanguagesChosenAreLoadedBeforeTheFirstRequest)
     EXPECT_EQ(ovrDeinitOcr(), 0);
 }
 
+// A recognizer no longer wanted ends away from the recognitions: one dropped for a newer choice
+// once it has loaded, one a recognition replaced after that recognition's final report. Ending
+// one (tens of milliseconds for two languages) inside a teacher's press only delayed the text.
+TEST(OvrWorkerPreparation, RecognizersNoLongerWantedEndOutsideTheRecognition)
+{
+    const LanguageData data({"eng", "deu"});
+    ASSERT_TRUE(data.ok);
+    ASSERT_EQ(ovrInitOcr(), 0);
+    auto settle = [] {
+        int ready = 0;
+        ovrTestRecognizerLoads(120000, &ready);
+        ASSERT_EQ(ready, 1);
+    };
+    // The recognizers alive at each report of a run.
+    struct Counts {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::vector<std::pair<int, int>> seen; // report type, recognizers
+        static void callback(int type, int, void *user)
+        {
+            auto *self = static_cast<Counts *>(user);
+            const std::lock_guard lock(self->mutex);
+            self->seen.emplace_back(type, ovrTestRecognizers());
+            self->cv.notify_all();
+        }
+        bool waitFinal()
+        {
+            std::unique_lock lock(mutex);
+            return cv.wait_for(lock, Scaled(120s), [this] { return !seen.empty() && seen.back().first == 1; });
+        }
+    };
+    auto recognise = [](Counts &counts) {
+        HeldImage img(toCamImage(renderLines({QStringLiteral("Quiet harbour lights")}, 36, QSize(640, 110))));
+        EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Counts::callback, &counts), 0);
+        EXPECT_TRUE(counts.waitFinal());
+    };
+
+    {
+        SCOPED_TRACE("a load dropped for a newer choice");
+        ovrSetOcrLanguage(1 | 16);
+        ovrSetOcrLanguage(1);
+        settle();
+        EXPECT_TRUE(waitByClock([] { return ovrTestRecognizers() == 1; }))
+            << ovrTestRecognizers() << " recognizers: the dropped one waits for the next recognition";
+    }
+    {
+        SCOPED_TRACE("the recognizer a recognition replaced");
+        Counts first;
+        recognise(first); // the worker now holds the English recognizer
+        ovrSetOcrLanguage(1 | 16);
+        settle();
+        ASSERT_EQ(ovrTestRecognizers(), 2);
+        Counts second;
+        recognise(second);
+        for (const auto &[type, recognizers] : second.seen)
+            EXPECT_EQ(recognizers, 2) << "report of type " << type << " came after the old recognizer was ended";
+        EXPECT_TRUE(waitByClock([] { return ovrTestRecognizers() == 1; }))
+            << ovrTestRecognizers() << " recognizers after the run";
+    }
+    EXPECT_EQ(ovrDeinitOcr(), 0);
+    EXPECT_EQ(ovrTestRecognizers(), 0);
+}
+
 // A loading thread slow to let go of its recognizer after handing it over: the stop still
 // returns with no recognizer left, whether the load was waiting to be taken or dropped for
 // a newer choice. One left would outlive the library's shared language data at exit.
