@@ -192,7 +192,7 @@ TEST_P(ViewerE2E, BothHandsReachTheirPicturesBesideThePaletteUnderTheBusyCursor)
     // The tip's first link (blue, below the path, left of the tip's middle) opens the snapshot in
     // the viewer; the USB tip goes by itself after a few seconds, so the link is taken at once.
     const QRect path = NewPixels(Red);
-    const QRect links = NewPixels(Blue) & QRect(path.left(), path.bottom(), path.width(), 40);
+    const QRect links = NewPixels(Link) & QRect(path.left(), path.bottom(), path.width(), 40);
     ASSERT_GT(links.width(), 40) << "no links on the tip";
     // The pointer's own cursor, the tip's arrow, read over the tip's text.
     const QPoint onTip(path.left() + 5, path.top() - 20);
