@@ -1,5 +1,7 @@
 #include "WaitCursor.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QWindow>
 
 void WaitCursor::Begin()
@@ -10,6 +12,7 @@ void WaitCursor::Begin()
     m_hadOwn = m_widget->testAttribute(Qt::WA_SetCursor);
     m_own = m_widget->cursor();
     m_widget->setCursor(Qt::BusyCursor);
+    m_widget->installEventFilter(this);
     ShowUnderPointer(m_widget);
 }
 
@@ -18,6 +21,7 @@ void WaitCursor::End()
     if (!m_waiting || !m_widget)
         return;
     m_waiting = false;
+    m_widget->removeEventFilter(this);
     if (m_hadOwn)
         m_widget->setCursor(m_own);
     else
@@ -28,6 +32,19 @@ void WaitCursor::End()
 void WaitCursor::Refresh() const
 {
     ShowUnderPointer(m_widget);
+}
+
+bool WaitCursor::eventFilter(QObject *, QEvent *event)
+{
+    // A native window unmapped under a still pointer (the directory page's, as it opens the
+    // viewer) makes Qt take the pointer for gone and show the cursor of what lies beneath,
+    // after this leave is delivered: the pointer may rest over the widget all the same.
+    if (event->type() == QEvent::Leave)
+        QTimer::singleShot(0, this, [this] {
+            if (m_waiting)
+                Refresh();
+        });
+    return false;
 }
 
 void WaitCursor::ShowUnderPointer(const QWidget *widget)

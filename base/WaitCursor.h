@@ -3,12 +3,14 @@
 // over it. Qt shows a changed cursor only for the widget the pointer last entered: a cursor set
 // on a reader that came up under a still pointer (a viewer opened by a link or a double click)
 // would show only once the pointer moves, and the cursor given back at the end would stay unseen
-// the same way. GUI thread only.
+// the same way. A leave Qt is told of while the wait lasts is checked against where the pointer
+// is. GUI thread only.
 #include <QCursor>
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
-class WaitCursor
+class WaitCursor : public QObject
 {
 public:
     explicit WaitCursor(QWidget *widget)
@@ -30,6 +32,9 @@ public:
     // The cursor of the widget under the pointer, shown on its window at once, when that widget
     // is `widget` or one of its children.
     static void ShowUnderPointer(const QWidget *widget);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<QWidget> m_widget;

@@ -26,8 +26,8 @@ PACKAGES=(
   # video: FFmpeg, SQLite, audio, X11, JPEG
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev
   ffmpeg libsqlite3-dev sqlite3 libasound2-dev libx11-dev libxext-dev libxcb1-dev libturbojpeg0-dev libjpeg62-turbo-dev
-  # the cursor the X server shows, read by an end-to-end walk
-  libxfixes-dev
+  # the cursor the X server shows and the theme's busy cursor, read by an end-to-end walk
+  libxfixes-dev libxcursor-dev
   libgif-dev
   # imaging and recognition (zlib: the picture decoder's PNG chunk CRCs)
   zlib1g-dev libopencv-core-dev libopencv-imgproc-dev
