@@ -201,14 +201,28 @@ RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_
     return Result::Repaired;
 }
 
-void RecordingRepair::removeFresh(const std::string &path, uint64_t device, uint64_t inode)
+bool RecordingRepair::removeFresh(const std::string &path, uint64_t device, uint64_t inode)
 {
     std::string name;
     const UniqueFd dir = folderOf(path, name);
-    struct stat st {};
-    if (dir.valid() && ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, device, inode)
-        && ::unlinkat(dir.get(), name.c_str(), 0) == 0)
+    if (!dir.valid())
+        return true;
+    int error = 0;
+    switch (FreshFile::removeOwn(dir.get(), name, dev_t(device), ino_t(inode), ::geteuid(), &error)) {
+    case FreshFile::Removal::Removed:
         ovWriteInfo(1, "recording %s never began: the file made for it removed", path.c_str());
+        return true;
+    case FreshFile::Removal::Gone:
+        return true;
+    case FreshFile::Removal::NotOurs:
+        ovWriteInfo(1, "recording %s never began: the file there now is not the one made for it, and stays", path.c_str());
+        return true;
+    case FreshFile::Removal::Failed:
+        break;
+    }
+    ovWriteInfo(1, "recording %s never began: the file made for it could not be removed (%s)", path.c_str(),
+                std::strerror(error));
+    return false;
 }
 
 int RecordingRepair::repairCut(const std::function<bool()> &cancelled)
@@ -218,8 +232,8 @@ int RecordingRepair::repairCut(const std::function<bool()> &cancelled)
         if (cancelled && cancelled())
             return -1;
         if (cut.fresh) {
-            removeFresh(cut.path, cut.device, cut.inode);
-            RecordingJournal::crossOff(cut);
+            if (removeFresh(cut.path, cut.device, cut.inode))
+                RecordingJournal::crossOff(cut);
             continue;
         }
         const Result r = repair(cut.path, cut.device, cut.inode, cancelled);
