@@ -14,9 +14,10 @@ namespace ov {
 
 class RecordingRepair {
 public:
-    // Changed: the file was written to or replaced while it was repaired; it stays as it is
-    // then, and its entry stays for the next start.
-    enum class Result { NotNeeded, Repaired, Failed, NotOurs, Cancelled, Changed };
+    // Changed: the file was written to or replaced while it was repaired; NoRoom: the disk (or
+    // the file size limit) had no room for the copy. It stays as it is then, and its entry stays
+    // for the next start.
+    enum class Result { NotNeeded, Repaired, Failed, NotOurs, Cancelled, Changed, NoRoom };
 
     // cancelled is asked between packets; a cancelled repair leaves the original as it was.
     static Result repair(const std::string &path, uint64_t device, uint64_t inode,
@@ -32,7 +33,9 @@ public:
 private:
     // -1: the file does not read as container; 0: it has no length; 1: it has one.
     static int hasLength(int fd, const char *container);
-    static bool remux(int from, int to, const char *container, const std::function<bool()> &cancelled);
+    // 0 once the copy is written whole; else the write's errno, or EIO when the copy failed
+    // for another reason.
+    static int remux(int from, int to, const char *container, const std::function<bool()> &cancelled);
 };
 
 } // namespace ov
