@@ -7,6 +7,7 @@
 // through; a write that fails before the file is published leaves it as it was.
 #include "UniqueFd.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -34,6 +35,10 @@ public:
     int create(const std::string &target, mode_t mode = 0666);
     // The same in the open folder (which stays the caller's), for the entry name there.
     int createAt(int folder, const std::string &name, mode_t mode = 0666);
+
+    // An errno saying a write found no room: the disk, the account's quota or the file size
+    // limit is full (a later try, with room, may succeed).
+    static bool noRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
     // A file was made and is neither closed nor removed.
     bool isOpen() const { return m_active; }

@@ -74,12 +74,6 @@ bool sameFile(const struct stat &st, uint64_t device, uint64_t inode)
            && st.st_uid == ::geteuid();
 }
 
-// The disk, the account's quota or the file size limit is full: a later start may have room.
-bool noRoom(int error)
-{
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
-
 } // namespace
 
 int RecordingRepair::hasLength(int fd, const char *container)
@@ -187,7 +181,7 @@ RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_
     FreshFile copy;
     if (const int e = copy.createAt(dir.get(), name, 0600)) {
         ovWriteInfo(1, "recording %s could not be repaired: no copy beside it (%s)", path.c_str(), std::strerror(e));
-        return noRoom(e) ? Result::NoRoom : Result::Failed;
+        return FreshFile::noRoom(e) ? Result::NoRoom : Result::Failed;
     }
     // The copy as open as the original, no more: its group where that can be kept, else the owner alone.
     const mode_t mode = st.st_mode & 0777;
@@ -215,7 +209,7 @@ RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_
         else
             ovWriteInfo(1, "recording %s could not be repaired (%s)", path.c_str(), std::strerror(published));
         // A file changed meanwhile, or whose copy found no room, is tried again at the next start.
-        if (noRoom(whole ? published : error))
+        if (FreshFile::noRoom(whole ? published : error))
             return Result::NoRoom;
         return whole && !still ? Result::Changed : Result::Failed;
     }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -141,5 +142,26 @@ inline void makeFolder(const QString &path, uid_t owner, gid_t group, mode_t mod
     ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, group), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
+
+// In a fresh folder every account may pass through: the teacher's private state folder (the
+// journal and log of the teacher's helpers) and a folder the class shares, the administrator's
+// in the class group, of shareMode (2770: files take the class group; 3770: and stay their
+// owner's).
+struct ClassFolders {
+    explicit ClassFolders(mode_t shareMode) { make(shareMode); }
+    QString at(const QString &name) const { return QDir(base.path()).filePath(name); }
+
+    QTemporaryDir base;
+    const QString state = at(QStringLiteral("teacher-state"));
+    const QString share = at(QStringLiteral("share"));
+
+private:
+    void make(mode_t shareMode) const
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+        makeFolder(state, kTeacher, kTeacher, 0700);
+        makeFolder(share, 0, kClass, shareMode);
+    }
+};
 
 } // namespace other_accounts

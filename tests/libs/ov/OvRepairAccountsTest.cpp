@@ -183,13 +183,9 @@ TEST(RecordRepairAccounts, AClassmateSwappingTheirFileWithTheTeachersFreshRecord
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as two other accounts";
-    QTemporaryDir base;
-    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
-    const QDir dir(base.path());
-    const QString state = dir.filePath("teacher-state"), share = dir.filePath("share");
-    makeFolder(state, kTeacher, kTeacher, 0700);
     // The class's folder, the teacher's and the students' to write, without the sticky bit.
-    makeFolder(share, 0, kClass, 02770);
+    const ClassFolders folders(02770);
+    const QString &state = folders.state, &share = folders.share;
     const std::string sShare = QFile::encodeName(share).toStdString();
     const QString lesson = QDir(share).filePath("lesson.mp4");
 
