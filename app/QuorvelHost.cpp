@@ -61,9 +61,9 @@ void QuorvelHost::SetAssistCamera(QCamaraDevice *device)
         assist->SetCamera(device);
 }
 
-void QuorvelHost::RecordCannotStart(const QString &path)
+void QuorvelHost::RecordCannotStart(const QString &path, RecordStartCause cause)
 {
-    UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"), RecordCannotStartText(path),
+    UiServices::instance().information(nullptr, GetLangString("STRING_TITLE"), RecordCannotStartText(path, cause),
                                        QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -26,7 +26,7 @@ public:
     void PostBtClick(int commandId) override;
     QCamaraDevice *AssistCamera() const override;
     void SetAssistCamera(QCamaraDevice *device) override;
-    void RecordCannotStart(const QString &path) override;
+    void RecordCannotStart(const QString &path, RecordStartCause cause) override;
     void RecordStopped(int failure, const QString &path) override;
     void RecordSaved(const QString &path) override;
 

@@ -38,8 +38,18 @@ QString ScratchFullText(const QString &folder)
     return withPath("STRING_ScratchFull", folder);
 }
 
-QString RecordCannotStartText(const QString &path)
+QString RecordCannotStartText(const QString &path, RecordStartCause cause)
 {
+    switch (cause) {
+    case RecordStartCause::NoRoom:
+        return withPath("STRING_RecordStartDiskFull", path);
+    case RecordStartCause::NameRefused:
+        return withPath("STRING_RecordNameRefused", path);
+    case RecordStartCause::Encoder:
+        return withPath("STRING_RecordEncoderFailed", path);
+    case RecordStartCause::CannotWrite:
+        break;
+    }
     return withPath("STRING_RecordCannotStart", path);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The messages that say which save failed and where, in the current language.
+#include "RecordStartCause.h"
+
 #include <QString>
 
 // A recognised document that cannot be written at path.
@@ -12,8 +14,8 @@ QString FolderMissingText(const QString &folder);
 QString SnapshotCannotSaveText(const QString &folder);
 // A picture not kept because the temporary folder (folder) is full.
 QString ScratchFullText(const QString &folder);
-// A recording that cannot be started at path.
-QString RecordCannotStartText(const QString &path);
+// A recording that cannot be started at path, and why.
+QString RecordCannotStartText(const QString &path, RecordStartCause cause = RecordStartCause::CannotWrite);
 // A recording that ended by itself: failure 1 the disk is full, otherwise another
 // write error; what was recorded is kept at path.
 QString RecordStoppedText(int failure, const QString &path);

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool IsImageFileName(const QString &name)
 {
@@ -85,12 +87,22 @@ bool MakeFolderPath(const QString &path)
 
 bool CanWriteFileAt(const QString &path)
 {
-    if (QFileInfo::exists(path)) {
-        QFile probe(path);
-        return probe.open(QIODevice::ReadWrite);
-    }
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    return folder.isDir() && folder.isWritable();
+    // Nothing at the name is opened: the file is made beside it and takes its name, so a link
+    // there is replaced, never followed, and the folder decides.
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    struct stat dir {};
+    if (::stat(folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode)
+        || ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    struct stat there {};
+    if (::fstatat(AT_FDCWD, QFile::encodeName(info.absoluteFilePath()).constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(there.st_mode))
+        return false;
+    // A sticky folder keeps each account's entries its own: another's there cannot be replaced.
+    const uid_t self = ::geteuid();
+    return !(dir.st_mode & S_ISVTX) || self == 0 || there.st_uid == self || dir.st_uid == self;
 }
 
 RegularFileState CheckRegularFile(const QString &path, qint64 maxBytes)

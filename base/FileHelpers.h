@@ -22,8 +22,9 @@ void CreateFolderPath(const QString &path);
 // Makes the folder and every missing folder above it, each new one open to its owner only
 // (mode 0700); folders already there keep their mode. True when path is a folder now.
 bool MakeFolderPath(const QString &path);
-// Whether a file can be written at path without changing anything now: an existing
-// file opens for writing (not emptied), or the folder of a new one is writable.
+// Whether a file can be written at path without changing or opening anything now: its folder
+// takes a new file, and what has the name (a file, a link) is neither a folder nor another
+// account's entry in a sticky folder, so a new file made beside it can take its place.
 bool CanWriteFileAt(const QString &path);
 // What stands at a path that is to be read as a settings file. Nothing is opened: a FIFO
 // or a device under the name must neither hang the reader nor be touched.

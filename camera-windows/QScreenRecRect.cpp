@@ -250,7 +250,11 @@ bool QScreenRecRect::StartRecord(QString path, int top, int left, int bottom, in
 
     const int r = m_backend->PreCap(m_handle, p);
     if (r != 0) {
-        ShowMessage(QStringLiteral("Screen capture failed!"));
+        // The file or the encoders are said with the file and why; the screen's failures as such.
+        if (r == VIDRA_ERR_PATH || r == VIDRA_ERR_ENCODER)
+            ShowMessage(RecordCannotStartText(path, RecordStartCauseOf(m_backend->GetStartError(m_handle))));
+        else
+            ShowMessage(QStringLiteral("Screen capture failed!"));
         if (BuildTraits::current().logFailedRecordPrepare)
             ovWriteInfo(4, "errCode=%d", r);
         return false;
@@ -265,6 +269,7 @@ bool QScreenRecRect::StartRecord(QString path, int top, int left, int bottom, in
     if (m_backend->Start(m_handle) != 0) {
         if (wasVisible)
             show();
+        ShowMessage(RecordCannotStartText(path, RecordStartCauseOf(m_backend->GetStartError(m_handle))));
         return false;
     }
     m_recording = true;

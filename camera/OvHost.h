@@ -2,6 +2,8 @@
 // What the device interface needs from the main window. The window implements it and
 // attaches itself; the camera threads reach it only while it is attached. Frames, and the
 // page's values they are processed with, go through the frame sink instead (FrameSink).
+#include "RecordStartCause.h"
+
 #include <QString>
 
 class QCamaraDevice;
@@ -39,9 +41,9 @@ public:
     virtual void SetAssistCamera(QCamaraDevice *device) = 0;
 
     // What recording tells the user (GUI thread); the host words it and shows it. The
-    // recording at path could not start; it ended by the recorder's write failure (1: the
-    // disk is full); it was saved.
-    virtual void RecordCannotStart(const QString &path) = 0;
+    // recording at path could not start, and why; it ended by the recorder's write failure (1:
+    // the disk is full); it was saved.
+    virtual void RecordCannotStart(const QString &path, RecordStartCause cause) = 0;
     virtual void RecordStopped(int failure, const QString &path) = 0;
     virtual void RecordSaved(const QString &path) = 0;
 };

@@ -56,15 +56,37 @@ bool Recorder::PrepareAndStart(RecordHandle &record, const QString &path, CamDev
         ovVideoCapAddVideoSrcWIFI(cap, 0, 0, params.width, params.height, 1, 255);
     else
         ovVideoCapAddVideoSrc(cap, camera, 0, 0, params.width, params.height, 1, 255);
-    // A path that does not fit is refused like any other pre-capture failure.
+    // A path that does not fit is refused like any other pre-capture failure; a recording that
+    // cannot begin (its file refused the name, the encoders the size) is told as well.
     if (!pathFits || ovVideoCapPreCap(cap, &params) != 0) {
-        if (HostUse host(m_host); host)
-            host->RecordCannotStart(path);
-        else
-            ovWriteInfo(2, "recording %s could not start", path.toUtf8().constData());
+        TellCannotStart(path, pathFits ? ovVideoCapGetStartError(cap) : 0);
         return false;
     }
-    return ovVideoCapStart(cap) == 0;
+    if (ovVideoCapStart(cap) != 0) {
+        TellCannotStart(path, ovVideoCapGetStartError(cap));
+        return false;
+    }
+    return true;
+}
+
+void Recorder::TellCannotStart(const QString &path, int startError)
+{
+    // The library's log has the system's own cause.
+    if (HostUse host(m_host); host)
+        host->RecordCannotStart(path, RecordStartCauseOf(startError));
+    else
+        ovWriteInfo(2, "recording %s could not start (%d)", path.toUtf8().constData(), startError);
+}
+
+void Recorder::TellEnded(int failure, const QString &path, CamVideoCap cap)
+{
+    // Waiting for its first picture's size, the recording could not begin then.
+    if (failure == kNotBegun)
+        return TellCannotStart(path, ovVideoCapGetStartError(cap));
+    if (HostUse host(m_host); host)
+        host->RecordStopped(failure, path);
+    else
+        ovWriteInfo(2, "recording %s stopped by write failure %d", path.toUtf8().constData(), failure);
 }
 
 bool Recorder::StartRecord(const QString &path, int fps)
@@ -144,11 +166,8 @@ void Recorder::EndFailedRecord(int failure)
     m_recordWatch->stop();
     StopPushingFrames();
     ovVideoCapStop(m_mainRecord.Get()); // -1: the file ends where the disk filled up
+    TellEnded(failure, m_recordPath, m_mainRecord.Get());
     m_mainRecord.Reset();
-    if (HostUse host(m_host); host)
-        host->RecordStopped(failure, m_recordPath);
-    else
-        ovWriteInfo(2, "recording %s stopped by write failure %d", m_recordPath.toUtf8().constData(), failure);
 }
 
 bool Recorder::StopRecord()
@@ -177,10 +196,12 @@ bool Recorder::StopRecord()
 
 void Recorder::FinishRecordings()
 {
+    // Watched while it runs: a handle kept after a failed start holds no recording.
+    const bool running = m_recordWatch && m_recordWatch->isActive();
     if (m_recordWatch)
         m_recordWatch->stop();
     StopPushingFrames();
-    if (m_mainRecord.Get())
+    if (running)
         ovWriteInfo(1, "recording %s finished at shutdown", m_recordPath.toUtf8().constData());
     m_mainRecord.Reset();
     m_assistRecord.Reset();
@@ -213,11 +234,8 @@ bool Recorder::StopAssistRecord()
         const int failure = ovVideoCapGetWriteError(m_assistRecord.Get());
         if (failure <= 0)
             return false;
+        TellEnded(failure, m_assistPath, m_assistRecord.Get());
         m_assistRecord.Reset();
-        if (HostUse host(m_host); host)
-            host->RecordStopped(failure, m_assistPath);
-        else
-            ovWriteInfo(2, "recording %s failed at its stop (%d)", m_assistPath.toUtf8().constData(), failure);
         return true;
     }
     m_assistRecord.Reset();

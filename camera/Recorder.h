@@ -62,6 +62,14 @@ private:
     // Polled while recording: a write failure ends the recording, says so and where.
     void CheckRecordWrite();
     void EndFailedRecord(int failure);
+    // The recording at path could not begin: the library's start error (ovVideoCapGetStartError)
+    // told as its cause.
+    void TellCannotStart(const QString &path, int startError);
+    // The recording cap at path ended by its write failure (ovVideoCapGetWriteError): told.
+    void TellEnded(int failure, const QString &path, CamVideoCap cap);
+
+    // ovVideoCapGetWriteError: a recording waiting for its first picture's size could not begin.
+    static constexpr int kNotBegun = 4;
 
     CameraCommands *const m_commands;
     const DeviceLink::Capabilities &m_caps;

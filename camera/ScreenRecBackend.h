@@ -16,4 +16,6 @@ public:
     virtual int Start(int handle) = 0;
     virtual int Stop(int handle) = 0;
     virtual int GetWriteError(int handle) = 0;
+    // Why the last PreCap or Start failed for the file or the encoders (Vidra_GetStartError).
+    virtual int GetStartError(int handle) = 0;
 };

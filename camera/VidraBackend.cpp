@@ -12,3 +12,4 @@ int VidraBackend::PreCap(int handle, const ScreenRecParams &params) { return Vid
 int VidraBackend::Start(int handle) { return Vidra_Start(handle); }
 int VidraBackend::Stop(int handle) { return Vidra_Stop(handle); }
 int VidraBackend::GetWriteError(int handle) { return Vidra_GetWriteError(handle); }
+int VidraBackend::GetStartError(int handle) { return Vidra_GetStartError(handle); }

@@ -13,4 +13,5 @@ public:
     int Start(int handle) override;
     int Stop(int handle) override;
     int GetWriteError(int handle) override;
+    int GetStartError(int handle) override;
 };

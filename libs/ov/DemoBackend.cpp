@@ -1,5 +1,6 @@
 #include "DemoBackend.h"
 
+#include "DemoScene.h"
 #include "ov.h"
 
 #include <atomic>
@@ -97,6 +98,8 @@ std::unique_ptr<DemoBackend> DemoBackend::fromText(const std::string &text)
 
 DemoBackend::DemoBackend(std::vector<Entry> entries)
 {
+    if (!entries.empty())
+        DemoScene::loadPageArt();
     for (const auto &e : entries)
         m_cameras.push_back(DemoCamera::create(e.model, e.type, nextSerial()));
 }

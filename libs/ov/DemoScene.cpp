@@ -35,7 +35,7 @@ void DemoScene::makeShared()
     shared();
 }
 
-const cv::Mat &DemoScene::pageArt(int page)
+void DemoScene::loadPageArt()
 {
     Shared &s = shared();
     std::call_once(s.pagesLoaded, [&s] {
@@ -52,7 +52,12 @@ const cv::Mat &DemoScene::pageArt(int page)
             s.pages[i] = cv::Mat(img.height(), img.width(), CV_8UC1, img.bits(), size_t(img.bytesPerLine())).clone();
         }
     });
-    return s.pages[page % DemoPageArt::kPages];
+}
+
+const cv::Mat &DemoScene::pageArt(int page)
+{
+    loadPageArt();
+    return shared().pages[page % DemoPageArt::kPages];
 }
 
 std::array<cv::Point2f, 4> DemoScene::pageCorners(int width, int height, int motion, int page)

@@ -34,9 +34,13 @@ public:
     static int setTestPicture(const cv::Mat &bgr);
     static int testPictureNumber();
 
-    // Makes the store of the pictures every demo camera shares (the page art is decoded on first
-    // use). Made before the cameras' threads start, it outlives them at program end.
+    // Makes the store of the pictures every demo camera shares. Made before the cameras' threads
+    // start, it outlives them at program end.
     static void makeShared();
+    // Decodes the printed pages into that store now, on the caller's thread, once: made with the
+    // demo cameras, the cameras' threads never decode with Qt, whose image readers go while the
+    // program ends (a camera's first picture may come only then).
+    static void loadPageArt();
 
 private:
     static const cv::Mat &pageArt(int page);

@@ -9,6 +9,8 @@
 
 #include <QImageReader>
 
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -31,6 +33,10 @@ DeviceManager::DeviceManager()
     LogFile::instance();
     DemoScene::makeShared();
     QImageReader::supportedImageFormats();
+    // The thread pool the conversions share, started here so that it too outlives the manager:
+    // started by a camera's first picture while the program ends, it waits for threads that
+    // never come, and the manager's end waits on that camera for ever.
+    cv::parallel_for_(cv::Range(0, 2 * std::max(1, cv::getNumThreads())), [](const cv::Range &) {});
 }
 
 DeviceManager::~DeviceManager()

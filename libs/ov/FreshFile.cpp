@@ -1,9 +1,12 @@
 #include "FreshFile.h"
 
+#include "ov.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -19,6 +22,47 @@ constexpr size_t kNameRoom = NAME_MAX - 40;
 int lastError()
 {
     return errno != 0 ? errno : EIO;
+}
+
+// The entry a removal moved aside, in its holding folder.
+constexpr const char *kHeld = "held";
+
+bool isFileOf(const struct stat &st, dev_t device, ino_t inode, uid_t owner)
+{
+    return S_ISREG(st.st_mode) && st.st_dev == device && st.st_ino == inode && st.st_uid == owner;
+}
+
+// No other account can rename or remove the folder's entries of this one: a folder of its own
+// that only it may write, or a sticky folder of its own or of the administrator's.
+bool onlyThisAccountMovesIn(int folder)
+{
+    struct stat st {};
+    if (::fstat(folder, &st) != 0)
+        return false;
+    const uid_t self = ::geteuid();
+    return (st.st_uid == self && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+           || ((st.st_mode & S_ISVTX) != 0 && (st.st_uid == self || st.st_uid == 0));
+}
+
+// Moves the held entry out of hold back to name in folder, without replacing anything that took
+// the name meanwhile (it goes under a fresh name beside it then).
+void putBack(int hold, int folder, const std::string &name, const std::string &aside)
+{
+    const auto moveTo = [&](const std::string &to) {
+        if (::renameat2(hold, kHeld, folder, to.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        // A file system without the flag: only into a name that is free.
+        struct stat st {};
+        return errno == EINVAL && ::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT
+               && ::renameat(hold, kHeld, folder, to.c_str()) == 0;
+    };
+    if (moveTo(name))
+        return;
+    if (moveTo(aside)) {
+        ovWriteInfo(2, "%s was taken meanwhile: what had it is now %s", name.c_str(), aside.c_str());
+        return;
+    }
+    ovWriteInfo(2, "%s could not be put back (%s)", name.c_str(), std::strerror(errno));
 }
 
 // name in the folder; the name alone without a folder.
@@ -66,11 +110,11 @@ int FreshFile::replace(const std::string &target, const void *data, size_t n, Du
     return replace(target, [&](FreshFile &file) { return file.writeAll(data, n); }, durability);
 }
 
-std::string FreshFile::hiddenName(const std::string &name)
+std::string FreshFile::hiddenName(const std::string &name, const char *ending)
 {
     std::random_device random;
     char tail[32];
-    std::snprintf(tail, sizeof tail, ".%08x%08x.part", unsigned(random()), unsigned(random()));
+    std::snprintf(tail, sizeof tail, ".%08x%08x%.8s", unsigned(random()), unsigned(random()), ending);
     return "." + name.substr(0, kNameRoom) + tail;
 }
 
@@ -132,6 +176,7 @@ int FreshFile::open(UniqueFd folder, const std::string &name, const std::string 
         m_targetPath = joined(folderPath, name);
         m_device = st.st_dev;
         m_inode = st.st_ino;
+        m_owner = st.st_uid;
         m_active = true;
         m_published = false;
         return 0;
@@ -228,11 +273,91 @@ void FreshFile::close()
     m_published = false;
 }
 
-void FreshFile::remove()
+bool FreshFile::remove()
 {
-    if (inPlace())
-        ::unlinkat(m_folder.get(), (m_published ? m_targetName : m_ownName).c_str(), 0);
+    bool gone = true;
+    if (m_active) {
+        int error = 0;
+        switch (removeOwn(m_folder.get(), m_published ? m_targetName : m_ownName, m_device, m_inode, m_owner, &error)) {
+        case Removal::Removed:
+        case Removal::Gone:
+            break;
+        case Removal::NotOurs:
+            ovWriteInfo(2, "%s: not removed, the file there is no longer the one made for it", path().c_str());
+            break;
+        case Removal::Failed:
+            ovWriteInfo(2, "%s could not be removed (%s)", path().c_str(), std::strerror(error));
+            gone = false;
+            break;
+        }
+    }
     close();
+    return gone;
+}
+
+FreshFile::Removal FreshFile::removeOwn(int folder, const std::string &name, dev_t device, ino_t inode, uid_t owner,
+                                        int *error)
+{
+    int ignored = 0;
+    int &why = error ? *error : ignored;
+    why = 0;
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        why = lastError();
+        return why == ENOENT ? Removal::Gone : Removal::Failed;
+    }
+    if (!isFileOf(st, device, inode, owner))
+        return Removal::NotOurs;
+    if (onlyThisAccountMovesIn(folder)) {
+        if (::unlinkat(folder, name.c_str(), 0) == 0)
+            return Removal::Removed;
+        why = lastError();
+        return why == ENOENT ? Removal::Gone : Removal::Failed;
+    }
+
+    // The holding folder: made here (the same file system), this account's, entered by no one else.
+    std::string holdName;
+    UniqueFd hold;
+    for (int attempt = 0; attempt < 8 && !hold.valid(); ++attempt) {
+        holdName = hiddenName(name, ".hold");
+        if (::mkdirat(folder, holdName.c_str(), 0700) != 0) {
+            why = lastError();
+            if (why == EEXIST)
+                continue;
+            return Removal::Failed;
+        }
+        hold.reset(::openat(folder, holdName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat held {};
+        if (!hold.valid() || ::fstat(hold.get(), &held) != 0 || held.st_uid != ::geteuid() || (held.st_mode & 077) != 0) {
+            // Another account put a folder of its own in its place: nothing is moved into that.
+            why = EPERM;
+            return Removal::Failed;
+        }
+    }
+    if (!hold.valid())
+        return Removal::Failed;
+
+    Removal result = Removal::Failed;
+    if (::renameat(folder, name.c_str(), hold.get(), kHeld) != 0) {
+        why = lastError();
+        result = why == ENOENT ? Removal::Gone : Removal::Failed;
+    } else {
+        struct stat held {};
+        if (::fstatat(hold.get(), kHeld, &held, AT_SYMLINK_NOFOLLOW) != 0 || !isFileOf(held, device, inode, owner))
+            result = Removal::NotOurs;
+        else if (::unlinkat(hold.get(), kHeld, 0) == 0)
+            result = Removal::Removed;
+        else
+            why = lastError();
+        if (result != Removal::Removed)
+            putBack(hold.get(), folder, name, hiddenName(name, ".aside"));
+    }
+    // The holding folder goes while its name still leads to it (an empty folder only).
+    struct stat made {}, named {};
+    if (::fstat(hold.get(), &made) == 0 && ::fstatat(folder, holdName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && made.st_dev == named.st_dev && made.st_ino == named.st_ino)
+        ::unlinkat(folder, holdName.c_str(), AT_REMOVEDIR);
+    return result;
 }
 
 } // namespace ov

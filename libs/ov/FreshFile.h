@@ -7,6 +7,7 @@
 // through; a write that fails before the file is published leaves it as it was.
 #include "UniqueFd.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -41,6 +42,10 @@ public:
     // The same in the open folder (which stays the caller's), for the entry name there.
     int createAt(int folder, const std::string &name, mode_t mode = 0666);
 
+    // An errno saying a write found no room: the disk, the account's quota or the file size
+    // limit is full (a later try, with room, may succeed).
+    static bool noRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
     // A file was made and is neither closed nor removed.
     bool isOpen() const { return m_active; }
     // The descriptor to write through, until endWriting().
@@ -65,12 +70,24 @@ public:
     int syncName() const;
     // Closes the file and leaves it where it is (published or not).
     void close();
-    // Removes the file while it is still in place, and closes it.
-    void remove();
+    // Removes the file while it is still in place (removeOwn), and closes it. False when it is
+    // still there because it could not be removed (logged).
+    bool remove();
+
+    enum class Removal { Removed, Gone, NotOurs, Failed };
+    // Removes the entry name in folder only while it is, at that very moment, the regular file
+    // device/inode of owner. In a folder where another account may rename entries, what has the
+    // name could be swapped for that account's own file between any check and the removal: the
+    // entry is first moved into a folder of this account's own beside it that no one else may
+    // enter, checked there, and removed only then; anything else is put back. Gone: nothing has
+    // the name; NotOurs: something else has it, left as it is; Failed: the file is still there
+    // (error says why).
+    static Removal removeOwn(int folder, const std::string &name, dev_t device, ino_t inode, uid_t owner,
+                             int *error = nullptr);
 
 private:
     // The hidden name made beside a file called name.
-    static std::string hiddenName(const std::string &name);
+    static std::string hiddenName(const std::string &name, const char *ending = ".part");
     int open(UniqueFd folder, const std::string &name, const std::string &folderPath, mode_t mode);
     // A published file stays where it is; one not published is removed.
     void discard();
@@ -86,6 +103,7 @@ private:
     std::string m_targetPath;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    uid_t m_owner = 0; // as the file system tells it for the file made
     bool m_active = false;
     bool m_published = false;
 };

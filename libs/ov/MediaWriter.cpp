@@ -76,12 +76,14 @@ MediaWriter::~MediaWriter()
 MediaWriter::Error MediaWriter::create(const std::string &path, bool audio)
 {
     discard();
+    m_fileError = 0;
     const Choice c = choiceFor(path);
     if (!avcodec_find_encoder_by_name(c.video) || (audio && !avcodec_find_encoder_by_name(c.audio)))
         return Error::Encoder;
     if (avformat_alloc_output_context2(&m_fmt, nullptr, c.container, path.c_str()) < 0 || !m_fmt)
         return Error::Encoder;
-    if (m_file.create(path) != 0) {
+    m_fileError = m_file.create(path);
+    if (m_fileError != 0) {
         avformat_free_context(m_fmt);
         m_fmt = nullptr;
         return Error::Path;
@@ -195,8 +197,13 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
     // it was.
     if (!flushToDisk())
         return false;
-    if (const int e = m_file.publish())
-        return fail(AVERROR(e));
+    // Refused (another account's file in a sticky folder, a folder under the name): nothing was
+    // written wrong, the recording only cannot have that name.
+    if (const int e = m_file.publish()) {
+        m_fileError = e;
+        m_failed = true;
+        return false;
+    }
     return true;
 }
 

@@ -56,6 +56,9 @@ public:
     // The first failure to write the file (an AVERROR, e.g. ENOSPC or EFBIG; ENOENT when the
     // finished file is no longer at its path); 0 while none.
     int writeError() const { return m_writeError; }
+    // Why the file could not be made (create) or take the path's name once begun (begin): an
+    // errno, 0 while neither failed.
+    int fileError() const { return m_fileError; }
 
     // Flushes, writes the trailer and closes; true only when all of it succeeded.
     bool finish();
@@ -92,6 +95,7 @@ private:
     bool m_begun = false;
     bool m_failed = false;
     int m_writeError = 0;
+    int m_fileError = 0;
     bool m_fragmented = false;
     bool m_finished = false;
 };

@@ -91,8 +91,12 @@ void RecordingFile::remove()
 {
     m_io.close();
     m_sync.stop();
-    m_file.remove();
-    m_entry.crossOff();
+    const bool fresh = !m_file.published();
+    // A fresh file that could not be removed stays noted: the next start removes it.
+    if (m_file.remove() || !fresh)
+        m_entry.crossOff();
+    else
+        m_entry.release();
 }
 
 } // namespace ov

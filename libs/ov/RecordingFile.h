@@ -37,7 +37,8 @@ public:
     // Closes the file. Finished: its journal entry goes; else it stays for the repair at the next
     // start. A file never published holds no recording and goes.
     void close(bool finished);
-    // Closes the file and removes it when it is still in place.
+    // Closes the file and removes it when it is still in place. A file never published that could
+    // not be removed keeps its journal entry, so the next start removes it.
     void remove();
 
 private:

@@ -90,18 +90,18 @@ int RecordingRepair::hasLength(int fd, const char *container)
     return streamLength && in->duration != AV_NOPTS_VALUE && in->duration > 0 ? 1 : 0;
 }
 
-bool RecordingRepair::remux(int from, int to, const char *container, const std::function<bool()> &cancelled)
+int RecordingRepair::remux(int from, int to, const char *container, const std::function<bool()> &cancelled)
 {
     Reader r;
     if (!openReader(from, container, r))
-        return false;
+        return EIO;
     AVFormatContext *in = r.in.get();
     FdAvio outIo;
     if (!outIo.open(to, FdAvio::Mode::Write))
-        return false;
+        return ENOMEM;
     AVFormatContext *rawOut = nullptr;
     if (avformat_alloc_output_context2(&rawOut, nullptr, container, nullptr) < 0 || !rawOut)
-        return false;
+        return ENOMEM;
     const std::unique_ptr<AVFormatContext, OutputFree> out(rawOut);
     out->pb = outIo.get();
     out->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -112,22 +112,26 @@ bool RecordingRepair::remux(int from, int to, const char *container, const std::
             continue;
         AVStream *st = avformat_new_stream(out.get(), nullptr);
         if (!st || avcodec_parameters_copy(st->codecpar, par) < 0)
-            return false;
+            return ENOMEM;
         st->codecpar->codec_tag = 0;
         st->time_base = in->streams[i]->time_base;
         map[i] = st->index;
     }
-    if (out->nb_streams == 0 || avformat_write_header(out.get(), nullptr) < 0)
-        return false;
+    // What the byte I/O could not write tells why a step failed (a full disk).
+    const auto writeError = [&] { return out->pb && out->pb->error < 0 ? -out->pb->error : EIO; };
+    if (out->nb_streams == 0)
+        return EIO;
+    if (avformat_write_header(out.get(), nullptr) < 0)
+        return writeError();
     const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     if (!packet)
-        return false;
+        return ENOMEM;
     int written = 0;
     // The cut tail ends the reading; packets a muxer refuses (a time out of order) are left out.
     while (av_read_frame(in, packet.get()) >= 0) {
         if (cancelled && cancelled()) {
             av_packet_unref(packet.get());
-            return false;
+            return ECANCELED;
         }
         const int target = packet->stream_index < int(map.size()) ? map[size_t(packet->stream_index)] : -1;
         if (target < 0 || (packet->pts == AV_NOPTS_VALUE && packet->dts == AV_NOPTS_VALUE)) {
@@ -144,7 +148,9 @@ bool RecordingRepair::remux(int from, int to, const char *container, const std::
     }
     const bool trailer = written > 0 && av_write_trailer(out.get()) >= 0;
     out->pb = nullptr;
-    return outIo.close() == 0 && trailer;
+    if (const int closed = outIo.close(); closed < 0)
+        return -closed;
+    return trailer ? 0 : EIO;
 }
 
 RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_t device, uint64_t inode,
@@ -175,13 +181,17 @@ RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_
     FreshFile copy;
     if (const int e = copy.createAt(dir.get(), name, 0600)) {
         ovWriteInfo(1, "recording %s could not be repaired: no copy beside it (%s)", path.c_str(), std::strerror(e));
-        return Result::Failed;
+        return FreshFile::noRoom(e) ? Result::NoRoom : Result::Failed;
     }
     // The copy as open as the original, no more: its group where that can be kept, else the owner alone.
     const mode_t mode = st.st_mode & 0777;
     ::fchmod(copy.fd(), ::fchown(copy.fd(), uid_t(-1), st.st_gid) == 0 ? mode : mode & 0700);
-    const bool whole = remux(original.get(), copy.fd(), container.c_str(), cancelled)
-                       && hasLength(copy.fd(), container.c_str()) == 1 && ::fdatasync(copy.fd()) == 0;
+    int error = remux(original.get(), copy.fd(), container.c_str(), cancelled);
+    if (error == 0 && hasLength(copy.fd(), container.c_str()) != 1)
+        error = EIO;
+    if (error == 0 && ::fdatasync(copy.fd()) != 0)
+        error = errno;
+    const bool whole = error == 0;
     // The original as it was when the copy began: the same file, not written meanwhile.
     struct stat now {};
     const bool still = ::fstatat(dir.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, device, inode)
@@ -191,9 +201,16 @@ RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_
     if (!whole || !still || published != 0) {
         if (cancelled && cancelled())
             return Result::Cancelled;
-        ovWriteInfo(1, "recording %s could not be repaired (%s)", path.c_str(),
-                    !whole ? "the copy is not whole" : !still ? "the file changed meanwhile" : std::strerror(published));
-        // A file changed meanwhile is tried again at the next start.
+        if (!whole)
+            ovWriteInfo(1, "recording %s could not be repaired: the copy is not whole (%s)", path.c_str(),
+                        std::strerror(error));
+        else if (!still)
+            ovWriteInfo(1, "recording %s could not be repaired: the file changed meanwhile", path.c_str());
+        else
+            ovWriteInfo(1, "recording %s could not be repaired (%s)", path.c_str(), std::strerror(published));
+        // A file changed meanwhile, or whose copy found no room, is tried again at the next start.
+        if (FreshFile::noRoom(whole ? published : error))
+            return Result::NoRoom;
         return whole && !still ? Result::Changed : Result::Failed;
     }
     copy.syncName();
@@ -201,14 +218,28 @@ RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_
     return Result::Repaired;
 }
 
-void RecordingRepair::removeFresh(const std::string &path, uint64_t device, uint64_t inode)
+bool RecordingRepair::removeFresh(const std::string &path, uint64_t device, uint64_t inode)
 {
     std::string name;
     const UniqueFd dir = folderOf(path, name);
-    struct stat st {};
-    if (dir.valid() && ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, device, inode)
-        && ::unlinkat(dir.get(), name.c_str(), 0) == 0)
+    if (!dir.valid())
+        return true;
+    int error = 0;
+    switch (FreshFile::removeOwn(dir.get(), name, dev_t(device), ino_t(inode), ::geteuid(), &error)) {
+    case FreshFile::Removal::Removed:
         ovWriteInfo(1, "recording %s never began: the file made for it removed", path.c_str());
+        return true;
+    case FreshFile::Removal::Gone:
+        return true;
+    case FreshFile::Removal::NotOurs:
+        ovWriteInfo(1, "recording %s never began: the file there now is not the one made for it, and stays", path.c_str());
+        return true;
+    case FreshFile::Removal::Failed:
+        break;
+    }
+    ovWriteInfo(1, "recording %s never began: the file made for it could not be removed (%s)", path.c_str(),
+                std::strerror(error));
+    return false;
 }
 
 int RecordingRepair::repairCut(const std::function<bool()> &cancelled)
@@ -218,14 +249,14 @@ int RecordingRepair::repairCut(const std::function<bool()> &cancelled)
         if (cancelled && cancelled())
             return -1;
         if (cut.fresh) {
-            removeFresh(cut.path, cut.device, cut.inode);
-            RecordingJournal::crossOff(cut);
+            if (removeFresh(cut.path, cut.device, cut.inode))
+                RecordingJournal::crossOff(cut);
             continue;
         }
         const Result r = repair(cut.path, cut.device, cut.inode, cancelled);
         if (r == Result::Cancelled)
             return -1; // its entry stays for the next start
-        if (r != Result::Changed)
+        if (r != Result::Changed && r != Result::NoRoom)
             RecordingJournal::crossOff(cut);
         repaired += r == Result::Repaired ? 1 : 0;
     }

@@ -14,16 +14,18 @@ namespace ov {
 
 class RecordingRepair {
 public:
-    // Changed: the file was written to or replaced while it was repaired; it stays as it is
-    // then, and its entry stays for the next start.
-    enum class Result { NotNeeded, Repaired, Failed, NotOurs, Cancelled, Changed };
+    // Changed: the file was written to or replaced while it was repaired; NoRoom: the disk (or
+    // the file size limit) had no room for the copy. It stays as it is then, and its entry stays
+    // for the next start.
+    enum class Result { NotNeeded, Repaired, Failed, NotOurs, Cancelled, Changed, NoRoom };
 
     // cancelled is asked between packets; a cancelled repair leaves the original as it was.
     static Result repair(const std::string &path, uint64_t device, uint64_t inode,
                          const std::function<bool()> &cancelled);
     // The file made for a recording that never began (no picture in it) goes, while it is still
-    // the noted file of this user.
-    static void removeFresh(const std::string &path, uint64_t device, uint64_t inode);
+    // the noted file of this user (FreshFile::removeOwn). False when it is still there and is to
+    // be tried again at the next start.
+    static bool removeFresh(const std::string &path, uint64_t device, uint64_t inode);
     // Every cut recording of the journal, one after the other; the entries of those dealt with go.
     // The number repaired, or -1 when called off.
     static int repairCut(const std::function<bool()> &cancelled);
@@ -31,7 +33,9 @@ public:
 private:
     // -1: the file does not read as container; 0: it has no length; 1: it has one.
     static int hasLength(int fd, const char *container);
-    static bool remux(int from, int to, const char *container, const std::function<bool()> &cancelled);
+    // 0 once the copy is written whole; else the write's errno, or EIO when the copy failed
+    // for another reason.
+    static int remux(int from, int to, const char *container, const std::function<bool()> &cancelled);
 };
 
 } // namespace ov

@@ -80,8 +80,16 @@ int failureOf(int avError)
     const int e = -avError;
     if (e == ENOENT)
         return 3;
-    return e == ENOSPC || e == EFBIG || e == EDQUOT ? 1 : 2;
+    return FreshFile::noRoom(e) ? 1 : 2;
 }
+
+// The classes of startFailure().
+constexpr int kStartNoRoom = 1;
+constexpr int kStartCannotWrite = 2;
+constexpr int kStartNameRefused = 4;
+constexpr int kStartEncoders = 5;
+// writeFailure(): the recording could not begin at its first picture.
+constexpr int kWriteNotBegun = 4;
 } // namespace
 
 std::shared_ptr<VideoRecorder> VideoRecorder::create()
@@ -199,11 +207,18 @@ VideoRecorder::Prep VideoRecorder::prepare(const std::string &path, int audioDev
         return Prep::Path;
     const auto devices = AudioDeviceList::devices();
     const bool audio = audioDevice >= 0 && audioDevice < int(devices.size());
+    m_startFailure.store(0);
     switch (m_writer.create(path, audio)) {
-    case MediaWriter::Error::Path:
+    case MediaWriter::Error::Path: {
+        const int e = m_writer.fileError();
+        ovWriteInfo(3, "recorder: %s cannot be made (%s)", path.c_str(), std::strerror(e));
+        m_startFailure.store(FreshFile::noRoom(e) ? kStartNoRoom : kStartCannotWrite);
         m_state = State::Idle;
         return Prep::Path;
+    }
     case MediaWriter::Error::Encoder:
+        ovWriteInfo(3, "recorder: no encoder for %s", path.c_str());
+        m_startFailure.store(kStartEncoders);
         m_state = State::Idle;
         return Prep::Encoder;
     case MediaWriter::Error::None:
@@ -226,7 +241,7 @@ int VideoRecorder::start()
     if (m_state != State::Prepared)
         return -1;
     if (m_width > 0 && !beginWriter(m_width, m_height)) {
-        ovWriteInfo(3, "recorder: cannot open the encoders for %dx%d", m_width, m_height);
+        m_startFailure.store(beginFailure(m_width, m_height));
         m_writer.discard();
         m_state = State::Idle;
         return -1;
@@ -273,6 +288,21 @@ bool VideoRecorder::beginWriter(int width, int height)
     m_writerWidth = width;
     m_writerHeight = height;
     return m_writer.begin(width, height, m_fps, m_compression);
+}
+
+int VideoRecorder::beginFailure(int width, int height) const
+{
+    if (const int e = m_writer.fileError()) {
+        ovWriteInfo(3, "recorder: %s cannot take its name (%s)", m_path.c_str(), std::strerror(e));
+        // A sticky folder keeps another account's file there from being replaced.
+        return e == EPERM ? kStartNameRefused : FreshFile::noRoom(e) ? kStartNoRoom : kStartCannotWrite;
+    }
+    if (const int error = m_writer.writeError()) {
+        ovWriteInfo(3, "recorder: %s cannot be written (%s)", m_path.c_str(), std::strerror(-error));
+        return FreshFile::noRoom(-error) ? kStartNoRoom : kStartCannotWrite;
+    }
+    ovWriteInfo(3, "recorder: the encoders refuse %dx%d for %s", width, height, m_path.c_str());
+    return kStartEncoders;
 }
 
 int VideoRecorder::push(const void *rows, int bytes, int stride, int channels, bool bottomFirst)
@@ -536,7 +566,10 @@ void VideoRecorder::run()
                 ++tick;
                 continue;
             }
-            if (!beginWriter(std::max(2, width & ~1), std::max(2, height & ~1))) {
+            const int w = std::max(2, width & ~1), h = std::max(2, height & ~1);
+            if (!beginWriter(w, h)) {
+                m_startFailure.store(beginFailure(w, h));
+                m_writeFailure.store(kWriteNotBegun);
                 failed = true;
                 break;
             }
@@ -571,7 +604,7 @@ void VideoRecorder::run()
         source->slot->setRecording(false);
         source->slot->clear();
     }
-    if (const int error = m_writer.writeError()) {
+    if (const int error = m_writer.writeError(); error != 0 && m_writeFailure.load() != kWriteNotBegun) {
         ovWriteInfo(4, "recorder: writing %s failed (%s); the recording ends", m_path.c_str(),
                     std::strerror(-error));
         m_writeFailure.store(failureOf(error));
@@ -582,7 +615,8 @@ void VideoRecorder::run()
         pumpAudio(double(m_encoded) / m_fps, true);
         ok = m_writer.finish();
     }
-    if (!ok) {
+    // A recording that never began was said as such.
+    if (!ok && m_writeFailure.load() != kWriteNotBegun) {
         const int error = m_writer.writeError();
         ovWriteInfo(4, "recorder: %s could not be finished (%s)", m_path.c_str(),
                     error ? std::strerror(-error) : "the encoder failed");

@@ -59,8 +59,15 @@ public:
     bool running() const { return m_running.load(); }
     // Why the recording ended by itself or could not be finished: 0 it did not, 1 the disk
     // or the file size limit is full, 2 the file could not be written whole, 3 the file was
-    // no longer at its path when it was finished (the recording is lost).
+    // no longer at its path when it was finished (the recording is lost), 4 it could not begin
+    // when its first picture came (startFailure() says why; nothing was recorded).
     int writeFailure() const { return m_writeFailure.load(); }
+    // Why the last prepare or start, or the beginning at the first picture, failed: 0 it did not
+    // (or for the parameters or sources), 1 the disk or the file size limit has no room, 2 the
+    // file cannot be made or written at the path, 4 the path names a file this account may not
+    // replace (another account's, in a sticky folder), 5 the encoders refused the recording.
+    // The log names the system's own cause.
+    int startFailure() const { return m_startFailure.load(); }
 
     // One picture for the pushed sources while running; -1 for bad input.
     int push(const void *rows, int bytes, int stride, int channels, bool bottomFirst);
@@ -94,6 +101,9 @@ private:
     const AVFrame *drawTick(int64_t tick);
     // A canvas nobody reads any more, with the last picture's content where sources keep theirs.
     AVFrame *freeCanvas();
+    // After beginWriter() failed for a width x height picture: why, logged with the system's own
+    // cause; a startFailure() class.
+    int beginFailure(int width, int height) const;
     // Scales f to w x h in yuv420p into the planes dst.
     static bool scale(Source &s, const RecordFrame &f, int w, int h, uint8_t *const dst[4], const int dstStride[4]);
     // Scales f into the canvas rectangle x, y, w, h (even), turned by m_turns.
@@ -113,6 +123,7 @@ private:
     bool m_finishOk = false;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_writeFailure{0};
+    std::atomic<int> m_startFailure{0};
     std::vector<std::shared_ptr<Source>> m_sources;
 
     // Set by prepare, used by the recording thread.

@@ -257,7 +257,10 @@ int ovVideoCapSetRotation(CamVideoCap cap, int degrees);
  * a file that cannot be created, negative or one-sided zero sizes, a rate
  * outside 1..60 or an encoder that is missing. May be repeated until Start. */
 int ovVideoCapPreCap(CamVideoCap cap, const VideoCapParams *params);
-/* -1 before a successful PreCap or when already started. */
+/* -1 before a successful PreCap or when already started, or when the recording cannot begin
+ * (its encoders refuse it; the file cannot be written or take the path's name). The file
+ * takes the path's name, over whatever had it, only once the recording has begun; until then
+ * that stays as it was. */
 int ovVideoCapStart(CamVideoCap cap);
 /* 0 only when the file is finished and closed. Waits a bounded time; on -1 the
  * recorder stays, and a later Stop reports again. */
@@ -266,11 +269,19 @@ int ovVideoCapStop(CamVideoCap cap);
  * be written: 0 it did not, 1 the disk (or the file size limit) is full, 2 another
  * write error (the file was not written whole), 3 the file was no longer at its
  * path when it was finished (it or its folder was deleted or moved): the recording
- * is lost; -1 for a bad handle. What was written up to then stays playable; Stop
+ * is lost, 4 a recording waiting for its first picture's size could not begin then
+ * (ovVideoCapGetStartError says why; nothing was recorded); -1 for a bad handle. What was written up to then stays playable; Stop
  * then returns -1 and releases the recording. The file is flushed to the system
  * at least once a second and handed to the disk right after, so a crash or a
  * power cut keeps the recording up to about then. */
 int ovVideoCapGetWriteError(CamVideoCap cap);
+/* Why the last PreCap or Start failed, or the recording could not begin at its first
+ * picture: 0 it did not (or for the record's values or the sources), 1 the disk (or the
+ * file size limit) has no room, 2 the file cannot be made or written at the path, 4 the
+ * path names a file this account may not replace (another account's, in a sticky folder),
+ * 5 the encoders refuse the recording; -1 for a bad handle. The log names the system's
+ * own cause. */
+int ovVideoCapGetStartError(CamVideoCap cap);
 /* One picture for the pushed sources while recording: rows bottom first,
  * channels 1 (grey) or 3 (BGR); width = stride / channels, height = bytes / stride.
  * -1 (nothing written) for null rows, a stride below channels, other channel

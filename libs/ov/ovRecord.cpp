@@ -109,6 +109,12 @@ int ovVideoCapGetWriteError(CamVideoCap cap)
     return r ? r->writeFailure() : -1;
 }
 
+int ovVideoCapGetStartError(CamVideoCap cap)
+{
+    auto r = recorder(cap);
+    return r ? r->startFailure() : -1;
+}
+
 int ovVideoCapWriteVideoFrameWIFI(CamVideoCap cap, const void *rows, int bytes, int stride, int channels)
 {
     auto r = recorder(cap);

@@ -20,6 +20,7 @@ int VidraRecorder::preCap(const ScreenRecParams &p)
     std::lock_guard lock(m_mutex);
     if (m_recorder && m_recorder->running())
         return VIDRA_ERR_STATE;
+    m_startFailure = 0;
     if (p.frameRate < 1 || p.frameRate > 60 || p.width < 0 || p.height < 0)
         return VIDRA_ERR_PARAMS;
     if (!std::memchr(p.path, '\0', sizeof p.path) || p.path[0] == '\0')
@@ -46,7 +47,10 @@ int VidraRecorder::preCap(const ScreenRecParams &p)
     m_prepared = false;
     m_recorder = ov::VideoRecorder::create();
     m_recorder->addPushedSource(0, 0, 0, 0);
-    switch (m_recorder->prepare(p.path, p.audioDevice, p.frameRate, p.compression, width, height)) {
+    const ov::VideoRecorder::Prep prep =
+        m_recorder->prepare(p.path, p.audioDevice, p.frameRate, p.compression, width, height);
+    m_startFailure = m_recorder->startFailure();
+    switch (prep) {
     case ov::VideoRecorder::Prep::Ok:
         break;
     case ov::VideoRecorder::Prep::Path:
@@ -72,8 +76,12 @@ int VidraRecorder::preCap(const ScreenRecParams &p)
 int VidraRecorder::start()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_prepared || !m_recorder || m_recorder->start() != 0)
+    if (!m_prepared || !m_recorder)
         return -1;
+    if (m_recorder->start() != 0) {
+        m_startFailure = m_recorder->startFailure();
+        return -1;
+    }
     m_prepared = false;
     m_grabber.start(m_recorder->pushedSlot());
     return 0;
@@ -92,6 +100,12 @@ int VidraRecorder::writeFailure()
 {
     std::lock_guard lock(m_mutex);
     return m_recorder ? m_recorder->writeFailure() : -1;
+}
+
+int VidraRecorder::startFailure()
+{
+    std::lock_guard lock(m_mutex);
+    return m_startFailure;
 }
 
 } // namespace vidra

@@ -67,4 +67,10 @@ int Vidra_GetWriteError(int handle)
     return r ? r->writeFailure() : -1;
 }
 
+int Vidra_GetStartError(int handle)
+{
+    auto r = recorder(handle);
+    return r ? r->startFailure() : -1;
+}
+
 } // extern "C"

@@ -68,6 +68,12 @@ int Vidra_Stop(int handle);
  * lost); -1 for a bad handle or no recording. A Stop failing for one of these
  * ended the recording all the same. */
 int Vidra_GetWriteError(int handle);
+/* Why the last PreCap (VIDRA_ERR_PATH, VIDRA_ERR_ENCODER) or Start failed, as the
+ * camera library's recorder tells it: 0 it did not (or for another reason), 1 the disk
+ * (or the file size limit) has no room, 2 the file cannot be made or written at the path,
+ * 4 the path names a file this account may not replace (another account's, in a sticky
+ * folder), 5 the encoders refuse the recording; -1 for a bad handle. */
+int Vidra_GetStartError(int handle);
 
 #ifdef __cplusplus
 }

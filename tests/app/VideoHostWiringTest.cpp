@@ -125,14 +125,15 @@ TEST_F(VideoHostWiring, RecordingNoticesShowTheProgramsTexts)
     QuorvelHost host(w, w.Parts());
     const QString path = program.filePath(QStringLiteral("lesson.mp4"));
 
-    host.RecordCannotStart(path);
+    host.RecordCannotStart(path, RecordStartCause::NameRefused);
     host.RecordStopped(1, path);
     host.RecordStopped(2, path);
     const auto messages = ui.callsOf(FakeUiServices::Kind::Message);
     ASSERT_EQ(messages.size(), 3u);
     for (const auto &m : messages)
         EXPECT_EQ(m.title, GetLangString("STRING_TITLE"));
-    EXPECT_EQ(messages[0].text, RecordCannotStartText(path)) << "the failure and the place, not two texts glued";
+    EXPECT_EQ(messages[0].text, RecordCannotStartText(path, RecordStartCause::NameRefused))
+        << "the failure, its cause and the place, not texts glued";
     EXPECT_EQ(messages[1].text, RecordStoppedText(1, path));
     EXPECT_EQ(messages[2].text, RecordStoppedText(2, path));
     EXPECT_NE(messages[1].text, messages[2].text) << "a full disk is said as such";

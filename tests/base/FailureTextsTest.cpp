@@ -5,6 +5,8 @@
 #include "ScreenMetrics.h"
 
 #include <QFont>
+#include <QSet>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,10 @@ TEST(FailureTexts, NameThePlaceAndFitTheScreenAtScaleOneInBothLanguages)
                                  OcrDiskFullText(folder), FolderMissingText(folder),
                                  GetLangString(QStringLiteral("STRING_OcrNoText")),
                                  GetLangString(QStringLiteral("STRING_ReplaceFile")).arg(file),
-                                 ScratchFullText(folder), GetLangString(QStringLiteral("STRING_NoPictureCame"))};
+                                 ScratchFullText(folder), GetLangString(QStringLiteral("STRING_NoPictureCame")),
+                                 RecordCannotStartText(file, RecordStartCause::NoRoom),
+                                 RecordCannotStartText(file, RecordStartCause::NameRefused),
+                                 RecordCannotStartText(file, RecordStartCause::Encoder)};
         for (const QString &text : texts) {
             SCOPED_TRACE(text.toStdString());
             EXPECT_FALSE(text.contains(QStringLiteral("%1")));
@@ -44,6 +49,11 @@ TEST(FailureTexts, NameThePlaceAndFitTheScreenAtScaleOneInBothLanguages)
         EXPECT_NE(texts[3], texts[4]) << "a full disk is said as such";
         EXPECT_TRUE(texts[5].contains(file));
         EXPECT_NE(texts[5], texts[4]) << "a lost recording is said as such";
+        // A recording that cannot begin names its file and why, each cause in its own words.
+        const QStringList cannotStart{texts[2], texts[13], texts[14], texts[15]};
+        for (const QString &text : cannotStart)
+            EXPECT_TRUE(text.contains(file)) << text.toStdString();
+        EXPECT_EQ(QSet<QString>(cannotStart.begin(), cannotStart.end()).size(), cannotStart.size());
     }
     UnforceScreenMetrics();
     ResetLanguagesForTest();

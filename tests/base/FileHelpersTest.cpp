@@ -1,11 +1,18 @@
 #include "BuildTraits.h"
 #include "FileHelpers.h"
+#include "OtherAccounts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -133,6 +140,74 @@ TEST_F(FolderTest, RemoveFolderRecursivelyRemovesOnlyThatFolder)
 
     EXPECT_TRUE(RemoveFolderRecursively(path("parent/tree")));  // already gone
     EXPECT_FALSE(RemoveFolderRecursively(QString()));
+}
+
+// Whether a document can be saved at a name, asked before a long recognition: the folder decides
+// and nothing at the name is opened, so a link planted there leads the check nowhere.
+TEST_F(FolderTest, CanWriteFileAtOpensNothingAtTheName)
+{
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("private"));
+    touch("private/marks.txt");
+    touch("old.txt");
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("folder.txt"));
+    ASSERT_TRUE(QFile::link(path("private/marks.txt"), path("planted.txt")));
+    ASSERT_TRUE(QFile::link(path("nowhere/x.txt"), path("dangling.txt")));
+    const struct {
+        const char *name;
+        bool writable;
+    } cases[] = {
+        {"new.txt", true},     {"old.txt", true},    {"planted.txt", true},      {"dangling.txt", true},
+        {"folder.txt", false}, {"nowhere/x.txt", false}, {"old.txt/x.txt", false},
+    };
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path("private/marks.txt")).constData(), IN_ALL_EVENTS), 0);
+    for (const auto &c : cases)
+        EXPECT_EQ(CanWriteFileAt(path(QString::fromLatin1(c.name))), c.writable) << c.name;
+    char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the file a planted link leads to was opened";
+    EXPECT_EQ(errno, EAGAIN);
+    ::close(watch);
+}
+
+// In a sticky class folder another account's file cannot be replaced, however open its mode: the
+// check says so before the recognition, as the save would find after it. One's own file, a new
+// name, and the folder owner's view say yes.
+TEST_F(FolderTest, CanWriteFileAtRefusesAnotherAccountsFileInAStickyFolder)
+{
+    using namespace other_accounts;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two other accounts";
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    const QString share = path("share");
+    makeFolder(share, 0, kClass, 03770);
+    const auto make = [&](uid_t account, const char *name) {
+        const std::string at = QFile::encodeName(QDir(share).filePath(QString::fromLatin1(name))).toStdString();
+        return asAccount(account, true, [&] {
+            // Open to the class whatever the umask.
+            const int fd = ::open(at.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0660);
+            return fd >= 0 && ::fchmod(fd, 0660) == 0 && ::close(fd) == 0 ? 0 : 1;
+        });
+    };
+    ASSERT_EQ(make(kStudent, "theirs.txt"), 0);
+    ASSERT_EQ(make(kTeacher, "mine.txt"), 0);
+    const struct {
+        const char *name;
+        bool writable;
+    } cases[] = {{"theirs.txt", false}, {"mine.txt", true}, {"new.txt", true}};
+    for (const auto &c : cases) {
+        const QString at = QDir(share).filePath(QString::fromLatin1(c.name));
+        const std::string sAt = QFile::encodeName(at).toStdString(), sFresh = sAt + ".fresh";
+        // 1: the check says yes; 2: a file made beside it takes its name.
+        const int answer = asAccount(kTeacher, true, [&] {
+            const int says = CanWriteFileAt(at) ? 1 : 0;
+            const int fd = ::open(sFresh.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            const int takes = fd >= 0 && ::close(fd) == 0 && ::rename(sFresh.c_str(), sAt.c_str()) == 0 ? 2 : 0;
+            ::unlink(sFresh.c_str());
+            return says | takes;
+        });
+        EXPECT_EQ(answer, c.writable ? 3 : 0) << c.name << ": 1 the check says yes, 2 the save succeeds";
+    }
 }
 
 } // namespace

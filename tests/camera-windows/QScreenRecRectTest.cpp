@@ -112,16 +112,30 @@ TEST_F(ScreenRecRectTest, FailuresLeaveTheFrameShownAndNotRecording)
     EXPECT_EQ(f.MessageBox()->GetText(), QStringLiteral("Screen capture failed!"));
     EXPECT_FALSE(lib->calls.contains(QStringLiteral("Start")));
 
-    // The start fails: no box of its own, the frame comes back.
+    // The file cannot be made, or cannot take its name once the recording begins: the box names
+    // the file and why, nothing started, and the frame comes back.
+    const struct {
+        int preCap, start, startError;
+        RecordStartCause cause;
+    } fileFailures[] = {
+        {VIDRA_ERR_PATH, 0, 1, RecordStartCause::NoRoom},
+        {VIDRA_ERR_ENCODER, 0, 5, RecordStartCause::Encoder},
+        {0, -1, 4, RecordStartCause::NameRefused},
+    };
+    for (const auto &c : fileFailures) {
+        lib->preCapResult = c.preCap;
+        lib->startResult = c.start;
+        lib->startError = c.startError;
+        ui.pathAnswers.push_back(QStringLiteral("/tmp/a.mp4"));
+        f.StartScreenRecord();
+        ASSERT_NE(f.MessageBox(), nullptr);
+        EXPECT_EQ(f.MessageBox()->GetText(), RecordCannotStartText(QStringLiteral("/tmp/a.mp4"), c.cause));
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.IsRecording());
+    }
     lib->preCapResult = 0;
-    lib->startResult = -1;
     // Followed by its own deletion: a new box may take the old one's address.
     const QPointer<QAboutDialog> box = f.MessageBox();
-    ui.pathAnswers.push_back(QStringLiteral("/tmp/a.mp4"));
-    f.StartScreenRecord();
-    EXPECT_EQ(f.MessageBox(), box.data());
-    EXPECT_TRUE(f.isVisible());
-    EXPECT_FALSE(f.IsRecording());
 
     // A path longer than the block holds is refused, not cut.
     lib->startResult = 0;

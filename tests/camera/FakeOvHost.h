@@ -100,7 +100,10 @@ public:
         assistPending = false;
         ++assistFailed;
     }
-    void RecordCannotStart(const QString &path) override { notices.push_back({Notice::CannotStart, 0, path}); }
+    void RecordCannotStart(const QString &path, RecordStartCause cause) override
+    {
+        notices.push_back({Notice::CannotStart, 0, path, cause});
+    }
     void RecordStopped(int failure, const QString &path) override
     {
         notices.push_back({Notice::Stopped, failure, path});
@@ -167,6 +170,7 @@ public:
         enum Kind { CannotStart, Stopped, Saved } kind;
         int failure;
         QString path;
+        RecordStartCause cause = RecordStartCause::CannotWrite; // of CannotStart
     };
     std::vector<Notice> notices;
 

@@ -1,8 +1,8 @@
 // Recording of the main and assistant cameras through OvInterface, with the
 // demo cameras, a fake of the settings and a fake host that keeps what the user is told.
 #include "FakeOvHost.h"
+#include "FakeRecordContext.h"
 #include "FullDisk.h"
-#include "IRecordContext.h"
 #include "OvInterface.h"
 #include "TestTime.h"
 #include "VideoProbe.h"
@@ -27,30 +27,6 @@
 #include <utility>
 
 namespace {
-
-struct FakeRecordContext : IRecordContext {
-    CamDevice main = 0;
-    QSize mainSize{640, 480};
-    int mainRate = 15;
-    int viewAngle = 0;
-    int audio = -1;
-    int compression = 2;
-    QSize assistSize{640, 480};
-    QString assistModel = "0585";
-    std::vector<std::pair<QString, CamDevice>> cameras;
-
-    CamDevice MainCamera() const override { return main; }
-    QSize MainFrameSize() const override { return mainSize; }
-    int MainFrameRate() const override { return mainRate; }
-    int MainViewAngle() const override { return viewAngle; }
-    int AudioIndex() const override { return audio; }
-    int Compression() const override { return compression; }
-    QSize AssistFrameSize() const override { return assistSize; }
-    QString AssistModelId() const override { return assistModel; }
-    int CameraCount() const override { return int(cameras.size()); }
-    QString CameraModelId(int i) const override { return cameras[size_t(i)].first; }
-    CamDevice CameraHandle(int i) const override { return cameras[size_t(i)].second; }
-};
 
 class Recording : public ::testing::Test {
 protected:
@@ -284,6 +260,34 @@ TEST_F(Recording, ALongPathIsRefusedNeverCut)
     EXPECT_FALSE(dev.StartAssistRecord(path));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     // The same handle serves the next attempt.
+    const QString ok = dir.filePath("ok.mp4");
+    EXPECT_TRUE(dev.StartRecord(ok));
+    EXPECT_TRUE(dev.StopRecord());
+    EXPECT_TRUE(probeVideo(ok.toStdString()).ok);
+}
+
+// A recording whose file cannot take its name once the recording begins (a folder has that
+// name): the main and the assistant recording each say so, naming the file, and leave nothing
+// beside it; the folder stays, and the next recording starts.
+TEST_F(Recording, ARecordingThatCannotTakeItsNameSaysSoAndLeavesNothing)
+{
+    const QString taken = dir.filePath("taken.mp4");
+    ASSERT_TRUE(QDir().mkdir(taken));
+    const auto entries = [&] {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = entries();
+    for (const bool assist : {false, true}) {
+        SCOPED_TRACE(assist ? "assistant" : "main");
+        EXPECT_FALSE(assist ? dev.StartAssistRecord(taken) : dev.StartRecord(taken));
+        const auto notices = told();
+        ASSERT_EQ(notices.size(), 1u) << "the failed start was not told";
+        EXPECT_EQ(notices[0].kind, FakeOvHost::Notice::CannotStart);
+        EXPECT_EQ(notices[0].path, taken);
+        EXPECT_EQ(notices[0].cause, RecordStartCause::CannotWrite);
+        EXPECT_EQ(entries(), before) << "a file was left beside the name";
+    }
+    EXPECT_TRUE(QFileInfo(taken).isDir());
     const QString ok = dir.filePath("ok.mp4");
     EXPECT_TRUE(dev.StartRecord(ok));
     EXPECT_TRUE(dev.StopRecord());

@@ -2,10 +2,14 @@
 // of recognised text, a picture saved from the viewer, a split tile, a page snapshot), written
 // where another account put something first: into a folder the class shares, where a student
 // planted a link to the teacher's private marks under the very name the teacher saves to. The
-// teacher's file replaces the link; the marks stay as they were. And on a full disk every writer
-// leaves the older file of that name as it was, with nothing beside it.
+// teacher's file replaces the link; the marks stay as they were. On a full disk every writer
+// leaves the older file of that name as it was, with nothing beside it. And in a sticky class
+// folder, where the student's own file has the name, no recording can take it: each says it
+// cannot begin and why, and the student's file stays.
 #include "OtherAccounts.h"
+#include "PlantedLinkRecording.h"
 #include "PrivateDisplay.h"
+#include "RecordStartCause.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,14 +83,10 @@ TEST_F(PlantedLinks, ALinkAnotherAccountPlantedIsReplacedByTheTeachersFileNeverW
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as two other accounts";
-    QTemporaryDir base;
-    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
-    const QDir dir(base.path());
-    const QString state = dir.filePath("teacher-state"), priv = dir.filePath("private"), share = dir.filePath("share");
-    makeFolder(state, kTeacher, kTeacher, 0700);
-    makeFolder(priv, kTeacher, kTeacher, 0700);
     // The class's folder: the teacher's and the students' to write, files taking the class group.
-    makeFolder(share, 0, kClass, 02770);
+    const ClassFolders folders(02770);
+    const QString &state = folders.state, &share = folders.share, priv = folders.at("private");
+    makeFolder(priv, kTeacher, kTeacher, 0700);
     QStringList targets;
     for (const Writer &w : kWriters) {
         SCOPED_TRACE(w.kind);
@@ -144,6 +148,60 @@ TEST_F(PlantedLinks, AWriteTheFullDiskCutsShortLeavesTheOlderFileAsItWas)
         EXPECT_EQ(contents(target), older) << "the older file was replaced or cut";
         EXPECT_EQ(namesIn(folder), QStringList{QString::fromLatin1(w.name)}) << "a file was left beside it";
         QFile::remove(target);
+    }
+}
+
+TEST_F(PlantedLinks, ARecordingOverAnotherAccountsFileInAStickyFolderSaysWhyItCannotBegin)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two other accounts";
+    // The class's folder, sticky: each account's files stay its own.
+    const ClassFolders folders(03770);
+    const QString &state = folders.state, &share = folders.share;
+    // What each recording says: the library's start error 4 (a name this account may not replace),
+    // at the start or at its first picture, and the program's box its cause.
+    const QString told = QString::number(kRecordToldCause + int(RecordStartCause::NameRefused));
+    const struct {
+        const char *kind, *name;
+        QString result;
+    } cases[] = {
+        {"program-record", "lesson.avi", told}, {"program-assist-record", "assist.mp4", told},
+        {"camera-record", "camera.mp4", "204"},  {"pushed-record", "wifi.mp4", "204"},
+        {"first-picture-record", "wifi-later.flv", "304"}, {"screen-record", "screen.wmv", "204"},
+    };
+    QStringList names;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString target = QDir(share).filePath(QString::fromLatin1(c.name));
+        names << QString::fromLatin1(c.name);
+        names.sort();
+        const QByteArray essay = QByteArray("Ben's own file, open to the class: ") + c.kind;
+        const std::string sTarget = QFile::encodeName(target).toStdString();
+        ASSERT_EQ(asAccount(kStudent, true, [&] {
+                      const int fd = ::open(sTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0664);
+                      return fd >= 0 && ::fchmod(fd, 0664) == 0 && ::write(fd, essay.constData(), size_t(essay.size())) == essay.size()
+                                     && ::close(fd) == 0
+                                 ? 0
+                                 : 1;
+                  }),
+                  0);
+        const struct stat before = lstatOf(target);
+
+        EXPECT_EQ(runAs(kTeacher, true, state, writerProgram(), {QString::fromLatin1(c.kind), target}, 180000), c.result);
+
+        EXPECT_EQ(contents(target), essay) << "the student's file changed";
+        const struct stat after = lstatOf(target);
+        EXPECT_TRUE(after.st_ino == before.st_ino && after.st_uid == kStudent && (after.st_mode & 07777) == 0664);
+        EXPECT_EQ(namesIn(share), names) << "the file made for the recording was left beside it";
+        // The teacher's log says why, in the system's words, and blames nothing else.
+        const QList<QByteArray> lines = contents(QDir(state).filePath("ov/ov.log")).split('\n');
+        const auto logged = [&](const QByteArray &what) {
+            return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &line) {
+                return line.contains(QFile::encodeName(target)) && line.contains(what);
+            });
+        };
+        EXPECT_TRUE(logged(std::strerror(EPERM))) << "the log does not name the cause";
+        EXPECT_FALSE(logged("encoder")) << "the log blames the encoders";
     }
 }
 

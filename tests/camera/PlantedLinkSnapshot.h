@@ -1,6 +1,5 @@
 #pragma once
-// The planted-link helper's page snapshot and file size limit, apart from its recognition (whose
-// test support names a class as the device interface does).
+// The planted-link helper's page snapshot and file size limit.
 #include <QString>
 
 // From here on no file may grow past limit bytes (0: no limit), as on a full disk.

@@ -1,11 +1,17 @@
 // Writes one file the programs make at a path the user named, through the same calls the programs
 // make, for the tests of what another account may have put at that path:
 //   planted_link_writer <kind> <path> [<file size limit in bytes>]
-// kind: camera-record, pushed-record (the Wi-Fi camera's), screen-record (on $DISPLAY),
+// kind: camera-record, pushed-record (the Wi-Fi camera's), first-picture-record (a pushed one
+// that takes its size from its first picture), screen-record (on $DISPLAY), program-record and
+// program-assist-record (the main and assistant camera's, as the programs start them),
 // ocr-document, viewer-picture, split-tile, page-snapshot. Prints the writer's own result, 0 when
-// it says the file was written. With OV_CHILD_UID set it runs as that account (AccountSwitch.h).
+// it says the file was written; a recording that could not begin: 200 and the library's start
+// error, 300 and it when that came at the first picture, or what the program told
+// (PlantedLinkRecording.h). With OV_CHILD_UID set it runs as that account (AccountSwitch.h).
 #include "AccountSwitch.h"
+#include "PlantedLinkRecording.h"
 #include "PlantedLinkSnapshot.h"
+#include "TestTime.h"
 #include "OvrTestSupport.h"
 #include "StillImageEditor.h"
 #include "ov.h"
@@ -16,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -41,8 +48,11 @@ int record(CamVideoCap cap, const VideoCapParams &params, const std::function<vo
     if (const int r = ovVideoCapPreCap(cap, &params); r != 0)
         return 10 + r;
     if (ovVideoCapStart(cap) != 0)
-        return 20;
+        return 200 + ovVideoCapGetStartError(cap);
     whileRecording();
+    // Ended before it began (its size came with its first picture).
+    if (ovVideoCapGetWriteError(cap) == 4)
+        return 300 + ovVideoCapGetStartError(cap);
     const int stopped = ovVideoCapStop(cap);
     ovDestroyVideoCap(cap);
     return stopped;
@@ -66,16 +76,26 @@ int cameraRecord(const std::string &path, long limit)
     return result;
 }
 
-int pushedRecord(const std::string &path, long limit)
+// size: the record's, 0 for the first picture's.
+int pushedRecord(const std::string &path, long limit, int width, int height)
 {
     const CamVideoCap cap = ovCreatVideoCap();
-    ovVideoCapAddVideoSrcWIFI(cap, 0, 0, 320, 240, 1, 255);
+    ovVideoCapAddVideoSrcWIFI(cap, 0, 0, width, height, 1, 255);
     if (!limitFileSize(limit))
         return 4;
-    return record(cap, recordParams(path, 320, 240), [cap] {
+    // What has the name before: the recording's file takes it once the recording begins.
+    const auto fileAt = [&path] {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = fileAt();
+    return record(cap, recordParams(path, width, height), [&] {
         std::vector<uint8_t> rows(320 * 3 * 240, 90);
         for (int i = 0; i < 3; ++i)
             ovVideoCapWriteVideoFrameWIFI(cap, rows.data(), int(rows.size()), 320 * 3, 3);
+        // A recording waiting for its size begins, or fails to, at the first picture it takes.
+        if (width == 0)
+            waitByClock([&] { return ovVideoCapGetWriteError(cap) != 0 || fileAt() != before; });
     });
 }
 
@@ -96,7 +116,7 @@ int screenRecord(const std::string &path, long limit)
     if (const int r = Vidra_PreCap(handle, &p); r != VIDRA_OK)
         return 10 - r;
     if (Vidra_Start(handle) != 0)
-        return 20;
+        return 200 + Vidra_GetStartError(handle);
     const int stopped = Vidra_Stop(handle);
     Vidra_DestroyVidra(handle);
     return stopped;
@@ -109,8 +129,8 @@ int ocrDocument(const std::string &path, long limit)
         return 2;
     ovrSetOcrLanguage(3);
     HeldImage img(toCamImage(renderLines({QStringLiteral("Lumaro reads pages")}, 40, QSize(600, 120))));
-    Recorder rec;
-    if (ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec) != 0 || !rec.waitFinal()
+    OcrReports rec;
+    if (ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &rec) != 0 || !rec.waitFinal()
         || rec.reports().back().value != 0)
         return 3;
     if (!limitFileSize(limit))
@@ -162,7 +182,11 @@ int main(int argc, char **argv)
     if (kind == "camera-record")
         result = cameraRecord(path, limit);
     else if (kind == "pushed-record")
-        result = pushedRecord(path, limit);
+        result = pushedRecord(path, limit, 320, 240);
+    else if (kind == "first-picture-record")
+        result = pushedRecord(path, limit, 0, 0);
+    else if (kind == "program-record" || kind == "program-assist-record")
+        result = programRecord(name, kind == "program-assist-record");
     else if (kind == "screen-record")
         result = screenRecord(path, limit);
     else if (kind == "ocr-document")

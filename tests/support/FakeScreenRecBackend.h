@@ -18,6 +18,7 @@ public:
         int startResult = 0;
         int stopResult = 0;
         int writeError = 0;
+        int startError = 0;
         QStringList calls;
         std::vector<ScreenRecParams> params;
         // Runs inside Start (tests look at the frame then).
@@ -44,6 +45,7 @@ public:
     }
     int Stop(int) override { m_state->calls << QStringLiteral("Stop"); return m_state->stopResult; }
     int GetWriteError(int) override { return m_state->writeError; }
+    int GetStartError(int) override { return m_state->startError; }
 
 private:
     std::shared_ptr<State> m_state;

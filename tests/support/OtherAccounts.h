@@ -9,10 +9,18 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <new>
+#include <poll.h>
 #include <signal.h>
+#include <stdio.h>
+#include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,11 +76,92 @@ inline QString runAs(uid_t account, bool inClass, const QString &state, const QS
     return runHelper(program, args, env, boundMs);
 }
 
+// Another account swapping two names of a folder (renameat2 with RENAME_EXCHANGE) back and forth
+// as fast as it can while this lives: a classmate racing a program's check of a name against its
+// use of that name. Plain system calls in a child process; needs root.
+class NameSwapper {
+public:
+    NameSwapper(uid_t account, bool inClass, const std::string &folder, const std::string &a, const std::string &b)
+    {
+        m_swaps = static_cast<std::atomic<long> *>(
+            ::mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        int stop[2];
+        if (m_swaps == MAP_FAILED || ::pipe2(stop, O_CLOEXEC) != 0) {
+            m_swaps = nullptr;
+            return;
+        }
+        new (m_swaps) std::atomic<long>(0);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(stop[1]);
+            const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY);
+            if (!become(account, inClass) || dir < 0)
+                ::_exit(100);
+            // Until the test lets go (the pipe's end closes), or a bound should it never.
+            pollfd ended{stop[0], POLLIN, 0};
+            for (long turn = 0; turn < 2000000000L; ++turn) {
+                if (::renameat2(dir, a.c_str(), dir, b.c_str(), RENAME_EXCHANGE) == 0)
+                    m_swaps->fetch_add(1);
+                if (turn % 64 == 0 && ::poll(&ended, 1, 0) != 0)
+                    break;
+            }
+            ::_exit(0);
+        }
+        ::close(stop[0]);
+        m_stop = stop[1];
+    }
+    ~NameSwapper()
+    {
+        if (m_stop >= 0)
+            ::close(m_stop);
+        if (m_pid > 0) {
+            int status = 0;
+            if (!waitByClock([&] { return ::waitpid(m_pid, &status, WNOHANG) != 0; }, std::chrono::seconds(30))) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+            }
+        }
+        if (m_swaps)
+            ::munmap(m_swaps, sizeof(std::atomic<long>));
+    }
+    NameSwapper(const NameSwapper &) = delete;
+    NameSwapper &operator=(const NameSwapper &) = delete;
+
+    // How many times the two names were swapped so far.
+    long swaps() const { return m_swaps ? m_swaps->load() : 0; }
+
+private:
+    std::atomic<long> *m_swaps = nullptr;
+    pid_t m_pid = -1;
+    int m_stop = -1;
+};
+
 inline void makeFolder(const QString &path, uid_t owner, gid_t group, mode_t mode)
 {
     ASSERT_TRUE(QDir().mkpath(path));
     ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, group), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
+
+// In a fresh folder every account may pass through: the teacher's private state folder (the
+// journal and log of the teacher's helpers) and a folder the class shares, the administrator's
+// in the class group, of shareMode (2770: files take the class group; 3770: and stay their
+// owner's).
+struct ClassFolders {
+    explicit ClassFolders(mode_t shareMode) { make(shareMode); }
+    QString at(const QString &name) const { return QDir(base.path()).filePath(name); }
+
+    QTemporaryDir base;
+    const QString state = at(QStringLiteral("teacher-state"));
+    const QString share = at(QStringLiteral("share"));
+
+private:
+    void make(mode_t shareMode) const
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+        makeFolder(state, kTeacher, kTeacher, 0700);
+        makeFolder(share, 0, kClass, shareMode);
+    }
+};
 
 } // namespace other_accounts

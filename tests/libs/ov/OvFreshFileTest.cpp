@@ -1,7 +1,8 @@
 // Files written at a name the user chose (FreshFile and the writers built on it): a replaced file
 // of the account's own keeps how private it was, a link or another account's file lends nothing,
-// a published file stays when the writer goes on to another, and a folder one may write to but not
-// list (a hand-in folder) takes a file.
+// a published file stays when the writer goes on to another, a folder one may write to but not
+// list (a hand-in folder) takes a file, and a writer giving up its file in a class folder never
+// removes the file a classmate swaps in under its name.
 #include "DocumentWriter.h"
 #include "FreshFile.h"
 #include "OtherAccounts.h"
@@ -16,6 +17,9 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <map>
+#include <optional>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +192,97 @@ TEST_F(OvFreshFiles, AFolderThatCannotBeListedTakesAFile)
         ASSERT_EQ(::chmod(local.c_str(), 0755), 0);
     }
     EXPECT_EQ(contents(QDir(folder).filePath("work.txt")), "homework");
+}
+
+// The inodes of the entries of a folder, by name.
+std::map<QString, ino_t> inodes(const QString &folder)
+{
+    std::map<QString, ino_t> out;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        out[name] = entry(QDir(folder).filePath(name)).st_ino;
+    return out;
+}
+
+// The teacher's writer gives up a file it made in the class folder (a write failed) while a
+// classmate keeps swapping a file of their own with it: the classmate's file stays, every time.
+TEST_F(OvFreshFiles, AWriterGivingUpItsFileNeverRemovesTheOneAClassmateSwapsIn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two other accounts";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString share = at("share");
+    makeFolder(share, 0, kClass, 02770);
+    const std::string sShare = QFile::encodeName(share).toStdString();
+    const std::string notes = sShare + "/notes.txt";
+
+    constexpr int kTries = 40;
+    int removed = 0;
+    for (int t = 0; t < kTries; ++t) {
+        SCOPED_TRACE(t);
+        const QString essay = QStringLiteral("essay-%1.txt").arg(t);
+        const std::string sEssay = sShare + "/" + QFile::encodeName(essay).toStdString();
+        ASSERT_EQ(asAccount(kStudent, true, [&] {
+                      const int fd = ::open(sEssay.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0640);
+                      return fd >= 0 && ::write(fd, "Ben's essay", 11) == 11 && ::close(fd) == 0 ? 0 : 1;
+                  }),
+                  0);
+        const ino_t students = inodes(share).at(essay);
+
+        // The writer, as the teacher: makes its file, says its name, and removes it when told.
+        int named[2], told[2];
+        ASSERT_EQ(::pipe(named), 0);
+        ASSERT_EQ(::pipe(told), 0);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            ::close(named[0]);
+            ::close(told[1]);
+            if (!become(kTeacher, true))
+                ::_exit(100);
+            ov::FreshFile file;
+            if (file.create(notes) != 0 || file.writeAll("notes", 5) != 0)
+                ::_exit(101);
+            const std::string own = file.path().substr(file.path().find_last_of('/') + 1) + "\n";
+            char go = 0;
+            if (::write(named[1], own.data(), own.size()) != ssize_t(own.size()) || ::read(told[0], &go, 1) != 1)
+                ::_exit(102);
+            file.remove();
+            ::_exit(0);
+        }
+        ::close(named[1]);
+        ::close(told[0]);
+        std::string own;
+        char c = 0;
+        while (::read(named[0], &c, 1) == 1 && c != '\n')
+            own += c;
+        ::close(named[0]);
+        ASSERT_FALSE(own.empty()) << "the writer made no file";
+        const ino_t teachers = inodes(share).at(QFile::decodeName(own.c_str()));
+        {
+            const NameSwapper swapper(kStudent, true, sShare, own, QFile::encodeName(essay).toStdString());
+            EXPECT_TRUE(waitByClock([&] { return swapper.swaps() > 0; })) << "the classmate swaps nothing";
+            EXPECT_EQ(::write(told[1], "x", 1), 1);
+            ::close(told[1]);
+            int status = -1;
+            ASSERT_TRUE(waitByClock([&] { return ::waitpid(writer, &status, WNOHANG) == writer; }));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const auto after = inodes(share);
+        std::optional<QString> kept;
+        bool teachersLeft = false;
+        for (const auto &[name, inode] : after) {
+            if (inode == students)
+                kept = name;
+            teachersLeft = teachersLeft || inode == teachers;
+            EXPECT_TRUE(name.startsWith(QLatin1String("essay-")) || name == QFile::decodeName(own.c_str()))
+                << name.toStdString() << " was left in the class folder";
+        }
+        ASSERT_TRUE(kept.has_value()) << "the classmate's essay was removed";
+        EXPECT_EQ(contents(QDir(share).filePath(*kept)), "Ben's essay");
+        removed += teachersLeft ? 0 : 1;
+        for (const auto &[name, inode] : after)
+            QFile::remove(QDir(share).filePath(name));
+    }
+    EXPECT_GT(removed, 0) << "the writer's own file was never removed";
 }
 
 } // namespace

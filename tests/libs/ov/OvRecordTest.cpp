@@ -512,7 +512,7 @@ int runChild(const QString &mode, const QString &path, QString *output, const QS
         p.setProcessEnvironment(env);
     }
     p.start(QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), {mode, path});
-    if (!p.waitForFinished(30000)) {
+    if (!p.waitForFinished(ScaledMs(60000))) {
         p.kill();
         p.waitForFinished(2000);
         return -100;
@@ -784,13 +784,25 @@ TEST(RecordEnds, AFullDiskEndsTheRecordingKeepingWhatWasWrittenAndAProgramEnding
     const FrameSpan kept = probeFrames(full.toStdString());
     EXPECT_GE(kept.frames, 5) << "what was written before the disk filled up was lost";
 
-    const QString ended = dir.filePath("ended.mp4");
-    EXPECT_EQ(runChild("exit", ended, &out, dir.filePath("state")), 0);
-    const VideoFacts f = probeVideo(ended.toStdString());
-    EXPECT_TRUE(f.ok);
-    EXPECT_GT(f.duration, 1.0);
-    std::vector<VideoPicture> pics;
-    EXPECT_TRUE(decodePictures(ended.toStdString(), pics));
+    // A program ending 1.5 s into its recording, and (several times, as the camera's first
+    // pictures may or may not come before the end) one ending as soon as it started: each ends
+    // normally and leaves a file that plays for as long as it recorded.
+    const struct {
+        const char *mode;
+        int runs;
+        double atLeast; // seconds
+    } ends[] = {{"exit", 1, 1.0}, {"exit-at-once", 8, 0.0}};
+    for (const auto &e : ends)
+        for (int run = 0; run < e.runs; ++run) {
+            SCOPED_TRACE(std::string(e.mode) + " " + std::to_string(run));
+            const QString ended = dir.filePath(QStringLiteral("ended-%1-%2.mp4").arg(QLatin1String(e.mode)).arg(run));
+            EXPECT_EQ(runChild(e.mode, ended, &out, dir.filePath("state")), 0) << "the program did not end normally";
+            const VideoFacts f = probeVideo(ended.toStdString());
+            EXPECT_TRUE(f.ok);
+            EXPECT_GT(f.duration, e.atLeast);
+            std::vector<VideoPicture> pics;
+            EXPECT_TRUE(decodePictures(ended.toStdString(), pics));
+        }
 }
 
 // A program returning from main while every camera's frame callback still works on its picture

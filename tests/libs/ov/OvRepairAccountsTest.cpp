@@ -3,6 +3,8 @@
 // scratch name, a file of its own in place of one of the teacher's recordings, and a hard link.
 // The teacher's program repairs its own cut recording and nothing else: every other file stays
 // byte for byte as it was, no file appears, and nothing private becomes readable to the class.
+// A classmate who keeps swapping a file of their own with the teacher's fresh recording file
+// while the teacher's program starts never loses it to the start-up clean-up.
 // Needs root, to act as the two unprivileged accounts.
 #include "OtherAccounts.h"
 #include "TestTime.h"
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +168,73 @@ TEST(RecordRepairAccounts, OnlyTheTeachersOwnCutRecordingIsRepairedAndNothingPri
         return 0;
     });
     EXPECT_EQ(leaked, 0) << "a private file is readable to the other account";
+}
+
+// The name in folder of the entry with this inode, if any.
+std::optional<QString> nameOfInode(const QString &folder, ino_t inode)
+{
+    for (const auto &[name, entry] : listing(folder))
+        if (entry.inode == inode)
+            return name;
+    return std::nullopt;
+}
+
+TEST(RecordRepairAccounts, AClassmateSwappingTheirFileWithTheTeachersFreshRecordingFileNeverLosesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two other accounts";
+    // The class's folder, the teacher's and the students' to write, without the sticky bit.
+    const ClassFolders folders(02770);
+    const QString &state = folders.state, &share = folders.share;
+    const std::string sShare = QFile::encodeName(share).toStdString();
+    const QString lesson = QDir(share).filePath("lesson.mp4");
+
+    constexpr int kTries = 40;
+    int removed = 0;
+    for (int t = 0; t < kTries; ++t) {
+        SCOPED_TRACE(t);
+        // The teacher's program made the file for a recording and died before it began.
+        ASSERT_EQ(runAs(kTeacher, true, state, QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), {"unbegun", lesson}),
+                  "");
+        QString fresh;
+        for (const auto &[name, entry] : listing(share))
+            if (name.startsWith(".lesson.mp4.") && name.endsWith(".part") && entry.owner == kTeacher)
+                fresh = name;
+        ASSERT_FALSE(fresh.isEmpty()) << "no fresh file beside the lesson";
+        const ino_t teachers = listing(share).at(fresh).inode;
+
+        // The classmate's essay, swapped with the teacher's file over and over.
+        const QString essay = QStringLiteral("essay-%1.txt").arg(t);
+        const QByteArray words = QStringLiteral("Ben's essay, draft %1").arg(t).toUtf8();
+        const std::string sEssay = QFile::encodeName(QDir(share).filePath(essay)).toStdString();
+        ASSERT_EQ(asAccount(kStudent, true, [&] {
+                      const int fd = ::open(sEssay.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0640);
+                      const bool ok = fd >= 0 && ::write(fd, words.constData(), size_t(words.size())) == words.size();
+                      return ok && ::close(fd) == 0 ? 0 : 1;
+                  }),
+                  0);
+        const ino_t students = listing(share).at(essay).inode;
+        {
+            const NameSwapper swapper(kStudent, true, sShare, QFile::encodeName(fresh).toStdString(),
+                                      QFile::encodeName(essay).toStdString());
+            ASSERT_TRUE(waitByClock([&] { return swapper.swaps() > 0; })) << "the classmate swaps nothing";
+            // The teacher's program starts again meanwhile.
+            EXPECT_EQ(runAs(kTeacher, true, state, QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), {"repair", "-"}),
+                      "repaired 0");
+        }
+        const auto after = listing(share);
+        const std::optional<QString> kept = nameOfInode(share, students);
+        ASSERT_TRUE(kept.has_value()) << "the classmate's essay was removed";
+        EXPECT_EQ(after.at(*kept).bytes, words);
+        EXPECT_EQ(after.at(*kept).owner, kStudent);
+        for (const auto &[name, entry] : after)
+            EXPECT_TRUE(name == fresh || name == essay) << name.toStdString() << " was left in the class folder";
+        removed += nameOfInode(share, teachers) ? 0 : 1;
+        // Whatever the teacher's program left goes before the next try.
+        for (const auto &[name, entry] : after)
+            QFile::remove(QDir(share).filePath(name));
+    }
+    EXPECT_GT(removed, 0) << "the teacher's own fresh file was never removed";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 //   fsize <path>  under a 256 KiB file size limit until the recording ends itself;
 //                 prints the write error and the stop results
 //   exit <path>   records a demo camera and returns from main while recording
+//   exit-at-once <path>  the same, returning as soon as the recording started (the camera's
+//                 first pictures come while the program ends)
 //   kill <path> <audio 0|1>  records a demo camera, says "recording" and waits to be killed
 //   busy-exit <path> <recorder first 0|1>  previews four demo cameras, records one, and returns
 //                 from main while the frame callbacks still use their pictures and the library;
@@ -14,6 +16,7 @@
 // (AccountSwitch.h).
 #include "AccountSwitch.h"
 #include "MediaWriter.h"
+#include "TestTime.h"
 #include "ov.h"
 
 extern "C" {
@@ -222,7 +225,9 @@ int main(int argc, char **argv)
         std::vector<uint8_t> rows(640 * 3 * 480, 128);
         unsigned seed = 1;
         int error = 0;
-        for (int i = 0; i < 300 && (error = ovVideoCapGetWriteError(cap)) == 0; ++i) {
+        // Until the recording ends itself; a busy machine takes longer to fill the limit.
+        const auto bound = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(60));
+        while ((error = ovVideoCapGetWriteError(cap)) == 0 && std::chrono::steady_clock::now() < bound) {
             for (int y = 0; y < 128; ++y)
                 for (int x = 0; x < 128 * 3; ++x)
                     rows[size_t(y) * 640 * 3 + x] = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
@@ -234,10 +239,11 @@ int main(int argc, char **argv)
         std::printf("error %d stop %d again %d\n", error, first, again);
         return 0;
     }
-    if (mode == "exit") {
+    if (mode == "exit" || mode == "exit-at-once") {
         if (startCameraRecord(argv[2], -1) != 0)
             return 5;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (mode == "exit")
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return 0; // neither stopped nor destroyed
     }
     if (mode == "kill" && argc == 4) {

@@ -92,8 +92,8 @@ protected:
         ASSERT_EQ(ovrInitOcr(), 0);
         ovrSetOcrLanguage(3);
         HeldImage img(toCamImage(renderLines(kLines(), 40, QSize(900, 300))));
-        Recorder rec;
-        ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+        OcrReports rec;
+        ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &rec), 0);
         ASSERT_TRUE(rec.waitFinal());
         s_result = rec.reports().back().value;
     }
@@ -276,8 +276,8 @@ TEST(OvrPdfLayerTest, WordsLieWhereThePictureShowsThem)
     ASSERT_EQ(ovrInitOcr(), 0);
     ovrSetOcrLanguage(1);
     HeldImage img(toCamImage(picture));
-    Recorder rec;
-    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+    OcrReports rec;
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &rec), 0);
     ASSERT_TRUE(rec.waitFinal());
     ASSERT_EQ(rec.reports().back().value, 0);
     QTemporaryDir dir;
@@ -338,8 +338,8 @@ TEST(OvrChineseTest, ChineseLineSurvivesEveryKind)
     ovrSetOcrLanguage(3);
     const QStringList lines = {QString::fromUtf8("今天我们学习中文"), QStringLiteral("Lumaro reads pages")};
     HeldImage img(toCamImage(renderLines(lines, 44, QSize(900, 220), QStringLiteral("WenQuanYi Micro Hei"))));
-    Recorder rec;
-    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+    OcrReports rec;
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &rec), 0);
     ASSERT_TRUE(rec.waitFinal());
     ASSERT_EQ(rec.reports().back().value, 0);
     for (const char *name : {"zh.txt", "zh.rtf", "zh.doc", "zh.docx", "zh.xlsx", "zh.xls", "zh.pdf"}) {

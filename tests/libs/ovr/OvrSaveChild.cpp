@@ -20,8 +20,8 @@ int main(int argc, char **argv)
         return 3;
     ovrSetOcrLanguage(3);
     HeldImage img(toCamImage(renderLines({QStringLiteral("Lumaro reads pages")}, 40, QSize(600, 120))));
-    Recorder rec;
-    if (ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec) != 0 || !rec.waitFinal()
+    OcrReports rec;
+    if (ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &rec) != 0 || !rec.waitFinal()
         || rec.reports().back().value != 0)
         return 4;
     std::signal(SIGXFSZ, SIG_IGN);

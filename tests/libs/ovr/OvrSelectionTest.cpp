@@ -37,9 +37,9 @@ QImage turnedPage(double angle, QRect &inked)
 QString recognised(const QImage &picture, const QRect &r)
 {
     HeldImage img(toCamImage(picture));
-    Recorder rec;
+    OcrReports rec;
     const int rect[4] = {r.x(), r.y(), r.width(), r.height()};
-    if (ovrDiscernOcr(1, img.get(), rect, &Recorder::callback, &rec) != 0 || !rec.waitFinal()
+    if (ovrDiscernOcr(1, img.get(), rect, &OcrReports::callback, &rec) != 0 || !rec.waitFinal()
         || rec.reports().back().value != 0)
         return QString();
     const int n = ovrGetOcrPlainText(0, nullptr, 0);

@@ -115,7 +115,7 @@ public:
 };
 
 // Records every report with the thread it came from.
-class Recorder {
+class OcrReports {
 public:
     struct Report {
         int type;
@@ -125,7 +125,7 @@ public:
 
     static void callback(int type, int value, void *user)
     {
-        auto *self = static_cast<Recorder *>(user);
+        auto *self = static_cast<OcrReports *>(user);
         std::lock_guard lock(self->m_mutex);
         self->m_reports.push_back({type, value, std::this_thread::get_id()});
         self->m_cv.notify_all();

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 // Non-decreasing type 2 percentages in 0..100, then exactly one type 1 as the last report,
 // none from the calling thread. Returns the final value.
-int checkSequence(const std::vector<Recorder::Report> &reports, std::thread::id caller)
+int checkSequence(const std::vector<OcrReports::Report> &reports, std::thread::id caller)
 {
     EXPECT_FALSE(reports.empty());
     if (reports.empty())
@@ -54,7 +54,7 @@ protected:
 
     // Recorders outlive TearDown's stop: a test that ends early with its run still going
     // must not leave the worker a dead recorder to report into.
-    Recorder &recorder() { return m_recorders.emplace_back(); }
+    OcrReports &recorder() { return m_recorders.emplace_back(); }
 
     static QImage line()
     {
@@ -69,7 +69,7 @@ protected:
     }
 
     EnglishOnlyData m_data;
-    std::deque<Recorder> m_recorders;
+    std::deque<OcrReports> m_recorders;
 };
 
 std::u16string plainText()
@@ -117,9 +117,9 @@ TEST_F(OvrWorkerTest, ReportsEndWithOneFinalForSuccessAndEveryFailure)
             handle = img.release();
             ovReleaseImage(handle); // now stale
         }
-        Recorder &rec = recorder();
+        OcrReports &rec = recorder();
         // Taken, even when bad: the failure comes through the callback, once.
-        EXPECT_EQ(ovrDiscernOcr(1, handle, c.rect.empty() ? nullptr : c.rect.data(), &Recorder::callback, &rec), 0);
+        EXPECT_EQ(ovrDiscernOcr(1, handle, c.rect.empty() ? nullptr : c.rect.data(), &OcrReports::callback, &rec), 0);
         // The picture was copied: releasing it at once must not matter.
         ovReleaseImage(img.release());
         ASSERT_TRUE(rec.waitFinal());
@@ -166,8 +166,8 @@ TEST_F(OvrWorkerTest, BlankAndHugePicturesAreReadNotRefused)
         SCOPED_TRACE(c.name);
         HeldImage img(c.picture);
         ASSERT_NE(img.get(), 0u);
-        Recorder &rec = recorder();
-        ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+        OcrReports &rec = recorder();
+        ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &rec), 0);
         ASSERT_TRUE(rec.waitFinal());
         EXPECT_EQ(checkSequence(rec.reports(), std::this_thread::get_id()), 0);
         const QString text = QString::fromStdU16String(plainText()).trimmed();
@@ -181,10 +181,10 @@ TEST_F(OvrWorkerTest, BlankAndHugePicturesAreReadNotRefused)
 TEST_F(OvrWorkerTest, SecondCallWhileRunningIsRefusedWithoutReports)
 {
     HeldImage img(toCamImage(page()));
-    Recorder &first = recorder();
-    Recorder &second = recorder();
-    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &first), 0);
-    EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &second), -2);
+    OcrReports &first = recorder();
+    OcrReports &second = recorder();
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &first), 0);
+    EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &second), -2);
     EXPECT_EQ(ovrGetOcrPlainText(0, nullptr, 0), -1); // the running page has no text yet
     ASSERT_TRUE(first.waitFinal());
     EXPECT_EQ(checkSequence(first.reports(), std::this_thread::get_id()), 0);
@@ -194,8 +194,8 @@ TEST_F(OvrWorkerTest, SecondCallWhileRunningIsRefusedWithoutReports)
 TEST_F(OvrWorkerTest, DeinitCancelsAndNothingFollowsItsReturn)
 {
     HeldImage img(toCamImage(page()));
-    Recorder &rec = recorder();
-    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+    OcrReports &rec = recorder();
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &rec), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ovrDeinitOcr(), 0);
     const auto stopped = std::chrono::steady_clock::now() - start;
@@ -205,13 +205,13 @@ TEST_F(OvrWorkerTest, DeinitCancelsAndNothingFollowsItsReturn)
     EXPECT_EQ(checkSequence(atReturn, std::this_thread::get_id()), -1);
     EXPECT_LT(stopped, 20s);
     // Without a worker there is no run and no report.
-    Recorder &none = recorder();
-    EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &none), -1);
+    OcrReports &none = recorder();
+    EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &none), -1);
     EXPECT_EQ(ovrSaveOcr("/tmp/never-written.txt", 0), -1);
     ASSERT_EQ(ovrInitOcr(), 0); // and it starts again, with no result yet
     EXPECT_EQ(ovrGetOcrPlainText(0, nullptr, 0), -1);
     EXPECT_EQ(ovrSaveOcr("/tmp/never-written.txt", 0), -1);
-    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &none), 0);
+    ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &none), 0);
     ASSERT_TRUE(none.waitFinal());
     EXPECT_EQ(checkSequence(none.reports(), std::this_thread::get_id()), 0);
 }
@@ -220,14 +220,14 @@ TEST_F(OvrWorkerTest, DeinitCancelsAndNothingFollowsItsReturn)
 TEST_F(OvrWorkerTest, DeinitFromInsideAReportStopsTheWorker)
 {
     struct Inside {
-        Recorder rec;
+        OcrReports rec;
         std::atomic<int> deinitResult{1};
         static void callback(int type, int value, void *user)
         {
             auto *self = static_cast<Inside *>(user);
             if (type == 2 && self->deinitResult == 1)
                 self->deinitResult = ovrDeinitOcr();
-            Recorder::callback(type, value, &self->rec);
+            OcrReports::callback(type, value, &self->rec);
         }
     } inside;
     HeldImage img(toCamImage(line()));
@@ -278,13 +278,13 @@ TEST_F(OvrWorkerTest, TheRecognitionThreadRunsParallelRegionsAlone)
     EXPECT_EQ(elsewhere, 4);
     struct Inside {
         std::atomic<int> team{-1};
-        Recorder rec;
+        OcrReports rec;
         static void callback(int type, int value, void *user)
         {
             auto *self = static_cast<Inside *>(user);
             if (type == 2 && self->team < 0)
                 self->team = OpenMpTeamSize(4);
-            Recorder::callback(type, value, &self->rec);
+            OcrReports::callback(type, value, &self->rec);
         }
     } inside;
     HeldImage img(toCamImage(line()));
@@ -311,9 +311,9 @@ TEST(OvrWorkerPreparation, LanguagesChosenAreLoadedBeforeTheFirstRequest)
         return loads;
     };
     auto recognise = [] {
-        Recorder rec;
+        OcrReports rec;
         HeldImage img(toCamImage(renderLines({QStringLiteral("Quiet harbour lights")}, 36, QSize(640, 110))));
-        EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Recorder::callback, &rec), 0);
+        EXPECT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &OcrReports::callback, &rec), 0);
         EXPECT_TRUE(rec.waitFinal());
         const auto reports = rec.reports();
         return reports.empty() ? -100 : reports.back().value;
