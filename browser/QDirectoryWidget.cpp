@@ -20,9 +20,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -88,8 +90,9 @@ void QDirectoryWidget::SetLibraryPath(const QString &absolutePath)
 
 QString QDirectoryWidget::LibraryPath()
 {
-    return s_libraryPath.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/libZelcor.so")
-                                   : s_libraryPath;
+    return s_libraryPath.isEmpty()
+               ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + QStringLiteral(ZELCOR_LIBRARY_FILE)
+               : s_libraryPath;
 }
 
 int QDirectoryWidget::LanguageCode(int index)
@@ -104,7 +107,7 @@ void QDirectoryWidget::loadLibrary()
     // the event loop delivers later.
     auto library = std::make_unique<ZelcorLibrary>(LibraryPath(), QLibrary::PreventUnloadHint);
     if (!library->isComplete())
-        qCInfo(lcBrowser, "directory page: %s", qPrintable(library->errorString()));
+        qCWarning(lcBrowser, "directory page: %s", qPrintable(library->errorString()));
     // A library short of some functions is still used; each missing one is skipped.
     if (library->isLoaded())
         m_zelcor = std::move(library);
@@ -113,6 +116,23 @@ void QDirectoryWidget::loadLibrary()
 bool QDirectoryWidget::hasLibrary() const
 {
     return m_zelcor && m_control > 0;
+}
+
+void QDirectoryWidget::noteLibraryMissing()
+{
+    if (m_libraryMissing)
+        return;
+    // In the host, so it follows the thumbnail area wherever the page lays it out.
+    m_libraryMissing = new QLabel(m_host);
+    m_libraryMissing->setObjectName(QStringLiteral("thumbnailLibraryMissing"));
+    // At the top: the toolbars that stay on top of the page lie lower, at its right edge.
+    m_libraryMissing->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    m_libraryMissing->setWordWrap(true);
+    m_libraryMissing->setMargin(24);
+    auto *layout = new QVBoxLayout(m_host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_libraryMissing);
+    m_libraryMissing->setText(ThumbnailLibraryMissingText(LibraryPath()));
 }
 
 // ---- construction
@@ -150,9 +170,13 @@ QDirectoryWidget::QDirectoryWidget(BrowserHost &host, StillImageEditor &editor, 
         const int handle = m_zelcor->createThumbnail();
         m_control = handle > 0 ? handle : 0;
     }
+    if (m_control > 0 && (!m_zelcor->initLib
+                          || m_zelcor->initLib(m_control, uintptr_t(m_host->winId()), 0, m_origin.x(), m_origin.y()) != 0)) {
+        qCWarning(lcBrowser, "directory page: the thumbnail library at %s did not fill the page",
+                  qPrintable(LibraryPath()));
+        noteLibraryMissing();
+    }
     if (m_control > 0) {
-        if (m_zelcor->initLib)
-            m_zelcor->initLib(m_control, uintptr_t(m_host->winId()), 0, m_origin.x(), m_origin.y());
         if (m_zelcor->setDbClick)
             m_zelcor->setDbClick(m_control, &dbClickCallback, this);
         if (m_zelcor->setLclk)
@@ -164,6 +188,9 @@ QDirectoryWidget::QDirectoryWidget(BrowserHost &host, StillImageEditor &editor, 
         if (m_zelcor->setOcr)
             m_zelcor->setOcr(m_control, &ocrCallback, this);
     }
+
+    if (m_control <= 0)
+        noteLibraryMissing();
 
     m_folderText = m_browserHost.WorkFolder();
     m_preview = new QImageWidget(this);
@@ -283,6 +310,8 @@ void QDirectoryWidget::setLanguage(int index)
         m_root->setText(0, pageText("STRING_WorkContent"));
     if (m_control > 0 && m_zelcor->setLanguage)
         m_zelcor->setLanguage(m_control, LanguageCode(index));
+    if (m_libraryMissing)
+        m_libraryMissing->setText(ThumbnailLibraryMissingText(LibraryPath()));
 }
 
 // ---- the tree

@@ -12,6 +12,7 @@ class BrowserHost;
 class QDirTreeWidget;
 class QFullSrcnImageView;
 class QImageWidget;
+class QLabel;
 class QListWidgetItem;
 class QThumbItemWidget;
 class QTreeWidgetItem;
@@ -20,7 +21,8 @@ class ZelcorLibrary;
 
 // The page that browses the saved files: the work folder as a tree, a preview under it,
 // and the current folder's thumbnails drawn by the thumbnail library loaded at run time.
-// Without the library the tree, the preview and the header keep working. A picture opens in
+// Without the library the tree, the preview and the header keep working, and the thumbnail
+// area says why it stays empty. A picture opens in
 // the full-screen viewer the page makes on first use; host and editor outlive the page.
 class QDirectoryWidget : public QWidget
 {
@@ -56,6 +58,8 @@ public:
     void onThumbOcr(const QString &path);
 
     bool hasLibrary() const;
+    // The text the thumbnail area shows in place of the thumbnails; null while they show.
+    QLabel *libraryMissingNote() const { return m_libraryMissing; }
     QString currentFolderText() const { return m_folderText; }
     QDirTreeWidget *tree() const { return m_tree; }
     QImageWidget *preview() const { return m_preview; }
@@ -77,6 +81,8 @@ protected:
 
 private:
     void loadLibrary();
+    // Puts the note in the thumbnail area, in the page's language.
+    void noteLibraryMissing();
     void layoutChildren();
     void addRootItem();
     void reloadTree();
@@ -95,6 +101,7 @@ private:
     int m_control = 0;
     QString m_folderText;
     QTreeWidgetItem *m_root = nullptr;
+    QLabel *m_libraryMissing = nullptr;
     // Null without the library; an export it lacks is a null function.
     std::unique_ptr<ZelcorLibrary> m_zelcor;
 };

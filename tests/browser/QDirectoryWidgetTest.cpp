@@ -1,6 +1,7 @@
 #include "DirectoryFixture.h"
 
 #include <dlfcn.h>
+#include <QLabel>
 #include <QRegularExpression>
 
 namespace {
@@ -304,6 +305,50 @@ TEST_F(DirectoryPageWithoutLibraryTest, MissingLibraryLeavesTreeAndPreviewWorkin
     page->onThumbDbClick(a, 1);
     EXPECT_EQ(page->preview()->path(), a);
     EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(DirectoryPageWithoutLibraryTest, TheThumbnailAreaSaysTheLibraryIsMissingInThePagesLanguage)
+{
+    const QString notALibrary = files.filePath(QStringLiteral("plain/libZelcor.so"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(notALibrary).path()));
+    {
+        QFile f(notALibrary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a library");
+    }
+    const struct
+    {
+        QString library;
+        bool noted;
+    } cases[] = {
+        {files.filePath(QStringLiteral("nowhere/libZelcor.so")), true},
+        {notALibrary, true},
+        {QString::fromLocal8Bit(qgetenv("FAKE_ZELCOR_LIB")), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.library));
+        ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
+        makePage(c.library);
+        page->show();
+        QLabel *note = page->libraryMissingNote();
+        ASSERT_EQ(note != nullptr, c.noted);
+        if (note) {
+            EXPECT_TRUE(note->isVisibleTo(page.get()));
+            // It covers the thumbnail area, where the thumbnails would be.
+            EXPECT_EQ(note->mapTo(page.get(), note->rect().topLeft()), page->host()->pos());
+            EXPECT_EQ(note->size(), page->host()->size());
+            EXPECT_EQ(note->text(), QStringLiteral("The thumbnails cannot be shown: the thumbnail library %1 is missing "
+                                                   "or cannot be loaded. Install the program again")
+                                        .arg(c.library));
+            ASSERT_TRUE(LoadLanguage(QStringLiteral("0")));
+            page->setLanguage(0);
+            EXPECT_TRUE(note->text().startsWith(QStringLiteral("无法显示缩略图"))) << qPrintable(note->text());
+            EXPECT_TRUE(note->text().contains(c.library));
+        }
+        EXPECT_TRUE(messages().isEmpty());
+        page.reset();
+    }
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
 }
 
 TEST_F(DirectoryPageWithoutLibraryTest, DecoyInTheCurrentDirectoryIsNeverLoaded)
