@@ -4,6 +4,7 @@
 #include "BrowserLog.h"
 #include "FailureTexts.h"
 #include "FileHelpers.h"
+#include "FolderLister.h"
 #include "LangPackage.h"
 #include "LocalFileName.h"
 #include "QDirTreeWidget.h"
@@ -17,16 +18,25 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// How long, and how many of the listed entries, the window hands to the library before it
+// answers again.
+constexpr qint64 kFeedSliceMs = 8;
+constexpr size_t kFeedSliceEntries = 2048;
 
 // The one page; the library's plain callbacks reach it through this. Cleared first thing
 // in the page's destructor, so a late callback finds no page and does nothing.
@@ -192,6 +202,11 @@ QDirectoryWidget::QDirectoryWidget(BrowserHost &host, StillImageEditor &editor, 
     if (m_control <= 0)
         noteLibraryMissing();
 
+    m_lister = new FolderLister(this);
+    m_feeder = new QTimer(this);
+    m_feeder->setInterval(0);
+    connect(m_feeder, &QTimer::timeout, this, &QDirectoryWidget::feedListed);
+
     m_folderText = m_browserHost.WorkFolder();
     m_preview = new QImageWidget(this);
     m_preview->show();
@@ -204,6 +219,7 @@ QDirectoryWidget::~QDirectoryWidget()
 {
     if (s_page == this)
         s_page = nullptr;
+    stopListing();
     // A child of the main window, but it uses the editor and the host it was given here.
     delete m_viewer.data();
     m_tree->forgetCurrentItem();
@@ -381,6 +397,7 @@ void QDirectoryWidget::onThumbDbClick(const QString &path, int mode)
         const QString folder = QDir::cleanPath(path);
         m_folderText = folder;
         update();
+        stopListing();
         if (m_control > 0) {
             if (m_zelcor->stopAddimage)
                 m_zelcor->stopAddimage(m_control);
@@ -392,18 +409,46 @@ void QDirectoryWidget::onThumbDbClick(const QString &path, int mode)
         if (!LocalFileName::isFolder(folder))
             return;
         m_tree->expandPath(folder);
-        // Every name, a picture's that is not valid UTF-8 too, which Qt's listing leaves out.
-        const QStringList names =
-            LocalFileName::entries(folder, LocalFileName::Kinds::FoldersAndFiles, Qt::CaseSensitive, true);
         if (m_control <= 0 || !m_zelcor->addImages)
             return;
-        for (const QString &name : names)
-            m_zelcor->addImages(m_control, LocalFileName::encode(folder + QLatin1Char('/') + name).constData());
+        // Every name, a picture's that is not valid UTF-8 too, which Qt's listing leaves out;
+        // listed off the window's thread.
+        m_lister->list(folder, [this](std::vector<QByteArray> paths) {
+            m_listed = std::move(paths);
+            m_fed = 0;
+            m_feeder->start();
+        });
     } else if (mode == 1) {
         m_preview->setPath(path);
         m_preview->update();
         onThumbEdit(path);
     }
+}
+
+void QDirectoryWidget::feedListed()
+{
+    QElapsedTimer slice;
+    slice.start();
+    const size_t end = std::min(m_listed.size(), m_fed + kFeedSliceEntries);
+    while (m_fed < end && slice.elapsed() < kFeedSliceMs && m_control > 0)
+        m_zelcor->addImages(m_control, m_listed[m_fed++].constData());
+    if (m_fed >= m_listed.size() || m_control <= 0)
+        stopListing();
+}
+
+void QDirectoryWidget::stopListing()
+{
+    if (m_lister)
+        m_lister->cancel();
+    if (m_feeder)
+        m_feeder->stop();
+    std::vector<QByteArray>().swap(m_listed);
+    m_fed = 0;
+}
+
+bool QDirectoryWidget::isListing() const
+{
+    return m_lister && (m_lister->isBusy() || m_feeder->isActive());
 }
 
 void QDirectoryWidget::onThumbClick(const QString &path)

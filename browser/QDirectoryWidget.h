@@ -7,14 +7,17 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class BrowserHost;
+class FolderLister;
 class QDirTreeWidget;
 class QFullSrcnImageView;
 class QImageWidget;
 class QLabel;
 class QListWidgetItem;
 class QThumbItemWidget;
+class QTimer;
 class QTreeWidgetItem;
 class StillImageEditor;
 class ZelcorLibrary;
@@ -58,6 +61,8 @@ public:
     void onThumbOcr(const QString &path);
 
     bool hasLibrary() const;
+    // A folder's entries are still being listed or handed to the library.
+    bool isListing() const;
     // The text the thumbnail area shows in place of the thumbnails; null while they show.
     QLabel *libraryMissingNote() const { return m_libraryMissing; }
     QString currentFolderText() const { return m_folderText; }
@@ -89,6 +94,10 @@ private:
     bool fillTree(const QString &folder);
     void showFolder(const QString &folder);
     void showWorkFolder();
+    // Hands the listed entries to the library a slice of time at a time, so the window answers
+    // between slices whatever the folder holds.
+    void feedListed();
+    void stopListing();
 
     BrowserHost &m_browserHost;
     StillImageEditor &m_editor;
@@ -102,6 +111,10 @@ private:
     QString m_folderText;
     QTreeWidgetItem *m_root = nullptr;
     QLabel *m_libraryMissing = nullptr;
+    FolderLister *m_lister = nullptr;
+    QTimer *m_feeder = nullptr;
+    std::vector<QByteArray> m_listed;
+    size_t m_fed = 0;
     // Null without the library; an export it lacks is a null function.
     std::unique_ptr<ZelcorLibrary> m_zelcor;
 };

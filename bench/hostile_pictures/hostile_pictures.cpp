@@ -53,7 +53,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -176,9 +176,9 @@ private:
     QString m_folder;
 };
 
-int StateOf(QListWidget *view, int row)
+int StateOf(QListView *view, int row)
 {
-    return view->item(row)->data(ZelcorThumbItem::StateRole).toInt();
+    return view->model()->index(row, 0).data(ZelcorThumbItem::StateRole).toInt();
 }
 
 // The directory page opening `folder`: how long until every row whose file name starts with
@@ -194,14 +194,14 @@ struct PageRun
 PageRun OpenFolder(QDirectoryWidget &page, const QString &folder, const QString &prefix, int expected,
                    qint64 boundMs)
 {
-    QListWidget *view = page.host()->findChild<QListWidget *>(QStringLiteral("zelcorThumbView"));
+    QListView *view = page.host()->findChild<QListView *>(QStringLiteral("zelcorThumbView"));
     PageRun run;
     if (!view)
         return run;
     const auto count = [&] {
         int wanted = 0, decoded = 0;
-        for (int i = 0; i < view->count(); ++i) {
-            if (!QFileInfo(view->item(i)->data(ZelcorThumbItem::PathRole).toString()).fileName().startsWith(prefix))
+        for (int i = 0; i < view->model()->rowCount(); ++i) {
+            if (!QFileInfo(view->model()->index(i, 0).data(ZelcorThumbItem::PathRole).toString()).fileName().startsWith(prefix))
                 continue;
             ++wanted;
             decoded += StateOf(view, i) == ZelcorThumbItem::Decoded;
@@ -217,7 +217,7 @@ PageRun OpenFolder(QDirectoryWidget &page, const QString &folder, const QString 
     const bool done = benchgui::RunUntil(
         [&] {
             const auto [wanted, decoded] = count();
-            return view->count() == expected && decoded == wanted;
+            return view->model()->rowCount() == expected && decoded == wanted;
         },
         boundMs);
     run.ms = done ? clock.nsecsElapsed() / 1e6 : -1;
@@ -375,9 +375,9 @@ int main(int argc, char **argv)
                 mixedCount, ofEachKind, costly.size(), run.decoded, run.wanted, run.ms, alone.ms, run.gapMs, mixedPeak);
 
     // The end, with the costly decodes still pending.
-    QListWidget *view = page->host()->findChild<QListWidget *>(QStringLiteral("zelcorThumbView"));
+    QListView *view = page->host()->findChild<QListView *>(QStringLiteral("zelcorThumbView"));
     int pending = 0;
-    for (int i = 0; view && i < view->count(); ++i)
+    for (int i = 0; view && i < view->model()->rowCount(); ++i)
         pending += StateOf(view, i) == ZelcorThumbItem::Pending;
     viewer.setImage(paths.first()); // a picture being decoded, too
     QElapsedTimer end;

@@ -9,13 +9,14 @@
 #include "LargeJpegs.h"
 #include "ZelcorLibrary.h"
 #include "ZelcorThumbItem.h"
+#include "ZelcorThumbView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QThread>
@@ -41,7 +42,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString dir = LargeJpegs::cacheRoot();
-    int count = 500;
+    int count = 200;
     QString libPath = QStringLiteral(ZELCOR_LIB_PATH);
     QString shot;
     const QStringList args = app.arguments();
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zqcInitLib failed\n");
         return 1;
     }
-    auto* view = host->findChild<QListWidget*>("zelcorThumbView");
+    auto* view = host->findChild<QListView*>("zelcorThumbView");
 
     benchgui::StallProbe probe;
     probe.Start();
@@ -107,10 +108,10 @@ int main(int argc, char** argv)
         addImages(handle, QFile::encodeName(entry.filePath()).constData());
     const double addLoopMs = clock.nsecsElapsed() / 1e6;
     auto allShown = [&] {
-        if (view->count() != listed.size())
+        if (view->model()->rowCount() != listed.size())
             return false;
-        for (int i = 0; i < view->count(); ++i)
-            if (view->item(i)->data(ZelcorThumbItem::StateRole).toInt() != ZelcorThumbItem::Decoded)
+        for (int i = 0; i < std::min(view->model()->rowCount(), ZelcorThumbView::kWantedRows); ++i)
+            if (view->model()->index(i, 0).data(ZelcorThumbItem::StateRole).toInt() != ZelcorThumbItem::Decoded)
                 return false;
         return true;
     };

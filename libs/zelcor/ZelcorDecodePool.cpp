@@ -135,6 +135,18 @@ void ZelcorDecodePool::clear()
     stopRunning(*state_);
 }
 
+std::vector<std::unique_ptr<ZelcorDecodeJob>> ZelcorDecodePool::takeQueued()
+{
+    std::vector<std::unique_ptr<ZelcorDecodeJob>> taken;
+    std::lock_guard lock(state_->mutex);
+    for (auto* from : {&state_->queue, &state_->heavy}) {
+        for (auto& job : *from)
+            taken.push_back(std::move(job));
+        from->clear();
+    }
+    return taken;
+}
+
 void ZelcorDecodePool::stopRunning(State& state)
 {
     for (const std::shared_ptr<Worker>& w : state.workers)

@@ -41,6 +41,8 @@ public:
     void start(std::unique_ptr<ZelcorDecodeJob> job);
     // Drops every job not yet started and asks the running ones to stop.
     void clear();
+    // Hands back the jobs not yet started, the running ones left to end.
+    std::vector<std::unique_ptr<ZelcorDecodeJob>> takeQueued();
 
     static constexpr std::chrono::milliseconds kStopWait{300};
     static constexpr std::chrono::milliseconds kHeavyAfter{250};

@@ -3,15 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-ZelcorThumbItem::ZelcorThumbItem(uint64_t id, const QByteArray& path, Kind kind) : id_(id)
+QString ZelcorThumbItem::name() const
 {
-    setData(PathRole, path);
-    setData(KindRole, kind);
-    setData(StateRole, kind == Folder ? Decoded : Pending);
-    QString name = QFileInfo(QFile::decodeName(path)).fileName();
-    if (name.isEmpty())
-        name = QFile::decodeName(path);
-    setText(name);
-    setToolTip(name);
-    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    const QString whole = QFile::decodeName(key_.path);
+    const QString name = QFileInfo(whole).fileName();
+    return name.isEmpty() ? whole : name;
 }
