@@ -20,6 +20,7 @@
 // pictures) fails on the memory goal and on normal pictures left without a thumbnail alone: a busy
 // machine stretches the times.
 //   hostile_pictures [--smoke]   (ZELCOR_LIB overrides the built thumbnail library)
+#include "AllocatorArenas.h"
 #include "BenchGui.h"
 #include "BenchMeasure.h"
 #include "BrowserHost.h"
@@ -232,6 +233,8 @@ PageRun OpenFolder(QDirectoryWidget &page, const QString &folder, const QString 
 int main(int argc, char **argv)
 {
     RunDeadline deadline("hostile_pictures", std::chrono::seconds(900));
+    // As the programs do.
+    LimitAllocatorArenas();
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

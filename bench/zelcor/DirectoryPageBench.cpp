@@ -16,6 +16,7 @@
 // the page worked).
 
 #include "../common/BenchSmoke.h"
+#include "AllocatorArenas.h"
 #include "BenchGui.h"
 #include "LangPackage.h"
 #include "LargeJpegs.h"
@@ -310,6 +311,8 @@ BENCHMARK(PageOpensFolderOfLargeJpegs)->Unit(benchmark::kMillisecond)->UseManual
 
 int main(int argc, char **argv)
 {
+    // As the programs do.
+    LimitAllocatorArenas();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Before Qt starts any thread: the generator is a fork of this process.

@@ -5,6 +5,7 @@
 // the time from the folder change until every item shows its thumbnail, the
 // sequential time, their ratio and the longest gap a 5 ms GUI timer saw.
 
+#include "AllocatorArenas.h"
 #include "BenchGui.h"
 #include "LargeJpegs.h"
 #include "ZelcorLibrary.h"
@@ -38,6 +39,8 @@ constexpr int kThumb = 128;
 
 int main(int argc, char** argv)
 {
+    // As the programs that load the library do.
+    LimitAllocatorArenas();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

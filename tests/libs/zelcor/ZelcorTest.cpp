@@ -467,6 +467,40 @@ TEST_F(ZelcorTest, AFolderListedAgainShowsKeptThumbnailsAtOnceAndNewContentAnew)
     EXPECT_EQ(colourAt(1), QColor(Qt::blue)) << "the thumbnail shows what the file no longer holds";
 }
 
+// Resident memory of this process now, in MB.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// Progressive JPEGs, whose decodes take many pieces of tens of megabytes each: once their
+// thumbnails settled, the process holds about what it held before; what the decodes freed went
+// back to the system, not only to the decode threads' own arenas.
+TEST_F(ZelcorTest, WhatLargeDecodesFreeGoesBack)
+{
+    const QByteArray progressive = HostilePictures::noiseJpeg(4000, 3000, true);
+    constexpr int kPictures = 6;
+    for (int i = 0; i < kPictures; ++i)
+        makeFile(QStringLiteral("noisy%1.jpg").arg(i), progressive);
+    pumpEvents(100);
+    const double before = residentMb();
+    for (int i = 0; i < kPictures; ++i)
+        ASSERT_EQ(add(QStringLiteral("noisy%1.jpg").arg(i)), 0);
+    ASSERT_TRUE(settled(120000));
+    for (const ZelcorRow& r : rows())
+        EXPECT_EQ(r.state, State::Decoded) << r.path.constData();
+    pumpEvents(500);
+    const double after = residentMb();
+    // The thumbnails take 0.4 MB; the decodes took over 200 MB at once.
+    EXPECT_LT(after - before, 48) << before << " MB before, " << after << " MB after";
+}
+
 TEST_F(ZelcorTest, ViewFollowsTheHost)
 {
     ASSERT_NE(view(), nullptr);
