@@ -23,7 +23,6 @@ ZelcorDecodeJob::Step ZelcorDecodeJob::run(bool inHeavyLane, std::stop_token sto
         return Step::Done;
     if (!inHeavyLane && isHeavy(key_.path))
         return Step::Heavy;
-    decodedBytes_ = decodeBytes(key_.path);
     Result result = decode(key_.path, box_, stop);
     if (control_->generation() != generation_ || stop.stop_requested())
         return Step::Done;
@@ -49,15 +48,6 @@ bool ZelcorDecodeJob::isHeavy(const QByteArray& path)
     // More than the decoder takes on: refused at once in the ordinary lane.
     const qint64 bytes = header.fullDecodeBytes();
     return bytes > kHeavyBytes && bytes <= PictureDecoder::kMemoryBudget;
-}
-
-qint64 ZelcorDecodeJob::decodeBytes(const QByteArray& path)
-{
-    PictureStream stream(path);
-    if (!stream.isOpen())
-        return 0;
-    const PictureHeader header = PictureHeader::read(stream);
-    return header.readable() ? header.fullDecodeBytes() : 0;
 }
 
 bool ZelcorDecodeJob::knownImageSuffix(const QByteArray& path)

@@ -41,16 +41,11 @@ public:
 
     // inHeavyLane false: a heavy picture is left for the heavy lane.
     Step run(bool inHeavyLane, std::stop_token stop = {});
-    // What the picture's header says its decode takes (0 when it was not decoded or the header
-    // says nothing); known once run() decoded it.
-    qint64 decodedBytes() const { return decodedBytes_; }
 
     // Whether the file's own header says its decode is heavy; a file that is no
     // regular file, no picture the decoder reads or one over the decoder's budget is
     // not (it is refused at once).
     static bool isHeavy(const QByteArray& path);
-    // What the file's own header says a decode of it takes; 0 when it says nothing.
-    static qint64 decodeBytes(const QByteArray& path);
 
     // The work itself, on the calling thread, through the program's bounded decoder (a picture
     // larger than the box is decoded at a reduced scale where its format allows); the path is
@@ -66,5 +61,4 @@ private:
     const uint64_t generation_;
     const ZelcorThumbKey key_;
     const QSize box_;
-    qint64 decodedBytes_ = 0;
 };

@@ -186,9 +186,7 @@ void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shar
         ++state->changes;
         state->watch.notify_all();
         lock.unlock();
-        const ZelcorDecodeJob::Step step = job->run(inHeavyLane, stop);
-        const bool large = job->decodedBytes() >= kTrimAfterBytes;
-        if (step == ZelcorDecodeJob::Step::Done)
+        if (job->run(inHeavyLane, stop) == ZelcorDecodeJob::Step::Done)
             job.reset();
         lock.lock();
         // Found heavy: it waits for a heavy lane.
@@ -206,13 +204,12 @@ void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shar
         self->aside = false;
         self->busy = false;
         self->stop = std::stop_source(std::nostopstate);
-        ++state->changes;
-        state->watch.notify_all();
+        // A serving place may be free again.
         state->wake.notify_one();
         if (state->running == 0)
             state->idle.notify_all();
         const bool outOfWork = state->running == 0 && state->queue.empty() && state->heavy.empty();
-        if (large || inHeavyLane || wasAside || outOfWork) {
+        if (inHeavyLane || wasAside || outOfWork) {
             // A large decode's memory goes back to the system, not only to this thread's arena.
             lock.unlock();
             malloc_trim(0);

@@ -3,8 +3,6 @@
 #include <sys/types.h>
 #include <time.h>
 
-#include <QtGlobal>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -28,9 +26,9 @@ class ZelcorDecodeJob;
 // it (the thread then drops to the lowest priority until the job ends) or once it has taken
 // kStuckAfter of wall time (waiting for memory, or starved by other work: its priority stays);
 // it then no longer counts among the serving jobs, and a spare thread of the set takes the queue,
-// up to `serving` jobs put aside at once. After a large decode (kTrimAfterBytes by its header, a
-// heavy one, one put aside), and when the pool runs out of work, the thread gives the memory freed
-// back to the system: an allocator arena keeps what was freed in it otherwise. Clearing drops the queue and asks the running jobs, put
+// up to `serving` jobs put aside at once. After a heavy decode or one put aside, and when the pool
+// runs out of work, the thread gives the memory freed back to the system: an allocator arena keeps
+// what was freed in it otherwise. Clearing drops the queue and asks the running jobs, put
 // aside or not, to stop; destruction does the same and waits, bounded, for them to end. A job that
 // still runs then (a reader that does not look at the stop in time) finishes on its own thread,
 // which keeps the shared state alive.
@@ -58,7 +56,6 @@ public:
     // How often the supervisor looks at the running jobs' processor time.
     static constexpr std::chrono::milliseconds kLookEvery{50};
     static constexpr int kHeavyLanes = 2;
-    static constexpr qint64 kTrimAfterBytes = qint64(32) << 20;
     // The name the workers carry in the process's thread list.
     static constexpr const char* kThreadName = "zelcor decode";
 
@@ -92,7 +89,7 @@ private:
         std::vector<std::thread> threads;
         int running = 0;
         int aside = 0;
-        // Moves on whenever a job starts or ends: the supervisor looks again.
+        // Moves on whenever a job starts or a thread ends: the supervisor looks again.
         uint64_t changes = 0;
         bool stopping = false;
         int serving = 1;

@@ -1,11 +1,12 @@
 #include "ZelcorThumbItem.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 QString ZelcorThumbItem::name() const
 {
-    const QString whole = QFile::decodeName(key_.path);
-    const QString name = QFileInfo(whole).fileName();
-    return name.isEmpty() ? whole : name;
+    // Asked for at every paint of the entry: the bytes after the last slash, decoded, and no more
+    // work than that.
+    const QByteArray& path = key_.path;
+    const QString name = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+    return name.isEmpty() ? QFile::decodeName(path) : name;
 }
