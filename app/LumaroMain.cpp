@@ -1,3 +1,4 @@
+#include "AllocatorArenas.h"
 #include "LumaroMain.h"
 
 #include "AbruptExitGuard.h"
@@ -43,6 +44,7 @@ std::atomic<Quorvel *> *MainWndSlot()
 
 int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramParts &parts)
 {
+    LimitAllocatorArenas();
     BuildTraits::setCurrent(traits);
     // The thumbnail library draws into a native window of the directory page. Qt would make
     // every sibling on the way up native too, and the main window's translucent pop-ups as

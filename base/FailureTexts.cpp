@@ -38,6 +38,11 @@ QString ScratchFullText(const QString &folder)
     return withPath("STRING_ScratchFull", folder);
 }
 
+QString ThumbnailLibraryMissingText(const QString &path)
+{
+    return withPath("STRING_NoThumbnailLibrary", path);
+}
+
 QString RecordCannotStartText(const QString &path, RecordStartCause cause)
 {
     switch (cause) {

@@ -14,6 +14,8 @@ QString FolderMissingText(const QString &folder);
 QString SnapshotCannotSaveText(const QString &folder);
 // A picture not kept because the temporary folder (folder) is full.
 QString ScratchFullText(const QString &folder);
+// The thumbnails that cannot be shown because the thumbnail library at path is missing or broken.
+QString ThumbnailLibraryMissingText(const QString &path);
 // A recording that cannot be started at path, and why.
 QString RecordCannotStartText(const QString &path, RecordStartCause cause = RecordStartCause::CannotWrite);
 // A recording that ended by itself: failure 1 the disk is full, otherwise another

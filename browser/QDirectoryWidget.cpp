@@ -4,6 +4,7 @@
 #include "BrowserLog.h"
 #include "FailureTexts.h"
 #include "FileHelpers.h"
+#include "FolderLister.h"
 #include "LangPackage.h"
 #include "LocalFileName.h"
 #include "QDirTreeWidget.h"
@@ -17,14 +18,25 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
+
+// How long, and how many of the listed entries, the window hands to the library before it
+// answers again.
+constexpr qint64 kFeedSliceMs = 8;
+constexpr size_t kFeedSliceEntries = 2048;
 
 // The one page; the library's plain callbacks reach it through this. Cleared first thing
 // in the page's destructor, so a late callback finds no page and does nothing.
@@ -88,8 +100,9 @@ void QDirectoryWidget::SetLibraryPath(const QString &absolutePath)
 
 QString QDirectoryWidget::LibraryPath()
 {
-    return s_libraryPath.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/libZelcor.so")
-                                   : s_libraryPath;
+    return s_libraryPath.isEmpty()
+               ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + QStringLiteral(ZELCOR_LIBRARY_FILE)
+               : s_libraryPath;
 }
 
 int QDirectoryWidget::LanguageCode(int index)
@@ -104,7 +117,7 @@ void QDirectoryWidget::loadLibrary()
     // the event loop delivers later.
     auto library = std::make_unique<ZelcorLibrary>(LibraryPath(), QLibrary::PreventUnloadHint);
     if (!library->isComplete())
-        qCInfo(lcBrowser, "directory page: %s", qPrintable(library->errorString()));
+        qCWarning(lcBrowser, "directory page: %s", qPrintable(library->errorString()));
     // A library short of some functions is still used; each missing one is skipped.
     if (library->isLoaded())
         m_zelcor = std::move(library);
@@ -113,6 +126,23 @@ void QDirectoryWidget::loadLibrary()
 bool QDirectoryWidget::hasLibrary() const
 {
     return m_zelcor && m_control > 0;
+}
+
+void QDirectoryWidget::noteLibraryMissing()
+{
+    if (m_libraryMissing)
+        return;
+    // In the host, so it follows the thumbnail area wherever the page lays it out.
+    m_libraryMissing = new QLabel(m_host);
+    m_libraryMissing->setObjectName(QStringLiteral("thumbnailLibraryMissing"));
+    // At the top: the toolbars that stay on top of the page lie lower, at its right edge.
+    m_libraryMissing->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    m_libraryMissing->setWordWrap(true);
+    m_libraryMissing->setMargin(24);
+    auto *layout = new QVBoxLayout(m_host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_libraryMissing);
+    m_libraryMissing->setText(ThumbnailLibraryMissingText(LibraryPath()));
 }
 
 // ---- construction
@@ -150,9 +180,13 @@ QDirectoryWidget::QDirectoryWidget(BrowserHost &host, StillImageEditor &editor, 
         const int handle = m_zelcor->createThumbnail();
         m_control = handle > 0 ? handle : 0;
     }
+    if (m_control > 0 && (!m_zelcor->initLib
+                          || m_zelcor->initLib(m_control, uintptr_t(m_host->winId()), 0, m_origin.x(), m_origin.y()) != 0)) {
+        qCWarning(lcBrowser, "directory page: the thumbnail library at %s did not fill the page",
+                  qPrintable(LibraryPath()));
+        noteLibraryMissing();
+    }
     if (m_control > 0) {
-        if (m_zelcor->initLib)
-            m_zelcor->initLib(m_control, uintptr_t(m_host->winId()), 0, m_origin.x(), m_origin.y());
         if (m_zelcor->setDbClick)
             m_zelcor->setDbClick(m_control, &dbClickCallback, this);
         if (m_zelcor->setLclk)
@@ -164,6 +198,14 @@ QDirectoryWidget::QDirectoryWidget(BrowserHost &host, StillImageEditor &editor, 
         if (m_zelcor->setOcr)
             m_zelcor->setOcr(m_control, &ocrCallback, this);
     }
+
+    if (m_control <= 0)
+        noteLibraryMissing();
+
+    m_lister = new FolderLister(this);
+    m_feeder = new QTimer(this);
+    m_feeder->setInterval(0);
+    connect(m_feeder, &QTimer::timeout, this, &QDirectoryWidget::feedListed);
 
     m_folderText = m_browserHost.WorkFolder();
     m_preview = new QImageWidget(this);
@@ -177,6 +219,7 @@ QDirectoryWidget::~QDirectoryWidget()
 {
     if (s_page == this)
         s_page = nullptr;
+    stopListing();
     // A child of the main window, but it uses the editor and the host it was given here.
     delete m_viewer.data();
     m_tree->forgetCurrentItem();
@@ -283,6 +326,8 @@ void QDirectoryWidget::setLanguage(int index)
         m_root->setText(0, pageText("STRING_WorkContent"));
     if (m_control > 0 && m_zelcor->setLanguage)
         m_zelcor->setLanguage(m_control, LanguageCode(index));
+    if (m_libraryMissing)
+        m_libraryMissing->setText(ThumbnailLibraryMissingText(LibraryPath()));
 }
 
 // ---- the tree
@@ -352,6 +397,7 @@ void QDirectoryWidget::onThumbDbClick(const QString &path, int mode)
         const QString folder = QDir::cleanPath(path);
         m_folderText = folder;
         update();
+        stopListing();
         if (m_control > 0) {
             if (m_zelcor->stopAddimage)
                 m_zelcor->stopAddimage(m_control);
@@ -363,18 +409,46 @@ void QDirectoryWidget::onThumbDbClick(const QString &path, int mode)
         if (!LocalFileName::isFolder(folder))
             return;
         m_tree->expandPath(folder);
-        // Every name, a picture's that is not valid UTF-8 too, which Qt's listing leaves out.
-        const QStringList names =
-            LocalFileName::entries(folder, LocalFileName::Kinds::FoldersAndFiles, Qt::CaseSensitive, true);
         if (m_control <= 0 || !m_zelcor->addImages)
             return;
-        for (const QString &name : names)
-            m_zelcor->addImages(m_control, LocalFileName::encode(folder + QLatin1Char('/') + name).constData());
+        // Every name, a picture's that is not valid UTF-8 too, which Qt's listing leaves out;
+        // listed off the window's thread.
+        m_lister->list(folder, [this](std::vector<QByteArray> paths) {
+            m_listed = std::move(paths);
+            m_fed = 0;
+            m_feeder->start();
+        });
     } else if (mode == 1) {
         m_preview->setPath(path);
         m_preview->update();
         onThumbEdit(path);
     }
+}
+
+void QDirectoryWidget::feedListed()
+{
+    QElapsedTimer slice;
+    slice.start();
+    const size_t end = std::min(m_listed.size(), m_fed + kFeedSliceEntries);
+    while (m_fed < end && slice.elapsed() < kFeedSliceMs && m_control > 0)
+        m_zelcor->addImages(m_control, m_listed[m_fed++].constData());
+    if (m_fed >= m_listed.size() || m_control <= 0)
+        stopListing();
+}
+
+void QDirectoryWidget::stopListing()
+{
+    if (m_lister)
+        m_lister->cancel();
+    if (m_feeder)
+        m_feeder->stop();
+    std::vector<QByteArray>().swap(m_listed);
+    m_fed = 0;
+}
+
+bool QDirectoryWidget::isListing() const
+{
+    return m_lister && (m_lister->isBusy() || m_feeder->isActive());
 }
 
 void QDirectoryWidget::onThumbClick(const QString &path)

@@ -7,20 +7,25 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class BrowserHost;
+class FolderLister;
 class QDirTreeWidget;
 class QFullSrcnImageView;
 class QImageWidget;
+class QLabel;
 class QListWidgetItem;
 class QThumbItemWidget;
+class QTimer;
 class QTreeWidgetItem;
 class StillImageEditor;
 class ZelcorLibrary;
 
 // The page that browses the saved files: the work folder as a tree, a preview under it,
 // and the current folder's thumbnails drawn by the thumbnail library loaded at run time.
-// Without the library the tree, the preview and the header keep working. A picture opens in
+// Without the library the tree, the preview and the header keep working, and the thumbnail
+// area says why it stays empty. A picture opens in
 // the full-screen viewer the page makes on first use; host and editor outlive the page.
 class QDirectoryWidget : public QWidget
 {
@@ -56,6 +61,10 @@ public:
     void onThumbOcr(const QString &path);
 
     bool hasLibrary() const;
+    // A folder's entries are still being listed or handed to the library.
+    bool isListing() const;
+    // The text the thumbnail area shows in place of the thumbnails; null while they show.
+    QLabel *libraryMissingNote() const { return m_libraryMissing; }
     QString currentFolderText() const { return m_folderText; }
     QDirTreeWidget *tree() const { return m_tree; }
     QImageWidget *preview() const { return m_preview; }
@@ -77,12 +86,18 @@ protected:
 
 private:
     void loadLibrary();
+    // Puts the note in the thumbnail area, in the page's language.
+    void noteLibraryMissing();
     void layoutChildren();
     void addRootItem();
     void reloadTree();
     bool fillTree(const QString &folder);
     void showFolder(const QString &folder);
     void showWorkFolder();
+    // Hands the listed entries to the library a slice of time at a time, so the window answers
+    // between slices whatever the folder holds.
+    void feedListed();
+    void stopListing();
 
     BrowserHost &m_browserHost;
     StillImageEditor &m_editor;
@@ -95,6 +110,11 @@ private:
     int m_control = 0;
     QString m_folderText;
     QTreeWidgetItem *m_root = nullptr;
+    QLabel *m_libraryMissing = nullptr;
+    FolderLister *m_lister = nullptr;
+    QTimer *m_feeder = nullptr;
+    std::vector<QByteArray> m_listed;
+    size_t m_fed = 0;
     // Null without the library; an export it lacks is a null function.
     std::unique_ptr<ZelcorLibrary> m_zelcor;
 };

@@ -93,7 +93,8 @@ QByteArray LocalFileName::encode(const QString &name)
     return out;
 }
 
-QStringList LocalFileName::entries(const QString &folder, Kinds kinds, Qt::CaseSensitivity sorting, bool foldersFirst)
+QStringList LocalFileName::entries(const QString &folder, Kinds kinds, Qt::CaseSensitivity sorting, bool foldersFirst,
+                                   std::stop_token stop)
 {
     struct Entry {
         QString name;
@@ -110,6 +111,8 @@ QStringList LocalFileName::entries(const QString &folder, Kinds kinds, Qt::CaseS
         return {};
     }
     while (const dirent *e = ::readdir(dir.get())) {
+        if (stop.stop_requested())
+            return {};
         if (e->d_name[0] == '.')
             continue;
         struct stat st {};

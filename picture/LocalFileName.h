@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <stop_token>
+
 class LocalFileName {
 public:
     static QString decode(const QByteArray &bytes);
@@ -15,9 +17,11 @@ public:
 
     // The names in a folder, as decode() gives them: neither links nor hidden names (a dot
     // first), nor anything but folders and regular files; sorted by name as QDir::Name sorts,
-    // folders first when asked. Empty when the folder cannot be read.
+    // folders first when asked. Empty when the folder cannot be read, or when stop was asked for
+    // before the listing ended (a folder of many files takes a while).
     enum class Kinds { Files, FoldersAndFiles };
-    static QStringList entries(const QString &folder, Kinds kinds, Qt::CaseSensitivity sorting, bool foldersFirst);
+    static QStringList entries(const QString &folder, Kinds kinds, Qt::CaseSensitivity sorting, bool foldersFirst,
+                               std::stop_token stop = {});
     // A folder is at path (links followed).
     static bool isFolder(const QString &path);
 };

@@ -9,25 +9,32 @@
 // (/proc/self/clear_refs); each reader is given a picture of one pixel after each, so the peak is
 // its own and not that of the pictures the others keep.
 // Then the PNG of 58 text chunks inflating to 464 MB in 469 KB where it cost most: the viewer's
-// first edit (the picture read whole again on the GUI thread: the call's time is its gap) and the
-// directory page on a pictures folder of 40 copies of it, each thumbnailed, then the page ended.
-// Then the directory page on a mixed folder: 40 of each of four kinds that cost time (the 10000
-// square progressive JPEG of 499 scans, the lossy WebP of 16383 square, the 16-bit PNG of 4000
-// square, a JPEG padded to 1 GiB) beside 40 normal JPEGs of 1 to 12 megapixels: the time until
-// every normal picture has its thumbnail, against the page's time for a folder of 200 normal JPEGs
-// measured just before; the longest GUI gap and the peak over the whole; then the window and the
-// page ended with the decodes still pending, timed.
+// first edit (the picture read again: the call's time is its gap) and the directory page on a
+// pictures folder of 40 copies of it, each thumbnailed, then the page ended.
+// Then the directory page (FolderRuns.h) on a mixed folder: 40 of each of four kinds that cost
+// time (the 10000 square progressive JPEG of 499 scans, the lossy WebP of 16383 square, the 16-bit
+// PNG of 4000 square, a JPEG padded to 1 GiB) beside 40 normal JPEGs of 1 to 12 megapixels: the
+// time until every normal picture has its thumbnail, against the page's time for a folder of 200
+// normal JPEGs measured just before; then until every thumbnail settled: the longest GUI gap, the
+// peak and what the process keeps; the page ended with the decodes still pending, timed. And on a
+// folder of 100,000 small pictures (hard links): listed, its thumbnails in sight, scrolled to ten
+// places and back to its top, each until the thumbnails in sight show: the longest GUI gap, the
+// peak, what is kept, the page's end. Last the window ends with a picture being decoded.
 // Goals: peak <= 600 MB, longest GUI gap <= 1000 ms, every normal picture of the mixed folder
-// and every copy of the text-chunk PNG thumbnailed, the normal ones within the time of the 200,
-// each end <= 1000 ms (exit code 2 otherwise).
+// thumbnailed within the time of the 200, every end <= 1000 ms (exit code 2 otherwise).
 // --smoke (the quick run that only shows the bench works: the four kinds, 2 of each and 4 normal
-// pictures, 4 copies of the text-chunk PNG) fails on the memory goal and on normal pictures left without a thumbnail alone: a busy
+// pictures, 2000 small ones, 4 copies of the text-chunk PNG) fails on the memory goal and on thumbnails left out alone: a busy
 // machine stretches the times.
-//   hostile_pictures [--smoke]   (ZELCOR_LIB overrides the built thumbnail library)
+//   hostile_pictures [--smoke] [--only readers|mixed|large] [--large-count N]
+//   hostile_pictures --make-mixed DIR   (writes the mixed folder into DIR and ends, to open it in
+//                                        the program by hand)
+// ZELCOR_LIB overrides the built thumbnail library; MALLOC_ARENA_MAX is printed as found.
+#include "AllocatorArenas.h"
 #include "BenchGui.h"
 #include "BenchMeasure.h"
 #include "BrowserHost.h"
 #include "FakeUiServices.h"
+#include "FolderRuns.h"
 #include "HostilePictures.h"
 #include "ImageAllocationLimit.h"
 #include "LangPackage.h"
@@ -57,7 +64,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -190,57 +197,6 @@ private:
     QString m_folder;
 };
 
-int StateOf(QListWidget *view, int row)
-{
-    return view->item(row)->data(ZelcorThumbItem::StateRole).toInt();
-}
-
-// The directory page opening `folder`: how long until every row whose file name starts with
-// `prefix` (all rows: empty) is decoded (-1: not within the bound), and how many are.
-struct PageRun
-{
-    double ms = -1;
-    int decoded = 0;
-    int wanted = 0;
-    double gapMs = 0;
-};
-
-PageRun OpenFolder(QDirectoryWidget &page, const QString &folder, const QString &prefix, int expected,
-                   qint64 boundMs)
-{
-    QListWidget *view = page.host()->findChild<QListWidget *>(QStringLiteral("zelcorThumbView"));
-    PageRun run;
-    if (!view)
-        return run;
-    const auto count = [&] {
-        int wanted = 0, decoded = 0;
-        for (int i = 0; i < view->count(); ++i) {
-            if (!QFileInfo(view->item(i)->data(ZelcorThumbItem::PathRole).toString()).fileName().startsWith(prefix))
-                continue;
-            ++wanted;
-            decoded += StateOf(view, i) == ZelcorThumbItem::Decoded;
-        }
-        return std::pair(wanted, decoded);
-    };
-    benchgui::StallProbe probe;
-    QCoreApplication::processEvents();
-    probe.Start();
-    QElapsedTimer clock;
-    clock.start();
-    emit page.tree()->CurFolderChangedSignal(folder);
-    const bool done = benchgui::RunUntil(
-        [&] {
-            const auto [wanted, decoded] = count();
-            return view->count() == expected && decoded == wanted;
-        },
-        boundMs);
-    run.ms = done ? clock.nsecsElapsed() / 1e6 : -1;
-    probe.Stop();
-    std::tie(run.wanted, run.decoded) = count();
-    run.gapMs = probe.LongestGapMs();
-    return run;
-}
-
 // What the text-chunk PNG costs where it costs most: the viewer's first edit (the picture read
 // whole again, on the GUI thread) and the directory page on a pictures folder of 40 copies of it
 // (each thumbnail's decode inflated all its text, and kept it); then the page ended with whatever
@@ -279,7 +235,7 @@ TextChunkRun RunTextChunkPictures(QFullSrcnImageView &viewer, const QString &bla
     auto page = std::make_unique<QDirectoryWidget>(browser, editor, window);
     page->resize(1920, 1050);
     page->show();
-    const PageRun opened = OpenFolder(*page, folder, QString(), copies, 300000);
+    const folderruns::PageRun opened = folderruns::OpenFolder(*page, folder, QString(), copies, 300000);
     run.folderMs = opened.ms;
     run.thumbnails = opened.decoded;
     const double peak = PeakMb();
@@ -299,10 +255,23 @@ TextChunkRun RunTextChunkPictures(QFullSrcnImageView &viewer, const QString &bla
 
 int main(int argc, char **argv)
 {
-    RunDeadline deadline("hostile_pictures", std::chrono::seconds(900));
-    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    RunDeadline deadline("hostile_pictures", std::chrono::seconds(1800));
+    // As the programs do.
+    LimitAllocatorArenas();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const auto option = [&](const char *name) {
+        const qsizetype at = args.indexOf(QLatin1String(name));
+        return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+    };
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const QString only = option("--only");
+    const bool runReaders = only.isEmpty() || only == QLatin1String("readers");
+    const bool runMixed = only.isEmpty() || only == QLatin1String("mixed");
+    const bool runLarge = only.isEmpty() || only == QLatin1String("large");
+    const int largeCount = option("--large-count").toInt() > 0 ? option("--large-count").toInt() : smoke ? 2000 : 100000;
+    const QString makeMixed = option("--make-mixed");
     InitImageAllocationLimit();
     ForceScreenMetrics(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080));
     QTemporaryDir program, work;
@@ -330,6 +299,29 @@ int main(int argc, char **argv)
     std::printf("%zu pictures, load average %.1f, peak before %.0f MB\n", kinds.size(), benchmeasure::LoadAverage(),
                 PeakMb());
 
+    // Thumbnails: a folder of normal JPEGs alone, then the mixed folder.
+    const int normalCount = smoke ? 4 : 40;
+    const int referenceCount = smoke ? 8 : 200;
+    const int ofEachKind = smoke ? 2 : 40;
+    const QStringList reference = LargeJpegs::make(LargeJpegs::cacheRoot() + QStringLiteral("/%1").arg(referenceCount),
+                                                   referenceCount);
+    const QStringList normal = LargeJpegs::make(LargeJpegs::cacheRoot() + QStringLiteral("/%1").arg(normalCount),
+                                                normalCount);
+    LargeJpegs::warm(reference);
+    const QString mixed = makeMixed.isEmpty() ? QDir(work.path()).filePath(QStringLiteral("mixed")) : makeMixed;
+    QDir().mkpath(mixed);
+    for (int n = 0; n < normalCount; ++n)
+        QFile::copy(normal[n], QStringLiteral("%1/normal_%2.jpg").arg(mixed).arg(n, 3, 10, QLatin1Char('0')));
+    const std::vector<Kind> costly = CostlyKinds();
+    for (size_t k = 0; k < costly.size(); ++k)
+        for (int n = 0; n < ofEachKind; ++n)
+            Write(costly[k], QStringLiteral("%1/kind%2_%3.%4").arg(mixed).arg(k).arg(n, 3, 10, QLatin1Char('0')).arg(costly[k].suffix));
+    const int mixedCount = normalCount + int(costly.size()) * ofEachKind;
+    if (!makeMixed.isEmpty()) {
+        std::printf("the mixed folder of %d is in %s\n", mixedCount, qPrintable(mixed));
+        return 0;
+    }
+
     FakeUiServices ui; // the comparison pane's message box, answered
     OvInterface ov;
     StillImageEditor editor;
@@ -355,7 +347,7 @@ int main(int argc, char **argv)
     WifiDeviceLink *wifi = link.get();
     OvInterface wifiOv(std::move(link));
 
-    for (size_t i = 0; i < kinds.size(); ++i) {
+    for (size_t i = 0; runReaders && i < kinds.size(); ++i) {
         const QString &path = paths[int(i)];
         const QString &name = kinds[i].name;
         Measure(
@@ -400,76 +392,51 @@ int main(int argc, char **argv)
             [&] { return decoded.load(); }, [] { return -1; });
         frameThread.join();
     }
-    const TextChunkRun text = RunTextChunkPictures(viewer, blank, window->GetBrowserHost(), editor, window.get(),
-                                                   work.path(), smoke ? 4 : 40);
+    TextChunkRun text;
+    if (runReaders)
+        text = RunTextChunkPictures(viewer, blank, window->GetBrowserHost(), editor, window.get(), work.path(),
+                                    smoke ? 4 : 40);
     const Worst readers = g_worst;
 
-    // Thumbnails: a folder of normal JPEGs alone, then the mixed folder.
-    const int normalCount = smoke ? 4 : 40;
-    const int referenceCount = smoke ? 8 : 200;
-    const int ofEachKind = smoke ? 2 : 40;
-    const QStringList reference = LargeJpegs::make(LargeJpegs::cacheRoot() + QStringLiteral("/%1").arg(referenceCount),
-                                                   referenceCount);
-    const QStringList normal = LargeJpegs::make(LargeJpegs::cacheRoot() + QStringLiteral("/%1").arg(normalCount),
-                                                normalCount);
-    LargeJpegs::warm(reference);
-    const QString mixed = QDir(work.path()).filePath(QStringLiteral("mixed"));
-    QDir().mkpath(mixed);
-    for (int n = 0; n < normalCount; ++n)
-        QFile::copy(normal[n], QStringLiteral("%1/normal_%2.jpg").arg(mixed).arg(n, 3, 10, QLatin1Char('0')));
-    const std::vector<Kind> costly = CostlyKinds();
-    for (size_t k = 0; k < costly.size(); ++k)
-        for (int n = 0; n < ofEachKind; ++n)
-            Write(costly[k], QStringLiteral("%1/kind%2_%3.%4").arg(mixed).arg(k).arg(n, 3, 10, QLatin1Char('0')).arg(costly[k].suffix));
-    const int mixedCount = normalCount + int(costly.size()) * ofEachKind;
-
-    PageRun alone;
-    {
-        QDirectoryWidget page(window->GetBrowserHost(), editor, window.get());
-        page.resize(1920, 1050);
-        page.show();
-        alone = OpenFolder(page, QFileInfo(reference.first()).path(), QString(), referenceCount, 300000);
+    const auto makePage = [&] {
+        auto page = std::make_unique<QDirectoryWidget>(window->GetBrowserHost(), editor, window.get());
+        page->resize(1920, 1050);
+        page->show();
+        return page;
+    };
+    folderruns::Figures mixedRun, largeRun;
+    if (runMixed) {
+        mixedRun = folderruns::MixedFolder(makePage, QFileInfo(reference.first()).path(), referenceCount, mixed,
+                                           mixedCount, QStringLiteral("normal_"), smoke);
+        Note(mixedRun.gapMs, mixedRun.peakMb);
     }
-    std::printf("thumbnails      %d normal JPEGs alone: %.0f ms, longest GUI gap %.1f ms\n", referenceCount, alone.ms,
-                alone.gapMs);
+    if (runLarge) {
+        largeRun = folderruns::LargeFolder(makePage, work.path(), largeCount);
+        Note(largeRun.gapMs, largeRun.peakMb);
+    }
 
-    benchmeasure::ResetPeak();
-    auto page = std::make_unique<QDirectoryWidget>(window->GetBrowserHost(), editor, window.get());
-    page->resize(1920, 1050);
-    page->show();
-    const PageRun run = OpenFolder(*page, mixed, QStringLiteral("normal_"), mixedCount, 300000);
-    const double mixedPeak = PeakMb();
-    Note(run.gapMs, mixedPeak);
-    std::printf("thumbnails      mixed folder of %d (%d of each of %zu kinds): %d of %d normal shown in %.0f ms "
-                "(alone: %.0f ms), longest GUI gap %.1f ms, peak %.0f MB\n",
-                mixedCount, ofEachKind, costly.size(), run.decoded, run.wanted, run.ms, alone.ms, run.gapMs, mixedPeak);
+    // The end: the window with a picture being decoded.
+    viewer.setImage(paths.isEmpty() ? blank : paths.first());
+    const int running = PictureLoader::runningEverywhere();
+    const double endMs = folderruns::EndWindow(std::move(window));
+    std::printf("end             the window with %d picture decodes running: %.0f ms\n", running, endMs);
 
-    // The end, with the costly decodes still pending.
-    QListWidget *view = page->host()->findChild<QListWidget *>(QStringLiteral("zelcorThumbView"));
-    int pending = 0;
-    for (int i = 0; view && i < view->count(); ++i)
-        pending += StateOf(view, i) == ZelcorThumbItem::Pending;
-    viewer.setImage(paths.first()); // a picture being decoded, too
-    QElapsedTimer end;
-    end.start();
-    page.reset();
-    window.reset();
-    const double endMs = end.nsecsElapsed() / 1e6;
-    std::printf("end             page and window with %d thumbnails pending and %d picture decodes running: %.0f ms\n",
-                pending, PictureLoader::runningEverywhere(), endMs);
-
-    const bool memory = g_worst.peakMb <= 600;
-    const bool thumbnails = run.wanted == normalCount && run.decoded == run.wanted && text.thumbnails == (smoke ? 4 : 40);
-    const bool inTime = run.ms >= 0 && alone.ms >= 0 && run.ms <= alone.ms;
+    const auto peakOk = [](const folderruns::Figures &f) { return f.peakMb <= 600; };
+    const bool memory = g_worst.peakMb <= 600 && (!runMixed || peakOk(mixedRun)) && (!runLarge || peakOk(largeRun));
+    const bool thumbnails = (!runMixed || mixedRun.shown) && (!runLarge || largeRun.shown) &&
+                            (!runReaders || text.thumbnails == (smoke ? 4 : 40));
     const bool answering = g_worst.gapMs <= 1000;
-    const bool ended = endMs <= 1000 && text.endMs <= 1000;
-    std::printf("worst: GUI gap %.1f ms of the readers, %.1f ms overall (goal <= 1000), peak %.0f MB (goal <= 600), "
-                "normal thumbnails %s%s, end %.0f ms (goal <= 1000); load average %.1f\n",
-                readers.gapMs, g_worst.gapMs, g_worst.peakMb, thumbnails ? "all shown" : "MISSING",
-                inTime ? " within the time of the normal folder alone" : " LATER than the normal folder alone", endMs,
-                benchmeasure::LoadAverage());
+    const bool ended = endMs <= 1000 && text.endMs <= 1000 && (!runMixed || mixedRun.endMs <= 1000) && (!runLarge || largeRun.endMs <= 1000);
+    std::printf("worst: GUI gap %.1f ms of the readers, %.1f ms overall (goal <= 1000), peak %.0f MB (goal <= 600; "
+                "mixed folder %.0f MB, kept %.0f MB; %d pictures %.0f MB, kept %.0f MB), thumbnails %s, end %.0f ms, "
+                "pages %.0f and %.0f ms (goal <= 1000); load average %.1f; MALLOC_ARENA_MAX %s\n",
+                readers.gapMs, g_worst.gapMs, g_worst.peakMb, mixedRun.peakMb, mixedRun.keptMb, largeCount,
+                largeRun.peakMb, largeRun.keptMb, thumbnails ? "all shown in time" : "MISSING OR LATE", endMs,
+                mixedRun.endMs, largeRun.endMs, benchmeasure::LoadAverage(),
+                qEnvironmentVariableIsSet("MALLOC_ARENA_MAX") ? qPrintable(qEnvironmentVariable("MALLOC_ARENA_MAX"))
+                                                              : "unset");
     QDirectoryWidget::SetLibraryPath(QString());
     if (smoke)
         return memory && thumbnails ? 0 : 2;
-    return memory && thumbnails && inTime && answering && ended ? 0 : 2;
+    return memory && thumbnails && answering && ended ? 0 : 2;
 }

@@ -1,8 +1,10 @@
 // The directory page opening a folder of large JPEGs through the thumbnail library, as a
 // click in its folder tree does, against decoding the same files one after another with
 // QImageReader::setScaledSize at the library's thumbnail size, measured before each page run.
-// Environment: LUMARO_BENCH_COUNT (default 500) JPEGs of 1 to 12 megapixels, made once
-// under the cache folder; ZELCOR_LIB overrides the built library.
+// Environment: LUMARO_BENCH_COUNT (default 200) JPEGs of 1 to 12 megapixels, made once
+// under the cache folder; ZELCOR_LIB overrides the built library. The view makes thumbnails for
+// the rows around those in sight (ZelcorThumbView::kWantedRows): a larger count is timed until
+// those show.
 // LUMARO_BENCH_LOAD=N starts a load generator of the bench's own: a child process with N
 // spinning threads (niceness 0), for the whole run, stopped by its pid.
 // Counters: page_ms (folder change until every item shows its decoded thumbnail),
@@ -14,6 +16,7 @@
 // the page worked).
 
 #include "../common/BenchSmoke.h"
+#include "AllocatorArenas.h"
 #include "BenchGui.h"
 #include "LangPackage.h"
 #include "LargeJpegs.h"
@@ -32,7 +35,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImageReader>
-#include <QListWidget>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -57,7 +60,7 @@ namespace {
 int JpegCount()
 {
     const int n = qEnvironmentVariableIntValue("LUMARO_BENCH_COUNT");
-    return n > 0 ? n : SmokeOr(500, 10);
+    return n > 0 ? n : SmokeOr(200, 10);
 }
 
 int Cores()
@@ -170,16 +173,16 @@ public:
     }
 
     QDirectoryWidget &page() const { return *m_page; }
-    QListWidget *view() const { return m_page->host()->findChild<QListWidget *>(QStringLiteral("zelcorThumbView")); }
+    QListView *view() const { return m_page->host()->findChild<QListView *>(QStringLiteral("zelcorThumbView")); }
 
-    // The folder is shown and each of its count items holds its decoded thumbnail.
+    // The folder is shown and each of its count items the view wants holds its decoded thumbnail.
     bool allDecoded(int count) const
     {
-        QListWidget *v = view();
-        if (!v || v->count() != count)
+        QListView *v = view();
+        if (!v || v->model()->rowCount() != count)
             return false;
-        for (int i = 0; i < count; ++i)
-            if (v->item(i)->data(ZelcorThumbItem::StateRole).toInt() != ZelcorThumbItem::Decoded)
+        for (int i = 0; i < std::min(count, ZelcorThumbView::kWantedRows); ++i)
+            if (v->model()->index(i, 0).data(ZelcorThumbItem::StateRole).toInt() != ZelcorThumbItem::Decoded)
                 return false;
         return true;
     }
@@ -308,6 +311,8 @@ BENCHMARK(PageOpensFolderOfLargeJpegs)->Unit(benchmark::kMillisecond)->UseManual
 
 int main(int argc, char **argv)
 {
+    // As the programs do.
+    LimitAllocatorArenas();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Before Qt starts any thread: the generator is a fork of this process.

@@ -3,19 +3,24 @@
 //   zelcor_bench [--dir DIR] [--count N] [--lib PATH] [--shot PNG]
 // The JPEGs (1 to 12 megapixels) are made once into DIR and reused. Reports
 // the time from the folder change until every item shows its thumbnail, the
-// sequential time, their ratio and the longest gap a 5 ms GUI timer saw.
+// sequential time, their ratio and the longest gap a 5 ms GUI timer saw; then
+// the time back to the pictures seen first, scrolled from the end, until they
+// are painted with their thumbnails, against one paint of the view.
 
+#include "AllocatorArenas.h"
 #include "BenchGui.h"
+#include "BenchMeasure.h"
 #include "LargeJpegs.h"
 #include "ZelcorLibrary.h"
 #include "ZelcorThumbItem.h"
+#include "ZelcorThumbView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QThread>
@@ -37,11 +42,13 @@ constexpr int kThumb = 128;
 
 int main(int argc, char** argv)
 {
+    // As the programs that load the library do.
+    LimitAllocatorArenas();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString dir = LargeJpegs::cacheRoot();
-    int count = 500;
+    int count = 200;
     QString libPath = QStringLiteral(ZELCOR_LIB_PATH);
     QString shot;
     const QStringList args = app.arguments();
@@ -90,7 +97,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zqcInitLib failed\n");
         return 1;
     }
-    auto* view = host->findChild<QListWidget*>("zelcorThumbView");
+    auto* view = host->findChild<QListView*>("zelcorThumbView");
 
     benchgui::StallProbe probe;
     probe.Start();
@@ -107,10 +114,10 @@ int main(int argc, char** argv)
         addImages(handle, QFile::encodeName(entry.filePath()).constData());
     const double addLoopMs = clock.nsecsElapsed() / 1e6;
     auto allShown = [&] {
-        if (view->count() != listed.size())
+        if (view->model()->rowCount() != listed.size())
             return false;
-        for (int i = 0; i < view->count(); ++i)
-            if (view->item(i)->data(ZelcorThumbItem::StateRole).toInt() != ZelcorThumbItem::Decoded)
+        for (int i = 0; i < std::min(view->model()->rowCount(), ZelcorThumbView::kWantedRows); ++i)
+            if (view->model()->index(i, 0).data(ZelcorThumbItem::StateRole).toInt() != ZelcorThumbItem::Decoded)
                 return false;
         return true;
     };
@@ -143,6 +150,41 @@ int main(int argc, char** argv)
     std::printf("ratio control / sequential: %.3f (goal below 1)\n", controlMs / sequentialMs);
     std::printf("of which the page's own listing and add loop: %.1f ms\n", addLoopMs);
     std::printf("longest gap of the 5 ms GUI timer: %.1f ms (goal <= 50)\n", probe.LongestGapMs());
+
+    // Scrolled to the end, then back to the pictures seen first: until those in sight show their
+    // thumbnails, painted; against one paint of the view with every thumbnail in place (all that
+    // a browser keeping every thumbnail does then).
+    const auto sightShown = [&] {
+        int inSight = 0;
+        for (int i = 0; i < view->model()->rowCount(); ++i) {
+            const QModelIndex at = view->model()->index(i, 0);
+            if (!view->visualRect(at).intersects(view->viewport()->rect()))
+                continue;
+            ++inSight;
+            if (at.data(ZelcorThumbItem::StateRole).toInt() != ZelcorThumbItem::Decoded)
+                return false;
+        }
+        return inSight > 0;
+    };
+    view->scrollToBottom();
+    benchgui::RunUntil(sightShown, 60000);
+    std::vector<double> back, paint;
+    for (int round = 0; round < 5; ++round) {
+        view->scrollToBottom();
+        benchgui::RunUntil(sightShown, 60000);
+        clock.restart();
+        view->scrollToTop();
+        benchgui::RunUntil(sightShown, 60000);
+        view->viewport()->repaint();
+        back.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        view->viewport()->repaint();
+        paint.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::printf("back to the pictures seen first: %.2f ms until painted with their thumbnails, one paint %.2f ms "
+                "(medians of 5): ratio %.2f\n",
+                benchmeasure::Median(back), benchmeasure::Median(paint),
+                benchmeasure::Median(back) / std::max(0.01, benchmeasure::Median(paint)));
     if (!shot.isEmpty()) {
         view->scrollToTop();
         QApplication::processEvents();

@@ -11,10 +11,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-ZelcorDecodeJob::ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, uint64_t itemId,
-                                 uint64_t generation, QByteArray path, QSize box)
-    : control_(std::move(control)), itemId_(itemId), generation_(generation), path_(std::move(path)),
-      box_(box)
+ZelcorDecodeJob::ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, int row, uint64_t generation,
+                                 ZelcorThumbKey key, QSize box)
+    : control_(std::move(control)), row_(row), generation_(generation), key_(std::move(key)), box_(box)
 {
 }
 
@@ -22,15 +21,13 @@ ZelcorDecodeJob::Step ZelcorDecodeJob::run(bool inHeavyLane, std::stop_token sto
 {
     if (control_->generation() != generation_ || stop.stop_requested())
         return Step::Done;
-    if (!inHeavyLane && isHeavy(path_))
+    if (!inHeavyLane && isHeavy(key_.path))
         return Step::Heavy;
-    Result result = decode(path_, box_, stop);
+    Result result = decode(key_.path, box_, stop);
     if (control_->generation() != generation_ || stop.stop_requested())
         return Step::Done;
-    const uint64_t id = itemId_;
-    const uint64_t generation = generation_;
-    control_->post([id, generation, result = std::move(result)](ZelcorThumbView* view) {
-        view->applyDecoded(id, generation, result.picture, result.image);
+    control_->post([row = row_, generation = generation_, key = key_, result = std::move(result)](ZelcorThumbView* view) {
+        view->applyDecoded(row, generation, key, result.picture, result.image);
     });
     return Step::Done;
 }

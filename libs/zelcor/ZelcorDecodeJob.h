@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZelcorThumbKey.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -11,9 +13,9 @@
 class ZelcorControl;
 
 // Decodes one file into a thumbnail no larger than the box, on a pool thread,
-// and hands the result to the view on the GUI thread. Skips the work when the
-// generation moved on before it started; asked to stop, it ends at the decode's
-// next check and hands nothing over.
+// and hands the result for its row to the view on the GUI thread. Skips the work
+// when the generation moved on before it started; asked to stop, it ends at the
+// decode's next check and hands nothing over.
 class ZelcorDecodeJob {
 public:
     struct Result {
@@ -32,8 +34,10 @@ public:
         Heavy, // not decoded: its header says it is heavy, for the pool's heavy lane
     };
 
-    ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, uint64_t itemId, uint64_t generation,
-                    QByteArray path, QSize box);
+    ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, int row, uint64_t generation, ZelcorThumbKey key,
+                    QSize box);
+
+    int row() const { return row_; }
 
     // inHeavyLane false: a heavy picture is left for the heavy lane.
     Step run(bool inHeavyLane, std::stop_token stop = {});
@@ -53,8 +57,8 @@ public:
 
 private:
     std::shared_ptr<ZelcorControl> control_;
-    const uint64_t itemId_;
+    const int row_;
     const uint64_t generation_;
-    const QByteArray path_;
+    const ZelcorThumbKey key_;
     const QSize box_;
 };

@@ -6,22 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-
-// Background work yields to the GUI thread: five steps nicer than the thread
-// that made it; best effort.
-void yieldToGui()
-{
-    const id_t self = static_cast<id_t>(gettid());
-    errno = 0;
-    const int base = getpriority(PRIO_PROCESS, self);
-    if (errno == 0)
-        (void)setpriority(PRIO_PROCESS, self, base + 5);
-}
 
 std::chrono::nanoseconds cpuTime(clockid_t clock)
 {
@@ -33,9 +23,14 @@ std::chrono::nanoseconds cpuTime(clockid_t clock)
 
 } // namespace
 
-ZelcorDecodePool::ZelcorDecodePool(int threads) : state_(std::make_shared<State>())
+ZelcorDecodePool::ZelcorDecodePool(int serving) : state_(std::make_shared<State>())
 {
-    state_->maxThreads = threads < 1 ? 1 : threads;
+    state_->serving = serving < 1 ? 1 : serving;
+    // Background work yields to the GUI thread: five steps nicer than the thread that made the
+    // pool; best effort.
+    errno = 0;
+    const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    state_->basePriority = errno == 0 ? base + 5 : 0;
     supervisor_ = std::thread(&ZelcorDecodePool::supervise, state_);
 }
 
@@ -78,6 +73,11 @@ ZelcorDecodePool::~ZelcorDecodePool()
         std::fprintf(stderr, "thumbnail decode did not end in time; leaving its thread\n");
 }
 
+int ZelcorDecodePool::maxThreads() const
+{
+    return 2 * state_->serving;
+}
+
 void ZelcorDecodePool::start(std::unique_ptr<ZelcorDecodeJob> job)
 {
     std::lock_guard lock(state_->mutex);
@@ -88,9 +88,17 @@ void ZelcorDecodePool::start(std::unique_ptr<ZelcorDecodeJob> job)
     state_->wake.notify_one();
 }
 
+int ZelcorDecodePool::takeable(const State& state)
+{
+    if (state.running - state.aside >= state.serving)
+        return 0;
+    const int heavy = std::min(static_cast<int>(state.heavy.size()), std::max(0, kHeavyLanes - state.heavyRunning));
+    return static_cast<int>(state.queue.size()) + heavy;
+}
+
 void ZelcorDecodePool::spawnAsNeeded(const std::shared_ptr<State>& state)
 {
-    // The threads of jobs that were put aside and have ended since: each only returns.
+    // The threads that ended since (one lowered for a job put aside): each only returns.
     for (size_t i = 0; i < state->workers.size();) {
         if (state->workers[i]->ended) {
             state->threads[i].join();
@@ -100,29 +108,22 @@ void ZelcorDecodePool::spawnAsNeeded(const std::shared_ptr<State>& state)
             ++i;
         }
     }
-    // Threads are made as work arrives, up to the limit of those serving the queue; a thread
-    // whose job was put aside serves it no more.
-    const auto count = [&](auto&& pred) {
-        return static_cast<int>(std::count_if(state->workers.begin(), state->workers.end(),
-                                              [&](const auto& w) { return pred(*w); }));
-    };
-    while (!state->stopping && takeable(*state) > count([](const Worker& w) { return !w.busy; })
-           && count([](const Worker& w) { return !w.aside; }) < state->maxThreads) {
-        // Room first, the thread next, the records last: a thread that cannot be made leaves
-        // the two lists in step, and adding to them then cannot fail.
+    // Threads are made as work arrives, while queued jobs that could start find none idle, up to
+    // the set's size.
+    int idle = static_cast<int>(
+        std::count_if(state->workers.begin(), state->workers.end(), [](const auto& w) { return !w->busy; }));
+    const int most = 2 * state->serving;
+    while (!state->stopping && takeable(*state) > idle && static_cast<int>(state->workers.size()) < most) {
+        // Room first, the thread next, the records last: a thread that cannot be made leaves the
+        // two lists in step, and adding to them then cannot fail.
         state->workers.reserve(state->workers.size() + 1);
         state->threads.reserve(state->threads.size() + 1);
         auto worker = std::make_shared<Worker>();
         std::thread thread(&ZelcorDecodePool::work, state, worker);
         state->workers.push_back(std::move(worker));
         state->threads.push_back(std::move(thread));
+        ++idle;
     }
-}
-
-int ZelcorDecodePool::takeable(const State& state)
-{
-    const int heavy = std::min(static_cast<int>(state.heavy.size()), std::max(0, kHeavyLanes - state.heavyRunning));
-    return static_cast<int>(state.queue.size()) + heavy;
 }
 
 void ZelcorDecodePool::clear()
@@ -135,6 +136,18 @@ void ZelcorDecodePool::clear()
     stopRunning(*state_);
 }
 
+std::vector<std::unique_ptr<ZelcorDecodeJob>> ZelcorDecodePool::takeQueued()
+{
+    std::vector<std::unique_ptr<ZelcorDecodeJob>> taken;
+    std::lock_guard lock(state_->mutex);
+    for (auto* from : {&state_->queue, &state_->heavy}) {
+        for (auto& job : *from)
+            taken.push_back(std::move(job));
+        from->clear();
+    }
+    return taken;
+}
+
 void ZelcorDecodePool::stopRunning(State& state)
 {
     for (const std::shared_ptr<Worker>& w : state.workers)
@@ -145,7 +158,7 @@ void ZelcorDecodePool::stopRunning(State& state)
 void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shared_ptr<Worker>& self)
 {
     pthread_setname_np(pthread_self(), kThreadName);
-    yieldToGui();
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), state->basePriority);
     clockid_t cpuClock = 0;
     const bool hasCpuClock = pthread_getcpuclockid(pthread_self(), &cpuClock) == 0;
     std::unique_lock lock(state->mutex);
@@ -182,24 +195,33 @@ void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shar
             state->wake.notify_one();
         }
         --state->running;
-        if (inHeavyLane) {
+        if (inHeavyLane)
             --state->heavyRunning;
-            state->wake.notify_one();
-        }
-        self->busy = false;
-        self->stop = std::stop_source(std::nostopstate);
         const bool wasAside = self->aside;
+        const bool lowered = self->lowered;
         if (wasAside)
             --state->aside;
+        self->aside = false;
+        self->busy = false;
+        self->stop = std::stop_source(std::nostopstate);
+        // A serving place may be free again.
+        state->wake.notify_one();
         if (state->running == 0)
             state->idle.notify_all();
-        // Put aside, this thread was replaced (at the lowest priority when heavy): it ends.
-        if (wasAside)
+        const bool outOfWork = state->running == 0 && state->queue.empty() && state->heavy.empty();
+        if (inHeavyLane || wasAside || outOfWork) {
+            // A large decode's memory goes back to the system, not only to this thread's arena.
+            lock.unlock();
+            malloc_trim(0);
+            lock.lock();
+        }
+        // At the lowest priority now, and no thread may raise itself again: its place goes to a
+        // fresh thread when work needs one.
+        if (lowered)
             break;
     }
     self->busy = false;
     self->ended = true;
-    // The queue may wait for a thread that serves it.
     ++state->changes;
     state->watch.notify_all();
 }
@@ -211,18 +233,19 @@ void ZelcorDecodePool::supervise(const std::shared_ptr<State>& state)
         const auto now = std::chrono::steady_clock::now();
         bool busy = false;
         for (const std::shared_ptr<Worker>& w : state->workers) {
-            if (w->ended || !w->busy || w->aside || state->aside >= kMaxAside)
+            if (w->ended || !w->busy || w->aside || state->aside >= state->serving)
                 continue;
             // Read while the worker cannot end: it sets `ended` under this lock.
             const bool heavy = w->hasCpuClock && cpuTime(w->cpuClock) - w->cpuAtStart >= kHeavyAfter;
             if (heavy || now - w->since >= kStuckAfter) {
                 w->aside = true;
                 ++state->aside;
+                state->wake.notify_one();
                 // A heavy decode goes on at the lowest priority: it takes no time from the
                 // pictures behind it. One that waits keeps its priority: it may be a picture
                 // that other work starves.
-                if (heavy)
-                    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(w->tid), 19);
+                if (heavy && setpriority(PRIO_PROCESS, static_cast<id_t>(w->tid), 19) == 0)
+                    w->lowered = true;
             } else {
                 busy = true;
             }

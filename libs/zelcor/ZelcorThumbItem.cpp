@@ -1,17 +1,12 @@
 #include "ZelcorThumbItem.h"
 
 #include <QFile>
-#include <QFileInfo>
 
-ZelcorThumbItem::ZelcorThumbItem(uint64_t id, const QByteArray& path, Kind kind) : id_(id)
+QString ZelcorThumbItem::name() const
 {
-    setData(PathRole, path);
-    setData(KindRole, kind);
-    setData(StateRole, kind == Folder ? Decoded : Pending);
-    QString name = QFileInfo(QFile::decodeName(path)).fileName();
-    if (name.isEmpty())
-        name = QFile::decodeName(path);
-    setText(name);
-    setToolTip(name);
-    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    // Asked for at every paint of the entry: the bytes after the last slash, decoded, and no more
+    // work than that.
+    const QByteArray& path = key_.path;
+    const QString name = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+    return name.isEmpty() ? QFile::decodeName(path) : name;
 }

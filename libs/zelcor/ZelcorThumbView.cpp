@@ -4,17 +4,15 @@
 #include "ZelcorDecodeJob.h"
 #include "ZelcorDecodePool.h"
 #include "ZelcorHandleTable.h"
-#include "ZelcorThumbItem.h"
+#include "ZelcorThumbModel.h"
 
 #include <QContextMenuEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QThread>
-#include <QtDebug>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -82,7 +80,7 @@ MenuTexts menuTexts(int code)
 } // namespace
 
 ZelcorThumbView::ZelcorThumbView(std::shared_ptr<ZelcorControl> control, QWidget* host)
-    : QListWidget(host), control_(std::move(control)), host_(host),
+    : QListView(host), control_(std::move(control)), host_(host),
       // One core stays with the GUI thread.
       pool_(std::make_unique<ZelcorDecodePool>(QThread::idealThreadCount() - 1))
 {
@@ -100,13 +98,14 @@ ZelcorThumbView::ZelcorThumbView(std::shared_ptr<ZelcorControl> control, QWidget
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
 
-    placeholderIcon_ = drawnPlaceholder(false);
-    brokenIcon_ = drawnPlaceholder(true);
-    folderIcon_ = untinted(style()->standardIcon(QStyle::SP_DirIcon));
-    fileIcon_ = untinted(style()->standardIcon(QStyle::SP_FileIcon));
+    ZelcorThumbModel::Icons icons{drawnPlaceholder(false), drawnPlaceholder(true),
+                                  untinted(style()->standardIcon(QStyle::SP_DirIcon)),
+                                  untinted(style()->standardIcon(QStyle::SP_FileIcon))};
+    model_ = std::make_unique<ZelcorThumbModel>(cache_, std::move(icons));
+    setModel(model_.get());
 
-    connect(this, &QListWidget::itemDoubleClicked, this, &ZelcorThumbView::onDoubleClicked);
-    connect(this, &QListWidget::itemClicked, this, &ZelcorThumbView::onClicked);
+    connect(this, &QListView::doubleClicked, this, &ZelcorThumbView::onDoubleClicked);
+    connect(this, &QListView::clicked, this, &ZelcorThumbView::onClicked);
 
     host->installEventFilter(this);
     control_->attachView(this);
@@ -121,6 +120,8 @@ ZelcorThumbView::~ZelcorThumbView()
     control_->advanceGeneration();
     // Drops queued decodes and waits, bounded, for running ones.
     pool_.reset();
+    // The selection and the view let go of the entries before they go.
+    setModel(nullptr);
     ZelcorHandleTable::instance().remove(control_->handle());
 }
 
@@ -137,21 +138,11 @@ int ZelcorThumbView::addPath(const QByteArray& path)
     } else if (ZelcorDecodeJob::knownImageSuffix(path)) {
         kind = ZelcorThumbItem::Picture;
     }
-    auto* item = new ZelcorThumbItem(nextItemId_++, path, kind);
-    item->setIcon(kind == ZelcorThumbItem::Folder ? folderIcon_ : placeholderIcon_);
-    addItem(item);
-    items_.insert(item->id(), item);
-    if (kind != ZelcorThumbItem::Folder)
-        queueDecode(item);
+    model_->append(ZelcorThumbItem(ZelcorThumbKey::of(path, info), kind));
+    // Only a row that falls among those wanted changes what is decoded.
+    if (wanted_.second < 0 || model_->count() - 1 <= wanted_.first + kWantedRows)
+        wantLater();
     return 0;
-}
-
-void ZelcorThumbView::queueDecode(ZelcorThumbItem* item)
-{
-    const uint64_t generation = control_->generation();
-    item->setQueuedGeneration(generation);
-    pool_->start(std::make_unique<ZelcorDecodeJob>(control_, item->id(), generation, item->path(),
-                                                   QSize(kThumbSide, kThumbSide)));
 }
 
 void ZelcorThumbView::stopAdding()
@@ -165,19 +156,100 @@ void ZelcorThumbView::removeAllItems()
 {
     control_->advanceGeneration();
     pool_->clear();
-    items_.clear();
-    clear();
+    model_->clear();
+    sight_ = wanted_ = {-1, -1};
 }
 
 void ZelcorThumbView::restart()
 {
     stopped_ = false;
-    const uint64_t generation = control_->generation();
-    for (int row = 0; row < count(); ++row) {
-        auto* thumb = static_cast<ZelcorThumbItem*>(item(row));
-        if (thumb->state() == ZelcorThumbItem::Pending && thumb->queuedGeneration() != generation)
-            queueDecode(thumb);
+    wantLater();
+}
+
+void ZelcorThumbView::wantLater()
+{
+    if (wantQueued_)
+        return;
+    wantQueued_ = true;
+    QMetaObject::invokeMethod(this, &ZelcorThumbView::queueWanted, Qt::QueuedConnection);
+}
+
+std::pair<int, int> ZelcorThumbView::rowsInSight() const
+{
+    // Probed on a grid finer than the items': every item in sight is hit somewhere.
+    const QRect area = viewport()->rect();
+    const int stepX = std::max(8, gridSize().width() / 3);
+    const int stepY = std::max(8, gridSize().height() / 3);
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < area.height() + stepY; y += stepY)
+        for (int x = 0; x < area.width() + stepX; x += stepX) {
+            const QModelIndex at = indexAt(QPoint(std::min(x, area.width() - 1), std::min(y, area.height() - 1)));
+            if (!at.isValid())
+                continue;
+            first = first < 0 ? at.row() : std::min(first, at.row());
+            last = std::max(last, at.row());
+        }
+    return {first, last};
+}
+
+void ZelcorThumbView::queueWanted()
+{
+    wantQueued_ = false;
+    const int count = model_->count();
+    if (stopped_ || count == 0)
+        return;
+    executeDelayedItemsLayout();
+    std::pair<int, int> sight = rowsInSight();
+    if (sight.first < 0)
+        sight = {0, 0}; // nothing laid out yet: the view stands at its top
+    const int spare = std::max(0, kWantedRows - (sight.second - sight.first + 1));
+    // Rows ahead first: a user scrolls on more often than back.
+    int first = sight.first - spare / 3;
+    int last = sight.second + (spare - spare / 3);
+    if (first < 0) {
+        last -= first;
+        first = 0;
     }
+    if (last >= count) {
+        first = std::max(0, first - (last - count + 1));
+        last = count - 1;
+    }
+    const uint64_t generation = control_->generation();
+    if (sight == sight_ && std::pair(first, last) == wanted_ && generation == wantedGeneration_)
+        return;
+    sight_ = sight;
+    wanted_ = {first, last};
+    wantedGeneration_ = generation;
+
+    // Asked again in the new order: the jobs not yet started go back.
+    for (const std::unique_ptr<ZelcorDecodeJob>& job : pool_->takeQueued())
+        if (job->row() < count)
+            model_->item(job->row()).setQueuedGeneration(0);
+    std::vector<int> order;
+    order.reserve(size_t(last - first + 1));
+    for (int row = sight.first; row <= sight.second; ++row)
+        order.push_back(row);
+    for (int row = sight.second + 1; row <= last; ++row)
+        order.push_back(row);
+    for (int row = sight.first - 1; row >= first; --row)
+        order.push_back(row);
+    for (const int row : order) {
+        const ZelcorThumbItem& entry = model_->item(row);
+        if (entry.wantsThumbnail() && !cache_.find(entry.key()) && entry.queuedGeneration() != generation)
+            queueDecode(row);
+    }
+    // The wanted ones are the last the budget lets go, those in sight the very last.
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        cache_.use(model_->item(*it).key());
+}
+
+void ZelcorThumbView::queueDecode(int row)
+{
+    const uint64_t generation = control_->generation();
+    ZelcorThumbItem& entry = model_->item(row);
+    entry.setQueuedGeneration(generation);
+    pool_->start(std::make_unique<ZelcorDecodeJob>(control_, row, generation, entry.key(), QSize(kThumbSide, kThumbSide)));
 }
 
 void ZelcorThumbView::setLanguage(int code)
@@ -191,12 +263,24 @@ void ZelcorThumbView::followHost()
         setGeometry(host_->rect());
 }
 
+void ZelcorThumbView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    wantLater();
+}
+
+void ZelcorThumbView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    wantLater();
+}
+
 void ZelcorThumbView::rightPress(QPoint point)
 {
     const QPoint local = viewport()->mapFrom(host_ ? host_.data() : parentWidget(), point - control_->origin());
-    auto* thumb = static_cast<ZelcorThumbItem*>(viewport()->rect().contains(local) ? itemAt(local) : nullptr);
-    if (thumb)
-        showMenu(thumb, viewport()->mapToGlobal(local));
+    const QModelIndex at = viewport()->rect().contains(local) ? indexAt(local) : QModelIndex();
+    if (at.isValid())
+        showMenu(at.row(), viewport()->mapToGlobal(local));
     else
         clearSelection();
 }
@@ -207,50 +291,50 @@ void ZelcorThumbView::runPosted()
         fn(this);
 }
 
-void ZelcorThumbView::applyDecoded(uint64_t itemId, uint64_t generation, bool picture, const QImage& image)
+void ZelcorThumbView::applyDecoded(int row, uint64_t generation, const ZelcorThumbKey& key, bool picture,
+                                   const QImage& image)
 {
-    if (generation != control_->generation())
+    if (generation != control_->generation() || row >= model_->count())
         return;
-    ZelcorThumbItem* item = items_.value(itemId);
-    if (!item)
+    ZelcorThumbItem& entry = model_->item(row);
+    if (!(entry.key() == key))
         return;
+    entry.setQueuedGeneration(0);
     if (!picture) {
-        item->setKind(ZelcorThumbItem::File);
-        item->setState(ZelcorThumbItem::Failed);
-        item->setIcon(fileIcon_);
+        entry.setKind(ZelcorThumbItem::File);
+        entry.setFailed();
     } else if (image.isNull()) {
-        item->setKind(ZelcorThumbItem::Picture);
-        item->setState(ZelcorThumbItem::Failed);
-        item->setIcon(brokenIcon_);
+        entry.setKind(ZelcorThumbItem::Picture);
+        entry.setFailed();
     } else {
-        item->setKind(ZelcorThumbItem::Picture);
-        item->setIcon(untinted(QPixmap::fromImage(image)));
-        item->setState(ZelcorThumbItem::Decoded);
+        entry.setKind(ZelcorThumbItem::Picture);
+        cache_.insert(key, untinted(QPixmap::fromImage(image)), image.sizeInBytes());
     }
+    model_->changed(row);
 }
 
 bool ZelcorThumbView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == host_ && event->type() == QEvent::Resize)
         followHost();
-    return QListWidget::eventFilter(watched, event);
+    return QListView::eventFilter(watched, event);
 }
 
 void ZelcorThumbView::contextMenuEvent(QContextMenuEvent* event)
 {
-    auto* thumb = static_cast<ZelcorThumbItem*>(itemAt(viewport()->mapFromGlobal(event->globalPos())));
-    showMenu(thumb, event->globalPos());
+    const QModelIndex at = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    showMenu(at.isValid() ? at.row() : -1, event->globalPos());
     event->accept();
 }
 
-void ZelcorThumbView::showMenu(ZelcorThumbItem* item, QPoint globalPos)
+void ZelcorThumbView::showMenu(int row, QPoint globalPos)
 {
     const MenuTexts texts = menuTexts(language_);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("zelcorItemMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (item && item->kind() == ZelcorThumbItem::Picture) {
-        const QByteArray path = item->path();
+    if (row >= 0 && model_->item(row).kind() == ZelcorThumbItem::Picture) {
+        const QByteArray path = model_->item(row).path();
         QAction* edit = menu->addAction(texts.edit);
         edit->setObjectName(QStringLiteral("edit"));
         connect(edit, &QAction::triggered, this,
@@ -266,11 +350,13 @@ void ZelcorThumbView::showMenu(ZelcorThumbItem* item, QPoint globalPos)
     menu->popup(globalPos);
 }
 
-void ZelcorThumbView::onDoubleClicked(QListWidgetItem* item)
+void ZelcorThumbView::onDoubleClicked(const QModelIndex& index)
 {
-    auto* thumb = static_cast<ZelcorThumbItem*>(item);
-    const QByteArray path = thumb->path();
-    switch (thumb->kind()) {
+    if (!index.isValid())
+        return;
+    const ZelcorThumbItem& entry = model_->item(index.row());
+    const QByteArray path = entry.path();
+    switch (entry.kind()) {
     case ZelcorThumbItem::Folder:
         callOut([path](ZelcorControl& c) { c.callDbClick(path, 0); });
         break;
@@ -282,9 +368,11 @@ void ZelcorThumbView::onDoubleClicked(QListWidgetItem* item)
     }
 }
 
-void ZelcorThumbView::onClicked(QListWidgetItem* item)
+void ZelcorThumbView::onClicked(const QModelIndex& index)
 {
-    const QByteArray path = static_cast<ZelcorThumbItem*>(item)->path();
+    if (!index.isValid())
+        return;
+    const QByteArray path = model_->item(index.row()).path();
     callOut([path](ZelcorControl& c) { c.callClick(path, 1); });
 }
 

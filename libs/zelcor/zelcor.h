@@ -50,9 +50,11 @@ int zqcStopAddimage(int handle);
 int zqcRemoveAll(int handle, int reserved);
 /* Accepts files again and resumes decoding of items still waiting. */
 int zqcRestartThread(int handle);
-/* Appends one item for an existing file or folder and returns at once; a
- * picture's thumbnail is decoded in the background. -1 for a missing path or
- * while stopped. */
+/* Appends one item for an existing file or folder and returns at once. A
+ * picture's thumbnail is decoded in the background once it is in sight or near
+ * it; the control keeps a fixed number of thumbnails, whatever the folder holds,
+ * and makes the others again when they are scrolled to. -1 for a missing path
+ * or while stopped. */
 int zqcAddImages(int handle, const char* path);
 
 #ifdef __cplusplus

@@ -23,7 +23,7 @@
 #include "ZelcorThumbItem.h"
 #include "qimagePrintWidget.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QTimer>
 
 #include <algorithm>
@@ -249,22 +249,22 @@ TEST_F(HostileReaders, EachReaderRefusesOrShowsEveryPictureWithinTheBudgetAndThe
     // The thumbnails: the whole folder at once.
     hold();
     emit directory->tree()->CurFolderChangedSignal(program.filePath(QStringLiteral("hostile")));
-    QListWidget *thumbs = directory->host()->findChild<QListWidget *>(QStringLiteral("zelcorThumbView"));
+    QListView *thumbs = directory->host()->findChild<QListView *>(QStringLiteral("zelcorThumbView"));
     ASSERT_NE(thumbs, nullptr);
     EXPECT_TRUE(answers());
-    const auto stateOf = [&](int row) { return thumbs->item(row)->data(ZelcorThumbItem::StateRole).toInt(); };
-    ASSERT_TRUE(waitFor([&] { return thumbs->count() == int(cases.size()); }));
-    for (int i = 0; i < thumbs->count(); ++i)
+    const auto stateOf = [&](int row) { return thumbs->model()->index(row, 0).data(ZelcorThumbItem::StateRole).toInt(); };
+    ASSERT_TRUE(waitFor([&] { return thumbs->model()->rowCount() == int(cases.size()); }));
+    for (int i = 0; i < thumbs->model()->rowCount(); ++i)
         if (cases[size_t(i)].shown)
             EXPECT_EQ(stateOf(i), ZelcorThumbItem::Pending) << cases[size_t(i)].name.toStdString();
     letGo();
     ASSERT_TRUE(waitFor([&] {
-        for (int i = 0; i < thumbs->count(); ++i)
+        for (int i = 0; i < thumbs->model()->rowCount(); ++i)
             if (stateOf(i) == ZelcorThumbItem::Pending)
                 return false;
         return true;
     }));
-    for (int i = 0; i < thumbs->count(); ++i)
+    for (int i = 0; i < thumbs->model()->rowCount(); ++i)
         EXPECT_EQ(stateOf(i) == ZelcorThumbItem::Decoded, cases[size_t(i)].shown) << cases[size_t(i)].name.toStdString();
 }
 
@@ -360,12 +360,15 @@ protected:
 
         // The thumbnails: the directory page on the picture's folder.
         const auto thumbs = [directory] {
-            return directory->host()->findChild<QListWidget *>(QStringLiteral("zelcorThumbView"));
+            return directory->host()->findChild<QListView *>(QStringLiteral("zelcorThumbView"));
         };
         const auto thumbState = [thumbs](const QString &p) {
-            QListWidget *view = thumbs();
-            return view && view->count() == 1 && view->item(0)->data(ZelcorThumbItem::PathRole).toString() == p
-                       ? view->item(0)->data(ZelcorThumbItem::StateRole).toInt()
+            QListView *view = thumbs();
+            if (!view || view->model()->rowCount() != 1)
+                return -1;
+            const QModelIndex row = view->model()->index(0, 0);
+            return QFile::decodeName(row.data(ZelcorThumbItem::PathRole).toByteArray()) == p
+                       ? row.data(ZelcorThumbItem::StateRole).toInt()
                        : -1;
         };
         QString asked;

@@ -1,7 +1,9 @@
 #include "DirectoryFixture.h"
 
 #include <dlfcn.h>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -89,6 +91,7 @@ TEST_F(DirectoryPageTest, FolderChangeClearsThenAddsFoldersFirstByNameWithoutLin
         }
         else
             emit page->tree()->CurFolderChangedSignal(work() + QLatin1Char('/'));
+        ASSERT_TRUE(waitUntil([&] { return !page->isListing(); }));
         EXPECT_EQ(fake.lines().filter(QRegularExpression(QStringLiteral("^(stop|remove|restart|add)"))),
                   QStringList(std::begin(expected), std::end(expected)));
         EXPECT_EQ(page->currentFolderText(), work());
@@ -98,6 +101,46 @@ TEST_F(DirectoryPageTest, FolderChangeClearsThenAddsFoldersFirstByNameWithoutLin
     fake.clear();
     page->onDirectoryChange(at(QStringLiteral("gone")));
     EXPECT_EQ(fake.lines(), (QStringList{QStringLiteral("stop"), QStringLiteral("remove 0"), QStringLiteral("restart")}));
+}
+
+// A folder of many files is listed off the window's thread and handed to the library a slice of
+// time at a time: the window's event loop runs between the slices. A folder chosen before a
+// listing came back replaces it whole: nothing of the folder left is added.
+TEST_F(DirectoryPageTest, ALargeFolderIsHandedOverInSlicesAndAFolderChosenMeanwhileWins)
+{
+    constexpr int kFiles = 30000;
+    ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("large"))));
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(QFile(at(QStringLiteral("large/f%1.png").arg(i, 5, 10, QLatin1Char('0')))).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("small"))));
+    const QString small = save(QStringLiteral("work/small/b.png"), Quadrants(8, 8));
+    makeFakePage();
+    ASSERT_TRUE(waitUntil([&] { return !page->isListing(); }));
+    const auto adds = [&] { return int(QByteArray(fake.log()).count("\nadd ")); };
+
+    fake.clear();
+    int turnsBetween = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        const int n = adds();
+        turnsBetween += n > 0 && n < kFiles;
+    });
+    turn.start();
+    page->onDirectoryChange(at(QStringLiteral("large")));
+    ASSERT_TRUE(waitUntil([&] { return !page->isListing(); }, 60000));
+    turn.stop();
+    EXPECT_EQ(adds(), kFiles);
+    EXPECT_GT(turnsBetween, 0) << "the window did not run while the folder was handed over";
+
+    fake.clear();
+    page->onDirectoryChange(at(QStringLiteral("large")));
+    page->onDirectoryChange(at(QStringLiteral("small")));
+    ASSERT_TRUE(waitUntil([&] { return !page->isListing(); }, 60000));
+    const QStringList lines = fake.lines();
+    const QStringList afterLastRestart = lines.mid(lines.lastIndexOf(QStringLiteral("restart")) + 1);
+    EXPECT_EQ(afterLastRestart, QStringList{"add " + small});
+    EXPECT_EQ(lines.filter(QStringLiteral("add ")).size(), 1);
 }
 
 TEST_F(DirectoryPageTest, LanguageIndexBecomesTheLibrarysCode)
@@ -123,6 +166,7 @@ TEST_F(DirectoryPageTest, ALibraryWithoutTheLanguageFunctionIsStillUsed)
     page->setLanguage(1);
     EXPECT_TRUE(partial.lines().isEmpty());
     page->onDirectoryChange(work());
+    ASSERT_TRUE(waitUntil([&] { return !page->isListing(); }));
     EXPECT_EQ(partial.lines(), (QStringList{QStringLiteral("stop"), QStringLiteral("remove 0"), QStringLiteral("restart"),
                                             "add " + a}));
     EXPECT_TRUE(messages().isEmpty());
@@ -161,7 +205,7 @@ TEST_F(DirectoryPageTest, CallbacksReachPreviewViewerAndTree)
     EXPECT_EQ(fake.update(), 0);
     ASSERT_NE(itemOf(QStringLiteral("late/deeper")), nullptr);
     EXPECT_EQ(itemOf(QStringLiteral("late/deeper"))->parent(), itemOf(QStringLiteral("late")));
-    EXPECT_TRUE(fake.lines().contains("add " + at(QStringLiteral("late"))));
+    EXPECT_TRUE(waitUntil([&] { return fake.lines().contains("add " + at(QStringLiteral("late"))); }));
     EXPECT_TRUE(messages().isEmpty());
 }
 
@@ -175,7 +219,8 @@ TEST_F(DirectoryPageTest, APictureWhoseNameIsNotUtf8IsListedPreviewedAndOpened)
     makeFakePage();
     fake.clear();
     page->onDirectoryChange(work());
-    EXPECT_TRUE(QByteArray(fake.log()).split('\n').contains("add " + bytes)) << "the picture was not listed";
+    EXPECT_TRUE(waitUntil([&] { return QByteArray(fake.log()).split('\n').contains("add " + bytes); }))
+        << "the picture was not listed";
 
     EXPECT_EQ(fake.click(bytes.constData(), 1), 0);
     EXPECT_EQ(page->preview()->path(), odd);
@@ -203,8 +248,8 @@ TEST_F(DirectoryPageTest, ClosingTheViewerListsWhatItSaved)
     const QString tile = save(QStringLiteral("work/tile.png"), Quadrants(20, 30));
     fake.clear();
     viewer->hide();
-    EXPECT_TRUE(fake.lines().contains("add " + tile)) << fake.lines().join(" ").toStdString();
-    EXPECT_TRUE(fake.lines().contains("add " + a));
+    EXPECT_TRUE(waitUntil([&] { return fake.lines().contains("add " + tile) && fake.lines().contains("add " + a); }))
+        << fake.lines().join(" ").toStdString();
 }
 
 TEST_F(DirectoryPageTest, CallbacksAfterThePageIsGoneDoNothing)
@@ -304,6 +349,50 @@ TEST_F(DirectoryPageWithoutLibraryTest, MissingLibraryLeavesTreeAndPreviewWorkin
     page->onThumbDbClick(a, 1);
     EXPECT_EQ(page->preview()->path(), a);
     EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(DirectoryPageWithoutLibraryTest, TheThumbnailAreaSaysTheLibraryIsMissingInThePagesLanguage)
+{
+    const QString notALibrary = files.filePath(QStringLiteral("plain/libZelcor.so"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(notALibrary).path()));
+    {
+        QFile f(notALibrary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a library");
+    }
+    const struct
+    {
+        QString library;
+        bool noted;
+    } cases[] = {
+        {files.filePath(QStringLiteral("nowhere/libZelcor.so")), true},
+        {notALibrary, true},
+        {QString::fromLocal8Bit(qgetenv("FAKE_ZELCOR_LIB")), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.library));
+        ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
+        makePage(c.library);
+        page->show();
+        QLabel *note = page->libraryMissingNote();
+        ASSERT_EQ(note != nullptr, c.noted);
+        if (note) {
+            EXPECT_TRUE(note->isVisibleTo(page.get()));
+            // It covers the thumbnail area, where the thumbnails would be.
+            EXPECT_EQ(note->mapTo(page.get(), note->rect().topLeft()), page->host()->pos());
+            EXPECT_EQ(note->size(), page->host()->size());
+            EXPECT_EQ(note->text(), QStringLiteral("The thumbnails cannot be shown: the thumbnail library %1 is missing "
+                                                   "or cannot be loaded. Install the program again")
+                                        .arg(c.library));
+            ASSERT_TRUE(LoadLanguage(QStringLiteral("0")));
+            page->setLanguage(0);
+            EXPECT_TRUE(note->text().startsWith(QStringLiteral("无法显示缩略图"))) << qPrintable(note->text());
+            EXPECT_TRUE(note->text().contains(c.library));
+        }
+        EXPECT_TRUE(messages().isEmpty());
+        page.reset();
+    }
+    ASSERT_TRUE(LoadLanguage(QStringLiteral("1")));
 }
 
 TEST_F(DirectoryPageWithoutLibraryTest, DecoyInTheCurrentDirectoryIsNeverLoaded)

@@ -2,7 +2,7 @@
 
 #include "ZelcorThumbItem.h"
 
-#include <QListWidget>
+#include <QListView>
 
 namespace {
 
@@ -10,13 +10,18 @@ namespace {
 class ZelcorPageTest : public DirectoryFixture
 {
 protected:
-    QListWidget *view() const { return page->host()->findChild<QListWidget *>(QStringLiteral("zelcorThumbView")); }
+    QListView *view() const { return page->host()->findChild<QListView *>(QStringLiteral("zelcorThumbView")); }
+    int count() const { return view() ? view()->model()->rowCount() : 0; }
+    QString pathOf(int row) const
+    {
+        return QString::fromUtf8(view()->model()->index(row, 0).data(ZelcorThumbItem::PathRole).toByteArray());
+    }
 
     QStringList shown() const
     {
         QStringList out;
-        for (int i = 0; view() && i < view()->count(); ++i)
-            out << QString::fromUtf8(view()->item(i)->data(ZelcorThumbItem::PathRole).toByteArray());
+        for (int i = 0; i < count(); ++i)
+            out << pathOf(i);
         return out;
     }
 
@@ -24,9 +29,9 @@ protected:
 
     void doubleClick(const QString &path)
     {
-        for (int i = 0; i < view()->count(); ++i)
-            if (QString::fromUtf8(view()->item(i)->data(ZelcorThumbItem::PathRole).toByteArray()) == path) {
-                emit view()->itemDoubleClicked(view()->item(i));
+        for (int i = 0; i < count(); ++i)
+            if (pathOf(i) == path) {
+                emit view()->doubleClicked(view()->model()->index(i, 0));
                 return;
             }
         ADD_FAILURE() << "no item for " << qPrintable(path);

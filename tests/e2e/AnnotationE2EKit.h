@@ -37,7 +37,7 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>

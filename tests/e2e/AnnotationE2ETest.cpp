@@ -185,12 +185,12 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
     ASSERT_TRUE(WaitFor([&] { return files().size() == kept + 5; }, 20000)) << files().join(' ').toStdString();
 
     QDirectoryWidget *directory = window->Pages()->directoryPage;
-    QListWidget *listed = directory->host()->findChild<QListWidget *>();
+    QListView *listed = directory->host()->findChild<QListView *>();
     ASSERT_NE(listed, nullptr) << "no thumbnail library";
     const auto names = [&] {
         QStringList out;
-        for (int i = 0; i < listed->count(); ++i)
-            out << listed->item(i)->text();
+        for (int i = 0; i < listed->model()->rowCount(); ++i)
+            out << listed->model()->index(i, 0).data().toString();
         out.sort();
         return out;
     };

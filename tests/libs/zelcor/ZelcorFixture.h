@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QListWidget>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -141,17 +141,18 @@ protected:
     // sanitizer cannot see into; tests run under it keep the host hidden.
     virtual bool showHost() const { return true; }
 
-    QListWidget* view() const { return host ? host->findChild<QListWidget*>("zelcorThumbView") : nullptr; }
+    QListView* view() const { return host ? host->findChild<QListView*>("zelcorThumbView") : nullptr; }
+    int count() const { return view() ? view()->model()->rowCount() : 0; }
+    QModelIndex at(int row) const { return view()->model()->index(row, 0); }
 
     std::vector<ZelcorRow> rows() const
     {
         std::vector<ZelcorRow> out;
-        QListWidget* v = view();
-        for (int i = 0; v && i < v->count(); ++i) {
-            QListWidgetItem* item = v->item(i);
-            out.push_back({item->text(), item->data(ZelcorThumbItem::PathRole).toByteArray(),
-                           item->data(ZelcorThumbItem::KindRole).toInt(),
-                           item->data(ZelcorThumbItem::StateRole).toInt()});
+        for (int i = 0; i < count(); ++i) {
+            const QModelIndex item = at(i);
+            out.push_back({item.data().toString(), item.data(ZelcorThumbItem::PathRole).toByteArray(),
+                           item.data(ZelcorThumbItem::KindRole).toInt(),
+                           item.data(ZelcorThumbItem::StateRole).toInt()});
         }
         return out;
     }
@@ -221,10 +222,10 @@ protected:
     // Lets the view lay its items out, then double-clicks or clicks one.
     void mouseOn(int row, bool twice)
     {
-        QListWidget* v = view();
+        QListView* v = view();
         ASSERT_NE(v, nullptr);
         pumpEvents(30);
-        const QRect rect = v->visualItemRect(v->item(row));
+        const QRect rect = v->visualRect(at(row));
         ASSERT_TRUE(rect.isValid());
         if (twice)
             QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, rect.center());

@@ -157,7 +157,7 @@ TEST_F(ZelcorSanitizeTest, PicturesThatCannotGoOnCostTheirOwnThreadOnlyAndStopWi
 }
 
 // The folder changed (every picture removed) while decodes that cannot go on run, put aside or
-// not: they stop, the threads put aside end, and the view decodes what it is given next.
+// not: they stop, the threads stay within their set, and the view decodes what it is given next.
 TEST_F(ZelcorSanitizeTest, AFolderChangeStopsTheDecodesItDrops)
 {
     PictureMemoryGate::Ticket held;
@@ -169,7 +169,7 @@ TEST_F(ZelcorSanitizeTest, AFolderChangeStopsTheDecodesItDrops)
     ASSERT_EQ(lib->removeAll(handle, 0), 0);
     EXPECT_TRUE(waitByClock([] { return PictureMemoryGate::instance().waiting() == 0; }, std::chrono::seconds(3)))
         << PictureMemoryGate::instance().waiting() << " decodes still wait";
-    EXPECT_TRUE(waitByClock([&] { return decodeThreads() <= serving; }, std::chrono::seconds(3))) << decodeThreads();
+    EXPECT_LE(decodeThreads(), 2 * serving);
 
     held.hold(0, std::chrono::milliseconds(0));
     ASSERT_EQ(lib->restartThread(handle), 0);
@@ -177,6 +177,40 @@ TEST_F(ZelcorSanitizeTest, AFolderChangeStopsTheDecodesItDrops)
     ASSERT_TRUE(settled());
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_EQ(rows().front().state, ZelcorThumbItem::Decoded);
+}
+
+// However many decodes run long (here: wait for memory the test holds), the decode threads stay a
+// fixed set, the serving ones and as many spare ones: no thread is made for each job put aside.
+TEST_F(ZelcorSanitizeTest, DecodesThatRunLongNeverMakeMoreThreadsThanTheSet)
+{
+    PictureMemoryGate::Ticket held;
+    const int serving = QThread::idealThreadCount() - 1;
+    const QByteArray png = HostilePictures::flatPng(3000);
+    ASSERT_TRUE(held.hold(PictureDecoder::kProcessBudget - (qint64(8) << 20), std::chrono::milliseconds(0)));
+    const int large = 4 * QThread::idealThreadCount();
+    for (int i = 0; i < large; ++i) {
+        makeFile(QStringLiteral("large%1.png").arg(i), png);
+        ASSERT_EQ(add(QStringLiteral("large%1.png").arg(i)), 0);
+    }
+    int most = 0;
+    // Every thread of the set busy: the serving ones and the spare ones that took over.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            most = std::max(most, decodeThreads());
+            return PictureMemoryGate::instance().waiting() >= 2 * serving;
+        },
+        30000))
+        << PictureMemoryGate::instance().waiting() << " decodes wait";
+    EXPECT_FALSE(waitByClock(
+        [&] {
+            most = std::max(most, decodeThreads());
+            return most > 2 * serving;
+        },
+        std::chrono::seconds(3)));
+    EXPECT_LE(most, 2 * serving);
+    held.hold(0, std::chrono::milliseconds(0));
+    ASSERT_TRUE(settled(60000));
+    EXPECT_LE(std::max(most, decodeThreads()), 2 * serving);
 }
 
 // Pictures whose header says they are heavy wait in the heavy lanes: the small pictures behind

@@ -1,6 +1,7 @@
 #include "HostilePictures.h"
 #include "PictureDecoder.h"
 #include "ZelcorFixture.h"
+#include "ZelcorThumbView.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -14,6 +15,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,9 +35,9 @@ protected:
     // Opens the context menu over a row, or over empty space for row -1.
     QMenu* menuAt(int row)
     {
-        QListWidget* v = view();
+        QListView* v = view();
         pumpEvents(30);
-        const QPoint pos = row >= 0 ? v->visualItemRect(v->item(row)).center()
+        const QPoint pos = row >= 0 ? v->visualRect(at(row)).center()
                                     : QPoint(v->viewport()->width() - 5, v->viewport()->height() - 5);
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, v->viewport()->mapToGlobal(pos));
         QCoreApplication::sendEvent(v->viewport(), &event);
@@ -97,8 +99,8 @@ TEST_F(ZelcorTest, UnknownHandlesAndBadArgumentsAreRefused)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), -1) << c.what;
-    EXPECT_EQ(view()->count(), 0);
-    EXPECT_EQ(other.findChild<QListWidget*>(), nullptr);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(other.findChild<QListView*>(), nullptr);
 
     // The handle dies with its host.
     host.reset();
@@ -129,7 +131,7 @@ TEST_F(ZelcorTest, ItemsFollowCallOrderAndShowWhatEachEntryIs)
     EXPECT_EQ(r[1].state, State::Decoded);
     EXPECT_EQ(r[3].state, State::Decoded);
     // The thumbnail fits the box and keeps the picture's shape.
-    const QSize thumb = view()->item(1)->icon().availableSizes().value(0);
+    const QSize thumb = at(1).data(Qt::DecorationRole).value<QIcon>().availableSizes().value(0);
     EXPECT_EQ(thumb, QSize(128, 85));
 }
 
@@ -158,7 +160,7 @@ TEST_F(ZelcorTest, ClicksReportFoldersAndPicturesOnly)
         pumpEvents(50);
         EXPECT_EQ(only(rec.calls, "db"), c.db) << "row " << c.row;
         EXPECT_EQ(only(rec.calls, "click"),
-                  (std::vector<ZelcorCall>{{"click", path(view()->item(c.row)->text()).toStdString(), 1}}))
+                  (std::vector<ZelcorCall>{{"click", path(at(c.row).data().toString()).toStdString(), 1}}))
             << "row " << c.row;
     }
 }
@@ -217,17 +219,18 @@ TEST_F(ZelcorTest, ItemMenuCallsOutInTheChosenLanguage)
         EXPECT_EQ(rec.calls, std::vector<ZelcorCall>{c.expected}) << c.action << " on row " << c.row;
     }
     // A right press handed over by the host, relative to the origin given at init.
-    QListWidget* v = view();
-    const QPoint onPicture = v->viewport()->mapTo(host.get(), v->visualItemRect(v->item(0)).center());
+    QListView* v = view();
+    const QPoint onPicture = v->viewport()->mapTo(host.get(), v->visualRect(at(0)).center());
     ASSERT_EQ(lib->rclk(handle, onPicture.x() + 310, onPicture.y() + 23), 0);
     QMenu* pressed = v->findChild<QMenu*>("zelcorItemMenu");
     ASSERT_NE(pressed, nullptr);
     EXPECT_EQ(actionNames(pressed), (QStringList{"edit", "ocr", "refresh"}));
     pressed->close();
     pumpEvents(10);
-    v->setCurrentRow(0);
+    v->setCurrentIndex(at(0));
+    ASSERT_FALSE(v->selectionModel()->selectedIndexes().isEmpty());
     ASSERT_EQ(lib->rclk(handle, host->width() - 5 + 310, host->height() - 5 + 23), 0);
-    EXPECT_TRUE(v->selectedItems().isEmpty());
+    EXPECT_TRUE(v->selectionModel()->selectedIndexes().isEmpty());
     EXPECT_EQ(v->findChild<QMenu*>("zelcorItemMenu"), nullptr);
 
     // Folders and empty space offer nothing to edit or recognise.
@@ -357,7 +360,7 @@ TEST_F(ZelcorTest, StopRefusesAddsAndRestartFinishesWaitingDecodes)
         ASSERT_EQ(add("big.jpg"), 0);
     ASSERT_EQ(lib->stopAddimage(handle), 0);
     EXPECT_EQ(add("small.png"), -1);
-    EXPECT_EQ(view()->count(), 24);
+    EXPECT_EQ(count(), 24);
 
     ASSERT_EQ(lib->restartThread(handle), 0);
     ASSERT_TRUE(settled());
@@ -375,6 +378,127 @@ TEST_F(ZelcorTest, StopRefusesAddsAndRestartFinishesWaitingDecodes)
     EXPECT_EQ(rows()[0].state, State::Decoded);
     // The reserved argument never touches the files.
     EXPECT_TRUE(QFile::exists(dir.filePath("big.jpg")));
+}
+
+// A folder of many more pictures than the view keeps thumbnails for: thumbnails are made for the
+// rows around those in sight and kept within the budget; the rows scrolled to get theirs, and
+// those let go are made again when scrolled back to.
+TEST_F(ZelcorTest, ThumbnailsStayWithinTheBudgetAndComeBackWhenScrolledTo)
+{
+    constexpr int kThumbBytes = ZelcorThumbView::kThumbSide * ZelcorThumbView::kThumbSide * 4;
+    constexpr int kKept = int(ZelcorThumbView::kCacheBytes / kThumbBytes);
+    const int files = kKept * 2;
+    const QByteArray first = makeImage("p0000.png", {200, 200});
+    for (int i = 1; i < files; ++i)
+        ASSERT_EQ(::link(first.constData(), path(QStringLiteral("p%1.png").arg(i, 4, 10, QLatin1Char('0'))).constData()), 0);
+    for (int i = 0; i < files; ++i)
+        ASSERT_EQ(add(QStringLiteral("p%1.png").arg(i, 4, 10, QLatin1Char('0'))), 0);
+    ASSERT_EQ(count(), files);
+
+    QListView* v = view();
+    const auto inSight = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < count(); ++i)
+            if (v->visualRect(at(i)).intersects(v->viewport()->rect()))
+                out.push_back(i);
+        return out;
+    };
+    const auto stateOf = [&](int row) { return at(row).data(ZelcorThumbItem::StateRole).toInt(); };
+    const auto sightDecoded = [&] {
+        const std::vector<int> rows = inSight();
+        return !rows.empty()
+               && std::all_of(rows.begin(), rows.end(), [&](int r) { return stateOf(r) == State::Decoded; });
+    };
+    const auto decoded = [&] {
+        int n = 0;
+        for (int i = 0; i < count(); ++i)
+            n += stateOf(i) == State::Decoded;
+        return n;
+    };
+    // Those around the rows in sight are made, and no more.
+    ASSERT_TRUE(waitUntil([&] { return sightDecoded() && decoded() >= ZelcorThumbView::kWantedRows; }, 30000))
+        << decoded();
+    pumpEvents(200);
+    EXPECT_EQ(decoded(), ZelcorThumbView::kWantedRows);
+    EXPECT_EQ(stateOf(files - 1), State::Pending);
+
+    v->scrollToBottom();
+    ASSERT_TRUE(waitUntil(sightDecoded, 30000)) << "the rows scrolled to got no thumbnails";
+    ASSERT_TRUE(waitUntil([&] { return decoded() >= kKept; }, 30000)) << decoded();
+    pumpEvents(200);
+    EXPECT_LE(decoded(), kKept) << "more thumbnails kept than the budget holds";
+    EXPECT_EQ(stateOf(0), State::Pending) << "the first rows are let go";
+
+    v->scrollToTop();
+    ASSERT_TRUE(waitUntil(sightDecoded, 30000)) << "the rows scrolled back to got no thumbnails again";
+    EXPECT_LE(decoded(), kKept);
+}
+
+// A folder listed again shows the thumbnails still kept at once; a file written again since gets
+// a thumbnail of what it holds now.
+TEST_F(ZelcorTest, AFolderListedAgainShowsKeptThumbnailsAtOnceAndNewContentAnew)
+{
+    const auto colourAt = [&](int row) {
+        const QIcon icon = at(row).data(Qt::DecorationRole).value<QIcon>();
+        const QImage shown = icon.pixmap(icon.availableSizes().value(0)).toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    const auto write = [&](const QString& name, QColor colour) {
+        QImage picture(200, 150, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(dir.filePath(name)));
+    };
+    write("kept.png", Qt::red);
+    write("changed.png", Qt::red);
+    ASSERT_EQ(add("kept.png"), 0);
+    ASSERT_EQ(add("changed.png"), 0);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(colourAt(1), QColor(Qt::red));
+
+    ASSERT_EQ(lib->stopAddimage(handle), 0);
+    ASSERT_EQ(lib->removeAll(handle, 0), 0);
+    ASSERT_EQ(lib->restartThread(handle), 0);
+    write("changed.png", Qt::blue);
+    ASSERT_EQ(add("kept.png"), 0);
+    ASSERT_EQ(add("changed.png"), 0);
+    EXPECT_EQ(rows()[0].state, State::Decoded) << "a kept thumbnail waits for a decode";
+    EXPECT_EQ(colourAt(0), QColor(Qt::red));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(colourAt(1), QColor(Qt::blue)) << "the thumbnail shows what the file no longer holds";
+}
+
+// Resident memory of this process now, in MB.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// Progressive JPEGs, whose decodes take many pieces of tens of megabytes each: once their
+// thumbnails settled, the process holds about what it held before; what the decodes freed went
+// back to the system, not only to the decode threads' own arenas.
+TEST_F(ZelcorTest, WhatLargeDecodesFreeGoesBack)
+{
+    const QByteArray progressive = HostilePictures::noiseJpeg(4000, 3000, true);
+    constexpr int kPictures = 6;
+    for (int i = 0; i < kPictures; ++i)
+        makeFile(QStringLiteral("noisy%1.jpg").arg(i), progressive);
+    pumpEvents(100);
+    const double before = residentMb();
+    for (int i = 0; i < kPictures; ++i)
+        ASSERT_EQ(add(QStringLiteral("noisy%1.jpg").arg(i)), 0);
+    ASSERT_TRUE(settled(120000));
+    for (const ZelcorRow& r : rows())
+        EXPECT_EQ(r.state, State::Decoded) << r.path.constData();
+    pumpEvents(500);
+    const double after = residentMb();
+    // The thumbnails take 0.4 MB; the decodes took over 200 MB at once.
+    EXPECT_LT(after - before, 48) << before << " MB before, " << after << " MB after";
 }
 
 TEST_F(ZelcorTest, ViewFollowsTheHost)

@@ -1,5 +1,6 @@
 // The application lives on main's stack, so it is gone before static
 // destructors run.
+#include "AllocatorArenas.h"
 #include "PictureDecoder.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    // The allocator as the programs that load the library set it up.
+    LimitAllocatorArenas();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // As the program that loads the library sets it at start, before any decode thread: Qt's

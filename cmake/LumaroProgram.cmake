@@ -1,0 +1,11 @@
+# The libraries the programs load by name at run time (the directory page's thumbnail library).
+# No link brings them in, so each program's target depends on them: building that target alone,
+# as run.sh does, gives the whole program. scripts/check-runtime-libraries.py guards it on the
+# build graph (the runtime_libraries_test).
+set(LUMARO_RUNTIME_LIBRARIES Zelcor)
+
+# lumaro_program(target): a program of the suite, with the files and libraries beside it that it
+# reads and loads at run time.
+function(lumaro_program target)
+  add_dependencies(${target} lumaro_program_files ${LUMARO_RUNTIME_LIBRARIES})
+endfunction()
