@@ -130,13 +130,19 @@ void QFullSrnMark::SetLayersVisible(bool drawing, bool input)
 {
     m_drawingShown = drawing;
     m_inputShown = input;
+    const bool wasShown = m_inputLayer.isVisible();
     if (m_desktopUnder) {
         m_drawLayer.hide();
         m_inputLayer.setVisible(drawing && input);
-        return;
+    } else {
+        m_drawLayer.setVisible(drawing);
+        m_inputLayer.setVisible(input);
     }
-    m_drawLayer.setVisible(drawing);
-    m_inputLayer.setVisible(input);
+    // A layer kept on top comes up above the toolbars: they go back over it as soon as the click
+    // that chose the tool is done, not at the pointer's next move (without a compositor the
+    // layer's picture would show them as they were).
+    if (!wasShown && m_inputLayer.isVisible() && m_drawLayer.Core().Surface().pointerRaises)
+        QMetaObject::invokeMethod(this, [this] { m_host->RaiseToolbars(); }, Qt::QueuedConnection);
 }
 
 void QFullSrnMark::hideEvent(QHideEvent *e)

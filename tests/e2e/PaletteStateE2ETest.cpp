@@ -3,8 +3,9 @@
 // gap between rows, the collapse handle), for each of the sixteen buttons; the first drag on
 // the picture after the shape pop-up opened closes the pop-up and draws the current shape; and
 // a click on the desktop page leaves the palette and the wheel showing their present state,
-// not the picture of them the page took when it came up. Judged from the screen and the
-// program's windows; screenshots kept in LUMARO_SHOT_DIR. Every process is stopped by its pid.
+// not the picture of them the page took when it came up; a tool that brings up the drawing layer
+// leaves the palette over it. Judged from the screen and the program's windows; screenshots kept
+// in LUMARO_SHOT_DIR. Every process is stopped by its pid.
 
 #include "CommandIds.h"
 #include "ComparisonPanes.h"
@@ -154,9 +155,44 @@ TEST_P(PaletteStateE2E, AClickOnTheDesktopPageLeavesThePaletteAndTheWheelAsTheyA
         << "no palette on the desktop page";
     const QRect bars = palette.second.united(windows.wheel);
 
-    // The first pen, then the pointer on the desktop: the palette shows the pen current, the
-    // wheel its page, no balloon.
+    // The first pen: the drawing layer comes up. Once the screen settled, a click on the second
+    // pen, with no move before it that could raise the palette, reaches the palette and not the
+    // layer over it: a drag on the desktop then draws in the second pen's green.
     ASSERT_TRUE(ClickPalette(palette, CommandIds::MarkPen1, env));
+    QImage chosen = Shot(QStringLiteral("pen-chosen"));
+    ASSERT_TRUE(Settles(
+        [&](const QImage &shot) {
+            const bool same = ChangedSamples(chosen, shot, bars) == 0;
+            chosen = shot;
+            return same;
+        },
+        QStringLiteral("pen-chosen"), 20s));
+    const QPoint pen2 = *PaletteButton(palette.second, CommandIds::MarkPen2);
+    Xdotool({QStringLiteral("mousemove"), QString::number(pen2.x()), QString::number(pen2.y()), QStringLiteral("click"),
+             QStringLiteral("1")},
+            env);
+    const QRect strokeArea(150, 430, 320, 140);
+    QStringList stroke{QStringLiteral("mousemove"), QString::number(strokeArea.left() + 10),
+                       QString::number(strokeArea.top() + 10), QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int step = 1; step <= 6; ++step)
+        stroke << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+               << QString::number(strokeArea.left() + 10 + 48 * step) << QString::number(strokeArea.top() + 10 + 18 * step);
+    stroke << QStringLiteral("mouseup") << QStringLiteral("1");
+    Xdotool(stroke, env);
+    int green = 0, red = 0;
+    EXPECT_TRUE(Poll(
+        [&] {
+            const QImage shot = Shot(QStringLiteral("pen2-stroke"));
+            green = CountPixels(shot, strokeArea, [](QColor c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; });
+            red = CountPixels(shot, strokeArea, [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; });
+            return green > 200 || red > 200;
+        },
+        10s));
+    EXPECT_GT(green, 200) << "the click on the second pen went to the drawing layer over the palette: " << red
+                          << " red pixels of the first pen drawn";
+
+    // The pointer on the desktop: the palette shows the pen current, the wheel its page, no
+    // balloon.
     const QPoint onDesktop(300, 300);
     RestOn(onDesktop);
     QImage now = Shot(QStringLiteral("desktop-bars"));
