@@ -75,6 +75,21 @@ protected:
         return Poll([&] { return (inARow = held(Shot(name)) ? inARow + 1 : 0) >= 2; }, bound);
     }
 
+    // The screen once `area` stayed the same over three screenshots in a row (within 20 s); a null
+    // image when it did not.
+    QImage Unchanging(const QRect &area, const QString &name)
+    {
+        QImage last = Shot(name);
+        const bool steady = Settles(
+            [&](const QImage &shot) {
+                const bool same = ChangedSamples(last, shot, area) == 0;
+                last = shot;
+                return same;
+            },
+            name, 20s);
+        return steady ? last : QImage();
+    }
+
     // A sector of the wheel, clicked again (at most three times) until `shown` holds.
     bool Sector(int uID, const std::function<bool()> &shown)
     {
@@ -159,14 +174,7 @@ TEST_P(PaletteStateE2E, AClickOnTheDesktopPageLeavesThePaletteAndTheWheelAsTheyA
     // pen, with no move before it that could raise the palette, reaches the palette and not the
     // layer over it: a drag on the desktop then draws in the second pen's green.
     ASSERT_TRUE(ClickPalette(palette, CommandIds::MarkPen1, env));
-    QImage chosen = Shot(QStringLiteral("pen-chosen"));
-    ASSERT_TRUE(Settles(
-        [&](const QImage &shot) {
-            const bool same = ChangedSamples(chosen, shot, bars) == 0;
-            chosen = shot;
-            return same;
-        },
-        QStringLiteral("pen-chosen"), 20s));
+    ASSERT_FALSE(Unchanging(bars, QStringLiteral("pen-chosen")).isNull()) << "the palette and the wheel do not settle";
     const QPoint pen2 = *PaletteButton(palette.second, CommandIds::MarkPen2);
     Xdotool({QStringLiteral("mousemove"), QString::number(pen2.x()), QString::number(pen2.y()), QStringLiteral("click"),
              QStringLiteral("1")},
@@ -195,16 +203,8 @@ TEST_P(PaletteStateE2E, AClickOnTheDesktopPageLeavesThePaletteAndTheWheelAsTheyA
     // balloon.
     const QPoint onDesktop(300, 300);
     RestOn(onDesktop);
-    QImage now = Shot(QStringLiteral("desktop-bars"));
-    ASSERT_TRUE(Settles(
-        [&](const QImage &shot) {
-            const bool same = ChangedSamples(now, shot, bars) == 0;
-            now = shot;
-            return same;
-        },
-        QStringLiteral("desktop-bars"), 20s))
-        << "the palette and the wheel do not settle";
-    const QImage settled = now;
+    const QImage settled = Unchanging(bars, QStringLiteral("desktop-bars"));
+    ASSERT_FALSE(settled.isNull()) << "the palette and the wheel do not settle";
 
     // A click where the pointer rests, no move after it.
     Xdotool({QStringLiteral("click"), QStringLiteral("1")}, env);
