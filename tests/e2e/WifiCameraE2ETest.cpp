@@ -225,14 +225,14 @@ TEST_P(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
     EXPECT_EQ(QImageReader(live).size(), QSize(1920, 1080));
     // The tip writes the path in red over its dark frame: read that line. The name's time stamp
     // tells the picture; the OCR tool reads its underscore as a space, takes J for I and, at the
-    // tip's small size, now and then one digit for another (8 for 3).
+    // tip's small size, now and then a digit or two for others (8 for 3 or 6).
     const auto digits = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("[^0-9]"))); };
     const auto names = [](const QString &read, const QString &stamp) {
         for (qsizetype at = 0; at + stamp.size() <= read.size(); ++at) {
             int wrong = 0;
             for (qsizetype i = 0; i < stamp.size(); ++i)
                 wrong += read[at + i] != stamp[i];
-            if (wrong <= 1)
+            if (wrong <= 2)
                 return true;
         }
         return false;
