@@ -106,6 +106,10 @@ TEST_F(ZelcorSanitizeTest, HostDeletedWithDecodesPendingThenUnloaded)
     pumpEvents(100);
 }
 
+// Every large flat PNG decoded, a few at a time in the heavy lanes: under a sanitizer on a busy
+// machine each decode takes seconds.
+constexpr int kHeavyDecodesSettle = 180000;
+
 // Large flat PNGs of side x side stand first in the folder, more of them than the view has
 // threads, while the test holds all the memory the decodes may share but 8 MB: none of them can be
 // decoded, the small pictures behind them can. Waits until the small ones have their thumbnails;
@@ -226,7 +230,7 @@ TEST_F(ZelcorSanitizeTest, HeavyPicturesTakeTheHeavyLanesOnly)
         << waiting() << " heavy decodes at once";
 
     held.hold(0, std::chrono::milliseconds(0));
-    ASSERT_TRUE(settled(30000));
+    ASSERT_TRUE(settled(kHeavyDecodesSettle));
     for (int i = 0; i < large; ++i)
         EXPECT_EQ(rows().at(size_t(i)).state, ZelcorThumbItem::Decoded) << i;
 }
@@ -266,5 +270,5 @@ TEST_F(ZelcorSanitizeTest, PicturesBeyondTheDecodersBudgetAreRefusedAtOnce)
     for (int i = 0; i < large; ++i)
         EXPECT_EQ(seen.at(size_t(i)).state, ZelcorThumbItem::Pending) << "a claim waited behind heavy picture " << i;
     held.hold(0, std::chrono::milliseconds(0));
-    ASSERT_TRUE(settled(30000));
+    ASSERT_TRUE(settled(kHeavyDecodesSettle));
 }
