@@ -95,27 +95,41 @@ void PlainRead(benchmark::State &state)
 }
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(SmokeOr(8, 1));
 
-// From setImage to the end of the first paint of the 1024 x 768 viewer, the picture decoded off
-// the GUI thread and handed back to it.
-void FirstPaint(benchmark::State &state, const QString &path)
+// The 1024 x 768 viewer with a picture of its own to show between rounds (a path that does not
+// load would bring up the viewer's message).
+struct ViewerRig
 {
     StillImageEditor editor;
     AloneHost host;
-    QFullSrcnImageView viewer(nullptr, editor, host);
-    QImage screen(viewer.size(), QImage::Format_RGB32);
-    // Another picture each round (a path that does not load would bring up the viewer's message).
-    const QString other = g_dir->filePath(QStringLiteral("other.png"));
-    QImage(8, 8, QImage::Format_RGB32).save(other);
-    const auto arrived = [&viewer] { return !viewer.isLoading(); };
-    for (auto _ : state) {
-        state.PauseTiming();
-        viewer.setImage(other);
-        benchgui::SleepUntil(arrived, 60000);
-        state.ResumeTiming();
+    QFullSrcnImageView viewer{nullptr, editor, host};
+    QImage screen{viewer.size(), QImage::Format_RGB32};
+    QString other = g_dir->filePath(QStringLiteral("other.png"));
+
+    ViewerRig() { QImage(8, 8, QImage::Format_RGB32).save(other); }
+    // Shows path and waits until it arrived.
+    void Show(const QString &path)
+    {
         viewer.setImage(path);
-        benchgui::SleepUntil(arrived, 60000);
+        benchgui::SleepUntil([this] { return !viewer.isLoading(); }, 60000);
+    }
+    void Paint()
+    {
         viewer.render(&screen);
         benchmark::DoNotOptimize(screen.constBits());
+    }
+};
+
+// From setImage to the end of the first paint of the viewer, the picture decoded off the GUI
+// thread and handed back to it.
+void FirstPaint(benchmark::State &state, const QString &path)
+{
+    ViewerRig rig;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.Show(rig.other);
+        state.ResumeTiming();
+        rig.Show(path);
+        rig.Paint();
     }
 }
 void ViewerFirstPaint(benchmark::State &state)
@@ -136,28 +150,19 @@ BENCHMARK(ViewerFirstPaintPng)->Unit(benchmark::kMillisecond)->Iterations(SmokeO
 void ViewerFirstEdit(benchmark::State &state)
 {
     const QString path = Photo();
-    StillImageEditor editor;
-    AloneHost host;
-    QFullSrcnImageView viewer(nullptr, editor, host);
-    QImage screen(viewer.size(), QImage::Format_RGB32);
-    const QString other = g_dir->filePath(QStringLiteral("other.png"));
-    QImage(8, 8, QImage::Format_RGB32).save(other);
-    const auto arrived = [&viewer] { return !viewer.isLoading(); };
+    ViewerRig rig;
     double pressMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        viewer.setImage(other);
-        benchgui::SleepUntil(arrived, 60000);
-        viewer.setImage(path);
-        benchgui::SleepUntil(arrived, 60000);
+        rig.Show(rig.other);
+        rig.Show(path);
         state.ResumeTiming();
         QElapsedTimer press;
         press.start();
-        viewer.doRotateLeft();
+        rig.viewer.doRotateLeft();
         pressMs = std::max(pressMs, press.nsecsElapsed() / 1e6);
-        benchgui::SleepUntil([&] { return !viewer.isLoading() && viewer.historyCursor() == 1; }, 60000);
-        viewer.render(&screen);
-        benchmark::DoNotOptimize(screen.constBits());
+        benchgui::SleepUntil([&] { return !rig.viewer.isLoading() && rig.viewer.historyCursor() == 1; }, 60000);
+        rig.Paint();
     }
     state.counters["press_ms"] = pressMs;
 }
