@@ -1,5 +1,6 @@
 #include "PictureLoader.h"
 
+#include "PictureLoaderNudge.h"
 #include "PictureThreads.h"
 
 #include <QObject>
@@ -65,8 +66,7 @@ struct PictureLoader::Request
 struct PictureLoader::Shared
 {
     std::mutex mutex;
-    // Both null once the loader is gone.
-    PictureLoader *loader = nullptr;
+    // Null once the loader is gone.
     QObject *receiver = nullptr;
     uint64_t wanted = 0;
     // The wanted request's stop, asked for once another request or none is wanted.
@@ -85,10 +85,9 @@ struct PictureLoader::Shared
 };
 
 PictureLoader::PictureLoader()
-    : m_receiver(std::make_unique<QObject>())
+    : m_receiver(std::make_unique<PictureLoaderNudge>([this] { deliver(); }))
     , m_shared(std::make_shared<Shared>())
 {
-    m_shared->loader = this;
     m_shared->receiver = m_receiver.get();
 }
 
@@ -96,7 +95,6 @@ PictureLoader::~PictureLoader()
 {
     {
         std::lock_guard lock(m_shared->mutex);
-        m_shared->loader = nullptr;
         m_shared->receiver = nullptr;
         m_shared->wanted = 0;
         m_shared->stopWanted();
@@ -190,8 +188,7 @@ void PictureLoader::runRequest(std::shared_ptr<Shared> shared, std::shared_ptr<R
             // Stopped, it is wanted no more (or the program ends): nothing to show.
             if (shared->receiver && shared->wanted == request->id && !request->stop.stop_requested()) {
                 shared->arrived.emplace(request->id);
-                QMetaObject::invokeMethod(
-                    shared->receiver, [loader = shared->loader] { loader->deliver(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(shared->receiver, "nudge", Qt::QueuedConnection);
             }
         }
         request = std::move(shared->waiting);

@@ -21,7 +21,7 @@
 #include <memory>
 #include <stop_token>
 
-class QObject;
+class PictureLoaderNudge;
 
 class PictureLoader
 {
@@ -65,7 +65,7 @@ private:
     // On the loader's thread: runs the wanted request's done once its work has ended.
     void deliver();
 
-    std::unique_ptr<QObject> m_receiver;
+    std::unique_ptr<PictureLoaderNudge> m_receiver;
     std::shared_ptr<Shared> m_shared;
     uint64_t m_wanted = 0;
     uint64_t m_nextId = 1;
