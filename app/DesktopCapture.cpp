@@ -27,14 +27,15 @@ bool DesktopCapture::Save(const std::function<QString()> &newName, QWidget *pare
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QByteArray path = name.toUtf8();
     // The snapshots' writer: the format follows the name's extension.
+    // Its name was chosen as free: it replaces nothing.
     CamImage image = QPixmapToCamImage(picture);
-    const int saved = image != 0 ? ovSaveImage(image, path.constData(), 0) : -1;
+    const int saved = image != 0 ? SaveNewCamImage(image, name) : -1;
     if (image != 0)
         ovReleaseImage(image);
     if (saved != 0) {
-        ovWriteInfo(2, "desktop capture not saved: %s", path.constData());
+        ovWriteInfo(2, "desktop capture not saved: %s (%s)", path.constData(), SaveResultText(saved));
         UiServices::instance().critical(parent, GetLangString(QStringLiteral("STRING_TITLE")),
-                                        SnapshotCannotSaveText(QFileInfo(name).absolutePath()));
+                                        SnapshotCannotSaveText(QFileInfo(name).absolutePath(), SaveRefusalOf(saved)));
         return false;
     }
     return true;

@@ -142,6 +142,8 @@ public:
     static QString GetFormatName(int index);
     // The last name NewSaveFileName gave; any thread.
     QString LastSavedFileName() const { return m_names.LastName(); }
+    // A picture saved under a name NewSaveFileName gave took the next free one; any thread.
+    void SavedFileTookName(const QString &asked, const QString &taken) { m_names.Took(asked, taken); }
 
     // The settings dialog; null until SetPath first opens it.
     QSettingsDialog *GetSettingsDialog() const { return m_settingsDialog.get(); }

@@ -19,6 +19,11 @@ QuorvelHost::QuorvelHost(Quorvel &window, const WindowParts &parts)
 
 QuorvelHost::~QuorvelHost() = default;
 
+void QuorvelHost::PictureTookName(const QString &asked, const QString &taken)
+{
+    m_window.SavedFileTookName(asked, taken);
+}
+
 QString QuorvelHost::NewSaveFileName()
 {
     return m_window.NewSaveFileName();

@@ -17,6 +17,7 @@ public:
     ~QuorvelHost() override;
 
     QString NewSaveFileName() override;
+    void PictureTookName(const QString &asked, const QString &taken) override;
     int ocrLanguageMask() const override;
     QReadWriteLock &captureLock() override;
     void HandleAddDev(const QString &modelId) override;

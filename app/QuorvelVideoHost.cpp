@@ -25,6 +25,10 @@ LiveViewAngle &QuorvelVideoHost::LiveAngle() { return m_window.EditValues().view
 bool QuorvelVideoHost::ScanTip() const { return m_window.Values().scanTip; }
 QRect QuorvelVideoHost::MainGeometry() const { return m_window.geometry(); }
 QString QuorvelVideoHost::NewSaveFileName() { return m_window.NewSaveFileName(); }
+void QuorvelVideoHost::PictureTookName(const QString &asked, const QString &taken)
+{
+    m_window.SavedFileTookName(asked, taken);
+}
 QString QuorvelVideoHost::PictureFolder() const { return m_window.WorkFolder(); }
 QString QuorvelVideoHost::LastImageName() const { return m_window.LastSavedFileName(); }
 void QuorvelVideoHost::SetVideoSizeSetting(int index) { m_window.videoSize = index; }

@@ -24,6 +24,7 @@ public:
     void SetColorMode(::ColorMode mode) override;
     QRect MainGeometry() const override;
     QString NewSaveFileName() override;
+    void PictureTookName(const QString &asked, const QString &taken) override;
     QString PictureFolder() const override;
     QString LastImageName() const override;
     void SetVideoSizeSetting(int index) override;

@@ -3,6 +3,8 @@
 #include "CamImageHolder.h"
 
 #include <QFile>
+
+#include <climits>
 #include <QtEndian>
 
 #include <algorithm>
@@ -178,10 +180,24 @@ CamImage QPixmapToCamImage(const QPixmap &pixmap)
     return QImageToCamImage(pixmap.toImage());
 }
 
-bool SavePictureFile(const QImage &picture, const QString &path)
+int SaveNewCamImage(CamImage image, const QString &path, int flags, QString *taken)
+{
+    if (!image || path.isEmpty())
+        return -1;
+    // The longest path the system takes, and its zero.
+    QByteArray name(PATH_MAX + 1, '\0');
+    const int r = ovSaveNewImage(image, QFile::encodeName(path).constData(), flags, name.data(), int(name.size()));
+    if (r == 0 && taken) {
+        const QString took = QFile::decodeName(name.constData());
+        *taken = took.isEmpty() ? path : took;
+    }
+    return r;
+}
+
+int SavePictureFile(const QImage &picture, const QString &path, QString *taken)
 {
     const CamImageHolder image(QImageToCamImage(picture));
-    return image && !path.isEmpty() && ovSaveImage(image.get(), QFile::encodeName(path).constData(), 0) == 0;
+    return image ? SaveNewCamImage(image.get(), path, 0, taken) : -1;
 }
 
 QByteArray ImageBufferToBmp(const uchar *rows, int width, int height, int bytesPerRow, int channels)

@@ -24,11 +24,14 @@ QImage CamImageAsQImage(CamImageHolder &image);
 CamImage QImageToCamImage(const QImage &image);
 CamImage QPixmapToCamImage(const QPixmap &pixmap);
 
-// Saves the picture under path in the format of its extension through the library's
-// writer, which writes a temporary file beside it and renames it over path: a failure
-// (a full disk) leaves no empty or cut picture. False when the picture is null or the
-// save failed.
-bool SavePictureFile(const QImage &picture, const QString &path);
+// Saves the image under path, a name chosen as free (a new snapshot's, a tile's), in the format
+// of its extension through the library's writer (ovSaveNewImage): nothing that has the name is
+// replaced; when another file took it meanwhile, the picture takes the next free name after it.
+// A failure (a full disk) leaves no empty or cut picture. The library's result; taken: the path
+// the picture took.
+int SaveNewCamImage(CamImage image, const QString &path, int flags = 0, QString *taken = nullptr);
+// The same for a picture: the library's result, -1 when the picture is null.
+int SavePictureFile(const QImage &picture, const QString &path, QString *taken = nullptr);
 
 // Rows of a library image as an in-memory BMP file: 54 header bytes, a 1024-byte grey
 // palette for 1 channel, then the rows as they are, top row first. Empty for channel

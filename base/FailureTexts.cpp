@@ -28,8 +28,18 @@ QString FolderMissingText(const QString &folder)
     return withPath("STRING_FolderNotFound", folder);
 }
 
-QString SnapshotCannotSaveText(const QString &folder)
+QString SnapshotCannotSaveText(const QString &folder, SaveRefusal why)
 {
+    switch (why) {
+    case SaveRefusal::NoRoom:
+        return withPath("STRING_SnapshotDiskFull", folder);
+    case SaveRefusal::NotAllowed:
+        return withPath("STRING_SnapshotNotAllowed", folder);
+    case SaveRefusal::NameKept:
+        return withPath("STRING_SnapshotNameKept", folder);
+    case SaveRefusal::CannotWrite:
+        break;
+    }
     return withPath("STRING_SnapshotCannotSave", folder);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The messages that say which save failed and where, in the current language.
 #include "RecordStartCause.h"
+#include "SaveRefusal.h"
 
 #include <QString>
 
@@ -10,8 +11,8 @@ QString OcrCannotSaveText(const QString &path);
 QString OcrDiskFullText(const QString &folder);
 // A name chosen in a folder that does not exist.
 QString FolderMissingText(const QString &folder);
-// A picture that could not be saved in folder.
-QString SnapshotCannotSaveText(const QString &folder);
+// A picture that could not be saved in folder, and why.
+QString SnapshotCannotSaveText(const QString &folder, SaveRefusal why = SaveRefusal::CannotWrite);
 // A picture not kept because the temporary folder (folder) is full.
 QString ScratchFullText(const QString &folder);
 // The thumbnails that cannot be shown because the thumbnail library at path is missing or broken.

@@ -23,6 +23,13 @@ PictureNamer::PictureNamer(QString &lastName)
 {
 }
 
+void PictureNamer::Took(const QString &asked, const QString &taken)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_lastName == asked)
+        m_lastName = taken;
+}
+
 void PictureNamer::SetClock(Clock clock)
 {
     std::lock_guard lock(m_mutex);

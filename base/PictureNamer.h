@@ -25,6 +25,9 @@ public:
     QString NewName(const QString &folder, const QString &ext);
     // The last name NewName gave.
     QString LastName() const;
+    // A picture saved under asked took the name taken instead (another file took asked
+    // meanwhile): when asked is the last name given, taken becomes it.
+    void Took(const QString &asked, const QString &taken);
     // The clock of new names (tests); null restores the system clock.
     void SetClock(Clock clock);
 

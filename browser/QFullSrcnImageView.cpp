@@ -680,8 +680,8 @@ void QFullSrcnImageView::cutSelection()
             if (tile.width() < 1 || tile.height() < 1)
                 continue;
             const QString name = m_host.NewSaveFileName();
-            if (m_editor.SaveImageRegion(name, m_picture, tile) != 0) {
-                qCWarning(lcBrowser, "viewer: tile %s not written", qPrintable(name));
+            if (const int r = m_editor.SaveImageRegion(name, m_picture, tile); r != 0) {
+                qCWarning(lcBrowser, "viewer: tile %s not written (%s)", qPrintable(name), SaveResultText(r));
                 allWritten = false;
             } else {
                 ++written;
@@ -714,10 +714,12 @@ void QFullSrcnImageView::recombineSelection()
     const QRectF area = MapRectToImage(m_drawnRect, m_picture, QRectF(m_selection))
                             .intersected(QRectF(0, 0, m_picture.width(), m_picture.height()));
     const bool cellsFit = area.width() / m_columns >= 1 && area.height() / m_rows >= 1;
-    const QString name = cellsFit ? m_host.NewSaveFileName() : QString();
-    if (!cellsFit || m_editor.ComposeImageCells(name, m_picture, area, m_rows, m_columns) != 0) {
+    const QString asked = cellsFit ? m_host.NewSaveFileName() : QString();
+    QString name;
+    const int r = cellsFit ? m_editor.ComposeImageCells(asked, m_picture, area, m_rows, m_columns, &name) : -1;
+    if (r != 0) {
         // Picture, path and history stay as they were.
-        qCWarning(lcBrowser, "viewer: recombined picture %s not written", qPrintable(name));
+        qCWarning(lcBrowser, "viewer: recombined picture %s not written (%s)", qPrintable(asked), SaveResultText(r));
         warn(QStringLiteral("STRING_SaveImageFailed"), this);
         return;
     }

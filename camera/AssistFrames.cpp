@@ -2,6 +2,7 @@
 
 #include "CamImageConvert.h"
 #include "HostUse.h"
+#include "SaveRefusal.h"
 #include "FrameSink.h"
 #include "UsbDeviceLink.h"
 
@@ -19,11 +20,13 @@ void AssistFrames::Process(HostPort &hostPort, CamDevice device, CamImage frame)
     if (sink->PendingAssistSnapshot(model, &angle, &path)) {
         ovRotateImage(frame, angle, 1, nullptr, 0);
         const QByteArray file = QFile::encodeName(path);
-        if (!path.isEmpty() && ovSaveImage(frame, file.constData(), 0) == 0) {
-            sink->AssistSnapshotSaved();
+        QString taken;
+        // The snapshot's name was chosen as free: it replaces nothing.
+        if (const int r = SaveNewCamImage(frame, path, 0, &taken); r == 0) {
+            sink->AssistSnapshotSaved(taken);
         } else {
             // Every later frame would fail the same way: the user is told instead.
-            ovWriteInfo(2, "assistant snapshot not saved: %s", file.constData());
+            ovWriteInfo(2, "assistant snapshot not saved: %s (%s)", file.constData(), SaveResultText(r));
             sink->AssistSnapshotFailed();
         }
     }

@@ -31,8 +31,13 @@ bool AssistSnapshotRequest::Pending(const QString &modelId, float *angle, QStrin
     return true;
 }
 
-void AssistSnapshotRequest::Saved()
+void AssistSnapshotRequest::Saved(const QString &taken)
 {
+    {
+        std::lock_guard lock(m_lock);
+        if (!taken.isEmpty())
+            m_path = taken;
+    }
     if (m_pending.exchange(false))
         emit SavedSignal();
 }

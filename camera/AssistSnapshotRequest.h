@@ -22,7 +22,8 @@ public:
     // Any thread: when a snapshot of modelId is pending, its angle and path.
     bool Pending(const QString &modelId, float *angle, QString *path) const;
     // Any thread: the pending snapshot is on disk, or could not be saved.
-    void Saved();
+    // taken: the path the picture took.
+    void Saved(const QString &taken);
     void Failed();
     QString Path() const;
 

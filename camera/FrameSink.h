@@ -24,7 +24,8 @@ public:
     // angle and path are filled.
     virtual bool PendingAssistSnapshot(const QString &modelId, float *angle, QString *path) = 0;
     // The pending snapshot was saved, or could not be: the mark clears and the window is told.
-    virtual void AssistSnapshotSaved() = 0;
+    // taken: the path the picture took (the next free name when another file took the one asked).
+    virtual void AssistSnapshotSaved(const QString &taken) = 0;
     virtual void AssistSnapshotFailed() = 0;
 
     // The page as the main window keeps it, read for every frame or capture; the names are

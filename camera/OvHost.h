@@ -17,6 +17,9 @@ public:
     // A new snapshot file name. Called on library threads: must be thread-safe and must
     // never answer a file that already exists.
     virtual QString NewSaveFileName() = 0;
+    // A picture saved under such a name took the next free one (another file took that
+    // meanwhile); any thread.
+    virtual void PictureTookName(const QString &asked, const QString &taken) = 0;
 
     virtual int ocrLanguageMask() const = 0;
 

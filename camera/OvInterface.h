@@ -245,7 +245,8 @@ signals:
     // `sent`: the name or password the finished command carried (empty for the others).
     void sendWifiNameOrPass(int type, const QString &sent);
     // A requested snapshot could not be written at path (emitted on the camera thread).
-    void ScanFailed(const QString &path);
+    // why: a SaveRefusal.
+    void ScanFailed(const QString &path, int why);
     // A snapshot found no picture to take: refused at once, or dropped when the picture went.
     void CaptureRefused();
     // The end of a RequestCaptureFor (outcome a CaptureOutcome), emitted on the thread that

@@ -1,7 +1,9 @@
 #include "Snapshots.h"
 
+#include "CamImageConvert.h"
 #include "HostUse.h"
 #include "OvHost.h"
+#include "SaveRefusal.h"
 
 #include <QFile>
 #include <QReadWriteLock>
@@ -126,11 +128,19 @@ void Snapshots::Save(CamImage cloneImage, const CaptureRequest &request)
         int w = 0, h = 0;
         if (m_usb && m_usb->ResizeResolution(&w, &h) && m_fullSizeShown())
             ovResizeImage(clone.get(), w, h, nullptr);
-        // A command's picture (tagged) is a scratch file read back at once: not waited onto the disk.
-        r = ovSaveImage(clone.get(), path.constData(), request.tag != 0 ? OV_SAVE_SCRATCH : 0);
+        // A command's picture (tagged) is a scratch file read back at once, not waited onto the
+        // disk; a snapshot's name was chosen as free and replaces nothing.
+        if (request.tag != 0) {
+            r = ovSaveImage(clone.get(), path.constData(), OV_SAVE_SCRATCH);
+        } else {
+            QString taken;
+            r = SaveNewCamImage(clone.get(), request.path, 0, &taken);
+            if (r == 0 && taken != request.path && host)
+                host->PictureTookName(request.path, taken);
+        }
     }
     if (r != 0)
-        ovWriteInfo(2, "capture not saved: %s", path.constData());
+        ovWriteInfo(2, "capture not saved: %s (%s)", path.constData(), SaveResultText(r));
     else if (request.tag != 0)
         m_scratch.Keep(request.path, std::move(clone)); // before the caller hears of the file
     if (request.tag != 0)
@@ -140,7 +150,7 @@ void Snapshots::Save(CamImage cloneImage, const CaptureRequest &request)
     else if (r == 0)
         emit Saved();
     else
-        emit Failed(request.path);
+        emit Failed(request.path, int(SaveRefusalOf(r)));
 }
 
 CaptureOutcome Snapshots::CaptureToFile(const CaptureRequest &request, int tag)
@@ -169,7 +179,7 @@ CaptureOutcome Snapshots::CaptureToFile(const CaptureRequest &request, int tag)
         return CaptureOutcome::NoPicture;
     Shape(clone.get(), request);
     if (const int r = ovSaveImage(clone.get(), path.constData(), 0); r != 0) {
-        ovWriteInfo(2, "capture not saved: %s", path.constData());
+        ovWriteInfo(2, "capture not saved: %s (%s)", path.constData(), SaveResultText(r));
         return r == -2 ? CaptureOutcome::DiskFull : CaptureOutcome::NotSaved;
     }
     emit SavedNow(tag);

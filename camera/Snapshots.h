@@ -45,7 +45,8 @@ public:
 
 signals:
     void Saved();
-    void Failed(const QString &path);
+    // why: a SaveRefusal.
+    void Failed(const QString &path, int why);
     void Refused();
     void SavedNow(int tag);
     // A tagged request's end (CaptureRequest::tag): outcome is a CaptureOutcome.

@@ -132,7 +132,7 @@ int StillImageEditor::CropImage(const QImage &image, QRectF rect, CamImage *out)
     return ovCropImage(converted.get(), r, out);
 }
 
-int StillImageEditor::SaveImageRegion(const QString &path, const QImage &image, QRectF rect)
+int StillImageEditor::SaveImageRegion(const QString &path, const QImage &image, QRectF rect, QString *taken)
 {
     CamImage cropped = 0;
     if (CropImage(image, rect, &cropped) != 0)
@@ -140,7 +140,7 @@ int StillImageEditor::SaveImageRegion(const QString &path, const QImage &image, 
     CamImageHolder held(cropped);
     if (path.isEmpty())
         return 0;
-    return ovSaveImage(held.get(), local8(path).constData(), 0);
+    return SaveNewCamImage(held.get(), path, 0, taken);
 }
 
 CamImage StillImageEditor::JoinImagesVertical(CamImage top, CamImage bottom)
@@ -160,7 +160,8 @@ CamImage StillImageEditor::JoinImagesVertical(CamImage top, CamImage bottom)
     return joined.release();
 }
 
-int StillImageEditor::ComposeImageCells(const QString &path, const QImage &image, QRectF rect, int rows, int cols)
+int StillImageEditor::ComposeImageCells(const QString &path, const QImage &image, QRectF rect, int rows, int cols,
+                                        QString *taken)
 {
     if (rows < 1 || cols < 1)
         return -1;
@@ -194,5 +195,5 @@ int StillImageEditor::ComposeImageCells(const QString &path, const QImage &image
     }
     if (path.isEmpty())
         return 0;
-    return ovSaveImage(accumulated.get(), local8(path).constData(), 0);
+    return SaveNewCamImage(accumulated.get(), path, 0, taken);
 }

@@ -46,13 +46,16 @@ public:
 
     // Regions of a picture; rectangle coordinates are truncated to whole pixels.
     int CropImage(const QImage &image, QRectF rect, CamImage *out);
-    // The save's result (0 saved; 0 too when path is empty and nothing is saved).
-    int SaveImageRegion(const QString &path, const QImage &image, QRectF rect);
+    // The save's result (0 saved; 0 too when path is empty and nothing is saved). path is a name
+    // chosen as free (SaveNewCamImage); taken: the path the picture took.
+    int SaveImageRegion(const QString &path, const QImage &image, QRectF rect, QString *taken = nullptr);
     // A new 3-channel image, top above bottom; the caller releases it. 0 on failure.
     CamImage JoinImagesVertical(CamImage top, CamImage bottom);
     // Cuts rect into rows x cols cells and stacks them in reading order; the
-    // save's result, -1 for rows or cols below 1 (nothing saved).
-    int ComposeImageCells(const QString &path, const QImage &image, QRectF rect, int rows, int cols);
+    // save's result, -1 for rows or cols below 1 (nothing saved). path is a name chosen as free;
+    // taken: the path the picture took.
+    int ComposeImageCells(const QString &path, const QImage &image, QRectF rect, int rows, int cols,
+                          QString *taken = nullptr);
 
 private:
     template <class Op>

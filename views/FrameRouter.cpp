@@ -191,11 +191,11 @@ bool FrameRouter::PendingAssistSnapshot(const QString &modelId, float *angle, QS
     return m_assistSnapshot && m_assistSnapshot->Pending(modelId, angle, path);
 }
 
-void FrameRouter::AssistSnapshotSaved()
+void FrameRouter::AssistSnapshotSaved(const QString &taken)
 {
     std::shared_lock routes(m_routeLock);
     if (m_assistSnapshot)
-        m_assistSnapshot->Saved();
+        m_assistSnapshot->Saved(taken);
 }
 
 void FrameRouter::AssistSnapshotFailed()

@@ -75,7 +75,7 @@ public:
     void DispatchDeviceFrame(const QImage &image, const QString &devName) override;
     // The assistant window's pending snapshot of modelId: true with its angle and path.
     bool PendingAssistSnapshot(const QString &modelId, float *angle, QString *path) override;
-    void AssistSnapshotSaved() override;
+    void AssistSnapshotSaved(const QString &taken) override;
     void AssistSnapshotFailed() override;
     CaptureValues LiveCaptureValues() const override;
     bool noBackground() const override { return m_shell.values.noBackground.load(); }

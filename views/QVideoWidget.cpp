@@ -437,10 +437,14 @@ void QVideoWidget::Snapshot()
     const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
     if (!QFileInfo::exists(frozen))
         return TellFrozenPictureMissing(frozen);
-    if (!SavePictureFile(QImage(frozen), name)) {
-        HandleScanFailed(name);
+    QString taken;
+    if (const int r = SavePictureFile(QImage(frozen), name, &taken); r != 0) {
+        ovWriteInfo(2, "snapshot not saved: %s (%s)", QFile::encodeName(name).constData(), SaveResultText(r));
+        HandleScanFailed(name, int(SaveRefusalOf(r)));
         return;
     }
+    if (taken != name)
+        m_host->PictureTookName(name, taken);
     HandleScanFinished();
 }
 
@@ -664,11 +668,11 @@ void QVideoWidget::StopRepeatedRun()
     }
 }
 
-void QVideoWidget::HandleScanFailed(const QString &path)
+void QVideoWidget::HandleScanFailed(const QString &path, int why)
 {
     StopRepeatedRun();
     UiServices::instance().programMessage(QMessageBox::Critical, this,
-                                          SnapshotCannotSaveText(QFileInfo(path).absolutePath()));
+                                          SnapshotCannotSaveText(QFileInfo(path).absolutePath(), SaveRefusal(why)));
 }
 
 void QVideoWidget::HandleCaptureRefused()

@@ -132,7 +132,8 @@ public slots:
     void HandleBtnInd(int nBtID) override;
     void HandleScanFinished();
     // A snapshot that could not be saved: no tip, the folder named, a timed run stopped.
-    void HandleScanFailed(const QString &path);
+    // why: a SaveRefusal.
+    void HandleScanFailed(const QString &path, int why);
     // A snapshot without a picture (the camera away): "STRING_ImageEmpty", a timed run stopped.
     void HandleCaptureRefused();
     void timerScannerDone();

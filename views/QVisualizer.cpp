@@ -19,6 +19,7 @@
 #include "ViewMode.h"
 #include "ViewType.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -474,10 +475,12 @@ void QVisualizer::PageSnapshot()
     m_toolbar->lower();
     const QPixmap shot = grab(QRect(0, 0, width(), int(height() - 50 * s)));
     m_toolbar->raise();
-    const QString name = m_host ? m_host->NewSaveFileName() : QString();
-    if (!SavePictureFile(shot.toImage(), name)) {
+    const QString asked = m_host ? m_host->NewSaveFileName() : QString();
+    QString name;
+    if (const int r = SavePictureFile(shot.toImage(), asked, &name); r != 0) {
+        ovWriteInfo(2, "page snapshot not saved: %s (%s)", QFile::encodeName(asked).constData(), SaveResultText(r));
         UiServices::instance().critical(this, GetLangString(QStringLiteral("STRING_TITLE")),
-                                        SnapshotCannotSaveText(QFileInfo(name).absolutePath()));
+                                        SnapshotCannotSaveText(QFileInfo(asked).absolutePath(), SaveRefusalOf(r)));
         return;
     }
     const QString folder = m_host ? m_host->PictureFolder() : QString();

@@ -67,7 +67,8 @@ signals:
     // Emitted on the camera thread when a requested snapshot is on disk.
     void ScanFinished();
     // Emitted on the camera thread when a requested snapshot could not be written at path.
-    void ScanFailed(const QString &path);
+    // why: a SaveRefusal.
+    void ScanFailed(const QString &path, int why);
     // A requested snapshot found no picture: refused at once, or dropped when the picture went.
     void CaptureRefused();
     // The end of a RequestCaptureFor; outcome is a CaptureOutcome (any thread).

@@ -28,6 +28,8 @@ public:
     virtual QRect MainGeometry() const = 0;
     // A fresh file name in the work folder; the settings' last image name follows it.
     virtual QString NewSaveFileName() = 0;
+    // A picture saved under such a name took the next free one (another file took that meanwhile).
+    virtual void PictureTookName(const QString &asked, const QString &taken) = 0;
     virtual QString PictureFolder() const = 0;
     virtual QString LastImageName() const = 0;
     virtual void SetVideoSizeSetting(int index) = 0;

@@ -27,9 +27,18 @@ int lastError()
 // The entry a removal moved aside, in its holding folder.
 constexpr const char *kHeld = "held";
 
-bool isFileOf(const struct stat &st, dev_t device, ino_t inode, uid_t owner)
+// How many names after a free name that was taken meanwhile are tried.
+constexpr int kFreeNameTries = 1000;
+
+bool isEntry(const struct stat &st, const FreshFile::Entry &seen)
 {
-    return S_ISREG(st.st_mode) && st.st_dev == device && st.st_ino == inode && st.st_uid == owner;
+    return (st.st_mode & S_IFMT) == seen.kind && st.st_dev == seen.device && st.st_ino == seen.inode
+           && st.st_uid == seen.owner;
+}
+
+FreshFile::Entry entryOf(const struct stat &st)
+{
+    return {st.st_dev, st.st_ino, st.st_uid, mode_t(st.st_mode & S_IFMT)};
 }
 
 // No other account can rename or remove the folder's entries of this one: a folder of its own
@@ -89,10 +98,10 @@ void FreshFile::discard()
 }
 
 int FreshFile::replace(const std::string &target, const std::function<int(FreshFile &)> &write,
-                       Durability durability)
+                       Durability durability, Claim claim, std::string *taken)
 {
     FreshFile file;
-    if (const int e = file.create(target))
+    if (const int e = file.create(target, 0666, claim))
         return e;
     if (const int e = write(file))
         return e;
@@ -102,12 +111,36 @@ int FreshFile::replace(const std::string &target, const std::function<int(FreshF
             return e;
     if (const int e = file.endWriting())
         return e;
-    return file.publish();
+    if (const int e = file.publish())
+        return e;
+    if (taken)
+        *taken = file.path();
+    return 0;
 }
 
-int FreshFile::replace(const std::string &target, const void *data, size_t n, Durability durability)
+int FreshFile::replace(const std::string &target, const void *data, size_t n, Durability durability, Claim claim,
+                       std::string *taken)
 {
-    return replace(target, [&](FreshFile &file) { return file.writeAll(data, n); }, durability);
+    return replace(target, [&](FreshFile &file) { return file.writeAll(data, n); }, durability, claim, taken);
+}
+
+std::string FreshFile::numberedName(const std::string &name, int n)
+{
+    const size_t dot = name.find_last_of('.');
+    const bool hasEnding = dot != std::string::npos && dot > 0;
+    std::string stem = hasEnding ? name.substr(0, dot) : name;
+    const std::string ending = hasEnding ? name.substr(dot) : std::string();
+    // A name already in a series (_001) goes on in it.
+    int from = 0;
+    const size_t under = stem.find_last_of('_');
+    if (under != std::string::npos && stem.size() - under == 4
+        && stem.find_first_not_of("0123456789", under + 1) == std::string::npos) {
+        from = std::atoi(stem.c_str() + under + 1);
+        stem.resize(under);
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "_%03d", from + n);
+    return stem + number + ending;
 }
 
 std::string FreshFile::hiddenName(const std::string &name, const char *ending)
@@ -118,7 +151,7 @@ std::string FreshFile::hiddenName(const std::string &name, const char *ending)
     return "." + name.substr(0, kNameRoom) + tail;
 }
 
-int FreshFile::create(const std::string &target, mode_t mode)
+int FreshFile::create(const std::string &target, mode_t mode, Claim claim)
 {
     const size_t slash = target.find_last_of('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -137,22 +170,25 @@ int FreshFile::create(const std::string &target, mode_t mode)
         resolved = real;
         std::free(real);
     }
-    return open(std::move(dir), name, resolved, mode);
+    return open(std::move(dir), name, resolved, mode, claim);
 }
 
-int FreshFile::createAt(int folder, const std::string &name, mode_t mode)
+int FreshFile::createAt(int folder, const std::string &name, mode_t mode, Claim claim)
 {
     if (name.empty() || name.find('/') != std::string::npos)
         return EINVAL;
     UniqueFd dir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (!dir.valid())
         return lastError();
-    return open(std::move(dir), name, {}, mode);
+    return open(std::move(dir), name, {}, mode, claim);
 }
 
-int FreshFile::open(UniqueFd folder, const std::string &name, const std::string &folderPath, mode_t mode)
+int FreshFile::open(UniqueFd folder, const std::string &name, const std::string &folderPath, mode_t mode, Claim claim)
 {
     discard();
+    // What has the name now is what a replacing file may take it from, and nothing else.
+    struct stat there {};
+    const bool seen = ::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
     int error = EEXIST;
     for (int attempt = 0; attempt < 8 && error == EEXIST; ++attempt) {
         const std::string own = hiddenName(name);
@@ -174,6 +210,10 @@ int FreshFile::open(UniqueFd folder, const std::string &name, const std::string 
         m_targetName = name;
         m_ownPath = joined(folderPath, own);
         m_targetPath = joined(folderPath, name);
+        m_folderPath = folderPath;
+        m_claim = claim;
+        m_targetSeen = seen;
+        m_seen = seen ? entryOf(there) : Entry{};
         m_device = st.st_dev;
         m_inode = st.st_ino;
         m_owner = st.st_uid;
@@ -245,10 +285,85 @@ int FreshFile::publish()
         return EBADF;
     if (m_published)
         return 0;
-    if (::renameat(m_folder.get(), m_ownName.c_str(), m_folder.get(), m_targetName.c_str()) != 0)
+    if (m_claim == Claim::Replace && m_targetSeen)
+        return replaceSeen(m_seen, true);
+    return takeFreeName();
+}
+
+int FreshFile::publishOver(dev_t device, ino_t inode, uid_t owner)
+{
+    if (!m_active)
+        return EBADF;
+    if (m_published)
+        return 0;
+    return replaceSeen({device, inode, owner, S_IFREG}, false);
+}
+
+int FreshFile::moveToFree(const std::string &name)
+{
+    if (::renameat2(m_folder.get(), m_ownName.c_str(), m_folder.get(), name.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
         return lastError();
-    m_published = true;
+    // A file system without the flag: a second link only while the name is free, then the own
+    // name goes (only while it is still this file).
+    if (::linkat(m_folder.get(), m_ownName.c_str(), m_folder.get(), name.c_str(), 0) != 0)
+        return lastError();
+    removeSeen(m_folder.get(), m_ownName, {m_device, m_inode, m_owner, S_IFREG}, nullptr, nullptr);
     return 0;
+}
+
+int FreshFile::takeFreeName()
+{
+    const std::string asked = m_targetName;
+    for (int n = 0; n <= kFreeNameTries; ++n) {
+        const std::string name = n == 0 ? asked : numberedName(asked, n);
+        const int e = moveToFree(name);
+        if (e == EEXIST)
+            continue;
+        if (e != 0)
+            return e;
+        m_targetName = name;
+        m_targetPath = joined(m_folderPath, name);
+        m_published = true;
+        if (n > 0)
+            ovWriteInfo(2, "%s: another file took the name meanwhile; saved as %s", joined(m_folderPath, asked).c_str(),
+                        name.c_str());
+        return 0;
+    }
+    ovWriteInfo(2, "%s: no free name after it", joined(m_folderPath, asked).c_str());
+    return EEXIST;
+}
+
+int FreshFile::replaceSeen(const Entry &seen, bool freeWhenGone)
+{
+    // What has the name goes into a holding folder of this account's own first, where no one
+    // else can swap it: only when it is the file seen does this file take the name, while it is
+    // free; else it is put back.
+    int why = 0;
+    const Removal r = removeSeen(m_folder.get(), m_targetName, seen, &why, [this] {
+        const int e = moveToFree(m_targetName);
+        m_published = e == 0;
+        return e;
+    });
+    switch (r) {
+    case Removal::Removed:
+        return 0;
+    case Removal::Gone:
+        // Nothing has the name any more: there is nothing to replace.
+        return freeWhenGone ? takeFreeName() : ENOENT;
+    case Removal::NotOurs:
+        ovWriteInfo(2, "%s: not replaced, the file there is not the one to replace; left as it was",
+                    m_targetPath.c_str());
+        return EEXIST;
+    case Removal::Failed:
+        break;
+    }
+    if (m_published)
+        return 0;
+    if (why == EEXIST)
+        ovWriteInfo(2, "%s: not replaced, another file took the name meanwhile", m_targetPath.c_str());
+    return why != 0 ? why : EIO;
 }
 
 int FreshFile::syncName() const
@@ -278,7 +393,8 @@ bool FreshFile::remove()
     bool gone = true;
     if (m_active) {
         int error = 0;
-        switch (removeOwn(m_folder.get(), m_published ? m_targetName : m_ownName, m_device, m_inode, m_owner, &error)) {
+        switch (removeSeen(m_folder.get(), m_published ? m_targetName : m_ownName, {m_device, m_inode, m_owner, S_IFREG},
+                           &error, nullptr)) {
         case Removal::Removed:
         case Removal::Gone:
             break;
@@ -298,6 +414,12 @@ bool FreshFile::remove()
 FreshFile::Removal FreshFile::removeOwn(int folder, const std::string &name, dev_t device, ino_t inode, uid_t owner,
                                         int *error)
 {
+    return removeSeen(folder, name, {device, inode, owner, S_IFREG}, error, nullptr);
+}
+
+FreshFile::Removal FreshFile::removeSeen(int folder, const std::string &name, const Entry &seen, int *error,
+                                         const std::function<int()> &whileHeld)
+{
     int ignored = 0;
     int &why = error ? *error : ignored;
     why = 0;
@@ -306,9 +428,9 @@ FreshFile::Removal FreshFile::removeOwn(int folder, const std::string &name, dev
         why = lastError();
         return why == ENOENT ? Removal::Gone : Removal::Failed;
     }
-    if (!isFileOf(st, device, inode, owner))
+    if (!isEntry(st, seen))
         return Removal::NotOurs;
-    if (onlyThisAccountMovesIn(folder)) {
+    if (!whileHeld && onlyThisAccountMovesIn(folder)) {
         if (::unlinkat(folder, name.c_str(), 0) == 0)
             return Removal::Removed;
         why = lastError();
@@ -343,12 +465,20 @@ FreshFile::Removal FreshFile::removeOwn(int folder, const std::string &name, dev
         result = why == ENOENT ? Removal::Gone : Removal::Failed;
     } else {
         struct stat held {};
-        if (::fstatat(hold.get(), kHeld, &held, AT_SYMLINK_NOFOLLOW) != 0 || !isFileOf(held, device, inode, owner))
+        if (::fstatat(hold.get(), kHeld, &held, AT_SYMLINK_NOFOLLOW) != 0 || !isEntry(held, seen)) {
             result = Removal::NotOurs;
-        else if (::unlinkat(hold.get(), kHeld, 0) == 0)
+        } else if (whileHeld && (why = whileHeld()) != 0) {
+            result = Removal::Failed;
+        } else if (::unlinkat(hold.get(), kHeld, 0) == 0) {
             result = Removal::Removed;
-        else
+        } else if (whileHeld) {
+            // What replaced it has the name: the old file stays in the holding folder.
+            ovWriteInfo(2, "%s: the file it replaced stays in %s (%s)", name.c_str(), holdName.c_str(),
+                        std::strerror(errno));
+            return Removal::Removed;
+        } else {
             why = lastError();
+        }
         if (result != Removal::Removed)
             putBack(hold.get(), folder, name, hiddenName(name, ".aside"));
     }

@@ -161,7 +161,14 @@ namespace {
 
 int failureOf(int error)
 {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG ? -2 : -1;
+    if (FreshFile::noRoom(error))
+        return -2;
+    if (error == EACCES || error == EROFS)
+        return -3;
+    // A sticky folder keeps another account's file from being replaced; a name taken for good.
+    if (error == EPERM || error == EEXIST)
+        return -4;
+    return -1;
 }
 
 // writeFileReplacing's result for FreshFile::replace's.
@@ -178,14 +185,16 @@ void putLe(uint8_t *at, uint32_t value, int bytes)
 
 } // namespace
 
-int ImageFile::writeFileReplacing(const char *path, const QByteArray &bytes, FreshFile::Durability durability)
+int ImageFile::writeFileReplacing(const char *path, const QByteArray &bytes, FreshFile::Durability durability,
+                                  FreshFile::Claim claim, std::string *taken)
 {
     if (bytes.isEmpty() || !path || !*path)
         return -1;
-    return resultOf(FreshFile::replace(path, bytes.constData(), size_t(bytes.size()), durability));
+    return resultOf(FreshFile::replace(path, bytes.constData(), size_t(bytes.size()), durability, claim, taken));
 }
 
-int ImageFile::writeBmpReplacing(const char *path, const Image &image, FreshFile::Durability durability)
+int ImageFile::writeBmpReplacing(const char *path, const Image &image, FreshFile::Durability durability,
+                                 FreshFile::Claim claim, std::string *taken)
 {
     if (!canWriteBmpDirectly(image))
         return -1;
@@ -218,7 +227,7 @@ int ImageFile::writeBmpReplacing(const char *path, const Image &image, FreshFile
                 r = file.writeAll(zeros, fileRow - rowBytes);
         }
         return r;
-    }, durability));
+    }, durability, claim, taken));
 }
 
 } // namespace ov

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <string>
+
 namespace ov {
 
 enum class FileFormat { Unknown, Jpg, Bmp, Png, Tif, Tga, Pcx, Ras, Gif };
@@ -22,16 +24,20 @@ public:
     static bool load(const char *path, Image &out);
     static QByteArray encode(const Image &image, FileFormat format);
 
-    // Writes beside path and renames over it: a failure leaves no partial
-    // picture and an existing file intact. 0 written, -2 the disk is full
-    // (no space, quota or file size limit), -1 any other failure.
+    // Writes beside path and gives it the name as claim allows (FreshFile): a failure leaves no
+    // partial picture and an existing file intact. 0 written, -2 the disk is full (no space,
+    // quota or file size limit), -3 this account may not write there, -4 another file keeps the
+    // name (another account's, or every free name after it taken), -1 any other failure. taken:
+    // when given, the path the picture took.
     static int writeFileReplacing(const char *path, const QByteArray &bytes,
-                                  FreshFile::Durability durability = FreshFile::Durability::Synced);
+                                  FreshFile::Durability durability = FreshFile::Durability::Synced,
+                                  FreshFile::Claim claim = FreshFile::Claim::Replace, std::string *taken = nullptr);
     // As writeFileReplacing, a colour image as a 24-bit BMP written from its rows as they are
     // (the format's rows are the image's, blue first, bottom row first); false for any other.
     static bool canWriteBmpDirectly(const Image &image) { return image.channels() == 3 && !image.empty(); }
     static int writeBmpReplacing(const char *path, const Image &image,
-                                 FreshFile::Durability durability = FreshFile::Durability::Synced);
+                                 FreshFile::Durability durability = FreshFile::Durability::Synced,
+                                 FreshFile::Claim claim = FreshFile::Claim::Replace, std::string *taken = nullptr);
 };
 
 } // namespace ov

@@ -62,7 +62,7 @@ public:
 
     // Flushes, writes the trailer and closes; true only when all of it succeeded.
     bool finish();
-    // Closes and removes the file.
+    // Closes the file and removes it, unless the recording began: that one stays as cut (RecordingFile).
     void discard();
 
     static const char *containerFor(const std::string &path);

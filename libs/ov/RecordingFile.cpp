@@ -5,6 +5,8 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include "ov.h"
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -91,9 +93,16 @@ void RecordingFile::remove()
 {
     m_io.close();
     m_sync.stop();
-    const bool fresh = !m_file.published();
+    // A recording that has begun holds what was recorded: never removed, whoever drops it (a
+    // second start, a late answer, a cancel). It stays as a cut recording, repaired at the next start.
+    if (m_file.published()) {
+        ovWriteInfo(2, "recording %s dropped unfinished: kept for the repair at the next start", m_file.path().c_str());
+        m_file.close();
+        m_entry.release();
+        return;
+    }
     // A fresh file that could not be removed stays noted: the next start removes it.
-    if (m_file.remove() || !fresh)
+    if (m_file.remove())
         m_entry.crossOff();
     else
         m_entry.release();

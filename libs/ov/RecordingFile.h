@@ -37,8 +37,10 @@ public:
     // Closes the file. Finished: its journal entry goes; else it stays for the repair at the next
     // start. A file never published holds no recording and goes.
     void close(bool finished);
-    // Closes the file and removes it when it is still in place. A file never published that could
-    // not be removed keeps its journal entry, so the next start removes it.
+    // Closes the file and removes it when it is still in place and was never published. A file
+    // never published that could not be removed keeps its journal entry, so the next start
+    // removes it; a published one (a recording that began) is never removed: it is closed as cut
+    // (its entry stays for the repair at the next start), and logged.
     void remove();
 
 private:

@@ -197,7 +197,9 @@ RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_
     const bool still = ::fstatat(dir.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, device, inode)
                        && now.st_size == st.st_size && now.st_mtim.tv_sec == st.st_mtim.tv_sec
                        && now.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
-    const int published = whole && still ? copy.publish() : 0;
+    // Only the noted file gives up the name, proven as it does: another file put there meanwhile
+    // keeps it.
+    const int published = whole && still ? copy.publishOver(dev_t(device), ino_t(inode), ::geteuid()) : 0;
     if (!whole || !still || published != 0) {
         if (cancelled && cancelled())
             return Result::Cancelled;
@@ -206,12 +208,15 @@ RecordingRepair::Result RecordingRepair::repair(const std::string &path, uint64_
                         std::strerror(error));
         else if (!still)
             ovWriteInfo(1, "recording %s could not be repaired: the file changed meanwhile", path.c_str());
+        else if (published == EEXIST || published == ENOENT)
+            ovWriteInfo(1, "recording %s could not be repaired: another file took its name meanwhile", path.c_str());
         else
             ovWriteInfo(1, "recording %s could not be repaired (%s)", path.c_str(), std::strerror(published));
-        // A file changed meanwhile, or whose copy found no room, is tried again at the next start.
+        // A file changed or put aside meanwhile, or whose copy found no room, is tried again at the
+        // next start.
         if (FreshFile::noRoom(whole ? published : error))
             return Result::NoRoom;
-        return whole && !still ? Result::Changed : Result::Failed;
+        return whole && (!still || published == EEXIST || published == ENOENT) ? Result::Changed : Result::Failed;
     }
     copy.syncName();
     ovWriteInfo(1, "recording %s repaired: its length was missing", path.c_str());
@@ -232,8 +237,12 @@ bool RecordingRepair::removeFresh(const std::string &path, uint64_t device, uint
     case FreshFile::Removal::Gone:
         return true;
     case FreshFile::Removal::NotOurs:
-        ovWriteInfo(1, "recording %s never began: the file there now is not the one made for it, and stays", path.c_str());
-        return true;
+        // The file made for it may come back to its name (another account moved it away): the
+        // next start looks again.
+        ovWriteInfo(1, "recording %s never began: the file there now is not the one made for it, and stays; tried "
+                       "again at the next start",
+                    path.c_str());
+        return false;
     case FreshFile::Removal::Failed:
         break;
     }

@@ -23,8 +23,8 @@ public:
     static Result repair(const std::string &path, uint64_t device, uint64_t inode,
                          const std::function<bool()> &cancelled);
     // The file made for a recording that never began (no picture in it) goes, while it is still
-    // the noted file of this user (FreshFile::removeOwn). False when it is still there and is to
-    // be tried again at the next start.
+    // the noted file of this user (FreshFile::removeOwn). False when it is still there, or another
+    // file has its name, and it is to be tried again at the next start.
     static bool removeFresh(const std::string &path, uint64_t device, uint64_t inode);
     // Every cut recording of the journal, one after the other; the entries of those dealt with go.
     // The number repaired, or -1 when called off.

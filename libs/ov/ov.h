@@ -50,14 +50,22 @@ unsigned char *ovGetImageData(CamImage img);
  * the format allows; alpha is flattened onto white; JPEG EXIF orientation is
  * applied. A save writes beside the target and renames, so a failed save
  * leaves no partial picture and an existing file intact; it returns -2 when
- * the disk is full (no space, quota or file size limit), -1 on any other
- * failure. */
+ * the disk is full (no space, quota or file size limit), -3 when this account
+ * may not write there, -4 when another file keeps the name (another account's
+ * in a sticky folder; one put there meanwhile in place of the file that had
+ * it), -1 on any other failure. */
 CamImage ovLoadImage(const char *path, int flags);
 /* flags: 0, or OV_SAVE_SCRATCH for a file only this process reads, at once, in its
  * private scratch folder: written and renamed as any other, but not forced to the
  * disk first. */
 #define OV_SAVE_SCRATCH 0x1
 int ovSaveImage(CamImage img, const char *path, int flags);
+/* The same for a name chosen as free (a new snapshot's): nothing that has path
+ * is ever replaced; when another file took it meanwhile, the picture takes the
+ * next free name after it (NAME_001.EXT, NAME_002.EXT, ...). The path taken is
+ * written to taken (capacity bytes with the zero; may be null; empty when it
+ * does not fit). -4 when no free name was left. */
+int ovSaveNewImage(CamImage img, const char *path, int flags, char *taken, int capacity);
 
 /* ---- processing --------------------------------------------------------------
  * Each operation accepts 1- and 3-channel images. With out null it changes

@@ -2,19 +2,14 @@
 #include "ImageFile.h"
 #include "ImageOps.h"
 
+#include <cstring>
+#include <string>
+
 using namespace ov;
 
-extern "C" {
+namespace {
 
-CamImage ovLoadImage(const char *path, int flags)
-{
-    auto img = std::make_shared<Image>();
-    if (!ImageFile::load(path, *img))
-        return 0;
-    return addImage(std::move(img));
-}
-
-int ovSaveImage(CamImage handle, const char *path, int flags)
+int saveImage(CamImage handle, const char *path, int flags, FreshFile::Claim claim, std::string *taken)
 {
     const FileFormat format = ImageFile::formatForPath(path);
     if (format == FileFormat::Unknown)
@@ -28,10 +23,43 @@ int ovSaveImage(CamImage handle, const char *path, int flags)
         std::shared_lock lock(img->mutex);
         // A colour BMP holds the rows as they are: written straight from them, not encoded first.
         if (format == FileFormat::Bmp && ImageFile::canWriteBmpDirectly(*img))
-            return ImageFile::writeBmpReplacing(path, *img, durability);
+            return ImageFile::writeBmpReplacing(path, *img, durability, claim, taken);
         bytes = ImageFile::encode(*img, format);
     }
-    return ImageFile::writeFileReplacing(path, bytes, durability);
+    return ImageFile::writeFileReplacing(path, bytes, durability, claim, taken);
+}
+
+} // namespace
+
+extern "C" {
+
+CamImage ovLoadImage(const char *path, int flags)
+{
+    auto img = std::make_shared<Image>();
+    if (!ImageFile::load(path, *img))
+        return 0;
+    return addImage(std::move(img));
+}
+
+int ovSaveImage(CamImage handle, const char *path, int flags)
+{
+    return saveImage(handle, path, flags, FreshFile::Claim::Replace, nullptr);
+}
+
+int ovSaveNewImage(CamImage handle, const char *path, int flags, char *taken, int capacity)
+{
+    std::string name;
+    const int r = saveImage(handle, path, flags, FreshFile::Claim::FreeName, &name);
+    if (r == 0 && taken && capacity > 0) {
+        if (name.size() >= size_t(capacity)) {
+            // Saved all the same: only the caller's room for its name was short.
+            ovWriteInfo(2, "%s saved; its name does not fit the caller's %d bytes", name.c_str(), capacity);
+            taken[0] = 0;
+        } else {
+            std::memcpy(taken, name.c_str(), name.size() + 1);
+        }
+    }
+    return r;
 }
 
 } // extern "C"

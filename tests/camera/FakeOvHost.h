@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class FakeOvHost : public OvHost, public FrameSink
@@ -56,6 +57,13 @@ public:
     }
     // File names handed out so far.
     int namesGiven() const { return m_next.load(); }
+    void PictureTookName(const QString &asked, const QString &taken) override
+    {
+        std::lock_guard lock(m_mutex);
+        tookNames.emplace_back(asked, taken);
+    }
+    // The names pictures took instead of those asked, in order (under m_mutex).
+    std::vector<std::pair<QString, QString>> tookNames;
     int ocrLanguageMask() const override { return ocrMask.load(); }
     QReadWriteLock &captureLock() override { return lock; }
     void HandleAddDev(const QString &modelId) override
@@ -88,7 +96,7 @@ public:
         *path = assistPath;
         return true;
     }
-    void AssistSnapshotSaved() override
+    void AssistSnapshotSaved(const QString &) override
     {
         std::lock_guard lock(m_mutex);
         assistPending = false;

@@ -2,7 +2,9 @@
 // of recognised text, a picture saved from the viewer, a split tile, a page snapshot), written
 // where another account put something first: into a folder the class shares, where a student
 // planted a link to the teacher's private marks under the very name the teacher saves to. The
-// teacher's file replaces the link; the marks stay as they were. On a full disk every writer
+// teacher's file replaces the link where the teacher said to replace what is there, and takes the
+// next free name where the program chose the name as free (a split tile), the link left as it
+// is; the marks stay as they were. On a full disk every writer
 // leaves the older file of that name as it was, with nothing beside it. And in a sticky class
 // folder, where the student's own file has the name, no recording can take it: each says it
 // cannot begin and why, and the student's file stays.
@@ -33,13 +35,15 @@ using namespace other_accounts;
 
 struct Writer {
     const char *kind;
-    const char *name; // the file the user names
+    const char *name;  // the file the user names
+    const char *taken; // where the file goes when the name has something: the name itself, or the next free one
 };
 
 const Writer kWriters[] = {
-    {"camera-record", "lesson.avi"},   {"pushed-record", "wifi-lesson.mp4"}, {"screen-record", "screen.wmv"},
-    {"ocr-document", "page.txt"},      {"viewer-picture", "board.png"},      {"split-tile", "tile.jpg"},
-    {"page-snapshot", "snapshot.bmp"},
+    {"camera-record", "lesson.avi", "lesson.avi"},     {"pushed-record", "wifi-lesson.mp4", "wifi-lesson.mp4"},
+    {"screen-record", "screen.wmv", "screen.wmv"},     {"ocr-document", "page.txt", "page.txt"},
+    {"viewer-picture", "board.png", "board.png"},      {"split-tile", "tile.jpg", "tile_001.jpg"},
+    {"page-snapshot", "snapshot.bmp", "snapshot.bmp"},
 };
 
 QString writerProgram()
@@ -91,7 +95,10 @@ TEST_F(PlantedLinks, ALinkAnotherAccountPlantedIsReplacedByTheTeachersFileNeverW
     for (const Writer &w : kWriters) {
         SCOPED_TRACE(w.kind);
         const QString target = QDir(share).filePath(QString::fromLatin1(w.name));
+        const QString taken = QDir(share).filePath(QString::fromLatin1(w.taken));
         targets << QString::fromLatin1(w.name);
+        if (taken != target)
+            targets << QString::fromLatin1(w.taken);
         // The teacher's private marks, one file for each writer.
         const QString marks = QDir(priv).filePath(QStringLiteral("marks-%1.txt").arg(QString::fromLatin1(w.kind)));
         {
@@ -115,7 +122,9 @@ TEST_F(PlantedLinks, ALinkAnotherAccountPlantedIsReplacedByTheTeachersFileNeverW
         EXPECT_TRUE(S_ISREG(m.st_mode) && m.st_ino == marksStat.st_ino && (m.st_mode & 07777) == 0600
                     && m.st_uid == kTeacher)
             << "the private marks were replaced or opened up";
-        const struct stat t = lstatOf(target);
+        if (taken != target)
+            EXPECT_TRUE(S_ISLNK(lstatOf(target).st_mode)) << "a name chosen as free replaced what took it";
+        const struct stat t = lstatOf(taken);
         EXPECT_TRUE(S_ISREG(t.st_mode)) << "the link is still there";
         EXPECT_EQ(t.st_uid, kTeacher);
         EXPECT_EQ(t.st_gid, kClass) << "the new file does not take the class folder's group";

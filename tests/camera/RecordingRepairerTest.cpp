@@ -44,7 +44,9 @@ void writeCutRecording(const QString &path, bool noted)
     }
     ASSERT_TRUE(writer.flushToDisk());
     ASSERT_TRUE(QFile::copy(QString::fromStdString(writing), path));
+    // A begun recording stays when its writer is dropped: the scratch one goes by hand.
     writer.discard();
+    QFile::remove(QString::fromStdString(writing));
     if (noted) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);

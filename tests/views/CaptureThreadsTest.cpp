@@ -90,7 +90,7 @@ TEST(CaptureThreads, AssistantSnapshotRequestsPublishPathAndAngleBeforeTheFlag)
                 if (!path.startsWith(QDir(dir.path()).filePath(QStringLiteral("Assist Files"))))
                     ++bad;
                 ++taken;
-                request.Saved();
+                request.Saved(QString());
             }
         }
     });

@@ -220,6 +220,12 @@ public:
         lastName = folder + QStringLiteral("/snap%1.jpg").arg(++nameCounter);
         return lastName;
     }
+    void PictureTookName(const QString &asked, const QString &taken) override
+    {
+        Called("PictureTookName");
+        if (lastName == asked)
+            lastName = taken;
+    }
     QString PictureFolder() const override { return Answer("PictureFolder", folder); }
     QString LastImageName() const override { return Answer("LastImageName", lastName); }
     void SetVideoSizeSetting(int index) override

@@ -572,8 +572,13 @@ TEST_F(VideoPage, ALostSnapshotShowsNoTipSaysWhyAndStopsATimedRun)
         QMessageBox::Icon icon;
         QString text;
     } cases[] = {
-        {"not saved", [&] { emit device.ScanFailed(folder + QStringLiteral("/snap1.jpg")); }, QMessageBox::Critical,
-         GetLangString(QStringLiteral("STRING_SnapshotCannotSave")).arg(folder)},
+        {"not saved", [&] { emit device.ScanFailed(folder + QStringLiteral("/snap1.jpg"), int(SaveRefusal::CannotWrite)); },
+         QMessageBox::Critical, GetLangString(QStringLiteral("STRING_SnapshotCannotSave")).arg(folder)},
+        {"another account's file",
+         [&] { emit device.ScanFailed(folder + QStringLiteral("/snap1.jpg"), int(SaveRefusal::NameKept)); },
+         QMessageBox::Critical, GetLangString(QStringLiteral("STRING_SnapshotNameKept")).arg(folder)},
+        {"not allowed", [&] { emit device.ScanFailed(folder + QStringLiteral("/snap1.jpg"), int(SaveRefusal::NotAllowed)); },
+         QMessageBox::Critical, GetLangString(QStringLiteral("STRING_SnapshotNotAllowed")).arg(folder)},
         {"no picture", [&] { emit device.CaptureRefused(); }, QMessageBox::Information,
          GetLangString(QStringLiteral("STRING_ImageEmpty"))},
     };

@@ -162,6 +162,70 @@ TEST_F(OvFreshFiles, MakingAnotherFileKeepsThePublishedOne)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"first.txt"});
 }
 
+// What another program does at the name between the write's start and its publishing, and where
+// the file then goes: a name chosen as free never replaces what took it and goes on to the next
+// free one; a name the user said to replace gives up only the file it had when the write began.
+TEST_F(OvFreshFiles, APublishedNameReplacesOnlyWhatItMayAndElseTakesTheNextFreeOne)
+{
+    using Claim = ov::FreshFile::Claim;
+    const struct {
+        const char *what;
+        const char *name;
+        Claim claim;
+        const char *before;               // at the name when the write begins, if anything
+        std::function<void(const QString &)> meanwhile; // at the name before the file is published
+        int result;
+        const char *goes;                 // where the file is then ("" none)
+    } cases[] = {
+        {"a free name", "a.jpg", Claim::FreeName, nullptr, [](const QString &) {}, 0, "a.jpg"},
+        {"a free name taken meanwhile", "a.jpg", Claim::FreeName, nullptr,
+         [](const QString &p) { writeFile(p, "theirs", 0644); }, 0, "a_001.jpg"},
+        {"a free name taken before", "a.jpg", Claim::FreeName, "theirs", [](const QString &) {}, 0, "a_001.jpg"},
+        {"a name in a series taken meanwhile", "a_001.jpg", Claim::FreeName, nullptr,
+         [this](const QString &p) {
+             writeFile(p, "theirs", 0644);
+             writeFile(at("a_002.jpg"), "theirs too", 0644);
+         },
+         0, "a_003.jpg"},
+        {"a name to replace", "b.txt", Claim::Replace, "older", [](const QString &) {}, 0, "b.txt"},
+        {"a name to replace given another file meanwhile", "b.txt", Claim::Replace, "older",
+         [this](const QString &p) {
+             writeFile(at("other"), "theirs", 0644);
+             ASSERT_TRUE(::rename(QFile::encodeName(at("other")).constData(), QFile::encodeName(p).constData()) == 0);
+         },
+         EEXIST, ""},
+        {"a name to replace, empty when the write began, taken meanwhile", "c.txt", Claim::Replace, nullptr,
+         [](const QString &p) { writeFile(p, "theirs", 0644); }, 0, "c_001.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case in a folder of its own.
+        for (const QString &name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(QFile::remove(at(name)));
+        const QString target = at(QString::fromLatin1(c.name));
+        if (c.before)
+            writeFile(target, c.before, 0644);
+        {
+            ov::FreshFile file;
+            ASSERT_EQ(file.create(QFile::encodeName(target).toStdString(), 0666, c.claim), 0);
+            ASSERT_EQ(file.writeAll("ours", 4), 0);
+            ASSERT_EQ(file.endWriting(), 0);
+            c.meanwhile(target);
+            const QByteArray atTarget = contents(target);
+            EXPECT_EQ(file.publish(), c.result);
+            if (*c.goes) {
+                EXPECT_EQ(QString::fromStdString(file.path()), at(QString::fromLatin1(c.goes)));
+                EXPECT_EQ(contents(at(QString::fromLatin1(c.goes))), "ours");
+            }
+            if (at(QString::fromLatin1(c.goes)) != target)
+                EXPECT_EQ(contents(target), atTarget) << "what took the name was replaced";
+        }
+        // Nothing hidden is left beside the names.
+        for (const QString &name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+    }
+}
+
 // The whole write of a file into folder, as the account that runs it: 0, or the step that failed.
 int handIn(const std::string &folder)
 {

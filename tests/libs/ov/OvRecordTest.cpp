@@ -19,7 +19,9 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -664,6 +666,43 @@ TEST(RecordEnds, AKilledRecordingKeepsItsPicturesInEveryContainer)
     EXPECT_EQ(ovVideoCapRepairCutRecordings(nullptr, nullptr), 0) << "repaired twice";
     qunsetenv("XDG_STATE_HOME");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), runs.size()) << "a copy was left";
+}
+
+// A recording that has begun is never removed by whoever drops it unfinished (a second start on
+// its writer, a cancel, the writer's end): it stays, and the next start repairs it as cut.
+TEST(RecordEnds, ABegunRecordingDroppedUnfinishedStaysForTheRepair)
+{
+    const struct {
+        const char *what;
+        std::function<void(std::optional<ov::MediaWriter> &, const QString &)> drop;
+    } cases[] = {
+        {"dropped", [](std::optional<ov::MediaWriter> &w, const QString &) { w->discard(); }},
+        {"begun again for another file",
+         [](std::optional<ov::MediaWriter> &w, const QString &other) {
+             EXPECT_EQ(w->create(other.toStdString(), false), ov::MediaWriter::Error::None);
+         }},
+        {"ended with its writer", [](std::optional<ov::MediaWriter> &w, const QString &) { w.reset(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        qputenv("XDG_STATE_HOME", dir.filePath("state").toUtf8());
+        const QString lesson = dir.filePath("lesson.avi");
+        std::optional<ov::MediaWriter> writer(std::in_place);
+        ASSERT_EQ(writer->create(lesson.toStdString(), false), ov::MediaWriter::Error::None);
+        ASSERT_TRUE(writer->begin(160, 120, 15, 2));
+        for (int64_t t = 0; t < 45; ++t) {
+            ASSERT_NE(writer->canvas(), nullptr);
+            ASSERT_TRUE(writer->writeVideo(t));
+        }
+        ASSERT_TRUE(writer->flushToDisk());
+        c.drop(writer, dir.filePath("next.avi"));
+        writer.reset();
+        EXPECT_GT(QFileInfo(lesson).size(), 0) << "the begun recording was removed";
+        EXPECT_EQ(ovVideoCapRepairCutRecordings(nullptr, nullptr), 1) << "the next start does not repair it";
+        EXPECT_GT(probeVideo(lesson.toStdString()).duration, 1.5);
+        qunsetenv("XDG_STATE_HOME");
+    }
 }
 
 // A cut recording that no longer reads as its container is left as it was.

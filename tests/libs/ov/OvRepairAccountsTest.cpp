@@ -4,8 +4,11 @@
 // The teacher's program repairs its own cut recording and nothing else: every other file stays
 // byte for byte as it was, no file appears, and nothing private becomes readable to the class.
 // A classmate who keeps swapping a file of their own with the teacher's fresh recording file
-// while the teacher's program starts never loses it to the start-up clean-up.
+// while the teacher's program starts never loses it to the start-up clean-up, and the teacher's
+// file goes once the classmate lets go. Nor does a classmate racing the teacher's program for the
+// name it publishes a file under ever lose a file: not to the repair's copy, not to a snapshot.
 // Needs root, to act as the two unprivileged accounts.
+#include "NameTaker.h"
 #include "OtherAccounts.h"
 #include "TestTime.h"
 #include "VideoProbe.h"
@@ -230,11 +233,134 @@ TEST(RecordRepairAccounts, AClassmateSwappingTheirFileWithTheTeachersFreshRecord
         for (const auto &[name, entry] : after)
             EXPECT_TRUE(name == fresh || name == essay) << name.toStdString() << " was left in the class folder";
         removed += nameOfInode(share, teachers) ? 0 : 1;
+        // Once the classmate lets go and the names are back as they were, the next start
+        // removes the teacher's fresh file: it is never left in the class folder for good.
+        if (nameOfInode(share, teachers) && nameOfInode(share, teachers) != fresh) {
+            const std::string a = QFile::encodeName(QDir(share).filePath(fresh)).toStdString();
+            ASSERT_EQ(asAccount(kStudent, true, [&] {
+                          return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, sEssay.c_str(), RENAME_EXCHANGE) == 0 ? 0 : 1;
+                      }),
+                      0);
+        }
+        EXPECT_EQ(runAs(kTeacher, true, state, QString::fromUtf8(std::getenv("OV_RECORD_CHILD")), {"repair", "-"}),
+                  "repaired 0");
+        EXPECT_FALSE(nameOfInode(share, teachers).has_value()) << "the teacher's fresh file was left for good";
         // Whatever the teacher's program left goes before the next try.
         for (const auto &[name, entry] : after)
             QFile::remove(QDir(share).filePath(name));
     }
     EXPECT_GT(removed, 0) << "the teacher's own fresh file was never removed";
+}
+
+// How a classmate races the teacher's program for a name it publishes a file under.
+enum class Race {
+    SwapsWithTheRecording, // exchanges a file of theirs with the teacher's cut recording, over and over
+    TakesTheNameAsTheFreshFileAppears,
+    HasTheNameFirst,
+};
+
+struct PublishRace {
+    const char *what;
+    mode_t shareMode; // 2770: the class's folder; 1777: sticky, every account's files their own
+    Race race;
+    int tries;
+};
+
+const PublishRace kPublishRaces[] = {
+    {"the start-up repair's copy", 02770, Race::SwapsWithTheRecording, 40},
+    {"a snapshot, the name taken as its fresh file appears", 02770, Race::TakesTheNameAsTheFreshFileAppears, 20},
+    {"a snapshot in a sticky folder, the name another account's", 01777, Race::HasTheNameFirst, 3},
+};
+
+// The entries of folder of this owner, by name.
+std::map<QString, Entry> ownedBy(const QString &folder, uid_t owner)
+{
+    std::map<QString, Entry> out;
+    for (const auto &[name, entry] : listing(folder))
+        if (entry.owner == owner)
+            out[name] = entry;
+    return out;
+}
+
+TEST(RecordRepairAccounts, AClassmateRacingTheTeachersProgramForANameItPublishesNeverLosesAFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two other accounts";
+    const QString helper = QString::fromUtf8(std::getenv("OV_RECORD_CHILD"));
+    for (const PublishRace &row : kPublishRaces) {
+        SCOPED_TRACE(row.what);
+        const ClassFolders folders(row.shareMode);
+        const QString &state = folders.state, &share = folders.share;
+        const std::string sShare = QFile::encodeName(share).toStdString();
+        int raced = 0; // tries the classmate had the name while the teacher's file took one
+        for (int t = 0; t < row.tries; ++t) {
+            SCOPED_TRACE(t);
+            const QString theirs = QStringLiteral("essay-%1.txt").arg(t);
+            const QByteArray words = QStringLiteral("Ben's essay, draft %1").arg(t).toUtf8();
+            const auto write = [&](const QString &name) {
+                const std::string path = QFile::encodeName(QDir(share).filePath(name)).toStdString();
+                return asAccount(kStudent, true, [&] {
+                    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0640);
+                    const bool ok = fd >= 0 && ::write(fd, words.constData(), size_t(words.size())) == words.size();
+                    return ok && ::close(fd) == 0 ? 0 : 1;
+                });
+            };
+            QString ours; // the name the teacher's program publishes under
+            switch (row.race) {
+            case Race::SwapsWithTheRecording: {
+                ours = QStringLiteral("lesson-%1.avi").arg(t);
+                ASSERT_EQ(runAs(kTeacher, true, state, helper, {"cut", QDir(share).filePath(ours)}), "");
+                ASSERT_EQ(write(theirs), 0);
+                const NameSwapper swapper(kStudent, true, sShare, QFile::encodeName(ours).toStdString(),
+                                          QFile::encodeName(theirs).toStdString());
+                ASSERT_TRUE(waitByClock([&] { return swapper.swaps() > 0; })) << "the classmate swaps nothing";
+                const QString said = runAs(kTeacher, true, state, helper, {"repair", "-"});
+                EXPECT_TRUE(said == "repaired 0" || said == "repaired 1") << said.toStdString();
+                raced += swapper.swaps() > 0 ? 1 : 0;
+                break;
+            }
+            case Race::TakesTheNameAsTheFreshFileAppears: {
+                ours = QStringLiteral("snap-%1.jpg").arg(t);
+                NameTaker taker(kStudent, true, sShare, QFile::encodeName(ours).toStdString(), words);
+                ASSERT_TRUE(taker.ready()) << "the classmate does not watch the folder";
+                const QString took = runAs(kTeacher, true, state, helper, {"picture", QDir(share).filePath(ours)});
+                const int outcome = taker.outcome();
+                ASSERT_TRUE(outcome == NameTaker::Took || outcome == NameTaker::TooLate) << outcome;
+                if (outcome == NameTaker::Took) {
+                    ++raced;
+                    EXPECT_NE(took, QDir(share).filePath(ours)) << "the snapshot says it has the classmate's name";
+                    EXPECT_TRUE(QFileInfo(took).isFile()) << took.toStdString();
+                } else {
+                    EXPECT_EQ(took, QDir(share).filePath(ours));
+                    ASSERT_EQ(write(theirs), 0);
+                }
+                break;
+            }
+            case Race::HasTheNameFirst: {
+                ours = QStringLiteral("snap-%1.jpg").arg(t);
+                ASSERT_EQ(write(ours), 0);
+                const QString took = runAs(kTeacher, true, state, helper, {"picture", QDir(share).filePath(ours)});
+                EXPECT_EQ(took, QDir(share).filePath(QStringLiteral("snap-%1_001.jpg").arg(t)))
+                    << "the snapshot did not take the next free name";
+                ++raced;
+                break;
+            }
+            }
+            // The classmate's file is there, whole and theirs, under one name or the other; the
+            // teacher's program left exactly one file of its own, nothing hidden beside it.
+            const auto students = ownedBy(share, kStudent);
+            EXPECT_EQ(students.size(), 1u) << "the classmate's file was replaced";
+            if (students.size() == 1)
+                EXPECT_EQ(students.begin()->second.bytes, words) << "the classmate's file changed";
+            const auto teachers = ownedBy(share, kTeacher);
+            EXPECT_EQ(teachers.size(), 1u) << "the teacher's file was lost, or something was left beside it";
+            for (const auto &[name, entry] : teachers)
+                EXPECT_FALSE(name.startsWith('.')) << name.toStdString() << " was left in the class folder";
+            for (const auto &[name, entry] : listing(share))
+                QFile::remove(QDir(share).filePath(name));
+        }
+        EXPECT_GT(raced, 0) << "the classmate never raced the teacher's program";
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 //   unbegun <path>  starts a pushed recording that waits for its first picture and ends before
 //                 one comes (a crash)
 //   repair -      repairs the cut recordings of this user's journal and prints how many
+//   picture <path>  saves a small picture under path, a name chosen as free (a snapshot's);
+//                 prints the path it took, or "failed" and the library's result
 // With OV_CHILD_UID set, the helper runs as that account (user and group), not as its caller
 // (AccountSwitch.h).
 #include "AccountSwitch.h"
@@ -208,6 +210,19 @@ int main(int argc, char **argv)
     }
     if (mode == "repair") {
         std::printf("repaired %d\n", ovVideoCapRepairCutRecordings(nullptr, nullptr));
+        return 0;
+    }
+    if (mode == "picture") {
+        const int size[2] = {64, 48};
+        const std::vector<unsigned char> rows(size_t(64 * 3 * 48), 120);
+        const CamImage image = ovCreateImage(size, 3, rows.data(), 64 * 3, 0);
+        std::vector<char> taken(8192, 0);
+        const int r = ovSaveNewImage(image, argv[2], 0, taken.data(), int(taken.size()));
+        ovReleaseImage(image);
+        if (r == 0)
+            std::printf("%s\n", taken.data());
+        else
+            std::printf("failed %d\n", r);
         return 0;
     }
     if (mode == "fsize") {
