@@ -5,6 +5,7 @@
 #include "BuildTraits.h"
 #include "BrowserLog.h"
 #include "CamImageHolder.h"
+#include "FailureTexts.h"
 #include "FileHelpers.h"
 #include "GeometryHelpers.h"
 #include "LangPackage.h"
@@ -21,6 +22,7 @@
 #include "UiServices.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -501,6 +503,15 @@ void QFullSrcnImageView::warn(const QString &textId, QWidget *parent)
     UiServices::instance().warning(parent, Text("STRING_TITLE"), GetLangString(textId), QMessageBox::Ok);
 }
 
+void QFullSrcnImageView::warnNotSaved(const QString &path, SaveRefusal why)
+{
+    // A refusal with a cause says it; any other failure keeps the viewer's own words.
+    if (why == SaveRefusal::CannotWrite || path.isEmpty())
+        return warn(QStringLiteral("STRING_SaveImageFailed"), this);
+    UiServices::instance().warning(this, Text("STRING_TITLE"), SnapshotCannotSaveText(QFileInfo(path).absolutePath(), why),
+                                   QMessageBox::Ok);
+}
+
 // ---- edits and history
 
 void QFullSrcnImageView::edit(EditOp op)
@@ -671,6 +682,8 @@ void QFullSrcnImageView::cutSelection()
     const double cw = area.width() / m_columns;
     const double rh = area.height() / m_rows;
     bool allWritten = true;
+    QString failedAt;
+    SaveRefusal why = SaveRefusal::CannotWrite;
     int written = 0;
     for (int i = 0; i < m_rows; ++i) {
         for (int j = 0; j < m_columns; ++j) {
@@ -682,6 +695,10 @@ void QFullSrcnImageView::cutSelection()
             const QString name = m_host.NewSaveFileName();
             if (const int r = m_editor.SaveImageRegion(name, m_picture, tile); r != 0) {
                 qCWarning(lcBrowser, "viewer: tile %s not written (%s)", qPrintable(name), SaveResultText(r));
+                if (allWritten) {
+                    failedAt = name;
+                    why = SaveRefusalOf(r);
+                }
                 allWritten = false;
             } else {
                 ++written;
@@ -689,7 +706,7 @@ void QFullSrcnImageView::cutSelection()
         }
     }
     if (!allWritten)
-        warn(QStringLiteral("STRING_SaveImageFailed"), this);
+        warnNotSaved(failedAt, why);
     else if (written == 0) // the selection lay wholly beside the picture
         warn(QStringLiteral("STRING_ImageNoNeedSave"), this);
     else
@@ -720,7 +737,7 @@ void QFullSrcnImageView::recombineSelection()
     if (r != 0) {
         // Picture, path and history stay as they were.
         qCWarning(lcBrowser, "viewer: recombined picture %s not written (%s)", qPrintable(asked), SaveResultText(r));
-        warn(QStringLiteral("STRING_SaveImageFailed"), this);
+        warnNotSaved(asked, SaveRefusalOf(r));
         return;
     }
     pushHistory();

@@ -3,6 +3,7 @@
 #include "PictureLoader.h"
 #include "QAutoCloseMsgBox.h"
 #include "QSplitPicWidget.h"
+#include "SaveRefusal.h"
 #include "WaitCursor.h"
 
 #include <QImage>
@@ -139,6 +140,8 @@ private:
     QString neighbourPath(int direction);
     void showToast(const QString &textId);
     void warn(const QString &textId, QWidget *parent);
+    // A picture the viewer could not save at path, and why.
+    void warnNotSaved(const QString &path, SaveRefusal why);
     void pushHistory();
     void clearHistory();
     void magnifyAt(QPoint pos);

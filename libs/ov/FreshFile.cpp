@@ -337,6 +337,9 @@ int FreshFile::takeFreeName()
 
 int FreshFile::replaceSeen(const Entry &seen, bool freeWhenGone)
 {
+    // A folder is never replaced by a file.
+    if (S_ISDIR(seen.kind))
+        return EISDIR;
     // What has the name goes into a holding folder of this account's own first, where no one
     // else can swap it: only when it is the file seen does this file take the name, while it is
     // free; else it is put back.
