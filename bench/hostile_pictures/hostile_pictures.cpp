@@ -25,7 +25,9 @@
 // --smoke (the quick run that only shows the bench works: the four kinds, 2 of each and 4 normal
 // pictures, 2000 small ones, 4 copies of the text-chunk PNG) fails on the memory goal and on thumbnails left out alone: a busy
 // machine stretches the times.
-//   hostile_pictures [--smoke] [--only readers|mixed|large] [--large-count N]
+// Then the directory page on a work folder of 100,000 subfolders (FolderRuns.h): until its tree
+// holds them, the longest GUI gap and the peak; the page's end, whole and while still reading.
+//   hostile_pictures [--smoke] [--only readers|mixed|large|tree] [--large-count N] [--tree-count N]
 //   hostile_pictures --make-mixed DIR   (writes the mixed folder into DIR and ends, to open it in
 //                                        the program by hand)
 // ZELCOR_LIB overrides the built thumbnail library; MALLOC_ARENA_MAX is printed as found.
@@ -270,6 +272,8 @@ int main(int argc, char **argv)
     const bool runReaders = only.isEmpty() || only == QLatin1String("readers");
     const bool runMixed = only.isEmpty() || only == QLatin1String("mixed");
     const bool runLarge = only.isEmpty() || only == QLatin1String("large");
+    const bool runTree = only.isEmpty() || only == QLatin1String("tree");
+    const int treeCount = option("--tree-count").toInt() > 0 ? option("--tree-count").toInt() : smoke ? 2000 : 100000;
     const int largeCount = option("--large-count").toInt() > 0 ? option("--large-count").toInt() : smoke ? 2000 : 100000;
     const QString makeMixed = option("--make-mixed");
     InitImageAllocationLimit();
@@ -414,6 +418,11 @@ int main(int argc, char **argv)
         largeRun = folderruns::LargeFolder(makePage, work.path(), largeCount);
         Note(largeRun.gapMs, largeRun.peakMb);
     }
+    folderruns::Figures treeRun;
+    if (runTree) {
+        treeRun = folderruns::SubfolderTree(makePage, work.path(), treeCount);
+        Note(treeRun.gapMs, treeRun.peakMb);
+    }
 
     // The end: the window with a picture being decoded.
     viewer.setImage(paths.isEmpty() ? blank : paths.first());
@@ -422,11 +431,13 @@ int main(int argc, char **argv)
     std::printf("end             the window with %d picture decodes running: %.0f ms\n", running, endMs);
 
     const auto peakOk = [](const folderruns::Figures &f) { return f.peakMb <= 600; };
-    const bool memory = g_worst.peakMb <= 600 && (!runMixed || peakOk(mixedRun)) && (!runLarge || peakOk(largeRun));
-    const bool thumbnails = (!runMixed || mixedRun.shown) && (!runLarge || largeRun.shown) &&
+    const bool memory = g_worst.peakMb <= 600 && (!runMixed || peakOk(mixedRun)) && (!runLarge || peakOk(largeRun))
+                        && (!runTree || peakOk(treeRun));
+    const bool thumbnails = (!runMixed || mixedRun.shown) && (!runLarge || largeRun.shown) && (!runTree || treeRun.shown) &&
                             (!runReaders || text.thumbnails == (smoke ? 4 : 40));
     const bool answering = g_worst.gapMs <= 1000;
-    const bool ended = endMs <= 1000 && text.endMs <= 1000 && (!runMixed || mixedRun.endMs <= 1000) && (!runLarge || largeRun.endMs <= 1000);
+    const bool ended = endMs <= 1000 && text.endMs <= 1000 && (!runMixed || mixedRun.endMs <= 1000) && (!runLarge || largeRun.endMs <= 1000)
+                       && (!runTree || treeRun.endMs <= 1000);
     std::printf("worst: GUI gap %.1f ms of the readers, %.1f ms overall (goal <= 1000), peak %.0f MB (goal <= 600; "
                 "mixed folder %.0f MB, kept %.0f MB; %d pictures %.0f MB, kept %.0f MB), thumbnails %s, end %.0f ms, "
                 "pages %.0f and %.0f ms (goal <= 1000); load average %.1f; MALLOC_ARENA_MAX %s\n",
