@@ -340,7 +340,8 @@ Figures SubfolderTree(const PageMaker &makePage, const QString &work, int count)
     const bool full = benchgui::RunUntil([&] { return TreeFoldersUnder(*page, name) == all; }, 600000);
     const double fullMs = clock.nsecsElapsed() / 1e6;
     probe.Stop();
-    f.gapMs = probe.LongestGapMs();
+    // The page's making is a call on the GUI thread: the window is silent for all of it.
+    f.gapMs = std::max(madeMs, probe.LongestGapMs());
     f.peakMb = PeakMb();
     f.shown = full;
     std::printf("subfolders      page made in %.0f ms, the tree %s all %d after %.0f ms; longest GUI gap %.1f ms; "
