@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -46,6 +45,76 @@ QDirTreeWidget::QDirTreeWidget(const BrowserHost &host, QWidget *parent)
     m_dialog->hide();
     connect(m_newAction, &QAction::triggered, this, &QDirTreeWidget::onCreateDir);
     connect(m_openAction, &QAction::triggered, this, &QDirTreeWidget::onOpenFolder);
+    // Whatever empties the tree or takes items out, the names let go of them.
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_items.clear(); });
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &parent, int first, int last) {
+        QTreeWidgetItem *from = parent.isValid() ? itemFromIndex(parent) : invisibleRootItem();
+        for (int row = first; from && row <= last; ++row)
+            forget(from->child(row));
+    });
+}
+
+QDirTreeWidget::~QDirTreeWidget()
+{
+    // The model outlives this part of the tree and empties itself as it goes.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
+void QDirTreeWidget::remember(QTreeWidgetItem *item)
+{
+    m_items.insert(item->whatsThis(0), item);
+}
+
+void QDirTreeWidget::forget(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const auto found = m_items.constFind(item->whatsThis(0));
+    if (found != m_items.constEnd() && found.value() == item)
+        m_items.erase(found);
+    for (int i = 0; i < item->childCount(); ++i)
+        forget(item->child(i));
+}
+
+QTreeWidgetItem *QDirTreeWidget::addFolderItem(QTreeWidgetItem *parent, const QString &text, const QString &relative)
+{
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    item->setIcon(0, m_folderIcon);
+    item->setText(0, text);
+    item->setWhatsThis(0, relative);
+    if (!m_items.contains(relative))
+        remember(item);
+    expandWaiting();
+    return item;
+}
+
+void QDirTreeWidget::addFolderItems(QTreeWidgetItem *parent, const QStringList &names)
+{
+    const QString above = parent->whatsThis(0);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(names.size());
+    for (const QString &name : names) {
+        auto *item = new QTreeWidgetItem;
+        item->setIcon(0, m_folderIcon);
+        item->setText(0, name);
+        item->setWhatsThis(0, above.isEmpty() ? name : above + QLatin1Char('/') + name);
+        if (!m_items.contains(item->whatsThis(0)))
+            remember(item);
+        items << item;
+    }
+    parent->addChildren(items);
+    expandWaiting();
+}
+
+void QDirTreeWidget::expandWaiting()
+{
+    if (!m_expandWaiting)
+        return;
+    if (QTreeWidgetItem *item = m_items.value(*m_expandWaiting)) {
+        m_expandWaiting.reset();
+        if (!item->isExpanded())
+            item->setExpanded(true);
+    }
 }
 
 QString QDirTreeWidget::workFolder() const
@@ -69,13 +138,14 @@ void QDirTreeWidget::retranslateMenu()
 void QDirTreeWidget::expandPath(const QString &path)
 {
     const QString wanted = QDir::cleanPath(path);
-    for (QTreeWidgetItemIterator it(this); *it; ++it) {
-        if (folderOf(*it) == wanted) {
-            if (!(*it)->isExpanded())
-                (*it)->setExpanded(true);
-            return;
-        }
-    }
+    const QString work = QDir::cleanPath(workFolder());
+    const QString within = work.endsWith(QLatin1Char('/')) ? work : work + QLatin1Char('/');
+    m_expandWaiting.reset();
+    if (wanted == work)
+        m_expandWaiting = QString();
+    else if (wanted.startsWith(within))
+        m_expandWaiting = wanted.mid(within.size());
+    expandWaiting();
 }
 
 void QDirTreeWidget::mousePressEvent(QMouseEvent *event)
@@ -118,11 +188,7 @@ void QDirTreeWidget::onCreateDir()
             UiServices::instance().warning(this, lang("STRING_TITLE"), lang("STRING_ReNameTip"));
             continue;
         }
-        QTreeWidgetItem *parent = m_current ? m_current : topLevelItem(0);
-        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
-        item->setIcon(0, m_folderIcon);
-        item->setText(0, name);
-        item->setWhatsThis(0, relative);
+        addFolderItem(m_current ? m_current : topLevelItem(0), name, relative);
         if (!QDir(work).mkdir(relative)) {
             UiServices::instance().warning(this, lang("STRING_TITLE"), lang("STRING_FailNewContent"));
             return;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
+#include <QString>
 #include <QTreeWidget>
 
 #include <functional>
+#include <optional>
 
 class BrowserHost;
 class QAction;
@@ -11,7 +14,8 @@ class QMenu;
 namespace lumaro { class QInputDialog; }
 
 // The work folder and its subfolders. Every item's whatsThis holds its folder relative to
-// the work folder: empty for the top item, "a" and "a/b" below it.
+// the work folder: empty for the top item, "a" and "a/b" below it. Items are found by that
+// name at once, whatever the tree holds.
 class QDirTreeWidget : public QTreeWidget
 {
     Q_OBJECT
@@ -22,10 +26,17 @@ public:
 
     // The host gives the work folder; it outlives the tree.
     explicit QDirTreeWidget(const BrowserHost &host, QWidget *parent = nullptr);
+    ~QDirTreeWidget() override;
 
     void retranslateMenu();
-    // Expands the item whose folder is `path` (the first in tree order).
+    // Expands the item whose folder is `path`; one not in the tree yet is expanded as it comes.
     void expandPath(const QString &path);
+    // An item of the folder `relative` to the work folder under parent (a top item when null).
+    QTreeWidgetItem *addFolderItem(QTreeWidgetItem *parent, const QString &text, const QString &relative);
+    // The subfolders `names` of the item's folder, added at once.
+    void addFolderItems(QTreeWidgetItem *parent, const QStringList &names);
+    // The item of the folder `relative` to the work folder ("" the top item); null when none.
+    QTreeWidgetItem *itemOfFolder(const QString &relative) const { return m_items.value(relative); }
     // The page clears the tree; the item chosen last must not outlive it.
     void forgetCurrentItem() { m_current = nullptr; }
 
@@ -50,6 +61,9 @@ protected:
 
 private:
     int runDialog();
+    void remember(QTreeWidgetItem *item);
+    void forget(QTreeWidgetItem *item);
+    void expandWaiting();
 
     const BrowserHost &m_host;
     QTreeWidgetItem *m_current = nullptr;
@@ -59,4 +73,7 @@ private:
     lumaro::QInputDialog *m_dialog = nullptr;
     QIcon m_folderIcon;
     DialogRunner m_runner;
+    // Every item by its whatsThis; the first one when two share it.
+    QHash<QString, QTreeWidgetItem *> m_items;
+    std::optional<QString> m_expandWaiting;
 };

@@ -5,6 +5,7 @@
 #include "FailureTexts.h"
 #include "FileHelpers.h"
 #include "FolderLister.h"
+#include "FolderTreeReader.h"
 #include "LangPackage.h"
 #include "LocalFileName.h"
 #include "QDirTreeWidget.h"
@@ -26,7 +27,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +37,8 @@ namespace {
 // answers again.
 constexpr qint64 kFeedSliceMs = 8;
 constexpr size_t kFeedSliceEntries = 2048;
+// How many folders the tree gains before the window answers again.
+constexpr qsizetype kTreeSliceFolders = 1000;
 
 // The one page; the library's plain callbacks reach it through this. Cleared first thing
 // in the page's destructor, so a late callback finds no page and does nothing.
@@ -165,6 +167,10 @@ QDirectoryWidget::QDirectoryWidget(BrowserHost &host, StillImageEditor &editor, 
     m_tree = new QDirTreeWidget(m_browserHost, this);
     m_tree->setHeaderLabel(pageText("STRING_ContentsPath"));
     m_tree->show();
+    m_treeReader = new FolderTreeReader(this);
+    m_treeFiller = new QTimer(this);
+    m_treeFiller->setInterval(0);
+    connect(m_treeFiller, &QTimer::timeout, this, &QDirectoryWidget::fillTree);
     addRootItem();
     reloadTree();
 
@@ -220,6 +226,8 @@ QDirectoryWidget::~QDirectoryWidget()
     if (s_page == this)
         s_page = nullptr;
     stopListing();
+    m_treeReader->cancel();
+    m_treeFiller->stop();
     // A child of the main window, but it uses the editor and the host it was given here.
     delete m_viewer.data();
     m_tree->forgetCurrentItem();
@@ -334,44 +342,44 @@ void QDirectoryWidget::setLanguage(int index)
 
 void QDirectoryWidget::addRootItem()
 {
-    m_root = new QTreeWidgetItem(m_tree);
-    m_root->setIcon(0, m_folderIcon);
-    m_root->setText(0, pageText("STRING_WorkContent"));
-    m_root->setWhatsThis(0, QString());
+    m_root = m_tree->addFolderItem(nullptr, pageText("STRING_WorkContent"), QString());
 }
 
 void QDirectoryWidget::reloadTree()
 {
-    fillTree(m_browserHost.WorkFolder());
+    m_treeFiller->stop();
+    const QString work = m_browserHost.WorkFolder();
+    if (work.isEmpty() || !QFileInfo(work).isDir()) {
+        m_treeReader->cancel();
+        return;
+    }
+    m_treeReader->read(QDir::cleanPath(work), [this] { m_treeFiller->start(); });
 }
 
-bool QDirectoryWidget::fillTree(const QString &folder)
+void QDirectoryWidget::fillTree()
 {
-    const QString work = m_browserHost.WorkFolder();
-    if (work.isEmpty() || !QFileInfo(folder).isDir())
-        return false;
-    const QString clean = QDir::cleanPath(folder);
-    const QString relative = clean == work ? QString() : clean.mid(work.size() + 1);
-    const QStringList names =
-        QDir(clean).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
-    QTreeWidgetItem *parent = m_root;
-    if (!relative.isEmpty()) {
-        parent = nullptr;
-        for (QTreeWidgetItemIterator it(m_tree); *it && !parent; ++it)
-            if ((*it)->whatsThis(0) == relative)
-                parent = *it;
+    const std::vector<FolderTreeReader::Branch> found = m_treeReader->take(kTreeSliceFolders);
+    if (found.empty()) {
+        // The reader calls again when it finds more.
+        m_treeFiller->stop();
+        return;
     }
-    for (int i = 0; i < names.size() && parent; ++i) {
-        auto *item = new QTreeWidgetItem(parent);
-        item->setIcon(0, m_folderIcon);
-        item->setText(0, names[i]);
-        item->setWhatsThis(0, relative.isEmpty() ? names[i] : relative + QLatin1Char('/') + names[i]);
-        if (relative.isEmpty() && i == 0)
+    for (const FolderTreeReader::Branch &branch : found) {
+        QTreeWidgetItem *parent = m_tree->itemOfFolder(branch.parent);
+        if (!parent)
+            continue;
+        const bool firstUnderRoot = parent == m_root && m_root->childCount() == 0;
+        m_tree->addFolderItems(parent, branch.names);
+        if (firstUnderRoot) {
             m_tree->setCurrentItem(m_root);
-        fillTree(clean + QLatin1Char('/') + names[i]);
+            m_root->setExpanded(true);
+        }
     }
-    m_tree->expandToDepth(0);
-    return true;
+}
+
+bool QDirectoryWidget::isReadingTree() const
+{
+    return m_treeReader->isBusy() || m_treeFiller->isActive();
 }
 
 void QDirectoryWidget::refreshWorkFolder()

@@ -11,6 +11,7 @@
 
 class BrowserHost;
 class FolderLister;
+class FolderTreeReader;
 class QDirTreeWidget;
 class QFullSrcnImageView;
 class QImageWidget;
@@ -63,6 +64,8 @@ public:
     bool hasLibrary() const;
     // A folder's entries are still being listed or handed to the library.
     bool isListing() const;
+    // The folder tree is still being read or filled.
+    bool isReadingTree() const;
     // The text the thumbnail area shows in place of the thumbnails; null while they show.
     QLabel *libraryMissingNote() const { return m_libraryMissing; }
     QString currentFolderText() const { return m_folderText; }
@@ -90,8 +93,10 @@ private:
     void noteLibraryMissing();
     void layoutChildren();
     void addRootItem();
+    // Reads the work folder's tree off the window's thread; the folders found are added a slice
+    // at a time, so the window answers and the page can go whatever the tree holds.
     void reloadTree();
-    bool fillTree(const QString &folder);
+    void fillTree();
     void showFolder(const QString &folder);
     void showWorkFolder();
     // Hands the listed entries to the library a slice of time at a time, so the window answers
@@ -112,6 +117,8 @@ private:
     QTreeWidgetItem *m_root = nullptr;
     QLabel *m_libraryMissing = nullptr;
     FolderLister *m_lister = nullptr;
+    FolderTreeReader *m_treeReader = nullptr;
+    QTimer *m_treeFiller = nullptr;
     QTimer *m_feeder = nullptr;
     std::vector<QByteArray> m_listed;
     size_t m_fed = 0;

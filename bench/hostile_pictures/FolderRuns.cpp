@@ -288,4 +288,75 @@ double EndWindow(std::unique_ptr<QWidget> window)
     return end.nsecsElapsed() / 1e6;
 }
 
+namespace {
+
+// The folders the page's tree holds under the work folder's subfolder `name` (two levels).
+int TreeFoldersUnder(QDirectoryWidget &page, const QString &name)
+{
+    QTreeWidgetItem *root = page.tree()->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        QTreeWidgetItem *top = root->child(i);
+        if (top->whatsThis(0) != name)
+            continue;
+        int n = top->childCount();
+        for (int j = 0; j < top->childCount(); ++j)
+            n += top->child(j)->childCount();
+        return n;
+    }
+    return 0;
+}
+
+} // namespace
+
+Figures SubfolderTree(const PageMaker &makePage, const QString &work, int count)
+{
+    Figures f;
+    const QString name = QStringLiteral("lessons");
+    const int tops = 100;
+    const int under = std::max(0, count / tops - 1);
+    const int all = tops * (1 + under);
+    QElapsedTimer made;
+    made.start();
+    for (int t = 0; t < tops; ++t)
+        for (int u = -1; u < under; ++u) {
+            const QString rel = u < 0 ? QStringLiteral("%1/l%2").arg(name).arg(t, 3, 10, QLatin1Char('0'))
+                                      : QStringLiteral("%1/l%2/s%3").arg(name).arg(t, 3, 10, QLatin1Char('0')).arg(u, 4, 10, QLatin1Char('0'));
+            if (!QDir(work).mkpath(rel)) {
+                std::fprintf(stderr, "cannot make %s\n", qPrintable(rel));
+                return f;
+            }
+        }
+    std::printf("subfolders      %d folders (%d, each with %d) made in %.1f s\n", all, tops, under, made.elapsed() / 1000.0);
+
+    benchmeasure::ResetPeak();
+    const double before = RssMb();
+    benchgui::StallProbe probe;
+    QCoreApplication::processEvents();
+    probe.Start();
+    QElapsedTimer clock;
+    clock.start();
+    auto page = makePage();
+    const double madeMs = clock.nsecsElapsed() / 1e6;
+    const bool full = benchgui::RunUntil([&] { return TreeFoldersUnder(*page, name) == all; }, 600000);
+    const double fullMs = clock.nsecsElapsed() / 1e6;
+    probe.Stop();
+    // The page's making is a call on the GUI thread: the window is silent for all of it.
+    f.gapMs = std::max(madeMs, probe.LongestGapMs());
+    f.peakMb = PeakMb();
+    f.shown = full;
+    std::printf("subfolders      page made in %.0f ms, the tree %s all %d after %.0f ms; longest GUI gap %.1f ms; "
+                "resident %.0f MB before, peak %.0f MB\n",
+                madeMs, full ? "held" : "did NOT hold", all, fullMs, f.gapMs, before, f.peakMb);
+    const double endFull = EndPage(std::move(page));
+    auto reading = makePage();
+    benchgui::RunUntil([&] { return TreeFoldersUnder(*reading, name) > 0; }, 600000);
+    const int heldWhenEnded = TreeFoldersUnder(*reading, name);
+    const double endReading = EndPage(std::move(reading));
+    f.endMs = std::max(endFull, endReading);
+    std::printf("end             the page with the whole tree: %.0f ms; a page ended with %d of %d folders in its "
+                "tree: %.0f ms\n",
+                endFull, heldWhenEnded, all, endReading);
+    return f;
+}
+
 } // namespace folderruns

@@ -57,3 +57,12 @@ Figures LargeFolder(const PageMaker &makePage, const QString &work, int count);
 double EndWindow(std::unique_ptr<QWidget> window);
 
 } // namespace folderruns
+
+namespace folderruns {
+
+// A work folder of count subfolders (100, each with count / 100 - 1 of its own) under a fresh
+// page: from the page's making until its folder tree holds them all, the longest GUI gap and the
+// peak; that page ended, then one more ended while its tree is still being read (first folders in).
+Figures SubfolderTree(const PageMaker &makePage, const QString &work, int count);
+
+} // namespace folderruns

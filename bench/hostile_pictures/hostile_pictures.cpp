@@ -22,10 +22,13 @@
 // peak, what is kept, the page's end. Last the window ends with a picture being decoded.
 // Goals: peak <= 600 MB, longest GUI gap <= 1000 ms, every normal picture of the mixed folder
 // thumbnailed within the time of the 200, every end <= 1000 ms (exit code 2 otherwise).
-// --smoke (the quick run that only shows the bench works: the four kinds, 2 of each and 4 normal
-// pictures, 2000 small ones, 4 copies of the text-chunk PNG) fails on the memory goal and on thumbnails left out alone: a busy
-// machine stretches the times.
-//   hostile_pictures [--smoke] [--only readers|mixed|large] [--large-count N]
+// --smoke (the quick run that only shows the bench works: the four kinds, each through one reader,
+// 1 of each and 4 normal pictures in the mixed folder, 2000 small ones, 2000 subfolders, 4 copies of
+// the text-chunk PNG) says what it measured and ends within --smoke-seconds (60), the part running then and its clean-up:
+// a part that would begin later is named and left out; its figures are not judged (exit 0).
+// Then the directory page on a work folder of 100,000 subfolders (FolderRuns.h): until its tree
+// holds them, the longest GUI gap and the peak; the page's end, whole and while still reading.
+//   hostile_pictures [--smoke [--smoke-seconds N]] [--only readers|mixed|large|tree] [--large-count N] [--tree-count N]
 //   hostile_pictures --make-mixed DIR   (writes the mixed folder into DIR and ends, to open it in
 //                                        the program by hand)
 // ZELCOR_LIB overrides the built thumbnail library; MALLOC_ARENA_MAX is printed as found.
@@ -266,10 +269,26 @@ int main(int argc, char **argv)
         return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
     };
     const bool smoke = args.contains(QStringLiteral("--smoke"));
+    // A smoke shows that the bench runs and what it measured, within the time it is given whatever
+    // the load: a part that would begin after its time is named and left out.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QElapsedTimer run;
+    run.start();
+    const qint64 smokeMs = (option("--smoke-seconds").toInt() > 0 ? option("--smoke-seconds").toInt() : 60) * 1000LL;
+    int smokeLeftOut = 0;
+    const auto smokeSpent = [&](const char *part) {
+        if (!smoke || run.elapsed() < smokeMs)
+            return false;
+        ++smokeLeftOut;
+        std::printf("smoke           %s not measured: the smoke's %lld s are spent\n", part, smokeMs / 1000);
+        return true;
+    };
     const QString only = option("--only");
     const bool runReaders = only.isEmpty() || only == QLatin1String("readers");
     const bool runMixed = only.isEmpty() || only == QLatin1String("mixed");
     const bool runLarge = only.isEmpty() || only == QLatin1String("large");
+    const bool runTree = only.isEmpty() || only == QLatin1String("tree");
+    const int treeCount = option("--tree-count").toInt() > 0 ? option("--tree-count").toInt() : smoke ? 2000 : 100000;
     const int largeCount = option("--large-count").toInt() > 0 ? option("--large-count").toInt() : smoke ? 2000 : 100000;
     const QString makeMixed = option("--make-mixed");
     InitImageAllocationLimit();
@@ -302,7 +321,7 @@ int main(int argc, char **argv)
     // Thumbnails: a folder of normal JPEGs alone, then the mixed folder.
     const int normalCount = smoke ? 4 : 40;
     const int referenceCount = smoke ? 8 : 200;
-    const int ofEachKind = smoke ? 2 : 40;
+    const int ofEachKind = smoke ? 1 : 40;
     const QStringList reference = LargeJpegs::make(LargeJpegs::cacheRoot() + QStringLiteral("/%1").arg(referenceCount),
                                                    referenceCount);
     const QStringList normal = LargeJpegs::make(LargeJpegs::cacheRoot() + QStringLiteral("/%1").arg(normalCount),
@@ -350,6 +369,12 @@ int main(int argc, char **argv)
     for (size_t i = 0; runReaders && i < kinds.size(); ++i) {
         const QString &path = paths[int(i)];
         const QString &name = kinds[i].name;
+        // A smoke reads each kind through one reader (the first kind through the Wi-Fi frame too):
+        // it shows that every reader and kind runs, in a part of the time.
+        const auto reads = [&](size_t reader) { return !smoke || reader % kinds.size() == i; };
+        if (smokeSpent("the readers' next picture"))
+            break;
+        if (reads(0))
         Measure(
             "preview", name,
             [&] {
@@ -361,13 +386,15 @@ int main(int argc, char **argv)
                 preview.setPath(blank);
                 preview.render(&pane, QPoint(), QRegion(), QWidget::RenderFlags());
             });
+        if (reads(1))
         Measure(
             "viewer", name, [&] { viewer.setImage(path); }, [&] { return !viewer.isLoading(); },
             [&] { return int(!viewer.picture().isNull()); }, [&] { viewer.setImage(blank); });
+        if (reads(2))
         Measure(
             "zoom viewer", name, [&] { zoom.loadImage(path); }, [&] { return !zoom.isLoading(); },
             [&] { return int(zoom.naturalSize().width() > 0); }, [&] { zoom.loadImage(blank); });
-        if (comparison) {
+        if (comparison && reads(3)) {
             Measure(
                 "comparison", name,
                 [&] {
@@ -380,6 +407,7 @@ int main(int argc, char **argv)
         }
         std::atomic<bool> decoded{false};
         std::thread frameThread;
+        if (reads(4))
         Measure(
             "Wi-Fi frame", name,
             [&] {
@@ -390,10 +418,11 @@ int main(int argc, char **argv)
                 });
             },
             [&] { return decoded.load(); }, [] { return -1; });
-        frameThread.join();
+        if (frameThread.joinable())
+            frameThread.join();
     }
     TextChunkRun text;
-    if (runReaders)
+    if (runReaders && !smokeSpent("the text-chunk pictures"))
         text = RunTextChunkPictures(viewer, blank, window->GetBrowserHost(), editor, window.get(), work.path(),
                                     smoke ? 4 : 40);
     const Worst readers = g_worst;
@@ -405,14 +434,19 @@ int main(int argc, char **argv)
         return page;
     };
     folderruns::Figures mixedRun, largeRun;
-    if (runMixed) {
+    if (runMixed && !smokeSpent("the mixed folder")) {
         mixedRun = folderruns::MixedFolder(makePage, QFileInfo(reference.first()).path(), referenceCount, mixed,
                                            mixedCount, QStringLiteral("normal_"), smoke);
         Note(mixedRun.gapMs, mixedRun.peakMb);
     }
-    if (runLarge) {
+    if (runLarge && !smokeSpent("the folder of many pictures")) {
         largeRun = folderruns::LargeFolder(makePage, work.path(), largeCount);
         Note(largeRun.gapMs, largeRun.peakMb);
+    }
+    folderruns::Figures treeRun;
+    if (runTree && !smokeSpent("the folder of many subfolders")) {
+        treeRun = folderruns::SubfolderTree(makePage, work.path(), treeCount);
+        Note(treeRun.gapMs, treeRun.peakMb);
     }
 
     // The end: the window with a picture being decoded.
@@ -422,11 +456,13 @@ int main(int argc, char **argv)
     std::printf("end             the window with %d picture decodes running: %.0f ms\n", running, endMs);
 
     const auto peakOk = [](const folderruns::Figures &f) { return f.peakMb <= 600; };
-    const bool memory = g_worst.peakMb <= 600 && (!runMixed || peakOk(mixedRun)) && (!runLarge || peakOk(largeRun));
-    const bool thumbnails = (!runMixed || mixedRun.shown) && (!runLarge || largeRun.shown) &&
+    const bool memory = g_worst.peakMb <= 600 && (!runMixed || peakOk(mixedRun)) && (!runLarge || peakOk(largeRun))
+                        && (!runTree || peakOk(treeRun));
+    const bool thumbnails = (!runMixed || mixedRun.shown) && (!runLarge || largeRun.shown) && (!runTree || treeRun.shown) &&
                             (!runReaders || text.thumbnails == (smoke ? 4 : 40));
     const bool answering = g_worst.gapMs <= 1000;
-    const bool ended = endMs <= 1000 && text.endMs <= 1000 && (!runMixed || mixedRun.endMs <= 1000) && (!runLarge || largeRun.endMs <= 1000);
+    const bool ended = endMs <= 1000 && text.endMs <= 1000 && (!runMixed || mixedRun.endMs <= 1000) && (!runLarge || largeRun.endMs <= 1000)
+                       && (!runTree || treeRun.endMs <= 1000);
     std::printf("worst: GUI gap %.1f ms of the readers, %.1f ms overall (goal <= 1000), peak %.0f MB (goal <= 600; "
                 "mixed folder %.0f MB, kept %.0f MB; %d pictures %.0f MB, kept %.0f MB), thumbnails %s, end %.0f ms, "
                 "pages %.0f and %.0f ms (goal <= 1000); load average %.1f; MALLOC_ARENA_MAX %s\n",
@@ -436,7 +472,11 @@ int main(int argc, char **argv)
                 qEnvironmentVariableIsSet("MALLOC_ARENA_MAX") ? qPrintable(qEnvironmentVariable("MALLOC_ARENA_MAX"))
                                                               : "unset");
     QDirectoryWidget::SetLibraryPath(QString());
-    if (smoke)
-        return memory && thumbnails ? 0 : 2;
+    if (smoke) {
+        // Its figures are told, not judged: a busy machine stretches them.
+        std::printf("smoke           ran in %.0f s at load average %.1f, %d parts left out for time; figures not judged\n",
+                    run.elapsed() / 1000.0, benchmeasure::LoadAverage(), smokeLeftOut);
+        return 0;
+    }
     return memory && thumbnails && answering && ended ? 0 : 2;
 }

@@ -39,11 +39,24 @@ protected:
     QString work() const { return host->WorkFolder(); }
     QString at(const QString &rel) const { return work() + QLatin1Char('/') + rel; }
 
+    // The page, with its folder tree read.
     void makePage(const QString &libraryPath)
+    {
+        makePageReadingTree(libraryPath);
+        EXPECT_TRUE(waitForTree());
+    }
+
+    // The page as it is made: the folder tree is read off the window's thread and comes later.
+    void makePageReadingTree(const QString &libraryPath)
     {
         QDirectoryWidget::SetLibraryPath(libraryPath);
         page = std::make_unique<QDirectoryWidget>(*host, editor, window.get());
         page->resize(1000, 700);
+    }
+
+    bool waitForTree(int ms = 10000)
+    {
+        return waitUntil([&] { return !page->isReadingTree(); }, ms);
     }
 
     QTreeWidgetItem *itemOf(const QString &whatsThis) const

@@ -3,6 +3,7 @@
 #include "ShellOpen.h"
 
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -15,6 +16,7 @@ protected:
         DirectoryFixture::SetUp();
         ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("a/b"))));
         makePage(files.filePath(QStringLiteral("nowhere/libZelcor.so")));
+        ASSERT_FALSE(page->isReadingTree());
         window->resize(1000, 700);
         window->show();
         page->show();
@@ -132,6 +134,109 @@ TEST_F(DirTreeTest, MenuOpensOnlyAnExistingFolder)
     tree->onOpenFolder();
     EXPECT_EQ(opened.size(), 1) << "a vanished folder is not handed on";
     ShellOpen::SetHandler({});
+}
+
+// A work folder of 5,000 subfolders: 50 of them, each with 99 of its own.
+class LargeTreeTest : public DirectoryFixture
+{
+protected:
+    static constexpr int kTop = 50;
+    static constexpr int kUnder = 99;
+    static constexpr int kFolders = kTop * (1 + kUnder);
+
+    void SetUp() override
+    {
+        DirectoryFixture::SetUp();
+        for (int t = 0; t < kTop; ++t)
+            for (int u = 0; u < kUnder; ++u)
+                ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("d%1/s%2").arg(t, 2, 10, QLatin1Char('0')).arg(u, 2, 10, QLatin1Char('0')))));
+        window->show();
+    }
+
+    void makeTreePage()
+    {
+        makePageReadingTree(files.filePath(QStringLiteral("nowhere/libZelcor.so")));
+        page->show();
+    }
+
+    int items() const
+    {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(page->tree()); *it; ++it)
+            ++n;
+        return n;
+    }
+
+    // Every folder under its own parent, each parent's children by name.
+    void expectWholeTree() const
+    {
+        QDirTreeWidget *tree = page->tree();
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        EXPECT_EQ(items(), 1 + kFolders);
+        EXPECT_EQ(root->childCount(), kTop);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QString rel = (*it)->whatsThis(0);
+            if (*it == root)
+                continue;
+            const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
+            ASSERT_NE((*it)->parent(), nullptr) << qPrintable(rel);
+            ASSERT_EQ((*it)->parent()->whatsThis(0), slash < 0 ? QString() : rel.left(slash)) << qPrintable(rel);
+            EXPECT_EQ((*it)->text(0), rel.mid(slash + 1));
+            if (slash < 0)
+                EXPECT_EQ((*it)->childCount(), kUnder) << qPrintable(rel);
+        }
+        QTreeWidgetItem *d07 = root->child(7);
+        EXPECT_EQ(d07->whatsThis(0), QStringLiteral("d07"));
+        EXPECT_EQ(d07->child(kUnder - 1)->whatsThis(0), QStringLiteral("d07/s98"));
+        EXPECT_EQ(tree->currentItem(), root);
+        EXPECT_TRUE(root->isExpanded());
+    }
+};
+
+// However the tree is built, it is read off the window's thread and filled a slice at a time: an
+// event posted just before is served while the tree still lacks folders, and a folder shown
+// meanwhile is expanded once its item comes.
+TEST_F(LargeTreeTest, TheWindowAnswersWhileTheTreeFills)
+{
+    const struct {
+        const char *what;
+        std::function<void()> build;
+    } cases[] = {
+        {"with the page", [&] { makeTreePage(); }},
+        {"again on the library's update", [&] { page->onThumbUpdate(); }},
+        {"again for a new work folder", [&] { page->refreshWorkFolder(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        int seen = -1;
+        QObject probe;
+        QMetaObject::invokeMethod(&probe, [&] { seen = items(); }, Qt::QueuedConnection);
+        c.build();
+        page->onDirectoryChange(at(QStringLiteral("d31")));
+        ASSERT_TRUE(waitUntil([&] { return seen >= 0; }));
+        EXPECT_LT(seen, 1 + kFolders) << "the window did not answer before the tree was full";
+        ASSERT_TRUE(waitForTree(60000));
+        expectWholeTree();
+        ASSERT_NE(page->tree()->itemOfFolder(QStringLiteral("d31")), nullptr);
+        EXPECT_TRUE(page->tree()->itemOfFolder(QStringLiteral("d31"))->isExpanded());
+    }
+}
+
+// The page goes, as at the program's end, while the tree is half read: nothing of the walk reaches
+// what is gone, and a new page reads the same tree whole.
+TEST_F(LargeTreeTest, ThePageCanGoWhileTheTreeIsRead)
+{
+    makeTreePage();
+    // Each turn of the window adds a slice: the tree is caught between its first folders and its last.
+    ASSERT_TRUE(waitUntil([&] { return items() > 1; }, 60000));
+    EXPECT_LT(items(), 1 + kFolders) << "the tree was full before the page could go";
+    EXPECT_TRUE(page->isReadingTree());
+    page.reset();
+
+    makeTreePage();
+    ASSERT_TRUE(waitForTree(60000));
+    expectWholeTree();
 }
 
 } // namespace

@@ -203,6 +203,7 @@ TEST_F(DirectoryPageTest, CallbacksReachPreviewViewerAndTree)
     ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("late/deeper"))));
     fake.clear();
     EXPECT_EQ(fake.update(), 0);
+    ASSERT_TRUE(waitForTree());
     ASSERT_NE(itemOf(QStringLiteral("late/deeper")), nullptr);
     EXPECT_EQ(itemOf(QStringLiteral("late/deeper"))->parent(), itemOf(QStringLiteral("late")));
     EXPECT_TRUE(waitUntil([&] { return fake.lines().contains("add " + at(QStringLiteral("late"))); }));
