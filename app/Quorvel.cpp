@@ -442,7 +442,11 @@ void Quorvel::slot_findError()
     if (!faultWindow)
         faultWindow = new qerrorWidget(nullptr);
     const int n = ovGetDevCount(1);
-    qerrorWidget::FaultTexts texts = qerrorWidget::CheckTexts(n, m_ov.IsMainCameraOpen(), m_ov.GetDevState());
+    // The pause command stops the preview, which the library then reports closed.
+    int state = m_ov.GetDevState();
+    if (state == qerrorWidget::StateClosed && m_values.paused.load())
+        state = qerrorWidget::StatePaused;
+    qerrorWidget::FaultTexts texts = qerrorWidget::CheckTexts(n, m_ov.IsMainCameraOpen(), state);
     if (!texts.first.isNull())
         faultWindow->findChild<QTextEdit *>(QStringLiteral("text_1"))->setText(texts.first);
     if (!texts.second.isNull())

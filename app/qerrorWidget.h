@@ -14,6 +14,8 @@ public:
 
     FramelessHelper *Helper() const { return m_helper; }
 
+    // The camera library's states of a camera that the check names.
+    enum DeviceState { StateClosed = 0, StateOpening = 1, StatePreviewing = 2, StatePaused = 3 };
     // The two status lines of a check: `cameras` connected, whether the main camera is
     // open and its library state. A null text leaves its line as it was.
     struct FaultTexts {

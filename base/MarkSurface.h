@@ -50,8 +50,9 @@ struct MarkSurface
     // A press on the input layer finishes the text on the right button and raises the
     // toolbars.
     bool pressFinishesAndRaises = true;
-    // Every pointer move and press over the input layer raises the toolbars (never activating
-    // them): a window manager lifts a clicked layer that stays on top above them.
+    // Every input the input layer takes (moves, presses, double clicks, releases, wheel, touch)
+    // raises the toolbars (never activating them): a window manager lifts a clicked layer that
+    // stays on top above them.
     bool pointerRaises = false;
     // The second press of a double click is a press of its own.
     bool doubleClickPresses = true;

@@ -21,6 +21,24 @@ MarkInputLayer::MarkInputLayer(QWidget *parent, MarkDrawLayer *drawLayer, IMarkH
 
 MarkInputLayer::~MarkInputLayer() = default;
 
+bool MarkInputLayer::TakesInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const MarkSurface &MarkInputLayer::Surface() const
 {
     return m_drawLayer->Core().Surface();
@@ -28,6 +46,12 @@ const MarkSurface &MarkInputLayer::Surface() const
 
 bool MarkInputLayer::event(QEvent *e)
 {
+    // A window manager lifts a layer that stays on top over the toolbars at any input it takes
+    // (the second press of a double click comes as a double click, a tap as a touch): they go
+    // back over it at once, whatever the tool, before the input's own windows (a text box) come
+    // up, and without a compositor they show as they are now instead of the layer's picture.
+    if (Surface().pointerRaises && TakesInput(e->type()))
+        m_host->RaiseToolbars();
     if (MarkTouch::Filter(e, m_touching, [this](QEvent::Type t, int x, int y) { emit sigTouch(t, x, y); },
                           m_logTouch))
         return true;
@@ -46,10 +70,6 @@ void MarkInputLayer::mousePressEvent(QMouseEvent *e)
 {
     if (m_host->GetCurBtnID() == SelectTool)
         return;
-    // Before the press's own windows (a text box) come up: the toolbars go above the layer the
-    // click lifted, and without a compositor its picture of the desktop shows them as they were.
-    if (Surface().pointerRaises)
-        m_host->RaiseToolbars();
     m_pressed = true;
     m_pressPos = e->position().toPoint();
     m_drawLayer->Core().OnPress(m_pressPos);
@@ -74,8 +94,6 @@ void MarkInputLayer::mouseMoveEvent(QMouseEvent *e)
 {
     if (m_host->GetCurBtnID() == SelectTool)
         return;
-    if (Surface().pointerRaises)
-        m_host->RaiseToolbars();
     // Moves without a press are ignored by the drawing layer itself.
     if (!m_pressed)
         return;

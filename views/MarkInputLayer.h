@@ -30,6 +30,9 @@ protected:
     // The last touch point, shared by all layers of one class.
     virtual QPoint &LastTouch() = 0;
     const MarkSurface &Surface() const;
+    // Moves, presses, double clicks, releases, wheel turns, touches and a pen's taps: what a
+    // window manager may answer by lifting the layer.
+    static bool TakesInput(QEvent::Type type);
 
     bool event(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;

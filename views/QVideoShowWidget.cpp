@@ -276,7 +276,20 @@ void QVideoShowWidget::ZoomOut()
 void QVideoShowWidget::SetZoom(int percent)
 {
     m_zoom = percent;
+    // The zoom buttons and the wheel step on from the step nearest the percent now shown (a
+    // slider drag sets any), so a step in never shrinks the picture and a step out never grows it.
+    m_zoomStep = NearestStep(percent);
     ZoomAtPoint(percent, m_viewRect.center(), false);
+}
+
+int QVideoShowWidget::NearestStep(int percent)
+{
+    int nearest = kLowestStep;
+    for (int s = kLowestStep + 1; s <= kHighestStep; ++s) {
+        if (std::abs(StepPercent(s) - percent) < std::abs(StepPercent(nearest) - percent))
+            nearest = s;
+    }
+    return nearest;
 }
 
 int QVideoShowWidget::SnapZoomToStep(int percent, int *step)

@@ -89,6 +89,8 @@ public:
     void ActualSize();
     void RotateView(int degrees);
     int SnapZoomToStep(int percent, int *step);
+    // The zoom step whose percent lies nearest percent.
+    static int NearestStep(int percent);
     static int StepPercent(int step);
     void MoveImage(QPoint delta);
     void SyncLayers();

@@ -172,7 +172,14 @@ TEST_F(DeviceEvents, FaultCheckReportsCountAndStateAndComesToTheFront)
     w.slot_findError();
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == w.FaultWindow(); }))
         << "the fault window stays behind the main window";
-    EXPECT_NE(text("text_2"), QStringLiteral("当前摄像头状态:正常使用中"));
+    // The pause command stops the preview: the check says paused, not closed.
+    EXPECT_EQ(text("text_2"), QStringLiteral("当前摄像头状态:预览暂停"));
+
+    // Resumed, it is in use again.
+    w.Pages()->videoPage->HandleBtnInd(CommandIds::PausePreview);
+    ASSERT_TRUE(framesFlow());
+    w.slot_findError();
+    EXPECT_EQ(text("text_2"), QStringLiteral("当前摄像头状态:正常使用中"));
 }
 
 TEST_F(DeviceEvents, WindowDestroyedWhileTheCameraDelivers)

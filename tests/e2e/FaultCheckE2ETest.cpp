@@ -11,6 +11,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,90 @@ TEST_P(FaultCheckE2E, ASecondCheckBringsItsWindowToTheFrontWithTheNewState)
         << "the window does not show the new state";
 }
 
+// The width of the last text line within `rows`: the pixels off the window's ground, line by
+// line from the top.
+int LastLineWidth(const QImage &shot, const QRect &rows)
+{
+    int left = -1, right = -1;
+    bool inLine = false;
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        int l = -1, r = -1;
+        for (int x = rows.left(); x <= rows.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < 3 * 120) {
+                if (l < 0)
+                    l = x;
+                r = x;
+            }
+        }
+        if (l >= 0 && !inLine) {
+            left = l;
+            right = r;
+        } else if (l >= 0) {
+            left = std::min(left, l);
+            right = std::max(right, r);
+        }
+        inLine = l >= 0;
+    }
+    return left < 0 ? 0 : right - left + 1;
+}
+
+// The state line names a preview stopped by the freeze button paused ("...:预览暂停", one sign
+// fewer than "...:正常使用中"), not closed ("...:关闭", three fewer), on the demo camera and on
+// the scripted one.
+class PausedCheckE2E : public ProgramWalk
+{
+protected:
+    void Check(const QProcessEnvironment &programEnv)
+    {
+        ASSERT_NO_FATAL_FAILURE(Launch(programEnv));
+        ASSERT_NO_FATAL_FAILURE(FindPalette());
+        ASSERT_TRUE(WaitForLivePicture(windows.main, box->FilePath(QStringLiteral("live.png")), env, 60s))
+            << "no camera picture";
+        const auto stateWidth = [&](const QString &name) {
+            Window fault;
+            EXPECT_TRUE(MenuEntryUntil(
+                Wheel(), kFaultCheckRow, [&] { return !(fault = FindWindow(pid, IsFaultWindow, env)).first.isEmpty(); },
+                env));
+            const QRect rows = fault.second.adjusted(140, 60, -10, -100);
+            EXPECT_TRUE(Poll([&] { return OnTopAt(fault.first, rows.center(), env); }, 20s)) << "the check's window is hidden";
+            int width = 0, inARow = 0, last = -1;
+            Poll(
+                [&] {
+                    width = LastLineWidth(KeptShot(name, *box, env), rows);
+                    inARow = width > 0 && width == last ? inARow + 1 : 0;
+                    last = width;
+                    return inARow >= 2;
+                },
+                10s);
+            return width;
+        };
+        const int inUse = stateWidth(QStringLiteral("fault-in-use.png"));
+        ASSERT_GT(inUse, 0) << "no state line";
+        const auto freeze = BottomBarButton(windows.main, CommandIds::PausePreview);
+        ASSERT_TRUE(freeze.has_value());
+        Click(*freeze, env);
+        const int paused = stateWidth(QStringLiteral("fault-paused.png"));
+        // Thirteen signs in use; twelve paused, ten closed.
+        EXPECT_GT(paused * 100, inUse * 85) << "the state line reads closed: " << paused << " px wide, " << inUse
+                                            << " px in use";
+        EXPECT_LT(paused, inUse) << "the state line still reads in use";
+    }
+};
+
+TEST_P(PausedCheckE2E, OnTheDemoCamera)
+{
+    Check(env);
+}
+
+TEST_P(PausedCheckE2E, OnTheScriptedCamera)
+{
+    QProcessEnvironment programEnv;
+    ASSERT_NO_FATAL_FAILURE(ScriptedCameras(box->FilePath(QStringLiteral("camera")), QStringLiteral("feed:08a2"), programEnv));
+    Check(programEnv);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, FaultCheckE2E, OnBothDesktops(Program::Usb), WalkName);
+INSTANTIATE_TEST_SUITE_P(Desktops, PausedCheckE2E, OnBothDesktops(Program::Usb), WalkName);
 
 } // namespace

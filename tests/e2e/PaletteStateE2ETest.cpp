@@ -4,7 +4,7 @@
 // the picture after the shape pop-up opened closes the pop-up and draws the current shape; and
 // a click on the desktop page leaves the palette and the wheel showing their present state,
 // not the picture of them the page took when it came up; a tool that brings up the drawing layer
-// leaves the palette over it. Judged from the screen and the program's windows; screenshots kept
+// leaves the palette over it, and so does any input the layer takes. Judged from the screen and the program's windows; screenshots kept
 // in LUMARO_SHOT_DIR. Every process is stopped by its pid.
 
 #include "CommandIds.h"
@@ -15,6 +15,8 @@
 #include "ScreenPixels.h"
 
 #include <QImage>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,46 @@ protected:
         }
         return false;
     }
+
+    // The desktop page, opened from the wheel; `bars` the palette and the wheel together.
+    void OpenDesktopPage(QRect &bars)
+    {
+        ASSERT_TRUE(Sector(CommandIds::NavDesktop, [&] { return !WindowIds(pid, env).contains(windows.mainId); }))
+            << "the desktop page did not open";
+        ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 10s))
+            << "no palette on the desktop page";
+        bars = palette.second.united(windows.wheel);
+    }
+
+    // A click on the first (red) or second (green) pen with no move over the palette before it
+    // that could raise the palette, then a stroke across `area` from its corner in six `step`s:
+    // the pixels of that pen's colour and of the other pen's colour there once either shows.
+    std::pair<int, int> PenStroke(bool second, const QRect &area, QPoint step, const QString &name)
+    {
+        const QPoint pen = *PaletteButton(palette.second, second ? CommandIds::MarkPen2 : CommandIds::MarkPen1);
+        Xdotool({QStringLiteral("mousemove"), QString::number(pen.x()), QString::number(pen.y()), QStringLiteral("click"),
+                 QStringLiteral("1")},
+                env);
+        QStringList stroke{QStringLiteral("mousemove"), QString::number(area.left() + 10), QString::number(area.top() + 10),
+                           QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (int n = 1; n <= 6; ++n)
+            stroke << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+                   << QString::number(area.left() + 10 + step.x() * n) << QString::number(area.top() + 10 + step.y() * n);
+        stroke << QStringLiteral("mouseup") << QStringLiteral("1");
+        Xdotool(stroke, env);
+        const auto red = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+        const auto green = [](QColor c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; };
+        int want = 0, other = 0;
+        Poll(
+            [&] {
+                const QImage shot = Shot(name);
+                want = second ? CountPixels(shot, area, green) : CountPixels(shot, area, red);
+                other = second ? CountPixels(shot, area, red) : CountPixels(shot, area, green);
+                return want > 200 || other > 200;
+            },
+            10s);
+        return {want, other};
+    }
 };
 
 TEST_P(PaletteStateE2E, ABalloonGoesWhereverThePointerRestsOffTheButtons)
@@ -164,38 +206,15 @@ TEST_P(PaletteStateE2E, AClickOnTheDesktopPageLeavesThePaletteAndTheWheelAsTheyA
 {
     // The desktop page comes up with the select tool current and the wheel's sector under the
     // pointer: the page's picture of the desktop (without a compositor) holds them so.
-    ASSERT_TRUE(Sector(CommandIds::NavDesktop, [&] { return !WindowIds(pid, env).contains(windows.mainId); }))
-        << "the desktop page did not open";
-    ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); }, 10s))
-        << "no palette on the desktop page";
-    const QRect bars = palette.second.united(windows.wheel);
+    QRect bars;
+    ASSERT_NO_FATAL_FAILURE(OpenDesktopPage(bars));
 
     // The first pen: the drawing layer comes up. Once the screen settled, a click on the second
     // pen, with no move before it that could raise the palette, reaches the palette and not the
     // layer over it: a drag on the desktop then draws in the second pen's green.
     ASSERT_TRUE(ClickPalette(palette, CommandIds::MarkPen1, env));
     ASSERT_FALSE(Unchanging(bars, QStringLiteral("pen-chosen")).isNull()) << "the palette and the wheel do not settle";
-    const QPoint pen2 = *PaletteButton(palette.second, CommandIds::MarkPen2);
-    Xdotool({QStringLiteral("mousemove"), QString::number(pen2.x()), QString::number(pen2.y()), QStringLiteral("click"),
-             QStringLiteral("1")},
-            env);
-    const QRect strokeArea(150, 430, 320, 140);
-    QStringList stroke{QStringLiteral("mousemove"), QString::number(strokeArea.left() + 10),
-                       QString::number(strokeArea.top() + 10), QStringLiteral("mousedown"), QStringLiteral("1")};
-    for (int step = 1; step <= 6; ++step)
-        stroke << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
-               << QString::number(strokeArea.left() + 10 + 48 * step) << QString::number(strokeArea.top() + 10 + 18 * step);
-    stroke << QStringLiteral("mouseup") << QStringLiteral("1");
-    Xdotool(stroke, env);
-    int green = 0, red = 0;
-    EXPECT_TRUE(Poll(
-        [&] {
-            const QImage shot = Shot(QStringLiteral("pen2-stroke"));
-            green = CountPixels(shot, strokeArea, [](QColor c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; });
-            red = CountPixels(shot, strokeArea, [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; });
-            return green > 200 || red > 200;
-        },
-        10s));
+    const auto [green, red] = PenStroke(true, QRect(150, 430, 320, 140), QPoint(48, 18), QStringLiteral("pen2-stroke"));
     EXPECT_GT(green, 200) << "the click on the second pen went to the drawing layer over the palette: " << red
                           << " red pixels of the first pen drawn";
 
@@ -212,6 +231,46 @@ TEST_P(PaletteStateE2E, AClickOnTheDesktopPageLeavesThePaletteAndTheWheelAsTheyA
     EXPECT_TRUE(Settles([&](const QImage &shot) { return (changed = ChangedSamples(settled, shot, bars)) < 10; },
                         QStringLiteral("desktop-click"), 10s))
         << changed << " samples of the palette and the wheel changed after the click";
+}
+
+// Whatever input the drawing layer takes, the palette and the wheel end above it: a click on a
+// pen with no move over the palette before it reaches the palette, and a stroke then draws in
+// that pen's colour. One row per input the pointer can give (a tap comes to the layer as a press).
+TEST_P(PaletteStateE2E, AnyInputOnTheDrawingLayerLeavesThePaletteAboveIt)
+{
+    QRect bars;
+    ASSERT_NO_FATAL_FAILURE(OpenDesktopPage(bars));
+    ASSERT_TRUE(ClickPalette(palette, CommandIds::MarkPen1, env));
+    ASSERT_FALSE(Unchanging(bars, QStringLiteral("pen1-chosen")).isNull()) << "the palette and the wheel do not settle";
+
+    const QString x = QString::number(40), y = QString::number(720);
+    const QPoint onWheel = windows.wheel.center();
+    const std::pair<const char *, QStringList> inputs[] = {
+        {"click", {QStringLiteral("click"), QStringLiteral("1")}},
+        {"double-click", {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                          QStringLiteral("60"), QStringLiteral("1")}},
+        {"right-press", {QStringLiteral("click"), QStringLiteral("3")}},
+        {"middle-press", {QStringLiteral("click"), QStringLiteral("2")}},
+        {"release-outside", {QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                             QString::number(onWheel.x()), QString::number(onWheel.y()), QStringLiteral("mouseup"),
+                             QStringLiteral("1")}},
+        {"wheel", {QStringLiteral("click"), QStringLiteral("4")}},
+    };
+    int n = 0;
+    for (const auto &row : inputs) {
+        const char *name = row.first;
+        SCOPED_TRACE(name);
+        // Each row draws with the other pen, in a place of its own.
+        const bool green = n % 2 == 0;
+        const QRect area(60 + (n % 2) * 330, 60 + (n / 2) * 150, 300, 110);
+        ++n;
+        Xdotool(QStringList{QStringLiteral("mousemove"), x, y} + row.second, env);
+        ASSERT_FALSE(Unchanging(bars, QStringLiteral("%1-after").arg(QLatin1String(name))).isNull())
+            << "the palette and the wheel do not settle";
+        const auto [want, old] = PenStroke(green, area, QPoint(45, 15), QStringLiteral("%1-stroke").arg(QLatin1String(name)));
+        EXPECT_GT(want, 200) << "the pen click went to the drawing layer over the palette: " << old
+                             << " pixels of the old pen drawn";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(UsbDesktops, PaletteStateE2E, OnBothDesktops(Program::Usb), WalkName);

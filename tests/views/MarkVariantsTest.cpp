@@ -11,8 +11,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -565,17 +567,58 @@ TEST(ScreenInputVariants, DoubleClickRightPressSelectToolAndMoves)
         EXPECT_EQ(s.host.raises, v.wifi ? 2 : 0);
         EXPECT_EQ(s.host.keepOnTop, activating);
 
-        // With the select tool nothing reaches the layer and nothing is raised.
+        // With the select tool nothing reaches the layer.
         s.window->HandleToolBarId(CommandIds::MarkDelete);
         s.host.toolType = kPen;
         s.draw().SetMarkType(QMarkItem::Line);
         s.host.btnId = 121;
-        s.host.raises = 0;
         QTest::mousePress(&s.input(), Qt::LeftButton, {}, {60, 60});
         QTest::mouseMove(&s.input(), {90, 70});
         QTest::mouseRelease(&s.input(), Qt::LeftButton, {}, {90, 70});
         EXPECT_TRUE(s.core().Marks().empty());
-        EXPECT_EQ(s.host.raises, 0);
+    }
+}
+
+// Every input the screen's input layer takes, which a window manager may answer by lifting the
+// layer that stays on top over the toolbars, puts them back over it, whatever the tool; moves
+// without a press too. The USB layer, which stays below the toolbars, raises none.
+TEST(ScreenInputVariants, EveryInputTheLayerTakesRaisesTheToolbars)
+{
+    std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
+    const auto mouse = [](QEvent::Type type, Qt::MouseButton button) {
+        return [type, button](QWidget &w) { SendMouse(w, type, {70, 60}, button); };
+    };
+    const std::pair<const char *, std::function<void(QWidget &)>> inputs[] = {
+        {"left press", mouse(QEvent::MouseButtonPress, Qt::LeftButton)},
+        {"double click", mouse(QEvent::MouseButtonDblClick, Qt::LeftButton)},
+        {"right press", mouse(QEvent::MouseButtonPress, Qt::RightButton)},
+        {"middle press", mouse(QEvent::MouseButtonPress, Qt::MiddleButton)},
+        {"release", mouse(QEvent::MouseButtonRelease, Qt::LeftButton)},
+        {"move", mouse(QEvent::MouseMove, Qt::NoButton)},
+        {"wheel",
+         [](QWidget &w) {
+             QWheelEvent e({70, 60}, w.mapToGlobal(QPointF(70, 60)), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(&w, &e);
+         }},
+        {"tap", [&](QWidget &w) { QTest::touchEvent(&w, touch.get()).press(0, {70, 60}); }},
+        {"tap's end", [&](QWidget &w) { QTest::touchEvent(&w, touch.get()).release(0, {70, 60}); }},
+    };
+    for (const Variant &v : Variants()) {
+        ShownScreen s(v.traits);
+        for (int tool : {CommandIds::MarkPen1, CommandIds::MarkSelect}) {
+            s.host.btnId = tool;
+            for (const auto &[name, send] : inputs) {
+                SCOPED_TRACE(testing::Message() << v.name << " tool " << tool << ", " << name);
+                s.host.raises = 0;
+                send(s.input());
+                QCoreApplication::processEvents();
+                if (v.wifi)
+                    EXPECT_GE(s.host.raises, 1);
+                else
+                    EXPECT_EQ(s.host.raises, 0);
+            }
+        }
     }
 }
 

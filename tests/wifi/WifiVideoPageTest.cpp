@@ -494,3 +494,30 @@ TEST_F(VideoPageVariants, OneTipForTwoCapturesThatStaysOnWifi)
 }
 
 } // namespace
+
+namespace {
+
+// After a drag of the zoom slider to any percent, zoom in and zoom out step on from the step
+// nearest it: in never shrinks the picture, out never grows it; 600 and 10 hold at the ends.
+TEST_F(VideoPageVariants, ZoomButtonsStepFromTheDraggedPercent)
+{
+    struct Row { int dragged, in, out; };
+    const Row table[] = {{10, 13, 10},   {40, 48, 33},   {100, 120, 83},  {250, 298, 207}, {600, 600, 429},
+                         {55, 69, 48},   {130, 144, 100}, {333, 429, 298}, {475, 600, 429}, {12, 13, 10}};
+    for (Variant v : {Variant::Usb, Variant::Wifi}) {
+        Make(v);
+        QVideoShowWidget *view = page->GetView();
+        for (const Row &r : table) {
+            for (const auto &[id, want] : {std::pair{CommandIds::ZoomIn, r.in}, std::pair{CommandIds::ZoomOut, r.out}}) {
+                SCOPED_TRACE(testing::Message() << Name(v) << " dragged to " << r.dragged << ", command " << id);
+                emit page->GetBottomBar()->ZoomDragged(r.dragged);
+                ASSERT_EQ(view->GetZoom(), r.dragged);
+                page->HandleBtnInd(id);
+                EXPECT_EQ(view->GetZoom(), want);
+                EXPECT_EQ(page->GetBottomBar()->GetZoom(), want);
+            }
+        }
+    }
+}
+
+} // namespace
