@@ -3,6 +3,7 @@
 #include "LangPackage.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -74,4 +75,31 @@ QString RecordStoppedText(int failure, const QString &path)
                     : failure == 3 ? "STRING_RecordLost"
                                    : "STRING_RecordWriteFailed",
                     path);
+}
+
+QString PictureRefusedText(const QString &path, const PictureDecoder::Result &result)
+{
+    using Outcome = PictureDecoder::Outcome;
+    const QFileInfo file(path);
+    const auto text = [&](const char *textId) { return GetLangString(QString::fromLatin1(textId)).arg(file.fileName()); };
+    switch (result.outcome) {
+    case Outcome::Decoded:
+    case Outcome::Busy:
+    case Outcome::Stopped:
+        return QString();
+    case Outcome::Empty: return text("STRING_PictureEmptyFile");
+    case Outcome::NotAPicture: return text("STRING_PictureNotAPicture");
+    case Outcome::Unsupported: return text("STRING_PictureUnsupported");
+    case Outcome::Broken: return text("STRING_PictureBroken");
+    case Outcome::Unreadable: return text("STRING_PictureUnreadable");
+    case Outcome::Refused:
+        if (result.fullSize.isValid())
+            return text("STRING_PictureTooLarge").arg(result.fullSize.width()).arg(result.fullSize.height());
+        // Refused before its header was read: the file alone is over the bound.
+        if (file.size() > PictureDecoder::kMaxFileBytes)
+            return text("STRING_PictureFileTooLarge").arg(PictureDecoder::megabytes(file.size()));
+        // A header with no size a picture may have.
+        return text("STRING_PictureBroken");
+    }
+    return text("STRING_PictureBroken");
 }

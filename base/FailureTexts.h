@@ -1,5 +1,6 @@
 #pragma once
 // The messages that say which save failed and where, in the current language.
+#include "PictureDecoder.h"
 #include "RecordStartCause.h"
 #include "SaveRefusal.h"
 
@@ -22,3 +23,6 @@ QString RecordCannotStartText(const QString &path, RecordStartCause cause = Reco
 // A recording that ended by itself: failure 1 the disk is full, otherwise another
 // write error; what was recorded is kept at path.
 QString RecordStoppedText(int failure, const QString &path);
+// Why the picture file at path cannot be shown, as the decoder found; empty when there is nothing
+// to tell the user (decoded, stopped by its caller, or waiting for memory the other decodes hold).
+QString PictureRefusedText(const QString &path, const PictureDecoder::Result &result);

@@ -112,8 +112,12 @@ void PictureLoader::load(const QString &path, const PictureDecoder::Options &opt
     run(
         [path, options, result](std::stop_token stop) {
             PictureDecoder::Options stoppable = options;
-            stoppable.stop = std::move(stop);
-            *result = PictureDecoder::readFile(path, stoppable);
+            stoppable.stop = stop;
+            // Memory the other decodes hold is given back as they end: the picture waits again
+            // (each wait bounded, all of them ended by the stop) rather than being called unreadable.
+            do
+                *result = PictureDecoder::readFile(path, stoppable);
+            while (result->outcome == PictureDecoder::Outcome::Busy && !stop.stop_requested());
         },
         [result, done = std::move(done)] {
             if (done)

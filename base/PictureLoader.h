@@ -37,7 +37,9 @@ public:
 
     // Starts decoding path with options on a thread of its own; done runs later on this
     // loader's thread with the result, unless load, run or cancel is called again first. The
-    // loader's own stop takes the place of the one in options.
+    // loader's own stop takes the place of the one in options. A decode that finds the memory
+    // held by other decodes waits again until it is given back (or the request is dropped):
+    // done never gets Outcome::Busy.
     void load(const QString &path, const PictureDecoder::Options &options, Done done);
     // The same for other work on a picture (another reader of the file): work runs on a picture
     // thread with the request's stop, then done on this loader's thread, both as for load. What

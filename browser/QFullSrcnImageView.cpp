@@ -4,6 +4,7 @@
 #include "BrowserHost.h"
 #include "BuildTraits.h"
 #include "BrowserLog.h"
+#include "CamImageConvert.h"
 #include "CamImageHolder.h"
 #include "FailureTexts.h"
 #include "FileHelpers.h"
@@ -153,7 +154,7 @@ void QFullSrcnImageView::pictureArrived(const QString &path, PictureDecoder::Res
     } else {
         qCWarning(lcBrowser, "viewer: cannot load %s: %s", qPrintable(path), qPrintable(decoded.why));
         m_waitCursor.End();
-        showUnreadable();
+        showUnreadable(PictureRefusedText(path, decoded));
     }
 }
 
@@ -164,7 +165,7 @@ void QFullSrcnImageView::loadWholePicture()
     // No target: the picture as large as the file gives it.
     m_loader.load(path, PictureDecoder::Options(), [this, path](PictureDecoder::Result decoded) {
         if (!decoded.ok()) {
-            dropAskedUnreadable(QStringLiteral("%1 whole: %2").arg(path, decoded.why));
+            dropAskedUnreadable(QStringLiteral("%1 whole: %2").arg(path, decoded.why), PictureRefusedText(path, decoded));
             return;
         }
         m_picture = std::move(decoded.image);
@@ -177,13 +178,20 @@ void QFullSrcnImageView::loadWholePicture()
 void QFullSrcnImageView::loadEditorImage()
 {
     const QString path = m_path;
+    // The picture shown, whole: what is edited is what the viewer shows, at eight bits a channel,
+    // and the file is not decoded a second time beside it.
+    const QImage shown = m_picture;
     // Written by the picture thread before its work counts as ended, read after.
     auto image = std::make_shared<CamImageHolder>();
     m_waitCursor.Begin();
-    m_loader.run([path, image](std::stop_token) { *image = StillImageEditor::LoadStillImage(path); },
-                 [this, path, image] {
+    m_loader.run([shown, image](std::stop_token) { image->reset(QImageToCamImage(shown)); },
+                 [this, path, shown, image] {
                      if (!*image) {
-                         dropAskedUnreadable(QStringLiteral("%1 for editing").arg(path));
+                         PictureDecoder::Result refused;
+                         refused.outcome = PictureDecoder::Outcome::Refused;
+                         refused.fullSize = shown.size();
+                         dropAskedUnreadable(QStringLiteral("%1 for editing: no memory").arg(path),
+                                             PictureRefusedText(path, refused));
                          return;
                      }
                      m_editor.TakeStillImage(std::move(*image), path);
@@ -191,12 +199,12 @@ void QFullSrcnImageView::loadEditorImage()
                  });
 }
 
-void QFullSrcnImageView::dropAskedUnreadable(const QString &why)
+void QFullSrcnImageView::dropAskedUnreadable(const QString &why, const QString &text)
 {
     qCWarning(lcBrowser, "viewer: cannot load %s", qPrintable(why));
     m_waitCursor.End();
     forgetAsked();
-    warn(QStringLiteral("STRING_ImageEmpty"), this);
+    warnText(text);
 }
 
 void QFullSrcnImageView::forgetAsked()
@@ -263,7 +271,7 @@ void QFullSrcnImageView::perform(const Action &action)
     }
 }
 
-void QFullSrcnImageView::showUnreadable()
+void QFullSrcnImageView::showUnreadable(const QString &text)
 {
     // Nothing of the previous picture stays to be shown, edited, undone to or saved under
     // the new name.
@@ -272,7 +280,7 @@ void QFullSrcnImageView::showUnreadable()
     clearHistory();
     m_editor.ReleaseStillImage();
     forgetAsked();
-    warn(QStringLiteral("STRING_ImageEmpty"), this);
+    warnText(text);
 }
 
 void QFullSrcnImageView::setViewRect(QRect r)
@@ -421,7 +429,7 @@ void QFullSrcnImageView::showEvent(QShowEvent *)
     // A wait that began while the viewer was hidden shows under the pointer now.
     if (m_waitCursor.Waiting())
         m_waitCursor.Refresh();
-    // The next edit reads the file afresh.
+    // The next edit takes the picture shown afresh.
     m_editor.ReleaseStillImage();
     // The navigation bar and its annotation toolbar stay over the viewer.
     m_host.KeepToolbarsOnTop();
@@ -500,7 +508,12 @@ void QFullSrcnImageView::showToast(const QString &textId)
 
 void QFullSrcnImageView::warn(const QString &textId, QWidget *parent)
 {
-    UiServices::instance().warning(parent, Text("STRING_TITLE"), GetLangString(textId), QMessageBox::Ok);
+    warnText(GetLangString(textId), parent);
+}
+
+void QFullSrcnImageView::warnText(const QString &text, QWidget *parent)
+{
+    UiServices::instance().warning(parent ? parent : this, Text("STRING_TITLE"), text, QMessageBox::Ok);
 }
 
 void QFullSrcnImageView::warnNotSaved(const QString &path, SaveRefusal why)

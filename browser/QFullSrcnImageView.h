@@ -121,17 +121,18 @@ private:
     void pictureArrived(const QString &path, PictureDecoder::Result decoded);
     // The picture at its full size in place of a reduced one, decoded off the GUI thread.
     void loadWholePicture();
-    // The editor's image of the file, read off the GUI thread.
+    // The editor's image of the picture shown, made off the GUI thread.
     void loadEditorImage();
-    // What was asked cannot be made: the file no longer gives its picture.
-    void dropAskedUnreadable(const QString &why);
+    // What was asked cannot be made: the file no longer gives its picture. why goes to the log,
+    // text to the user.
+    void dropAskedUnreadable(const QString &why, const QString &text);
     void cutSelection();
     void recombineSelection();
     void undo();
     void redo();
     void save();
-    // A file that did not load: no picture, no history, the user told.
-    void showUnreadable();
+    // A file that did not load: no picture, no history, the user told why (text).
+    void showUnreadable(const QString &text);
     // handSide 0: a tenth of the width.
     void layoutChildren(int w, int h, int handSide, QSize panel);
     void placeRightHand();
@@ -142,6 +143,8 @@ private:
     void warn(const QString &textId, QWidget *parent);
     // A picture the viewer could not save at path, and why.
     void warnNotSaved(const QString &path, SaveRefusal why);
+    // Null parent: the viewer.
+    void warnText(const QString &text, QWidget *parent = nullptr);
     void pushHistory();
     void clearHistory();
     void magnifyAt(QPoint pos);

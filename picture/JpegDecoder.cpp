@@ -419,7 +419,7 @@ PictureDecoder::Result JpegDecoder::decode(PictureStream &stream, QSize announce
         return d->result;
     }
     if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait, options.stop)) {
-        d->result.outcome = Outcome::Refused;
+        d->result.outcome = Outcome::Busy;
         d->result.why = QStringLiteral("other pictures being decoded hold the memory it needs");
         return d->result;
     }

@@ -124,7 +124,7 @@ std::optional<PictureDecoder::Result> holdFullDecode(const PictureHeader &header
                            .arg(PictureDecoder::megabytes(need))
                            .arg(PictureDecoder::megabytes(PictureDecoder::kMemoryBudget)));
     if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait, options.stop))
-        return refusal(result, Outcome::Refused, QStringLiteral("other pictures being decoded hold the memory it needs"));
+        return refusal(result, Outcome::Busy, QStringLiteral("other pictures being decoded hold the memory it needs"));
     return std::nullopt;
 }
 
@@ -220,6 +220,8 @@ PictureDecoder::Result decodeOpened(PictureStream &stream, const PictureDecoder:
     PictureDecoder::Result result;
     if (!stream.isOpen())
         return refusal(result, Outcome::Unreadable, stream.errorString());
+    if (stream.available() == 0)
+        return refusal(result, Outcome::Empty, QStringLiteral("it is empty"));
     prepareQtReadersOnce();
     const PictureHeader header = PictureHeader::read(stream, options.wholeOnly);
     result.format = header.format();
@@ -228,6 +230,7 @@ PictureDecoder::Result decodeOpened(PictureStream &stream, const PictureDecoder:
         return refusal(result,
                        header.format() == Format::Unknown ? Outcome::NotAPicture
                        : header.damaged()                 ? Outcome::Broken
+                       : header.unsupported()             ? Outcome::Unsupported
                                                           : Outcome::Refused,
                        header.why());
     if (!header.whole())
@@ -268,6 +271,11 @@ PictureDecoder::Result decodeStream(PictureStream &stream, const PictureDecoder:
     return result;
 }
 
+PictureMemoryGate *shareOf(const PictureDecoder::Options &options)
+{
+    return options.thumbnail ? &PictureMemoryGate::thumbnails() : nullptr;
+}
+
 } // namespace
 
 QString PictureDecoder::megabytes(qint64 bytes)
@@ -286,23 +294,24 @@ PictureDecoder::Result PictureDecoder::readFile(const QByteArray &localPath, con
     PictureStream stream(localPath);
     if (stream.isOpen() && stream.available() > kMaxFileBytes) {
         Result result;
+        result.outcome = Outcome::Refused;
         result.why = QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
         return result;
     }
-    PictureMemoryGate::Ticket ticket;
+    PictureMemoryGate::Ticket ticket(PictureMemoryGate::instance(), shareOf(options));
     return decodeStream(stream, options, ticket);
 }
 
 PictureDecoder::Result PictureDecoder::decode(const QByteArray &bytes, const Options &options)
 {
     PictureStream stream(bytes, nullptr);
-    PictureMemoryGate::Ticket ticket;
+    PictureMemoryGate::Ticket ticket(PictureMemoryGate::instance(), shareOf(options));
     return decodeStream(stream, options, ticket);
 }
 
 PictureDecoder::Result PictureDecoder::read(QIODevice &device, const Options &options)
 {
     PictureStream stream(device);
-    PictureMemoryGate::Ticket ticket;
+    PictureMemoryGate::Ticket ticket(PictureMemoryGate::instance(), shareOf(options));
     return decodeStream(stream, options, ticket);
 }

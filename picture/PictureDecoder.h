@@ -19,7 +19,8 @@
 // - what would still take more than kMemoryBudget bytes to decode is refused, and Qt's own
 //   allocation limit (kAllocationLimitMb, set by the program at start, or by the decoder when
 //   none is in force) bounds what a reader takes whatever it finds;
-// - the decodes of all threads together stay within kProcessBudget (PictureMemoryGate);
+// - the decodes of all threads together stay within kProcessBudget (PictureMemoryGate), the
+//   thumbnails' within kThumbnailBudget of it;
 // - a decode whose caller no longer wants it stops at its next piece of the file, row or scan
 //   (Options::stop) instead of running to its end.
 // Any thread.
@@ -42,16 +43,23 @@ public:
     static constexpr qint64 kMemoryBudget = qint64(256) << 20;
     // Most memory the decodes running at once may take together.
     static constexpr qint64 kProcessBudget = qint64(320) << 20;
+    // Most of that the thumbnail decodes take together (Options::thumbnail).
+    static constexpr qint64 kThumbnailBudget = qint64(160) << 20;
     // Qt's allocation limit for its readers, in MB: one picture's budget.
     static constexpr int kAllocationLimitMb = int(kMemoryBudget >> 20);
 
     enum class Outcome {
         Decoded,
-        Unreadable,  // no such file, no regular file, too large, or a read of its bytes failed
+        Unreadable,  // no such file, no regular file, or a read of its bytes failed
+        Empty,       // a file of no bytes
         NotAPicture, // in no format the programs read (an icon, a WebP, text)
-        Refused,     // over a bound (the header's claim, the memory budget, the caller's pixels),
-                     // a size missing or zero, or another format inside
-        Broken,      // a known format that did not decode
+        Unsupported, // a format the programs read holding a coding they do not (a BMP holding a
+                     // JPEG, a TIFF of old-style JPEG)
+        Refused,     // over a bound (the file's size, the header's claim, the memory budget, the caller's pixels)
+                     // or a size missing or zero
+        Broken,      // a known format that did not decode, or cut short
+        Busy,        // the other decodes held the memory it needs for all of the wait: no fault
+                     // of the picture's, it may be decoded again later
         Stopped,     // its caller asked it to stop before it ended: no fault of the picture's
     };
 
@@ -84,6 +92,8 @@ public:
         // it: JPEG without its end, BMP without its last rows, GIF without the end of its first
         // image's data.
         bool wholeOnly = false;
+        // One of the thumbnails decoded in the background: held within kThumbnailBudget too.
+        bool thumbnail = false;
         // Asked to stop (from any thread), the decode ends at its next check (a piece of the file
         // read, a row or a scan decoded, the wait for memory) with Outcome::Stopped. The checks
         // cost nothing a picture would notice; none is made per pixel.

@@ -324,7 +324,7 @@ void PictureHeader::readBmp(QIODevice &device, bool checkWhole)
         return damage(QStringLiteral("an information header of %1 bytes").arg(infoSize));
     }
     if (compression == 4 || compression == 5)
-        return refuse(QStringLiteral("it holds a %1 picture").arg(compression == 4 ? "JPEG" : "PNG"));
+        return unsupport(QStringLiteral("it holds a %1 picture").arg(compression == 4 ? "JPEG" : "PNG"));
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return damage(QStringLiteral("%1 bits a pixel").arg(bits));
     // A negative height is a picture stored top row first.

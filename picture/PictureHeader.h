@@ -37,6 +37,8 @@ public:
     bool readable() const { return m_format != Format::Unknown && m_why.isEmpty(); }
     // Not readable because the header itself is damaged (rather than refused for what it says).
     bool damaged() const { return m_damaged; }
+    // Not readable because the picture is coded in a way the programs do not read.
+    bool unsupported() const { return m_unsupported; }
     QString why() const { return m_why; }
     QSize size() const { return m_size; }
     // Bits a decoded pixel costs, in whatever forms it is decoded into, drawn and converted.
@@ -65,6 +67,7 @@ public:
 private:
     void refuse(const QString &why) { m_why = why; }
     void damage(const QString &why) { m_why = why, m_damaged = true; }
+    void unsupport(const QString &why) { m_why = why, m_unsupported = true; }
     void readJpeg(QIODevice &device);
     void readPng(QIODevice &device);
     void readBmp(QIODevice &device, bool checkWhole);
@@ -78,6 +81,7 @@ private:
     Format m_format = Format::Unknown;
     QString m_why;
     bool m_damaged = false;
+    bool m_unsupported = false;
     QSize m_size;
     int m_bitsPerPixel = 32;
     qint64 m_workingBytes = 0;

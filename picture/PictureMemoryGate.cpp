@@ -7,8 +7,11 @@
 
 PictureMemoryGate::Ticket::~Ticket()
 {
-    if (m_bytes > 0)
+    if (m_bytes > 0) {
+        if (m_share)
+            m_share->change(m_bytes, 0, std::chrono::milliseconds(0), {});
         m_gate.change(m_bytes, 0, std::chrono::milliseconds(0), {});
+    }
 }
 
 bool PictureMemoryGate::Ticket::hold(qint64 bytes, std::chrono::milliseconds wait, std::stop_token stop)
@@ -16,6 +19,12 @@ bool PictureMemoryGate::Ticket::hold(qint64 bytes, std::chrono::milliseconds wai
     bytes = qMax<qint64>(bytes, 0);
     if (!m_gate.change(m_bytes, bytes, wait, stop))
         return false;
+    // Those that hold the share hold their place in the gate already: they end without waiting
+    // for this one.
+    if (m_share && !m_share->change(m_bytes, bytes, wait, stop)) {
+        m_gate.change(bytes, m_bytes, std::chrono::milliseconds(0), {});
+        return false;
+    }
     m_bytes = bytes;
     return true;
 }
@@ -35,6 +44,14 @@ PictureMemoryGate &PictureMemoryGate::instance()
     return *gate;
 }
 
+PictureMemoryGate &PictureMemoryGate::thumbnails()
+{
+    // Never destroyed, as the process's gate.
+    alignas(PictureMemoryGate) static unsigned char storage[sizeof(PictureMemoryGate)];
+    static PictureMemoryGate *const gate = new (storage) PictureMemoryGate(PictureDecoder::kThumbnailBudget);
+    return *gate;
+}
+
 qint64 PictureMemoryGate::held() const
 {
     std::lock_guard lock(m_mutex);
@@ -51,6 +68,19 @@ int PictureMemoryGate::waiting() const
 {
     std::lock_guard lock(m_mutex);
     return m_waiting;
+}
+
+void PictureMemoryGate::turnAwayWaiting()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_turnAwayRound;
+    m_freed.notify_all();
+}
+
+int PictureMemoryGate::turnedAway() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_turnedAway;
 }
 
 void PictureMemoryGate::resetHighWater()
@@ -74,11 +104,15 @@ bool PictureMemoryGate::change(qint64 from, qint64 to, std::chrono::milliseconds
         const auto fits = [&] { return m_held - from + to <= m_budget || m_held == from; };
         if (!fits()) {
             ++m_waiting;
-            const bool freed =
-                m_freed.wait_for(lock, wait, [&] { return fits() || stop.stop_requested(); }) && fits();
+            const quint64 round = m_turnAwayRound;
+            m_freed.wait_for(lock, wait,
+                             [&] { return fits() || stop.stop_requested() || m_turnAwayRound != round; });
             --m_waiting;
-            if (!freed)
+            if (!fits()) {
+                if (!stop.stop_requested())
+                    ++m_turnedAway;
                 return false;
+            }
         }
     }
     m_held += to - from;

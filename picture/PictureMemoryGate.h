@@ -14,11 +14,15 @@
 class PictureMemoryGate
 {
 public:
-    // A share of the budget held by one decode, given back when it ends.
+    // A share of the budget held by one decode, given back when it ends. Given a share gate too,
+    // it holds the same in both: first in the gate, then in the share.
     class Ticket
     {
     public:
-        explicit Ticket(PictureMemoryGate &gate = PictureMemoryGate::instance()) : m_gate(gate) {}
+        explicit Ticket(PictureMemoryGate &gate = PictureMemoryGate::instance(), PictureMemoryGate *share = nullptr)
+            : m_gate(gate), m_share(share)
+        {
+        }
         ~Ticket();
         Ticket(const Ticket &) = delete;
         Ticket &operator=(const Ticket &) = delete;
@@ -31,6 +35,7 @@ public:
 
     private:
         PictureMemoryGate &m_gate;
+        PictureMemoryGate *const m_share;
         qint64 m_bytes = 0;
     };
 
@@ -42,6 +47,10 @@ public:
 
     // The process's gate, with the decoder's process budget.
     static PictureMemoryGate &instance();
+    // The share of it the thumbnail decodes hold together (PictureDecoder::kThumbnailBudget): the
+    // pictures a user opens keep room beside them, and a folder of costly pictures leaves the
+    // process within its bound.
+    static PictureMemoryGate &thumbnails();
 
     qint64 held() const;
     // The decodes waiting now for memory to be freed.
@@ -49,6 +58,12 @@ public:
     // The most held at once since the last reset: what the decodes said they would take.
     qint64 highWater() const;
     void resetHighWater();
+    // Ends every wait now under way as if its time had run out: the decodes waiting are told
+    // there is no room. What a decode does then is made to happen when the caller says, not
+    // when a clock runs out.
+    void turnAwayWaiting();
+    // The waits that ended without room since the gate was made.
+    int turnedAway() const;
 
 private:
     friend class Ticket;
@@ -61,4 +76,7 @@ private:
     qint64 m_held = 0;
     qint64 m_highWater = 0;
     int m_waiting = 0;
+    // Moves on with each turnAwayWaiting: a wait begun under an older round ends.
+    quint64 m_turnAwayRound = 0;
+    int m_turnedAway = 0;
 };

@@ -26,6 +26,8 @@ ZelcorDecodeJob::Step ZelcorDecodeJob::run(bool inHeavyLane, std::stop_token sto
     Result result = decode(key_.path, box_, stop);
     if (control_->generation() != generation_ || stop.stop_requested())
         return Step::Done;
+    if (result.busy)
+        return Step::Again;
     control_->post([row = row_, generation = generation_, key = key_, result = std::move(result)](ZelcorThumbView* view) {
         view->applyDecoded(row, generation, key, result.picture, result.image);
     });
@@ -62,9 +64,11 @@ ZelcorDecodeJob::Result ZelcorDecodeJob::decode(const QByteArray& path, QSize bo
     PictureDecoder::Options options;
     options.target = box;
     options.fitTarget = true;
+    options.thumbnail = true;
     options.stop = std::move(stop);
     const PictureDecoder::Result decoded = PictureDecoder::readFile(path, options);
     Result result;
+    result.busy = decoded.outcome == PictureDecoder::Outcome::Busy;
     // A pipe or a device under a picture's name is no picture; a file that no format knows is
     // one when its name says so.
     result.picture = decoded.outcome != PictureDecoder::Outcome::Unreadable

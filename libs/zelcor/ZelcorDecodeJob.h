@@ -21,6 +21,8 @@ public:
     struct Result {
         bool picture = false; // a format reader knows the file
         QImage image;         // null when it did not decode
+        // Not decoded for want of the memory the other decodes held: no fault of the file's.
+        bool busy = false;
     };
 
     // A picture whose header says its decode takes more than this
@@ -32,6 +34,7 @@ public:
     enum class Step {
         Done,
         Heavy, // not decoded: its header says it is heavy, for the pool's heavy lane
+        Again, // not decoded: the other decodes held the memory it needs; its row stays pending
     };
 
     ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, int row, uint64_t generation, ZelcorThumbKey key,

@@ -186,12 +186,14 @@ void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shar
         ++state->changes;
         state->watch.notify_all();
         lock.unlock();
-        if (job->run(inHeavyLane, stop) == ZelcorDecodeJob::Step::Done)
+        const ZelcorDecodeJob::Step step = job->run(inHeavyLane, stop);
+        if (step == ZelcorDecodeJob::Step::Done)
             job.reset();
         lock.lock();
-        // Found heavy: it waits for a heavy lane.
+        // Found heavy: it waits for a heavy lane. Turned away for memory the others held: it
+        // waits again behind the rest of its lane.
         if (job && !state->stopping) {
-            state->heavy.push_back(std::move(job));
+            (step == ZelcorDecodeJob::Step::Heavy ? state->heavy : from).push_back(std::move(job));
             state->wake.notify_one();
         }
         --state->running;

@@ -26,7 +26,8 @@ class ZelcorDecodeJob;
 // it (the thread then drops to the lowest priority until the job ends) or once it has taken
 // kStuckAfter of wall time (waiting for memory, or starved by other work: its priority stays);
 // it then no longer counts among the serving jobs, and a spare thread of the set takes the queue,
-// up to `serving` jobs put aside at once. After a heavy decode or one put aside, and when the pool
+// up to `serving` jobs put aside at once. A job turned away for memory the other decodes held
+// (ZelcorDecodeJob::Step::Again) goes back to the end of its lane. After a heavy decode or one put aside, and when the pool
 // runs out of work, the thread gives the memory freed back to the system: an allocator arena keeps
 // what was freed in it otherwise. Clearing drops the queue and asks the running jobs, put
 // aside or not, to stop; destruction does the same and waits, bounded, for them to end. A job that

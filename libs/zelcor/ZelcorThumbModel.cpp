@@ -2,8 +2,8 @@
 
 #include "ZelcorThumbCache.h"
 
-ZelcorThumbModel::ZelcorThumbModel(const ZelcorThumbCache& cache, Icons icons)
-    : cache_(cache), icons_(std::move(icons))
+ZelcorThumbModel::ZelcorThumbModel(const ZelcorThumbCache& cache, Icons icons, QSize tile)
+    : cache_(cache), icons_(std::move(icons)), tile_(tile)
 {
 }
 
@@ -39,6 +39,8 @@ QVariant ZelcorThumbModel::data(const QModelIndex& index, int role) const
         if (const QIcon* thumbnail = cache_.find(entry.key()))
             return *thumbnail;
         return icons_.placeholder;
+    case Qt::SizeHintRole:
+        return tile_;
     case ZelcorThumbItem::PathRole:
         return entry.path();
     case ZelcorThumbItem::KindRole:

@@ -22,7 +22,8 @@ public:
         QIcon file;        // no picture
     };
 
-    ZelcorThumbModel(const ZelcorThumbCache& cache, Icons icons);
+    // Every entry is tile in size, whatever it shows.
+    ZelcorThumbModel(const ZelcorThumbCache& cache, Icons icons, QSize tile);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -41,5 +42,6 @@ public:
 private:
     const ZelcorThumbCache& cache_;
     const Icons icons_;
+    const QSize tile_;
     std::vector<ZelcorThumbItem> items_;
 };

@@ -89,7 +89,9 @@ ZelcorThumbView::ZelcorThumbView(std::shared_ptr<ZelcorControl> control, QWidget
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setIconSize(QSize(kThumbSide, kThumbSide));
-    setGridSize(QSize(kThumbSide + 28, kThumbSide + 44));
+    setGridSize(kTile);
+    // One size for all, so a folder of any size is laid out at once; each entry says it is that
+    // size itself, since a view takes the size of all from the first entry's look.
     setUniformItemSizes(true);
     setWordWrap(true);
     setTextElideMode(Qt::ElideMiddle);
@@ -101,7 +103,7 @@ ZelcorThumbView::ZelcorThumbView(std::shared_ptr<ZelcorControl> control, QWidget
     ZelcorThumbModel::Icons icons{drawnPlaceholder(false), drawnPlaceholder(true),
                                   untinted(style()->standardIcon(QStyle::SP_DirIcon)),
                                   untinted(style()->standardIcon(QStyle::SP_FileIcon))};
-    model_ = std::make_unique<ZelcorThumbModel>(cache_, std::move(icons));
+    model_ = std::make_unique<ZelcorThumbModel>(cache_, std::move(icons), kTile);
     setModel(model_.get());
 
     connect(this, &QListView::doubleClicked, this, &ZelcorThumbView::onDoubleClicked);

@@ -39,6 +39,8 @@ public:
     void applyDecoded(int row, uint64_t generation, const ZelcorThumbKey& key, bool picture, const QImage& image);
 
     static constexpr int kThumbSide = 128;
+    // Every entry's place: its thumbnail or mark and two lines of its name below.
+    static constexpr QSize kTile{kThumbSide + 28, kThumbSide + 44};
     // Rows whose thumbnails are made and kept around those in sight: a few screens' worth.
     static constexpr int kWantedRows = 480;
     // What the kept thumbnails may take: the wanted rows at the largest thumbnail, and room

@@ -2,11 +2,15 @@
 #include "BrowserFixture.h"
 
 #include "BuildTraits.h"
+#include "HostilePictures.h"
+#include "PictureDecoder.h"
+#include "PictureMemoryGate.h"
 #include "QFullSrnPanel.h"
 #include "QLeftHand.h"
 #include "QRightHand.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QSignalSpy>
 
@@ -352,6 +356,111 @@ TEST_F(Viewer, TheFirstEditReadsTheFileOffTheWindowsThread)
     }
 }
 
+// Every picture the viewer shows takes every edit, deep samples and a size near the decoder's
+// budget among them: the edit works on the picture shown.
+TEST_F(Viewer, EveryPictureShownTakesAnEdit)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"16-bit grey 5000 x 4000", HostilePictures::flatPng(5000, 4000, 16, 0), QSize(5000, 4000)},
+        {"16-bit RGB 4000 x 3000", HostilePictures::flatPng(4000, 3000, 16, 2), QSize(4000, 3000)},
+        {"8-bit grey 4000 x 3000", HostilePictures::flatPng(4000, 3000, 8, 0), QSize(4000, 3000)},
+        {"8-bit RGB", QByteArray(), QSize(40, 30)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.filePath(QStringLiteral("%1.png").arg(QString::fromLatin1(c.name)));
+        if (c.bytes.isEmpty()) {
+            ASSERT_TRUE(Quadrants(40, 30).save(path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
+        }
+        ui.calls.clear();
+        open(path);
+        ASSERT_EQ(viewer->picture().size(), c.size);
+        act(&QFullSrcnImageView::doRotateLeft);
+        EXPECT_EQ(messages(), QStringList());
+        EXPECT_EQ(viewer->historyCursor(), 1);
+        EXPECT_EQ(viewer->picture().size(), c.size.transposed());
+        act(&QFullSrcnImageView::doRotateRight);
+        EXPECT_EQ(viewer->historyCursor(), 2);
+        EXPECT_EQ(viewer->picture().size(), c.size);
+        open(files.filePath(QStringLiteral("none.png"))); // the large picture let go
+    }
+}
+
+// A picture that cannot be shown says why, in the words of its kind; a picture whose decode finds
+// the memory held by other decodes is no such picture: it waits (again, when the wait runs out)
+// and is shown once the memory is given back, with nothing said.
+TEST_F(Viewer, EachRefusalSaysWhyAndAWaitForMemoryIsNoRefusal)
+{
+    QFile whole(save(QStringLiteral("whole.png"), Quadrants(400, 300)));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray png = whole.readAll();
+    whole.close();
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Quadrants(64, 48).save(&buffer, "JPG"));
+    }
+    const struct
+    {
+        const char *name;
+        QString file;
+        QByteArray bytes;
+        QString said;
+    } cases[] = {
+        {"too large", QStringLiteral("deep.png"), HostilePictures::flatPng(6000, 4000, 16, 0),
+         textOf("STRING_PictureTooLarge").arg(QStringLiteral("deep.png")).arg(6000).arg(4000)},
+        {"not a picture", QStringLiteral("notes.png"), QByteArray("a few words, no picture\n"),
+         textOf("STRING_PictureNotAPicture").arg(QStringLiteral("notes.png"))},
+        {"empty file", QStringLiteral("empty.jpg"), QByteArray(),
+         textOf("STRING_PictureEmptyFile").arg(QStringLiteral("empty.jpg"))},
+        {"cut short", QStringLiteral("half.png"), png.left(png.size() / 2),
+         textOf("STRING_PictureBroken").arg(QStringLiteral("half.png"))},
+        {"a coding not read", QStringLiteral("holder.bmp"), HostilePictures::bmpHolding(jpeg, 64),
+         textOf("STRING_PictureUnsupported").arg(QStringLiteral("holder.bmp"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(files.filePath(c.file));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
+        file.close();
+        ui.calls.clear();
+        open(file.fileName());
+        EXPECT_TRUE(viewer->picture().isNull());
+        EXPECT_EQ(messages(), QStringList{c.said});
+        EXPECT_FALSE(c.said.contains(textOf("STRING_ImageEmpty")));
+    }
+
+    SCOPED_TRACE("memory busy");
+    ui.calls.clear();
+    PictureMemoryGate &gate = PictureMemoryGate::instance();
+    PictureMemoryGate::Ticket jam;
+    ASSERT_TRUE(jam.hold(PictureDecoder::kProcessBudget - (1 << 20), std::chrono::milliseconds(0)));
+    const int turnedAway = gate.turnedAway();
+    viewer->setImage(whole.fileName());
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }));
+    // The wait ends as if its time had run out, twice: each time the picture waits again.
+    for (int round = 1; round <= 2; ++round) {
+        gate.turnAwayWaiting();
+        ASSERT_TRUE(waitFor([&] { return gate.turnedAway() == turnedAway + round && gate.waiting() == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(viewer->isLoading());
+        EXPECT_EQ(messages(), QStringList());
+    }
+    jam.hold(0, std::chrono::milliseconds(0));
+    settle(*viewer);
+    EXPECT_EQ(viewer->picture().size(), QSize(400, 300));
+    EXPECT_EQ(messages(), QStringList());
+}
+
 TEST_F(Viewer, UnreadableFileShowsNothingAndNoEditOrSaveReachesThePreviousPicture)
 {
     // The picture shown and edited is followed by a truncated file: another file, or the
@@ -381,7 +490,7 @@ TEST_F(Viewer, UnreadableFileShowsNothingAndNoEditOrSaveReachesThePreviousPictur
         open(broken.fileName());
         EXPECT_TRUE(viewer->picture().isNull());
         EXPECT_EQ(viewer->path(), broken.fileName());
-        EXPECT_EQ(messages(), QStringList{textOf("STRING_ImageEmpty")});
+        EXPECT_EQ(messages(), QStringList{textOf("STRING_PictureBroken").arg(QFileInfo(broken.fileName()).fileName())});
         EXPECT_EQ(viewer->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(area), grey) << "a picture is drawn";
 
         // Neither undo nor an edit brings a picture back; a save has nothing to write.

@@ -419,6 +419,51 @@ TEST(PictureDecoder, DeepSamplesComeAtEightBitsAChannel)
     }
 }
 
+// A TIFF of old-style JPEG, its baseline JPEG whole at JPEGInterchangeFormat, named as its strip
+// or not, in a file and in memory: the picture the JPEG holds, or (where it cannot be read) a
+// refusal that says the format is not supported, never a broken picture.
+TEST(PictureDecoder, AnOldStyleJpegTiffIsReadOrRefusedAsNotSupported)
+{
+    // As the viewer, a thumbnail and the camera library's editor ask for it.
+    PictureDecoder::Options thumbnail;
+    thumbnail.target = QSize(128, 128);
+    thumbnail.fitTarget = true;
+    thumbnail.thumbnail = true;
+    PictureDecoder::Options edited;
+    edited.autoTransform = true;
+    edited.colourFormat = QImage::Format_BGR888;
+    edited.wholeOnly = true;
+    const PictureDecoder::Options asked[] = {PictureDecoder::Options(), thumbnail, edited};
+    for (const QSize size : {QSize(64, 48), QSize(1024, 768)}) {
+        const QImage source = page(size.width(), size.height());
+        const QByteArray jpeg = encode(source, "jpg");
+        for (const bool strip : {true, false}) {
+            SCOPED_TRACE(testing::Message() << size.width() << (strip ? " named as its strip" : " at JPEGInterchangeFormat only"));
+            const QByteArray tiff = HostilePictures::oldJpegTiff(jpeg, size.width(), size.height(), strip);
+            QTemporaryDir dir;
+            QFile file(dir.filePath(QStringLiteral("old.tif")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(tiff) == tiff.size());
+            file.close();
+            for (const PictureDecoder::Options &options : asked) {
+                for (const PictureDecoder::Result &result :
+                     {PictureDecoder::decode(tiff, options), PictureDecoder::readFile(file.fileName(), options)}) {
+                    if (result.ok()) {
+                        const bool larger = source.width() > options.target.width();
+                        const QImage expected = options.fitTarget && larger
+                                                    ? source.scaled(options.target, Qt::KeepAspectRatio,
+                                                                    Qt::SmoothTransformation)
+                                                    : source;
+                        EXPECT_EQ(result.image.size(), expected.size());
+                        EXPECT_LE(meanDifference(result.image, expected), 4.0);
+                    } else {
+                        EXPECT_EQ(result.outcome, Outcome::Unsupported) << qPrintable(result.why);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Every format the programs write (through the camera library's writers, as a saved or split
 // picture is written) reads back as it was written: from its file and from memory, grey and
 // colour, whole and reduced for a small box.

@@ -545,6 +545,42 @@ QByteArray HostilePictures::sampleHeavyTiff(int width, int height, int samples, 
     return out + QByteArray(16, char(0x80));
 }
 
+QByteArray HostilePictures::oldJpegTiff(const QByteArray &jpeg, int width, int height, bool strip)
+{
+    // The directory's fields; the places of the bits per sample and of the JPEG are set below.
+    std::vector<QByteArray> fields{
+        tiffField(256, 4, quint32(width)),
+        tiffField(257, 4, quint32(height)),
+        le16(258) + le16(3) + le32(3) + le32(0),
+        tiffField(259, 3, 6), // old-style JPEG
+        tiffField(262, 3, 6), // YCbCr
+    };
+    if (strip)
+        fields.push_back(tiffField(273, 4, 0));
+    fields.push_back(tiffField(277, 3, 3));
+    if (strip) {
+        fields.push_back(tiffField(278, 4, quint32(height)));
+        fields.push_back(tiffField(279, 4, quint32(jpeg.size())));
+    }
+    fields.push_back(tiffField(513, 4, 0)); // JPEGInterchangeFormat
+    fields.push_back(tiffField(514, 4, quint32(jpeg.size())));
+    fields.push_back(le16(530) + le16(3) + le32(2) + le16(2) + le16(2)); // YCbCr subsampling 2 x 2
+    const quint32 bits = 8 + 2 + quint32(fields.size()) * 12 + 4;
+    const quint32 data = bits + 6;
+    QByteArray out = QByteArray("II*\0", 4) + le32(8) + le16(int(fields.size()));
+    for (QByteArray field : fields) {
+        const int tag = uchar(field[0]) | uchar(field[1]) << 8;
+        if (tag == 258)
+            field = le16(258) + le16(3) + le32(3) + le32(bits);
+        else if (tag == 273 || tag == 513)
+            field = tiffField(tag, 4, data);
+        out += field;
+    }
+    out += le32(0); // no further directory
+    out += le16(8) + le16(8) + le16(8);
+    return out + jpeg;
+}
+
 namespace {
 
 // The 16000 square grey PNG, made once: deflating its 256 MB of rows takes a while.

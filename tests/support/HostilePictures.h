@@ -43,6 +43,9 @@ public:
     // height or (tileSide > 0) one tile of tileSide square, with 16 bytes of pixels: a few
     // hundred bytes whose strip or tile alone would take gigabytes.
     static QByteArray sampleHeavyTiff(int width, int height, int samples, int tileSide);
+    // A TIFF of old-style JPEG (compression 6): the baseline JPEG `jpeg` of width x height, placed
+    // whole at its JPEGInterchangeFormat and, with strip, named as the one strip too.
+    static QByteArray oldJpegTiff(const QByteArray &jpeg, int width, int height, bool strip);
     // Noise in the camera's colours: a picture no encoder makes small.
     static QByteArray noiseJpeg(int width, int height, bool progressive);
 

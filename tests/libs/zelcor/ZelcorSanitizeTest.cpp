@@ -146,18 +146,48 @@ int ZelcorSanitizeTest::smallOnesPass(int side, bool heavy, PictureMemoryGate::T
 // memory they waited for is still held.
 TEST_F(ZelcorSanitizeTest, PicturesThatCannotGoOnCostTheirOwnThreadOnlyAndStopWithTheView)
 {
+    PictureMemoryGate& gate = PictureMemoryGate::instance();
     PictureMemoryGate::Ticket held;
     const int large = smallOnesPass(3000, false, held); // 36 MB to decode each
+    ASSERT_TRUE(waitUntil([&] { return gate.waiting() > 0; }, 20000)) << "no large picture waits for memory";
+    // Their waits run out (made to here, whatever the machine's speed): they wait again.
+    const int before = gate.turnedAway();
+    gate.turnAwayWaiting();
+    ASSERT_TRUE(waitUntil([&] { return gate.turnedAway() > before && gate.waiting() > 0; }, 20000));
     // The large ones cannot have finished: the memory they need is still held.
     for (int i = 0; i < large; ++i)
         EXPECT_EQ(rows().at(size_t(i)).state, ZelcorThumbItem::Pending) << i;
-    EXPECT_GT(PictureMemoryGate::instance().waiting(), 0);
 
     host.reset();
     // Asked to stop, they end at once: well within the gate's own wait.
     EXPECT_TRUE(waitByClock([] { return decodeThreads() == 0; }, std::chrono::seconds(3))) << decodeThreads();
     EXPECT_EQ(PictureMemoryGate::instance().waiting(), 0);
     EXPECT_EQ(PictureMemoryGate::instance().held(), held.bytes());
+}
+
+// A decode whose wait for the memory the others hold runs out is no broken picture: its entry
+// stays pending, it waits again, and it is decoded once the memory is given back.
+TEST_F(ZelcorSanitizeTest, ADecodeTurnedAwayForSharedMemoryComesBackPendingAndIsDecoded)
+{
+    PictureMemoryGate& gate = PictureMemoryGate::instance();
+    PictureMemoryGate::Ticket held;
+    ASSERT_TRUE(held.hold(PictureDecoder::kProcessBudget - (qint64(8) << 20), std::chrono::milliseconds(0)));
+    makeFile("large.png", HostilePictures::flatPng(3000)); // 36 MB to decode
+    ASSERT_EQ(add("large.png"), 0);
+    ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }, 20000));
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const int before = gate.turnedAway();
+        gate.turnAwayWaiting();
+        ASSERT_TRUE(waitUntil([&] { return gate.turnedAway() > before && gate.waiting() == 1; }, 20000))
+            << "the decode turned away did not come back";
+        QCoreApplication::processEvents(); // whatever it posted has arrived
+        ASSERT_EQ(rows().size(), 1u);
+        EXPECT_EQ(rows().front().state, ZelcorThumbItem::Pending);
+    }
+    held.hold(0, std::chrono::milliseconds(0));
+    ASSERT_TRUE(settled(kHeavyDecodesSettle));
+    EXPECT_EQ(rows().front().state, ZelcorThumbItem::Decoded);
 }
 
 // The folder changed (every picture removed) while decodes that cannot go on run, put aside or

@@ -501,6 +501,71 @@ TEST_F(ZelcorTest, WhatLargeDecodesFreeGoesBack)
     EXPECT_LT(after - before, 48) << before << " MB before, " << after << " MB after";
 }
 
+// Every entry shows its whole mark or thumbnail and its name below it, whatever entry the folder
+// begins with: a view takes the size of all its items from the first one's look.
+TEST_F(ZelcorTest, EveryTileShowsItsMarkAndNameWhateverComesFirst)
+{
+    struct Entry {
+        const char* what;
+        QString name;
+        QByteArray bytes; // null: a folder
+    };
+    const std::vector<Entry> entries{
+        {"a picture refused for its size", QStringLiteral("deep scan of the page.png"),
+         HostilePictures::flatPng(6000, 4000, 16, 0)},
+        {"an empty file", QStringLiteral("empty photo.jpg"), QByteArray("")},
+        {"a text named as a picture", QStringLiteral("notes.png"), QByteArray("a few words\n")},
+        {"a folder", QStringLiteral("lesson 12"), QByteArray()},
+        {"a picture", QStringLiteral("board.jpg"), QByteArray("jpeg")},
+    };
+    for (const Entry& e : entries) {
+        if (e.bytes.isNull())
+            makeFolder(e.name);
+        else if (e.bytes == "jpeg")
+            makeImage(e.name, {320, 240});
+        else
+            makeFile(e.name, e.bytes);
+    }
+    QListView* v = view();
+    ASSERT_NE(v, nullptr);
+    for (size_t first = 0; first < entries.size(); ++first) {
+        SCOPED_TRACE(std::string(entries[first].what) + " first");
+        ASSERT_EQ(lib->stopAddimage(handle), 0);
+        ASSERT_EQ(lib->removeAll(handle, 0), 0);
+        ASSERT_EQ(lib->restartThread(handle), 0);
+        for (size_t i = 0; i < entries.size(); ++i)
+            ASSERT_EQ(add(entries[(first + i) % entries.size()].name), 0);
+        ASSERT_TRUE(settled());
+        // Laid out to the last entry.
+        ASSERT_TRUE(waitUntil([&] { return v->visualRect(at(int(entries.size()) - 1)).isValid(); }, 5000));
+        const QImage shown = v->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor base = v->palette().color(QPalette::Base);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[(first + i) % entries.size()];
+            SCOPED_TRACE(e.what);
+            const QRect tile = v->visualRect(at(int(i)));
+            ASSERT_TRUE(v->viewport()->rect().contains(tile)) << "out of sight";
+            // What the entry needs: its mark as large as it is, its name in as many lines as it
+            // takes at the tile's width (less the item's margins).
+            const QSize mark = at(int(i)).data(Qt::DecorationRole).value<QIcon>().actualSize(v->iconSize());
+            const int name = v->fontMetrics()
+                                 .boundingRect(QRect(0, 0, tile.width() - 8, 1000), Qt::AlignHCenter | Qt::TextWordWrap,
+                                               e.name)
+                                 .height();
+            EXPECT_GE(tile.height(), mark.height() + name) << "the mark and the name do not fit";
+            EXPECT_GE(tile.width(), mark.width());
+            // The name: ink below the mark.
+            const QRect below(tile.left(), tile.top() + mark.height() + 1, tile.width(), tile.height() - mark.height() - 1);
+            int ink = 0;
+            for (int y = below.top(); y <= below.bottom(); ++y)
+                for (int x = below.left(); x <= below.right(); ++x)
+                    if (qGray(shown.pixel(x, y)) < qGray(base.rgb()) - 100)
+                        ++ink;
+            EXPECT_GT(ink, 10) << "no name drawn";
+        }
+    }
+}
+
 TEST_F(ZelcorTest, ViewFollowsTheHost)
 {
     ASSERT_NE(view(), nullptr);
