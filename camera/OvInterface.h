@@ -191,6 +191,13 @@ public:
     {
         m_recognizer.Recognize(outPath, imagePath, crop, rect);
     }
+    // The picture read while its document is being named; then named, or dropped when not.
+    void RecognizeAhead(const QString &imagePath, bool crop, QRect rect)
+    {
+        m_recognizer.RecognizeAhead(imagePath, crop, rect);
+    }
+    void NameRecognition(const QString &outPath) { m_recognizer.Name(outPath); }
+    void DropRecognition() { m_recognizer.Drop(); }
     void HandleOcrProgress(int type, int value) { m_recognizer.Progress(type, value); }
     // Writes the last recognition to the output path.
     OcrSaveOutcome SaveOcrResult() { return m_recognizer.SaveResult(); }
