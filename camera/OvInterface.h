@@ -61,6 +61,8 @@ public:
     // of the frames (the window's router, once its routes are published). Detaching lets go
     // of both and returns only when no callback still uses either.
     void AttachHost(OvHost *host);
+    // Loads the recognizer for the host's languages, so the first recognition need not wait.
+    void PrepareRecognizer();
     void AttachFrameSink(FrameSink *sink);
     void DetachHost();
 

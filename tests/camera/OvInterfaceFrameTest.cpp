@@ -672,14 +672,17 @@ struct OcrReports {
     }
 };
 
-TEST_F(OvInterfaceFrames, RecognizerForTheHostsLanguagesLoadsWhenTheHostIsAttached)
+TEST_F(OvInterfaceFrames, RecognizerForTheHostsLanguagesLoadsWhenAskedFor)
 {
-    // Attached in SetUp with English chosen: its recognizer is loaded before any request.
+    // Attached in SetUp with English chosen: nothing loads until the window asks (once its first
+    // picture shows), so the start's cores go to that picture.
     int ready = 0;
+    EXPECT_EQ(ovrTestRecognizerLoads(0, &ready), 0);
+    ov->PrepareRecognizer();
     EXPECT_EQ(ovrTestRecognizerLoads(120000, &ready), 1);
     EXPECT_EQ(ready, 1);
-    // A host with the same choice loads nothing more.
-    ov->AttachHost(host.get());
+    // The same choice again loads nothing more.
+    ov->PrepareRecognizer();
     EXPECT_EQ(ovrTestRecognizerLoads(120000, &ready), 1);
 }
 
