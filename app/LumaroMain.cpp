@@ -2,11 +2,14 @@
 #include "LumaroMain.h"
 
 #include "AbruptExitGuard.h"
+#include "FirstPictureWork.h"
 #include "LangPackage.h"
 #include "OvInterface.h"
 #include "PictureLoader.h"
 #include "ProgramPaths.h"
 #include "QMainWidget.h"
+#include "QVideoShowWidget.h"
+#include "QVideoWidget.h"
 #include "RecordingRepairer.h"
 #include "Quorvel.h"
 #include "SingleInstance.h"
@@ -44,6 +47,7 @@ std::atomic<Quorvel *> *MainWndSlot()
 
 int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramParts &parts)
 {
+    ovWriteStage("program entered");
     LimitAllocatorArenas();
     BuildTraits::setCurrent(traits);
     // The thumbnail library draws into a native window of the directory page. Qt would make
@@ -51,6 +55,7 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
     // native children of another depth than the window's buffer are never painted on X11.
     QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
+    ovWriteStage("toolkit ready");
     InitImageAllocationLimit();
     const QString icon =
         traits.appIcon.startsWith(QLatin1Char(':')) ? traits.appIcon : ProgramPaths::ProgramFile(traits.appIcon);
@@ -91,14 +96,14 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
         return 1;
     }
     TempFolder::Path();
-    // Crashes leave their scratch pictures behind; only this user's, only a dead owner's.
-    TempFolder::RemoveAbandoned(QDir::tempPath());
     ProgramPaths::DataFolder();
 
     const QString languageId = LoadStartupLanguage(
         StartupLanguageId(ProgramPaths::IniReadPath(), SystemLanguage::GetSystemDefaultLangID()));
+    ovWriteStage("language package loaded");
 
     OvInterface ovInterface(parts.makeLink());
+    ovWriteStage("cameras listed");
     if (traits.checkCameraAtStart && ovInterface.GetDeviceCount() < 1) {
         UiServices::instance().warning(GetMainWnd(), GetLangString(QStringLiteral("STRING_TITLE")),
                                        GetLangString(QStringLiteral("STRING_CONECTCOM")), QMessageBox::Ok,
@@ -115,6 +120,7 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
         // reaches the cameras.
         Quorvel window(ovInterface, MainWndSlot(),
                        parts.makeWindowStrategy ? parts.makeWindowStrategy(ovInterface) : nullptr, parts.videoPage);
+        ovWriteStage("window built");
         if (window.lanuage == -1)
             window.lanuage = languageId.toInt(nullptr, 10);
         // Without a window manager X11 ignores the maximise request; starting from the work
@@ -125,11 +131,21 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
         // Without a window manager the maximised window sits at (0, 0), which the geometry
         // events skip: lay the pages and toolbars out once here.
         window.PlaceToolBars();
-        if (QMainWidget *pages = window.Pages())
+        if (QMainWidget *pages = window.Pages()) {
             pages->ResizePages(window.geometry());
+            if (pages->videoPage)
+                pages->videoPage->GetVideoShow()->ShowWaitingFrame();
+        }
         // QFont::Normal: Qt 6 reads a plain 50 as a thin weight.
         QApplication::setFont(QFont(QStringLiteral("Arial"), 10, QFont::Normal, false));
+        // Crashes leave their scratch pictures behind; only this user's, only a dead owner's.
+        // Looked for once the first picture shows: a full temporary folder holds nothing up.
+        const FirstPictureWork abandoned(window.Pages() && window.Pages()->videoPage
+                                             ? window.Pages()->videoPage->GetVideoShow()
+                                             : nullptr,
+                                         FirstPictureWork::kBound, [] { TempFolder::RemoveAbandoned(QDir::tempPath()); });
         // Recordings a crash left without their length are mended while the program runs.
+        ovWriteStage("window shown");
         RecordingRepairer repairs;
         // Losing the X server ends the process by exit(1) from inside the event loop.
         const AbruptExitGuard displayLoss([&window, &repairs] {

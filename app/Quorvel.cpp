@@ -4,6 +4,7 @@
 #include "BuildTraits.h"
 #include "CommandIds.h"
 #include "FileHelpers.h"
+#include "FirstPictureWork.h"
 #include "LangPackage.h"
 #include "MarkCursors.h"
 #include "OvInterface.h"
@@ -139,6 +140,9 @@ Quorvel::Quorvel(OvInterface &ov, std::atomic<Quorvel *> *mainWnd, std::unique_p
     ov.SetRecordContext(m_recordContext.get());
     ov.AttachHost(m_host.get());
     ov.AttachFrameSink(m_router.get());
+    m_afterFirstPicture = std::make_unique<FirstPictureWork>(
+        mainWidget->videoPage ? mainWidget->videoPage->GetVideoShow() : nullptr, FirstPictureWork::kBound,
+        [&ov] { ov.PrepareRecognizer(); });
 }
 
 Quorvel::~Quorvel()

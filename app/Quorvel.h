@@ -56,6 +56,7 @@ class QTimer;
 class OcrProgressReport;
 class OvInterface;
 class ZoomViewer;
+class FirstPictureWork;
 class ResolutionStepper;
 
 // The main window. Its settings record is loaded before any of its widgets exist and is
@@ -247,6 +248,8 @@ private:
     PictureNamer m_names{imagename};
     std::unique_ptr<OcrProgressReport> m_ocr;
     std::unique_ptr<ZoomViewer> m_zoom;
+    // The recognizer's languages load once the first picture shows.
+    std::unique_ptr<FirstPictureWork> m_afterFirstPicture;
     // The settings dialog, null until first opened.
     std::unique_ptr<QSettingsDialog> m_settingsDialog;
     // Deleted by the destructor; none has a parent.

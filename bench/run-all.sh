@@ -48,6 +48,7 @@ benches=(
   "frame_pipeline|900|$bin/frame_pipeline|$bin/frame_pipeline --benchmark_min_time=0.001"
   "startup|900|$bin/startup_bench --rounds 5 $bin/Lumaro $bin/Lumaro|$bin/startup_bench --rounds 1 $bin/Lumaro $bin/Lumaro"
   "startup_mpv|900|$bin/startup_bench --rounds 5 --mpv $bin/Lumaro|$bin/startup_bench --rounds 1 --mpv $bin/Lumaro"
+  "startup_mpv_1080|900|$bin/startup_bench --rounds 5 --video-size 2 --mpv $bin/Lumaro|$bin/startup_bench --rounds 1 --video-size 2 --mpv $bin/Lumaro"
   "frame_router|600|$bin/frame_router|$bin/frame_router --benchmark_min_time=0.01"
   "comparison_routing|600|$bin/comparison_routing|$bin/comparison_routing --benchmark_min_time=0.01"
   "comparison_paint|900|$bin/comparison_paint|$bin/comparison_paint --rounds 1 --frames 2"

@@ -119,7 +119,11 @@ void OvInterface::StopAllPreviews()
 void OvInterface::AttachHost(OvHost *host)
 {
     m_hostPort.Attach(host);
-    // The recognizer for the chosen languages loads now, so the first recognition need not wait.
+}
+
+void OvInterface::PrepareRecognizer()
+{
+    HostUse host(m_hostPort);
     if (host)
         ovrSetOcrLanguage(host->ocrLanguageMask());
 }

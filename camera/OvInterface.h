@@ -61,6 +61,8 @@ public:
     // of the frames (the window's router, once its routes are published). Detaching lets go
     // of both and returns only when no callback still uses either.
     void AttachHost(OvHost *host);
+    // Loads the recognizer for the host's languages, so the first recognition need not wait.
+    void PrepareRecognizer();
     void AttachFrameSink(FrameSink *sink);
     void DetachHost();
 
@@ -191,6 +193,13 @@ public:
     {
         m_recognizer.Recognize(outPath, imagePath, crop, rect);
     }
+    // The picture read while its document is being named; then named, or dropped when not.
+    void RecognizeAhead(const QString &imagePath, bool crop, QRect rect)
+    {
+        m_recognizer.RecognizeAhead(imagePath, crop, rect);
+    }
+    void NameRecognition(const QString &outPath) { m_recognizer.Name(outPath); }
+    void DropRecognition() { m_recognizer.Drop(); }
     void HandleOcrProgress(int type, int value) { m_recognizer.Progress(type, value); }
     // Writes the last recognition to the output path.
     OcrSaveOutcome SaveOcrResult() { return m_recognizer.SaveResult(); }

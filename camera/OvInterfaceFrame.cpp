@@ -84,6 +84,8 @@ void OvInterface::ProcessShownPicture(QImage picture, QSize cameraSize, int n, c
 bool OvInterface::StartFrame(int n)
 {
     ovWriteInfo(OV_LOG_LEVEL_DEBUG, "VideoFrame");
+    if (n == 1)
+        ovWriteStage("first frame");
     // A camera with picture controls focuses once its preview runs.
     if (n == 1 && m_controls)
         m_autoFocus.Request();

@@ -15,6 +15,16 @@ Recognizer::Recognizer(HostPort &host, ScratchPicture &scratch)
 
 void Recognizer::Recognize(const QString &outPath, const QString &imagePath, bool crop, QRect rect)
 {
+    Run(outPath, true, imagePath, crop, rect);
+}
+
+void Recognizer::RecognizeAhead(const QString &imagePath, bool crop, QRect rect)
+{
+    Run(QString(), false, imagePath, crop, rect);
+}
+
+void Recognizer::Run(const QString &outPath, bool named, const QString &imagePath, bool crop, QRect rect)
+{
     const QByteArray image = LocalFileName::encode(imagePath);
     // A request refused while a run is on leaves that run's file as it was asked for.
     if (m_running.exchange(true)) {
@@ -24,6 +34,9 @@ void Recognizer::Recognize(const QString &outPath, const QString &imagePath, boo
     {
         std::lock_guard lock(m_mutex);
         m_outPath = outPath;
+        m_named = named;
+        m_dropped = false;
+        m_endedUnheard.reset();
     }
     // A capture just written is its file's pixels: decoding them again would only cost time.
     CamImageHolder picture = m_scratch.Take(imagePath);
@@ -50,19 +63,73 @@ void Recognizer::Start(CamImage image, bool crop, QRect rect)
     // The library copies the picture, so the caller goes on at once.
     if (ovrDiscernOcr(1, image, crop ? r : nullptr, &Recognizer::ProgressCallback, this) != 0) {
         // Nothing will report back: the run ends here as a failure.
-        m_running.store(false);
-        emit Finished(-1);
+        End(-1);
     }
+}
+
+void Recognizer::End(int result)
+{
+    bool named = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_named && !m_dropped) {
+            // Told when the document is named.
+            m_endedUnheard = result;
+            return;
+        }
+        named = m_named;
+        m_dropped = false;
+    }
+    m_running.store(false);
+    if (named)
+        emit Finished(result);
+}
+
+void Recognizer::Name(const QString &outPath)
+{
+    std::optional<int> ended;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_running.load() || m_named || m_dropped)
+            return;
+        m_outPath = outPath;
+        m_named = true;
+        ended.swap(m_endedUnheard);
+    }
+    // Still running: its next percentage shows the progress, its end is told.
+    if (ended) {
+        m_running.store(false);
+        emit Finished(*ended);
+    }
+}
+
+void Recognizer::Drop()
+{
+    std::optional<int> ended;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_running.load() || m_named || m_dropped)
+            return;
+        ended.swap(m_endedUnheard);
+        // Still running: its end frees the recognizer without a report.
+        m_dropped = !ended;
+    }
+    if (ended)
+        m_running.store(false);
 }
 
 void Recognizer::Progress(int type, int value)
 {
     if (type == 2) {
-        if (m_lastPercent.exchange(value) != value)
+        bool named = false;
+        {
+            std::lock_guard lock(m_mutex);
+            named = m_named;
+        }
+        if (m_lastPercent.exchange(value) != value && named)
             emit PercentChanged(2, value);
     } else if (type == 1) {
-        m_running.store(false);
-        emit Finished(value);
+        End(value);
     }
 }
 

@@ -16,6 +16,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb x11-utils x11-xserver-utils xcompmgr xdotool openbox
+  # the start-up bench's peer: a player showing the same camera
+  mpv
   # the load that scripts/test-under-load.sh runs the tests under
   stress-ng
   # ImageMagick's identify reads the pictures an end-to-end walk saves

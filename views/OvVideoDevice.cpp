@@ -56,9 +56,19 @@ bool OvVideoDevice::HasFirstFrame() { return !m_ov->GetFirstFrameSize().isEmpty(
 bool OvVideoDevice::HasMainCamera() { return m_ov->IsMainCameraOpen(); }
 bool OvVideoDevice::SelectModelPreset(int mode) { return m_ov->SelectModelPreset(mode); }
 void OvVideoDevice::ApplyModelPreset() { m_ov->ApplyModelPreset(); }
-void OvVideoDevice::RecognizeFile(const QString &output, const QString &picture, bool crop, QRect rect)
+void OvVideoDevice::RecognizeAhead(const QString &picture, bool crop, QRect rect)
 {
-    m_ov->RecognizeFile(output, picture, crop, rect);
+    m_ov->RecognizeAhead(picture, crop, rect);
+}
+
+void OvVideoDevice::NameRecognition(const QString &output)
+{
+    m_ov->NameRecognition(output);
+}
+
+void OvVideoDevice::DropRecognition()
+{
+    m_ov->DropRecognition();
 }
 QPolygon OvVideoDevice::GetDocumentCorners()
 {

@@ -37,7 +37,9 @@ public:
     bool HasMainCamera() override;
     bool SelectModelPreset(int mode) override;
     void ApplyModelPreset() override;
-    void RecognizeFile(const QString &output, const QString &picture, bool crop, QRect rect) override;
+    void RecognizeAhead(const QString &picture, bool crop, QRect rect) override;
+    void NameRecognition(const QString &output) override;
+    void DropRecognition() override;
     QPolygon GetDocumentCorners() override;
 
 private:

@@ -17,6 +17,7 @@
 #include "VideoMarkLayer.h"
 #include "ViewMode.h"
 #include "ViewType.h"
+#include "ov.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -177,6 +178,11 @@ QVideoShowWidget::FrameChange QVideoShowWidget::AdoptNewestFrame()
     m_image = std::move(taken.image);
     m_frameSize = frameSize;
     return (m_refitOnNewWidth ? newWidth : !m_laidOut) ? FrameChange::NewSize : FrameChange::Same;
+}
+
+void QVideoShowWidget::ShowWaitingFrame()
+{
+    ShowNewestFrame(true);
 }
 
 // However many frames came, one request waits and the GUI thread paints the newest, never a
@@ -455,6 +461,11 @@ void QVideoShowWidget::paintEvent(QPaintEvent *)
         painter.fillRect(r, Qt::white);
     if (hasImage)
         DrawImage(&painter);
+    if (hasImage && !m_paintedPicture) {
+        m_paintedPicture = true;
+        ovWriteStage("first picture painted");
+        emit FirstPicturePainted();
+    }
     if (m_selShown) {
         painter.setTransform(m_viewMatrix);
         painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));

@@ -58,6 +58,9 @@ public:
     };
     // Set before frames arrive.
     void SetForm(Form form);
+    // A frame that came before the window was shown is laid out now: the window's first paint
+    // shows it fitted, where the queued layout would come after that paint and paint again.
+    void ShowWaitingFrame();
     ~QVideoShowWidget() override;
 
     // GUI thread: a picture shown as a camera frame would be (stills).
@@ -152,6 +155,8 @@ signals:
     // the picture out again.
     void VideoFramePlay();
     void VideoNewsizeFramePlay();
+    // GUI thread, once: the view painted its first picture (from inside that paint).
+    void FirstPicturePainted();
     void WheelMedieaZoom(int delta, QPoint pos);
     // A press inside the image: the page closes its pop-ups.
     void PressedInImage();
@@ -206,6 +211,7 @@ private:
     bool m_refitOnNewWidth = false;
     bool m_holdFrames = true;
     bool m_antialiased = false;
+    bool m_paintedPicture = false; // a start is timed to its first picture
     ViewMode m_mode = ViewMode::Move;
     int m_zoom = 100;
     int m_angle = 0;

@@ -477,21 +477,29 @@ void QVideoWidget::Recognize()
 
 void QVideoWidget::RecognizePicture(const QString &picture, bool frozen)
 {
+    // A captured picture is already cut to the selection; the frozen frame is whole.
+    const bool crop = frozen && m_view->GetMode() == ViewMode::Select;
+    // Read while the teacher names the document: the name only says where the text goes.
+    if (m_device)
+        m_device->RecognizeAhead(picture, crop, crop ? m_view->GetSelectRect() : QRect(0, 0, 0, 0));
     const QString name = SaveFileNames::Ask(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
                                             m_host ? m_host->PictureFolder() : QString(),
                                             tr(SaveFileNames::kDocumentFilter));
-    if (name.isEmpty())
-        return;
     // Nothing is created here: the OCR writer makes the file, so a failed or cancelled
     // recognition leaves no emptied document behind.
-    if (!CanWriteFileAt(name)) {
+    const bool writable = !name.isEmpty() && CanWriteFileAt(name);
+    if (m_device) {
+        if (writable)
+            m_device->NameRecognition(name);
+        else
+            m_device->DropRecognition();
+    }
+    if (name.isEmpty())
+        return;
+    if (!writable) {
         UiServices::instance().programMessage(QMessageBox::Information, nullptr, OcrCannotSaveText(name));
         return;
     }
-    // A captured picture is already cut to the selection; the frozen frame is whole.
-    const bool crop = frozen && m_view->GetMode() == ViewMode::Select;
-    if (m_device)
-        m_device->RecognizeFile(name, picture, crop, crop ? m_view->GetSelectRect() : QRect(0, 0, 0, 0));
     m_view->ClearSelection();
 }
 

@@ -59,7 +59,11 @@ public:
     virtual bool SelectModelPreset(int mode) = 0;
     virtual void ApplyModelPreset() = 0;
 
-    virtual void RecognizeFile(const QString &output, const QString &picture, bool crop, QRect rect) = 0;
+    // Text recognition of picture, started while its document is being named; then the
+    // document named (its text written there) or dropped (no document, no report).
+    virtual void RecognizeAhead(const QString &picture, bool crop, QRect rect) = 0;
+    virtual void NameRecognition(const QString &output) = 0;
+    virtual void DropRecognition() = 0;
     // The document's detected corners in image pixels.
     virtual QPolygon GetDocumentCorners() = 0;
 

@@ -8,9 +8,12 @@
 // opens the node through FFmpeg's V4L2 input at the format, size and rate the program chose.
 // --demo runs two builds on the built-in demo camera instead. Prints the medians (with the
 // spread) of wall time and of the CPU time (user + system) of the process up to the main window
-// and up to the first picture, and the load average.
-//   startup_bench [--rounds N] [--demo] BEFORE_PROGRAM AFTER_PROGRAM
-//   startup_bench [--rounds N] --mpv PROGRAM      (skipped, status 77, without mpv)
+// and up to the first picture, and the load average; for the program, where its start spent the
+// time: each stage it reached (its own log's stage lines, on the same monotonic clock), from
+// the spawn. --video-size N starts the camera at the program's size N (its settings' videoSize;
+// the scripted camera's MJPEG sizes largest first: 0 is 3264x2448, 2 is 1920x1080 at 30 fps).
+//   startup_bench [--rounds N] [--video-size N] [--demo] BEFORE_PROGRAM AFTER_PROGRAM
+//   startup_bench [--rounds N] [--video-size N] --mpv PROGRAM      (skipped, status 77, without mpv)
 // MPV_OPTIONS adds options to mpv's command line (words split at spaces).
 #include "BenchMeasure.h"
 #include "PrivateDisplay.h"
@@ -49,6 +52,8 @@ struct Variant {
     std::string home;
     std::vector<double> firstMs, wallMs, cpuMs, pictureMs, pictureCpuMs;
     std::string firstWindow; // its size in the last counted round
+    // The program's stages in the order first met, with their times from the spawn per round.
+    std::vector<std::pair<std::string, std::vector<double>>> stages;
 };
 
 struct Sample {
@@ -56,7 +61,32 @@ struct Sample {
     double firstMs = 0, wallMs = 0, cpuMs = 0; // wall and CPU up to the main window
     double pictureMs = -1, pictureCpuMs = -1; // wall and CPU up to the first picture shown in it
     std::string window;
+    std::vector<std::pair<std::string, double>> stages; // the program's, from the spawn
 };
+
+std::string logPath(const std::string &home)
+{
+    return home + "/.local/state/ov/ov.log";
+}
+
+// The stages the program's log names ("stage NAME at T ms", T on the monotonic clock that
+// steady_clock reads here), each first time, from `start`.
+std::vector<std::pair<std::string, double>> readStages(const std::string &home, Clock::time_point start)
+{
+    const double startMs = std::chrono::duration<double, std::milli>(start.time_since_epoch()).count();
+    std::vector<std::pair<std::string, double>> out;
+    std::ifstream log(logPath(home));
+    const std::string key = " stage ", at = " at ";
+    for (std::string line; std::getline(log, line);) {
+        const size_t k = line.find(key), a = line.rfind(at);
+        if (k == std::string::npos || a == std::string::npos || a < k)
+            continue;
+        const std::string name = line.substr(k + key.size(), a - k - key.size());
+        if (std::none_of(out.begin(), out.end(), [&](const auto &s) { return s.first == name; }))
+            out.emplace_back(name, std::atof(line.c_str() + a + at.size()) - startMs);
+    }
+    return out;
+}
 
 // The camera both sides read.
 struct Camera {
@@ -235,6 +265,8 @@ Sample runOnce(Display *display, const Variant &v, const Camera &camera, const s
         // program's first window (its accessibility bridge asks the bus) for tens of seconds.
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/bus",
         "QT_QPA_PLATFORM=xcb",
+        // Its stage lines (and its per-frame ones: a write each) for where the time went.
+        "OV_LOG_DEBUG=1",
         "LC_ALL=en_US.UTF-8",
         "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
     };
@@ -271,6 +303,7 @@ Sample runOnce(Display *display, const Variant &v, const Camera &camera, const s
     // Its messages, for a start that shows nothing.
     const std::string messages = v.home + "/messages.txt";
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::filesystem::remove(logPath(v.home));
     XSync(display, True); // nothing of an earlier round is taken for this one
     const auto start = Clock::now();
     pid_t pid = -1;
@@ -294,6 +327,14 @@ Sample runOnce(Display *display, const Variant &v, const Camera &camera, const s
     s.wallMs = std::chrono::duration<double, std::milli>(maps.main - start).count();
     s.window = maps.firstSize;
     stopProgram(pid);
+    if (!v.peer) {
+        s.stages = readStages(v.home, start);
+        const double mapped[] = {s.firstMs, s.wallMs, s.pictureMs};
+        const char *names[] = {"first window mapped (X)", "main window mapped (X)", "picture on the screen (X)"};
+        for (size_t i = 0; i < 3; ++i)
+            if (mapped[i] >= 0)
+                s.stages.emplace_back(names[i], mapped[i]);
+    }
     deadline.RemoveChild(pid);
     return s;
 }
@@ -319,18 +360,35 @@ void report(const Variant &v)
                 v.name.c_str(), v.wallMs.size(), spread(v.pictureMs).c_str(), spread(v.pictureCpuMs).c_str(),
                 v.pictureMs.size(), spread(v.wallMs).c_str(), spread(v.cpuMs).c_str(), v.firstWindow.c_str(),
                 spread(v.firstMs).c_str(), v.program.c_str());
+    if (v.stages.empty())
+        return;
+    // In the order of their medians: where the time between two went.
+    std::vector<std::pair<double, std::string>> rows;
+    for (const auto &[name, times] : v.stages)
+        rows.emplace_back(benchmeasure::Median(times), name);
+    std::sort(rows.begin(), rows.end());
+    std::printf("%-7s stages, ms from the spawn, median (min-max) and the step from the one before:\n", v.name.c_str());
+    double before = 0;
+    for (const auto &row : rows) {
+        const auto &times =
+            std::find_if(v.stages.begin(), v.stages.end(), [&](const auto &s) { return s.first == row.second; })->second;
+        std::printf("          %-28s %s  +%.0f\n", row.second.c_str(), spread(times).c_str(), row.first - before);
+        before = row.first;
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    int rounds = 10;
+    int rounds = 10, videoSize = -1;
     bool againstMpv = false, demo = false;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--video-size") == 0 && i + 1 < argc)
+            videoSize = std::max(0, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--mpv") == 0)
             againstMpv = true;
         else if (std::strcmp(argv[i], "--demo") == 0)
@@ -339,8 +397,8 @@ int main(int argc, char **argv)
             programs.emplace_back(argv[i]);
     }
     if (programs.size() != (againstMpv ? 1u : 2u) || (againstMpv && demo)) {
-        std::fprintf(stderr, "usage: startup_bench [--rounds N] [--demo] BEFORE_PROGRAM AFTER_PROGRAM\n"
-                             "       startup_bench [--rounds N] --mpv PROGRAM\n");
+        std::fprintf(stderr, "usage: startup_bench [--rounds N] [--video-size N] [--demo] BEFORE_PROGRAM AFTER_PROGRAM\n"
+                             "       startup_bench [--rounds N] [--video-size N] --mpv PROGRAM\n");
         return 2;
     }
     if (againstMpv && std::system("command -v mpv > /dev/null") != 0) {
@@ -397,6 +455,11 @@ int main(int argc, char **argv)
         v.home = std::string(base) + "/" + v.name;
         std::filesystem::create_directories(v.home + "/run");
         chmod((v.home + "/run").c_str(), 0700);
+        if (!v.peer && videoSize >= 0) {
+            // The size the teacher chose, in the program's own settings.
+            std::filesystem::create_directories(v.home + "/.config/Lumaro");
+            std::ofstream(v.home + "/.config/Lumaro/Lumaro.ini") << "[system]\nvideoSize=" << videoSize << "\n";
+        }
         variants.push_back(v);
     }
 
@@ -428,6 +491,13 @@ int main(int argc, char **argv)
                 v.wallMs.push_back(s.wallMs);
                 v.cpuMs.push_back(s.cpuMs);
                 v.firstWindow = s.window;
+                for (const auto &stage : s.stages) {
+                    auto it = std::find_if(v.stages.begin(), v.stages.end(),
+                                           [&](const auto &e) { return e.first == stage.first; });
+                    if (it == v.stages.end())
+                        it = v.stages.insert(v.stages.end(), {stage.first, {}});
+                    it->second.push_back(stage.second);
+                }
             }
         }
     }

@@ -17,8 +17,11 @@ int CameraDevice::start(OvFrameCallback frameCb, OvCameraEventCallback eventCb, 
     const int index = info.clampIndex(type, sizeIndex);
     std::unique_ptr<FrameStream> stream;
     std::string error = "no frame sizes";
+    ovWriteStage("camera opening");
     if (index >= 0)
         stream = m_source->openStream(type, info.sizes(type)[size_t(index)], error);
+    if (stream)
+        ovWriteStage("streaming");
     std::shared_ptr<PreviewThread> old;
     {
         std::lock_guard lock(m_mutex);

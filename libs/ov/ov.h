@@ -129,6 +129,11 @@ void ovWriteInfo(int level, const char *format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+/* A stage of the start reached (the program's toolkit up, its window built, the camera opened,
+ * streaming, its first frame, the first picture painted): one OV_LOG_LEVEL_DEBUG line
+ * "stage NAME at T ms", T on the monotonic clock (CLOCK_MONOTONIC) that a process timing the
+ * start reads too. */
+void ovWriteStage(const char *stage);
 
 /* ---- devices -------------------------------------------------------------------
  * Cameras of class 1 (video): USB cameras through V4L2 or, when OV_DEMO_CAMERAS

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 
 extern "C" void ovWriteInfo(int level, const char *format, ...)
 {
@@ -16,4 +17,13 @@ extern "C" void ovWriteInfo(int level, const char *format, ...)
     if (n < 0)
         return;
     ov::LogFile::instance().writeLine(level, text);
+}
+
+extern "C" void ovWriteStage(const char *stage)
+{
+    if (!stage || !ov::LogFile::levelEnabled(OV_LOG_LEVEL_DEBUG))
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    ovWriteInfo(OV_LOG_LEVEL_DEBUG, "stage %s at %.1f ms", stage, double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
 }

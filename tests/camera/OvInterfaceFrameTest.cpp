@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -366,6 +367,99 @@ TEST_F(OvInterfaceFrames, ARecognitionNeedsAPicture)
     ovReleaseImage(frame);
 }
 
+// The library kept busy by a recognition of the test's own, held at its first report until the
+// test opens the gate: a run asked for meanwhile is refused by the library, so it has ended
+// before its document is named.
+struct HeldRecognition {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool reported = false, open = false, ended = false;
+    static void Report(int type, int, void *user)
+    {
+        auto *self = static_cast<HeldRecognition *>(user);
+        std::unique_lock lock(self->mutex);
+        if (type == 1) {
+            self->ended = true;
+        } else if (!self->reported) {
+            self->reported = true;
+            self->cv.notify_all();
+            self->cv.wait_for(lock, Scaled(std::chrono::seconds(60)), [self] { return self->open; });
+        }
+        self->cv.notify_all();
+    }
+    bool WaitFor(bool HeldRecognition::*flag)
+    {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, Scaled(std::chrono::seconds(120)), [&] { return this->*flag; });
+    }
+    void Open()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+// A picture is read while its document is being named: nothing is told before the name, the
+// end is told once after it (also for a run that ended first), and a run not named ends unheard
+// and frees the recognizer.
+TEST_F(OvInterfaceFrames, ARecognitionStartedAheadIsToldOnlyOnceNamed)
+{
+    const CamImage frame = solidFrame(64, 32, 255, 255, 255);
+    ASSERT_EQ(ovSaveImage(frame, QFile::encodeName(file("page.bmp")).constData(), 0), 0);
+    std::atomic<int> finished{0}, percents{0}, last{-2};
+    QObject::connect(ov.get(), &OvInterface::OnSaveOcrFished, ov.get(), [&](int r) { last = r, ++finished; },
+                     Qt::DirectConnection);
+    QObject::connect(ov.get(), &OvInterface::SetOcrValueTimer, ov.get(), [&](int, int) { ++percents; },
+                     Qt::DirectConnection);
+    struct Case {
+        const char *what;
+        bool endedFirst; // the library busy: the run has ended (refused) before the name comes
+        bool named;
+        int told; // the end reported, -2: none
+    };
+    const Case cases[] = {
+        {"ended first, then named", true, true, -1},
+        {"ended first, then dropped", true, false, -2},
+        {"named while it may still run", false, true, 0},
+        {"dropped while it may still run", false, false, -2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        finished = 0, percents = 0, last = -2;
+        HeldRecognition held;
+        if (c.endedFirst) {
+            ASSERT_EQ(ovrDiscernOcr(1, frame, nullptr, &HeldRecognition::Report, &held), 0);
+            ASSERT_TRUE(held.WaitFor(&HeldRecognition::reported));
+        }
+        ov->RecognizeAhead(file("page.bmp"), false, {});
+        if (c.endedFirst) {
+            held.Open();
+            ASSERT_TRUE(held.WaitFor(&HeldRecognition::ended));
+            // Ended already, and held: the teacher is still typing the name.
+            EXPECT_TRUE(ov->IsOcrRunning());
+            EXPECT_EQ(finished.load(), 0);
+        }
+        if (c.named)
+            ov->NameRecognition(file("out.txt"));
+        else
+            ov->DropRecognition();
+        ASSERT_TRUE(waitUntil([&] { return !ov->IsOcrRunning(); }));
+        EXPECT_EQ(finished.load(), c.told == -2 ? 0 : 1);
+        EXPECT_EQ(last.load(), c.told);
+        if (!c.named)
+            EXPECT_EQ(percents.load(), 0);
+        else
+            EXPECT_EQ(ov->GetOcrOutputPath().toStdString(), file("out.txt").toStdString());
+    }
+    // The recognizer is free again: a named run after them is told once.
+    finished = 0;
+    ov->RecognizeFile(file("next.txt"), file("page.bmp"), false, {});
+    ASSERT_TRUE(waitUntil([&] { return finished.load() == 1; }));
+    EXPECT_EQ(last.load(), 0);
+    ovReleaseImage(frame);
+}
+
 TEST_F(OvInterfaceFrames, CaptureShapes)
 {
     const CamImage frame = solidFrame(64, 40, 50, 60, 70);
@@ -578,14 +672,17 @@ struct OcrReports {
     }
 };
 
-TEST_F(OvInterfaceFrames, RecognizerForTheHostsLanguagesLoadsWhenTheHostIsAttached)
+TEST_F(OvInterfaceFrames, RecognizerForTheHostsLanguagesLoadsWhenAskedFor)
 {
-    // Attached in SetUp with English chosen: its recognizer is loaded before any request.
+    // Attached in SetUp with English chosen: nothing loads until the window asks (once its first
+    // picture shows), so the start's cores go to that picture.
     int ready = 0;
+    EXPECT_EQ(ovrTestRecognizerLoads(0, &ready), 0);
+    ov->PrepareRecognizer();
     EXPECT_EQ(ovrTestRecognizerLoads(120000, &ready), 1);
     EXPECT_EQ(ready, 1);
-    // A host with the same choice loads nothing more.
-    ov->AttachHost(host.get());
+    // The same choice again loads nothing more.
+    ov->PrepareRecognizer();
     EXPECT_EQ(ovrTestRecognizerLoads(120000, &ready), 1);
 }
 

@@ -130,10 +130,24 @@ public:
         return presetHeld;
     }
     void ApplyModelPreset() override { Add(QStringLiteral("ApplyModelPreset")); }
-    void RecognizeFile(const QString &output, const QString &picture, bool crop, QRect rect) override
+    // A run started ahead and named is recorded as the recognition of its picture into the
+    // document: "RecognizeFile(output,picture,crop,rect)".
+    void RecognizeAhead(const QString &picture, bool crop, QRect rect) override
     {
-        Add(QStringLiteral("RecognizeFile(%1,%2,%3,%4)").arg(output, picture).arg(crop).arg(R(rect)));
+        ahead = QStringLiteral("%1,%2,%3").arg(picture).arg(crop).arg(R(rect));
+        Add(QStringLiteral("RecognizeAhead(%1)").arg(ahead));
     }
+    void NameRecognition(const QString &output) override
+    {
+        Add(QStringLiteral("RecognizeFile(%1,%2)").arg(output, ahead));
+        ahead.clear();
+    }
+    void DropRecognition() override
+    {
+        Add(QStringLiteral("DropRecognition"));
+        ahead.clear();
+    }
+    QString ahead; // the run started ahead and not yet named or dropped
     QPolygon GetDocumentCorners() override { return corners; }
     QPolygon corners;
 

@@ -250,6 +250,11 @@ TEST_F(VideoPage, RecognitionAsksForTheFileAndNeverEmptiesOne)
         ASSERT_FALSE(calls.isEmpty()) << c.what;
         EXPECT_TRUE(calls.first().startsWith(QStringLiteral("RequestCaptureFor(%1,0,").arg(xxx))) << c.what;
         const QStringList ocr = device.CallsNamed(QStringLiteral("RecognizeFile"));
+        // The picture is read from before the dialog; a document not named drops that run.
+        EXPECT_EQ(device.CallsNamed(QStringLiteral("RecognizeAhead")).size(), 1) << c.what;
+        EXPECT_EQ(device.CallsNamed(QStringLiteral("DropRecognition")).size(), c.recognised.isEmpty() ? 1 : 0)
+            << c.what;
+        EXPECT_TRUE(device.ahead.isEmpty()) << c.what;
         if (c.recognised.isEmpty())
             EXPECT_TRUE(ocr.isEmpty()) << c.what;
         else

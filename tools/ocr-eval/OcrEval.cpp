@@ -8,7 +8,10 @@
 // the raw picture. prepared: the command line on the picture straightened and
 // binarised by ImageMagick, with the recipe that does best on each page class.
 // --expect FILE: lines "picture minimum-character-percent"; only those pictures
-// run (with ovr), and the exit status is 1 when one falls short.
+// run (with ovr), and the exit status is 1 when one falls short. The peers run with
+// OMP_THREAD_LIMIT=1 (OpenMP's spinning threads would measure the machine's load); each
+// picture's row is printed when it is read, a peer's failure says why, and an engine that read
+// no picture at all makes the exit status 1.
 #include "PageCorners.h"
 #include "TextScore.h"
 #include "ovr.h"
@@ -44,7 +47,11 @@ struct Result {
     QString text;
     double seconds = 0;
     bool ok = false;
+    QString why; // what went wrong, when not ok
 };
+
+// A peer that has not answered by then is counted as failed.
+constexpr int kPeerBoundMs = 5 * 60 * 1000;
 
 // ImageMagick recipes for the prepared-page baseline, after the page is straightened.
 const QStringList kRecipes[] = {
@@ -82,39 +89,67 @@ Result runOvr(const QString &path, int mask)
     QElapsedTimer timer;
     timer.start();
     CamImage img = ovLoadImage(QFile::encodeName(path).constData(), 0);
-    if (!img)
+    if (!img) {
+        r.why = QStringLiteral("the picture cannot be read");
         return r;
+    }
     ovrSetOcrLanguage(mask);
     Waiter w;
     const int started = ovrDiscernOcr(1, img, nullptr, &Waiter::callback, &w);
     ovReleaseImage(img);
-    if (started != 0)
+    if (started != 0) {
+        r.why = QStringLiteral("the recognition did not start (%1)").arg(started);
         return r;
+    }
     std::unique_lock lock(w.mutex);
-    if (!w.cv.wait_for(lock, std::chrono::minutes(5), [&] { return w.result.has_value(); }) || *w.result != 0)
+    if (!w.cv.wait_for(lock, std::chrono::milliseconds(kPeerBoundMs), [&] { return w.result.has_value(); })) {
+        r.why = QStringLiteral("no result within %1 minutes").arg(kPeerBoundMs / 60000);
         return r;
+    }
+    if (*w.result != 0) {
+        r.why = QStringLiteral("the recognition failed (%1)").arg(*w.result);
+        return r;
+    }
     const int n = ovrGetOcrPlainText(0, nullptr, 0);
     std::u16string text(size_t(std::max(n, 0)), u'\0');
-    if (n < 0 || ovrGetOcrPlainText(0, text.data(), n) != n)
+    if (n < 0 || ovrGetOcrPlainText(0, text.data(), n) != n) {
+        r.why = QStringLiteral("the recognised text cannot be read");
         return r;
+    }
     r.text = QString::fromStdU16String(text);
     r.seconds = timer.elapsed() / 1000.0;
     r.ok = true;
     return r;
 }
 
-bool runProgram(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+// Runs a peer program; empty when it exited 0, otherwise what went wrong, in one line.
+QString runProgram(const QString &program, const QStringList &args, QByteArray *out = nullptr)
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
     p.start(program, args);
-    if (!p.waitForFinished(5 * 60 * 1000)) {
+    if (!p.waitForStarted())
+        return QStringLiteral("%1 cannot be started (%2)").arg(program, p.errorString());
+    if (!p.waitForFinished(kPeerBoundMs)) {
         p.kill();
         p.waitForFinished(5000);
-        return false;
+        return QStringLiteral("%1 gave no answer within %2 minutes and was ended").arg(program).arg(kPeerBoundMs / 60000);
     }
     if (out)
         *out = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("%1 crashed").arg(program);
+    if (p.exitCode() != 0) {
+        // Its own last word says why.
+        const QList<QByteArray> lines = p.readAllStandardError().trimmed().split('\n');
+        return QStringLiteral("%1 exited with status %2: %3")
+            .arg(program)
+            .arg(p.exitCode())
+            .arg(QString::fromLocal8Bit(lines.last().trimmed()));
+    }
+    return {};
 }
 
 Result runCli(const QString &path, const QString &languages)
@@ -123,7 +158,8 @@ Result runCli(const QString &path, const QString &languages)
     QElapsedTimer timer;
     timer.start();
     QByteArray out;
-    r.ok = runProgram("tesseract", {path, "stdout", "-l", languages}, &out);
+    r.why = runProgram("tesseract", {path, "stdout", "-l", languages}, &out);
+    r.ok = r.why.isEmpty();
     r.text = QString::fromUtf8(out);
     r.seconds = timer.elapsed() / 1000.0;
     return r;
@@ -135,9 +171,11 @@ Result runPrepared(const Picture &p, const QString &path, const QStringList &rec
     QElapsedTimer timer;
     timer.start();
     const QString prepared = work + "/prepared.png";
-    if (!runProgram("convert", QStringList{path} + PageCorners::straighteningArgs(p.corners) + recipe + QStringList{prepared}))
-        return {};
-    Result r = runCli(prepared, languages);
+    Result r;
+    r.why = runProgram("convert", QStringList{path} + PageCorners::straighteningArgs(p.corners) + recipe + QStringList{prepared});
+    if (!r.why.isEmpty())
+        return r;
+    r = runCli(prepared, languages);
     r.seconds = timer.elapsed() / 1000.0;
     return r;
 }
@@ -155,6 +193,8 @@ struct Score {
         if (count)
             std::printf("%-8s %-20s %-9s %6.1f %6.1f %7.2f\n", label, qPrintable(name), qPrintable(engine),
                         100 * chars / count, 100 * words / count, seconds / count);
+        // Read as it goes, also through a pipe.
+        std::fflush(stdout);
     }
 };
 
@@ -226,6 +266,7 @@ int main(int argc, char **argv)
     std::printf("%-8s %-20s %-9s %6s %6s %7s\n", "", "picture", "engine", "char%", "word%", "s/page");
     bool failed = false;
     for (const QString &eng : engines) {
+        int engineFailures = 0;
         QMap<QString, Score> perClass;
         Score all;
         // The prepared baseline: every recipe on every picture, then each class keeps its best recipe.
@@ -239,8 +280,11 @@ int main(int argc, char **argv)
                 const Result r = eng == u"ovr"   ? runOvr(path, p.mask)
                                  : eng == u"cli" ? runCli(path, p.languages)
                                                  : runPrepared(p, path, kRecipes[k], work.path());
-                if (!r.ok)
-                    std::fprintf(stderr, "ocr-eval: %s failed on %s\n", qPrintable(eng), qPrintable(p.name));
+                if (!r.ok) {
+                    std::fprintf(stderr, "ocr-eval: %s failed on %s: %s\n", qPrintable(eng), qPrintable(p.name),
+                                 qPrintable(r.why));
+                    ++engineFailures;
+                }
                 if (!keep.isEmpty()) {
                     QFile out(keep + "/" + QFileInfo(p.name).completeBaseName() + "." + eng
                               + (recipes > 1 ? QString::number(k) : QString()) + ".txt");
@@ -254,7 +298,18 @@ int main(int argc, char **argv)
                 while (list.size() <= k)
                     list << Score{};
                 list[k].add(s.characters(), s.words(), r.seconds);
+                Score one;
+                one.add(s.characters(), s.words(), r.seconds);
+                // A picture's row when it is read; the prepared baseline's rows per recipe, its
+                // class's best recipe below once every picture has been read.
+                one.print(recipes > 1 ? "recipe" : "picture", p.name,
+                          recipes > 1 ? QString("%1#%2").arg(eng).arg(k) : eng);
             }
+        }
+        if (engineFailures == pictures.size() * recipes) {
+            std::fprintf(stderr, "ocr-eval: %s read none of the %lld pictures; its figures mean nothing\n",
+                         qPrintable(eng), static_cast<long long>(pictures.size()));
+            failed = true;
         }
         for (const Picture &p : pictures) {
             int k = 0;
@@ -266,8 +321,8 @@ int main(int argc, char **argv)
             const double seconds = pictureSeconds[p.name][k];
             Score one;
             one.add(s.characters(), s.words(), seconds);
-            const QString label = recipes > 1 ? QString("%1#%2").arg(eng).arg(k) : eng;
-            one.print("picture", p.name, label);
+            if (recipes > 1)
+                one.print("picture", p.name, QString("%1#%2").arg(eng).arg(k));
             perClass[p.pageClass].add(s.characters(), s.words(), seconds);
             all.add(s.characters(), s.words(), seconds);
             if (expected.contains(p.name) && 100 * s.characters() < expected[p.name]) {
