@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,19 +58,26 @@ bool renderFrames()
     for (const auto &size : sizes) {
         ovTestSetManualDelivery(dev, 1);
         const auto started = std::chrono::steady_clock::now();
-        const int started_ = ovStartPreview(dev, grab, nullptr, nullptr, nullptr, size.index, 2, 0, 0, 0, 2);
-        const int delivered = ovTestDeliverFrames(dev, 1, kFrameBoundMs);
+        const int previewStarted = ovStartPreview(dev, grab, nullptr, nullptr, nullptr, size.index, 2, 0, 0, 0, 2);
+        // The demo camera gives up on a frame whose encoding takes over 5 s (a 4K one on a busy
+        // machine) and waits for the next permit: the frame is asked for again until it comes.
+        int delivered = 0, asked = 0;
+        // The count, not the map: a callback may still be running when a wait ran out.
+        while (delivered == 0 && std::chrono::steady_clock::now() - started < std::chrono::milliseconds(kFrameBoundMs)) {
+            ++asked;
+            delivered += std::max(0, ovTestDeliverFrames(dev, 1, 10000));
+        }
         ovStopPreview(dev);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
         if (!frames.count(size.height)) {
             std::fprintf(stderr,
-                         "frame_pipeline: no %dx%d demo frame (preview start %d, frames delivered %d, after %.1f s of at "
-                         "most %d; load average %.1f)\n",
-                         size.width, size.height, started_, delivered, took.count(), kFrameBoundMs / 1000,
+                         "frame_pipeline: no %dx%d demo frame (preview start %d, frames delivered %d of %d asked, after "
+                         "%.1f s of at most %d; load average %.1f)\n",
+                         size.width, size.height, previewStarted, delivered, asked, took.count(), kFrameBoundMs / 1000,
                          benchmeasure::LoadAverage());
             return false;
         }
-        std::printf("first %dx%d demo frame after %.2f s\n", size.width, size.height, took.count());
+        std::printf("first %dx%d demo frame after %.2f s (%d asked)\n", size.width, size.height, took.count(), asked);
     }
     return true;
 }
