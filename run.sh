@@ -28,8 +28,18 @@ if [ "${1:-}" = "wifi" ]; then
     echo "run.sh: the simulated camera did not start" >&2
     exit 1
   fi
-  KAVIX_CAMERA="127.0.0.1:$port" "$ROOT/build/bin/Lumaro_wifi" "$@"
-  exit $?
+  # The program a child, not this shell's replacement: the camera is stopped when it ends. A stop
+  # asked of this script (TERM, HUP; a terminal's Ctrl-C reaches the program itself) is passed on.
+  env --default-signal=INT,QUIT KAVIX_CAMERA="127.0.0.1:$port" "$ROOT/build/bin/Lumaro_wifi" "$@" &
+  program=$!
+  trap 'kill -TERM "$program" 2>/dev/null' TERM HUP
+  trap ':' INT
+  status=0
+  while true; do
+    wait "$program" && status=0 || status=$?
+    kill -0 "$program" 2>/dev/null || break
+  done
+  exit "$status"
 fi
 
 cmake --build build -j "$JOBS" --target Lumaro

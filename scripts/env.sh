@@ -14,11 +14,18 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # build_tree DIR [cmake args...]: configure when needed, then build everything by default.
 configure_tree() {
   local dir="$1"; shift
+  # What configuring reads besides the arguments: the waits' scale (ctest's bounds) and the cores
+  # (the desktops the walks share).
+  local key
+  key="$* scale=${LUMARO_TEST_TIME_SCALE:-} cores=$(nproc)"
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
-  else
+  elif [ "$(cat "$dir/lumaro-configured" 2>/dev/null)" != "$key" ]; then
     cmake "$dir" "$@" > /dev/null
   fi
+  # Configured alike before: left to the build, which configures again when a CMakeLists.txt
+  # changed (configuring costs minutes on a busy machine).
+  echo "$key" > "$dir/lumaro-configured"
 }
 
 # Cache hits across checkouts in different folders (worktrees, CI's fresh clone).

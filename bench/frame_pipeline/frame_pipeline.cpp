@@ -16,6 +16,9 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -40,16 +43,43 @@ void grab(CamDevice, CamImage image, int)
         frames[h] = ovCloneImage(image);
 }
 
-// One decoded demo frame per size, taken from the camera before the runs.
-void renderFrames()
+// One decoded demo frame per size, taken from the camera before the runs; prints how long each
+// took. False, with a line saying which, when a size's frame did not come within its bound.
+bool renderFrames()
 {
+    // A 4K frame is rendered and decoded on a busy machine too: the bound only costs time when
+    // the camera is broken.
+    constexpr int kFrameBoundMs = 45000;
     const CamDevice dev = facade->GetMainDevice();
-    for (int sizeIndex : {0, 1}) { // 3840x2160 and 1920x1080
+    const struct
+    {
+        int index, width, height;
+    } sizes[] = {{0, 3840, 2160}, {1, 1920, 1080}};
+    for (const auto &size : sizes) {
         ovTestSetManualDelivery(dev, 1);
-        ovStartPreview(dev, grab, nullptr, nullptr, nullptr, sizeIndex, 2, 0, 0, 0, 2);
-        ovTestDeliverFrames(dev, 1, 10000);
+        const auto started = std::chrono::steady_clock::now();
+        const int previewStarted = ovStartPreview(dev, grab, nullptr, nullptr, nullptr, size.index, 2, 0, 0, 0, 2);
+        // The demo camera gives up on a frame whose encoding takes over 5 s (a 4K one on a busy
+        // machine) and waits for the next permit: the frame is asked for again until it comes.
+        int delivered = 0, asked = 0;
+        // The count, not the map: a callback may still be running when a wait ran out.
+        while (delivered == 0 && std::chrono::steady_clock::now() - started < std::chrono::milliseconds(kFrameBoundMs)) {
+            ++asked;
+            delivered += std::max(0, ovTestDeliverFrames(dev, 1, 10000));
+        }
         ovStopPreview(dev);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        if (!frames.count(size.height)) {
+            std::fprintf(stderr,
+                         "frame_pipeline: no %dx%d demo frame (preview start %d, frames delivered %d of %d asked, after "
+                         "%.1f s of at most %d; load average %.1f)\n",
+                         size.width, size.height, previewStarted, delivered, asked, took.count(), kFrameBoundMs / 1000,
+                         benchmeasure::LoadAverage());
+            return false;
+        }
+        std::printf("first %dx%d demo frame after %.2f s (%d asked)\n", size.width, size.height, took.count(), asked);
     }
+    return true;
 }
 
 CamImage frameFor(const benchmark::State &state)
@@ -223,8 +253,7 @@ int main(int argc, char **argv)
     facade = &ov;
     ov.AttachHost(&host);
     ov.AttachFrameSink(&host);
-    renderFrames();
-    if (frames.size() != 2)
+    if (!renderFrames())
         return 1;
     {
         QImage picture;
@@ -241,8 +270,10 @@ int main(int argc, char **argv)
 
     benchmark::AddCustomContext("load average", std::to_string(benchmeasure::LoadAverage()));
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        std::fprintf(stderr, "frame_pipeline: unknown arguments (see --help)\n");
         return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (auto &[h, f] : frames)

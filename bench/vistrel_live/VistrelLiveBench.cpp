@@ -24,6 +24,7 @@
 #include "window/Presenter.h"
 
 #include "../common/BenchDecode.h"
+#include "../common/BenchSmoke.h"
 #include "../common/BenchMeasure.h"
 #include "../common/RunDeadline.h"
 
@@ -537,7 +538,10 @@ int main(int argc, char** argv)
             const size_t index = (k + static_cast<size_t>(round)) % sizes.size();
             Measure m = MeasureSize(sizes[index], seconds, clip, pictures, work, xvfb, deadline);
             PrintMeasure(m);
-            if (!m.ok) {
+            // The smoke run measures once unless nothing was shown: few pictures there are what
+            // a busy machine lets the sessions and ffmpeg decode, a figure and no fault of the bench.
+            const auto figure = [](const Measure& measured) { return BenchSmoke() && measured.oursFrames > 0; };
+            if (!m.ok && !figure(m)) {
                 // A server that still failed the stream's start: once more with a new one.
                 std::fprintf(stderr, "%dx%d: measured again with a new server\n", sizes[index].width,
                              sizes[index].height);
@@ -546,6 +550,10 @@ int main(int argc, char** argv)
             }
             if (m.ok)
                 bySize[index].push_back(m);
+            else if (figure(m))
+                std::printf("%dx%d: fewer pictures than half of those sent, as measured above (smoke run: "
+                            "reported, not a failure)\n",
+                            sizes[index].width, sizes[index].height);
             else
                 failed = true;
         }
@@ -569,5 +577,7 @@ int main(int argc, char** argv)
         }
     }
     fs::remove_all(work);
+    if (failed)
+        std::fprintf(stderr, "vistrel_live_bench: a size had too few pictures twice (see above): no figure for it\n");
     return failed ? 2 : 0;
 }

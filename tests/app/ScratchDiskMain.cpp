@@ -1,6 +1,7 @@
 // GoogleTest entry for the tests that need a scratch disk of their own to fill (ScratchDisk.h):
 // mounted before QApplication starts any thread, named to the tests by LUMARO_SCRATCH_DISK.
 #include "ScratchDisk.h"
+#include "SelectedTests.h"
 
 #include <QApplication>
 
@@ -13,5 +14,5 @@ int main(int argc, char **argv)
         setenv("LUMARO_SCRATCH_DISK", disk.c_str(), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunSelectedTests();
 }

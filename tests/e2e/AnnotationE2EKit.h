@@ -7,6 +7,7 @@
 #include "CommandIds.h"
 #include "Compositor.h"
 #include "PrivateDisplay.h"
+#include "SelectedTests.h"
 #include "TestTime.h"
 #include "FakeUiServices.h"
 #include "QFullSrnPanel.h"
@@ -366,7 +367,7 @@ inline int RunOnPrivateDisplay(int argc, char **argv)
         app.installEventFilter(&releases);
         g_releases = &releases;
         ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
+        result = RunSelectedTests();
         g_releases = nullptr;
     }
     g_display.reset();

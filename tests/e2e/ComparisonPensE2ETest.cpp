@@ -3,6 +3,7 @@
 // opened into another, strokes on both. The screenshots are kept for review. Every process the
 // test starts is stopped by its pid.
 #include "ComparisonPage.h"
+#include "LivePicture.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
 
@@ -46,6 +47,10 @@ TEST_P(ComparisonPensE2E, PensDrawOnAScannedStillAndAnOpenedPicture)
     ASSERT_GE(main.height(), 700);
     auto click = [&](QPoint p) { Click(p, env); };
     auto grab = [&](const char *name) { return Shot(*box, name, env); };
+    // A scan takes the camera's next frame: the camera is live before the page is opened, or
+    // on a loaded machine the press can come before its first frame and scan nothing.
+    ASSERT_TRUE(WaitForLivePicture(main, box->ShotPath(QStringLiteral("pens-live.png")), env, 60s))
+        << "no camera picture";
 
     ASSERT_TRUE(OpenComparisonPage(*box, found, env)) << "no comparison page";
     const StartPanes start(main);

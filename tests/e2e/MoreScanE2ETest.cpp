@@ -1,6 +1,7 @@
 // The real program on a virtual screen, used as a new user would: the wheel's menu entry
 // for repeated snapshots, interval 1 and count 3 typed into the pop-up, confirm; exactly
 // three new pictures appear in the work folder. Every process started is stopped by its pid.
+#include "LivePicture.h"
 #include "ProgramWalk.h"
 #include "ScreenPixels.h"
 
@@ -23,6 +24,10 @@ TEST_P(MoreScanE2E, MenuEntryIntervalOneCountThreeSavesThreePictures)
     // The main window and the wheel, the program's square window.
     ASSERT_NO_FATAL_FAILURE(Launch());
     const QRect main = windows.main, wheel = windows.wheel;
+    // Each snapshot takes the camera's next frame: the camera is live before the first is asked
+    // for, or on a loaded machine the first can come before its first frame and save nothing.
+    ASSERT_TRUE(WaitForLivePicture(main, box->ShotPath(QStringLiteral("more-scan-live.png")), env, 60s))
+        << "no camera picture";
 
     // The wheel's menu: a window of the program that did not show at the start (the main
     // window, the wheel, the palette, the mark layers), taller than a tip.

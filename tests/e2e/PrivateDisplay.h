@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "SelectedTests.h"
 #include "TestTime.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +207,7 @@ int RunOnPrivateDisplay(int argc, char **argv, const std::string &size, bool com
     {
         Application app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
-        rc = RUN_ALL_TESTS();
+        rc = RunSelectedTests();
     }
     return rc;
 }

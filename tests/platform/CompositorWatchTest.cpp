@@ -3,6 +3,7 @@
 #include "Compositor.h"
 #include "CompositorWatch.h"
 #include "PrivateDisplay.h"
+#include "SelectedTests.h"
 #include "TestTime.h"
 
 #include <QGuiApplication>
@@ -66,7 +67,7 @@ int main(int argc, char **argv)
     {
         QGuiApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
-        rc = RUN_ALL_TESTS();
+        rc = RunSelectedTests();
     }
     g_display = nullptr;
     return rc;

@@ -1,11 +1,11 @@
 // GoogleTest entry for tests that need a QApplication (widgets, fonts, pixmaps).
-#include <QApplication>
+#include "SelectedTests.h"
 
-#include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunSelectedTests();
 }

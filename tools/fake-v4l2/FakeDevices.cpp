@@ -82,8 +82,9 @@ void FakeDevices::setUp()
         dir = d;
         ::mkdir(dir.c_str(), 0700);
     } else {
-        char tmpl[] = "/tmp/fake-v4l2-XXXXXX";
-        if (!::mkdtemp(tmpl))
+        const char *tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/fake-v4l2-XXXXXX";
+        if (!::mkdtemp(tmpl.data()))
             return;
         dir = tmpl;
         owns = true;

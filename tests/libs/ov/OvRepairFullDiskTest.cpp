@@ -4,6 +4,7 @@
 // repairs it.
 #include "FullDisk.h"
 #include "ScratchDisk.h"
+#include "SelectedTests.h"
 #include "TestTime.h"
 #include "VideoProbe.h"
 #include "ov.h"
@@ -96,5 +97,5 @@ int main(int argc, char **argv)
     if (!disk.empty())
         setenv("LUMARO_SCRATCH_DISK", disk.c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunSelectedTests();
 }

@@ -2,6 +2,7 @@
 // destructors run.
 #include "AllocatorArenas.h"
 #include "PictureDecoder.h"
+#include "SelectedTests.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -17,5 +18,5 @@ int main(int argc, char** argv)
     // As the program that loads the library sets it at start, before any decode thread: Qt's
     // readers take a picture's budget.
     QImageReader::setAllocationLimit(PictureDecoder::kAllocationLimitMb);
-    return RUN_ALL_TESTS();
+    return RunSelectedTests();
 }
