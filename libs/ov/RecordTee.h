@@ -29,6 +29,8 @@ public:
     // camera: the camera dev previews (null for a stale handle: never rebound).
     void attach(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const std::shared_ptr<FrameQueue> &slot);
     void detach(const std::shared_ptr<FrameQueue> &slot);
+    // True while any recording takes frames.
+    bool wanted() const { return m_count.load(std::memory_order_relaxed) > 0; }
     // Copies image into every slot attached to dev, or to a camera of the same name
     // that has gone; nearly free when no slot is attached.
     // takenAt: when the camera took the picture.
