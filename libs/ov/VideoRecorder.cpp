@@ -419,10 +419,12 @@ const AVFrame *VideoRecorder::drawTick(int64_t tick)
 
 bool VideoRecorder::queueTicks(const AVFrame *picture, int64_t from, int64_t to)
 {
-    for (int64_t t = from; t <= to; ++t)
-        // Full: the encoder is stalled; the tick is left out.
-        if (m_encodeQueue->push(picture, t, kMaxBehind) == EncodeQueue::Push::Closed)
+    for (int64_t t = from; t <= to; ++t) {
+        const EncodeQueue::Push pushed = m_encodeQueue->push(picture, t, kMaxBehind);
+        if (pushed == EncodeQueue::Push::Closed)
             return false;
+        m_ticksQueued += pushed == EncodeQueue::Push::Queued;
+    }
     m_last = picture;
     return true;
 }
@@ -521,6 +523,8 @@ void VideoRecorder::run()
     m_last = nullptr;
     m_drawn = false;
     m_encoded = 0;
+    m_repeated = 0;
+    m_ticksQueued = 0;
     // Two seconds of ticks at most between the threads; pictures shown for several ticks are
     // queued by reference, so the canvases bound the memory.
     m_encodeQueue = std::make_unique<EncodeQueue>(size_t(m_fps) * 2);
@@ -552,11 +556,17 @@ void VideoRecorder::run()
         }
         if (m_encodeQueue->closed())
             break; // the file cannot be written
-        // Far behind (the machine stalled for seconds): on with the ticks of now.
+        // Far behind (the machine stalled for seconds): on with the ticks of now. The ticks passed
+        // meanwhile repeat the last picture: the file keeps time, with no hole in it.
         if (const auto now = clock::now(); now - (due(tick + 1) + kGather) > kMaxBehind) {
             int64_t recent = int64_t(std::chrono::duration<double>(now - kGather - m_t0).count() * m_fps) - 1;
             if (stopping)
                 recent = std::min(recent, stopTick);
+            if (recent > tick && m_drawn) {
+                if (!queueTicks(m_last, tick, recent - 1))
+                    break;
+                m_repeated += recent - tick;
+            }
             tick = std::max(tick, recent);
         }
         if (!m_writer.begun()) {
@@ -577,14 +587,21 @@ void VideoRecorder::run()
         // Before the first picture the ticks wait, and it stands for the time before it; a camera
         // that gives none for a while is recorded black meanwhile, as it is.
         const AVFrame *picture = drawTick(tick);
-        if (!picture && !m_drawn && double(tick + 1) / m_fps >= kFirstPictureWait.count())
+        bool black = false;
+        if (!picture && !m_drawn && double(tick + 1) / m_fps >= kFirstPictureWait.count()) {
             picture = freeCanvas(); // black: nothing was drawn on the canvases yet
+            black = true;
+        }
         if (picture) {
             if (!queueTicks(picture, m_drawn ? tick : 0, tick))
                 break;
+            // The ticks before the first picture show it (or black) as well.
+            m_repeated += m_drawn ? 0 : tick + (black ? 1 : 0);
             m_drawn = true;
-        } else if (m_drawn && !queueTicks(m_last, tick, tick)) {
-            break;
+        } else if (m_drawn) {
+            if (!queueTicks(m_last, tick, tick))
+                break;
+            ++m_repeated;
         }
         ++tick;
     }
@@ -592,12 +609,16 @@ void VideoRecorder::run()
     if (!failed && !m_drawn && !m_encodeQueue->closed()) {
         if (m_writer.begun() || beginWriter(kFallbackWidth, kFallbackHeight)) {
             m_canvases.emplace_back(MediaWriter::newPicture(m_writerWidth, m_writerHeight));
-            if (m_canvases.back())
-                queueTicks(m_canvases.back().get(), 0, std::max<int64_t>(tick - 1, 0));
+            if (m_canvases.back() && queueTicks(m_canvases.back().get(), 0, std::max<int64_t>(tick - 1, 0)))
+                m_repeated += std::max<int64_t>(tick, 1);
         }
     }
     m_encodeQueue->end();
     encoder.join();
+    // A camera late or silent shows in the file as repeats: said, so a short recording is explained.
+    if (m_repeated > 0)
+        ovWriteInfo(3, "recorder: %s: %lld of %lld pictures repeat the one before (no new picture came in time)",
+                    m_path.c_str(), static_cast<long long>(m_repeated), static_cast<long long>(m_ticksQueued));
     m_last = nullptr;
     m_canvases.clear();
     for (const auto &source : m_sources) {

@@ -149,6 +149,8 @@ private:
     const AVFrame *m_last = nullptr; // the canvas last handed to the encoder
     bool m_drawn = false;            // a source's picture has been drawn
     int64_t m_held = 0;              // ticks before the first picture, drawn with it
+    int64_t m_repeated = 0;          // ticks queued without a new picture of any source
+    int64_t m_ticksQueued = 0;
     std::unique_ptr<EncodeQueue> m_encodeQueue;
     int64_t m_encoded = 0;           // ticks the encoding thread has written (its own)
     std::mutex m_joinMutex;
