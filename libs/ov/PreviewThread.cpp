@@ -132,9 +132,8 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
                         s->source->info().displayName.c_str(), static_cast<unsigned long long>(dropped - droppedSeen));
             droppedSeen = dropped;
         }
-        // The view gives way: a frame taken more than a frame before the newest waiting one goes
-        // only to the recordings (and is not converted at all without one).
-        const bool recording = RecordTee::instance().wanted();
+        // The recordings get every frame as it came (their own thread converts it); the view gives
+        // way: a frame taken more than a frame before the newest waiting one is not converted.
         const auto newestAt = batch.back()->raw.at;
         const int fps = s->stream->fps() > 0 ? s->stream->fps() : 30;
         const auto stale = std::chrono::microseconds(1500000 / fps);
@@ -142,7 +141,11 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
             auto copy = std::move(batch[i]);
             const RawFrame &raw = copy->raw;
             const bool shown = newestAt - raw.at < stale;
-            if ((shown || recording) && !s->paused.load() && !s->stop.load()) {
+            const bool live = !s->paused.load() && !s->stop.load();
+            // Recorders copy the frame first: the program's callback may change it in place.
+            if (live)
+                RecordTee::instance().offer(s->dev, s->source, raw);
+            if (shown && live) {
                 std::shared_ptr<Image> img = spare && spare->width() == raw.width &&
                                                      spare->height() == raw.height && spare->channels() == 3
                                                  ? std::move(spare)
@@ -158,7 +161,6 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
                     ok = decoder.decode(raw.data, raw.bytes, raw.width, raw.height, img->data(), img->stride());
                 }
                 const int format = raw.format;
-                const auto takenAt = raw.at;
                 s->frames.release(std::move(copy));
                 if (!ok) {
                     if (!damagedBurst)
@@ -167,16 +169,12 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
                     damagedBurst = true;
                 } else {
                     damagedBurst = false;
-                    // Recorders copy the frame first: the program's callback may change it in place.
-                    RecordTee::instance().offer(s->dev, s->source, *img, takenAt);
-                    if (shown) {
-                        const CamImage h = addImage(img);
-                        ++n;
-                        if (h) {
-                            if (s->callback)
-                                s->callback(s->dev, h, n);
-                            HandleTable::instance().remove<Image>(h);
-                        }
+                    const CamImage h = addImage(img);
+                    ++n;
+                    if (h) {
+                        if (s->callback)
+                            s->callback(s->dev, h, n);
+                        HandleTable::instance().remove<Image>(h);
                     }
                     if (img.use_count() == 1)
                         spare = std::move(img);

@@ -1,9 +1,9 @@
 #pragma once
 // The threads of one previewing device. The capture thread only takes each frame from the
 // camera, copies its bytes out and hands the buffer straight back, so the camera never waits
-// for the program. The frame thread converts the frames to BGR images: each goes to the
-// recordings, and the newest to the frame callback, one at a time; frames the callback was too
-// busy for are left out of the view, never out of a recording.
+// for the program. The frame thread hands every frame as it came to the recordings (their own
+// thread converts it) and converts the newest to a BGR image for the frame callback, one at a
+// time; frames the callback was too busy for are left out of the view, never out of a recording.
 #include "CameraSource.h"
 #include "RawFrameQueue.h"
 #include "ov.h"

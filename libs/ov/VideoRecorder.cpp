@@ -406,15 +406,17 @@ const AVFrame *VideoRecorder::drawTick(int64_t tick)
         if (m_sources.size() != 1 || x != 0 || y != 0 || w != canvas->width || h != canvas->height)
             av_frame_copy(canvas, m_last);
     }
+    int placed = 0;
     for (auto &[source, frame] : taken) {
         int x, y, w, h;
         if (canvas)
             rectOf(*source, &x, &y, &w, &h);
         if (canvas && w > 0 && h > 0)
-            place(*source, *frame, canvas, x, y, w, h);
+            placed += place(*source, *frame, canvas, x, y, w, h);
         source->slot->release(std::move(frame));
     }
-    return canvas;
+    // Only damaged frames: the canvas holds an older picture; the tick keeps the last one.
+    return placed > 0 ? canvas : nullptr;
 }
 
 bool VideoRecorder::queueTicks(const AVFrame *picture, int64_t from, int64_t to)
@@ -431,17 +433,39 @@ bool VideoRecorder::queueTicks(const AVFrame *picture, int64_t from, int64_t to)
 
 bool VideoRecorder::scale(Source &s, const RecordFrame &f, int w, int h, uint8_t *const dst[4], const int dstStride[4])
 {
-    s.sws = sws_getCachedContext(s.sws, f.width, f.height, AVPixelFormat(f.format), w, h, AV_PIX_FMT_YUV420P,
-                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const uint8_t *src[4] = {f.data.data(), nullptr, nullptr, nullptr};
+    int srcStride[4] = {f.stride, 0, 0, 0};
+    AVPixelFormat format = AVPixelFormat(f.format);
+    if (f.format == RecordFrame::kMjpeg) {
+        if (!s.decoder)
+            s.decoder = std::make_unique<MjpegDecoder>();
+        MjpegDecoder::Planes p;
+        if (!s.decoder->decodePlanes(f.data.data(), f.data.size(), f.width, f.height, s.planes, p))
+            return false;
+        // JPEG's planes are full-range.
+        format = p.count == 1                     ? AV_PIX_FMT_GRAY8
+                 : p.shiftX == 0 && p.shiftY == 0 ? AV_PIX_FMT_YUVJ444P
+                 : p.shiftX == 1 && p.shiftY == 0 ? AV_PIX_FMT_YUVJ422P
+                 : p.shiftX == 1 && p.shiftY == 1 ? AV_PIX_FMT_YUVJ420P
+                 : p.shiftX == 0 && p.shiftY == 1 ? AV_PIX_FMT_YUVJ440P
+                 : p.shiftX == 2 && p.shiftY == 0 ? AV_PIX_FMT_YUVJ411P
+                                                  : AV_PIX_FMT_NONE;
+        if (format == AV_PIX_FMT_NONE)
+            return false;
+        for (int i = 0; i < p.count; ++i) {
+            src[i] = p.data[i];
+            srcStride[i] = p.stride[i];
+        }
+    }
+    s.sws = sws_getCachedContext(s.sws, f.width, f.height, format, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                 nullptr, nullptr);
     if (!s.sws)
         return false;
-    const uint8_t *src[4] = {f.data.data(), nullptr, nullptr, nullptr};
-    const int srcStride[4] = {f.stride, 0, 0, 0};
     sws_scale(s.sws, src, srcStride, 0, f.height, dst, dstStride);
     return true;
 }
 
-void VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h)
+bool VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h)
 {
     uint8_t *at[3];
     for (int plane = 0; plane < 3; ++plane) {
@@ -450,8 +474,7 @@ void VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int 
     }
     if (m_turns == 0) {
         uint8_t *const dst[4] = {at[0], at[1], at[2], nullptr};
-        scale(s, f, w, h, dst, canvas->linesize);
-        return;
+        return scale(s, f, w, h, dst, canvas->linesize);
     }
     // Scaled unturned first: turning the scaled planes costs less than turning the camera's picture.
     const int uw = m_turns % 2 ? h : w;
@@ -461,22 +484,23 @@ void VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int 
         s.unturned.reset(av_frame_alloc());
         u = s.unturned.get();
         if (!u)
-            return;
+            return false;
         u->format = AV_PIX_FMT_YUV420P;
         u->width = uw;
         u->height = uh;
         if (av_frame_get_buffer(u, 0) < 0) {
             s.unturned.reset();
-            return;
+            return false;
         }
     }
     if (!scale(s, f, uw, uh, u->data, u->linesize))
-        return;
+        return false;
     for (int plane = 0; plane < 3; ++plane) {
         const int shift = plane == 0 ? 0 : 1;
         turnPlane(u->data[plane], u->linesize[plane], uw >> shift, uh >> shift, at[plane], canvas->linesize[plane],
                   m_turns);
     }
+    return true;
 }
 
 void VideoRecorder::pumpAudio(double seconds, bool final)

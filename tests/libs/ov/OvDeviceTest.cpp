@@ -650,7 +650,7 @@ protected:
     }
 };
 
-TEST_P(HeldProgram, TheCameraLosesNoFrameTheRecordingGetsEachAndTheViewTheNewest)
+TEST_P(HeldProgram, TheCameraLosesNoFrameTheRecordingGetsEachAsItCameAndTheViewTheNewest)
 {
     cam->buffers = 4;
     auto recording = std::make_shared<ov::FrameQueue>();
@@ -673,30 +673,33 @@ TEST_P(HeldProgram, TheCameraLosesNoFrameTheRecordingGetsEachAndTheViewTheNewest
     }
     EXPECT_EQ(cam->dropped, 0);
     std::vector<int> shown;
+    const int newest = levelOf(numbered(kFrames - 1, start));
     {
         auto &h = HeldCallback::instance();
         std::unique_lock lock(h.mutex);
         h.open = true;
         h.cv.notify_all();
-        const int newest = levelOf(numbered(kFrames - 1, start));
         ASSERT_TRUE(h.cv.wait_for(lock, Scaled(std::chrono::seconds(10)),
                                   [&] { return h.levels.size() > 1 && h.levels.back() == newest; }));
         shown = h.levels;
     }
     ov::RecordTee::instance().detach(recording);
-    // The recording has every frame, in order.
-    std::vector<int> recorded;
+    // The recording has every frame as the camera gave it, in order, each with its time.
+    int recorded = 0;
     const auto before = std::chrono::steady_clock::time_point{}, after = start + std::chrono::hours(1);
     while (auto f = recording->take(before, after)) {
-        recorded.push_back(f->data[0]);
+        const ScriptedCamera::Step step = numbered(recorded, start);
+        EXPECT_EQ(f->at, step.at) << "frame " << recorded;
+        EXPECT_TRUE(f->data.size() >= step.bytes.size() &&
+                    std::equal(step.bytes.begin(), step.bytes.end(), f->data.begin()))
+            << "frame " << recorded;
         recording->release(std::move(f));
+        ++recorded;
     }
-    ASSERT_EQ(recorded.size(), size_t(kFrames));
-    for (size_t i = 1; i < recorded.size(); ++i)
-        EXPECT_GT(recorded[i], recorded[i - 1] + 6) << "frame " << i;
+    EXPECT_EQ(recorded, kFrames);
     // The view gave way: it skipped the frames more than one behind the newest.
-    EXPECT_EQ(shown.front(), recorded.front());
-    EXPECT_EQ(shown.back(), recorded.back());
+    EXPECT_EQ(shown.front(), levelOf(numbered(0, start)));
+    EXPECT_EQ(shown.back(), newest);
     EXPECT_LE(shown.size(), 4u);
 }
 
