@@ -17,6 +17,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 namespace ov {
@@ -44,13 +45,54 @@ constexpr size_t kCanvases = 4;
 // How often the encoding thread looks at the clock while nothing is queued.
 constexpr std::chrono::milliseconds kIdleLook{200};
 
+// An 8 x 8 block of bytes transposed in place: r[i] byte j (row i, column j) becomes row j, column i.
+void transpose8(uint64_t r[8])
+{
+    constexpr uint64_t kBytes = 0x00FF00FF00FF00FFull, kPairs = 0x0000FFFF0000FFFFull, kQuads = 0x00000000FFFFFFFFull;
+    for (int i = 0; i < 8; i += 2) {
+        const uint64_t a = r[i], b = r[i + 1];
+        r[i] = (a & kBytes) | ((b << 8) & ~kBytes);
+        r[i + 1] = ((a >> 8) & kBytes) | (b & ~kBytes);
+    }
+    for (int i : {0, 1, 4, 5}) {
+        const uint64_t a = r[i], b = r[i + 2];
+        r[i] = (a & kPairs) | ((b << 16) & ~kPairs);
+        r[i + 2] = ((a >> 16) & kPairs) | (b & ~kPairs);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const uint64_t a = r[i], b = r[i + 4];
+        r[i] = (a & kQuads) | (b << 32);
+        r[i + 4] = (a >> 32) | (b & ~kQuads);
+    }
+}
+
 // One plane turned by quarter turns counter-clockwise: src is sw x sh, dst the turned size.
-// Walked in tiles, so the column-wise reads stay in the cache.
+// Quarter turns go by 8 x 8 blocks transposed in registers; the edges and half turns by pixel,
+// walked in tiles so the column-wise reads stay in the cache.
 void turnPlane(const uint8_t *src, int srcStride, int sw, int sh, uint8_t *dst, int dstStride, int turns)
 {
     constexpr int kTile = 32;
     const int dw = turns % 2 ? sh : sw;
     const int dh = turns % 2 ? sw : sh;
+    // Source columns and rows done in blocks (quarter turns only).
+    const int bw = turns % 2 ? sw & ~7 : 0, bh = turns % 2 ? sh & ~7 : 0;
+    for (int r0 = 0; r0 < bh; r0 += 8)
+        for (int c0 = 0; c0 < bw; c0 += 8) {
+            uint64_t r[8];
+            for (int i = 0; i < 8; ++i)
+                std::memcpy(&r[i], src + size_t(r0 + i) * srcStride + c0, 8);
+            transpose8(r); // r[k]: source column c0 + k, top to bottom
+            for (int k = 0; k < 8; ++k) {
+                if (turns == 1) {
+                    // dst(x, y) = src(sw - 1 - y, x)
+                    std::memcpy(dst + size_t(sw - 1 - (c0 + k)) * dstStride + r0, &r[k], 8);
+                } else {
+                    // dst(x, y) = src(y, sh - 1 - x): the column read bottom to top
+                    const uint64_t v = __builtin_bswap64(r[k]);
+                    std::memcpy(dst + size_t(c0 + k) * dstStride + (sh - 8 - r0), &v, 8);
+                }
+            }
+        }
     for (int ty = 0; ty < dh; ty += kTile)
         for (int tx = 0; tx < dw; tx += kTile) {
             const int ey = std::min(ty + kTile, dh), ex = std::min(tx + kTile, dw);
@@ -68,6 +110,9 @@ void turnPlane(const uint8_t *src, int srcStride, int sw, int sh, uint8_t *dst, 
                         sx = y;
                         sy = sh - 1 - x;
                     }
+                    // Done in a block above.
+                    if (sx < bw && sy < bh)
+                        continue;
                     row[x] = src[size_t(sy) * srcStride + sx];
                 }
             }

@@ -84,10 +84,10 @@ private:
         std::shared_ptr<FrameQueue> slot = std::make_shared<FrameQueue>();
         SwsContext *sws = nullptr;
         // A camera's MJPEG frames decoded here, into their own planes.
-        std::unique_ptr<MjpegDecoder> decoder;
-        std::vector<uint8_t> planes;
+        std::unique_ptr<MjpegDecoder> decoder{};
+        std::vector<uint8_t> planes{};
         // The scaled picture before it is turned onto the canvas.
-        std::unique_ptr<AVFrame, FrameFree> unturned;
+        std::unique_ptr<AVFrame, FrameFree> unturned{};
     };
     enum class State { Idle, Prepared, Running, Finished };
 
