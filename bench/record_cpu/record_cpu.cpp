@@ -7,12 +7,13 @@
 // veryfast, CRF 23 (compression 2), a key frame every 2 s (-g 2 x fps), B-frames as the preset has
 // them, a look-ahead of fps / 4, sliced threads, bilinear conversion, fragmented MP4 flushed every
 // half second; and with the plain-MP4 settings the recorder had before (x264's frame threads and
-// look-ahead). ffmpeg's figure is its whole process: the camera's reading and MJPEG decode, the
-// conversion and the encode (the scripted camera's own clock in it costs a few milliseconds a
-// second). Ours: the process CPU while previewing and recording, the CPU while only previewing
-// over the same time, and the difference, the recording's own cost (the preview decodes every
-// frame for the live view whether or not it records). Rounds interleave the measurements; the
-// median is printed with the load average.
+// look-ahead). Like is divided by like: ours, the process CPU while previewing and recording less
+// the CPU while only previewing over the same time, is the recording's own cost (the preview
+// decodes every frame for the live view whether or not it records); ffmpeg's equivalent share is
+// its whole recording process less the same command reading and decoding its camera into nothing
+// (`-f null`): the conversion and the encode. The whole of each is printed beside (the scripted
+// camera's own clock costs a few milliseconds a second in both). Rounds interleave the
+// measurements; the median is printed with the load average.
 // With --turn D the recorder turns the pictures by D degrees (a multiple of 90, counter-clockwise)
 // as it does for a camera the live view shows turned; ffmpeg records them unturned.
 //   record_cpu [--seconds N] [--rounds R] [--turn D]   (default 10 s, 3 rounds, no turn; run by hand,
@@ -140,8 +141,10 @@ std::vector<char *> Pointers(std::vector<std::string> &strings)
 
 // ffmpeg's CPU per second recording seconds of its scripted camera (the device node of
 // cameraFolder's first camera) at fps.
+// decodeOnly: reading and decoding only, into ffmpeg's null output.
 double FfmpegCpuPerSecond(int fps, int seconds, bool fragmented, const std::string &library,
-                          const std::string &cameraFolder, const std::string &folder, RunDeadline &deadline)
+                          const std::string &cameraFolder, const std::string &folder, RunDeadline &deadline,
+                          bool decodeOnly = false)
 {
     const std::string out = folder + "/ffmpeg.mp4";
     std::vector<std::string> args{"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "v4l2", "-input_format", "mjpeg",
@@ -149,7 +152,11 @@ double FfmpegCpuPerSecond(int fps, int seconds, bool fragmented, const std::stri
                                   std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i", "/dev/video0", "-t",
                                   std::to_string(seconds), "-sws_flags", "bilinear", "-c:v", "libx264", "-preset",
                                   "veryfast", "-crf", "23", "-g", std::to_string(2 * fps), "-pix_fmt", "yuv420p"};
-    if (fragmented)
+    if (decodeOnly) {
+        args.erase(args.begin() + 17, args.end()); // the input and its length
+        args.insert(args.end(), {"-f", "null"});
+    }
+    else if (fragmented)
         args.insert(args.end(), {"-rc-lookahead", std::to_string(std::clamp(fps / 4, 1, 10)), "-x264-params",
                                  "sliced-threads=1", "-movflags", "frag_keyframe+empty_moov+default_base_moof",
                                  "-frag_duration", "500000"});
@@ -262,9 +269,9 @@ int main(int argc, char **argv)
     std::printf("scripted camera %dx%d MJPEG, previewed at 30 fps, recorded turned %d degrees; ffmpeg recording its "
                 "camera at the recorded rate; %d s per measurement, %d round(s)\n",
                 kWidth, kHeight, turn, seconds, rounds);
-    std::printf("fps round  load   preview  +record  recorder  ffmpeg  own/ffmpeg  whole/ffmpeg  ffmpeg-plain  "
-                "(CPU s per recorded second)  MB/min\n");
-    std::vector<double> recorder[2], ffmpeg[2], ratio[2], whole[2], plain[2], size[2];
+    std::printf("fps round  load   preview  +record  recorder  ffmpeg-decode  ffmpeg  ffmpeg-own  own/ffmpeg-own  "
+                "whole/ffmpeg  ffmpeg-plain  (CPU s per recorded second)  MB/min\n");
+    std::vector<double> recorder[2], ffmpeg[2], ffmpegOwn[2], ratio[2], whole[2], plain[2], size[2];
     bool failed = false;
     for (int round = 0; round < rounds; ++round)
         for (int k = 0; k < 2; ++k) {
@@ -276,27 +283,35 @@ int main(int argc, char **argv)
             const double both = ProcessCpuPerSecond(dev, true, fps, seconds, turn, folder, &bytes);
             const double ref = FfmpegCpuPerSecond(fps, seconds, true, library, ffmpegCamera, folder, deadline);
             const double old = FfmpegCpuPerSecond(fps, seconds, false, library, ffmpegCamera, folder, deadline);
-            if (preview < 0 || both < 0 || ref <= 0 || old <= 0) {
+            const double decode =
+                FfmpegCpuPerSecond(fps, seconds, false, library, ffmpegCamera, folder, deadline, true);
+            if (preview < 0 || both < 0 || ref <= 0 || old <= 0 || decode <= 0 || ref <= decode) {
                 std::fprintf(stderr, "record_cpu: %d fps: a recording failed\n", fps);
                 failed = true;
                 continue;
             }
             const double ours = both - preview;
-            std::printf("%3d %5d %5.1f  %7.3f  %7.3f  %8.3f  %6.3f  %10.2f  %12.2f  %12.3f  %27s  %6.1f\n", fps,
-                        round + 1, load, preview, both, ours, ref, ours / ref, both / ref, old, "", bytes / 1e6);
+            const double theirs = ref - decode;
+            std::printf("%3d %5d %5.1f  %7.3f  %7.3f  %8.3f  %13.3f  %6.3f  %10.3f  %14.2f  %12.2f  %12.3f  %27s  "
+                        "%6.1f\n",
+                        fps, round + 1, load, preview, both, ours, decode, ref, theirs, ours / theirs, both / ref, old,
+                        "", bytes / 1e6);
             std::fflush(stdout);
             recorder[index].push_back(ours);
             ffmpeg[index].push_back(ref);
-            ratio[index].push_back(ours / ref);
+            ffmpegOwn[index].push_back(theirs);
+            ratio[index].push_back(ours / theirs);
             whole[index].push_back(both / ref);
             plain[index].push_back(old);
             size[index].push_back(bytes / 1e6);
         }
     for (int k = 0; k < 2; ++k)
-        std::printf("median %2d fps: recorder %.3f, ffmpeg %.3f, the recording's own ÷ ffmpeg %.2f (preview and "
-                    "recording ÷ ffmpeg %.2f), ffmpeg plain MP4 %.3f, recording %.1f MB/min over %zu rounds\n",
+        std::printf("median %2d fps: recorder's own %.3f, ffmpeg's own (its whole %.3f less reading and decoding) "
+                    "%.3f, own ÷ ffmpeg's own %.2f (the whole program ÷ ffmpeg's whole %.2f), ffmpeg plain MP4 %.3f, "
+                    "recording %.1f MB/min over %zu rounds\n",
                     fpsList[k], benchmeasure::Median(recorder[k]), benchmeasure::Median(ffmpeg[k]),
-                    benchmeasure::Median(ratio[k]), benchmeasure::Median(whole[k]), benchmeasure::Median(plain[k]),
+                    benchmeasure::Median(ffmpegOwn[k]), benchmeasure::Median(ratio[k]), benchmeasure::Median(whole[k]),
+                    benchmeasure::Median(plain[k]),
                     benchmeasure::Median(size[k]), ratio[k].size());
     ovStopPreview(dev);
     ovDeinitDevs();

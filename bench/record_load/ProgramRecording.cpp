@@ -58,6 +58,11 @@ void ProgramRecording::Turn(int quarterTurns)
         m_window->Pages()->videoPage->HandleBtnInd(CommandIds::RotateRight90);
 }
 
+void ProgramRecording::Show(std::chrono::milliseconds length)
+{
+    benchgui::SleepUntil([] { return false; }, length.count());
+}
+
 ProgramRecording::Shown ProgramRecording::Record(const QString &path, std::chrono::milliseconds length)
 {
     Shown s;

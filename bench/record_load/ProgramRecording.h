@@ -34,6 +34,8 @@ public:
     bool Ready(QSize size, std::chrono::milliseconds bound);
     // Turns the live view clockwise by quarter turns, with the video page's command.
     void Turn(int quarterTurns);
+    // Shows the live view for the given time, the event loop running as the program's.
+    void Show(std::chrono::milliseconds length);
     // Records into path for the given time, the event loop running as the program's.
     Shown Record(const QString &path, std::chrono::milliseconds length);
 

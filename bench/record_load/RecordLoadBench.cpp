@@ -1,24 +1,32 @@
 // A recording of a 1920x1080 camera at 30 fps on a busy machine, as the USB program makes it: the
-// main window (offscreen) over the scripted V4L2 camera (tools/fake-v4l2), the picture upright and
-// turned a quarter on the video page, recorded from the program's start call to its stop call while
-// `stress-ng` keeps every core the bench may use busy (one worker per core of its affinity, in the
-// same session). Each recording runs in a fresh process; ffprobe, the independent reader, reads the
-// file back: its pictures per second over its length and the gaps between them (over 50 and over
-// 100 ms, the longest), and ffmpeg's hashes of its decoded pictures tell how many differ from the one
-// before (new pictures a second). Beside it: the camera's frames the program took and those the
-// camera dropped because the program had no buffer back in time, the new pictures the live view
-// showed meanwhile, the process's CPU per second and its peak resident memory. --loads both records
-// each round without the stress too, just before (quiet: only without). Medians per angle and load,
-// with the load average.
+// main window (on a private X screen with a window manager, as a teacher sees it; --window offscreen
+// for Qt's offscreen platform) over the scripted V4L2 camera (tools/fake-v4l2), the picture upright
+// and turned a quarter on the video page, shown alone and then recorded for as long, from the
+// program's start call to its stop call, while `stress-ng` keeps every core the bench may use busy
+// (one worker per core of its affinity, in the same session). In the same rounds and under the same
+// stress the ffmpeg command line records a scripted camera of its own at the same size and rate with
+// the recorder's settings. Each recording runs in a fresh process; ffprobe, the independent reader,
+// reads each file back: its pictures per second over its length and the gaps between them (over 50
+// and over 100 ms, the longest), and ffmpeg's hashes of its decoded pictures tell how many differ from
+// the one before (new pictures a second: the scripted camera's every frame differs from the one
+// before). Beside ours: the camera's frames the program took and those the camera dropped because the
+// program had no buffer back in time, the new pictures the live view showed meanwhile, the process's
+// CPU per second, its peak resident memory (VmHWM) with the view alone and while recording, and the
+// difference. --loads both records each round without the stress too, just before (quiet: only
+// without). Medians per angle and load, with the load average.
 //   record_load [--seconds N] [--rounds R] [--loads stress|quiet|both] [--angles 0,90]
-//   (default 20 s, 2 rounds; needs ffmpeg, ffprobe, stress-ng and the scripted camera's library)
-// Goal: under the stress the file holds the camera's rate, >= 29.5 pictures a second with no gap
-// over 100 ms.
+//               [--window real|offscreen]
+//   (default 20 s, 2 rounds; needs ffmpeg, ffprobe, stress-ng, Xvfb and openbox for the real window,
+//   and the scripted camera's library)
+// Goals under the stress: the file holds the camera's rate, >= 29.5 pictures a second with no gap
+// over 100 ms; new pictures a second at least ffmpeg's, and >= 29.5 where ffmpeg's are; recording
+// adds at most 100 MB to the peak of the live view alone.
 #include "ProgramRecording.h"
 
 #include "../common/BenchMeasure.h"
 #include "../common/RunDeadline.h"
 #include "FakeV4l2Client.h"
+#include "PrivateDisplay.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,6 +66,11 @@ int RunChild(int argc, char **argv)
         return 1;
     }
     program.Turn(turns);
+    // The live view alone first, for as long as the recording: what the process holds without it.
+    benchmeasure::ResetPeak();
+    program.Show(std::chrono::seconds(seconds));
+    const long viewPeakKb = benchmeasure::PeakKb();
+    benchmeasure::ResetPeak();
     const fakev4l2::Client camera;
     const long long taken0 = camera.stat(0, "delivered"), dropped0 = camera.stat(0, "dropped");
     const ProgramRecording::Shown s = program.Record(path, std::chrono::seconds(seconds));
@@ -70,8 +83,8 @@ int RunChild(int argc, char **argv)
         std::fprintf(stderr, "record_load: the scripted camera did not answer\n");
         return 1;
     }
-    std::printf("%.3f %d %lld %lld %.3f %ld\n", s.seconds, s.viewPictures, taken1 - taken0, dropped1 - dropped0, s.cpu,
-                benchmeasure::StatusKb("VmHWM:"));
+    std::printf("%.3f %d %lld %lld %.3f %ld %ld\n", s.seconds, s.viewPictures, taken1 - taken0, dropped1 - dropped0,
+                s.cpu, benchmeasure::PeakKb(), viewPeakKb);
     return 0;
 }
 
@@ -205,8 +218,33 @@ FileFacts ReadFile(RunDeadline &deadline, const QString &path)
 
 struct Row {
     double camera = 0, dropped = 0, file = 0, fresh = 0, view = 0, longest = 0, gaps50 = 0, gaps100 = 0, cpu = 0,
-           peakMb = 0;
+           peakMb = 0, viewPeakMb = 0;
 };
+
+// The ffmpeg command line recording its own scripted camera (its state in cameraFolder) at 1080p30
+// MJPEG into path with the recorder's settings (x264 veryfast, CRF 23, a key frame every 2 s, a
+// look-ahead of fps / 4, sliced threads, bilinear conversion, fragmented MP4 flushed every half second).
+bool FfmpegRecords(RunDeadline &deadline, const QProcessEnvironment &base, const QString &cameraFolder,
+                   const QString &path, int seconds)
+{
+    QProcessEnvironment env = base;
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("FAKE_V4L2_DIR"), cameraFolder);
+    const QStringList args = {
+        QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+        QStringLiteral("-f"), QStringLiteral("v4l2"), QStringLiteral("-input_format"), QStringLiteral("mjpeg"),
+        QStringLiteral("-framerate"), QString::number(kFps), QStringLiteral("-video_size"),
+        QStringLiteral("%1x%2").arg(kCamera.width()).arg(kCamera.height()), QStringLiteral("-i"),
+        QStringLiteral("/dev/video0"), QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-sws_flags"),
+        QStringLiteral("bilinear"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+        QStringLiteral("veryfast"), QStringLiteral("-crf"), QStringLiteral("23"), QStringLiteral("-g"),
+        QString::number(2 * kFps), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+        QStringLiteral("-rc-lookahead"), QString::number(kFps / 4), QStringLiteral("-x264-params"),
+        QStringLiteral("sliced-threads=1"), QStringLiteral("-movflags"),
+        QStringLiteral("frag_keyframe+empty_moov+default_base_moof"), QStringLiteral("-frag_duration"),
+        QStringLiteral("500000"), path};
+    return !Run(deadline, QStringLiteral("ffmpeg"), args, env).isNull();
+}
 
 } // namespace
 
@@ -216,11 +254,14 @@ int main(int argc, char **argv)
         return RunChild(argc, argv);
     int seconds = 20, rounds = 2;
     QByteArray loadsAsked = "stress";
+    bool realWindow = true;
     std::vector<int> angles = {0, 90};
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (i + 1 < argc && a == "--loads")
             loadsAsked = argv[++i];
+        else if (i + 1 < argc && a == "--window")
+            realWindow = QByteArray(argv[++i]) != "offscreen";
         else if (i + 1 < argc && a == "--seconds")
             seconds = std::max(1, std::atoi(argv[++i]));
         else if (i + 1 < argc && a == "--rounds")
@@ -248,12 +289,30 @@ int main(int argc, char **argv)
         loads.push_back(false);
     if (loadsAsked != "quiet")
         loads.push_back(true);
-    const int runs = rounds * int(angles.size() * loads.size());
-    // Each run: the window's start (minutes under the stress), the recording, the file read twice.
-    RunDeadline deadline("record_load", std::chrono::seconds(300 + runs * (seconds + 420)));
+    const int runs = rounds * int((angles.size() + 1) * loads.size());
+    // Each run: the window's start (minutes under the stress), the view alone, the recording, the
+    // file read twice.
+    RunDeadline deadline("record_load", std::chrono::seconds(300 + runs * (2 * seconds + 420)));
     QTemporaryDir work;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    std::unique_ptr<PrivateDisplay> screen;
+    if (realWindow) {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+            std::printf("record_load: skipped, the real window needs Xvfb and openbox (--window offscreen runs "
+                        "without)\n");
+            return 77;
+        }
+        screen = std::make_unique<PrivateDisplay>("1920x1080", false, true);
+        if (!screen->Ready()) {
+            std::fprintf(stderr, "record_load: no private X screen\n");
+            return 1;
+        }
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(screen->Display()));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     env.insert(QStringLiteral("LD_PRELOAD"), preload);
     env.insert(QStringLiteral("FAKE_V4L2_DIR"), work.filePath(QStringLiteral("camera")));
     // The camera's frames are rendered once and kept, so a camera started again delivers at once.
@@ -261,9 +320,14 @@ int main(int argc, char **argv)
     env.remove(QStringLiteral("OV_DEMO_CAMERAS"));
     int coreCount = 0;
     const QString cores = Cores(&coreCount);
-    std::printf("record_load: the USB program recording a 1920x1080 scripted camera at %d fps for %d s per run, %d "
-                "round(s); stress-ng --cpu %d --taskset %s in the stressed runs\n",
-                kFps, seconds, rounds, coreCount, qPrintable(cores));
+    std::printf("record_load: the USB program (%s window) recording a 1920x1080 scripted camera at %d fps for %d s "
+                "per run after as long with the view alone, %d round(s), ffmpeg recording its own in the same rounds; "
+                "stress-ng --cpu %d --taskset %s in the stressed runs\n",
+                realWindow ? "a real" : "an offscreen", kFps, seconds, rounds, coreCount, qPrintable(cores));
+    const QString ffmpegCamera = work.filePath(QStringLiteral("ffmpeg-camera"));
+    // ffmpeg's camera renders its frames once, before anything is measured.
+    if (!FfmpegRecords(deadline, env, ffmpegCamera, work.filePath(QStringLiteral("ffmpeg-warm.mp4")), 1))
+        return 1;
     // A short recording renders the camera's frames and warms the caches first; not counted.
     if (Run(deadline, self,
             {QStringLiteral("--child"), QStringLiteral("0"), QStringLiteral("1"),
@@ -271,13 +335,17 @@ int main(int argc, char **argv)
             env)
             .isNull())
         return 1;
-    std::printf("angle load   round  load-avg  camera-fps  dropped  file-fps  new-pictures/s  gaps>50ms  gaps>100ms  "
-                "longest-ms  view-pictures/s  cpu/s  peak-MB\n");
+    std::printf("who    angle load   round  load-avg  camera-fps  dropped  file-fps  new-pictures/s  gaps>50ms  "
+                "gaps>100ms  longest-ms  view-pictures/s  cpu/s  view-peak-MB  peak-MB  added-MB\n");
     std::fflush(stdout);
     std::map<std::pair<int, bool>, std::vector<Row>> rows;
+    std::map<bool, std::vector<Row>> peer; // ffmpeg's, by load
     bool failed = false;
+    // -1: ffmpeg's recording, in the same round under the same load.
+    std::vector<int> sides = angles;
+    sides.push_back(-1);
     for (int round = 0; round < rounds; ++round)
-        for (const int angle : angles)
+        for (const int angle : sides)
             for (const bool stressed : loads) {
                 const QString path = work.filePath(QStringLiteral("lesson-%1-%2.mp4").arg(angle).arg(round));
                 QByteArray out;
@@ -291,17 +359,36 @@ int main(int argc, char **argv)
                             return 1;
                         }
                     }
-                    out = Run(deadline, self,
-                              {QStringLiteral("--child"), QString::number(angle), QString::number(seconds), path},
-                              env);
+                    if (angle < 0)
+                        out = FfmpegRecords(deadline, env, ffmpegCamera, path, seconds) ? QByteArray("ffmpeg")
+                                                                                      : QByteArray();
+                    else
+                        out = Run(deadline, self,
+                                  {QStringLiteral("--child"), QString::number(angle), QString::number(seconds), path},
+                                  env);
                     load = benchmeasure::LoadAverage();
                 }
                 const QList<QByteArray> f = out.simplified().split(' ');
-                const FileFacts file = f.size() == 6 ? ReadFile(deadline, path) : FileFacts{};
+                const FileFacts file = f.size() == 7 || (angle < 0 && !out.isNull()) ? ReadFile(deadline, path)
+                                                                                      : FileFacts{};
                 QFile::remove(path);
                 if (!file.ok) {
                     std::fprintf(stderr, "record_load: angle %d round %d: no recording read back\n", angle, round + 1);
                     failed = true;
+                    continue;
+                }
+                if (angle < 0) {
+                    Row r;
+                    r.file = file.pictures / file.length;
+                    r.fresh = (file.pictures - file.repeats) / file.length;
+                    r.gaps50 = file.gaps50;
+                    r.gaps100 = file.gaps100;
+                    r.longest = file.longestGap * 1000;
+                    std::printf("ffmpeg %5s %-6s %5d  %8.1f  %10s  %7s  %8.2f  %14.2f  %9.0f  %10.0f  %10.0f\n", "-",
+                                stressed ? "stress" : "quiet", round + 1, load, "-", "-", r.file, r.fresh, r.gaps50,
+                                r.gaps100, r.longest);
+                    std::fflush(stdout);
+                    peer[stressed].push_back(r);
                     continue;
                 }
                 const double wall = f[0].toDouble();
@@ -316,33 +403,56 @@ int main(int argc, char **argv)
                 r.longest = file.longestGap * 1000;
                 r.cpu = f[4].toDouble() / wall;
                 r.peakMb = f[5].toDouble() / 1024;
-                std::printf("%5d %-6s %5d  %8.1f  %10.2f  %7.0f  %8.2f  %14.2f  %9.0f  %10.0f  %10.0f  %15.2f  "
-                            "%5.2f  %7.0f\n",
+                r.viewPeakMb = f[6].toDouble() / 1024;
+                std::printf("ours   %5d %-6s %5d  %8.1f  %10.2f  %7.0f  %8.2f  %14.2f  %9.0f  %10.0f  %10.0f  %15.2f  "
+                            "%5.2f  %12.0f  %7.0f  %8.0f\n",
                             angle, stressed ? "stress" : "quiet", round + 1, load, r.camera, r.dropped, r.file, r.fresh,
-                            r.gaps50, r.gaps100, r.longest, r.view, r.cpu, r.peakMb);
+                            r.gaps50, r.gaps100, r.longest, r.view, r.cpu, r.viewPeakMb, r.peakMb,
+                            r.peakMb - r.viewPeakMb);
                 std::fflush(stdout);
                 rows[{angle, stressed}].push_back(r);
             }
-    bool met = true;
-    for (const auto &[key, list] : rows) {
-        const std::vector<Row> &runs = list;
-        const auto median = [&runs](double Row::*field) {
-            std::vector<double> v;
-            for (const Row &r : runs)
-                v.push_back(r.*field);
-            return benchmeasure::Median(v);
-        };
+    const auto median = [](const std::vector<Row> &list, double Row::*field) {
+        std::vector<double> v;
         for (const Row &r : list)
+            v.push_back(r.*field);
+        return benchmeasure::Median(v);
+    };
+    for (const auto &[stressed, list] : peer)
+        std::printf("median, ffmpeg, %s: the file holds %.2f pictures/s (%.2f new), gaps over 50 ms %.0f, over 100 ms "
+                    "%.0f, longest %.0f ms; %zu round(s)\n",
+                    stressed ? "under stress" : "quiet", median(list, &Row::file), median(list, &Row::fresh),
+                    median(list, &Row::gaps50), median(list, &Row::gaps100), median(list, &Row::longest),
+                    list.size());
+    bool met = true, memoryMet = true;
+    double worstAdded = 0;
+    for (const auto &[key, list] : rows) {
+        for (const Row &r : list) {
             if (key.second && (r.file < 29.5 || r.longest > 100))
                 met = false;
+            worstAdded = std::max(worstAdded, r.peakMb - r.viewPeakMb);
+            memoryMet = memoryMet && r.peakMb - r.viewPeakMb <= 100;
+        }
+        const double fresh = median(list, &Row::fresh);
+        if (key.second && peer.count(true)) {
+            const double theirs = median(peer[true], &Row::fresh);
+            if (fresh < theirs || (theirs >= 29.5 && fresh < 29.5))
+                met = false;
+        }
         std::printf("median, %d degrees, %s: the camera gave %.2f fps (%.0f dropped), the file holds %.2f pictures/s "
                     "(%.2f new), gaps over 50 ms %.0f, over 100 ms %.0f, longest %.0f ms; the view showed %.2f new "
-                    "pictures/s; CPU %.2f s/s, peak %.0f MB; %zu round(s)\n",
-                    key.first, key.second ? "under stress" : "quiet", median(&Row::camera), median(&Row::dropped),
-                    median(&Row::file), median(&Row::fresh), median(&Row::gaps50), median(&Row::gaps100),
-                    median(&Row::longest), median(&Row::view), median(&Row::cpu), median(&Row::peakMb), list.size());
+                    "pictures/s; CPU %.2f s/s, peak %.0f MB against %.0f MB with the view alone (%.0f added); %zu "
+                    "round(s)\n",
+                    key.first, key.second ? "under stress" : "quiet", median(list, &Row::camera),
+                    median(list, &Row::dropped), median(list, &Row::file), fresh, median(list, &Row::gaps50),
+                    median(list, &Row::gaps100), median(list, &Row::longest), median(list, &Row::view),
+                    median(list, &Row::cpu), median(list, &Row::peakMb), median(list, &Row::viewPeakMb),
+                    median(list, &Row::peakMb) - median(list, &Row::viewPeakMb), list.size());
     }
-    std::printf("goal under the stress (>= 29.5 pictures/s in the file, no gap over 100 ms): %s\n",
+    std::printf("goal under the stress (>= 29.5 pictures/s in the file, no gap over 100 ms, new pictures a second at "
+                "least ffmpeg's and >= 29.5 where ffmpeg's are): %s\n",
                 met ? "met" : "not met");
+    std::printf("memory goal (recording adds <= 100 MB to the view alone's peak, every run): %s (most added %.0f MB)\n",
+                memoryMet ? "met" : "not met", worstAdded);
     return failed ? 2 : 0;
 }

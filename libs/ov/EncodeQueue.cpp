@@ -23,11 +23,7 @@ EncodeQueue::Push EncodeQueue::push(const AVFrame *picture, int64_t pts, std::ch
     if (!reference)
         return Push::Full;
     std::unique_lock lock(m_mutex);
-    if (!m_changed.wait_for(lock, bound, [&] { return m_closed || m_entries.size() < m_max; })) {
-        lock.unlock();
-        av_frame_free(&reference);
-        return Push::Full;
-    }
+    m_changed.wait_for(lock, bound, [&] { return m_closed || m_entries.size() < m_max; });
     if (m_closed) {
         lock.unlock();
         av_frame_free(&reference);

@@ -29,8 +29,9 @@ public:
     EncodeQueue(const EncodeQueue &) = delete;
     EncodeQueue &operator=(const EncodeQueue &) = delete;
 
-    // Queues a reference to picture at pts, waiting at most bound for room. Closed: the
-    // encoder gave up.
+    // Queues a reference to picture at pts, waiting at most bound for room; a stalled encoder
+    // then gets it all the same, so the file keeps every tick (an entry is a reference, not a
+    // picture). Closed: the encoder gave up; Full: no memory for the reference.
     Push push(const AVFrame *picture, int64_t pts, std::chrono::milliseconds bound);
     // The next entry, waiting until one comes; false once the queue is ended and empty, or
     // after waiting bound without one (then *timedOut is set).

@@ -137,31 +137,74 @@ const uint8_t *MjpegDecoder::prepare(const uint8_t *data, size_t &bytes)
     return m_patched.data();
 }
 
-bool MjpegDecoder::decode(const uint8_t *data, size_t bytes, int width, int height, uint8_t *bgr, int bgrStride)
+const uint8_t *MjpegDecoder::checked(const uint8_t *data, size_t &bytes, int width, int height, int *subsampling)
 {
     if (!m_handle || !data || bytes < 4) {
         m_error = "no decoder or no data";
-        return false;
+        return nullptr;
     }
     const uint8_t *d = prepare(data, bytes);
-    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    int w = 0, h = 0, colorspace = 0;
     auto tj = static_cast<tjhandle>(m_handle);
-    if (tjDecompressHeader3(tj, d, (unsigned long)bytes, &w, &h, &subsamp, &colorspace) != 0) {
+    if (tjDecompressHeader3(tj, d, (unsigned long)bytes, &w, &h, subsampling, &colorspace) != 0) {
         m_error = tjGetErrorStr2(tj);
         reset();
-        return false;
+        return nullptr;
     }
     if (w != width || h != height) {
         m_error = "frame of " + std::to_string(w) + "x" + std::to_string(h) + " where " + std::to_string(width) +
                   "x" + std::to_string(height) + " was set";
-        return false;
+        return nullptr;
     }
+    return d;
+}
+
+bool MjpegDecoder::decode(const uint8_t *data, size_t bytes, int width, int height, uint8_t *bgr, int bgrStride)
+{
+    int subsamp = 0;
+    const uint8_t *d = checked(data, bytes, width, height, &subsamp);
+    if (!d)
+        return false;
+    auto tj = static_cast<tjhandle>(m_handle);
     if (tjDecompress2(tj, d, (unsigned long)bytes, bgr, width, bgrStride, height, TJPF_BGR, TJFLAG_STOPONWARNING) !=
         0) {
         m_error = tjGetErrorStr2(tj);
         reset();
         return false;
     }
+    return true;
+}
+
+bool MjpegDecoder::decodePlanes(const uint8_t *data, size_t bytes, int width, int height, std::vector<uint8_t> &buffer,
+                                Planes &planes)
+{
+    int subsamp = 0;
+    const uint8_t *d = checked(data, bytes, width, height, &subsamp);
+    if (!d)
+        return false;
+    auto tj = static_cast<tjhandle>(m_handle);
+    const unsigned long size = tjBufSizeYUV2(width, 1, height, subsamp);
+    if (size == (unsigned long)-1 || subsamp < 0 || subsamp >= TJ_NUMSAMP) {
+        m_error = "a subsampling the decoder does not know";
+        return false;
+    }
+    buffer.resize(size);
+    if (tjDecompressToYUV2(tj, d, (unsigned long)bytes, buffer.data(), width, 1, height, TJFLAG_STOPONWARNING) != 0) {
+        m_error = tjGetErrorStr2(tj);
+        reset();
+        return false;
+    }
+    planes = Planes{};
+    planes.count = subsamp == TJSAMP_GRAY ? 1 : 3;
+    const uint8_t *at = buffer.data();
+    for (int i = 0; i < planes.count; ++i) {
+        planes.data[i] = at;
+        planes.stride[i] = tjPlaneWidth(i, width, subsamp);
+        at += size_t(planes.stride[i]) * tjPlaneHeight(i, height, subsamp);
+    }
+    // A block of 8 pixels of chroma covers the MCU: 8, 16 or 32 pixels of the picture.
+    planes.shiftX = tjMCUWidth[subsamp] / 16;
+    planes.shiftY = tjMCUHeight[subsamp] / 16;
     return true;
 }
 

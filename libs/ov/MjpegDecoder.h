@@ -18,6 +18,18 @@ public:
     // Decodes into bgr (width x height with bgrStride). Any damage, warning or
     // a size other than the one given fails, so no garbage leaves the decoder.
     bool decode(const uint8_t *data, size_t bytes, int width, int height, uint8_t *bgr, int bgrStride);
+    // The JPEG's own planes: Y, then Cb and Cr (none for grey), full-range, the chroma halved
+    // shiftX and shiftY times across and down.
+    struct Planes {
+        const uint8_t *data[3] = {};
+        int stride[3] = {};
+        int count = 0;
+        int shiftX = 0, shiftY = 0;
+    };
+    // Decodes into the frame's own planes, without the conversion to BGR (what an encoder wants),
+    // held in buffer (resized). Fails as decode() does.
+    bool decodePlanes(const uint8_t *data, size_t bytes, int width, int height, std::vector<uint8_t> &buffer,
+                      Planes &planes);
     const std::string &error() const { return m_error; }
 
     // The frame with the standard tables inserted when it has none; else empty.
@@ -26,6 +38,8 @@ public:
 
 private:
     const uint8_t *prepare(const uint8_t *data, size_t &bytes);
+    // The frame ready for TurboJPEG and its subsampling, checked against the size set; null on failure.
+    const uint8_t *checked(const uint8_t *data, size_t &bytes, int width, int height, int *subsampling);
     void reset();
 
     void *m_handle = nullptr;

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <pthread.h>
+#include <thread>
+#include <vector>
 
 namespace ov {
 
@@ -39,6 +41,7 @@ void PreviewThread::shutdown()
 {
     m_shared->stop.store(true);
     m_shared->stream->interrupt();
+    m_shared->frames.close();
     if (onThread())
         return;
     std::lock_guard lock(m_joinMutex);
@@ -65,28 +68,16 @@ uint64_t PreviewThread::waitDelivered(uint64_t target, int timeoutMs) const
     return m_shared->delivered;
 }
 
-void PreviewThread::run(std::shared_ptr<Shared> s)
+void PreviewThread::capture(std::shared_ptr<Shared> s)
 {
-    // Named, so a measurement can tell the camera's thread from the program's.
-    pthread_setname_np(pthread_self(), "ov-preview");
-    MjpegDecoder decoder;
-    std::shared_ptr<Image> spare; // a frame image the last callback left alone, reused
-    bool damagedBurst = false;
-    int n = 0;
-    // A preview restarted from inside the last one's callback waits until that
-    // callback has returned, so callbacks of one device never overlap.
-    while (s->predecessorEnded && !s->predecessorEnded() && !s->stop.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    pthread_setname_np(pthread_self(), "ov-capture");
     while (!s->stop.load()) {
         RawFrame raw;
         const auto r = s->stream->read(raw, 200);
         if (r == FrameStream::Read::Timeout)
             continue;
         if (r == FrameStream::Read::Gone) {
-            ovWriteInfo(3, "camera %s: gone while streaming", s->source->info().displayName.c_str());
-            s->ended.store(true);
-            if (s->onGone)
-                s->onGone(s->source);
+            s->gone.store(true);
             break;
         }
         if (r == FrameStream::Read::Error) {
@@ -98,48 +89,109 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
             s->stream->done(raw);
             continue;
         }
-        std::shared_ptr<Image> img = spare && spare->width() == raw.width && spare->height() == raw.height &&
-                                             spare->channels() == 3
-                                         ? std::move(spare)
-                                         : std::make_shared<Image>();
-        spare.reset();
-        bool ok = !img->empty() || img->allocate(raw.width, raw.height, 3);
-        if (ok && raw.format == 1) {
-            ok = raw.bytes >= size_t(raw.stride) * raw.height && raw.stride >= raw.width * 2 && raw.width % 2 == 0;
-            if (ok)
-                YuyvConverter::toBgr(raw.data, raw.stride, raw.width, raw.height, img->data(), img->stride());
-        } else if (ok) {
-            ok = decoder.decode(raw.data, raw.bytes, raw.width, raw.height, img->data(), img->stride());
-        }
+        // A stream that does not say when the camera took it: when it was read.
+        if (raw.at == std::chrono::steady_clock::time_point{})
+            raw.at = std::chrono::steady_clock::now();
+        auto copy = s->frames.copyOf(raw);
         s->stream->done(raw);
-        if (!ok) {
-            if (!damagedBurst)
-                ovWriteInfo(3, "camera %s: damaged frame dropped (%s)", s->source->info().displayName.c_str(),
-                            raw.format == 2 ? decoder.error().c_str() : "short frame");
-            damagedBurst = true;
+        if (copy)
+            s->frames.push(std::move(copy));
+    }
+    s->frames.close();
+}
+
+void PreviewThread::run(std::shared_ptr<Shared> s)
+{
+    // Named, so a measurement can tell the camera's thread from the program's.
+    pthread_setname_np(pthread_self(), "ov-preview");
+    std::thread capturing(&PreviewThread::capture, s);
+    MjpegDecoder decoder;
+    std::shared_ptr<Image> spare; // a frame image the last callback left alone, reused
+    bool damagedBurst = false;
+    int n = 0;
+    uint64_t droppedSeen = 0;
+    // A preview restarted from inside the last one's callback waits until that
+    // callback has returned, so callbacks of one device never overlap.
+    while (s->predecessorEnded && !s->predecessorEnded() && !s->stop.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::vector<std::unique_ptr<RawFrameQueue::Copy>> batch;
+    while (!s->stop.load()) {
+        batch.clear();
+        if (!s->frames.takeAll(batch, std::chrono::milliseconds(200))) {
+            if (s->gone.load() && s->frames.closed()) {
+                ovWriteInfo(3, "camera %s: gone while streaming", s->source->info().displayName.c_str());
+                s->ended.store(true);
+                if (s->onGone)
+                    s->onGone(s->source);
+                break;
+            }
             continue;
         }
-        damagedBurst = false;
-        const CamImage h = addImage(img);
-        ++n;
-        if (h) {
+        if (const uint64_t dropped = s->frames.dropped(); dropped != droppedSeen) {
+            ovWriteInfo(3, "camera %s: %llu frame(s) dropped, the program fell behind",
+                        s->source->info().displayName.c_str(), static_cast<unsigned long long>(dropped - droppedSeen));
+            droppedSeen = dropped;
+        }
+        // The recordings get every frame as it came (their own thread converts it); the view gives
+        // way: a frame taken more than a frame before the newest waiting one is not converted.
+        const auto newestAt = batch.back()->raw.at;
+        const int fps = s->stream->fps() > 0 ? s->stream->fps() : 30;
+        const auto stale = std::chrono::microseconds(1500000 / fps);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            auto copy = std::move(batch[i]);
+            const RawFrame &raw = copy->raw;
+            const bool shown = newestAt - raw.at < stale;
+            const bool live = !s->paused.load() && !s->stop.load();
             // Recorders copy the frame first: the program's callback may change it in place.
-            // A stream that does not say when the camera took it: when it was read.
-            const auto takenAt =
-                raw.at == std::chrono::steady_clock::time_point{} ? std::chrono::steady_clock::now() : raw.at;
-            RecordTee::instance().offer(s->dev, s->source, *img, takenAt);
-            if (s->callback)
-                s->callback(s->dev, h, n);
-            HandleTable::instance().remove<Image>(h);
+            if (live)
+                RecordTee::instance().offer(s->dev, s->source, raw);
+            if (shown && live) {
+                std::shared_ptr<Image> img = spare && spare->width() == raw.width &&
+                                                     spare->height() == raw.height && spare->channels() == 3
+                                                 ? std::move(spare)
+                                                 : std::make_shared<Image>();
+                spare.reset();
+                bool ok = raw.bytes > 0 && (!img->empty() || img->allocate(raw.width, raw.height, 3));
+                if (ok && raw.format == 1) {
+                    ok = raw.bytes >= size_t(raw.stride) * raw.height && raw.stride >= raw.width * 2 &&
+                         raw.width % 2 == 0;
+                    if (ok)
+                        YuyvConverter::toBgr(raw.data, raw.stride, raw.width, raw.height, img->data(), img->stride());
+                } else if (ok) {
+                    ok = decoder.decode(raw.data, raw.bytes, raw.width, raw.height, img->data(), img->stride());
+                }
+                const int format = raw.format;
+                s->frames.release(std::move(copy));
+                if (!ok) {
+                    if (!damagedBurst)
+                        ovWriteInfo(3, "camera %s: damaged frame dropped (%s)", s->source->info().displayName.c_str(),
+                                    format == 2 ? decoder.error().c_str() : "short frame");
+                    damagedBurst = true;
+                } else {
+                    damagedBurst = false;
+                    const CamImage h = addImage(img);
+                    ++n;
+                    if (h) {
+                        if (s->callback)
+                            s->callback(s->dev, h, n);
+                        HandleTable::instance().remove<Image>(h);
+                    }
+                    if (img.use_count() == 1)
+                        spare = std::move(img);
+                }
+            } else {
+                s->frames.release(std::move(copy));
+            }
+            {
+                std::lock_guard lock(s->mutex);
+                ++s->delivered;
+            }
+            s->cv.notify_all();
         }
-        {
-            std::lock_guard lock(s->mutex);
-            ++s->delivered;
-        }
-        s->cv.notify_all();
-        if (img.use_count() == 1)
-            spare = std::move(img);
     }
+    s->stop.store(true);
+    s->stream->interrupt();
+    capturing.join();
     s->ended.store(true);
     s->finished->store(true);
     s->cv.notify_all();

@@ -1,7 +1,11 @@
 #pragma once
-// The frame thread of one previewing device: reads the camera, converts each
-// frame to a BGR image and calls the frame callback, one frame at a time.
+// The threads of one previewing device. The capture thread only takes each frame from the
+// camera, copies its bytes out and hands the buffer straight back, so the camera never waits
+// for the program. The frame thread hands every frame as it came to the recordings (their own
+// thread converts it) and converts the newest to a BGR image for the frame callback, one at a
+// time; frames the callback was too busy for are left out of the view, never out of a recording.
 #include "CameraSource.h"
+#include "RawFrameQueue.h"
 #include "ov.h"
 
 #include <atomic>
@@ -37,8 +41,9 @@ public:
     // True once the thread has stopped calling back (for a successor to wait on).
     std::function<bool()> endedProbe() const;
 
+    // Frames the frame thread has finished with (called back, or left out of the view).
     uint64_t delivered() const;
-    // Waits until at least target callbacks have ended; returns the count reached.
+    // Waits until at least target frames are finished with; returns the count reached.
     uint64_t waitDelivered(uint64_t target, int timeoutMs) const;
 
 private:
@@ -55,11 +60,14 @@ private:
         std::atomic<bool> stop{false};
         std::atomic<bool> paused{false};
         std::atomic<bool> ended{false};
+        std::atomic<bool> gone{false}; // the capture thread found the camera unplugged
+        RawFrameQueue frames;
         mutable std::mutex mutex;
         mutable std::condition_variable cv;
         uint64_t delivered = 0;
     };
     static void run(std::shared_ptr<Shared> s);
+    static void capture(std::shared_ptr<Shared> s);
 
     std::shared_ptr<Shared> m_shared;
     std::mutex m_joinMutex;

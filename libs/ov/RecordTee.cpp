@@ -1,7 +1,6 @@
 #include "RecordTee.h"
 
 #include "CameraSource.h"
-#include "Image.h"
 
 #include <libavutil/pixfmt.h>
 
@@ -37,32 +36,40 @@ void RecordTee::detach(const std::shared_ptr<FrameQueue> &slot)
     m_count.store(int(m_links.size()));
 }
 
-void RecordTee::offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const Image &image,
-                      std::chrono::steady_clock::time_point takenAt)
+std::vector<std::shared_ptr<FrameQueue>> RecordTee::targets(CamDevice dev, const std::shared_ptr<CameraSource> &camera)
 {
-    if (m_count.load(std::memory_order_relaxed) == 0 || image.empty())
-        return;
     std::vector<std::shared_ptr<FrameQueue>> targets;
-    {
-        std::lock_guard lock(m_mutex);
-        for (Link &l : m_links) {
-            if (l.dev != dev) {
-                const auto was = l.camera.lock();
-                const bool gone = !was || was->removed.load();
-                if (!gone || l.name.empty() || !camera || camera->info().displayName != l.name)
-                    continue;
-                l.dev = dev;
-                l.camera = camera;
-            }
-            if (auto s = l.slot.lock())
-                targets.push_back(std::move(s));
+    std::lock_guard lock(m_mutex);
+    for (Link &l : m_links) {
+        if (l.dev != dev) {
+            const auto was = l.camera.lock();
+            const bool gone = !was || was->removed.load();
+            if (!gone || l.name.empty() || !camera || camera->info().displayName != l.name)
+                continue;
+            l.dev = dev;
+            l.camera = camera;
         }
+        if (auto s = l.slot.lock())
+            targets.push_back(std::move(s));
     }
-    const int format = image.channels() == 1 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
-    for (const auto &slot : targets) {
-        auto f = slot->acquire(image.width(), image.height(), format, image.stride());
-        std::memcpy(f->data.data(), image.data(), size_t(image.stride()) * image.height());
-        slot->publish(std::move(f), takenAt);
+    return targets;
+}
+
+void RecordTee::offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const RawFrame &frame)
+{
+    if (m_count.load(std::memory_order_relaxed) == 0 || frame.bytes == 0 || frame.width <= 0 || frame.height <= 0)
+        return;
+    const bool yuyv = frame.format == 1;
+    if (yuyv && (frame.stride < frame.width * 2 || frame.bytes < size_t(frame.stride) * frame.height))
+        return; // short: the preview drops it as well
+    for (const auto &slot : targets(dev, camera)) {
+        auto f = yuyv ? slot->acquire(frame.width, frame.height, AV_PIX_FMT_YUYV422, frame.stride)
+                      : slot->acquire(frame.width, frame.height, RecordFrame::kMjpeg, 0);
+        const size_t bytes = yuyv ? size_t(frame.stride) * frame.height : frame.bytes;
+        if (!yuyv)
+            f->data.resize(bytes);
+        std::memcpy(f->data.data(), frame.data, bytes);
+        slot->publish(std::move(f), frame.at);
     }
 }
 

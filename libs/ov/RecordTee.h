@@ -1,10 +1,11 @@
 #pragma once
-// Hands copies of camera frames to the recorders that record those cameras.
-// The preview thread offers every frame before the program's callback, which
-// may change the picture in place. A camera unplugged and plugged back in (the
+// Hands copies of camera frames, as the camera gave them, to the recorders that record those
+// cameras. The preview thread offers every frame before the program's callback, which may
+// change the picture in place. A camera unplugged and plugged back in (the
 // same display name: same product in the same port) feeds its recordings again
 // through whichever handle previews it then.
 #include "FrameQueue.h"
+#include "RawFrame.h"
 #include "ov.h"
 
 #include <atomic>
@@ -17,7 +18,6 @@
 namespace ov {
 
 class CameraSource;
-class Image;
 
 class RecordTee {
 public:
@@ -29,13 +29,15 @@ public:
     // camera: the camera dev previews (null for a stale handle: never rebound).
     void attach(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const std::shared_ptr<FrameQueue> &slot);
     void detach(const std::shared_ptr<FrameQueue> &slot);
-    // Copies image into every slot attached to dev, or to a camera of the same name
-    // that has gone; nearly free when no slot is attached.
-    // takenAt: when the camera took the picture.
-    void offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const Image &image,
-               std::chrono::steady_clock::time_point takenAt);
+    // Copies a camera's frame as it came (MJPEG or YUYV) into every slot attached to dev, or to a
+    // camera of the same name that has gone: the recording thread converts it, the camera's
+    // thread only copies its bytes. Nearly free when no slot is attached.
+    void offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const RawFrame &frame);
 
 private:
+    // The slots taking dev's frames (rebinding those of a camera of the same name that has gone).
+    std::vector<std::shared_ptr<FrameQueue>> targets(CamDevice dev, const std::shared_ptr<CameraSource> &camera);
+
     struct Link {
         CamDevice dev;
         std::weak_ptr<CameraSource> camera;

@@ -85,8 +85,10 @@ bool V4l2Stream::start(const std::string &path, int format, const FrameSize &siz
     else
         m_fps = size.fps;
 
+    // The capture thread hands each buffer back once copied; the buffers queued meanwhile are
+    // what a capture thread kept off its core on a busy machine may miss (a quarter second at 30 fps).
     v4l2_requestbuffers req{};
-    req.count = 4;
+    req.count = 8;
     req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     req.memory = V4L2_MEMORY_MMAP;
     if (xioctl(m_fd, VIDIOC_REQBUFS, &req) < 0 || req.count < 2) {

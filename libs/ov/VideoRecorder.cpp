@@ -17,6 +17,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 namespace ov {
@@ -44,13 +45,54 @@ constexpr size_t kCanvases = 4;
 // How often the encoding thread looks at the clock while nothing is queued.
 constexpr std::chrono::milliseconds kIdleLook{200};
 
+// An 8 x 8 block of bytes transposed in place: r[i] byte j (row i, column j) becomes row j, column i.
+void transpose8(uint64_t r[8])
+{
+    constexpr uint64_t kBytes = 0x00FF00FF00FF00FFull, kPairs = 0x0000FFFF0000FFFFull, kQuads = 0x00000000FFFFFFFFull;
+    for (int i = 0; i < 8; i += 2) {
+        const uint64_t a = r[i], b = r[i + 1];
+        r[i] = (a & kBytes) | ((b << 8) & ~kBytes);
+        r[i + 1] = ((a >> 8) & kBytes) | (b & ~kBytes);
+    }
+    for (int i : {0, 1, 4, 5}) {
+        const uint64_t a = r[i], b = r[i + 2];
+        r[i] = (a & kPairs) | ((b << 16) & ~kPairs);
+        r[i + 2] = ((a >> 16) & kPairs) | (b & ~kPairs);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const uint64_t a = r[i], b = r[i + 4];
+        r[i] = (a & kQuads) | (b << 32);
+        r[i + 4] = (a >> 32) | (b & ~kQuads);
+    }
+}
+
 // One plane turned by quarter turns counter-clockwise: src is sw x sh, dst the turned size.
-// Walked in tiles, so the column-wise reads stay in the cache.
+// Quarter turns go by 8 x 8 blocks transposed in registers; the edges and half turns by pixel,
+// walked in tiles so the column-wise reads stay in the cache.
 void turnPlane(const uint8_t *src, int srcStride, int sw, int sh, uint8_t *dst, int dstStride, int turns)
 {
     constexpr int kTile = 32;
     const int dw = turns % 2 ? sh : sw;
     const int dh = turns % 2 ? sw : sh;
+    // Source columns and rows done in blocks (quarter turns only).
+    const int bw = turns % 2 ? sw & ~7 : 0, bh = turns % 2 ? sh & ~7 : 0;
+    for (int r0 = 0; r0 < bh; r0 += 8)
+        for (int c0 = 0; c0 < bw; c0 += 8) {
+            uint64_t r[8];
+            for (int i = 0; i < 8; ++i)
+                std::memcpy(&r[i], src + size_t(r0 + i) * srcStride + c0, 8);
+            transpose8(r); // r[k]: source column c0 + k, top to bottom
+            for (int k = 0; k < 8; ++k) {
+                if (turns == 1) {
+                    // dst(x, y) = src(sw - 1 - y, x)
+                    std::memcpy(dst + size_t(sw - 1 - (c0 + k)) * dstStride + r0, &r[k], 8);
+                } else {
+                    // dst(x, y) = src(y, sh - 1 - x): the column read bottom to top
+                    const uint64_t v = __builtin_bswap64(r[k]);
+                    std::memcpy(dst + size_t(c0 + k) * dstStride + (sh - 8 - r0), &v, 8);
+                }
+            }
+        }
     for (int ty = 0; ty < dh; ty += kTile)
         for (int tx = 0; tx < dw; tx += kTile) {
             const int ey = std::min(ty + kTile, dh), ex = std::min(tx + kTile, dw);
@@ -68,6 +110,9 @@ void turnPlane(const uint8_t *src, int srcStride, int sw, int sh, uint8_t *dst, 
                         sx = y;
                         sy = sh - 1 - x;
                     }
+                    // Done in a block above.
+                    if (sx < bw && sy < bh)
+                        continue;
                     row[x] = src[size_t(sy) * srcStride + sx];
                 }
             }
@@ -406,40 +451,66 @@ const AVFrame *VideoRecorder::drawTick(int64_t tick)
         if (m_sources.size() != 1 || x != 0 || y != 0 || w != canvas->width || h != canvas->height)
             av_frame_copy(canvas, m_last);
     }
+    int placed = 0;
     for (auto &[source, frame] : taken) {
         int x, y, w, h;
         if (canvas)
             rectOf(*source, &x, &y, &w, &h);
         if (canvas && w > 0 && h > 0)
-            place(*source, *frame, canvas, x, y, w, h);
+            placed += place(*source, *frame, canvas, x, y, w, h);
         source->slot->release(std::move(frame));
     }
-    return canvas;
+    // Only damaged frames: the canvas holds an older picture; the tick keeps the last one.
+    return placed > 0 ? canvas : nullptr;
 }
 
 bool VideoRecorder::queueTicks(const AVFrame *picture, int64_t from, int64_t to)
 {
-    for (int64_t t = from; t <= to; ++t)
-        // Full: the encoder is stalled; the tick is left out.
-        if (m_encodeQueue->push(picture, t, kMaxBehind) == EncodeQueue::Push::Closed)
+    for (int64_t t = from; t <= to; ++t) {
+        const EncodeQueue::Push pushed = m_encodeQueue->push(picture, t, kMaxBehind);
+        if (pushed == EncodeQueue::Push::Closed)
             return false;
+        m_ticksQueued += pushed == EncodeQueue::Push::Queued;
+    }
     m_last = picture;
     return true;
 }
 
 bool VideoRecorder::scale(Source &s, const RecordFrame &f, int w, int h, uint8_t *const dst[4], const int dstStride[4])
 {
-    s.sws = sws_getCachedContext(s.sws, f.width, f.height, AVPixelFormat(f.format), w, h, AV_PIX_FMT_YUV420P,
-                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const uint8_t *src[4] = {f.data.data(), nullptr, nullptr, nullptr};
+    int srcStride[4] = {f.stride, 0, 0, 0};
+    AVPixelFormat format = AVPixelFormat(f.format);
+    if (f.format == RecordFrame::kMjpeg) {
+        if (!s.decoder)
+            s.decoder = std::make_unique<MjpegDecoder>();
+        MjpegDecoder::Planes p;
+        if (!s.decoder->decodePlanes(f.data.data(), f.data.size(), f.width, f.height, s.planes, p))
+            return false;
+        // JPEG's planes are full-range.
+        format = p.count == 1                     ? AV_PIX_FMT_GRAY8
+                 : p.shiftX == 0 && p.shiftY == 0 ? AV_PIX_FMT_YUVJ444P
+                 : p.shiftX == 1 && p.shiftY == 0 ? AV_PIX_FMT_YUVJ422P
+                 : p.shiftX == 1 && p.shiftY == 1 ? AV_PIX_FMT_YUVJ420P
+                 : p.shiftX == 0 && p.shiftY == 1 ? AV_PIX_FMT_YUVJ440P
+                 : p.shiftX == 2 && p.shiftY == 0 ? AV_PIX_FMT_YUVJ411P
+                                                  : AV_PIX_FMT_NONE;
+        if (format == AV_PIX_FMT_NONE)
+            return false;
+        for (int i = 0; i < p.count; ++i) {
+            src[i] = p.data[i];
+            srcStride[i] = p.stride[i];
+        }
+    }
+    s.sws = sws_getCachedContext(s.sws, f.width, f.height, format, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                 nullptr, nullptr);
     if (!s.sws)
         return false;
-    const uint8_t *src[4] = {f.data.data(), nullptr, nullptr, nullptr};
-    const int srcStride[4] = {f.stride, 0, 0, 0};
     sws_scale(s.sws, src, srcStride, 0, f.height, dst, dstStride);
     return true;
 }
 
-void VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h)
+bool VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h)
 {
     uint8_t *at[3];
     for (int plane = 0; plane < 3; ++plane) {
@@ -448,8 +519,7 @@ void VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int 
     }
     if (m_turns == 0) {
         uint8_t *const dst[4] = {at[0], at[1], at[2], nullptr};
-        scale(s, f, w, h, dst, canvas->linesize);
-        return;
+        return scale(s, f, w, h, dst, canvas->linesize);
     }
     // Scaled unturned first: turning the scaled planes costs less than turning the camera's picture.
     const int uw = m_turns % 2 ? h : w;
@@ -459,22 +529,23 @@ void VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int 
         s.unturned.reset(av_frame_alloc());
         u = s.unturned.get();
         if (!u)
-            return;
+            return false;
         u->format = AV_PIX_FMT_YUV420P;
         u->width = uw;
         u->height = uh;
         if (av_frame_get_buffer(u, 0) < 0) {
             s.unturned.reset();
-            return;
+            return false;
         }
     }
     if (!scale(s, f, uw, uh, u->data, u->linesize))
-        return;
+        return false;
     for (int plane = 0; plane < 3; ++plane) {
         const int shift = plane == 0 ? 0 : 1;
         turnPlane(u->data[plane], u->linesize[plane], uw >> shift, uh >> shift, at[plane], canvas->linesize[plane],
                   m_turns);
     }
+    return true;
 }
 
 void VideoRecorder::pumpAudio(double seconds, bool final)
@@ -521,6 +592,8 @@ void VideoRecorder::run()
     m_last = nullptr;
     m_drawn = false;
     m_encoded = 0;
+    m_repeated = 0;
+    m_ticksQueued = 0;
     // Two seconds of ticks at most between the threads; pictures shown for several ticks are
     // queued by reference, so the canvases bound the memory.
     m_encodeQueue = std::make_unique<EncodeQueue>(size_t(m_fps) * 2);
@@ -552,11 +625,17 @@ void VideoRecorder::run()
         }
         if (m_encodeQueue->closed())
             break; // the file cannot be written
-        // Far behind (the machine stalled for seconds): on with the ticks of now.
+        // Far behind (the machine stalled for seconds): on with the ticks of now. The ticks passed
+        // meanwhile repeat the last picture: the file keeps time, with no hole in it.
         if (const auto now = clock::now(); now - (due(tick + 1) + kGather) > kMaxBehind) {
             int64_t recent = int64_t(std::chrono::duration<double>(now - kGather - m_t0).count() * m_fps) - 1;
             if (stopping)
                 recent = std::min(recent, stopTick);
+            if (recent > tick && m_drawn) {
+                if (!queueTicks(m_last, tick, recent - 1))
+                    break;
+                m_repeated += recent - tick;
+            }
             tick = std::max(tick, recent);
         }
         if (!m_writer.begun()) {
@@ -577,14 +656,21 @@ void VideoRecorder::run()
         // Before the first picture the ticks wait, and it stands for the time before it; a camera
         // that gives none for a while is recorded black meanwhile, as it is.
         const AVFrame *picture = drawTick(tick);
-        if (!picture && !m_drawn && double(tick + 1) / m_fps >= kFirstPictureWait.count())
+        bool black = false;
+        if (!picture && !m_drawn && double(tick + 1) / m_fps >= kFirstPictureWait.count()) {
             picture = freeCanvas(); // black: nothing was drawn on the canvases yet
+            black = true;
+        }
         if (picture) {
             if (!queueTicks(picture, m_drawn ? tick : 0, tick))
                 break;
+            // The ticks before the first picture show it (or black) as well.
+            m_repeated += m_drawn ? 0 : tick + (black ? 1 : 0);
             m_drawn = true;
-        } else if (m_drawn && !queueTicks(m_last, tick, tick)) {
-            break;
+        } else if (m_drawn) {
+            if (!queueTicks(m_last, tick, tick))
+                break;
+            ++m_repeated;
         }
         ++tick;
     }
@@ -592,12 +678,16 @@ void VideoRecorder::run()
     if (!failed && !m_drawn && !m_encodeQueue->closed()) {
         if (m_writer.begun() || beginWriter(kFallbackWidth, kFallbackHeight)) {
             m_canvases.emplace_back(MediaWriter::newPicture(m_writerWidth, m_writerHeight));
-            if (m_canvases.back())
-                queueTicks(m_canvases.back().get(), 0, std::max<int64_t>(tick - 1, 0));
+            if (m_canvases.back() && queueTicks(m_canvases.back().get(), 0, std::max<int64_t>(tick - 1, 0)))
+                m_repeated += std::max<int64_t>(tick, 1);
         }
     }
     m_encodeQueue->end();
     encoder.join();
+    // A camera late or silent shows in the file as repeats: said, so a short recording is explained.
+    if (m_repeated > 0)
+        ovWriteInfo(3, "recorder: %s: %lld of %lld pictures repeat the one before (no new picture came in time)",
+                    m_path.c_str(), static_cast<long long>(m_repeated), static_cast<long long>(m_ticksQueued));
     m_last = nullptr;
     m_canvases.clear();
     for (const auto &source : m_sources) {

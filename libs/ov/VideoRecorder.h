@@ -12,6 +12,7 @@
 #include "FrameQueue.h"
 #include "HandleTable.h"
 #include "MediaWriter.h"
+#include "MjpegDecoder.h"
 #include "ov.h"
 
 #include <atomic>
@@ -82,8 +83,11 @@ private:
         int x = 0, y = 0, width = 0, height = 0;
         std::shared_ptr<FrameQueue> slot = std::make_shared<FrameQueue>();
         SwsContext *sws = nullptr;
+        // A camera's MJPEG frames decoded here, into their own planes.
+        std::unique_ptr<MjpegDecoder> decoder{};
+        std::vector<uint8_t> planes{};
         // The scaled picture before it is turned onto the canvas.
-        std::unique_ptr<AVFrame, FrameFree> unturned;
+        std::unique_ptr<AVFrame, FrameFree> unturned{};
     };
     enum class State { Idle, Prepared, Running, Finished };
 
@@ -104,10 +108,11 @@ private:
     // After beginWriter() failed for a width x height picture: why, logged with the system's own
     // cause; a startFailure() class.
     int beginFailure(int width, int height) const;
-    // Scales f to w x h in yuv420p into the planes dst.
+    // Scales f to w x h in yuv420p into the planes dst (a camera's MJPEG frame decoded first);
+    // false when it cannot (a damaged frame).
     static bool scale(Source &s, const RecordFrame &f, int w, int h, uint8_t *const dst[4], const int dstStride[4]);
-    // Scales f into the canvas rectangle x, y, w, h (even), turned by m_turns.
-    void place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h);
+    // Scales f into the canvas rectangle x, y, w, h (even), turned by m_turns; false when it could not.
+    bool place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h);
     void pumpAudio(double seconds, bool final);
     void detachSources();
 
@@ -149,6 +154,8 @@ private:
     const AVFrame *m_last = nullptr; // the canvas last handed to the encoder
     bool m_drawn = false;            // a source's picture has been drawn
     int64_t m_held = 0;              // ticks before the first picture, drawn with it
+    int64_t m_repeated = 0;          // ticks queued without a new picture of any source
+    int64_t m_ticksQueued = 0;
     std::unique_ptr<EncodeQueue> m_encodeQueue;
     int64_t m_encoded = 0;           // ticks the encoding thread has written (its own)
     std::mutex m_joinMutex;

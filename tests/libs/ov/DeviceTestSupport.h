@@ -91,17 +91,43 @@ public:
         int format = 2;
         int width = 0, height = 0;
         std::vector<uint8_t> bytes;
+        std::chrono::steady_clock::time_point at; // when the camera took it (the epoch: not said)
     };
 
     ScriptedCamera(std::string key, ov::CameraInfo info) : CameraSource(withKey(std::move(info), std::move(key))) {}
 
+    // Frames pushed without a time were all taken at once: none is behind another.
     void push(Step s)
     {
+        if (s.at == std::chrono::steady_clock::time_point{})
+            s.at = m_burst;
         std::lock_guard lock(mutex);
         steps.push_back(std::move(s));
         cv.notify_all();
     }
+    // A camera with a ring of buffers, as a driver has: a frame taken while every buffer is
+    // filled or still held by the program is lost. False then.
+    bool deliver(Step s)
+    {
+        std::lock_guard lock(mutex);
+        if (buffers > 0 && int(steps.size()) + held >= buffers) {
+            ++dropped;
+            return false;
+        }
+        steps.push_back(std::move(s));
+        cv.notify_all();
+        return true;
+    }
+    // Waits until the program holds no buffer and has taken every frame.
+    bool waitIdle(std::chrono::milliseconds bound)
+    {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, Scaled(bound), [&] { return steps.empty() && held == 0; });
+    }
     bool busy = false;
+    int buffers = 0; // 0: as many as the test pushes
+    int held = 0;    // frames read and not yet handed back
+    int dropped = 0;
 
     std::unique_ptr<ov::FrameStream> openStream(int format, const ov::FrameSize &size, std::string &error) override
     {
@@ -122,6 +148,7 @@ public:
     std::deque<Step> steps;
 
 private:
+    const std::chrono::steady_clock::time_point m_burst = std::chrono::steady_clock::now();
     static ov::CameraInfo withKey(ov::CameraInfo info, std::string key)
     {
         info.key = std::move(key);
@@ -138,6 +165,7 @@ private:
             cam->steps.pop_front();
             if (current.kind == Step::Gone)
                 return Read::Gone;
+            ++cam->held;
             frame = ov::RawFrame{};
             frame.format = current.format;
             frame.width = current.width;
@@ -145,9 +173,16 @@ private:
             frame.stride = current.width * 2;
             frame.data = current.bytes.data();
             frame.bytes = current.bytes.size();
+            frame.slot = 0;
+            frame.at = current.at;
             return Read::Frame;
         }
-        void done(const ov::RawFrame &) override {}
+        void done(const ov::RawFrame &) override
+        {
+            std::lock_guard lock(cam->mutex);
+            --cam->held;
+            cam->cv.notify_all();
+        }
         int fps() const override { return 30; }
         ScriptedCamera *cam;
         Step current;

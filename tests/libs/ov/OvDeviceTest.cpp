@@ -4,7 +4,11 @@
 #include "DemoScene.h"
 #include "DeviceManager.h"
 #include "DeviceTestSupport.h"
+#include "FrameQueue.h"
+#include "MjpegDecoder.h"
 #include "OvTestSupport.h"
+#include "RecordTee.h"
+#include "YuyvConverter.h"
 
 #include <ZXing/ReadBarcode.h>
 #include <turbojpeg.h>
@@ -570,5 +574,136 @@ TEST_F(ScriptedDevice, BusyCameraRefusesThePreview)
     cam->busy = false;
     EXPECT_EQ(ovStartPreview(dev, Frames::callback, nullptr, nullptr, nullptr, 0, 2, 0, 0, 0, 2), 0);
 }
+
+// A frame callback the test holds up: it records the level of each picture it is given and
+// waits in the first until the test lets it go.
+struct HeldCallback {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false;
+    bool open = false;
+    std::vector<int> levels;
+    static HeldCallback &instance()
+    {
+        static HeldCallback h;
+        return h;
+    }
+    static void callback(CamDevice, CamImage image, int)
+    {
+        auto &h = instance();
+        std::unique_lock lock(h.mutex);
+        h.levels.push_back(ovGetImageData(image)[0]);
+        h.entered = true;
+        h.cv.notify_all();
+        h.cv.wait_for(lock, Scaled(std::chrono::seconds(30)), [&] { return h.open; });
+    }
+};
+
+// The format of the frames: 1 YUYV, 2 MJPEG.
+class HeldProgram : public ScriptedDevice, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ScriptedDevice::SetUp();
+        auto &h = HeldCallback::instance();
+        std::lock_guard lock(h.mutex);
+        h.entered = h.open = false;
+        h.levels.clear();
+    }
+    void TearDown() override
+    {
+        {
+            auto &h = HeldCallback::instance();
+            std::lock_guard lock(h.mutex);
+            h.open = true;
+            h.cv.notify_all();
+        }
+        ScriptedDevice::TearDown();
+    }
+    // Frame i: a flat picture of its own level, taken i frames after start.
+    ScriptedCamera::Step numbered(int i, std::chrono::steady_clock::time_point start) const
+    {
+        const uint8_t level = uint8_t(20 + 12 * i);
+        std::vector<uint8_t> bytes;
+        if (GetParam() == 1) {
+            bytes.resize(64 * 48 * 2);
+            for (size_t b = 0; b < bytes.size(); b += 2) {
+                bytes[b] = level;
+                bytes[b + 1] = 128;
+            }
+        } else {
+            bytes = jpeg(level);
+        }
+        ScriptedCamera::Step s = frame(std::move(bytes), GetParam());
+        s.at = start + std::chrono::milliseconds(33 * i);
+        return s;
+    }
+    // The blue of the step's picture as the library converts it.
+    static int levelOf(const ScriptedCamera::Step &s)
+    {
+        std::vector<uint8_t> bgr(64 * 48 * 3);
+        if (s.format == 1)
+            ov::YuyvConverter::toBgr(s.bytes.data(), 64 * 2, 64, 48, bgr.data(), 64 * 3);
+        else
+            EXPECT_TRUE(ov::MjpegDecoder().decode(s.bytes.data(), s.bytes.size(), 64, 48, bgr.data(), 64 * 3));
+        return bgr[0];
+    }
+};
+
+TEST_P(HeldProgram, TheCameraLosesNoFrameTheRecordingGetsEachAsItCameAndTheViewTheNewest)
+{
+    cam->buffers = 4;
+    auto recording = std::make_shared<ov::FrameQueue>();
+    recording->setRecording(true);
+    ov::RecordTee::instance().attach(dev, cam, recording);
+    ASSERT_EQ(ovStartPreview(dev, HeldCallback::callback, nullptr, nullptr, nullptr, 0, GetParam(), 0, 0, 0, 2), 0);
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kFrames = 17;
+    ASSERT_TRUE(cam->deliver(numbered(0, start)));
+    {
+        auto &h = HeldCallback::instance();
+        std::unique_lock lock(h.mutex);
+        ASSERT_TRUE(h.cv.wait_for(lock, Scaled(std::chrono::seconds(10)), [&] { return h.entered; }));
+    }
+    // The program is busy in its callback; the camera goes on taking frames, each once the one
+    // before is back in its ring.
+    for (int i = 1; i < kFrames; ++i) {
+        EXPECT_TRUE(cam->deliver(numbered(i, start))) << "frame " << i;
+        ASSERT_TRUE(cam->waitIdle(std::chrono::seconds(10))) << "frame " << i << " was never given back";
+    }
+    EXPECT_EQ(cam->dropped, 0);
+    std::vector<int> shown;
+    const int newest = levelOf(numbered(kFrames - 1, start));
+    {
+        auto &h = HeldCallback::instance();
+        std::unique_lock lock(h.mutex);
+        h.open = true;
+        h.cv.notify_all();
+        ASSERT_TRUE(h.cv.wait_for(lock, Scaled(std::chrono::seconds(10)),
+                                  [&] { return h.levels.size() > 1 && h.levels.back() == newest; }));
+        shown = h.levels;
+    }
+    ov::RecordTee::instance().detach(recording);
+    // The recording has every frame as the camera gave it, in order, each with its time.
+    int recorded = 0;
+    const auto before = std::chrono::steady_clock::time_point{}, after = start + std::chrono::hours(1);
+    while (auto f = recording->take(before, after)) {
+        const ScriptedCamera::Step step = numbered(recorded, start);
+        EXPECT_EQ(f->at, step.at) << "frame " << recorded;
+        EXPECT_TRUE(f->data.size() >= step.bytes.size() &&
+                    std::equal(step.bytes.begin(), step.bytes.end(), f->data.begin()))
+            << "frame " << recorded;
+        recording->release(std::move(f));
+        ++recorded;
+    }
+    EXPECT_EQ(recorded, kFrames);
+    // The view gave way: it skipped the frames more than one behind the newest.
+    EXPECT_EQ(shown.front(), levelOf(numbered(0, start)));
+    EXPECT_EQ(shown.back(), newest);
+    EXPECT_LE(shown.size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HeldProgram, ::testing::Values(1, 2),
+                         [](const auto &info) { return std::string(info.param == 1 ? "Yuyv" : "Mjpeg"); });
 
 } // namespace

@@ -1,6 +1,7 @@
 // The recorder: containers and codecs, camera frames against the program's
 // callback, pushed frames, parameter checks, audio devices and failed stops.
 #include "DeviceTestSupport.h"
+#include "EncodeQueue.h"
 #include "MediaWriter.h"
 #include "RecordTestSupport.h"
 #include "ovtest.h"
@@ -13,12 +14,17 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <signal.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -592,6 +598,78 @@ TEST(RecordTimeline, KeyPicturesComeEveryTwoSecondsOfTheFileHoweverManyPicturesW
             EXPECT_NEAR(seekLanding(path, 2.5), 2.0, 0.002) << "a seek to 2.5 s does not start at 2 s";
         EXPECT_NEAR(probeVideo(path).duration, double(times.back() + 1) / fps, 0.002);
     }
+}
+
+// An encoder stalled by a slow disk or a busy machine: the drawing thread's ticks wait for it a
+// while and are then queued all the same (each a reference to a canvas), never left out of the
+// file as a hole in its times.
+TEST(RecordTimeline, AStalledEncoderStillGetsEveryTickInOrder)
+{
+    ov::EncodeQueue queue(2);
+    const std::unique_ptr<AVFrame, void (*)(AVFrame *)> picture(ov::MediaWriter::newPicture(16, 16),
+                                                                [](AVFrame *f) { av_frame_free(&f); });
+    ASSERT_NE(picture, nullptr);
+    constexpr int kTicks = 6;
+    // Nobody encodes: the queue is full after two.
+    for (int64_t pts = 0; pts < kTicks; ++pts)
+        EXPECT_EQ(queue.push(picture.get(), pts, std::chrono::milliseconds(0)), ov::EncodeQueue::Push::Queued)
+            << "tick " << pts;
+    queue.end();
+    std::vector<int64_t> encoded;
+    ov::EncodeQueue::Entry entry;
+    while (queue.pop(entry, std::chrono::milliseconds(0), nullptr)) {
+        encoded.push_back(entry.pts);
+        queue.done(entry);
+    }
+    EXPECT_EQ(encoded, (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+}
+
+// A camera that gives one picture and then none: the file keeps the recording's time with that
+// picture repeated (and black before it, when it came late), and the log says how many of its
+// pictures are repeats: all but the camera's one.
+TEST(RecordTimeline, ACameraGivingNoNewPictureKeepsTimeAndTheLogCountsTheRepeats)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    setenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")).constData(), 1);
+    setenv("OV_DEMO_CAMERAS", "1", 1);
+    ASSERT_EQ(ovInitDevs(nullptr, nullptr), 0);
+    CamDevice dev = ovCreateDevice(1, 0);
+    ASSERT_NE(dev, 0u);
+    ASSERT_EQ(ovTestSetManualDelivery(dev, 1), 0);
+    ASSERT_EQ(ovStartPreview(dev, [](CamDevice, CamImage, int) {}, nullptr, nullptr, nullptr, 2, 1, 0, 0, 0, 2), 0);
+    const std::string path = dir.filePath("silent.mp4").toStdString();
+    CamVideoCap cap = ovCreatVideoCap();
+    ASSERT_EQ(ovVideoCapAddVideoSrc(cap, dev, 0, 0, 320, 240, 1, 255), 0);
+    const VideoCapParams p = recordParams(path, 15, 320, 240);
+    ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
+    ASSERT_EQ(ovVideoCapStart(cap), 0);
+    // The camera's one picture, before or after the recording's first ticks (black then).
+    ASSERT_EQ(ovTestDeliverFrames(dev, 1, ScaledMs(10000)), 1);
+    // Until the file being written beside its name holds a few pictures (flushed every half second).
+    ASSERT_TRUE(eventually([&] {
+        for (const QFileInfo &f : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            if (probeFrames(f.filePath().toStdString()).frames >= 3)
+                return true;
+        return false;
+    }));
+    ASSERT_EQ(ovVideoCapStop(cap), 0);
+    ovDestroyVideoCap(cap);
+    ovStopPreview(dev);
+    ovReleaseDevice(dev);
+    ovDeinitDevs();
+    unsetenv("OV_DEMO_CAMERAS");
+    const FrameSpan span = probeFrames(path);
+    ASSERT_GT(span.frames, 2);
+    EXPECT_NEAR(span.last, double(span.frames - 1) / 15, 0.002) << "a hole in the file's times";
+    std::ifstream log(dir.filePath("state/ov/ov.log").toStdString());
+    const std::string said = "recorder: " + path + ": " + std::to_string(span.frames - 1) + " of " +
+                             std::to_string(span.frames) + " pictures repeat";
+    int lines = 0;
+    for (std::string line; std::getline(log, line);)
+        lines += line.find(said) != std::string::npos;
+    EXPECT_EQ(lines, 1) << said;
+    unsetenv("XDG_STATE_HOME");
 }
 
 // A lesson recorded in a child process that is killed mid-recording (a crash or a
