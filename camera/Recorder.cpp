@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QTimer>
 
+#include <climits>
+
 namespace {
 
 // How soon a full disk is noticed and told.
@@ -18,6 +20,16 @@ int QuarterTurns(const IRecordContext *context)
     const int degrees = context ? context->MainViewAngle() : 0;
     const int turns = (degrees >= 0 ? degrees + 45 : degrees - 45) / 90;
     return (turns % 4 + 4) % 4;
+}
+
+// Where the recording of cap went: the path asked, or the next free one when another file took
+// that first.
+QString TakenPath(CamVideoCap cap, const QString &asked)
+{
+    QByteArray path(PATH_MAX + 1, '\0');
+    if (ovVideoCapGetPath(cap, path.data(), int(path.size())) != 0)
+        return asked;
+    return QString::fromUtf8(path.constData());
 }
 
 // The picture as the live view shows it.
@@ -166,7 +178,7 @@ void Recorder::EndFailedRecord(int failure)
     m_recordWatch->stop();
     StopPushingFrames();
     ovVideoCapStop(m_mainRecord.Get()); // -1: the file ends where the disk filled up
-    TellEnded(failure, m_recordPath, m_mainRecord.Get());
+    TellEnded(failure, TakenPath(m_mainRecord.Get(), m_recordPath), m_mainRecord.Get());
     m_mainRecord.Reset();
 }
 
@@ -186,11 +198,12 @@ bool Recorder::StopRecord()
             m_recordWatch->start(kRecordWatchMs);
         return false;
     }
+    const QString saved = TakenPath(m_mainRecord.Get(), m_recordPath);
     m_mainRecord.Reset();
     if (!m_caps.recordStopNotice)
         return true;
     if (HostUse host(m_host); host)
-        host->RecordSaved(m_recordPath);
+        host->RecordSaved(saved);
     return true;
 }
 
@@ -234,7 +247,7 @@ bool Recorder::StopAssistRecord()
         const int failure = ovVideoCapGetWriteError(m_assistRecord.Get());
         if (failure <= 0)
             return false;
-        TellEnded(failure, m_assistPath, m_assistRecord.Get());
+        TellEnded(failure, TakenPath(m_assistRecord.Get(), m_assistPath), m_assistRecord.Get());
         m_assistRecord.Reset();
         return true;
     }

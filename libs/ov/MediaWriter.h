@@ -66,6 +66,9 @@ public:
     void discard();
 
     static const char *containerFor(const std::string &path);
+    // The recording's path once it began (the one asked, or the next free one when another file
+    // took that first); the one asked before.
+    std::string path() const { return m_begun ? m_file.path() : m_path; }
 
 private:
     bool send(AVCodecContext *enc, AVStream *st, const AVFrame *frame);

@@ -27,6 +27,9 @@ public:
     // The recording has begun: the file takes the path's name. 0, or the errno why not.
     int publish();
     AVIOContext *io() const { return m_io.get(); }
+    // Where the file is: once published, the path asked, or the next free one when another file
+    // took that first.
+    const std::string &path() const { return m_file.path(); }
     // After a flush: what was written goes to the disk without waiting for it. The errno of a
     // failed sync so far, or 0.
     int syncSoon();

@@ -332,7 +332,17 @@ bool VideoRecorder::beginWriter(int width, int height)
 {
     m_writerWidth = width;
     m_writerHeight = height;
-    return m_writer.begin(width, height, m_fps, m_compression);
+    if (!m_writer.begin(width, height, m_fps, m_compression))
+        return false;
+    std::lock_guard lock(m_pathMutex);
+    m_takenPath = m_writer.path();
+    return true;
+}
+
+std::string VideoRecorder::path() const
+{
+    std::lock_guard lock(m_pathMutex);
+    return m_takenPath;
 }
 
 int VideoRecorder::beginFailure(int width, int height) const

@@ -7,6 +7,7 @@
 // Threads: m_mutex guards the state, the sources' list and the start and stop times; the
 // writer is the drawing thread's until it hands over the first picture, then the encoding
 // thread's until that thread has ended, when the drawing thread finishes the file.
+// m_pathMutex guards only the path the file took, and is never held while taking another lock.
 #include "AudioCapture.h"
 #include "EncodeQueue.h"
 #include "FrameQueue.h"
@@ -69,6 +70,9 @@ public:
     // replace (another account's, in a sticky folder), 5 the encoders refused the recording.
     // The log names the system's own cause.
     int startFailure() const { return m_startFailure.load(); }
+    // The path the recording's file took once it began (another than the one asked when another
+    // file took that first); empty before. Any thread.
+    std::string path() const;
 
     // One picture for the pushed sources while running; -1 for bad input.
     int push(const void *rows, int bytes, int stride, int channels, bool bottomFirst);
@@ -117,6 +121,9 @@ private:
     void detachSources();
 
     mutable std::mutex m_mutex;
+    // Guards m_takenPath only; taken alone.
+    mutable std::mutex m_pathMutex;
+    std::string m_takenPath;
     std::condition_variable m_cv;
     State m_state = State::Idle;
     bool m_stopRequested = false;

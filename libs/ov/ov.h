@@ -295,6 +295,11 @@ int ovVideoCapGetWriteError(CamVideoCap cap);
  * 5 the encoders refuse the recording; -1 for a bad handle. The log names the system's
  * own cause. */
 int ovVideoCapGetStartError(CamVideoCap cap);
+/* The path the recording's file took once the recording began: the record's, or the next free
+ * one after it (NAME_001.EXT, ...) when another file took a name nothing had when the record was
+ * given. Into buffer (capacity bytes with the zero): 0, or -1 before the recording began, for a
+ * bad handle or when it does not fit. */
+int ovVideoCapGetPath(CamVideoCap cap, char *buffer, int capacity);
 /* One picture for the pushed sources while recording: rows bottom first,
  * channels 1 (grey) or 3 (BGR); width = stride / channels, height = bytes / stride.
  * -1 (nothing written) for null rows, a stride below channels, other channel

@@ -115,6 +115,18 @@ int ovVideoCapGetStartError(CamVideoCap cap)
     return r ? r->startFailure() : -1;
 }
 
+int ovVideoCapGetPath(CamVideoCap cap, char *buffer, int capacity)
+{
+    auto r = recorder(cap);
+    if (!r || !buffer || capacity <= 0)
+        return -1;
+    const std::string path = r->path();
+    if (path.empty() || path.size() >= size_t(capacity))
+        return -1;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return 0;
+}
+
 int ovVideoCapWriteVideoFrameWIFI(CamVideoCap cap, const void *rows, int bytes, int stride, int channels)
 {
     auto r = recorder(cap);

@@ -783,6 +783,40 @@ TEST(RecordEnds, ABegunRecordingDroppedUnfinishedStaysForTheRepair)
     }
 }
 
+// A recording whose name nothing had when it was asked for, but another file took before the
+// recording began (its first picture), takes the next free name and says which; the other file
+// stays as it was.
+TEST(RecordStart, ANameTakenBeforeTheRecordingBeganGivesTheNextFreeOneAndSaysSo)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_STATE_HOME", dir.filePath("state").toUtf8());
+    const QString asked = dir.filePath("lesson.mp4"), next = dir.filePath("lesson_001.mp4");
+    CamVideoCap cap = ovCreatVideoCap();
+    ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, 0, 0, 1, 255), 0);
+    const VideoCapParams p = recordParams(asked.toStdString(), 10, 0, 0);
+    ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
+    ASSERT_EQ(ovVideoCapStart(cap), 0);
+    char path[4096] = {};
+    EXPECT_EQ(ovVideoCapGetPath(cap, path, sizeof path), -1) << "a path before the recording began";
+    {
+        QFile other(asked);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("someone else's");
+    }
+    const int stride = 160 * 3;
+    const auto rows = bottomFirst(quadrants(160, 120, 3, stride), stride);
+    pushFor(cap, rows, stride, 3, 1000);
+    ASSERT_EQ(ovVideoCapStop(cap), 0);
+    ASSERT_EQ(ovVideoCapGetPath(cap, path, sizeof path), 0);
+    EXPECT_EQ(QString::fromUtf8(path), next);
+    ovDestroyVideoCap(cap);
+    QFile other(asked);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "someone else's") << "the other file was replaced";
+    EXPECT_TRUE(probeVideo(next.toStdString()).ok);
+    qunsetenv("XDG_STATE_HOME");
+}
+
 // A cut recording that no longer reads as its container is left as it was.
 TEST(RecordEnds, ARepairThatCannotFinishLeavesTheOriginal)
 {
