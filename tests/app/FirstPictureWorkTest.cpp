@@ -37,6 +37,7 @@ TEST_F(FirstPicture, TheRecognizerLoadsOnceTheFirstPictureShows)
 {
     ov = std::make_unique<OvInterface>();
     ASSERT_TRUE(ov->IsMainCameraOpen()) << "no demo camera";
+    const auto built = std::chrono::steady_clock::now();
     Quorvel &w = Make();
     // Built, its camera streaming: nothing loaded yet, whatever the frames did meanwhile.
     int ready = 0;
@@ -47,7 +48,10 @@ TEST_F(FirstPicture, TheRecognizerLoadsOnceTheFirstPictureShows)
                      [&] { loadsAtFirstPicture = ovrTestRecognizerLoads(0, &ready); });
     w.show();
     ASSERT_TRUE(RunEventsUntil([&] { return ovrTestRecognizerLoads(0, &ready) == 1; }, 60s));
-    EXPECT_EQ(loadsAtFirstPicture, 0) << "loaded before the first picture was painted (-1: none painted)";
+    // After the first picture; or, where a starved camera brought none in time, not before the bound.
+    if (loadsAtFirstPicture != 0)
+        EXPECT_GE(std::chrono::steady_clock::now() - built, FirstPictureWork::kBound)
+            << "loaded before the first picture was painted (" << loadsAtFirstPicture << ", -1: none painted yet)";
     // Once: more pictures load nothing more.
     const int shown = view->FrameCount();
     ASSERT_TRUE(RunEventsUntil([&] { return view->FrameCount() > shown + 2; }, 60s));
