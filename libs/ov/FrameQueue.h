@@ -21,8 +21,8 @@ public:
     using Clock = std::chrono::steady_clock;
     // What a backlog may hold at most (a stalled recording thread): the oldest pictures go
     // beyond it, though never the newest few. A camera's MJPEG frames come as they are, so this
-    // is seconds of them, more than the recording thread waits for before it skips ahead.
-    static constexpr size_t kMaxBytes = size_t(48) << 20;
+    // is seconds of them, about what the recording thread waits for before it skips ahead.
+    static constexpr size_t kMaxBytes = size_t(32) << 20;
     static constexpr size_t kMinPictures = 4;
 
     // A buffer of the given geometry, for the caller alone until published.
