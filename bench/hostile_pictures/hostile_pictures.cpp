@@ -13,7 +13,9 @@
 // pictures folder of 40 copies of it, each thumbnailed, then the page ended.
 // Then the directory page (FolderRuns.h) on a mixed folder: 40 of each of four kinds that cost
 // time (the 10000 square progressive JPEG of 499 scans, the lossy WebP of 16383 square, the 16-bit
-// PNG of 4000 square, a JPEG padded to 1 GiB) beside 40 normal JPEGs of 1 to 12 megapixels: the
+// PNG of 4000 square, a JPEG padded to 1 GiB) and of four that cost memory (the text-chunk PNG,
+// the TIFF whose description is 400 MB, a 4000 x 3000 progressive JPEG, a 2000 square TIFF of 16
+// samples) beside 40 normal JPEGs of 1 to 12 megapixels: the
 // time until every normal picture has its thumbnail, against the page's time for a folder of 200
 // normal JPEGs measured just before; then until every thumbnail settled: the longest GUI gap, the
 // peak and what the process keeps; the page ended with the decodes still pending, timed. And on a
@@ -170,6 +172,21 @@ Kind TextChunkPng()
 {
     return {QStringLiteral("64 square PNG of 58 zTXt chunks inflating to 464 MB (469 KB)"), QStringLiteral("png"),
             HostilePictures::textChunkPng(58, false)};
+}
+
+// Kinds that cost memory in a thumbnail rather than time, beside the costly ones in the mixed
+// folder: together they fill the decodes' budget.
+std::vector<Kind> MemoryKinds()
+{
+    std::vector<Kind> kinds{TextChunkPng()};
+    for (const HostilePictures::Case &c : HostilePictures::besideThePixels())
+        if (c.suffix == QLatin1String("tif"))
+            kinds.push_back({c.name, c.suffix, c.bytes, c.paddedTo});
+    kinds.push_back({QStringLiteral("4000 x 3000 progressive JPEG"), QStringLiteral("jpg"),
+                     HostilePictures::noiseJpeg(4000, 3000, true)});
+    kinds.push_back({QStringLiteral("2000 square TIFF of 16 samples"), QStringLiteral("tif"),
+                     HostilePictures::sampleHeavyTiff(2000, 2000, 16, 0)});
+    return kinds;
 }
 
 std::vector<Kind> AllKinds()
@@ -331,7 +348,9 @@ int main(int argc, char **argv)
     QDir().mkpath(mixed);
     for (int n = 0; n < normalCount; ++n)
         QFile::copy(normal[n], QStringLiteral("%1/normal_%2.jpg").arg(mixed).arg(n, 3, 10, QLatin1Char('0')));
-    const std::vector<Kind> costly = CostlyKinds();
+    std::vector<Kind> costly = CostlyKinds();
+    for (Kind &k : MemoryKinds())
+        costly.push_back(std::move(k));
     for (size_t k = 0; k < costly.size(); ++k)
         for (int n = 0; n < ofEachKind; ++n)
             Write(costly[k], QStringLiteral("%1/kind%2_%3.%4").arg(mixed).arg(k).arg(n, 3, 10, QLatin1Char('0')).arg(costly[k].suffix));
