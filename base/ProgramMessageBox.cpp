@@ -1,6 +1,7 @@
 #include "ProgramMessageBox.h"
 
 #include "MessageText.h"
+#include "TipPlacement.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -36,6 +37,12 @@ void ProgramMessageBox::AddStandardButtons(StandardButtons buttons, StandardButt
                                       : standard == uint(defaultButton))
             setDefaultButton(button);
     }
+}
+
+void ProgramMessageBox::showEvent(QShowEvent *event)
+{
+    QMessageBox::showEvent(event); // takes its final size
+    PlaceTip(this);
 }
 
 QMessageBox::StandardButton ProgramMessageBox::Run()

@@ -57,11 +57,11 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheCameraFrameAndTheTipNamesIt)
     const auto click = SnapshotButton(geometry);
     ASSERT_TRUE(click.has_value());
     const QStringList before = Pictures(home);
-    // The tip stands over the middle of the page: the red path and the light links on its skin;
+    // The tip stands over the middle of the page: the light red path and the light blue links on its skin;
     // the USB tip hides by itself after 5 s, so it is looked for as soon as the picture is there.
     const QRect tipMiddle(geometry.center() - QPoint(150, 45), QSize(300, 90));
     const QImage live(shot);
-    const int redBefore = CountPixels(live, tipMiddle, Red), linkBefore = CountPixels(live, tipMiddle, Link);
+    const int redBefore = CountPixels(live, tipMiddle, Alert), linkBefore = CountPixels(live, tipMiddle, Link);
     Click(*click, env);
 
     QString saved;
@@ -75,7 +75,7 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheCameraFrameAndTheTipNamesIt)
                 return false;
             Grab(shot, env);
             const QImage now(shot);
-            tip = CountPixels(now, tipMiddle, Red) > redBefore + 100 && CountPixels(now, tipMiddle, Link) > linkBefore + 50;
+            tip = CountPixels(now, tipMiddle, Alert) > redBefore + 100 && CountPixels(now, tipMiddle, Link) > linkBefore + 50;
             return tip;
         },
         20s);
@@ -146,7 +146,7 @@ TEST_P(WifiSnapTipE2E, TheTipStaysAboveAnotherProgramsWindow)
             shot = KeptShot(Composited() ? QStringLiteral("wifi-tip-covered.png") : QStringLiteral("wifi-tip-covered-bare.png"),
                             *box, env);
             const int coverShows = CountPixels(shot, around, CoverGreen) - CountPixels(shot, r, CoverGreen);
-            return coverShows > 40 * around.width() && CountPixels(shot, inside, Red) > 100
+            return coverShows > 40 * around.width() && CountPixels(shot, inside, Alert) > 100
                    && CountPixels(shot, inside, Link) > 50;
         },
         20s);

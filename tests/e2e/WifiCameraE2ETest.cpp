@@ -4,6 +4,7 @@
 
 #include "NewPicture.h"
 #include "ProgramWalk.h"
+#include "ScreenPixels.h"
 #include "ScreenText.h"
 #include "WifiBarButton.h"
 #include "WifiSnapTip.h"
@@ -125,20 +126,20 @@ QRect WifiSizeTrack(const QRect &main)
     return QRect(main.left() + main.width() - 716, WifiBarTop(main) + 40, 90, 5);
 }
 
-// Where pure red pixels lie within area (the smallest rectangle holding them).
+// Where the tip's light red path lies within area (the smallest rectangle holding them).
 QRect RedText(const QImage &screen, const QRect &area)
 {
     QRect found;
     for (int y = area.top(); y <= area.bottom() && y < screen.height(); ++y)
         for (int x = area.left(); x <= area.right() && x < screen.width(); ++x) {
             const QRgb p = screen.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70)
+            if (Alert(QColor(p)))
                 found |= QRect(x, y, 1, 1);
         }
     return found;
 }
 
-// The red writing within part, black on white: the picture behind the tip's see-through
+// The light red writing within part, black on white: the picture behind the tip's see-through
 // frame no longer reaches the OCR tool.
 QImage RedInk(const QImage &screen, const QRect &part)
 {
@@ -146,7 +147,7 @@ QImage RedInk(const QImage &screen, const QRect &part)
     for (int y = 0; y < part.height(); ++y)
         for (int x = 0; x < part.width(); ++x) {
             const QRgb p = screen.pixel(part.topLeft() + QPoint(x, y));
-            const bool red = qRed(p) > 120 && qRed(p) > 2 * qGreen(p) && qRed(p) > 2 * qBlue(p);
+            const bool red = qRed(p) > 170 && qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60;
             ink.setPixel(x, y, red ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
         }
     return ink;
