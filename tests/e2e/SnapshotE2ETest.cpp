@@ -107,10 +107,10 @@ TEST_P(WifiSnapTipE2E, TheTipStaysAboveAnotherProgramsWindow)
     const QRect main = windows.main;
     ASSERT_TRUE(WaitForLivePicture(main, box->ShotPath(QStringLiteral("wifi-tip-live.png")), env)) << "no camera picture";
     Click(*SnapshotButton(main), env);
-    // The tip: a window of the program's own, centred on the screen.
+    // The tip: a window of the program's own, centred on the main window.
     ASSERT_TRUE(WifiSnapTipShows(pid, env)) << "the tip is no window of its own";
     const QRect r = WifiSnapTip(pid, env).second;
-    EXPECT_LE((r.center() - QPoint(512, 384)).manhattanLength(), 2) << r.x() << "," << r.y();
+    EXPECT_LE((r.center() - main.center()).manhattanLength(), 2) << r.x() << "," << r.y();
 
     // Another program's window over the middle of the screen, given the focus.
     const QString title = QStringLiteral("tip-cover");
