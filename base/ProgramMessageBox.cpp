@@ -1,7 +1,6 @@
 #include "ProgramMessageBox.h"
 
 #include "MessageText.h"
-#include "TipPlacement.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -37,12 +36,6 @@ void ProgramMessageBox::AddStandardButtons(StandardButtons buttons, StandardButt
                                       : standard == uint(defaultButton))
             setDefaultButton(button);
     }
-}
-
-void ProgramMessageBox::showEvent(QShowEvent *event)
-{
-    QMessageBox::showEvent(event); // takes its final size
-    PlaceTip(this);
 }
 
 QMessageBox::StandardButton ProgramMessageBox::Run()

@@ -16,8 +16,4 @@ public:
     void AddStandardButtons(StandardButtons buttons, StandardButton defaultButton);
     // Runs the box modally: the standard button that closed it, Cancel when none did.
     StandardButton Run();
-
-protected:
-    // Inside the monitor and window it belongs to, clear of the floating toolbars.
-    void showEvent(QShowEvent *event) override;
 };
