@@ -423,8 +423,6 @@ void Quorvel::ExitSystem()
     if (!exitTip) {
         exitTip = new QExitTipWidget(nullptr);
         connect(exitTip, &QExitTipWidget::ReturenYesOrNo, this, &Quorvel::ExitSoft);
-        const QRect screen = GetScreenRect();
-        exitTip->move((screen.width() - exitTip->width()) / 2, (screen.height() - exitTip->height()) / 2);
         exitTip->setWindowModality(Qt::ApplicationModal);
     }
     exitTip->show();
@@ -434,8 +432,6 @@ void Quorvel::ShowAboutDlg()
 {
     if (!aboutBox) {
         aboutBox = new QAboutDialog(nullptr, QString());
-        const QRect screen = GetScreenRect();
-        aboutBox->move((screen.width() - aboutBox->width()) / 2, (screen.height() - aboutBox->height()) / 2);
         aboutBox->setWindowModality(Qt::ApplicationModal);
     }
     aboutBox->show();

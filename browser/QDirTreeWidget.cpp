@@ -34,8 +34,8 @@ QDirTreeWidget::QDirTreeWidget(const BrowserHost &host, QWidget *parent)
     , m_host(host)
     , m_folderIcon(QStringLiteral(":/res/img/resource/static/dir.png"))
 {
-    setStyleSheet(QStringLiteral("QTreeView::item:hover{background-color:rgb(0,255,0,50)}"
-                                 "QTreeView::item:selected{background-color:rgb(255,0,0,100)}"));
+    setStyleSheet(QStringLiteral("QTreeView::item:hover{background-color:rgba(0,255,0,50)}"
+                                 "QTreeView::item:selected{background-color:rgba(255,0,0,100)}"));
     m_menu = new QMenu(this);
     m_newAction = new QAction(lang("STRING_NewContent"), m_menu);
     m_openAction = new QAction(lang("STRING_OpenFiles"), m_menu);

@@ -276,8 +276,6 @@ void QAssisDevWidget::HandleAssistSnap()
     if (!m_snapTip) {
         QWidget *main = m_host ? m_host->MainWindow() : nullptr;
         m_snapTip = new QSnapTipWidget(main, path, folder);
-        if (main)
-            m_snapTip->move((main->width() - m_snapTip->width()) / 2, (main->height() - m_snapTip->height()) / 2);
         m_snapTip->setModal(true);
     } else {
         m_snapTip->SetFilePath(path);

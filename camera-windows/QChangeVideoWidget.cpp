@@ -113,20 +113,20 @@ void QChangeVideoWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     DrawBarFrame(&p, rect());
-    p.setPen(QPen(Qt::white, 2));
+    p.setPen(QPen(SkinTextColor(), 2));
     const QString title = GetLangString(QStringLiteral("STRING_ChooseCamare"));
     p.drawText(m_titlePos + QPoint(0, m_rowSize.height() / 2), title);
     for (int i = 0; i < m_names.size(); ++i) {
-        QColor c = Qt::white;
+        QColor c = SkinTextColor();
         if (m_hover == FirstRow + i)
-            c = QColor(255, 0, 0);
+            c = SkinAlertColor();
         if (m_selected == i)
-            c = QColor(0, 0, 255);
+            c = SkinLinkColor();
         p.setPen(c);
         const QRect r = RowRect(i);
         p.drawText(r.bottomLeft(), m_names[i]);
     }
-    p.setPen(m_hover == Connect ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    p.setPen(m_hover == Connect ? SkinAlertColor() : SkinLinkColor());
     p.drawText(m_connectRect.bottomLeft(), GetLangString(QStringLiteral("STRING_Connect")));
     const QPixmap *close = m_hover == Close ? (m_closePressed ? m_closePressPic.get() : m_closeHoverPic.get())
                                             : m_closePic.get();

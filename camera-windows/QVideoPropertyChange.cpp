@@ -311,6 +311,7 @@ void QVideoPropertyChange::paintEvent(QPaintEvent *)
         painter.drawPixmap(QRect(0, 0, m_panelRect.width(), m_panelRect.height()), *m_background);
     }
     const QFontMetrics fm(painter.font());
+    painter.setPen(SkinTextColor());
     for (int i = 0; i < kSliders; ++i) {
         const QRect t = m_trackRects[size_t(i)];
         const QString value = QString::number(m_values[size_t(i)]);

@@ -180,7 +180,7 @@ void NumberEntryPanel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     DrawBarFrame(&painter, rect());
     // Light on the dark skin, as every other panel writes.
-    painter.setPen(Qt::white);
+    painter.setPen(SkinTextColor());
     for (const Caption &c : m_captions)
         painter.drawText(c.rect, Qt::AlignLeft | Qt::AlignVCenter, GetLangString(c.textId));
     PaintStatus(painter);

@@ -4,6 +4,7 @@
 #include "PaintedButton.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "TipPlacement.h"
 #include "WindowShape.h"
 
 #include <QFontMetrics>
@@ -25,7 +26,7 @@ QAboutDialog::QAboutDialog(QWidget *parent, QString text)
     m_overPic = LoadPixmap(QStringLiteral(":res/UI/resource/UI/image/mouseOver1.png"));
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    Layout();
+    Layout(GetAvailableRect().width());
     setMouseTracking(true);
     // Its rounded corners show nothing, with or without a compositor.
     new WindowShape(this);
@@ -33,16 +34,15 @@ QAboutDialog::QAboutDialog(QWidget *parent, QString text)
 
 QAboutDialog::~QAboutDialog() = default;
 
-void QAboutDialog::Layout()
+void QAboutDialog::Layout(int room)
 {
     const double s = GetScaleFactor();
     const int designWidth = static_cast<int>(s * 40);
-    // One line within the screen, a margin left on either side: a long path keeps its start
+    // One line within the room, a margin left on either side: a long path keeps its start
     // and its end.
-    const int screenWidth = GetAvailableRect().width();
-    m_shownText = screenWidth > 0 ? QFontMetrics(TextFont()).elidedText(m_text, Qt::ElideMiddle,
-                                                                        screenWidth - designWidth - 10 - 2 * kScreenMargin)
-                                  : m_text;
+    m_shownText = room > 0 ? QFontMetrics(TextFont()).elidedText(m_text, Qt::ElideMiddle,
+                                                                 room - designWidth - 10 - 2 * kScreenMargin)
+                           : m_text;
     const QSize ts = GetTextSize(m_shownText, TextFont());
     const int okWidth = PaintedButtonWidth(designWidth, GetLangString(QStringLiteral("STRING_MakeSure")), TextFont());
     // The button keeps its right margin; a wider one widens the box rather than cross its left edge.
@@ -81,7 +81,8 @@ void QAboutDialog::mouseMoveEvent(QMouseEvent *event)
 void QAboutDialog::showEvent(QShowEvent *event)
 {
     // The box is shown again and again: the caption may be of another language by now.
-    Layout();
+    Layout(ClearWidth(RoomOf(this), height()));
+    PlaceTip(this);
     QDialog::showEvent(event);
 }
 

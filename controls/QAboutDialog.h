@@ -33,7 +33,8 @@ protected:
 
 private:
     // Size and places from the text and the OK caption in the current language.
-    void Layout();
+    // The text on one line within room pixels (the screen, or the clear room once shown).
+    void Layout(int room);
     int HitTest(QPoint pt);
 
     QString m_text;

@@ -3,6 +3,7 @@
 #include "BuildTraits.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "TipPlacement.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -67,6 +68,8 @@ void QAutoCloseMsgBox::setVisible(bool visible)
         else
             m_timer.stop();
     }
+    if (visible)
+        PlaceTip(this, m_owner ? m_owner->window() : nullptr);
     QWidget::setVisible(visible);
 }
 

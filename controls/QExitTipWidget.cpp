@@ -4,6 +4,7 @@
 #include "PaintedButton.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "TipPlacement.h"
 #include "WindowShape.h"
 
 #include <QMouseEvent>
@@ -81,6 +82,7 @@ void QExitTipWidget::showEvent(QShowEvent *event)
 {
     m_lastHit = -1;
     LayoutButtons();
+    PlaceTip(this);
     QDialog::showEvent(event);
 }
 

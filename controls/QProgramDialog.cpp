@@ -5,6 +5,7 @@
 #include "QVirSlider.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "TipPlacement.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -37,14 +38,9 @@ QProgramDialog::QProgramDialog(QWidget *parent) : QDialog(parent)
     m_title = traits.progressFixedText ? QString::fromUtf8("正在识别……") : GetLangString(QStringLiteral("STRING_OcrBing"));
     m_geometry = Layout(GetTextSize(m_title, TitleFont()), GetScaleFactor());
     resize(m_geometry.dialog.size());
-    if (traits.progressCentred) {
-        QRect area;
-        if (parent)
-            area = parent->rect();
-        else if (const QScreen *screen = QGuiApplication::primaryScreen())
-            area = screen->geometry(); // no parent to centre on: use the screen
-        move((area.width() - width()) / 2, (area.height() - height()) / 2);
-    }
+    m_centred = traits.progressCentred;
+    if (m_centred)
+        PlaceTip(this);
     m_handlePic = LoadPixmap(QStringLiteral(":res/UI/resource/UI/image/SliderDefaut.png"));
     const Geometry &g = m_geometry;
     m_slider = std::make_unique<QVirSlider>(
@@ -63,4 +59,11 @@ void QProgramDialog::paintEvent(QPaintEvent *)
     const QSize ts = GetTextSize(m_title, TitleFont());
     painter.drawText(m_geometry.titlePos.x(), m_geometry.titlePos.y() + ts.height() / 2, m_title);
     DrawSliderDefault(&painter, m_handlePic.get(), m_slider.get(), m_geometry.track, m_geometry.handle);
+}
+
+void QProgramDialog::showEvent(QShowEvent *event)
+{
+    if (m_centred)
+        PlaceTip(this);
+    QDialog::showEvent(event);
 }

@@ -36,10 +36,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A centred dialog: inside the monitor and window it belongs to, clear of the floating toolbars.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QString m_title;
     Geometry m_geometry;
     std::unique_ptr<QPixmap> m_handlePic;
     std::unique_ptr<QVirSlider> m_slider;
+    bool m_centred = false;
 };

@@ -92,6 +92,7 @@ void QSetOpcity::paintEvent(QPaintEvent *)
     const double s = GetScaleFactor();
     QPainter painter(this);
     DrawBarFrame(&painter, rect());
+    painter.setPen(SkinTextColor());
     const QString t = GetLangString(QStringLiteral("STRING_OPICITY"));
     const QSize ts = GetTextSize(t, painter.font());
     painter.drawText(QPoint(int(m_groupRect.left() + 8 * s), m_groupRect.top() + ts.height() / 2), t);

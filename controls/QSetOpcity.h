@@ -26,6 +26,8 @@ public:
     int GetValue() const { return m_value; }
     QColor GetPreviewColor() const;
     QRect TrackRect() const { return m_trackRect; }
+    // The framed group whose top edge carries the caption.
+    QRect GroupRect() const { return m_groupRect; }
 
 signals:
     void opcityChanged(int val);

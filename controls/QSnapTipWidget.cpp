@@ -4,12 +4,15 @@
 #include "MessageText.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "TipPlacement.h"
 #include "WindowShape.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -18,7 +21,8 @@ constexpr int kScreenMargin = 20;
 } // namespace
 
 QSnapTipWidget::QSnapTipWidget(QWidget *parent, QString filePath, QString folderPath)
-    : QDialog(parent), m_filePath(std::move(filePath)), m_folderPath(std::move(folderPath))
+    : QDialog(parent), m_filePath(std::move(filePath)), m_folderPath(std::move(folderPath)),
+      m_linkColor(SkinLinkColor()), m_hoverColor(SkinAlertColor())
 {
     const double s = GetScaleFactor();
     // The text grows with the screen as the tip's frame and places do.
@@ -28,7 +32,7 @@ QSnapTipWidget::QSnapTipWidget(QWidget *parent, QString filePath, QString folder
     else
         f.setPointSizeF(f.pointSizeF() * s);
     setFont(f);
-    FitToPath();
+    FitToPath(GetAvailableRect().width());
     m_openFileRect = m_openFolderRect = QRect(5, int(60 * s + 5), 5, 5);
     m_titlePos = QPoint(int(5 * s + 5), int(10 * s + 5));
     m_savedToPos = QPoint(int(5 * s + 5), int(30 * s + 5));
@@ -50,18 +54,25 @@ void QSnapTipWidget::StandAboveOtherWindows()
 {
     // Window flags without a window type would make the tip a child of its parent again.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Without a window manager nothing keeps the tip above another program's window, and the
+    // program it blocks ignores every click: a click that reaches one of the program's windows
+    // (it asks for the focus) brings the tip forward instead.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+        if (focused && isVisible() && QApplication::activeModalWidget() == this && focused != windowHandle()) {
+            raise();
+            activateWindow();
+        }
+    });
 }
 
-void QSnapTipWidget::FitToPath()
+void QSnapTipWidget::FitToPath(int room)
 {
     const double s = GetScaleFactor();
     const int margins = int(10 * s + 10);
-    // Within the screen with a margin either side, as the program's other boxes: a long work
+    // Within the room with a margin either side, as the program's other boxes: a long work
     // folder is shortened in its middle, the file's name and the close button stay in sight.
-    const int screenWidth = GetAvailableRect().width();
-    m_shownPath = screenWidth > 0 ? ShortenPathInMiddle(m_filePath, QFontMetrics(font()),
-                                                        screenWidth - 2 * kScreenMargin - margins)
-                                  : m_filePath;
+    m_shownPath = room > 0 ? ShortenPathInMiddle(m_filePath, QFontMetrics(font()), room - 2 * kScreenMargin - margins)
+                           : m_filePath;
     const int tw = GetTextSize(m_shownPath, font()).width();
     m_frameRect = QRect(0, 0, tw + margins, int(90 * s + 10));
     m_closeRect = QRect(int(m_frameRect.width() - 25 * s - 5), int(5 * s + 5), int(20 * s), int(20 * s));
@@ -71,16 +82,24 @@ void QSnapTipWidget::FitToPath()
 void QSnapTipWidget::SetFilePath(QString path)
 {
     m_filePath = std::move(path);
-    const int before = width();
-    FitToPath();
-    if (width() != before)
-        move(x() + (before - width()) / 2, y());
+    if (isVisible())
+        Place();
+    else
+        FitToPath(GetAvailableRect().width());
     update();
 }
 
-void QSnapTipWidget::CenterIn(int, int, int w, int h)
+void QSnapTipWidget::CenterIn(int, int, int, int)
 {
-    move((w - width()) / 2, (h - height()) / 2);
+    if (isVisible())
+        Place();
+}
+
+void QSnapTipWidget::Place()
+{
+    // The monitor and window it belongs to, beside the palette and the wheel, never under them.
+    FitToPath(ClearWidth(RoomOf(this), height()));
+    PlaceTip(this);
 }
 
 int QSnapTipWidget::HitTest(QPoint p)
@@ -115,9 +134,9 @@ void QSnapTipWidget::paintEvent(QPaintEvent *)
         painter.setPen(QPen(color, width));
         painter.drawText(pos.x(), pos.y() + fm.height() / 2, t);
     };
-    text(GetLangString(QStringLiteral("STRING_TITLE")), m_titlePos, Qt::white, 2);
-    text(GetLangString(QStringLiteral("STRING_FileSaveTo")), m_savedToPos, Qt::white, 1);
-    text(m_shownPath, m_pathPos, Qt::red, 1);
+    text(GetLangString(QStringLiteral("STRING_TITLE")), m_titlePos, SkinTextColor(), 2);
+    text(GetLangString(QStringLiteral("STRING_FileSaveTo")), m_savedToPos, SkinTextColor(), 1);
+    text(m_shownPath, m_pathPos, SkinAlertColor(), 1);
     const auto link = [&](const QString &id, QRect *r, bool leftOfMiddle, bool over) {
         const QString t = GetLangString(id);
         const int lw = fm.horizontalAdvance(t), lh = fm.height();
@@ -165,6 +184,7 @@ void QSnapTipWidget::mousePressEvent(QMouseEvent *event)
 
 void QSnapTipWidget::showEvent(QShowEvent *event)
 {
+    Place();
     m_overOpenFile = m_overOpenFolder = m_overClose = false;
     if (m_hideInterval >= 0) {
         if (m_schedule)

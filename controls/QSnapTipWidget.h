@@ -18,13 +18,14 @@ public:
     QSnapTipWidget(QWidget *parent, QString filePath, QString folderPath);
     ~QSnapTipWidget() override;
 
-    // A new path widens or narrows the tip to hold it, about the same centre.
+    // A new path widens or narrows the tip to hold it; a shown tip is placed anew.
     void SetFilePath(QString path);
     void SetFolderPath(QString path) { m_folderPath = std::move(path); }
     QString GetFilePath() const { return m_filePath; }
     // The path as the tip shows it: the whole of it, or shortened to keep the tip on the screen.
     QString GetShownPath() const { return m_shownPath; }
     QString GetFolderPath() const { return m_folderPath; }
+    // The owner's window moved or changed size: a shown tip is placed anew (see Place).
     void CenterIn(int x, int y, int w, int h);
     int HitTest(QPoint p);
     QRect GetCloseRect() const { return m_closeRect; }
@@ -56,8 +57,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The frame and the close button follow the shown path's width.
-    void FitToPath();
+    // The frame and the close button follow the shown path's width, within room pixels.
+    void FitToPath(int room);
+    // Centred in the window and monitor it belongs to, clear of the program's floating toolbars;
+    // the path shortened to the clear room. Done each time the tip shows.
+    void Place();
 
     QString m_filePath;
     QString m_shownPath;
@@ -66,9 +70,8 @@ private:
     QRect m_openFileRect;
     QRect m_openFolderRect;
     QRect m_closeRect;
-    // Light enough to read on the dark skin whatever lies beneath it.
-    QColor m_linkColor{128, 200, 255};
-    QColor m_hoverColor{255, 160, 160};
+    QColor m_linkColor;
+    QColor m_hoverColor;
     std::unique_ptr<QPixmap> m_closeHoverPix;
     std::unique_ptr<QPixmap> m_closePressPix;
     std::unique_ptr<QPixmap> m_closePix;

@@ -287,6 +287,7 @@ void QWindDnToolbar::DrawCentredText(QPainter *painter, const QString &text, QRe
 
 void QWindDnToolbar::DrawZoomText(QPainter *painter)
 {
+    painter->setPen(SkinTextColor());
     DrawCentredText(painter, QString::number(m_nZoom) + QStringLiteral("%"), m_trackRect);
 }
 

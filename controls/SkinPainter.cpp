@@ -84,3 +84,18 @@ void DrawSliderDefault(QPainter *painter, QPixmap *handle, QVirSlider *slider, Q
     DrawSliderWith(painter, handle != nullptr, Skin("SliderDefaut.png"), Skin("SliderInDefaut.png"),
                    slider, track, handleRect);
 }
+
+QColor SkinTextColor()
+{
+    return QColor(255, 255, 255);
+}
+
+QColor SkinLinkColor()
+{
+    return QColor(128, 200, 255);
+}
+
+QColor SkinAlertColor()
+{
+    return QColor(255, 160, 160);
+}

@@ -18,7 +18,7 @@ constexpr int kSelectTool = CommandIds::MarkSelect;
 constexpr int LaserIndex = 3;
 
 constexpr const char *kTextBoxStyle =
-    "background-color: rgb(255,255,255,255);color: rgb(255,0,0,255);border-width:2px;"
+    "background-color: rgba(255,255,255,255);color: rgba(255,0,0,255);border-width:2px;"
     "border-color:#1464C8;border-style:solid;";
 
 QFont TextFont()

@@ -705,10 +705,8 @@ void QVideoWidget::HandleScanFinished()
         m_snapTip->SetHideInterval(m_parts.tipHideMs);
         if (m_tipScheduler)
             m_snapTip->SetScheduler(m_tipScheduler);
-        const QRect g = m_parts.tipOnScreen ? GetScreenRect() : m_host->MainGeometry();
         if (m_parts.tipOnScreen) // a tip that stays must not sink under other windows
             m_snapTip->StandAboveOtherWindows();
-        m_snapTip->move((g.width() - m_snapTip->width()) / 2, (g.height() - m_snapTip->height()) / 2);
         m_snapTip->setModal(true);
     } else {
         m_snapTip->SetFilePath(file);

@@ -489,14 +489,8 @@ void QVisualizer::PageSnapshot()
         if (Traits().tipOnScreen) {
             m_snapTip->StandAboveOtherWindows();
             m_snapTip->SetHideInterval(QSnapTipWidget::kStaysUp);
-            const QRect screen = GetScreenRect();
-            m_snapTip->move((screen.width() - m_snapTip->width()) / 2, (screen.height() - m_snapTip->height()) / 2);
         }
         if (m_host) {
-            if (!Traits().tipOnScreen) {
-                const QRect g = m_host->MainGeometry();
-                m_snapTip->CenterIn(g.x(), g.y(), g.width(), g.height());
-            }
             CompareHost *host = m_host;
             m_snapTip->SetOpenHandler(
                 [host](const QString &dir, const QString &file) { host->OpenInDirectoryPage(dir, file); });

@@ -5,6 +5,7 @@
 #include "QVirBtton.h"
 #include "QVirEdit.h"
 #include "ScreenMetrics.h"
+#include "SkinPainter.h"
 #include "WindowShape.h"
 
 #include <QFontMetrics>
@@ -168,7 +169,7 @@ void QChangeWifiWidget::PaintStatus(QPainter &painter)
 {
     // Each row its newest status: two of one row would draw over each other.
     const int x0 = StatusLeft();
-    painter.setPen(QColor(255, 0, 0, 255));
+    painter.setPen(SkinAlertColor());
     for (BoxId row : {NameBox, PassBox}) {
         const Status shown = ShownStatus(row);
         if (shown == StatusCount)

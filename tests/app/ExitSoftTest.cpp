@@ -4,6 +4,7 @@
 #include "QExitTipWidget.h"
 #include "QNavigationWidget.h"
 #include "QScreenRecRect.h"
+#include "ScreenMetrics.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -56,7 +57,11 @@ TEST_F(ExitSoft, NoHidesTheConfirmationWhichComesBackInPlace)
     ASSERT_NE(w.ExitTip(), nullptr);
     EXPECT_TRUE(w.ExitTip()->isVisible());
     const QPoint at = w.ExitTip()->pos();
-    EXPECT_EQ(at, QPoint((1024 - w.ExitTip()->width()) / 2, (768 - w.ExitTip()->height()) / 2));
+    // Centred in the work area (the main window is not shown here).
+    ASSERT_FALSE(w.isVisible());
+    const QRect room = GetAvailableRect();
+    EXPECT_EQ(at, room.topLeft() + QPoint((room.width() - w.ExitTip()->width()) / 2,
+                                          (room.height() - w.ExitTip()->height()) / 2));
     emit w.ExitTip()->ReturenYesOrNo(2);
     EXPECT_FALSE(w.ExitTip()->isVisible());
     EXPECT_FALSE(w.State().exiting.load());

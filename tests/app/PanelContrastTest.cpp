@@ -1,15 +1,19 @@
-// Texts on the dark translucent skin are readable: the captions of the small entry panels and the
-// snapshot tip's links (at rest and under the pointer) stand out from the skin as much as body
-// text must (a contrast ratio of 4.5 at least), in both languages, whatever lies beneath the
-// panel (black or white).
+// Texts on the dark translucent skin are readable: every panel's captions, figures, links and
+// status texts stand out from the skin as much as body text must (a contrast ratio of 4.5 at
+// least), in both languages, whatever lies beneath the panel (black or white).
 #include "LangPackage.h"
 #include "QDefinedSplitWidget.h"
 #include "QMoreSnapWidget.h"
+#include "QSetOpcity.h"
 #include "QSnapTipWidget.h"
 #include "QSplitPicWidget.h"
+#include "QVideoPropertyChange.h"
 #include "QVirBtton.h"
 #include "QVirEdit.h"
+#include "QWindDnToolbar.h"
 #include "ScreenMetrics.h"
+
+#include <QFontMetrics>
 
 #include <QImage>
 #include <QRegion>
@@ -19,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -81,6 +86,13 @@ QRegion CaptionArea(const NumberEntryPanel &panel)
     return area;
 }
 
+// The line a text drawn from baseline start over width takes in font.
+QRect TextLine(QPoint baselineStart, int width, const QFont &font)
+{
+    const QFontMetrics fm(font);
+    return QRect(baselineStart.x(), baselineStart.y() - fm.ascent(), width, fm.height());
+}
+
 class PanelContrast : public ::testing::Test
 {
 protected:
@@ -97,7 +109,7 @@ protected:
     }
 };
 
-TEST_F(PanelContrast, CaptionsAndLinksReadOnTheSkin)
+TEST_F(PanelContrast, EveryTextReadsOnTheSkin)
 {
     const QString folder = QStringLiteral("/home/teacher/Documents/ovard files");
     const QString file = folder + QStringLiteral("/20240101120000.jpg");
@@ -138,6 +150,47 @@ TEST_F(PanelContrast, CaptionsAndLinksReadOnTheSkin)
              const QRect link = tip.GetOpenFileRect();
              tip.HitTest(link.center());
              return Drawn{Over(tip, backdrop), QRegion(link)};
+         }},
+        {"the snapshot tip's path",
+         [&](QColor backdrop) {
+             QSnapTipWidget tip(nullptr, file, folder);
+             // The path's line lies between the "saved to" line and the links.
+             const QFontMetrics fm(tip.font());
+             const int top = tip.GetOpenFileRect().top() - fm.height() - 2;
+             return Drawn{Over(tip, backdrop), QRegion(20, top, tip.width() - 60, fm.height())};
+         }},
+        {"the camera property panel's captions and figures",
+         [](QColor backdrop) {
+             QVideoPropertyChange panel(nullptr, nullptr, nullptr);
+             const double s = GetScaleFactor();
+             QRegion text;
+             for (int i = 0; i < 5; ++i) {
+                 const QRect t = panel.GetTrackRect(i);
+                 text += TextLine(QPoint(t.left(), int(t.center().y() - 10 * s)), t.width(), panel.font());
+                 text += TextLine(QPoint(t.right() + 5, t.bottom()), panel.GetPanelRect().width() - t.right() - 20,
+                                  panel.font());
+             }
+             return Drawn{Over(panel, backdrop), text};
+         }},
+        {"the zoom percentage over the bottom bar",
+         [](QColor backdrop) {
+             QWindDnToolbar bar(nullptr);
+             bar.SetZoomValue(100);
+             const QRect t = bar.GetTrackRect();
+             return Drawn{Over(bar, backdrop),
+                          QRegion(TextLine(QPoint(t.center().x() - 25, t.center().y() - 10), 50, bar.font()))};
+         }},
+        {"the opacity panel's caption",
+         [](QColor backdrop) {
+             const QColor pen(255, 0, 0, 128);
+             QSetOpcity panel([pen]() -> std::optional<QColor> { return pen; });
+             const QRect g = panel.GroupRect();
+             const QFontMetrics fm(panel.font());
+             const QString caption = GetLangString(QStringLiteral("STRING_OPICITY"));
+             const int left = int(g.left() + 8 * GetScaleFactor());
+             return Drawn{Over(panel, backdrop),
+                          QRegion(TextLine(QPoint(left, g.top() + fm.height() / 2),
+                                           fm.horizontalAdvance(caption), panel.font()))};
          }},
     };
     for (const char *language : {"0", "1"}) {

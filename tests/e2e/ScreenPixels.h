@@ -42,7 +42,7 @@ inline bool Skin(QColor c)
            && c.blue() <= 105 && c.blue() > c.red() + 10;
 }
 
-// The pure red and blue of pens, the tip's path and test pictures.
+// The pure red and blue of pens and test pictures.
 inline bool Red(QColor c)
 {
     return c.red() > 180 && c.green() < 80 && c.blue() < 80;
@@ -50,6 +50,12 @@ inline bool Red(QColor c)
 inline bool Blue(QColor c)
 {
     return c.blue() > 180 && c.red() < 80 && c.green() < 80;
+}
+
+// The light red of what the skin's texts ask attention for: the tip's path, the Wi-Fi panel's status.
+inline bool Alert(QColor c)
+{
+    return c.red() >= 230 && std::abs(c.green() - 160) <= 30 && std::abs(c.blue() - 160) <= 30;
 }
 
 // The light blue of the snapshot tip's links.

@@ -57,11 +57,11 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheCameraFrameAndTheTipNamesIt)
     const auto click = SnapshotButton(geometry);
     ASSERT_TRUE(click.has_value());
     const QStringList before = Pictures(home);
-    // The tip stands over the middle of the page: the red path and the light links on its skin;
+    // The tip stands over the middle of the page: the light red path and the light blue links on its skin;
     // the USB tip hides by itself after 5 s, so it is looked for as soon as the picture is there.
     const QRect tipMiddle(geometry.center() - QPoint(150, 45), QSize(300, 90));
     const QImage live(shot);
-    const int redBefore = CountPixels(live, tipMiddle, Red), linkBefore = CountPixels(live, tipMiddle, Link);
+    const int redBefore = CountPixels(live, tipMiddle, Alert), linkBefore = CountPixels(live, tipMiddle, Link);
     Click(*click, env);
 
     QString saved;
@@ -75,7 +75,7 @@ TEST_P(SnapshotE2E, SnapshotButtonSavesTheCameraFrameAndTheTipNamesIt)
                 return false;
             Grab(shot, env);
             const QImage now(shot);
-            tip = CountPixels(now, tipMiddle, Red) > redBefore + 100 && CountPixels(now, tipMiddle, Link) > linkBefore + 50;
+            tip = CountPixels(now, tipMiddle, Alert) > redBefore + 100 && CountPixels(now, tipMiddle, Link) > linkBefore + 50;
             return tip;
         },
         20s);
@@ -107,10 +107,10 @@ TEST_P(WifiSnapTipE2E, TheTipStaysAboveAnotherProgramsWindow)
     const QRect main = windows.main;
     ASSERT_TRUE(WaitForLivePicture(main, box->ShotPath(QStringLiteral("wifi-tip-live.png")), env)) << "no camera picture";
     Click(*SnapshotButton(main), env);
-    // The tip: a window of the program's own, centred on the screen.
+    // The tip: a window of the program's own, centred on the main window.
     ASSERT_TRUE(WifiSnapTipShows(pid, env)) << "the tip is no window of its own";
     const QRect r = WifiSnapTip(pid, env).second;
-    EXPECT_LE((r.center() - QPoint(512, 384)).manhattanLength(), 2) << r.x() << "," << r.y();
+    EXPECT_LE((r.center() - main.center()).manhattanLength(), 2) << r.x() << "," << r.y();
 
     // Another program's window over the middle of the screen, given the focus.
     const QString title = QStringLiteral("tip-cover");
@@ -146,7 +146,7 @@ TEST_P(WifiSnapTipE2E, TheTipStaysAboveAnotherProgramsWindow)
             shot = KeptShot(Composited() ? QStringLiteral("wifi-tip-covered.png") : QStringLiteral("wifi-tip-covered-bare.png"),
                             *box, env);
             const int coverShows = CountPixels(shot, around, CoverGreen) - CountPixels(shot, r, CoverGreen);
-            return coverShows > 40 * around.width() && CountPixels(shot, inside, Red) > 100
+            return coverShows > 40 * around.width() && CountPixels(shot, inside, Alert) > 100
                    && CountPixels(shot, inside, Link) > 50;
         },
         20s);

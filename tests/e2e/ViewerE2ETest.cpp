@@ -156,14 +156,14 @@ protected:
                                                       : BottomBarButton(main, CommandIds::Scan);
         ASSERT_TRUE(snapshot.has_value());
         before = Shot(QStringLiteral("tip-before"));
-        const int redBefore = CountPixels(before, kScreen, Red);
+        const int redBefore = CountPixels(before, kScreen, Alert);
         bool tip = false;
         for (int attempt = 0; attempt < 3 && !tip; ++attempt) {
             Click(*snapshot, env);
             tip = Poll(
                 [&] {
                     withTip = Shot(QStringLiteral("tip"));
-                    return CountPixels(withTip, kScreen, Red) > redBefore + 300;
+                    return CountPixels(withTip, kScreen, Alert) > redBefore + 300;
                 },
                 15s);
         }
@@ -248,7 +248,7 @@ TEST_P(ViewerE2E, BothHandsReachTheirPicturesBesideThePaletteUnderTheBusyCursor)
 
     // The tip's first link (blue, below the path, left of the tip's middle) opens the snapshot in
     // the viewer; the USB tip goes by itself after a few seconds, so the link is taken at once.
-    const QRect path = NewPixels(Red);
+    const QRect path = NewPixels(Alert);
     const QRect links = NewPixels(Link) & QRect(path.left(), path.bottom(), path.width(), 40);
     ASSERT_GT(links.width(), 40) << "no links on the tip";
     // The pointer's own cursor, the tip's arrow, read over the tip's text.
@@ -336,16 +336,16 @@ TEST_P(ViewerE2E, OpenedUnderAPointerAtRestItShowsTheBusyCursorWhileItWaits)
     EXPECT_TRUE(Poll([&] { return cursor.read() == pointer; }, 10s)) << "the busy cursor stayed after the picture came";
 }
 
-// A snapshot saved into the long work folder: its tip lies on the screen, the path's red text
+// A snapshot saved into the long work folder: its tip lies on the screen, the path's light red text
 // within it, the Wi-Fi tip (a window of its own) closed by its close button.
 TEST_P(ViewerE2E, TheSnapshotTipOfALongWorkFolderStaysOnTheScreen)
 {
     PaintDesktop();
     ASSERT_NO_FATAL_FAILURE(Launch(false));
     ASSERT_NO_FATAL_FAILURE(SnapshotWithItsTip());
-    // The path's red text, new on the screen, lies within it with a margin on either side: a
+    // The path's light red text, new on the screen, lies within it with a margin on either side: a
     // path wider than the screen ran off both edges.
-    const QRect path = NewPixels(Red);
+    const QRect path = NewPixels(Alert);
     EXPECT_GE(path.left(), 20) << "the path starts off the screen";
     EXPECT_LE(path.right(), 1024 - 20) << "the path ends off the screen";
     if (Wifi()) {

@@ -4,6 +4,7 @@
 
 #include "NewPicture.h"
 #include "ProgramWalk.h"
+#include "ScreenPixels.h"
 #include "ScreenText.h"
 #include "WifiBarButton.h"
 #include "WifiSnapTip.h"
@@ -15,6 +16,9 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -125,20 +129,20 @@ QRect WifiSizeTrack(const QRect &main)
     return QRect(main.left() + main.width() - 716, WifiBarTop(main) + 40, 90, 5);
 }
 
-// Where pure red pixels lie within area (the smallest rectangle holding them).
+// Where the tip's light red path lies within area (the smallest rectangle holding them).
 QRect RedText(const QImage &screen, const QRect &area)
 {
     QRect found;
     for (int y = area.top(); y <= area.bottom() && y < screen.height(); ++y)
         for (int x = area.left(); x <= area.right() && x < screen.width(); ++x) {
             const QRgb p = screen.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70)
+            if (Alert(QColor(p)))
                 found |= QRect(x, y, 1, 1);
         }
     return found;
 }
 
-// The red writing within part, black on white: the picture behind the tip's see-through
+// The light red writing within part, black on white: the picture behind the tip's see-through
 // frame no longer reaches the OCR tool.
 QImage RedInk(const QImage &screen, const QRect &part)
 {
@@ -146,7 +150,7 @@ QImage RedInk(const QImage &screen, const QRect &part)
     for (int y = 0; y < part.height(); ++y)
         for (int x = 0; x < part.width(); ++x) {
             const QRgb p = screen.pixel(part.topLeft() + QPoint(x, y));
-            const bool red = qRed(p) > 120 && qRed(p) > 2 * qGreen(p) && qRed(p) > 2 * qBlue(p);
+            const bool red = qRed(p) > 110 && qRed(p) > qGreen(p) + 30 && qRed(p) > qBlue(p) + 25;
             ink.setPixel(x, y, red ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
         }
     return ink;
@@ -227,15 +231,19 @@ TEST_P(WifiCameraE2E, SnapshotsAndSizeStepsAsATeacherTakesThem)
     // tells the picture; the OCR tool reads its underscore as a space, takes J for I and, at the
     // tip's small size, now and then a digit or two for others (8 for 3 or 6).
     const auto digits = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("[^0-9]"))); };
+    // The stamp somewhere in what was read, with at most two digits misread, missed or added
+    // (the underscore of the small light text is read as a digit at times).
     const auto names = [](const QString &read, const QString &stamp) {
-        for (qsizetype at = 0; at + stamp.size() <= read.size(); ++at) {
-            int wrong = 0;
-            for (qsizetype i = 0; i < stamp.size(); ++i)
-                wrong += read[at + i] != stamp[i];
-            if (wrong <= 2)
-                return true;
+        std::vector<qsizetype> row(size_t(read.size()) + 1, 0); // edits to end the stamp's first i at j
+        for (qsizetype i = 1; i <= stamp.size(); ++i) {
+            std::vector<qsizetype> next(row.size());
+            next[0] = i;
+            for (qsizetype j = 1; j <= read.size(); ++j)
+                next[size_t(j)] = std::min({row[size_t(j)] + 1, next[size_t(j - 1)] + 1,
+                                            row[size_t(j - 1)] + (stamp[i - 1] != read[j - 1])});
+            row = std::move(next);
         }
-        return false;
+        return *std::min_element(row.begin(), row.end()) <= 2;
     };
     QString said;
     const QString name = QFileInfo(live).fileName();

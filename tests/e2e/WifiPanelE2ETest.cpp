@@ -79,7 +79,7 @@ int Count(const QImage &shot, const QRect &r, const std::function<bool(QRgb)> &p
                 ++n;
     return n;
 }
-bool IsRed(QRgb p) { return qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90; }
+bool IsStatus(QRgb p) { return Alert(QColor(p)); }
 bool IsDark(QRgb p) { return qGray(p) < 100; }
 
 // A session bus and a keyring daemon unlocked with a password of their own; both are
@@ -201,7 +201,7 @@ TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     Type(panel, kNameBox, QStringLiteral("Room 12"));
     Click(panel.at(kSendName), env);
     EXPECT_TRUE(Poll([&] { return SimCameraState(port).value(QStringLiteral("name")).toString() == QLatin1String("Room 12"); }, 20s));
-    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png")), panel.at(kNameRow), IsRed) > 20; }, 10s))
+    EXPECT_TRUE(Poll([&] { return Count(Shot(QStringLiteral("wifi-name.png")), panel.at(kNameRow), IsStatus) > 20; }, 10s))
         << "no status in the name row";
 
     // Seven characters: refused here, the camera untouched. Each row tells its own: the password
@@ -211,9 +211,9 @@ TEST_P(WifiPanelWalk, NamePasswordRemovalRestartAndTheKeyring)
     QImage refused;
     EXPECT_TRUE(Poll([&] {
         refused = Shot(QStringLiteral("wifi-short.png"));
-        return Count(refused, panel.at(kPassRow), IsRed) > 20;
+        return Count(refused, panel.at(kPassRow), IsStatus) > 20;
     }, 10s)) << "no status in the password row";
-    EXPECT_GT(Count(refused, panel.at(kNameRow), IsRed), 20) << "no status in the name row";
+    EXPECT_GT(Count(refused, panel.at(kNameRow), IsStatus), 20) << "no status in the name row";
     EXPECT_TRUE(SimCameraState(port).value(QStringLiteral("open")).toBool());
 
     // Eight: the camera holds its digest.

@@ -25,7 +25,6 @@ struct Variant {
     int countAfter25;
     bool splitDialog;
     bool translucent;
-    QPoint tipCentre;      // the page snapshot's tip (the fake main window is 600 x 400)
     int scanAngle;         // 301 with the main window at 90 degrees
     int zoomViewerCalls;   // 137 and 138 on a pane
     std::map<int, int> marker; // layout button -> marker x at scale 1
@@ -34,10 +33,10 @@ struct Variant {
 const Variant kVariants[] = {
     {"usb", BuildTraits::usb(), "/res/UI/resource/UI/ToolBars.xml",
      {QRect(2, 2, 338, 713), QRect(342, 2, 338, 713), QRect(682, 2, 338, 713)}, 3, false, 18, true, false,
-     QPoint(300, 200), 90, 1, {{501, 735}, {502, 690}, {504, 780}}},
+     90, 1, {{501, 735}, {502, 690}, {504, 780}}},
     {"wifi", BuildTraits::wifi(), "/res/wifi/UI/resource/UI/ToolBars.xml",
      {QRect(2, 2, 508, 355), QRect(512, 2, 508, 355), QRect(2, 359, 508, 355)}, 1, true, 25, false, true,
-     QPoint(512, 384), 0, 0, {{501, 690}, {502, 735}, {504, 780}}},
+     0, 0, {{501, 690}, {502, 735}, {504, 780}}},
 };
 
 class ComparisonVariants : public CompareFixture
@@ -249,8 +248,10 @@ TEST_F(ComparisonVariants, SnapshotTipAndWhatAPaneAsksOfTheMainWindow)
         Open();
         page->HandleBtnInd(CommandIds::Scan);
         ASSERT_NE(page->GetSnapTip(), nullptr);
-        const QPoint centre = page->GetSnapTip()->geometry().center();
-        EXPECT_LE((centre - v.tipCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+        // Centred in the window it belongs to, within the work area.
+        const QPoint centre = QRect(page->GetSnapTip()->mapToGlobal(QPoint(0, 0)), page->GetSnapTip()->size()).center();
+        const QRect room = QRect(page->window()->mapToGlobal(QPoint(0, 0)), page->window()->size()) & GetAvailableRect();
+        EXPECT_LE((centre - room.center()).manhattanLength(), 2) << centre.x() << "," << centre.y();
 
         host->captureImage = QImage(64, 48, QImage::Format_RGB32);
         host->captureImage.fill(Qt::darkGreen);

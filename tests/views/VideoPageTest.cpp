@@ -653,11 +653,11 @@ TEST_F(VideoPage, TipTextFollowsTheScreenScale)
         img.fill(Qt::transparent);
         tip.render(&img);
         QRect box;
-        // The path's red, between the close button and the links.
+        // The path's light red, between the close button and the links.
         for (int y = tip.GetCloseRect().bottom() + 1; y < tip.GetOpenFileRect().top(); ++y)
             for (int x = 0; x < img.width(); ++x) {
                 const QColor c = img.pixelColor(x, y);
-                if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                if (c.red() > 200 && c.red() > c.green() + 60 && c.red() > c.blue() + 60)
                     box |= QRect(x, y, 1, 1);
             }
         EXPECT_TRUE(QRect(QPoint(0, 0), tip.size()).contains(box.adjusted(0, 0, 5, 0))) << "the path fits";

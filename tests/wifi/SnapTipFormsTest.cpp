@@ -6,6 +6,7 @@
 #include "QContrastToolBar.h"
 #include "QSnapTipWidget.h"
 #include "QVirBtton.h"
+#include "TestTime.h"
 #include "WifiPageFixture.h"
 
 #include <QDir>
@@ -118,6 +119,30 @@ TEST_F(SnapTipForms, WifiTipsAreModalWindowsAboveAllOthersUsbTipsLieOverTheirPag
             tip->hide();
             EXPECT_TRUE(r.comparison ? ComparisonButtonActs() : VideoPageButtonActs()) << "after the tip";
         }
+        rig.page.reset();
+        page.reset();
+    }
+}
+
+// Without a window manager another program's window can cover the Wi-Fi tip; the program it
+// blocks then ignores every click. A click on one of the program's windows asks for the focus:
+// the tip comes forward and takes it, on both pages.
+TEST_F(SnapTipForms, AWindowTheWifiTipBlocksBringsTheTipForward)
+{
+    const BuildTraits::TestGuard guard(BuildTraits::wifi());
+    for (const bool comparison : {false, true}) {
+        SCOPED_TRACE(comparison ? "comparison page" : "video page");
+        QSnapTipWidget *tip = comparison ? ComparisonTip() : VideoPageTip(Variant::Wifi);
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(tip->isVisible());
+        QWidget *blocked = comparison ? page->window() : &rig.mainWnd;
+        blocked->show();
+        ASSERT_NE(blocked->windowHandle(), nullptr);
+        blocked->windowHandle()->requestActivate();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == tip->windowHandle(); },
+                                    ScaledMs(5000)))
+            << "the blocked window kept the focus";
+        tip->hide();
         rig.page.reset();
         page.reset();
     }

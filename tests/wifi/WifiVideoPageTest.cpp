@@ -4,6 +4,7 @@
 #include "WifiPageFixture.h"
 
 #include "BuildTraits.h"
+#include "ScreenMetrics.h"
 #include "FailureTexts.h"
 #include "LangPackage.h"
 #include "QSnapTipWidget.h"
@@ -472,8 +473,10 @@ TEST_F(VideoPageVariants, OneTipForTwoCapturesThatStaysOnWifi)
         EXPECT_EQ(tip->GetFilePath(), host.lastName);
         EXPECT_GE(tip->width(), tip->fontMetrics().horizontalAdvance(host.lastName) + 10);
         EXPECT_TRUE(tip->isVisible());
-        const QRect centre = v == Variant::Wifi ? QRect(0, 0, 1024, 768) : host.geometry;
-        EXPECT_LE((tip->geometry().center() - centre.center()).manhattanLength(), 2) << "off the centre";
+        // Centred in the window it belongs to, within the work area.
+        const QRect centre = QRect(mainWnd.mapToGlobal(QPoint(0, 0)), mainWnd.size()) & GetAvailableRect();
+        EXPECT_LE((QRect(tip->mapToGlobal(QPoint(0, 0)), tip->size()).center() - centre.center()).manhattanLength(), 2)
+            << "off the centre";
         EXPECT_EQ(bool(tip->windowFlags() & Qt::WindowStaysOnTopHint), v == Variant::Wifi);
         clock.Advance(5000);
         clock.Advance(5000);
