@@ -394,25 +394,25 @@ int main(int argc, char **argv)
         if (smokeSpent("the readers' next picture"))
             break;
         if (reads(0))
-        Measure(
-            "preview", name,
-            [&] {
-                preview.setPath(path);
-                preview.render(&pane, QPoint(), QRegion(), QWidget::RenderFlags()); // asks for it
-            },
-            [&] { return !preview.isLoading(); }, [&] { return int(!preview.picture().isNull()); },
-            [&] {
-                preview.setPath(blank);
-                preview.render(&pane, QPoint(), QRegion(), QWidget::RenderFlags());
-            });
+            Measure(
+                "preview", name,
+                [&] {
+                    preview.setPath(path);
+                    preview.render(&pane, QPoint(), QRegion(), QWidget::RenderFlags()); // asks for it
+                },
+                [&] { return !preview.isLoading(); }, [&] { return int(!preview.picture().isNull()); },
+                [&] {
+                    preview.setPath(blank);
+                    preview.render(&pane, QPoint(), QRegion(), QWidget::RenderFlags());
+                });
         if (reads(1))
-        Measure(
-            "viewer", name, [&] { viewer.setImage(path); }, [&] { return !viewer.isLoading(); },
-            [&] { return int(!viewer.picture().isNull()); }, [&] { viewer.setImage(blank); });
+            Measure(
+                "viewer", name, [&] { viewer.setImage(path); }, [&] { return !viewer.isLoading(); },
+                [&] { return int(!viewer.picture().isNull()); }, [&] { viewer.setImage(blank); });
         if (reads(2))
-        Measure(
-            "zoom viewer", name, [&] { zoom.loadImage(path); }, [&] { return !zoom.isLoading(); },
-            [&] { return int(zoom.naturalSize().width() > 0); }, [&] { zoom.loadImage(blank); });
+            Measure(
+                "zoom viewer", name, [&] { zoom.loadImage(path); }, [&] { return !zoom.isLoading(); },
+                [&] { return int(zoom.naturalSize().width() > 0); }, [&] { zoom.loadImage(blank); });
         if (comparison && reads(3)) {
             Measure(
                 "comparison", name,
@@ -427,16 +427,16 @@ int main(int argc, char **argv)
         std::atomic<bool> decoded{false};
         std::thread frameThread;
         if (reads(4))
-        Measure(
-            "Wi-Fi frame", name,
-            [&] {
-                frameThread = std::thread([&] {
-                    const QByteArray &bytes = kinds[i].bytes;
-                    wifi->ProcessWifiFrame(reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
-                    decoded = true;
-                });
-            },
-            [&] { return decoded.load(); }, [] { return -1; });
+            Measure(
+                "Wi-Fi frame", name,
+                [&] {
+                    frameThread = std::thread([&] {
+                        const QByteArray &bytes = kinds[i].bytes;
+                        wifi->ProcessWifiFrame(reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
+                        decoded = true;
+                    });
+                },
+                [&] { return decoded.load(); }, [] { return -1; });
         if (frameThread.joinable())
             frameThread.join();
     }
