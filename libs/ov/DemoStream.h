@@ -25,6 +25,7 @@ public:
     void done(const RawFrame &) override {}
     void interrupt() override;
     int fps() const override { return m_size.fps; }
+    bool everyFrameAsked() const override { return m_camera->manual(); }
 
 private:
     struct Job {

@@ -16,6 +16,9 @@ public:
     // Wakes a waiting read early (stop).
     virtual void interrupt() {}
     virtual int fps() const = 0;
+    // Frames sent one at a time on request (a demo camera in manual delivery): each was asked
+    // for, so none is passed over as stale.
+    virtual bool everyFrameAsked() const { return false; }
 };
 
 } // namespace ov

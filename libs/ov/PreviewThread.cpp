@@ -137,10 +137,11 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
         const auto newestAt = batch.back()->raw.at;
         const int fps = s->stream->fps() > 0 ? s->stream->fps() : 30;
         const auto stale = std::chrono::microseconds(1500000 / fps);
+        const bool asked = s->stream->everyFrameAsked();
         for (size_t i = 0; i < batch.size(); ++i) {
             auto copy = std::move(batch[i]);
             const RawFrame &raw = copy->raw;
-            const bool shown = newestAt - raw.at < stale;
+            const bool shown = asked || newestAt - raw.at < stale;
             const bool live = !s->paused.load() && !s->stop.load();
             // Recorders copy the frame first: the program's callback may change it in place.
             if (live)
