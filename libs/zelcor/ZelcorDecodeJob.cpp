@@ -23,7 +23,10 @@ ZelcorDecodeJob::Step ZelcorDecodeJob::run(bool inHeavyLane, std::stop_token sto
         return Step::Done;
     if (!inHeavyLane && isHeavy(key_.path))
         return Step::Heavy;
-    Result result = decode(key_.path, box_, stop);
+    // The ordinary lane gives its thread back at once when the memory is held by others; the heavy
+    // lane, where the pictures turned away wait their turn, waits for it.
+    Result result = decode(key_.path, box_, stop,
+                           inHeavyLane ? PictureMemoryGate::kWait : std::chrono::milliseconds(0));
     if (control_->generation() != generation_ || stop.stop_requested())
         return Step::Done;
     if (result.busy)
@@ -59,13 +62,15 @@ bool ZelcorDecodeJob::knownImageSuffix(const QByteArray& path)
     return !suffix.isEmpty() && formats.contains(suffix);
 }
 
-ZelcorDecodeJob::Result ZelcorDecodeJob::decode(const QByteArray& path, QSize box, std::stop_token stop)
+ZelcorDecodeJob::Result ZelcorDecodeJob::decode(const QByteArray& path, QSize box, std::stop_token stop,
+                                                std::chrono::milliseconds memoryWait)
 {
     PictureDecoder::Options options;
     options.target = box;
     options.fitTarget = true;
     options.thumbnail = true;
     options.stop = std::move(stop);
+    options.memoryWait = memoryWait;
     const PictureDecoder::Result decoded = PictureDecoder::readFile(path, options);
     Result result;
     result.busy = decoded.outcome == PictureDecoder::Outcome::Busy;

@@ -2,10 +2,13 @@
 
 #include "ZelcorThumbKey.h"
 
+#include "PictureMemoryGate.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
@@ -34,7 +37,8 @@ public:
     enum class Step {
         Done,
         Heavy, // not decoded: its header says it is heavy, for the pool's heavy lane
-        Again, // not decoded: the other decodes held the memory it needs; its row stays pending
+        Again, // not decoded: the other decodes held the memory it needs; its row stays pending and
+               // it waits in the heavy lane
     };
 
     ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, int row, uint64_t generation, ZelcorThumbKey key,
@@ -52,8 +56,10 @@ public:
 
     // The work itself, on the calling thread, through the program's bounded decoder (a picture
     // larger than the box is decoded at a reduced scale where its format allows); the path is
-    // used byte for byte. Stopped, it gives no image.
-    static Result decode(const QByteArray& path, QSize box, std::stop_token stop = {});
+    // used byte for byte. Stopped, it gives no image. Memory the other decodes hold is waited for
+    // memoryWait at most (then `busy`).
+    static Result decode(const QByteArray& path, QSize box, std::stop_token stop = {},
+                         std::chrono::milliseconds memoryWait = PictureMemoryGate::kWait);
 
     // Whether a reader exists for this file name's suffix; the list is read once.
     static bool knownImageSuffix(const QByteArray& path);
