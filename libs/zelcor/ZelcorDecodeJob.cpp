@@ -23,14 +23,16 @@ ZelcorDecodeJob::Step ZelcorDecodeJob::run(bool inHeavyLane, std::stop_token sto
         return Step::Done;
     if (!inHeavyLane && isHeavy(key_.path))
         return Step::Heavy;
-    // The ordinary lane gives its thread back at once when the memory is held by others; the heavy
-    // lane, where the pictures turned away wait their turn, waits for it.
+    // The first time, a picture whose memory the others hold gives its thread back at once and goes
+    // behind the pictures queued after it, which may need less; then it waits for the memory.
     Result result = decode(key_.path, box_, stop,
-                           inHeavyLane ? PictureMemoryGate::kWait : std::chrono::milliseconds(0));
+                           inHeavyLane || turnedAway_ ? PictureMemoryGate::kWait : std::chrono::milliseconds(0));
     if (control_->generation() != generation_ || stop.stop_requested())
         return Step::Done;
-    if (result.busy)
+    if (result.busy) {
+        turnedAway_ = true;
         return Step::Again;
+    }
     control_->post([row = row_, generation = generation_, key = key_, result = std::move(result)](ZelcorThumbView* view) {
         view->applyDecoded(row, generation, key, result.picture, result.image);
     });

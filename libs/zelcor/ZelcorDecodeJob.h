@@ -37,8 +37,7 @@ public:
     enum class Step {
         Done,
         Heavy, // not decoded: its header says it is heavy, for the pool's heavy lane
-        Again, // not decoded: the other decodes held the memory it needs; its row stays pending and
-               // it waits in the heavy lane
+        Again, // not decoded: the other decodes held the memory it needs; its row stays pending
     };
 
     ZelcorDecodeJob(std::shared_ptr<ZelcorControl> control, int row, uint64_t generation, ZelcorThumbKey key,
@@ -70,4 +69,6 @@ private:
     const uint64_t generation_;
     const ZelcorThumbKey key_;
     const QSize box_;
+    // Turned away for memory once: it waits for it from now on.
+    bool turnedAway_ = false;
 };

@@ -190,10 +190,10 @@ void ZelcorDecodePool::work(const std::shared_ptr<State>& state, const std::shar
         if (step == ZelcorDecodeJob::Step::Done)
             job.reset();
         lock.lock();
-        // Found heavy, or turned away for memory the others held (the ordinary lane does not wait
-        // for it): it waits for a heavy lane, behind the others there.
+        // Found heavy: it waits for a heavy lane. Turned away for memory the others held: it
+        // waits again behind the rest of its lane.
         if (job && !state->stopping) {
-            state->heavy.push_back(std::move(job));
+            (step == ZelcorDecodeJob::Step::Heavy ? state->heavy : from).push_back(std::move(job));
             state->wake.notify_one();
         }
         --state->running;

@@ -27,9 +27,7 @@ class ZelcorDecodeJob;
 // kStuckAfter of wall time (waiting for memory, or starved by other work: its priority stays);
 // it then no longer counts among the serving jobs, and a spare thread of the set takes the queue,
 // up to `serving` jobs put aside at once. A job turned away for memory the other decodes held
-// (ZelcorDecodeJob::Step::Again; in the ordinary lane at once, without waiting) goes to the end of
-// the heavy lane, where a decode waits for memory: the ordinary lane's threads stay with the
-// pictures that can be decoded now. After a heavy decode or one put aside, and when the pool
+// (ZelcorDecodeJob::Step::Again) goes back to the end of its lane. After a heavy decode or one put aside, and when the pool
 // runs out of work, the thread gives the memory freed back to the system: an allocator arena keeps
 // what was freed in it otherwise. Clearing drops the queue and asks the running jobs, put
 // aside or not, to stop; destruction does the same and waits, bounded, for them to end. A job that

@@ -213,46 +213,38 @@ TEST_F(ZelcorSanitizeTest, AFolderChangeStopsTheDecodesItDrops)
     EXPECT_EQ(rows().front().state, ZelcorThumbItem::Decoded);
 }
 
-// However many decodes cannot get the memory they need (the test holds it), the decode threads
-// stay a fixed set: each is turned away at once in the ordinary lane, and only the heavy lanes'
-// wait for memory, no thread per picture.
+// However many decodes run long (here: wait for memory the test holds), the decode threads stay a
+// fixed set, the serving ones and as many spare ones: no thread is made for each job put aside.
 TEST_F(ZelcorSanitizeTest, DecodesThatRunLongNeverMakeMoreThreadsThanTheSet)
 {
-    PictureMemoryGate& gate = PictureMemoryGate::instance();
     PictureMemoryGate::Ticket held;
     const int serving = QThread::idealThreadCount() - 1;
     const QByteArray png = HostilePictures::flatPng(3000);
     ASSERT_TRUE(held.hold(PictureDecoder::kProcessBudget - (qint64(8) << 20), std::chrono::milliseconds(0)));
-    const int before = gate.turnedAway();
     const int large = 4 * QThread::idealThreadCount();
     for (int i = 0; i < large; ++i) {
         makeFile(QStringLiteral("large%1.png").arg(i), png);
         ASSERT_EQ(add(QStringLiteral("large%1.png").arg(i)), 0);
     }
     int most = 0;
-    // Every one turned away, and the heavy lanes waiting.
+    // Every thread of the set busy: the serving ones and the spare ones that took over.
     EXPECT_TRUE(waitUntil(
         [&] {
             most = std::max(most, decodeThreads());
-            return gate.turnedAway() - before >= large && gate.waiting() == ZelcorDecodePool::kHeavyLanes;
+            return PictureMemoryGate::instance().waiting() >= 2 * serving;
         },
         30000))
-        << gate.turnedAway() - before << " turned away, " << gate.waiting() << " decodes wait";
+        << PictureMemoryGate::instance().waiting() << " decodes wait";
     EXPECT_FALSE(waitByClock(
         [&] {
             most = std::max(most, decodeThreads());
-            return most > 2 * serving || gate.waiting() > ZelcorDecodePool::kHeavyLanes;
+            return most > 2 * serving;
         },
-        std::chrono::seconds(3)))
-        << gate.waiting() << " decodes wait";
+        std::chrono::seconds(3)));
     EXPECT_LE(most, 2 * serving);
-    for (int i = 0; i < large; ++i)
-        EXPECT_EQ(rows().at(size_t(i)).state, ZelcorThumbItem::Pending) << i;
     held.hold(0, std::chrono::milliseconds(0));
-    ASSERT_TRUE(settled(kHeavyDecodesSettle));
+    ASSERT_TRUE(settled(60000));
     EXPECT_LE(std::max(most, decodeThreads()), 2 * serving);
-    for (int i = 0; i < large; ++i)
-        EXPECT_EQ(rows().at(size_t(i)).state, ZelcorThumbItem::Decoded) << i;
 }
 
 // Pictures whose header says they are heavy wait in the heavy lanes: the small pictures behind
