@@ -418,7 +418,7 @@ PictureDecoder::Result JpegDecoder::decode(PictureStream &stream, QSize announce
                             .arg(PictureDecoder::megabytes(PictureDecoder::kMemoryBudget));
         return d->result;
     }
-    if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait, options.stop)) {
+    if (!ticket.hold(ticket.bytes() + need, options.memoryWait, options.stop)) {
         d->result.outcome = Outcome::Busy;
         d->result.why = QStringLiteral("other pictures being decoded hold the memory it needs");
         return d->result;

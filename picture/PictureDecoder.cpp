@@ -123,7 +123,7 @@ std::optional<PictureDecoder::Result> holdFullDecode(const PictureHeader &header
                            .arg(size.height())
                            .arg(PictureDecoder::megabytes(need))
                            .arg(PictureDecoder::megabytes(PictureDecoder::kMemoryBudget)));
-    if (!ticket.hold(ticket.bytes() + need, PictureMemoryGate::kWait, options.stop))
+    if (!ticket.hold(ticket.bytes() + need, options.memoryWait, options.stop))
         return refusal(result, Outcome::Busy, QStringLiteral("other pictures being decoded hold the memory it needs"));
     return std::nullopt;
 }

@@ -25,6 +25,7 @@
 //   (Options::stop) instead of running to its end.
 // Any thread.
 #include "PictureHeader.h"
+#include "PictureMemoryGate.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -32,6 +33,7 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <stop_token>
 
@@ -94,6 +96,9 @@ public:
         bool wholeOnly = false;
         // One of the thumbnails decoded in the background: held within kThumbnailBudget too.
         bool thumbnail = false;
+        // How long the decode waits for memory the other decodes hold before it is Busy. Zero: a
+        // caller with other work for its thread takes Busy at once and tries again later.
+        std::chrono::milliseconds memoryWait = PictureMemoryGate::kWait;
         // Asked to stop (from any thread), the decode ends at its next check (a piece of the file
         // read, a row or a scan decoded, the wait for memory) with Outcome::Stopped. The checks
         // cost nothing a picture would notice; none is made per pixel.

@@ -23,11 +23,16 @@ ZelcorDecodeJob::Step ZelcorDecodeJob::run(bool inHeavyLane, std::stop_token sto
         return Step::Done;
     if (!inHeavyLane && isHeavy(key_.path))
         return Step::Heavy;
-    Result result = decode(key_.path, box_, stop);
+    // The first time, a picture whose memory the others hold gives its thread back at once and goes
+    // behind the pictures queued after it, which may need less; then it waits for the memory.
+    Result result = decode(key_.path, box_, stop,
+                           inHeavyLane || turnedAway_ ? PictureMemoryGate::kWait : std::chrono::milliseconds(0));
     if (control_->generation() != generation_ || stop.stop_requested())
         return Step::Done;
-    if (result.busy)
+    if (result.busy) {
+        turnedAway_ = true;
         return Step::Again;
+    }
     control_->post([row = row_, generation = generation_, key = key_, result = std::move(result)](ZelcorThumbView* view) {
         view->applyDecoded(row, generation, key, result.picture, result.image);
     });
@@ -59,13 +64,15 @@ bool ZelcorDecodeJob::knownImageSuffix(const QByteArray& path)
     return !suffix.isEmpty() && formats.contains(suffix);
 }
 
-ZelcorDecodeJob::Result ZelcorDecodeJob::decode(const QByteArray& path, QSize box, std::stop_token stop)
+ZelcorDecodeJob::Result ZelcorDecodeJob::decode(const QByteArray& path, QSize box, std::stop_token stop,
+                                                std::chrono::milliseconds memoryWait)
 {
     PictureDecoder::Options options;
     options.target = box;
     options.fitTarget = true;
     options.thumbnail = true;
     options.stop = std::move(stop);
+    options.memoryWait = memoryWait;
     const PictureDecoder::Result decoded = PictureDecoder::readFile(path, options);
     Result result;
     result.busy = decoded.outcome == PictureDecoder::Outcome::Busy;

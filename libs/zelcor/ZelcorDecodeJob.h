@@ -2,10 +2,13 @@
 
 #include "ZelcorThumbKey.h"
 
+#include "PictureMemoryGate.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
@@ -52,8 +55,10 @@ public:
 
     // The work itself, on the calling thread, through the program's bounded decoder (a picture
     // larger than the box is decoded at a reduced scale where its format allows); the path is
-    // used byte for byte. Stopped, it gives no image.
-    static Result decode(const QByteArray& path, QSize box, std::stop_token stop = {});
+    // used byte for byte. Stopped, it gives no image. Memory the other decodes hold is waited for
+    // memoryWait at most (then `busy`).
+    static Result decode(const QByteArray& path, QSize box, std::stop_token stop = {},
+                         std::chrono::milliseconds memoryWait = PictureMemoryGate::kWait);
 
     // Whether a reader exists for this file name's suffix; the list is read once.
     static bool knownImageSuffix(const QByteArray& path);
@@ -64,4 +69,6 @@ private:
     const uint64_t generation_;
     const ZelcorThumbKey key_;
     const QSize box_;
+    // Turned away for memory once: it waits for it from now on.
+    bool turnedAway_ = false;
 };
