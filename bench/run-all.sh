@@ -40,6 +40,7 @@ benches=(
   "power_cut|600|$root/bench/power_cut/power_cut.sh $build 5 45|$root/bench/power_cut/power_cut.sh $build 1"
   "ocr|1800|$bin/ovr_ocr_bench|$bin/ovr_ocr_bench $build/bench-smoke-ocr 1"
   "ocr_press|1800|$bin/ovr_ocr_bench --press $build/bench-ocr-pages 5|$bin/ovr_ocr_bench --press $build/bench-smoke-ocr-pages 1"
+  "ocr_window|1800|$bin/ocr_window_bench --rounds 5 --presses 2|$bin/ocr_window_bench --rounds 1 --presses 1"
   "kavix_stream|600|$bin/kavix_stream_bench|$bin/kavix_stream_bench --seconds 1"
   "barcode|600|$bin/ovr_barcode_bench|$bin/ovr_barcode_bench --benchmark_min_time=0.01"
   "ov_capture_convert|900|$bin/ov_capture_convert --benchmark_filter=-V4l2Path|$bin/ov_capture_convert --benchmark_filter=-V4l2Path --benchmark_min_time=0.001"

@@ -147,7 +147,9 @@ OcrSaveOutcome Recognizer::SaveResult()
         return OcrSaveOutcome::NotWritten;
     }
     // The library logs the cause of a failure.
-    switch (ovrSaveOcr(QFile::encodeName(path).constData(), 0)) {
+    const int saved = ovrSaveOcr(QFile::encodeName(path).constData(), 0);
+    ovWriteStage("document written");
+    switch (saved) {
     case 0:
         return OcrSaveOutcome::Saved;
     case -2:

@@ -457,6 +457,7 @@ void QVideoWidget::TellFrozenPictureMissing(const QString &path)
 
 void QVideoWidget::Recognize()
 {
+    ovWriteStage("recognition pressed");
     if (m_host && m_host->IsPaused()) {
         // The link is stopped: a capture would wait for nothing. The frozen frame is the picture.
         const QString frozen = TempFolder::File(QStringLiteral("tempvrex.bmp"));
@@ -477,14 +478,17 @@ void QVideoWidget::Recognize()
 
 void QVideoWidget::RecognizePicture(const QString &picture, bool frozen)
 {
+    ovWriteStage("recognition picture taken");
     // A captured picture is already cut to the selection; the frozen frame is whole.
     const bool crop = frozen && m_view->GetMode() == ViewMode::Select;
     // Read while the teacher names the document: the name only says where the text goes.
     if (m_device)
         m_device->RecognizeAhead(picture, crop, crop ? m_view->GetSelectRect() : QRect(0, 0, 0, 0));
+    ovWriteStage("recognition name asked");
     const QString name = SaveFileNames::Ask(this, GetLangString(QStringLiteral("STRING_SAVE_AS")),
                                             m_host ? m_host->PictureFolder() : QString(),
                                             tr(SaveFileNames::kDocumentFilter));
+    ovWriteStage("recognition named");
     // Nothing is created here: the OCR writer makes the file, so a failed or cancelled
     // recognition leaves no emptied document behind.
     const bool writable = !name.isEmpty() && CanWriteFileAt(name);

@@ -94,6 +94,7 @@ OcrWorker::Loading OcrWorker::startLoading(const std::string &languages)
         counted.reset();
         if (api->Init(folder.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0)
             api.reset();
+        ovWriteStage("recognizer loaded");
         promise.set_value(std::move(api));
         if (watch.loaded)
             watch.loaded(watch.user);
@@ -333,6 +334,7 @@ void OcrWorker::process(Job &job)
         m_text.clear();
     }
     int lastPercent = 0;
+    ovWriteStage("recognition begun");
     report(job, 2, 0);
     const int result = recognize(job, lastPercent);
     if (result == 0 && lastPercent < 100)
@@ -426,7 +428,9 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
         m->onProgress(m->progress);
         return true;
     };
+    ovWriteStage("recognition page prepared");
     const int rc = m_api->Recognize(&monitor);
+    ovWriteStage("recognition read");
     if (rc != 0 || m_cancel)
         return fail();
     std::unique_ptr<char[]> utf8(m_api->GetUTF8Text());
