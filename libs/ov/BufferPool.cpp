@@ -1,7 +1,7 @@
 #include "BufferPool.h"
 
 #include <atomic>
-#include <new>
+#include <utility>
 
 namespace ov {
 namespace {
@@ -22,19 +22,22 @@ BufferPool::~BufferPool()
 {
     poolAlive.store(false);
     std::lock_guard lock(m_mutex);
-    for (auto &entry : m_free)
-        delete[] entry.second;
     m_free.clear();
 }
 
-void BufferPool::Deleter::operator()(uint8_t *p) const
+BufferPool::Buffer::~Buffer()
 {
-    if (!p)
-        return;
-    if (bytes >= kMinPooled && poolAlive.load())
-        BufferPool::instance().give(p, bytes);
-    else
-        delete[] p;
+    if (m_rows.size() >= kMinPooled && poolAlive.load())
+        BufferPool::instance().give(std::move(m_rows));
+}
+
+BufferPool::Buffer &BufferPool::Buffer::operator=(Buffer &&other) noexcept
+{
+    if (this != &other) {
+        Buffer gone(std::move(*this)); // given back as it goes
+        m_rows = std::move(other.m_rows);
+    }
+    return *this;
 }
 
 BufferPool::Buffer BufferPool::take(size_t bytes)
@@ -43,32 +46,30 @@ BufferPool::Buffer BufferPool::take(size_t bytes)
         std::lock_guard lock(m_mutex);
         for (auto it = m_free.end(); it != m_free.begin();) {
             --it;
-            if (it->first == bytes) {
-                uint8_t *p = it->second;
+            if (it->size() == bytes) {
+                PixelBuffer rows = std::move(*it);
                 m_freeBytes -= bytes;
                 m_free.erase(it);
-                return Buffer(p, Deleter{bytes});
+                return Buffer(std::move(rows));
             }
         }
     }
-    return Buffer(new (std::nothrow) uint8_t[bytes], Deleter{bytes});
+    return Buffer(PixelBuffer(bytes));
 }
 
-void BufferPool::give(uint8_t *p, size_t bytes)
+void BufferPool::give(PixelBuffer rows)
 {
-    std::vector<uint8_t *> evicted;
+    std::vector<PixelBuffer> evicted; // freed outside the lock
     {
         std::lock_guard lock(m_mutex);
-        m_free.emplace_back(bytes, p);
-        m_freeBytes += bytes;
+        m_freeBytes += rows.size();
+        m_free.push_back(std::move(rows));
         while (m_free.size() > kMaxBuffers || m_freeBytes > kMaxBytes) {
-            m_freeBytes -= m_free.front().first;
-            evicted.push_back(m_free.front().second);
+            m_freeBytes -= m_free.front().size();
+            evicted.push_back(std::move(m_free.front()));
             m_free.erase(m_free.begin());
         }
     }
-    for (uint8_t *e : evicted)
-        delete[] e;
 }
 
 } // namespace ov

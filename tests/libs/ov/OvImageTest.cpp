@@ -5,7 +5,11 @@
 
 #include <QImage>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -324,6 +328,77 @@ TEST(OvCompare, RefusesMismatchedImages)
     EXPECT_EQ(ovCompareImage(a, a), 0);
     EXPECT_EQ(ovCompareImage(a, b), -1);
     EXPECT_EQ(ovCompareImage(a, c), -1);
+}
+
+// The memory flags of the mapping that holds address, as the kernel lists them in smaps
+// ("rd wr mr mw me ac hg ..."); empty when no mapping holds it.
+QByteArrayList MappingFlags(const void *address)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QByteArray first = line.left(line.indexOf(' '));
+        if (first.endsWith(':')) { // a field of the mapping above
+            if (inside && first == "VmFlags:")
+                return line.mid(first.size()).simplified().split(' ');
+            continue;
+        }
+        const int dash = first.indexOf('-'); // a mapping: "start-end perms ..."
+        if (dash <= 0)
+            continue;
+        const uintptr_t start = first.left(dash).toULongLong(nullptr, 16);
+        const uintptr_t end = first.mid(dash + 1).toULongLong(nullptr, 16);
+        inside = start <= at && at < end;
+    }
+    return {};
+}
+
+// A picture of a megabyte or more, made fresh or copied from another (a capture's copy of a camera
+// frame), lies in memory advised for huge pages: in 4 KiB pages its first touch faults thousands
+// of times, which on a virtual machine took longer than the copy. A smaller one comes from the heap.
+// Given back, the rows serve the next picture of that size.
+TEST(OvImageMemory, LargePicturesLieInHugePagesAndTheirRowsServeTheNext)
+{
+    if (!QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+        GTEST_SKIP() << "the kernel offers no huge pages";
+    struct Case {
+        const char *name;
+        int width, height, channels;
+        bool clone;
+        bool huge;
+    };
+    const Case cases[] = {
+        {"an 8-megapixel colour frame", 3264, 2448, 3, false, true},
+        {"a copy of an 8-megapixel colour frame", 3264, 2448, 3, true, true},
+        {"a 1080p colour frame", 1920, 1080, 3, false, true},
+        {"a copy of a 1080p grey picture", 1920, 1080, 1, true, true},
+        {"a 640 x 480 colour picture", 640, 480, 3, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int size[2] = {c.width, c.height};
+        Held made(ovCreateImage(size, c.channels, nullptr, -1, 0));
+        ASSERT_NE(made.get(), 0u);
+        Held copy(c.clone ? ovCloneImage(made.get()) : 0);
+        const CamImage picture = c.clone ? copy.get() : made.get();
+        ASSERT_NE(picture, 0u);
+        const unsigned char *rows = ovGetImageData(picture);
+        ASSERT_NE(rows, nullptr);
+        const QByteArrayList flags = MappingFlags(rows);
+        ASSERT_FALSE(flags.isEmpty()) << "no mapping holds the rows";
+        EXPECT_EQ(flags.contains("hg"), c.huge) << flags.join(' ').constData();
+        if (!c.huge)
+            continue;
+        // Given back and asked for again at that size: the same rows.
+        const int channels = c.channels;
+        made.reset();
+        copy.reset();
+        Held next(ovCreateImage(size, channels, nullptr, -1, 0));
+        EXPECT_EQ(ovGetImageData(next.get()), rows);
+    }
 }
 
 } // namespace

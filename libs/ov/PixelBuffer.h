@@ -1,6 +1,6 @@
 #pragma once
-// The rows of a picture a recognition copies once and reads throughout. A picture of a few
-// megabytes is placed in huge pages where the system offers them: in 4 KiB pages the first
+// The rows of a picture: an image's pixels, or the copy a recognition reads throughout. A picture
+// of a few megabytes is placed in huge pages where the system offers them: in 4 KiB pages the first
 // touch of each one faults, and a 1080p colour copy (about 1500 faults) took 40-100 ms on a
 // virtual machine, longer than the copy itself. Those under a megabyte come from the heap.
 #include <cstddef>
