@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QImageReader>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -400,7 +401,7 @@ int main(int argc, char **argv)
                 qPrintable(program), before.isEmpty() ? "" : ", and before it ", qPrintable(before),
                 qPrintable(langs.join(u'+')), rounds, presses, qPrintable(langs.join(u'+')));
     std::printf("who    round press load-avg  keys-ms typed-ms press-ms  cli-ms  ratio  cpu-ms cli-cpu-ms | from the "
-                "click, ms: pressed taken asked begun prepared read named written\n");
+                "click, ms: pressed taken asked begun prepared read named written | picture\n");
     std::fflush(stdout);
     std::vector<Row> rows;
     bool failed = false;
@@ -441,7 +442,8 @@ int main(int argc, char **argv)
                                       "recognition begun", "recognition page prepared", "recognition read",
                                       "recognition named", "document written"})
                 std::printf(" %.0f", p.stages.at(QLatin1String(stage)));
-            std::printf("\n");
+            const QSize picture = QImageReader(p.picture).size();
+            std::printf(" | %dx%d\n", picture.width(), picture.height());
             std::fflush(stdout);
             rows.push_back(row);
         }
