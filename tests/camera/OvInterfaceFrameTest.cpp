@@ -4,6 +4,7 @@
 #include "CamImageHolder.h"
 #include "CameraTestSupport.h"
 #include "FullDisk.h"
+#include "HeldCamera.h"
 #include "ReducedFrame.h"
 #include "ovr.h"
 #include "ovrtest.h"
@@ -15,7 +16,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,44 +27,6 @@ protected:
     void SetUp() override { open("1234:2"); }
     // One frame through the library's frame callback on this thread.
     void feed(CamImage frame, int n = 2) { OvInterface::VideoFrameCallback(ov->GetMainDevice(), frame, n); }
-
-    // A running preview at a size of the list whose camera sends a frame only when asked: its
-    // first, which draws the whole scene, now; the others when syncCapture asks.
-    void startHeldPreview(int sizeIndex)
-    {
-        ov->SetSizeIndex(sizeIndex);
-        ASSERT_EQ(ovTestSetManualDelivery(ov->GetMainDevice(), 1), 0);
-        held = true;
-        ASSERT_EQ(ov->StartPreview(), 0);
-        ASSERT_EQ(ovTestDeliverFrames(ov->GetMainDevice(), 1, ScaledMs(30000)), 1);
-    }
-    void TearDown() override
-    {
-        if (held && ov)
-            ovTestSetManualDelivery(ov->GetMainDevice(), 0);
-        held = false;
-        FacadeFixture::TearDown();
-    }
-    // A synchronous capture on this thread, served by one frame the held camera sends once the
-    // capture waits for it: a camera left to its own pace can miss the capture's bound on a busy
-    // machine, and the capture then rightly finds no picture.
-    CaptureOutcome syncCapture(const QString &path, bool crop, QRect rect, int tag)
-    {
-        std::atomic<bool> returned{false};
-        std::thread camera([&] {
-            waitByClock([&] {
-                if (!returned.load() && ov->NeedsWholeFrame())
-                    ovTestDeliverFrames(ov->GetMainDevice(), 1, ScaledMs(10000));
-                return returned.load();
-            });
-        });
-        const CaptureOutcome outcome = ov->CaptureToFile(path, crop, rect, false, 0, tag);
-        returned = true;
-        camera.join();
-        return outcome;
-    }
-
-    bool held = false;
 };
 
 QRgb pixel(const QImage &image)
@@ -568,8 +530,9 @@ TEST_F(OvInterfaceFrames, FailedOrNamelessSavesEmitNothing)
 TEST_F(OvInterfaceFrames, CaptureToFileFromTheRunningPreview)
 {
     QSignalSpy saved(ov.get(), &OvInterface::ScanTempFinished);
-    startHeldPreview(2);
-    EXPECT_EQ(syncCapture(file("sync.bmp"), true, QRect(0, 0, 32, 32), 7), CaptureOutcome::Saved);
+    HeldCamera camera(*ov);
+    ASSERT_TRUE(camera.Start(2));
+    EXPECT_EQ(camera.Capture(file("sync.bmp"), true, QRect(0, 0, 32, 32), 7), CaptureOutcome::Saved);
     ASSERT_EQ(saved.count(), 1);
     EXPECT_EQ(saved.at(0).at(0).toInt(), 7);
     EXPECT_EQ(savedSize(file("sync.bmp")), QSize(32, 32));
@@ -578,17 +541,18 @@ TEST_F(OvInterfaceFrames, CaptureToFileFromTheRunningPreview)
 TEST_F(OvInterfaceFrames, CaptureToFileOnAFullDiskSaysSoAndLeavesNoFile)
 {
     QSignalSpy saved(ov.get(), &OvInterface::ScanTempFinished);
-    startHeldPreview(3);
+    HeldCamera camera(*ov);
+    ASSERT_TRUE(camera.Start(3));
     CaptureOutcome outcome = CaptureOutcome::Saved;
     {
         FullDisk disk;
         ASSERT_TRUE(disk.active());
-        outcome = syncCapture(file("full.bmp"), false, {}, 3);
+        outcome = camera.Capture(file("full.bmp"), false, {}, 3);
     }
     EXPECT_EQ(outcome, CaptureOutcome::DiskFull) << "a picture the full disk did not take passed for saved or another failure";
     EXPECT_EQ(saved.count(), 0);
     EXPECT_EQ(fileCount(), 0) << "an empty or cut-off picture is left";
-    EXPECT_EQ(syncCapture(file("room.bmp"), false, {}, 3), CaptureOutcome::Saved);
+    EXPECT_EQ(camera.Capture(file("room.bmp"), false, {}, 3), CaptureOutcome::Saved);
 }
 
 TEST_F(OvInterfaceFrames, CaptureToFileWithoutFramesGivesUp)
