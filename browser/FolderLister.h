@@ -4,19 +4,17 @@
 #include <QObject>
 #include <QString>
 
-#include <chrono>
+#include "LatestJobThread.h"
+
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <thread>
 #include <vector>
 
 // Lists the directory page's folders on a thread of its own, so the window never waits for a
 // folder of many files or a slow disk. One listing at a time: a new one, or a cancel, asks the one
 // before to stop and drops its result. The entries' full paths (folders first, then files, by
 // name; no links, no hidden names) come back on the GUI thread in one piece.
-// Threads: one mutex guards the folder asked for, the running listing's stop and the receiver;
-// the listing itself runs without it.
+// Threads: the listings' thread (LatestJobThread) holds the one mutex; a listing runs without it.
 class FolderLister : public QObject
 {
     Q_OBJECT
@@ -34,15 +32,11 @@ public:
     // A listing asked for has not come back yet.
     bool isBusy() const { return bool(m_done); }
 
-    static constexpr std::chrono::milliseconds kEndWait{300};
-
 private:
-    struct State;
-    static void work(const std::shared_ptr<State> &state);
     void deliver(uint64_t serial, std::vector<QByteArray> paths);
 
-    std::shared_ptr<State> m_state;
-    std::thread m_thread;
     uint64_t m_serial = 0;
     Done m_done;
+    // Last: it goes first, before what its posts reach.
+    LatestJobThread m_jobs;
 };

@@ -1,47 +1,25 @@
 #include "FolderTreeReader.h"
 
 #include <QDirIterator>
-#include <QMetaObject>
 
 #include <algorithm>
-#include <condition_variable>
-#include <cstdio>
 #include <deque>
-#include <mutex>
-#include <optional>
-#include <stop_token>
 
-struct FolderTreeReader::State
+// Guarded by the walks' mutex.
+struct FolderTreeReader::Found
 {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::condition_variable ended;
-    struct Request
-    {
-        QString top;
-        uint64_t serial;
-    };
-    std::optional<Request> request;
-    std::stop_source running{std::nostopstate};
     // The walk whose findings are kept; any other's are dropped.
     uint64_t serial = 0;
-    std::deque<Branch> found;
+    std::deque<Branch> branches;
     bool walking = false;
-    // A call to the receiver is on its way; it takes all that was found by then.
+    // A call to the reader is on its way; it takes all that was found by then.
     bool posted = false;
-    // Cleared first thing as the reader goes: nothing is posted to it after.
-    FolderTreeReader *receiver = nullptr;
-    bool stopping = false;
-    bool threadEnded = false;
 
     // With the mutex held.
-    void notify()
+    void notify(LatestJobThread::Turn &turn, FolderTreeReader *reader)
     {
-        if (posted || !receiver)
-            return;
-        posted = true;
-        FolderTreeReader *to = receiver;
-        QMetaObject::invokeMethod(to, [to] { to->deliver(); }, Qt::QueuedConnection);
+        if (!posted)
+            posted = turn.post([reader] { reader->deliver(); });
     }
 };
 
@@ -66,70 +44,58 @@ QStringList subfolders(const QString &folder, const std::stop_token &stop)
 
 FolderTreeReader::FolderTreeReader(QObject *parent)
     : QObject(parent)
-    , m_state(std::make_shared<State>())
+    , m_found(std::make_shared<Found>())
+    , m_jobs(this, "a folder tree walk")
 {
-    m_state->receiver = this;
-    m_thread = std::thread(&FolderTreeReader::work, m_state);
 }
 
 FolderTreeReader::~FolderTreeReader()
 {
-    bool ended = false;
     std::deque<Branch> dropped;
-    {
-        std::unique_lock lock(m_state->mutex);
-        m_state->receiver = nullptr;
-        m_state->stopping = true;
-        m_state->request.reset();
-        m_state->running.request_stop();
-        dropped.swap(m_state->found);
-        m_state->wake.notify_all();
-        ended = m_state->ended.wait_for(lock, kEndWait, [this] { return m_state->threadEnded; });
-    }
-    if (ended) {
-        m_thread.join();
-    } else {
-        // Still in the file system; the thread keeps the shared state and ends on its own.
-        m_thread.detach();
-        std::fprintf(stderr, "a folder tree walk did not end in time; leaving its thread\n");
-    }
+    const std::unique_lock lock(m_jobs.mutex());
+    dropped.swap(m_found->branches);
 }
 
 void FolderTreeReader::read(const QString &top, std::function<void()> more)
 {
     m_more = std::move(more);
     std::deque<Branch> dropped;
-    std::lock_guard lock(m_state->mutex);
-    m_state->serial = ++m_serial;
-    m_state->request = State::Request{top, m_serial};
-    m_state->walking = true;
-    dropped.swap(m_state->found);
-    m_state->running.request_stop();
-    m_state->wake.notify_one();
+    const std::unique_lock lock(m_jobs.mutex());
+    m_found->serial = ++m_serial;
+    m_found->walking = true;
+    dropped.swap(m_found->branches);
+    m_jobs.ask([this, top, serial = m_serial, found = m_found](LatestJobThread::Turn &turn) {
+        walk(top, serial, found, this, turn);
+        // Called only while this reader lives: it is the posts' receiver.
+        if (found->serial == serial) {
+            found->walking = false;
+            found->notify(turn, this);
+        }
+    }, lock);
 }
 
 void FolderTreeReader::cancel()
 {
     m_more = nullptr;
     std::deque<Branch> dropped;
-    std::lock_guard lock(m_state->mutex);
-    m_state->serial = ++m_serial;
-    m_state->request.reset();
-    m_state->walking = false;
-    dropped.swap(m_state->found);
-    m_state->running.request_stop();
+    const std::unique_lock lock(m_jobs.mutex());
+    m_found->serial = ++m_serial;
+    m_found->walking = false;
+    dropped.swap(m_found->branches);
+    m_jobs.cancel(lock);
 }
 
 std::vector<FolderTreeReader::Branch> FolderTreeReader::take(qsizetype most)
 {
     std::vector<Branch> taken;
-    std::lock_guard lock(m_state->mutex);
-    while (most > 0 && !m_state->found.empty()) {
-        Branch &front = m_state->found.front();
+    const std::unique_lock lock(m_jobs.mutex());
+    std::deque<Branch> &found = m_found->branches;
+    while (most > 0 && !found.empty()) {
+        Branch &front = found.front();
         if (front.names.size() <= most) {
             most -= front.names.size();
             taken.push_back(std::move(front));
-            m_state->found.pop_front();
+            found.pop_front();
         } else {
             taken.push_back({front.parent, front.names.first(most)});
             front.names.remove(0, most);
@@ -141,15 +107,15 @@ std::vector<FolderTreeReader::Branch> FolderTreeReader::take(qsizetype most)
 
 bool FolderTreeReader::isBusy() const
 {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->walking || !m_state->found.empty();
+    const std::unique_lock lock(m_jobs.mutex());
+    return m_found->walking || !m_found->branches.empty();
 }
 
 void FolderTreeReader::deliver()
 {
     {
-        std::lock_guard lock(m_state->mutex);
-        m_state->posted = false;
+        const std::unique_lock lock(m_jobs.mutex());
+        m_found->posted = false;
     }
     // A call posted for a walk given up serves the one now: what it found may wait behind it.
     if (!m_more)
@@ -159,45 +125,30 @@ void FolderTreeReader::deliver()
     more();
 }
 
-void FolderTreeReader::work(const std::shared_ptr<State> &state)
+void FolderTreeReader::walk(const QString &top, uint64_t serial, const std::shared_ptr<Found> &found,
+                            FolderTreeReader *reader, LatestJobThread::Turn &turn)
 {
-    std::unique_lock lock(state->mutex);
-    for (;;) {
-        state->wake.wait(lock, [&] { return state->stopping || state->request; });
-        if (state->stopping)
-            break;
-        const State::Request request = std::move(*state->request);
-        state->request.reset();
-        state->running = std::stop_source();
-        const std::stop_token stop = state->running.get_token();
-        lock.unlock();
-        // A level at a time: the top's subfolders come first, whatever lies deeper.
-        std::deque<QString> pending{QString()};
-        while (!pending.empty() && !stop.stop_requested()) {
-            const QString relative = std::move(pending.front());
-            pending.pop_front();
-            QStringList names =
-                subfolders(relative.isEmpty() ? request.top : request.top + QLatin1Char('/') + relative, stop);
-            if (names.isEmpty())
-                continue;
-            for (const QString &name : names)
-                pending.push_back(relative.isEmpty() ? name : relative + QLatin1Char('/') + name);
-            lock.lock();
-            const bool wanted = state->serial == request.serial && !stop.stop_requested();
-            if (wanted) {
-                state->found.push_back({relative, std::move(names)});
-                state->notify();
-            }
-            lock.unlock();
-            if (!wanted)
-                break;
-        }
+    const std::stop_token &stop = turn.stop();
+    std::unique_lock<std::mutex> &lock = turn.lock();
+    // A level at a time: the top's subfolders come first, whatever lies deeper.
+    std::deque<QString> pending{QString()};
+    while (!pending.empty() && !stop.stop_requested()) {
+        const QString relative = std::move(pending.front());
+        pending.pop_front();
+        QStringList names = subfolders(relative.isEmpty() ? top : top + QLatin1Char('/') + relative, stop);
+        if (names.isEmpty())
+            continue;
+        for (const QString &name : names)
+            pending.push_back(relative.isEmpty() ? name : relative + QLatin1Char('/') + name);
         lock.lock();
-        if (state->serial == request.serial) {
-            state->walking = false;
-            state->notify();
+        const bool wanted = found->serial == serial && !stop.stop_requested();
+        if (wanted) {
+            found->branches.push_back({relative, std::move(names)});
+            found->notify(turn, reader);
         }
+        lock.unlock();
+        if (!wanted)
+            break;
     }
-    state->threadEnded = true;
-    state->ended.notify_all();
+    lock.lock();
 }

@@ -4,11 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
+#include "LatestJobThread.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 // Reads the subfolders of a folder tree on a thread of its own, a level at a time from the top, so
@@ -17,8 +17,8 @@
 // the GUI thread takes it, as much at a time as it wants: a folder always after its parent.
 // Folders are named relative to the top ("" the top itself), as "a" and "a/b"; neither links nor
 // hidden names; each folder's subfolders by name.
-// Threads: one mutex guards the walk asked for, its stop, what it found and the receiver; the
-// file system is read without it.
+// Threads: the walks' thread (LatestJobThread) holds the one mutex; it guards what a walk found
+// too. The file system is read without it.
 class FolderTreeReader : public QObject
 {
     Q_OBJECT
@@ -44,15 +44,17 @@ public:
     // A walk was asked for, and it has not ended or not all it found was taken.
     bool isBusy() const;
 
-    static constexpr std::chrono::milliseconds kEndWait{300};
-
 private:
-    struct State;
-    static void work(const std::shared_ptr<State> &state);
+    struct Found;
+    // Returns with the lock held. reader: the posts' receiver.
+    static void walk(const QString &top, uint64_t serial, const std::shared_ptr<Found> &found,
+                     FolderTreeReader *reader, LatestJobThread::Turn &turn);
     void deliver();
 
-    std::shared_ptr<State> m_state;
-    std::thread m_thread;
+    // Kept by the walks too: one may outlive the reader.
+    std::shared_ptr<Found> m_found;
     uint64_t m_serial = 0;
     std::function<void()> m_more;
+    // Last: it goes first, before what its posts reach.
+    LatestJobThread m_jobs;
 };

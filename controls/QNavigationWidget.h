@@ -44,6 +44,8 @@ public:
     QPixmap *GetDownBkPic(int) override { return nullptr; }
     QPixmap *GetDisBkPic(int) override { return nullptr; }
     void DrawBttons(QPainter *painter) override;
+    // The wheel's sectors follow the pointer's own moves, not the buttons' rectangles.
+    void HoverAfterTip(QPoint) override { EndHover(); }
     bool LoadXml(QString path) override;
 
     int HitTest(QPoint p);

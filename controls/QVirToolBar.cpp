@@ -5,6 +5,7 @@
 #include "ResourcePixmap.h"
 #include "ScreenMetrics.h"
 
+#include <QCursor>
 #include <QPainter>
 #include <QWidget>
 
@@ -33,8 +34,9 @@ void QVirToolBar::Init(QWidget *owner, IBtEvent *handler)
     if (!m_tip && owner) {
         m_tip = new QTitleTip(owner);
         // The tip learns first that the pointer left: it may rest where no move reaches the bar
-        // (on the balloon itself).
-        QObject::connect(m_tip, &QTitleTip::ButtonLeft, m_tip, [this] { EndHover(); });
+        // (on the balloon itself), or on the next button, which then shows its own balloon.
+        QObject::connect(m_tip, &QTitleTip::ButtonLeft, m_tip,
+                         [this] { HoverAfterTip(m_owner->mapFromGlobal(QCursor::pos())); });
     }
 }
 

@@ -41,6 +41,9 @@ public:
     // The pointer is on no button: a button still in its hover look takes the state the
     // toolbar's rules give it and the toolbar repaints. Nothing happens when none is hovered.
     void EndHover();
+    // The balloon hid because the pointer left its button for pt (the owner's coordinates):
+    // the button there, if any, takes the hover look and shows its own balloon at the repaint.
+    virtual void HoverAfterTip(QPoint pt) { MouseMove(pt); }
 
     void Init(QWidget *owner, IBtEvent *handler);
     QVirBtton *AddBtton(IBtEvent *owner, QString caption, int uID, QRect rect);

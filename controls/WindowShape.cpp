@@ -37,8 +37,33 @@ void WindowShape::Update()
     // Rendering the painting sends the window's pending resize, which comes back here.
     if (m_updating)
         return;
+    // Rendering a window inside its own paint would paint it recursively.
+    if (m_window->testAttribute(Qt::WA_WState_InPaintEvent)) {
+        UpdateLater();
+        return;
+    }
     const QScopedValueRollback<bool> updating(m_updating, true);
-    QRegion region = m_painted(m_window->size()) & QRegion(m_window->rect());
+    m_paintedPart = m_painted(m_window->size()) & QRegion(m_window->rect());
+    Apply();
+}
+
+void WindowShape::UpdateLater()
+{
+    if (m_updatePosted)
+        return;
+    m_updatePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_updatePosted = false;
+            Update();
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowShape::Apply()
+{
+    QRegion region = m_paintedPart;
     for (QObject *child : m_window->children()) {
         auto *w = qobject_cast<QWidget *>(child);
         if (w && !w->isWindow() && !w->isHidden())
@@ -64,7 +89,7 @@ bool WindowShape::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::Resize) {
             Update();
             // The window lays its children out in its own resize handler, after this filter.
-            QMetaObject::invokeMethod(this, &WindowShape::Update, Qt::QueuedConnection);
+            UpdateLater();
         }
         return false;
     }
@@ -73,7 +98,9 @@ bool WindowShape::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Hide:
     case QEvent::Move:
     case QEvent::Resize:
-        Update();
+        // The painted part is the window's own: only where its children stand changed.
+        if (!m_updating)
+            Apply();
         break;
     default:
         break;

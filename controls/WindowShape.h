@@ -34,8 +34,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The painted part as last measured, with the visible children where they are now: a child
+    // shown, moved or hidden from inside the window's paint (a tip) never paints it again.
+    void Apply();
+    // Measures again once the event loop is back, after any paint under way.
+    void UpdateLater();
+
     QWidget *m_window;
     Painted m_painted;
+    QRegion m_paintedPart;
     QRegion m_applied;
     bool m_updating = false;
+    bool m_updatePosted = false;
 };

@@ -4,6 +4,7 @@
 #include "CamImageHolder.h"
 #include "CameraTestSupport.h"
 #include "FullDisk.h"
+#include "HeldCamera.h"
 #include "ReducedFrame.h"
 #include "ovr.h"
 #include "ovrtest.h"
@@ -529,9 +530,9 @@ TEST_F(OvInterfaceFrames, FailedOrNamelessSavesEmitNothing)
 TEST_F(OvInterfaceFrames, CaptureToFileFromTheRunningPreview)
 {
     QSignalSpy saved(ov.get(), &OvInterface::ScanTempFinished);
-    ov->SetSizeIndex(2);
-    ASSERT_EQ(ov->StartPreview(), 0);
-    EXPECT_EQ(ov->CaptureToFile(file("sync.bmp"), true, QRect(0, 0, 32, 32), false, 0, 7), CaptureOutcome::Saved);
+    HeldCamera camera(*ov);
+    ASSERT_TRUE(camera.Start(2));
+    EXPECT_EQ(camera.Capture(file("sync.bmp"), true, QRect(0, 0, 32, 32), 7), CaptureOutcome::Saved);
     ASSERT_EQ(saved.count(), 1);
     EXPECT_EQ(saved.at(0).at(0).toInt(), 7);
     EXPECT_EQ(savedSize(file("sync.bmp")), QSize(32, 32));
@@ -540,17 +541,18 @@ TEST_F(OvInterfaceFrames, CaptureToFileFromTheRunningPreview)
 TEST_F(OvInterfaceFrames, CaptureToFileOnAFullDiskSaysSoAndLeavesNoFile)
 {
     QSignalSpy saved(ov.get(), &OvInterface::ScanTempFinished);
-    ASSERT_EQ(ov->StartPreview(), 0);
+    HeldCamera camera(*ov);
+    ASSERT_TRUE(camera.Start(3));
     CaptureOutcome outcome = CaptureOutcome::Saved;
     {
         FullDisk disk;
         ASSERT_TRUE(disk.active());
-        outcome = ov->CaptureToFile(file("full.bmp"), false, {}, false, 0, 3);
+        outcome = camera.Capture(file("full.bmp"), false, {}, 3);
     }
     EXPECT_EQ(outcome, CaptureOutcome::DiskFull) << "a picture the full disk did not take passed for saved or another failure";
     EXPECT_EQ(saved.count(), 0);
     EXPECT_EQ(fileCount(), 0) << "an empty or cut-off picture is left";
-    EXPECT_EQ(ov->CaptureToFile(file("room.bmp"), false, {}, false, 0, 3), CaptureOutcome::Saved);
+    EXPECT_EQ(camera.Capture(file("room.bmp"), false, {}, 3), CaptureOutcome::Saved);
 }
 
 TEST_F(OvInterfaceFrames, CaptureToFileWithoutFramesGivesUp)

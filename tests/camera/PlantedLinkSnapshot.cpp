@@ -1,8 +1,8 @@
 #include "PlantedLinkSnapshot.h"
 
 #include "FakeOvHost.h"
+#include "HeldCamera.h"
 #include "OvInterface.h"
-#include "TestTime.h"
 
 #include <QFileInfo>
 
@@ -26,11 +26,11 @@ int pageSnapshot(const QString &path, long limit)
     OvInterface ov;
     ov.AttachHost(&host);
     ov.AttachFrameSink(&host);
-    // The snapshot waits a few seconds for its frame: the camera's first comes before it is asked.
-    if (ov.StartPreview() != 0 || !waitByClock([&] { return host.frameCount() > 0; }, std::chrono::seconds(60)))
+    HeldCamera camera(ov);
+    if (!camera.Start(0))
         return 2;
     if (!limitFileSize(limit))
         return 4;
-    const CaptureOutcome outcome = ov.CaptureToFile(path, false, {}, false, 0, 1);
+    const CaptureOutcome outcome = camera.Capture(path, false, {}, 1);
     return outcome == CaptureOutcome::Saved ? 0 : 100 + int(outcome);
 }
