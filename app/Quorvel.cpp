@@ -278,27 +278,28 @@ int Quorvel::GetToolMarkType(int toolType) const
     return AnnotationTool::ToolMarkType(toolType, pen ? pen->styleCode : 0, bar ? bar->GetCurShapeID() : 0);
 }
 
-void Quorvel::SetScreenLayers(int buttonId)
+void Quorvel::SetScreenLayers(int buttonId, bool newPage)
 {
     if (m_leaveDesktop)
         m_leaveDesktop->setEnabled(m_state.m_CurViewType.load() == ViewType::Desktop);
     if (!screenMark)
         return;
-    if (!ShowsScreenMarks(m_state.m_CurViewType.load())) {
-        screenMark->SetLayersVisible(false, false);
-        return;
-    }
-    screenMark->SetLayersVisible(true, buttonId != CommandIds::MarkSelect);
+    const bool shown = ShowsScreenMarks(m_state.m_CurViewType.load());
+    const bool input = shown && buttonId != CommandIds::MarkSelect;
+    if (newPage)
+        screenMark->ShowOverPage(shown, input);
+    else
+        screenMark->SetLayersVisible(shown, input);
 }
 
 void Quorvel::UpdateScreenMarkLayers()
 {
-    SetScreenLayers(MarkToolBar() ? MarkToolBar()->GetCurBtnID() : CommandIds::MarkSelect);
+    SetScreenLayers(MarkToolBar() ? MarkToolBar()->GetCurBtnID() : CommandIds::MarkSelect, false);
 }
 
 void Quorvel::UpdateScreenMarkLayersByTool()
 {
-    SetScreenLayers(MarkToolBar() ? MarkToolBar()->GetCurToolID() : CommandIds::MarkSelect);
+    SetScreenLayers(MarkToolBar() ? MarkToolBar()->GetCurToolID() : CommandIds::MarkSelect, false);
 }
 
 void Quorvel::ResetMarkTool()
@@ -515,7 +516,9 @@ void Quorvel::EnterPage(ViewType viewType)
     case ViewType::Directory: mainWidget->switchToDirectory(); break;
     default: mainWidget->switchToDesktop(); break;
     }
-    UpdateScreenMarkLayers();
+    // The page's windows are still on their way to the screen: the layers come over them once
+    // they are there.
+    SetScreenLayers(MarkToolBar() ? MarkToolBar()->GetCurBtnID() : CommandIds::MarkSelect, true);
     if (viewType == ViewType::Video)
         return;
     // The video page's pop-ups stay with it.

@@ -214,7 +214,8 @@ private:
     // by `shift`), the pages and the program's bars follow it.
     void FollowGeometry(const QPoint &shift);
     void ApplyEraserCursor(const QCursor &cursor);
-    void SetScreenLayers(int buttonId);
+    // newPage: the page has just been switched (see QFullSrnMark::ShowOverPage).
+    void SetScreenLayers(int buttonId, bool newPage);
     void TraceExit(const char *step);
 
     OvInterface &m_ov;

@@ -1,6 +1,7 @@
 #include "QuorvelBrowserHost.h"
 
 #include "OvInterface.h"
+#include "QFullSrnMark.h"
 #include "QNavigationWidget.h"
 #include "QWinMarkToolBar.h"
 #include "Quorvel.h"
@@ -19,6 +20,10 @@ void QuorvelBrowserHost::RecognizeFile(const QString &document, const QString &p
 
 void QuorvelBrowserHost::KeepToolbarsOnTop()
 {
+    // The screen layers shown over the directory page go over the viewer too, under the
+    // toolbars (which their showing puts back on top).
+    if (QFullSrnMark *mark = m_parts.ScreenMark())
+        mark->FollowPage();
     if (QNavigationWidget *navigation = m_parts.Wheel()) {
         navigation->KeepOnTop(QPoint(0, 0));
         if (QWinMarkToolBar *bar = navigation->GetMarkToolBar())

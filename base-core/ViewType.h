@@ -17,9 +17,8 @@ constexpr bool ServesOwnAnnotation(ViewType view)
     return view == ViewType::Video || view == ViewType::Comparison;
 }
 
-// The screen's marks belong to the desktop page: over any other page they would lie over what
-// the class is shown.
+// The screen's marks lie over every page that does not carry marks of its own.
 constexpr bool ShowsScreenMarks(ViewType view)
 {
-    return view == ViewType::Desktop;
+    return !ServesOwnAnnotation(view);
 }

@@ -7,6 +7,7 @@
 #include "ViewType.h"
 #include "WindowFrames.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -15,6 +16,9 @@
 
 namespace {
 QFullSrnMark *g_screenMark = nullptr;
+// How often and how long ShowOverPage looks for the program's windows.
+constexpr std::chrono::milliseconds kSettleStep{20};
+constexpr std::chrono::seconds kSettleBound{3};
 }
 
 QFullSrnMark *QFullSrnMark::Instance()
@@ -35,6 +39,8 @@ QFullSrnMark::QFullSrnMark(QWidget *, IMarkHost *host, ScreenMarkCommands comman
     if (!m_compositor.Running())
         UseDesktopPicture(true);
     connect(&m_compositor, &CompositorWatch::Changed, this, &QFullSrnMark::FollowCompositor);
+    m_settle.setInterval(kSettleStep);
+    connect(&m_settle, &QTimer::timeout, this, &QFullSrnMark::SettleStep);
     setAttribute(Qt::WA_TranslucentBackground);
     // The window itself paints nothing and must not catch clicks meant for other programs.
     setWindowFlags(Qt::FramelessWindowHint | Qt::SubWindow | Qt::WindowTransparentForInput);
@@ -128,6 +134,8 @@ void QFullSrnMark::FollowCompositor(bool running)
 
 void QFullSrnMark::SetLayersVisible(bool drawing, bool input)
 {
+    // The last request wins over a wait for a page.
+    m_settle.stop();
     m_drawingShown = drawing;
     m_inputShown = input;
     const bool wasShown = m_inputLayer.isVisible();
@@ -145,8 +153,53 @@ void QFullSrnMark::SetLayersVisible(bool drawing, bool input)
         QMetaObject::invokeMethod(this, [this] { m_host->RaiseToolbars(); }, Qt::QueuedConnection);
 }
 
+void QFullSrnMark::ShowOverPage(bool drawing, bool input)
+{
+    // Nothing of them would show: nothing to wait for.
+    if (m_desktopUnder ? !(drawing && input) : !(drawing || input)) {
+        SetLayersVisible(drawing, input);
+        return;
+    }
+    // Shown again, not only raised: a window manager stacks a window it maps above the
+    // others (a raise sent before it mapped the page's window would be undone), and the input
+    // layer takes its picture of the screen as it shows.
+    m_drawLayer.hide();
+    m_inputLayer.hide();
+    m_drawingShown = drawing;
+    m_inputShown = input;
+    m_settleBound.setRemainingTime(kSettleBound);
+    m_settle.start();
+}
+
+bool QFullSrnMark::ProgramWindowsShown() const
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == this || w == &m_drawLayer || w == &m_inputLayer || !w->isVisible()
+            || w->testAttribute(Qt::WA_DontShowOnScreen))
+            continue;
+        if (!w->windowHandle() || !w->windowHandle()->isExposed())
+            return false;
+    }
+    return true;
+}
+
+void QFullSrnMark::SettleStep()
+{
+    if (!ProgramWindowsShown() && !m_settleBound.hasExpired())
+        return;
+    if (m_desktopUnder) {
+        // The picture the input layer takes shows each window as it is now, not as its next
+        // scheduled paint would.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != &m_inputLayer && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
+                w->repaint();
+    }
+    SetLayersVisible(m_drawingShown, m_inputShown);
+}
+
 void QFullSrnMark::hideEvent(QHideEvent *e)
 {
+    m_settle.stop();
     m_drawingShown = m_inputShown = false;
     m_inputLayer.hide();
     m_drawLayer.hide();

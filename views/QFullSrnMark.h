@@ -8,6 +8,8 @@
 #include "QFullScrnLabelLayerTop.h"
 #include "ScreenMarkCommands.h"
 
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <QWidget>
 
 class IMarkHost;
@@ -28,6 +30,13 @@ public:
     // compositing manager the input layer alone carries the marks over a desktop picture,
     // so there are marks to see only while it is up.
     void SetLayersVisible(bool drawing, bool input);
+    // The same for a page that is coming up (a page switch, a window opened over the page):
+    // the layers leave the screen at once and come back above the program's windows once
+    // those are on the screen, so that they are stacked over them and, without a compositor,
+    // the input layer's picture shows the page and not the one before.
+    void ShowOverPage(bool drawing, bool input);
+    // ShowOverPage with the layers the main window asked for last.
+    void FollowPage() { ShowOverPage(m_drawingShown, m_inputShown); }
     // A compositing manager came or went while the program runs: the layers take the form
     // they have at a start with or without one, shown as they were.
     void FollowCompositor(bool running);
@@ -55,6 +64,11 @@ private:
     // The input layer alone carries the marks over a picture of the desktop, or the
     // translucent drawing layer carries them over the live desktop.
     void UseDesktopPicture(bool on);
+    // Whether every window of the program on its way to the screen is there (the layers
+    // aside): mapped by the window manager and painted.
+    bool ProgramWindowsShown() const;
+    // One look of the wait ShowOverPage began.
+    void SettleStep();
 
     IMarkHost *m_host;
     ScreenMarkCommands m_commands;
@@ -65,4 +79,7 @@ private:
     QFullScrnLabelLayerBt m_drawLayer;
     QFullScrnLabelLayerTop m_inputLayer;
     CompositorWatch m_compositor;
+    // ShowOverPage's wait, bounded: a window that never shows does not keep the layers away.
+    QTimer m_settle;
+    QDeadlineTimer m_settleBound;
 };

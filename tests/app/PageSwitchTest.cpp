@@ -1,6 +1,7 @@
 // Page switches, window geometry and the rotation angle.
 #include "CommandIds.h"
 #include "Compositor.h"
+#include "EventWait.h"
 #include "FakeScreenRecBackend.h"
 #include "FakeUiServices.h"
 #include "LangPackage.h"
@@ -25,6 +26,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -154,13 +158,17 @@ TEST_F(PageSwitch, ScreenLayersFollowTheViewTypeAndTheSelectTool)
     const Case cases[] = {
         {&Quorvel::switchToVideo, 122, false, false},   {&Quorvel::switchToPresent, 122, false, false},
         {&Quorvel::switchToDesktop, 122, true, true},   {&Quorvel::switchToDesktop, 121, true, false},
-        // The desktop page's marks stay on it: hidden over every other page, back with it.
-        {&Quorvel::switchToDirectory, 126, false, false}, {&Quorvel::switchToSnap, 121, false, false},
-        {&Quorvel::switchToDesktop, 126, true, true},
+        // Every page without marks of its own shows the screen's, the input layer with a tool.
+        {&Quorvel::switchToDirectory, 126, true, true}, {&Quorvel::switchToSnap, 121, true, false},
+        {&Quorvel::switchToSnap, 123, true, true},      {&Quorvel::switchToDirectory, 121, true, false},
+        {&Quorvel::switchToPresent, 126, false, false}, {&Quorvel::switchToDirectory, 122, true, true},
+        {&Quorvel::switchToVideo, 124, false, false},   {&Quorvel::switchToDesktop, 126, true, true},
     };
     for (const Case &c : cases) {
         bar->SetCurBtnID(c.button);
         (w.*c.slot)();
+        // The layers come over a page once its windows are on the screen.
+        waitFor([&] { return draw->isVisible() == c.draw && input->isVisible() == c.input; }, 5000);
         EXPECT_EQ(draw->isVisible(), c.draw) << "button " << c.button << " view " << int(w.State().m_CurViewType.load());
         EXPECT_EQ(input->isVisible(), c.input) << "button " << c.button << " view " << int(w.State().m_CurViewType.load());
     }
@@ -189,6 +197,7 @@ TEST_F(PageSwitch, CtrlFTakesTheScreenLayersAwayAfterAnyPageSwitch)
             w.switchToVideo();
         bar->SetCurBtnID(122);
         w.switchToDesktop();
+        waitFor([&] { return screen->DrawLayer().isVisible() && screen->InputLayer().isVisible(); }, 5000);
         ASSERT_TRUE(screen->DrawLayer().isVisible());
         ASSERT_TRUE(screen->InputLayer().isVisible());
         QTest::keyClick(&screen->InputLayer(), Qt::Key_F, Qt::ControlModifier);
@@ -248,24 +257,54 @@ TEST_F(PageSwitch, TheRecordingFramesButtonsStayClearOfTheBarsAndTellTheirSizes)
 
 // Without a compositor the input layer shows a picture of the desktop: taken once the main
 // window is gone, not of the page being left.
-TEST_F(PageSwitch, TheDesktopPictureIsTakenWithoutTheMainWindow)
+// Without a compositor the input layer shows a picture of the screen: taken once the page it
+// lies over is up, never of the page before (from the video page and from another page that
+// kept the layers up).
+TEST_F(PageSwitch, TheDesktopPictureIsTakenOfThePageUnderTheLayers)
 {
-    Compositor::SetOverride(false);
-    Quorvel &w = Make();
-    Compositor::SetOverride(std::nullopt);
-    w.show();
-    w.switchToVideo();
-    w.MarkToolBar()->SetCurBtnID(CommandIds::MarkPen1);
-    QFullScrnLabelLayerTop &input = w.ScreenMark()->InputLayer();
-    ASSERT_TRUE(input.IsDesktopUnder());
-    std::optional<bool> mainShownAtGrab;
-    input.SetDesktopGrabber([&] {
-        mainShownAtGrab = w.isVisible();
-        return QPixmap();
-    });
-    w.switchToDesktop();
-    ASSERT_TRUE(mainShownAtGrab.has_value());
-    EXPECT_FALSE(*mainShownAtGrab);
+    struct Case {
+        const char *name;
+        void (Quorvel::*from)();
+        void (Quorvel::*slot)();
+        bool mainShown;
+        std::function<bool(Quorvel &)> pageShown;
+    };
+    const auto desktop = [](Quorvel &w) { return !w.Pages()->videoPage->isVisible(); };
+    const auto directory = [](Quorvel &w) { return w.Pages()->directoryPage->isVisible(); };
+    const auto snap = [](Quorvel &w) { return w.Pages()->snapPage->isVisible(); };
+    const Case cases[] = {
+        {"desktop", &Quorvel::switchToVideo, &Quorvel::switchToDesktop, false, desktop},
+        {"directory", &Quorvel::switchToVideo, &Quorvel::switchToDirectory, true, directory},
+        {"snapshot page", &Quorvel::switchToVideo, &Quorvel::switchToSnap, false, snap},
+        {"directory after the desktop", &Quorvel::switchToDesktop, &Quorvel::switchToDirectory, true, directory},
+        {"desktop after the directory", &Quorvel::switchToDirectory, &Quorvel::switchToDesktop, false, desktop},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Compositor::SetOverride(false);
+        Quorvel &w = Make();
+        Compositor::SetOverride(std::nullopt);
+        w.show();
+        w.MarkToolBar()->SetCurBtnID(CommandIds::MarkPen1);
+        (w.*c.from)();
+        QFullScrnLabelLayerTop &input = w.ScreenMark()->InputLayer();
+        ASSERT_TRUE(input.IsDesktopUnder());
+        // Up over the page before, where that page shows the layers.
+        if (c.from != &Quorvel::switchToVideo)
+            ASSERT_TRUE(waitFor([&] { return input.isVisible(); }, 5000));
+        std::optional<bool> mainShownAtGrab, pageShownAtGrab;
+        input.SetDesktopGrabber([&] {
+            mainShownAtGrab = w.isVisible();
+            pageShownAtGrab = c.pageShown(w);
+            return QPixmap();
+        });
+        (w.*c.slot)();
+        waitFor([&] { return mainShownAtGrab.has_value(); }, 5000);
+        ASSERT_TRUE(mainShownAtGrab.has_value()) << "no picture taken";
+        EXPECT_EQ(*mainShownAtGrab, c.mainShown);
+        EXPECT_TRUE(*pageShownAtGrab);
+        EXPECT_TRUE(input.isVisible());
+    }
 }
 
 TEST_F(PageSwitch, PagesCoverTheSwitcherAndGeometryFilterKeepsNormalGeometry)

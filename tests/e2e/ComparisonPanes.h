@@ -1,6 +1,7 @@
 #pragma once
 // Where the wheel's page sectors and the comparison page's first four panes lie at scale 1,
 // from the program's own toolbar layout, and a picture to open in a pane.
+#include "E2EHelpers.h"
 #include "ToolbarLayout.h"
 
 #include <QImage>
@@ -20,6 +21,19 @@ inline QRect WheelSector(int uID)
             if (e.uID == uID)
                 return ToolbarLayout::WheelRect(QRect(0, 0, 155, 155), 1.0, e);
     return {};
+}
+
+// A sector of the wheel (at `wheel` on the screen) clicked, the pointer then moved off the
+// wheel so that its tips go, again (at most three times) until `shown` holds.
+inline bool OpenBySector(const QRect &wheel, int uID, const std::function<bool()> &shown, const QProcessEnvironment &env)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Click(wheel.topLeft() + WheelSector(uID).center(), env);
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("400")}, env);
+        if (Poll(shown, std::chrono::seconds(15)))
+            return true;
+    }
+    return false;
 }
 
 // The four panes the page starts with, in the page's coordinates; an empty pane shows its

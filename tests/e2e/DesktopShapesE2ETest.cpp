@@ -4,7 +4,7 @@
 // edge, the exit confirmation's corners, the colours of the palette's pop-up under that strip,
 // a stroke started there, the pentagram, the snapshot button after the palette was collapsed
 // and restored, the bottom bar's tip above its button, no black on the video, comparison and
-// desktop pages, and the desktop page's strokes kept off the directory page. Every process
+// desktop pages, and the desktop page's strokes over the directory page too. Every process
 // the test starts is stopped by its pid.
 #include "BottomBarButton.h"
 #include "CommandIds.h"
@@ -312,11 +312,13 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-desktop-black.png"), second, Dark) > 60; }, 5s))
         << "the stroke after the palette click is not black";
 
-    // The strokes belong to the desktop page: gone over the directory page, back on the
-    // desktop page (without a compositor they show with a drawing tool).
+    // The screen's strokes lie over every page without marks of its own: over the directory
+    // page too, and back on the desktop page (without a compositor they show with a drawing
+    // tool, the wheel having put the select tool back).
     Click(wheel.topLeft() + WheelSector(CommandIds::NavFile).center(), env);
-    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-directory.png"), first, cyan) == 0; }, 10s))
-        << "the desktop page's strokes lie over the directory page";
+    Click(p + QPoint(173, 36), env);
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-directory.png"), first, cyan) > 60; }, 10s))
+        << "the desktop page's strokes do not show over the directory page";
     EXPECT_TRUE(toDesktopPage("shapes-desktop-again.png")) << "no desktop page after the directory page";
     Click(p + QPoint(173, 36), env);
     EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-desktop-again.png"), first, cyan) > 60; }, 10s))

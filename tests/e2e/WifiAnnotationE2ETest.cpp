@@ -3,7 +3,8 @@
 // compositor), filming the simulated Wi-Fi camera on a free port. xdotool clicks the palette
 // and its pop-ups and draws every mark type over the live picture, whose frame number moves
 // on while a stroke is held; on the desktop page every mark goes over a small test window
-// (xev), which the select tool's click then reaches. Judged from screenshots, kept in
+// (xev), which the select tool's click then reaches; the marks show over the directory page
+// too. Judged from screenshots, kept in
 // LUMARO_SHOT_DIR. Every process started here is stopped by its pid.
 
 #include "CommandIds.h"
@@ -324,12 +325,14 @@ TEST_P(WifiAnnotationE2E, EveryMarkOverTheMovingPictureAndOverAnotherWindow)
     if (Composited())
         EXPECT_LT(Changed(marked, selected, marks), 200) << "the marks went with the select tool";
 
-    // The marks belong to the desktop page: none over the directory page (the wheel's folder
-    // sector, at its left).
+    // The screen's marks lie over every page without marks of its own: over the directory page
+    // (the wheel's folder sector, at its left) too, with the pen taken there (without a
+    // compositor the input layer shows them, over its picture of the page).
     ASSERT_GT(CountPixels(marked, marks, Red), 250);
     Click(windows.wheel.topLeft() + QPoint(27, 78), env);
-    EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("directory")), marks, Red) < 20; }, 10s))
-        << "the desktop page's marks lie over the directory page";
+    ASSERT_TRUE(ClickPalette(kPen1));
+    EXPECT_TRUE(Poll([&] { return CountPixels(Shot(QStringLiteral("directory")), marks, Red) > 250; }, 10s))
+        << "the desktop page's marks do not show over the directory page";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WifiAnnotationE2E, OnBothDesktops(Program::Wifi), WalkName);

@@ -101,16 +101,7 @@ protected:
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QString::number(windows.main.center().y())}, env);
     }
 
-    // A sector of the wheel, clicked again (at most three times) until `shown` holds.
-    bool Sector(int uID, const std::function<bool()> &shown)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            ClickAt(windows.wheel.topLeft() + WheelSector(uID).center());
-            if (Poll(shown, 15s))
-                return true;
-        }
-        return false;
-    }
+    bool Sector(int uID, const std::function<bool()> &shown) { return OpenBySector(windows.wheel, uID, shown, env); }
 
     // The screen once it stands still (the live picture's frame number aside): every shot
     // alike for a second.
