@@ -2,6 +2,7 @@
 // callback, pushed frames, parameter checks, audio devices and failed stops.
 #include "DeviceTestSupport.h"
 #include "EncodeQueue.h"
+#include "FrameQueue.h"
 #include "MediaWriter.h"
 #include "RecordTestSupport.h"
 #include "ovtest.h"
@@ -622,6 +623,52 @@ TEST(RecordTimeline, AStalledEncoderStillGetsEveryTickInOrder)
         queue.done(entry);
     }
     EXPECT_EQ(encoded, (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+}
+
+// The camera frames waiting for a recording are bounded by what their buffers hold, not by the
+// bytes they use: a recycled buffer larger than its frame, and the pictures painted ahead, count
+// whole. Each row: the buffer each frame holds, the bytes it uses, the painted pictures claimed.
+TEST(RecordMemory, TheWaitingFramesHoldNoMoreThanTheirBoundCountedOnWhatTheirBuffersHold)
+{
+    struct Row {
+        const char *name;
+        size_t held, used;
+        int claimed;
+    };
+    constexpr size_t kMB = size_t(1) << 20;
+    const Row rows[] = {
+        {"recycled buffers larger than their frames", kMB, 1024, 0},
+        {"pictures painted ahead", kMB / 2, kMB / 2, 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ov::FrameQueue queue;
+        queue.setRecording(true);
+        queue.setPainting(true);
+        const auto t0 = Clock::now();
+        std::vector<std::shared_ptr<ov::RecordFrame>> painting;
+        constexpr int kFrames = 40;
+        for (int i = 0; i < kFrames; ++i) {
+            auto f = queue.acquire(64, 48, ov::RecordFrame::kMjpeg, 0);
+            f->data.reserve(row.held);
+            f->data.resize(row.used);
+            queue.publish(std::move(f), t0 + std::chrono::milliseconds(i));
+            if (i == 9)
+                for (int c = 0; c < row.claimed; ++c)
+                    painting.push_back(queue.claim(2, 8 * kMB, std::chrono::milliseconds(0)));
+        }
+        for (const auto &f : painting)
+            ASSERT_NE(f, nullptr);
+        size_t held = 0;
+        int kept = 0;
+        while (auto f = queue.take(t0 - std::chrono::hours(1), t0 + std::chrono::hours(1))) {
+            held += f->data.capacity() + f->picture.capacity();
+            ++kept;
+            queue.release(std::move(f));
+        }
+        EXPECT_LE(held, ov::FrameQueue::kMaxBytes) << kept << " frames kept";
+        EXPECT_GE(kept, int(ov::FrameQueue::kMinPictures));
+    }
 }
 
 // A camera that gives one picture and then none: the file keeps the recording's time with that
