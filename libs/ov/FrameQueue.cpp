@@ -7,8 +7,9 @@ namespace ov {
 namespace {
 // Buffers kept for reuse: what steady recording cycles through.
 constexpr size_t kSpares = 3;
-// Painted pictures' buffers kept for reuse: about what the painters keep ahead.
-constexpr size_t kSparePictures = 2;
+// Painted pictures' buffers kept for reuse: as many as can be in use at once (those painted ahead,
+// those being painted and the one being drawn), so steady recording allocates none.
+constexpr size_t kSparePictures = 6;
 } // namespace
 
 std::shared_ptr<RecordFrame> FrameQueue::acquire(int width, int height, int format, int stride)
@@ -121,12 +122,17 @@ void FrameQueue::recycle(std::shared_ptr<RecordFrame> frame)
 {
     if (!frame)
         return;
+    // A picture no painter paints any more goes back for the next (the painter may still hold
+    // the frame, never its picture again): the pictures in use are reused, not made anew.
+    if (frame->paint != RecordFrame::Paint::Claimed && !frame->picture.empty() &&
+        m_sparePictures.size() < kSparePictures) {
+        m_sparePictures.push_back(std::move(frame->picture));
+        frame->picture = {};
+    }
     // Only a buffer nobody else holds is reused (newest() hands out readers, painters paint it).
     if (frame.use_count() != 1)
         return;
     frame->paint = RecordFrame::Paint::None;
-    if (!frame->picture.empty() && m_sparePictures.size() < kSparePictures)
-        m_sparePictures.push_back(std::move(frame->picture));
     frame->picture = {}; // a waiting frame holds no picture
     if (m_spare.size() < kSpares)
         m_spare.push_back(std::move(frame));

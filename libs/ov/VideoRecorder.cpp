@@ -471,9 +471,10 @@ void VideoRecorder::paintAhead(Source *s)
     FramePainter painter;
     const size_t bytes = pictureBytes(s->paintWidth, s->paintHeight);
     while (m_painting.load()) {
-        auto f = s->slot->claim(kPaintAhead, bytes, kIdleLook);
-        if (f)
-            s->slot->painted(*f, paintPicture(painter, *f, s->paintWidth, s->paintHeight));
+        if (auto f = s->slot->claim(kPaintAhead, bytes, kIdleLook)) {
+            const bool ok = paintPicture(painter, *f, s->paintWidth, s->paintHeight);
+            s->slot->painted(*f, ok);
+        }
     }
 }
 
