@@ -35,17 +35,13 @@ constexpr std::chrono::milliseconds kGather{100};
 // A picture taken up to this part of a tick before the tick still shows in it (the camera's
 // pictures and the ticks drift against each other); older ones that were never shown go.
 constexpr double kEarliestTicks = 0.75;
-// The longest the drawing thread waits for a canvas, for room with the encoder or for a picture
-// being painted; then it goes on (a canvas queued all the same, a tick with the last picture).
+// The longest the drawing thread waits for a canvas or for room with the encoder; then it goes on
+// (a canvas queued all the same).
 constexpr std::chrono::seconds kMaxBehind{2};
 // Drawing further behind than this leaves the pictures of the ticks passed out rather than lag
 // without end (a stop waits for what is drawn and encoded by then); a thread held up for less
 // draws every picture still waiting once it runs again.
 constexpr std::chrono::seconds kMaxLag{4};
-// Painting threads per source: a camera's picture decoded, scaled and turned on several cores
-// (and with several threads' share of a busy machine), a few pictures ahead of their ticks.
-constexpr int kPaintersPerSource = 2;
-constexpr size_t kPaintAhead = 2;
 // How long the ticks wait for the first picture before they are recorded black.
 constexpr std::chrono::duration<double> kFirstPictureWait{2.0};
 // Canvases the drawing and the encoding thread pass between them.
@@ -370,11 +366,6 @@ void VideoRecorder::rectOf(const Source &s, int *x, int *y, int *w, int *h) cons
     *h = std::min(*h, m_writerHeight - *y) & ~1;
 }
 
-size_t VideoRecorder::pictureBytes(int w, int h)
-{
-    return size_t(w) * h + 2 * size_t(w / 2) * (h / 2);
-}
-
 const AVFrame *VideoRecorder::drawTick(int64_t tick)
 {
     using clock = std::chrono::steady_clock;
@@ -410,36 +401,14 @@ const AVFrame *VideoRecorder::drawTick(int64_t tick)
     return placed > 0 ? canvas : nullptr;
 }
 
-bool VideoRecorder::place(Source &s, RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h)
+bool VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h)
 {
-    // Painted ahead by a painting thread, being painted (waited for), or painted here.
-    RecordFrame::Paint paint = s.slot->settle(f, pictureBytes(w, h), kMaxBehind);
-    if (paint == RecordFrame::Paint::Claimed)
-        return false; // a painter held up beyond the bound: the tick keeps the last picture
-    if (paint == RecordFrame::Paint::None ||
-        (paint == RecordFrame::Paint::Done &&
-         (f.pictureWidth != w || f.pictureHeight != h || f.pictureTurns != m_turns))) {
-        f.picture.resize(pictureBytes(w, h));
-        if (!s.painter)
-            s.painter = std::make_unique<FramePainter>();
-        paint = paintPicture(*s.painter, f, w, h) ? RecordFrame::Paint::Done : RecordFrame::Paint::Failed;
-        s.slot->painted(f, paint == RecordFrame::Paint::Done);
-        // While the painting threads paint, this thread keeps no decoder's buffers of its own.
-        if (m_painting.load())
-            s.painter.reset();
-    }
-    if (paint != RecordFrame::Paint::Done)
-        return false;
-    const uint8_t *from = f.picture.data();
+    uint8_t *at[3];
     for (int plane = 0; plane < 3; ++plane) {
         const int shift = plane == 0 ? 0 : 1; // 4:2:0 chroma
-        const int pw = w >> shift, ph = h >> shift;
-        uint8_t *to = canvas->data[plane] + (y >> shift) * canvas->linesize[plane] + (x >> shift);
-        for (int row = 0; row < ph; ++row)
-            std::memcpy(to + size_t(row) * canvas->linesize[plane], from + size_t(row) * pw, size_t(pw));
-        from += size_t(pw) * ph;
+        at[plane] = canvas->data[plane] + (y >> shift) * canvas->linesize[plane] + (x >> shift);
     }
-    return true;
+    return s.painter->paint(f, w, h, m_turns, at, canvas->linesize);
 }
 
 bool VideoRecorder::queueTicks(const AVFrame *picture, int64_t from, int64_t to)
@@ -452,58 +421,6 @@ bool VideoRecorder::queueTicks(const AVFrame *picture, int64_t from, int64_t to)
     }
     m_last = picture;
     return true;
-}
-
-bool VideoRecorder::paintPicture(FramePainter &painter, RecordFrame &f, int w, int h) const
-{
-    uint8_t *const dst[3] = {f.picture.data(), f.picture.data() + size_t(w) * h,
-                             f.picture.data() + size_t(w) * h + size_t(w / 2) * (h / 2)};
-    const int stride[3] = {w, w / 2, w / 2};
-    f.pictureWidth = w;
-    f.pictureHeight = h;
-    f.pictureTurns = m_turns;
-    return painter.paint(f, w, h, m_turns, dst, stride);
-}
-
-void VideoRecorder::paintAhead(Source *s)
-{
-    pthread_setname_np(pthread_self(), "ov-paint");
-    FramePainter painter;
-    const size_t bytes = pictureBytes(s->paintWidth, s->paintHeight);
-    while (m_painting.load()) {
-        if (auto f = s->slot->claim(kPaintAhead, bytes, kIdleLook)) {
-            const bool ok = paintPicture(painter, *f, s->paintWidth, s->paintHeight);
-            s->slot->painted(*f, ok);
-        }
-    }
-}
-
-void VideoRecorder::startPainters()
-{
-    const auto rect = [&](const Source &s, int *w, int *h) {
-        int x, y;
-        rectOf(s, &x, &y, w, h);
-    };
-    m_painting.store(true);
-    for (const auto &s : m_sources) {
-        rect(*s, &s->paintWidth, &s->paintHeight);
-        if (s->paintWidth <= 0 || s->paintHeight <= 0)
-            continue;
-        s->slot->setPainting(true);
-        s->painter.reset();
-        for (int i = 0; i < kPaintersPerSource; ++i)
-            m_painters.emplace_back(&VideoRecorder::paintAhead, this, s.get());
-    }
-}
-
-void VideoRecorder::stopPainters()
-{
-    m_painting.store(false);
-    for (const auto &s : m_sources)
-        s->slot->setPainting(false);
-    for (auto &t : m_painters)
-        t.join();
-    m_painters.clear();
 }
 
 void VideoRecorder::pumpAudio(double seconds, bool final)
@@ -613,7 +530,6 @@ void VideoRecorder::run()
                 failed = true;
                 break;
             }
-            startPainters();
         }
         // Before the first picture the ticks wait, and it stands for the time before it; a camera
         // that gives none for a while is recorded black meanwhile, as it is.
@@ -644,7 +560,6 @@ void VideoRecorder::run()
                 m_repeated += std::max<int64_t>(tick, 1);
         }
     }
-    stopPainters();
     m_encodeQueue->end();
     encoder.join();
     // A camera late or silent shows in the file as repeats: said, so a short recording is explained.

@@ -4,8 +4,6 @@
 // tick: the drawing thread takes the pictures by the times they were taken (so a thread that
 // runs late on a busy machine still finds them) and draws them onto canvases, which the
 // encoding thread encodes and writes.
-// Painting threads (a few per source) decode, scale and turn the sources' pictures ahead of their
-// ticks; the drawing thread paints what none of them took.
 // Threads: m_mutex guards the state, the sources' list and the start and stop times; the
 // writer is the drawing thread's until it hands over the first picture, then the encoding
 // thread's until that thread has ended, when the drawing thread finishes the file.
@@ -92,10 +90,8 @@ private:
         CamDevice dev = 0; // 0: pushed
         int x = 0, y = 0, width = 0, height = 0;
         std::shared_ptr<FrameQueue> slot = std::make_shared<FrameQueue>();
-        // The drawing thread's, for the pictures no painting thread took (made when needed).
-        std::unique_ptr<FramePainter> painter{};
-        // The size its pictures are painted at, set before the painting threads start.
-        int paintWidth = 0, paintHeight = 0;
+        // The drawing thread's: decodes, scales and turns the source's pictures.
+        std::unique_ptr<FramePainter> painter = std::make_unique<FramePainter>();
     };
     enum class State { Idle, Prepared, Running, Finished };
 
@@ -118,16 +114,8 @@ private:
     int beginFailure(int width, int height) const;
     // The canvas rectangle s is drawn into (even).
     void rectOf(const Source &s, int *x, int *y, int *w, int *h) const;
-    static size_t pictureBytes(int w, int h);
-    // f painted into its picture at w x h, turned by m_turns; false for a damaged frame.
-    bool paintPicture(FramePainter &painter, RecordFrame &f, int w, int h) const;
-    // f's painted picture (painted here when no painting thread took it) into the canvas
-    // rectangle x, y, w, h (even); false when it could not.
-    bool place(Source &s, RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h);
-    // A painting thread of source s.
-    void paintAhead(Source *s);
-    void startPainters();
-    void stopPainters();
+    // Scales f into the canvas rectangle x, y, w, h (even), turned by m_turns; false when it could not.
+    bool place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h);
     void pumpAudio(double seconds, bool final);
     void detachSources();
 
@@ -176,8 +164,6 @@ private:
     int64_t m_ticksQueued = 0;
     std::unique_ptr<EncodeQueue> m_encodeQueue;
     int64_t m_encoded = 0;           // ticks the encoding thread has written (its own)
-    std::vector<std::thread> m_painters;
-    std::atomic<bool> m_painting{false};
     std::function<void(int64_t)> m_tickGate;
     std::mutex m_joinMutex;
     std::thread m_thread;

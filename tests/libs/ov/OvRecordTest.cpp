@@ -626,43 +626,35 @@ TEST(RecordTimeline, AStalledEncoderStillGetsEveryTickInOrder)
 }
 
 // The camera frames waiting for a recording are bounded by what their buffers hold, not by the
-// bytes they use: a recycled buffer larger than its frame, and the pictures painted ahead, count
-// whole. Each row: the buffer each frame holds, the bytes it uses, the painted pictures claimed.
+// bytes they use: a recycled buffer larger than its frame counts whole. Each row: the buffer each
+// frame holds and the bytes it uses.
 TEST(RecordMemory, TheWaitingFramesHoldNoMoreThanTheirBoundCountedOnWhatTheirBuffersHold)
 {
     struct Row {
         const char *name;
         size_t held, used;
-        int claimed;
     };
     constexpr size_t kMB = size_t(1) << 20;
     const Row rows[] = {
-        {"recycled buffers larger than their frames", kMB, 1024, 0},
-        {"pictures painted ahead", kMB / 2, kMB / 2, 2},
+        {"recycled buffers larger than their frames", kMB, 1024},
+        {"frames using their whole buffers", kMB, kMB},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         ov::FrameQueue queue;
         queue.setRecording(true);
-        queue.setPainting(true);
         const auto t0 = Clock::now();
-        std::vector<std::shared_ptr<ov::RecordFrame>> painting;
-        constexpr int kFrames = 40;
+        constexpr int kFrames = 48;
         for (int i = 0; i < kFrames; ++i) {
             auto f = queue.acquire(64, 48, ov::RecordFrame::kMjpeg, 0);
             f->data.reserve(row.held);
             f->data.resize(row.used);
             queue.publish(std::move(f), t0 + std::chrono::milliseconds(i));
-            if (i == 9)
-                for (int c = 0; c < row.claimed; ++c)
-                    painting.push_back(queue.claim(2, 8 * kMB, std::chrono::milliseconds(0)));
         }
-        for (const auto &f : painting)
-            ASSERT_NE(f, nullptr);
         size_t held = 0;
         int kept = 0;
         while (auto f = queue.take(t0 - std::chrono::hours(1), t0 + std::chrono::hours(1))) {
-            held += f->data.capacity() + f->picture.capacity();
+            held += f->data.capacity();
             ++kept;
             queue.release(std::move(f));
         }
