@@ -30,11 +30,11 @@ std::shared_ptr<RecordFrame> FrameQueue::acquire(int width, int height, int form
     return f;
 }
 
-void FrameQueue::publish(std::shared_ptr<RecordFrame> frame, Clock::time_point at)
+size_t FrameQueue::publish(std::shared_ptr<RecordFrame> frame, Clock::time_point at)
 {
     frame->at = at;
     std::lock_guard lock(m_mutex);
-    m_queuedBytes += frame->data.size();
+    m_queuedBytes += frame->data.capacity(); // what it holds, not what it uses
     const auto after = std::upper_bound(m_queued.begin(), m_queued.end(), at,
                                         [](Clock::time_point t, const auto &f) { return t < f->at; });
     m_queued.insert(after, std::move(frame));
@@ -42,9 +42,10 @@ void FrameQueue::publish(std::shared_ptr<RecordFrame> frame, Clock::time_point a
     while (m_queued.size() > keep && (!m_recording || m_queuedBytes > kMaxBytes)) {
         auto oldest = std::move(m_queued.front());
         m_queued.pop_front();
-        m_queuedBytes -= oldest->data.size();
+        m_queuedBytes -= oldest->data.capacity();
         recycle(std::move(oldest));
     }
+    return m_queued.size();
 }
 
 std::shared_ptr<RecordFrame> FrameQueue::take(Clock::time_point from, Clock::time_point until)
@@ -53,14 +54,14 @@ std::shared_ptr<RecordFrame> FrameQueue::take(Clock::time_point from, Clock::tim
     while (!m_queued.empty() && m_queued.front()->at < from) {
         auto old = std::move(m_queued.front());
         m_queued.pop_front();
-        m_queuedBytes -= old->data.size();
+        m_queuedBytes -= old->data.capacity();
         recycle(std::move(old));
     }
     if (m_queued.empty() || m_queued.front()->at >= until)
         return nullptr;
     auto f = std::move(m_queued.front());
     m_queued.pop_front();
-    m_queuedBytes -= f->data.size();
+    m_queuedBytes -= f->data.capacity();
     return f;
 }
 
@@ -72,7 +73,7 @@ std::shared_ptr<RecordFrame> FrameQueue::takeNewest(Clock::time_point until)
         recycle(std::move(f));
         f = std::move(m_queued.front());
         m_queued.pop_front();
-        m_queuedBytes -= f->data.size();
+        m_queuedBytes -= f->data.capacity();
     }
     return f;
 }

@@ -19,16 +19,17 @@ namespace ov {
 class FrameQueue {
 public:
     using Clock = std::chrono::steady_clock;
-    // What a backlog may hold at most (a stalled recording thread): the oldest pictures go
-    // beyond it, though never the newest few. A camera's MJPEG frames come as they are, so this
-    // is seconds of them, about what the recording thread waits for before it skips ahead.
+    // What a backlog may hold at most, counted on the buffers' whole size (a stalled recording
+    // thread): the oldest pictures go beyond it, though never the newest few. A camera's MJPEG
+    // frames come as they are, so this is seconds of them, about what the recording thread lags
+    // by before it skips ahead.
     static constexpr size_t kMaxBytes = size_t(32) << 20;
     static constexpr size_t kMinPictures = 4;
 
     // A buffer of the given geometry, for the caller alone until published.
     std::shared_ptr<RecordFrame> acquire(int width, int height, int format, int stride);
-    // Queues frame as taken at `at` (in the order of those times).
-    void publish(std::shared_ptr<RecordFrame> frame, Clock::time_point at = Clock::now());
+    // Queues frame as taken at `at` (in the order of those times); returns how many wait now.
+    size_t publish(std::shared_ptr<RecordFrame> frame, Clock::time_point at = Clock::now());
 
     // The oldest picture taken before `until`, out of the queue, after dropping those taken
     // before `from`; null when there is none. Give it back with release().

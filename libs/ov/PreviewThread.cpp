@@ -13,6 +13,11 @@
 
 namespace ov {
 
+namespace {
+// How often the view shows a picture while a recording is behind.
+constexpr std::chrono::milliseconds kBehindViewEvery{250};
+} // namespace
+
 PreviewThread::PreviewThread(CamDevice dev, std::shared_ptr<CameraSource> source, std::unique_ptr<FrameStream> stream,
                              OvFrameCallback callback, GoneHandler onGone, std::function<bool()> predecessorEnded)
     : m_shared(std::make_shared<Shared>())
@@ -115,6 +120,7 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
     while (s->predecessorEnded && !s->predecessorEnded() && !s->stop.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::vector<std::unique_ptr<RawFrameQueue::Copy>> batch;
+    std::chrono::steady_clock::time_point lastShownAt{};
     while (!s->stop.load()) {
         batch.clear();
         if (!s->frames.takeAll(batch, std::chrono::milliseconds(200))) {
@@ -141,11 +147,17 @@ void PreviewThread::run(std::shared_ptr<Shared> s)
         for (size_t i = 0; i < batch.size(); ++i) {
             auto copy = std::move(batch[i]);
             const RawFrame &raw = copy->raw;
-            const bool shown = asked || newestAt - raw.at < stale;
+            bool shown = asked || newestAt - raw.at < stale;
             const bool live = !s->paused.load() && !s->stop.load();
             // Recorders copy the frame first: the program's callback may change it in place.
-            if (live)
-                RecordTee::instance().offer(s->dev, s->source, raw);
+            const size_t recordingWaits = live ? RecordTee::instance().offer(s->dev, s->source, raw) : 0;
+            // A recording half a second behind: the view takes only the newest picture now and
+            // then, and leaves the cores to it.
+            if (shown && !asked && recordingWaits > size_t(fps / 2) &&
+                (i + 1 < batch.size() || raw.at - lastShownAt < kBehindViewEvery))
+                shown = false;
+            if (shown && live)
+                lastShownAt = raw.at;
             if (shown && live) {
                 std::shared_ptr<Image> img = spare && spare->width() == raw.width &&
                                                      spare->height() == raw.height && spare->channels() == 3

@@ -39,10 +39,10 @@ void RawFrameQueue::push(std::unique_ptr<Copy> copy)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_queuedBytes += copy->bytes.size();
+        m_queuedBytes += copy->bytes.capacity(); // what it holds, not what it uses
         m_queued.push_back(std::move(copy));
         while (m_queued.size() > 1 && m_queuedBytes > kMaxBytes) {
-            m_queuedBytes -= m_queued.front()->bytes.size();
+            m_queuedBytes -= m_queued.front()->bytes.capacity();
             m_queued.pop_front();
             ++m_dropped;
         }

@@ -55,13 +55,14 @@ std::vector<std::shared_ptr<FrameQueue>> RecordTee::targets(CamDevice dev, const
     return targets;
 }
 
-void RecordTee::offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const RawFrame &frame)
+size_t RecordTee::offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const RawFrame &frame)
 {
     if (m_count.load(std::memory_order_relaxed) == 0 || frame.bytes == 0 || frame.width <= 0 || frame.height <= 0)
-        return;
+        return 0;
     const bool yuyv = frame.format == 1;
     if (yuyv && (frame.stride < frame.width * 2 || frame.bytes < size_t(frame.stride) * frame.height))
-        return; // short: the preview drops it as well
+        return 0; // short: the preview drops it as well
+    size_t waiting = 0;
     for (const auto &slot : targets(dev, camera)) {
         auto f = yuyv ? slot->acquire(frame.width, frame.height, AV_PIX_FMT_YUYV422, frame.stride)
                       : slot->acquire(frame.width, frame.height, RecordFrame::kMjpeg, 0);
@@ -69,8 +70,9 @@ void RecordTee::offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera
         if (!yuyv)
             f->data.resize(bytes);
         std::memcpy(f->data.data(), frame.data, bytes);
-        slot->publish(std::move(f), frame.at);
+        waiting = std::max(waiting, slot->publish(std::move(f), frame.at));
     }
+    return waiting;
 }
 
 } // namespace ov

@@ -31,8 +31,9 @@ public:
     void detach(const std::shared_ptr<FrameQueue> &slot);
     // Copies a camera's frame as it came (MJPEG or YUYV) into every slot attached to dev, or to a
     // camera of the same name that has gone: the recording thread converts it, the camera's
-    // thread only copies its bytes. Nearly free when no slot is attached.
-    void offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const RawFrame &frame);
+    // thread only copies its bytes. Nearly free when no slot is attached. Returns the most
+    // frames any of those slots has waiting for its recording (0 without one).
+    size_t offer(CamDevice dev, const std::shared_ptr<CameraSource> &camera, const RawFrame &frame);
 
 private:
     // The slots taking dev's frames (rebinding those of a camera of the same name that has gone).

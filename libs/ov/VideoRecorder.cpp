@@ -2,6 +2,7 @@
 
 #include "AudioDeviceList.h"
 #include "DeviceManager.h"
+#include "FramePainter.h"
 #include "RecordTee.h"
 #include "RecordFrame.h"
 #include "RecorderRegistry.h"
@@ -9,7 +10,6 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <pthread.h>
@@ -35,89 +35,19 @@ constexpr std::chrono::milliseconds kGather{100};
 // A picture taken up to this part of a tick before the tick still shows in it (the camera's
 // pictures and the ticks drift against each other); older ones that were never shown go.
 constexpr double kEarliestTicks = 0.75;
-// Drawing further behind than this (a machine stalled for seconds) leaves ticks out rather
-// than lag without end; the encoder waits at most this for room too.
+// The longest the drawing thread waits for a canvas or for room with the encoder; then it goes on
+// (a canvas queued all the same).
 constexpr std::chrono::seconds kMaxBehind{2};
+// Drawing further behind than this leaves the pictures of the ticks passed out rather than lag
+// without end (a stop waits for what is drawn and encoded by then); a thread held up for less
+// draws every picture still waiting once it runs again.
+constexpr std::chrono::seconds kMaxLag{4};
 // How long the ticks wait for the first picture before they are recorded black.
 constexpr std::chrono::duration<double> kFirstPictureWait{2.0};
 // Canvases the drawing and the encoding thread pass between them.
 constexpr size_t kCanvases = 4;
 // How often the encoding thread looks at the clock while nothing is queued.
 constexpr std::chrono::milliseconds kIdleLook{200};
-
-// An 8 x 8 block of bytes transposed in place: r[i] byte j (row i, column j) becomes row j, column i.
-void transpose8(uint64_t r[8])
-{
-    constexpr uint64_t kBytes = 0x00FF00FF00FF00FFull, kPairs = 0x0000FFFF0000FFFFull, kQuads = 0x00000000FFFFFFFFull;
-    for (int i = 0; i < 8; i += 2) {
-        const uint64_t a = r[i], b = r[i + 1];
-        r[i] = (a & kBytes) | ((b << 8) & ~kBytes);
-        r[i + 1] = ((a >> 8) & kBytes) | (b & ~kBytes);
-    }
-    for (int i : {0, 1, 4, 5}) {
-        const uint64_t a = r[i], b = r[i + 2];
-        r[i] = (a & kPairs) | ((b << 16) & ~kPairs);
-        r[i + 2] = ((a >> 16) & kPairs) | (b & ~kPairs);
-    }
-    for (int i = 0; i < 4; ++i) {
-        const uint64_t a = r[i], b = r[i + 4];
-        r[i] = (a & kQuads) | (b << 32);
-        r[i + 4] = (a >> 32) | (b & ~kQuads);
-    }
-}
-
-// One plane turned by quarter turns counter-clockwise: src is sw x sh, dst the turned size.
-// Quarter turns go by 8 x 8 blocks transposed in registers; the edges and half turns by pixel,
-// walked in tiles so the column-wise reads stay in the cache.
-void turnPlane(const uint8_t *src, int srcStride, int sw, int sh, uint8_t *dst, int dstStride, int turns)
-{
-    constexpr int kTile = 32;
-    const int dw = turns % 2 ? sh : sw;
-    const int dh = turns % 2 ? sw : sh;
-    // Source columns and rows done in blocks (quarter turns only).
-    const int bw = turns % 2 ? sw & ~7 : 0, bh = turns % 2 ? sh & ~7 : 0;
-    for (int r0 = 0; r0 < bh; r0 += 8)
-        for (int c0 = 0; c0 < bw; c0 += 8) {
-            uint64_t r[8];
-            for (int i = 0; i < 8; ++i)
-                std::memcpy(&r[i], src + size_t(r0 + i) * srcStride + c0, 8);
-            transpose8(r); // r[k]: source column c0 + k, top to bottom
-            for (int k = 0; k < 8; ++k) {
-                if (turns == 1) {
-                    // dst(x, y) = src(sw - 1 - y, x)
-                    std::memcpy(dst + size_t(sw - 1 - (c0 + k)) * dstStride + r0, &r[k], 8);
-                } else {
-                    // dst(x, y) = src(y, sh - 1 - x): the column read bottom to top
-                    const uint64_t v = __builtin_bswap64(r[k]);
-                    std::memcpy(dst + size_t(c0 + k) * dstStride + (sh - 8 - r0), &v, 8);
-                }
-            }
-        }
-    for (int ty = 0; ty < dh; ty += kTile)
-        for (int tx = 0; tx < dw; tx += kTile) {
-            const int ey = std::min(ty + kTile, dh), ex = std::min(tx + kTile, dw);
-            for (int y = ty; y < ey; ++y) {
-                uint8_t *row = dst + size_t(y) * dstStride;
-                for (int x = tx; x < ex; ++x) {
-                    int sx, sy;
-                    if (turns == 1) {
-                        sx = sw - 1 - y;
-                        sy = x;
-                    } else if (turns == 2) {
-                        sx = sw - 1 - x;
-                        sy = sh - 1 - y;
-                    } else {
-                        sx = y;
-                        sy = sh - 1 - x;
-                    }
-                    // Done in a block above.
-                    if (sx < bw && sy < bh)
-                        continue;
-                    row[x] = src[size_t(sy) * srcStride + sx];
-                }
-            }
-        }
-}
 
 int failureOf(int avError)
 {
@@ -162,8 +92,6 @@ VideoRecorder::~VideoRecorder()
     if (m_thread.joinable())
         m_thread.join();
     detachSources();
-    for (auto &s : m_sources)
-        sws_freeContext(s->sws);
 }
 
 void VideoRecorder::detachSources()
@@ -179,8 +107,6 @@ int VideoRecorder::removeAllSources()
     if (m_state == State::Running)
         return -1;
     detachSources();
-    for (auto &s : m_sources)
-        sws_freeContext(s->sws);
     m_sources.clear();
     return 0;
 }
@@ -425,6 +351,21 @@ AVFrame *VideoRecorder::freeCanvas()
     return canvas;
 }
 
+void VideoRecorder::rectOf(const Source &s, int *x, int *y, int *w, int *h) const
+{
+    *x = s.x & ~1; // on even coordinates (4:2:0 chroma)
+    *y = s.y & ~1;
+    *w = s.width;
+    *h = s.height;
+    if (*w == 0 && *h == 0) {
+        *x = *y = 0;
+        *w = m_writerWidth;
+        *h = m_writerHeight;
+    }
+    *w = std::min(*w, m_writerWidth - *x) & ~1;
+    *h = std::min(*h, m_writerHeight - *y) & ~1;
+}
+
 const AVFrame *VideoRecorder::drawTick(int64_t tick)
 {
     using clock = std::chrono::steady_clock;
@@ -442,19 +383,6 @@ const AVFrame *VideoRecorder::drawTick(int64_t tick)
     AVFrame *canvas = freeCanvas();
     // One source over the whole picture redraws all of it; otherwise the sources without a new
     // picture keep theirs.
-    const auto rectOf = [&](const Source &s, int *x, int *y, int *w, int *h) {
-        *x = s.x & ~1; // on even coordinates (4:2:0 chroma)
-        *y = s.y & ~1;
-        *w = s.width;
-        *h = s.height;
-        if (*w == 0 && *h == 0) {
-            *x = *y = 0;
-            *w = canvas->width;
-            *h = canvas->height;
-        }
-        *w = std::min(*w, canvas->width - *x) & ~1;
-        *h = std::min(*h, canvas->height - *y) & ~1;
-    };
     if (canvas && m_last && canvas != m_last) {
         int x, y, w, h;
         rectOf(*m_sources.front(), &x, &y, &w, &h);
@@ -464,14 +392,23 @@ const AVFrame *VideoRecorder::drawTick(int64_t tick)
     int placed = 0;
     for (auto &[source, frame] : taken) {
         int x, y, w, h;
-        if (canvas)
-            rectOf(*source, &x, &y, &w, &h);
+        rectOf(*source, &x, &y, &w, &h);
         if (canvas && w > 0 && h > 0)
             placed += place(*source, *frame, canvas, x, y, w, h);
         source->slot->release(std::move(frame));
     }
     // Only damaged frames: the canvas holds an older picture; the tick keeps the last one.
     return placed > 0 ? canvas : nullptr;
+}
+
+bool VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h)
+{
+    uint8_t *at[3];
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane == 0 ? 0 : 1; // 4:2:0 chroma
+        at[plane] = canvas->data[plane] + (y >> shift) * canvas->linesize[plane] + (x >> shift);
+    }
+    return s.painter->paint(f, w, h, m_turns, at, canvas->linesize);
 }
 
 bool VideoRecorder::queueTicks(const AVFrame *picture, int64_t from, int64_t to)
@@ -483,78 +420,6 @@ bool VideoRecorder::queueTicks(const AVFrame *picture, int64_t from, int64_t to)
         m_ticksQueued += pushed == EncodeQueue::Push::Queued;
     }
     m_last = picture;
-    return true;
-}
-
-bool VideoRecorder::scale(Source &s, const RecordFrame &f, int w, int h, uint8_t *const dst[4], const int dstStride[4])
-{
-    const uint8_t *src[4] = {f.data.data(), nullptr, nullptr, nullptr};
-    int srcStride[4] = {f.stride, 0, 0, 0};
-    AVPixelFormat format = AVPixelFormat(f.format);
-    if (f.format == RecordFrame::kMjpeg) {
-        if (!s.decoder)
-            s.decoder = std::make_unique<MjpegDecoder>();
-        MjpegDecoder::Planes p;
-        if (!s.decoder->decodePlanes(f.data.data(), f.data.size(), f.width, f.height, s.planes, p))
-            return false;
-        // JPEG's planes are full-range.
-        format = p.count == 1                     ? AV_PIX_FMT_GRAY8
-                 : p.shiftX == 0 && p.shiftY == 0 ? AV_PIX_FMT_YUVJ444P
-                 : p.shiftX == 1 && p.shiftY == 0 ? AV_PIX_FMT_YUVJ422P
-                 : p.shiftX == 1 && p.shiftY == 1 ? AV_PIX_FMT_YUVJ420P
-                 : p.shiftX == 0 && p.shiftY == 1 ? AV_PIX_FMT_YUVJ440P
-                 : p.shiftX == 2 && p.shiftY == 0 ? AV_PIX_FMT_YUVJ411P
-                                                  : AV_PIX_FMT_NONE;
-        if (format == AV_PIX_FMT_NONE)
-            return false;
-        for (int i = 0; i < p.count; ++i) {
-            src[i] = p.data[i];
-            srcStride[i] = p.stride[i];
-        }
-    }
-    s.sws = sws_getCachedContext(s.sws, f.width, f.height, format, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                 nullptr, nullptr);
-    if (!s.sws)
-        return false;
-    sws_scale(s.sws, src, srcStride, 0, f.height, dst, dstStride);
-    return true;
-}
-
-bool VideoRecorder::place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h)
-{
-    uint8_t *at[3];
-    for (int plane = 0; plane < 3; ++plane) {
-        const int shift = plane == 0 ? 0 : 1; // 4:2:0 chroma
-        at[plane] = canvas->data[plane] + (y >> shift) * canvas->linesize[plane] + (x >> shift);
-    }
-    if (m_turns == 0) {
-        uint8_t *const dst[4] = {at[0], at[1], at[2], nullptr};
-        return scale(s, f, w, h, dst, canvas->linesize);
-    }
-    // Scaled unturned first: turning the scaled planes costs less than turning the camera's picture.
-    const int uw = m_turns % 2 ? h : w;
-    const int uh = m_turns % 2 ? w : h;
-    AVFrame *u = s.unturned.get();
-    if (!u || u->width != uw || u->height != uh) {
-        s.unturned.reset(av_frame_alloc());
-        u = s.unturned.get();
-        if (!u)
-            return false;
-        u->format = AV_PIX_FMT_YUV420P;
-        u->width = uw;
-        u->height = uh;
-        if (av_frame_get_buffer(u, 0) < 0) {
-            s.unturned.reset();
-            return false;
-        }
-    }
-    if (!scale(s, f, uw, uh, u->data, u->linesize))
-        return false;
-    for (int plane = 0; plane < 3; ++plane) {
-        const int shift = plane == 0 ? 0 : 1;
-        turnPlane(u->data[plane], u->linesize[plane], uw >> shift, uh >> shift, at[plane], canvas->linesize[plane],
-                  m_turns);
-    }
     return true;
 }
 
@@ -626,6 +491,8 @@ void VideoRecorder::run()
             stopping = m_stopRequested;
             stopAt = m_stopAt;
         }
+        if (m_tickGate)
+            m_tickGate(tick);
         int64_t stopTick = -1;
         if (stopping) {
             // The file ends at the stop as the caller saw it.
@@ -635,9 +502,10 @@ void VideoRecorder::run()
         }
         if (m_encodeQueue->closed())
             break; // the file cannot be written
-        // Far behind (the machine stalled for seconds): on with the ticks of now. The ticks passed
-        // meanwhile repeat the last picture: the file keeps time, with no hole in it.
-        if (const auto now = clock::now(); now - (due(tick + 1) + kGather) > kMaxBehind) {
+        // Far behind (the machine stalled, or too busy for seconds on end): on with the ticks of
+        // now, so a stop never waits for more than a few seconds of work. The ticks passed meanwhile
+        // repeat the last picture: the file keeps time, with no hole in it.
+        if (const auto now = clock::now(); now - (due(tick + 1) + kGather) > kMaxLag) {
             int64_t recent = int64_t(std::chrono::duration<double>(now - kGather - m_t0).count() * m_fps) - 1;
             if (stopping)
                 recent = std::min(recent, stopTick);

@@ -13,13 +13,14 @@
 #include "FrameQueue.h"
 #include "HandleTable.h"
 #include "MediaWriter.h"
-#include "MjpegDecoder.h"
+#include "FramePainter.h"
 #include "ov.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -77,6 +78,9 @@ public:
     // One picture for the pushed sources while running; -1 for bad input.
     int push(const void *rows, int bytes, int stride, int channels, bool bottomFirst);
 
+    // Called by the drawing thread before each tick it draws (set before start): lets a test hold it.
+    void setTickGate(std::function<void(int64_t tick)> gate) { m_tickGate = std::move(gate); }
+
 private:
     VideoRecorder() = default;
     struct FrameFree {
@@ -86,12 +90,8 @@ private:
         CamDevice dev = 0; // 0: pushed
         int x = 0, y = 0, width = 0, height = 0;
         std::shared_ptr<FrameQueue> slot = std::make_shared<FrameQueue>();
-        SwsContext *sws = nullptr;
-        // A camera's MJPEG frames decoded here, into their own planes.
-        std::unique_ptr<MjpegDecoder> decoder{};
-        std::vector<uint8_t> planes{};
-        // The scaled picture before it is turned onto the canvas.
-        std::unique_ptr<AVFrame, FrameFree> unturned{};
+        // The drawing thread's: decodes, scales and turns the source's pictures.
+        std::unique_ptr<FramePainter> painter = std::make_unique<FramePainter>();
     };
     enum class State { Idle, Prepared, Running, Finished };
 
@@ -112,9 +112,8 @@ private:
     // After beginWriter() failed for a width x height picture: why, logged with the system's own
     // cause; a startFailure() class.
     int beginFailure(int width, int height) const;
-    // Scales f to w x h in yuv420p into the planes dst (a camera's MJPEG frame decoded first);
-    // false when it cannot (a damaged frame).
-    static bool scale(Source &s, const RecordFrame &f, int w, int h, uint8_t *const dst[4], const int dstStride[4]);
+    // The canvas rectangle s is drawn into (even).
+    void rectOf(const Source &s, int *x, int *y, int *w, int *h) const;
     // Scales f into the canvas rectangle x, y, w, h (even), turned by m_turns; false when it could not.
     bool place(Source &s, const RecordFrame &f, AVFrame *canvas, int x, int y, int w, int h);
     void pumpAudio(double seconds, bool final);
@@ -165,6 +164,7 @@ private:
     int64_t m_ticksQueued = 0;
     std::unique_ptr<EncodeQueue> m_encodeQueue;
     int64_t m_encoded = 0;           // ticks the encoding thread has written (its own)
+    std::function<void(int64_t)> m_tickGate;
     std::mutex m_joinMutex;
     std::thread m_thread;
 };

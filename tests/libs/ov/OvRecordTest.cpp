@@ -2,6 +2,7 @@
 // callback, pushed frames, parameter checks, audio devices and failed stops.
 #include "DeviceTestSupport.h"
 #include "EncodeQueue.h"
+#include "FrameQueue.h"
 #include "MediaWriter.h"
 #include "RecordTestSupport.h"
 #include "ovtest.h"
@@ -622,6 +623,44 @@ TEST(RecordTimeline, AStalledEncoderStillGetsEveryTickInOrder)
         queue.done(entry);
     }
     EXPECT_EQ(encoded, (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+}
+
+// The camera frames waiting for a recording are bounded by what their buffers hold, not by the
+// bytes they use: a recycled buffer larger than its frame counts whole. Each row: the buffer each
+// frame holds and the bytes it uses.
+TEST(RecordMemory, TheWaitingFramesHoldNoMoreThanTheirBoundCountedOnWhatTheirBuffersHold)
+{
+    struct Row {
+        const char *name;
+        size_t held, used;
+    };
+    constexpr size_t kMB = size_t(1) << 20;
+    const Row rows[] = {
+        {"recycled buffers larger than their frames", kMB, 1024},
+        {"frames using their whole buffers", kMB, kMB},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ov::FrameQueue queue;
+        queue.setRecording(true);
+        const auto t0 = Clock::now();
+        constexpr int kFrames = 48;
+        for (int i = 0; i < kFrames; ++i) {
+            auto f = queue.acquire(64, 48, ov::RecordFrame::kMjpeg, 0);
+            f->data.reserve(row.held);
+            f->data.resize(row.used);
+            queue.publish(std::move(f), t0 + std::chrono::milliseconds(i));
+        }
+        size_t held = 0;
+        int kept = 0;
+        while (auto f = queue.take(t0 - std::chrono::hours(1), t0 + std::chrono::hours(1))) {
+            held += f->data.capacity();
+            ++kept;
+            queue.release(std::move(f));
+        }
+        EXPECT_LE(held, ov::FrameQueue::kMaxBytes) << kept << " frames kept";
+        EXPECT_GE(kept, int(ov::FrameQueue::kMinPictures));
+    }
 }
 
 // A camera that gives one picture and then none: the file keeps the recording's time with that

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -78,6 +81,71 @@ TEST(RecordThreads, DestroyFinishesTheFileWhileAnotherCallStillHoldsTheRecorder)
     EXPECT_TRUE(decodePictures(path, pics)) << "the destroy returned before the file was finished";
     EXPECT_EQ(ovVideoCapWriteVideoFrameWIFI(cap, rows.data(), int(rows.size()), 160 * 3, 3), -1);
     EXPECT_EQ(held->push(rows.data(), int(rows.size()), 160 * 3, 3, true), -1) << "a frame after the end";
+}
+
+// A recording's drawing thread held up for longer than any of its waits (a machine stalled for a
+// few seconds) while the camera goes on: once it runs again it draws every picture still waiting, each
+// for its own time, none left out for being late. The camera (pushed pictures, one a frame
+// interval or later, never two in one) marks each picture with its number: the left half's grey
+// the number / 14, the right half's the rest.
+TEST(RecordThreads, ADrawingThreadHeldForSecondsLosesNoPicture)
+{
+    constexpr int kFps = 15, kW = 64, kH = 48, kLevels = 14;
+    // Two and a half seconds of the camera's frames while held: longer than any of its waits
+    // (and well inside the lag after which it leaves pictures out).
+    constexpr int kHeldFrames = 5 * kFps / 2;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("held.mp4").toStdString();
+    const CamVideoCap cap = ovCreatVideoCap();
+    ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, 0, 0, 1, 255), 0);
+    const VideoCapParams p = recordParams(path, kFps, kW, kH);
+    ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
+    const auto recorder = ov::HandleTable::instance().get<ov::VideoRecorder>(cap);
+    ASSERT_NE(recorder, nullptr);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+    recorder->setTickGate([&](int64_t tick) {
+        if (tick != 3)
+            return;
+        std::unique_lock lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::milliseconds(ScaledMs(120000)), [&] { return released; });
+    });
+    ASSERT_EQ(ovVideoCapStart(cap), 0);
+    const auto grey = [](int level) { return uint8_t(16 + 16 * level); };
+    std::vector<uint8_t> rows(size_t(kW) * 3 * kH);
+    int pushed = 0, releasedAt = -1;
+    for (; pushed < kLevels * kLevels && (releasedAt < 0 || pushed < releasedAt + kFps); ++pushed) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                std::memset(&rows[(size_t(y) * kW + x) * 3], grey(x < kW / 2 ? pushed / kLevels : pushed % kLevels), 3);
+        ASSERT_EQ(ovVideoCapWriteVideoFrameWIFI(cap, rows.data(), int(rows.size()), kW * 3, 3), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kFps + 2)); // the camera's pace
+        std::lock_guard lock(mutex);
+        if (releasedAt < 0 && held && pushed >= kHeldFrames) {
+            released = true;
+            releasedAt = pushed;
+            changed.notify_all();
+        }
+    }
+    ASSERT_GE(releasedAt, 0) << "the drawing thread never came to its held tick";
+    ASSERT_EQ(ovVideoCapStop(cap), 0);
+    ASSERT_EQ(ovDestroyVideoCap(cap), 0);
+    std::vector<VideoPicture> pics;
+    ASSERT_TRUE(decodePictures(path, pics)) << path;
+    std::vector<int> numbers; // each picture's number, once for the ticks that repeat it
+    for (const VideoPicture &pic : pics) {
+        const int hi = int(std::lround((meanColour(pic, 4, 4, kW / 2 - 8, kH - 8).g - 16) / 16));
+        const int lo = int(std::lround((meanColour(pic, kW / 2 + 4, 4, kW / 2 - 8, kH - 8).g - 16) / 16));
+        if (numbers.empty() || numbers.back() != hi * kLevels + lo)
+            numbers.push_back(hi * kLevels + lo);
+    }
+    // The last one or two may come after the stop.
+    ASSERT_GE(int(numbers.size()), pushed - 2);
+    for (int i = 0; i < pushed - 2; ++i)
+        ASSERT_EQ(numbers[size_t(i)], i) << "picture " << i << " of " << pushed << " is not in the file";
 }
 
 } // namespace
