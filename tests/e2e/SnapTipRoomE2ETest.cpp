@@ -1,6 +1,6 @@
 // The snapshot tip of either program where the main window is not the whole first monitor:
 // restored to 700 x 650, or maximised on a second monitor narrower than the first (two RandR
-// monitors on one screen). The tip lies inside the window's part of its monitor, the palette
+// monitors on one screen), with a work folder of about 280 bytes. The tip lies inside the window's part of its monitor, the palette
 // and the wheel cover none of it, and the end of the file's name and the close button show:
 // the window under the pointer there is the program's own (a click reaches the tip, not a
 // floating toolbar) and the close button's click closes the tip.
@@ -110,6 +110,9 @@ protected:
             << "no second monitor";
         ASSERT_TRUE(box->StartWindowManager()) << "the window manager did not come back";
         ASSERT_NO_FATAL_FAILURE(StartWifiProgramsCamera());
+        // A path wider than the window: shortened to the room, never cut by the window's edges.
+        QString folder;
+        ASSERT_NO_FATAL_FAILURE(UseLongWorkFolder(folder));
     }
 
     // Moves the main window where the row wants it and waits until it stands there (asked again
@@ -203,6 +206,10 @@ void SnapTipRoomWalk::WalkTheTip(Place place)
         << "no tip with its path in the window's part of the monitor";
     SCOPED_TRACE("path " + named(ink));
     EXPECT_TRUE(room.contains(ink)) << "the path leaves the window's part of the monitor";
+    // The whole path with the tip's margins (10 either side) shows: a tip cut by its window's or
+    // monitor's edge shows a path running to that edge.
+    EXPECT_GE(ink.left() - room.left(), 10) << "the path's start is cut";
+    EXPECT_GE(room.right() - ink.right(), 10) << "the path's end is cut";
     if (Wifi())
         EXPECT_TRUE(room.contains(tip)) << "tip " << named(tip);
     // The close button: 20 x 20, 10 in from the tip's top right corner, above the path's end (its
@@ -218,7 +225,11 @@ void SnapTipRoomWalk::WalkTheTip(Place place)
         QPoint at;
     } points[] = {{"the path's start", QPoint(ink.left() + 2, ink.center().y())},
                   {"the path's middle", ink.center()},
-                  {"the name's end", QPoint(ink.right() - 2, ink.center().y())}};
+                  {"the name's end", QPoint(ink.right() - 2, ink.center().y())},
+                  // The tip's margins beside the path: a path that only seems to end, hidden under
+                  // a toolbar from there on, has the toolbar there.
+                  {"the tip's margin before the path", QPoint(ink.left() - 8, ink.center().y())},
+                  {"the tip's margin after the name", QPoint(ink.right() + 8, ink.center().y())}};
     for (const auto &p : points)
         EXPECT_TRUE(OnTopAt(owner, p.at, env)) << p.what << " at " << p.at.x() << "," << p.at.y()
                                                 << " is not the tip's to click";
