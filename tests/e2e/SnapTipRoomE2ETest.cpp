@@ -53,6 +53,21 @@ void SetMaximised(const QString &id, bool on, const QProcessEnvironment &env)
     xcb_flush(x.c());
 }
 
+// Whether the window manager holds the window maximised (either way).
+bool Maximised(const QString &id, const QProcessEnvironment &env)
+{
+    const XServerLink x(env.value(QStringLiteral("DISPLAY")));
+    if (!x.ok())
+        return false;
+    const QByteArray state = x.property(id.toUInt(), x.atom("_NET_WM_STATE"));
+    const auto *atoms = reinterpret_cast<const xcb_atom_t *>(state.constData());
+    const xcb_atom_t vertical = x.atom("_NET_WM_STATE_MAXIMIZED_VERT"), horizontal = x.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    for (qsizetype i = 0; i < state.size() / qsizetype(sizeof(xcb_atom_t)); ++i)
+        if (atoms[i] == vertical || atoms[i] == horizontal)
+            return true;
+    return false;
+}
+
 // The light red ink the snapshot brought into area: the path's line (the row band holding most of
 // it); empty while there is none.
 QRect PathInk(const QImage &before, const QImage &after, const QRect &area)
@@ -136,9 +151,10 @@ protected:
         };
         const auto restored = [](const QRect &g) { return g.size() == QSize(700, 650) && kFirst.contains(g); };
         const auto onSecond = [](const QRect &g) { return kSecond.contains(g) && g.width() > 700 && g.height() > 500; };
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
             SetMaximised(id, false, env);
-            standing([](const QRect &g) { return !g.isEmpty() && g.size() != kFirst.size(); });
+            if (!Poll([&] { return !Maximised(id, env); }, 20s))
+                continue;
             if (place == Place::Restored) {
                 Xdotool({QStringLiteral("windowsize"), id, QStringLiteral("700"), QStringLiteral("650")}, env);
                 Xdotool({QStringLiteral("windowmove"), id, QStringLiteral("40"), QStringLiteral("30")}, env);
@@ -150,6 +166,7 @@ protected:
             Xdotool({QStringLiteral("windowmove"), id, QString::number(kSecond.left() + 60), QStringLiteral("60")}, env);
             standing([](const QRect &g) { return kSecond.contains(g); });
             SetMaximised(id, true, env);
+            Poll([&] { return Maximised(id, env); }, 20s);
             if (const QRect g = standing(onSecond); !g.isEmpty())
                 return g;
         }
@@ -170,6 +187,9 @@ void SnapTipRoomWalk::WalkTheTip(Place place)
 {
     ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_NO_FATAL_FAILURE(FindPalette());
+    // The program up and filming (it maximises its window itself while it starts), then moved.
+    ASSERT_TRUE(WaitForLivePicture(windows.main, box->ShotPath(QStringLiteral("tip-room-start.png")), env, 60s))
+        << "no camera picture";
     const QRect main = PlaceMainWindow(place);
     ASSERT_FALSE(main.isEmpty()) << "the main window did not take its place; it stands at " << lastSeen.x() << ","
                                  << lastSeen.y() << " " << lastSeen.width() << " x " << lastSeen.height();
