@@ -128,6 +128,13 @@ TipRoom RoomOf(const QWidget *tip, const QWidget *owner)
     if (screen && screen == QGuiApplication::primaryScreen() && !GetAvailableRect().isEmpty())
         monitor = GetAvailableRect().translated(monitor.topLeft());
     TipRoom room{window.isValid() ? window & monitor : monitor, {}};
+    // A child shows only within its parent.
+    if (!tip->isWindow() && tip->parentWidget()) {
+        const QWidget *parent = tip->parentWidget();
+        const QRect inParent = room.area & QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+        if (!inParent.isEmpty())
+            room.area = inParent;
+    }
     if (room.area.isEmpty())
         room.area = monitor;
     for (QWidget *w : QApplication::topLevelWidgets()) {

@@ -24,7 +24,8 @@ QRect PlaceInRoom(const TipRoom &room, QSize want, const QRect &around);
 int ClearWidth(const TipRoom &room, int height);
 
 // The room of tip, a child or a window of its own: owner (null: the tip's parent's window, or
-// for a tip without one the program's main window) and the monitor holding the owner's middle.
+// for a tip without one the program's main window) and the monitor holding the owner's middle;
+// a child's room lies within its parent.
 TipRoom RoomOf(const QWidget *tip, const QWidget *owner = nullptr);
 // Moves tip into its room, centred on the owner; its size stays (a tip that can narrow asks
 // ClearWidth first).

@@ -1,6 +1,7 @@
 #include "QMsgWnd.h"
 
 #include "BuildTraits.h"
+#include "TipPlacement.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -14,6 +15,7 @@ QMsgWnd::QMsgWnd(QWidget *parent) : QWidget(parent), m_timer(new QTimer(this))
     // A tip only: clicks reach what lies under it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(BuildTraits::current().messageWindows.zoomTipSize);
+    // A first place; the view places it again each time it shows.
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = parent ? parent->rect() : screen ? screen->geometry() : QRect();
     move((area.width() - width()) / 2, (area.height() - height()) / 2);
@@ -28,7 +30,7 @@ void QMsgWnd::setText(QString text)
     update();
 }
 
-void QMsgWnd::moveTo(int x, int y) { move(x, y); }
+void QMsgWnd::Place() { PlaceTip(this); }
 
 void QMsgWnd::resizeWnd(int width, int height)
 {

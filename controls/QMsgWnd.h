@@ -16,7 +16,9 @@ public:
 
     void setText(QString text);
     QString Text() const { return m_text; }
-    void moveTo(int x, int y);
+    // Stands in the middle of the view's part of its window and monitor, clear of the floating
+    // toolbars.
+    void Place();
     void resizeWnd(int width, int height);
     // Hides the window after ms, and every ms after that while shown.
     void RestartTimer(int ms);

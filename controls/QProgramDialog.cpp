@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 QFont TitleFont() { return QFont(QStringLiteral("Arial"), 12, QFont::Normal, false); }
 } // namespace
@@ -63,7 +65,13 @@ void QProgramDialog::paintEvent(QPaintEvent *)
 
 void QProgramDialog::showEvent(QShowEvent *event)
 {
-    if (m_centred)
+    // Centred where the program wants it so; elsewhere where the toolkit put it, unless that lies
+    // outside its window's part of the monitor or under a floating toolbar.
+    const TipRoom room = RoomOf(this);
+    const bool standsClear = room.area.contains(geometry())
+                             && std::none_of(room.obstacles.begin(), room.obstacles.end(),
+                                             [&](const QRect &o) { return o.intersects(geometry()); });
+    if (m_centred || !standsClear)
         PlaceTip(this);
     QDialog::showEvent(event);
 }

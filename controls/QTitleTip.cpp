@@ -1,12 +1,15 @@
 #include "QTitleTip.h"
 
 #include "ScreenMetrics.h"
+#include "TipPlacement.h"
 
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 // One rounded corner from the end F of an edge to the start T of the next.
@@ -50,44 +53,99 @@ void QTitleTip::ShowTip(QRect buttonRect, QPoint pos, QString text, int pointerW
 
     const QSize ts = GetTextSize(m_text, m_font);
     const QPoint p = pos; // the owner's rectangle starts at (0, 0)
-    // The room the balloon may take, in the owner's coordinates: the owner, or
-    // for a tip in its own window the screen.
-    int topLimit = 0;
-    int ownerRight = m_owner ? m_owner->rect().right() : 0;
-    if (m_ownWindow && m_owner) {
-        const QPoint g = m_owner->mapToGlobal(QPoint(0, 0));
-        topLimit = GetScreenRect().top() - g.y();
-        ownerRight = GetScreenRect().right() - g.x();
-    }
     const int s8 = static_cast<int>(8 * s);
     const int s16 = static_cast<int>(16 * s);
     const int bodyHeight = s16 + ts.height() + m_pointerHeight;
-
+    // The room the balloon may take, in the owner's coordinates: its window's part of its
+    // monitor (a child balloon within the owner besides), less the program's floating toolbars.
+    const QPoint g = m_owner ? m_owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    const TipRoom room = RoomOf(this);
+    QRect limits = room.area.translated(-g);
+    if (!m_ownWindow && m_owner)
+        limits &= m_owner->rect();
+    QList<QRect> obstacles;
+    for (const QRect &global : room.obstacles)
+        obstacles.append(global.translated(-g));
+    const auto clear = [&](const QRect &r) {
+        return limits.contains(r)
+               && std::none_of(obstacles.begin(), obstacles.end(), [&](const QRect &o) { return o.intersects(r); });
+    };
+    // The right end of the clear stretch the pointer is in, along rows [top, bottom].
+    const auto rightEnd = [&](int top, int bottom) {
+        int end = limits.right();
+        for (const QRect &o : obstacles)
+            if (o.left() > p.x() && o.top() <= bottom && o.bottom() >= top)
+                end = std::min(end, o.left() - 1);
+        return end;
+    };
+    const int width = ts.width() + s16;
+    const int aboveRight = rightEnd(p.y() - bodyHeight, p.y());
+    const int belowRight = rightEnd(p.y(), p.y() + bodyHeight);
+    // Whether a balloon's pointer (at its left for sides 0 and 1, mirrored at its right for 2
+    // and 3) stands on the button.
+    const auto pointsIntoButton = [&](int side, const QRect &r) {
+        const int tip = side < 2 ? r.left() + 2 + s8 : r.left() + r.width() - 2 - s8;
+        return tip >= buttonRect.left() && tip <= buttonRect.right();
+    };
+    // The balloons worth trying, best first: above, reaching right from the pointer (side 0) or
+    // pulled left to the end of the clear stretch (2); then beside each toolbar in the way, while
+    // the pointer stays on the button; then the same below (1, 3).
+    struct Try
+    {
+        int side;
+        QRect r;
+        bool beside;
+    };
+    QList<Try> tries;
+    for (const bool above : {true, false}) {
+        const int top = above ? p.y() - bodyHeight : p.y();
+        const int reachRight = above ? 0 : 1, pulledLeft = above ? 2 : 3;
+        tries.append({reachRight, QRect(p.x() - s8, top, width, bodyHeight), false});
+        tries.append({pulledLeft, QRect((above ? aboveRight : belowRight) - width, top, width, bodyHeight), false});
+        for (const QRect &o : obstacles) {
+            tries.append({reachRight, QRect(o.right() + 1, top, width, bodyHeight), true});
+            tries.append({pulledLeft, QRect(o.left() - 1 - width, top, width, bodyHeight), true});
+        }
+    }
+    m_side = -1;
+    for (const Try &t : tries) {
+        const bool allowed = !m_fixedDirection || (m_fixedSide == 0 && (t.side == 0 || t.side == 2));
+        if (allowed && (!t.beside || pointsIntoButton(t.side, t.r)) && clear(t.r)) {
+            m_side = t.side;
+            m_balloonRect = t.r;
+            break;
+        }
+    }
     int left = p.x() - s8;
     int top = p.y() - bodyHeight;
     int right = p.x() + ts.width() + s8;
     int bottom = p.y();
-    if (m_fixedDirection && m_fixedSide == 0 && right > ownerRight) {
-        // Above, as fixed, but pulled left so that the whole text stays in view.
+    if (m_side >= 0) {
+        left = m_balloonRect.left();
+        top = m_balloonRect.top();
+        right = left + width;
+        bottom = top + bodyHeight;
+    } else if (m_fixedDirection && m_fixedSide == 0 && right > aboveRight) {
+        // Nowhere clear: above, as fixed, but pulled left so that the whole text stays in view.
         m_side = 2;
-        left = ownerRight - ts.width() - s16;
-        right = ownerRight;
+        left = aboveRight - width;
+        right = aboveRight;
     } else if (m_fixedDirection) {
         m_side = m_fixedSide;
-    } else if (top < topLimit && right > ownerRight) {
+    } else if (p.y() - bodyHeight < limits.top() && right > belowRight) {
         m_side = 3;
-        left = ownerRight - ts.width() - s16;
+        left = belowRight - width;
         top = p.y();
-        right = ownerRight;
+        right = belowRight;
         bottom = p.y() + bodyHeight;
-    } else if (top < topLimit) {
+    } else if (p.y() - bodyHeight < limits.top()) {
         m_side = 1;
         top = p.y();
         bottom = p.y() + bodyHeight;
-    } else if (right > ownerRight) {
+    } else if (right > aboveRight) {
         m_side = 2;
-        left = ownerRight - ts.width() - s16;
-        right = ownerRight;
+        left = aboveRight - width;
+        right = aboveRight;
     } else {
         m_side = 0;
     }

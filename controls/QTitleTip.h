@@ -11,8 +11,9 @@ class QTimer;
 // Balloon tooltip of the windowless buttons: a frameless child of the
 // toolbar that points at the hovered button and hides itself shortly after
 // the cursor has left it. A toolbar too low for a balloon above its buttons
-// gives the tip a window of its own: it is then placed on the screen, beyond
-// the toolbar, and leaves the screen neither at the top nor at the right.
+// gives the tip a window of its own: it is then placed beyond the toolbar. Either
+// form stays in its window's part of the monitor, leaves it neither at the top nor at
+// the right, and keeps clear of the program's floating toolbars.
 class QTitleTip : public QWidget
 {
     Q_OBJECT

@@ -827,7 +827,7 @@ void QVideoShowWidget::ShowZoomTip()
     if (shown <= 10)
         shown = 10;
     m_zoomTip->setText(QString::asprintf(" %d%%", shown));
-    m_zoomTip->moveTo((width() - m_zoomTip->width()) / 2, (height() - m_zoomTip->height()) / 2);
+    m_zoomTip->Place();
     m_zoomTip->show();
     m_zoomTip->raise(); // over the annotation layers
     if (m_tipTimer->isActive())

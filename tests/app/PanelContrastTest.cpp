@@ -1,7 +1,10 @@
 // Texts on the dark translucent skin are readable: every panel's captions, figures, links and
 // status texts stand out from the skin as much as body text must (a contrast ratio of 4.5 at
-// least), in both languages, whatever lies beneath the panel (black or white).
+// least), in both languages, whatever lies beneath the panel (black or white). Both programs'
+// panels: the Wi-Fi panel's status texts too.
 #include "LangPackage.h"
+#include "QChangeVideoWidget.h"
+#include "QChangeWifiWidget.h"
 #include "QDefinedSplitWidget.h"
 #include "QMoreSnapWidget.h"
 #include "QSetOpcity.h"
@@ -13,7 +16,9 @@
 #include "QWindDnToolbar.h"
 #include "ScreenMetrics.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QMouseEvent>
 
 #include <QImage>
 #include <QRegion>
@@ -25,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -74,6 +80,26 @@ QImage Over(QWidget &w, QColor backdrop)
     return picture;
 }
 
+// Where a change to a widget (a status set, the pointer over a link) shows: the smallest
+// rectangle holding every pixel the change altered.
+QRect Altered(const QImage &before, const QImage &after)
+{
+    QRect altered;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                altered |= QRect(x, y, 1, 1);
+    return altered;
+}
+
+// The pointer moved to p over w.
+void PointAt(QWidget &w, QPoint p)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), w.mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&w, &move);
+}
+
 // Where an entry panel writes its captions: inside its frame, off its boxes and buttons.
 QRegion CaptionArea(const NumberEntryPanel &panel)
 {
@@ -115,11 +141,12 @@ TEST_F(PanelContrast, EveryTextReadsOnTheSkin)
     const QString file = folder + QStringLiteral("/20240101120000.jpg");
     // Each case draws its widget over the backdrop and names where its text is.
     using Drawn = std::pair<QImage, QRegion>;
-    const struct
+    struct Case
     {
-        const char *what;
+        std::string what;
         std::function<Drawn(QColor)> draw;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"the pane-count dialog's caption",
          [](QColor backdrop) {
              QDefinedSplitWidget panel(nullptr, nullptr);
@@ -192,7 +219,34 @@ TEST_F(PanelContrast, EveryTextReadsOnTheSkin)
                           QRegion(TextLine(QPoint(left, g.top() + fm.height() / 2),
                                            fm.horizontalAdvance(caption), panel.font()))};
          }},
+        {"the camera chooser's connect link",
+         [](QColor backdrop) {
+             const QList<QCamaraDevice *> cameras{nullptr}; // one row, a camera gone since
+             QChangeVideoWidget chooser(nullptr, 0, &cameras);
+             const QRect link = chooser.ConnectRect();
+             return Drawn{Over(chooser, backdrop), QRegion(TextLine(link.bottomLeft(), link.width(), chooser.font()))};
+         }},
+        {"the camera chooser's connect link under the pointer",
+         [](QColor backdrop) {
+             const QList<QCamaraDevice *> cameras{nullptr};
+             QChangeVideoWidget chooser(nullptr, 0, &cameras);
+             const QRect link = chooser.ConnectRect();
+             PointAt(chooser, link.center());
+             return Drawn{Over(chooser, backdrop), QRegion(TextLine(link.bottomLeft(), link.width(), chooser.font()))};
+         }},
     };
+    // Each status text of the Wi-Fi panel, measured where setting it changed the panel.
+    const char *statuses[] = {"name changed", "password changed", "name empty",
+                              "password too short", "sending failed", "password removed"};
+    static_assert(std::size(statuses) == QChangeWifiWidget::StatusCount);
+    for (int status = 0; status < QChangeWifiWidget::StatusCount; ++status)
+        cases.push_back({std::string("the Wi-Fi panel's status \"") + statuses[status] + "\"", [status](QColor backdrop) {
+                             QChangeWifiWidget panel(QStringLiteral("classroom"), QStringLiteral("12345678"));
+                             const QImage before = Over(panel, backdrop);
+                             panel.SetFlag(QChangeWifiWidget::Status(status), true);
+                             const QImage after = Over(panel, backdrop);
+                             return Drawn{after, QRegion(Altered(before, after))};
+                         }});
     for (const char *language : {"0", "1"}) {
         ASSERT_TRUE(LoadLanguage(QString::fromLatin1(language)));
         for (const auto &c : cases)

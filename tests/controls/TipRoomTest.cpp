@@ -1,7 +1,7 @@
 // Every tip and box lies inside the monitor and the window it belongs to, and the program's
 // floating toolbars (the palette and the wheel, which stay on top of every window) cover none of
 // it: with the main window maximised, restored to 700 x 650, or maximised on a second monitor of
-// another width, in both languages. The monitors come from the platform (one ctest entry per
+// another width, in both programs and both languages. The monitors come from the platform (one ctest entry per
 // screen size, LUMARO_TIP_SCREENS naming its two monitors).
 #include "FakeNavigationHost.h"
 #include "FakeUiServices.h"
@@ -10,10 +10,13 @@
 #include "QAboutDialog.h"
 #include "QAutoCloseMsgBox.h"
 #include "QExitTipWidget.h"
+#include "QMsgWnd.h"
 #include "QNavigationWidget.h"
 #include "QProgramDialog.h"
 #include "QSnapTipWidget.h"
+#include "QTitleTip.h"
 #include "QWinMarkToolBar.h"
+#include "BuildTraits.h"
 #include "ScreenMetrics.h"
 #include "TipPlacement.h"
 #include "WindowShape.h"
@@ -24,15 +27,43 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace {
 
-// Where a widget lies on the desktop.
+// Where a widget lies on the desktop; a balloon is only its balloon.
 QRect Global(const QWidget *w)
 {
+    if (auto *balloon = qobject_cast<const QTitleTip *>(w))
+        return balloon->GetBalloonRect().translated(balloon->parentWidget()->mapToGlobal(QPoint(0, 0)));
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// A balloon over a button of a bar along the foot of the page's part of the monitor: a tall bar
+// holds it as a child, a low one gives it a window of its own. at: the button's middle, from the
+// bar's left end, or the nearest place to its left clear of the toolbars' windows (boxes).
+std::function<std::unique_ptr<QWidget>(QWidget *, QWidget *)> Balloon(bool ownWindow, double at,
+                                                                    const QRegion &boxes)
+{
+    return [ownWindow, at, &boxes](QWidget *, QWidget *page) {
+        auto *bar = new QWidget(page); // the page's child, gone with it
+        const int height = ownWindow ? 60 : 160;
+        const QRect pageOnScreen = Global(page) & QGuiApplication::screenAt(Global(page).center())->availableGeometry();
+        const QRect seen = pageOnScreen.translated(-page->mapToGlobal(QPoint(0, 0)));
+        bar->setGeometry(seen.left(), seen.bottom() + 1 - height, seen.width(), height);
+        bar->show();
+        auto tip = std::make_unique<QTitleTip>(bar);
+        tip->SetOwnWindow(ownWindow);
+        QRect button(std::clamp(int(at * bar->width()), 25, bar->width() - 25) - 20, height - 50, 40, 40);
+        while (button.left() > 0 && boxes.intersects(button.translated(bar->mapToGlobal(QPoint(0, 0)))))
+            button.translate(-10, 0);
+        tip->ShowTip(button, button.center(), GetLangString(QStringLiteral("STRING_OpenFolder")) + QStringLiteral(" / ")
+                                                  + GetLangString(QStringLiteral("STRING_Openfiles")),
+                     10, 20);
+        return tip;
+    };
 }
 
 // What a floating toolbar covers on the desktop: the pixels it paints.
@@ -89,6 +120,7 @@ TEST_F(TipsAndBoxes, EveryTipInsideItsWindowAndMonitorClearOfTheFloatingToolbars
         folder += QStringLiteral("/lessons of the autumn term");
     const QString file = folder + QStringLiteral("/2026-12-17_10-20-30.jpg");
 
+    QRegion toolbarBoxes; // the palette's and the wheel's windows, for the layout at hand
     struct Tip
     {
         const char *what;
@@ -112,6 +144,30 @@ TEST_F(TipsAndBoxes, EveryTipInsideItsWindowAndMonitorClearOfTheFloatingToolbars
                                                        std::chrono::minutes(1));
          }},
         {"the progress box", [](QWidget *main, QWidget *) { return std::make_unique<QProgramDialog>(main); }},
+        {"the zoom tip",
+         [](QWidget *, QWidget *page) {
+             auto tip = std::make_unique<QMsgWnd>(page);
+             tip->setText(QStringLiteral(" 100%"));
+             tip->Place();
+             return tip;
+         }},
+        {"the zoom tip over the lower right pane of four",
+         [](QWidget *, QWidget *page) {
+             auto *pane = new QWidget(page); // the page's child, gone with it
+             const QRect seen = Global(page) & QGuiApplication::screenAt(Global(page).center())->availableGeometry();
+             pane->setGeometry(QRect(page->mapFromGlobal(seen.center()), page->mapFromGlobal(seen.bottomRight())));
+             pane->show();
+             auto tip = std::make_unique<QMsgWnd>(pane);
+             tip->setText(QStringLiteral(" 100%"));
+             tip->Place();
+             return tip;
+         }},
+        {"a balloon at the left end of a tall bar", Balloon(false, 0, toolbarBoxes)},
+        {"a balloon in the middle of a tall bar", Balloon(false, 0.5, toolbarBoxes)},
+        {"a balloon at three quarters of a tall bar", Balloon(false, 0.75, toolbarBoxes)},
+        {"a balloon at the left end of a low bar", Balloon(true, 0, toolbarBoxes)},
+        {"a balloon in the middle of a low bar", Balloon(true, 0.5, toolbarBoxes)},
+        {"a balloon at three quarters of a low bar", Balloon(true, 0.75, toolbarBoxes)},
         {"the message box",
          [&](QWidget *main, QWidget *) {
              auto box = std::make_unique<ProgramMessageBox>(QMessageBox::Information, GetLangString("STRING_TITLE"),
@@ -121,7 +177,9 @@ TEST_F(TipsAndBoxes, EveryTipInsideItsWindowAndMonitorClearOfTheFloatingToolbars
          }},
     };
 
+    for (const bool wifi : {false, true})
     for (const char *language : {"0", "1"}) {
+        const BuildTraits::TestGuard program(wifi ? BuildTraits::wifi() : BuildTraits::usb());
         ASSERT_TRUE(LoadLanguage(QString::fromLatin1(language)));
         for (const Layout &layout : layouts) {
             QWidget main;
@@ -134,8 +192,10 @@ TEST_F(TipsAndBoxes, EveryTipInsideItsWindowAndMonitorClearOfTheFloatingToolbars
             ASSERT_TRUE(monitor);
             const QRect room = window & monitor->availableGeometry();
             const QRegion toolbars = Covered(palette) + Covered(&wheel);
+            toolbarBoxes = QRegion(palette->geometry()) + wheel.geometry();
             for (const Tip &t : tips) {
-                SCOPED_TRACE(testing::Message() << t.what << ", " << layout.what << ", language " << language
+                SCOPED_TRACE(testing::Message() << t.what << ", " << layout.what << (wifi ? ", Wi-Fi" : ", USB")
+                                                << ", language " << language
                                                 << ", screen " << monitor->geometry().width() << " x "
                                                 << monitor->geometry().height());
                 std::unique_ptr<QWidget> tip = t.make(&main, &page);

@@ -5,7 +5,10 @@
 // keeps only its own steps.
 #include "SimCamera.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,22 @@ protected:
         ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); },
                          std::chrono::seconds(20)))
             << "no palette";
+    }
+
+    // A work folder as a teacher's may be: lesson folders nested in their own, about 280 bytes
+    // in all, with nothing a line could wrap at; the program is told to save there.
+    void UseLongWorkFolder(QString &folder)
+    {
+        folder = box->home + QStringLiteral("/lessons");
+        for (int i = 0; folder.toUtf8().size() < 275; ++i)
+            folder += QStringLiteral("/Physics_Class_%1_Lesson_Recordings_And_Snapshots").arg(i);
+        folder = folder.left(280);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QSettings ini(box->home + QStringLiteral("/.config/Lumaro/Lumaro.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("/Picture/Path"), folder);
+        ini.sync();
+        ASSERT_EQ(ini.status(), QSettings::NoError);
+        QFile::setPermissions(ini.fileName(), QFile::ReadOwner | QFile::WriteOwner);
     }
 
     // The private screen's size; a walk sets another in its constructor.

@@ -99,18 +99,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
         ASSERT_NO_FATAL_FAILURE(StartWifiProgramsCamera());
-        // Lesson folders nested in the teacher's own, about 280 bytes in all, with nothing a
-        // line could wrap at.
-        folder = box->home + QStringLiteral("/lessons");
-        for (int i = 0; folder.toUtf8().size() < 275; ++i)
-            folder += QStringLiteral("/Physics_Class_%1_Lesson_Recordings_And_Snapshots").arg(i);
-        folder = folder.left(280);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QSettings ini(box->home + QStringLiteral("/.config/Lumaro/Lumaro.ini"), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("/Picture/Path"), folder);
-        ini.sync();
-        ASSERT_EQ(ini.status(), QSettings::NoError);
-        QFile::setPermissions(ini.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_NO_FATAL_FAILURE(UseLongWorkFolder(folder));
     }
 
     QImage Shot(const QString &name)
