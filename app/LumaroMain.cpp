@@ -14,6 +14,7 @@
 #include "Quorvel.h"
 #include "SingleInstance.h"
 #include "StartupLanguage.h"
+#include "StartupLanguagePackage.h"
 #include "SystemLanguage.h"
 #include "TempFolder.h"
 #include "TerminationSignals.h"
@@ -50,6 +51,7 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
     ovWriteStage("program entered");
     LimitAllocatorArenas();
     BuildTraits::setCurrent(traits);
+    StartupLanguagePackage languagePackage(LangPackagePath());
     // The thumbnail library draws into a native window of the directory page. Qt would make
     // every sibling on the way up native too, and the main window's translucent pop-ups as
     // native children of another depth than the window's buffer are never painted on X11.
@@ -98,12 +100,12 @@ int LumaroMain(int argc, char **argv, const BuildTraits &traits, const ProgramPa
     TempFolder::Path();
     ProgramPaths::DataFolder();
 
-    const QString languageId = LoadStartupLanguage(
-        StartupLanguageId(ProgramPaths::IniReadPath(), SystemLanguage::GetSystemDefaultLangID()));
-    ovWriteStage("language package loaded");
-
     OvInterface ovInterface(parts.makeLink());
     ovWriteStage("cameras listed");
+
+    const QString languageId = languagePackage.Select(
+        StartupLanguageId(ProgramPaths::IniReadPath(), SystemLanguage::GetSystemDefaultLangID()));
+    ovWriteStage("language package loaded");
     if (traits.checkCameraAtStart && ovInterface.GetDeviceCount() < 1) {
         UiServices::instance().warning(GetMainWnd(), GetLangString(QStringLiteral("STRING_TITLE")),
                                        GetLangString(QStringLiteral("STRING_CONECTCOM")), QMessageBox::Ok,

@@ -2,6 +2,7 @@
 
 #include "LangPackage.h"
 #include "QInitFileSetting.h"
+#include "StartupLanguagePackage.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -56,9 +57,6 @@ void LoadTranslator(const QString &languageId)
 
 QString LoadStartupLanguage(const QString &languageId)
 {
-    if (LoadLanguage(languageId))
-        return languageId;
-    const QString english = QStringLiteral("1");
-    LoadLanguage(english);
-    return english;
+    StartupLanguagePackage package(LangPackagePath());
+    return package.Select(languageId);
 }

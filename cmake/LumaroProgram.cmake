@@ -8,4 +8,7 @@ set(LUMARO_RUNTIME_LIBRARIES Zelcor)
 # reads and loads at run time.
 function(lumaro_program target)
   add_dependencies(${target} lumaro_program_files ${LUMARO_RUNTIME_LIBRARIES})
+  # The dynamic loader's work is most of a start before main: a library the program names but
+  # never calls (pulled in by a package's link line) is not loaded at all.
+  target_link_options(${target} PRIVATE -Wl,--as-needed -Wl,-O1)
 endfunction()

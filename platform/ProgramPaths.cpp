@@ -29,6 +29,10 @@ QString ProgramPaths::ProgramFolder()
 {
     if (!overrides().folder.isEmpty())
         return overrides().folder;
+    // Before the application object exists (the language package is read while the toolkit
+    // starts): the running executable's folder, found as Qt finds it.
+    if (!QCoreApplication::instance())
+        return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
     return QCoreApplication::applicationDirPath();
 }
 

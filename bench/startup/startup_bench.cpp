@@ -14,6 +14,10 @@
 // the scripted camera's MJPEG sizes largest first: 0 is 3264x2448, 2 is 1920x1080 at 30 fps).
 //   startup_bench [--rounds N] [--video-size N] [--demo] BEFORE_PROGRAM AFTER_PROGRAM
 //   startup_bench [--rounds N] [--video-size N] --mpv PROGRAM      (skipped, status 77, without mpv)
+//   startup_bench [--rounds N] [--video-size N] --mpv BEFORE_PROGRAM AFTER_PROGRAM
+// With two builds against mpv the three take turns in each round; each build is compared with
+// mpv and the build after with the one before, as ratios of the medians and as the median of each
+// round's own ratio (the two starts of a round met one load).
 // MPV_OPTIONS adds options to mpv's command line (words split at spaces).
 #include "BenchMeasure.h"
 #include "PrivateDisplay.h"
@@ -33,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,6 +56,7 @@ struct Variant {
     bool peer = false; // mpv: its camera options follow the program's last start
     std::string home;
     std::vector<double> firstMs, wallMs, cpuMs, pictureMs, pictureCpuMs;
+    std::map<int, double> pictureByRound; // the first picture's wall time per counted round
     std::string firstWindow; // its size in the last counted round
     // The program's stages in the order first met, with their times from the spawn per round.
     std::vector<std::pair<std::string, std::vector<double>>> stages;
@@ -396,9 +402,9 @@ int main(int argc, char **argv)
         else
             programs.emplace_back(argv[i]);
     }
-    if (programs.size() != (againstMpv ? 1u : 2u) || (againstMpv && demo)) {
+    if (programs.size() < (againstMpv ? 1u : 2u) || programs.size() > 2 || (againstMpv && demo)) {
         std::fprintf(stderr, "usage: startup_bench [--rounds N] [--video-size N] [--demo] BEFORE_PROGRAM AFTER_PROGRAM\n"
-                             "       startup_bench [--rounds N] [--video-size N] --mpv PROGRAM\n");
+                             "       startup_bench [--rounds N] [--video-size N] --mpv PROGRAM [AFTER_PROGRAM]\n");
         return 2;
     }
     if (againstMpv && std::system("command -v mpv > /dev/null") != 0) {
@@ -417,7 +423,7 @@ int main(int argc, char **argv)
             return 77;
         }
     }
-    RunDeadline deadline("startup_bench", std::chrono::seconds(60 + 2 * (rounds + 1) * 80));
+    RunDeadline deadline("startup_bench", std::chrono::seconds(60 + 3 * (rounds + 1) * 80));
     PrivateDisplay screen("1920x1080", false);
     if (!screen.Ready()) {
         std::fprintf(stderr, "no private X display\n");
@@ -439,9 +445,12 @@ int main(int argc, char **argv)
     std::vector<Variant> variants;
     if (againstMpv)
         programs.insert(programs.begin(), "mpv");
-    for (size_t i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < programs.size(); ++i) {
         Variant v;
-        v.name = againstMpv ? (i == 0 ? "mpv" : "program") : (i == 0 ? "before" : "after");
+        // Against mpv with two builds: mpv, the build before and the one after in the same rounds.
+        const size_t builds = programs.size() - (againstMpv ? 1 : 0);
+        const size_t build = i - (againstMpv ? 1 : 0);
+        v.name = againstMpv && i == 0 ? "mpv" : builds == 1 ? "program" : (build == 0 ? "before" : "after");
         v.peer = againstMpv && i == 0;
         v.program = v.peer ? programs[i] : std::filesystem::absolute(programs[i]).string();
         if (v.peer) {
@@ -467,8 +476,8 @@ int main(int argc, char **argv)
     // Round 0 warms each home and the camera's frames up (first-start work: settings, folders) and
     // is not counted; the program goes first in it, so mpv learns the camera mode it chose.
     for (int round = 0; round <= rounds; ++round) {
-        for (size_t k = 0; k < 2; ++k) {
-            Variant &v = variants[(size_t(round) + k + 1) % 2]; // who goes first alternates
+        for (size_t k = 0; k < variants.size(); ++k) {
+            Variant &v = variants[(size_t(round) + k + 1) % variants.size()]; // who goes first turns
             const Sample s = runOnce(display, v, camera, screen.Display(), deadline);
             if (!s.ok) {
                 std::fprintf(stderr, "%s: no main window within %lld s (round %d); its messages:\n", v.name.c_str(),
@@ -484,6 +493,7 @@ int main(int argc, char **argv)
             }
             if (round > 0) {
                 if (s.pictureMs >= 0) {
+                    v.pictureByRound[round] = s.pictureMs;
                     v.pictureMs.push_back(s.pictureMs);
                     v.pictureCpuMs.push_back(s.pictureCpuMs);
                 }
@@ -509,16 +519,37 @@ int main(int argc, char **argv)
                 benchmeasure::LoadAverage(), mode.c_str());
     for (const Variant &v : variants)
         report(v);
-    const Variant &a = variants[0], &b = variants[1];
-    if (!a.pictureMs.empty() && !b.pictureMs.empty())
-        std::printf("%s/%s: first picture wall %.3f%s, CPU %.3f\n", b.name.c_str(), a.name.c_str(),
-                    benchmeasure::Median(b.pictureMs) / benchmeasure::Median(a.pictureMs),
-                    againstMpv ? " (goal <= 1.2)" : "",
-                    benchmeasure::Median(b.pictureCpuMs) / benchmeasure::Median(a.pictureCpuMs));
-    if (!a.wallMs.empty() && !b.wallMs.empty())
-        std::printf("%s/%s: first window %.3f  main window wall %.3f  CPU %.3f\n", b.name.c_str(), a.name.c_str(),
-                    benchmeasure::Median(b.firstMs) / benchmeasure::Median(a.firstMs),
-                    benchmeasure::Median(b.wallMs) / benchmeasure::Median(a.wallMs),
-                    benchmeasure::Median(b.cpuMs) / benchmeasure::Median(a.cpuMs));
-    return a.pictureMs.empty() || b.pictureMs.empty() ? 1 : 0;
+    // Each build against the first variant (mpv, or the build before); with two builds against
+    // mpv, the build after against the one before as well.
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t i = 1; i < variants.size(); ++i)
+        pairs.emplace_back(i, 0);
+    if (variants.size() == 3)
+        pairs.emplace_back(2, 1);
+    bool complete = true;
+    for (const auto &[bi, ai] : pairs) {
+        const Variant &a = variants[ai], &b = variants[bi];
+        complete = complete && !a.pictureMs.empty() && !b.pictureMs.empty();
+        if (!a.pictureMs.empty() && !b.pictureMs.empty()) {
+            // The same round's ratio: both started within seconds of each other, at one load.
+            std::vector<double> perRound;
+            for (const auto &[round, ms] : b.pictureByRound)
+                if (const auto it = a.pictureByRound.find(round); it != a.pictureByRound.end() && it->second > 0)
+                    perRound.push_back(ms / it->second);
+            std::printf("%s/%s: first picture wall %.3f%s, CPU %.3f; the rounds' own ratios %.3f (%.3f-%.3f)\n",
+                        b.name.c_str(), a.name.c_str(),
+                        benchmeasure::Median(b.pictureMs) / benchmeasure::Median(a.pictureMs),
+                        a.peer ? " (goal <= 1.2)" : "",
+                        benchmeasure::Median(b.pictureCpuMs) / benchmeasure::Median(a.pictureCpuMs),
+                        perRound.empty() ? 0.0 : benchmeasure::Median(perRound),
+                        perRound.empty() ? 0.0 : *std::min_element(perRound.begin(), perRound.end()),
+                        perRound.empty() ? 0.0 : *std::max_element(perRound.begin(), perRound.end()));
+        }
+        if (!a.wallMs.empty() && !b.wallMs.empty())
+            std::printf("%s/%s: first window %.3f  main window wall %.3f  CPU %.3f\n", b.name.c_str(), a.name.c_str(),
+                        benchmeasure::Median(b.firstMs) / benchmeasure::Median(a.firstMs),
+                        benchmeasure::Median(b.wallMs) / benchmeasure::Median(a.wallMs),
+                        benchmeasure::Median(b.cpuMs) / benchmeasure::Median(a.cpuMs));
+    }
+    return complete ? 0 : 1;
 }

@@ -43,7 +43,15 @@ void RegisterDevices()
 ScreenGrabber::~ScreenGrabber()
 {
     stop();
-    avformat_close_input(&m_input);
+    closeInput();
+}
+
+void ScreenGrabber::closeInput()
+{
+    // FFmpeg's libraries are opened at the first call into them: a grabber that never grabbed
+    // (the screen-recording frame made with the window) calls none, and so opens none at the end.
+    if (m_input)
+        avformat_close_input(&m_input);
 }
 
 int ScreenGrabber::interrupted(void *self)
@@ -54,7 +62,7 @@ int ScreenGrabber::interrupted(void *self)
 bool ScreenGrabber::open(const std::string &display, int left, int top, int width, int height, int fps)
 {
     stop();
-    avformat_close_input(&m_input);
+    closeInput();
     static std::once_flag devices;
     std::call_once(devices, RegisterDevices);
     const AVInputFormat *x11 = av_find_input_format("x11grab");

@@ -25,6 +25,7 @@ public:
     void stop();
 
 private:
+    void closeInput();
     void run();
     static int interrupted(void *self);
 
