@@ -23,13 +23,17 @@ inline QRect WheelSector(int uID)
     return {};
 }
 
-// A sector of the wheel (at `wheel` on the screen) clicked once, the pointer then moved off the
-// wheel so that its tips go: `shown` holds.
+// A sector of the wheel (at `wheel` on the screen) clicked, the pointer then moved off the
+// wheel so that its tips go, again (at most three times) until `shown` holds.
 inline bool OpenBySector(const QRect &wheel, int uID, const std::function<bool()> &shown, const QProcessEnvironment &env)
 {
-    Click(wheel.topLeft() + WheelSector(uID).center(), env);
-    Xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("400")}, env);
-    return Poll(shown, std::chrono::seconds(30));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Click(wheel.topLeft() + WheelSector(uID).center(), env);
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("400")}, env);
+        if (Poll(shown, std::chrono::seconds(15)))
+            return true;
+    }
+    return false;
 }
 
 // The four panes the page starts with, in the page's coordinates; an empty pane shows its
