@@ -21,6 +21,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -244,6 +246,35 @@ inline QString NewWindow(qint64 pid, const QStringList &before, const QProcessEn
     for (const QString &id : WindowIds(pid, env))
         if (!before.contains(id))
             return id;
+    return {};
+}
+
+// A window of the process not among before that is no balloon and no menu: a balloon shows and
+// hides with the pointer, a menu goes with the click on its entry, either before it can be
+// measured.
+inline QString NewBoxWindow(qint64 pid, const QStringList &before, const QProcessEnvironment &env)
+{
+    const XServerLink x(env.value(QStringLiteral("DISPLAY")));
+    if (!x.ok())
+        return {};
+    const xcb_atom_t type = x.atom("_NET_WM_WINDOW_TYPE");
+    const std::array<xcb_atom_t, 4> passing = {x.atom("_NET_WM_WINDOW_TYPE_TOOLTIP"),
+                                               x.atom("_NET_WM_WINDOW_TYPE_POPUP_MENU"),
+                                               x.atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"),
+                                               x.atom("_NET_WM_WINDOW_TYPE_MENU")};
+    for (const QString &id : WindowIds(pid, env)) {
+        if (before.contains(id))
+            continue;
+        const QByteArray types = x.property(xcb_window_t(id.toUInt()), type);
+        bool balloon = false; // or a menu
+        for (qsizetype i = 0; i + qsizetype(sizeof(xcb_atom_t)) <= types.size(); i += sizeof(xcb_atom_t)) {
+            xcb_atom_t t;
+            std::memcpy(&t, types.constData() + i, sizeof t);
+            balloon = balloon || std::find(passing.begin(), passing.end(), t) != passing.end();
+        }
+        if (!balloon)
+            return id;
+    }
     return {};
 }
 

@@ -78,11 +78,11 @@ protected:
         return folder;
     }
 
-    // The window the program shows next, not among before; empty when none shows.
+    // The box the program shows next, not among before; empty when none shows.
     QString NextWindow(const QStringList &before)
     {
         QString shown;
-        Poll([&] { return !(shown = NewWindow(pid, before, env)).isEmpty(); }, 20s);
+        Poll([&] { return !(shown = NewBoxWindow(pid, before, env)).isEmpty(); }, 20s);
         return shown;
     }
 
@@ -98,7 +98,10 @@ protected:
         const QRect own = AbsoluteGeometry(id, env);
         const QPoint at = own.topLeft() + button(own);
         ASSERT_TRUE(kScreen.contains(at)) << "the button is off the screen";
-        EXPECT_TRUE(OnTopAt(id, at, env)) << "another window covers the box's button";
+        // The hand goes to the button first, as a user's does: a balloon of the toolbar it leaves
+        // goes with it.
+        Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}, env);
+        EXPECT_TRUE(Poll([&] { return OnTopAt(id, at, env); }, 10s)) << "another window covers the box's button";
         Click(at, env);
         EXPECT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(id); }, 10s)) << "the button did not close the box";
     }
@@ -113,7 +116,7 @@ TEST_P(MessageBoxesE2E, ARecordingThatCannotStartOnALongPathGivesABoxTheMouseClo
     ASSERT_TRUE(MenuEntryUntil(Wheel(), kRecordRow, asked, env)) << "no save dialog";
     ASSERT_TRUE(AnswerSaveDialog(pid, before, path, env)) << "the dialog took no keys";
     // The dialog goes; the box comes.
-    ASSERT_TRUE(Poll([&] { return NewWindow(pid, before, env).isEmpty(); }, 20s)) << "the dialog stayed";
+    ASSERT_TRUE(Poll([&] { return NewBoxWindow(pid, before, env).isEmpty(); }, 20s)) << "the dialog stayed";
     const QString message = NextWindow(before);
     ASSERT_FALSE(message.isEmpty()) << "no box";
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -131,9 +134,9 @@ TEST_P(SavedRecordingBoxE2E, TheBoxThatNamesALongRecordingsFileStaysOnTheScreen)
     ASSERT_LE(path.toUtf8().size(), 259) << "a path a recording may name";
     ASSERT_TRUE(StartMenuRecording(pid, Wheel(), path, env)) << "the recording did not start";
     const QStringList recording = WindowIds(pid, env);
-    ASSERT_TRUE(MenuEntryUntil(Wheel(), kRecordRow, [&] { return NewWindowShown(pid, recording, env); }, env))
+    ASSERT_TRUE(MenuEntryUntil(Wheel(), kRecordRow, [&] { return !NewBoxWindow(pid, recording, env).isEmpty(); }, env))
         << "no box after the stop";
-    const QString saved = NewWindow(pid, recording, env);
+    const QString saved = NewBoxWindow(pid, recording, env);
     // The program's one-line box: its OK button at the right, 65 pixels down, 20 high.
     ExpectOnTheScreenAndClosedByItsButton(saved, [](QRect own) { return QPoint(own.width() - 35, 75); },
                                           QStringLiteral("saved"));
