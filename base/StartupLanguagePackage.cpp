@@ -2,11 +2,28 @@
 
 #include "LangPackage.h"
 
+#include <QThread>
+
 StartupLanguagePackage::StartupLanguagePackage(const QString &path)
-    // Read here where a thread can be had, else by Select on the caller's thread.
-    : m_read(std::async(std::launch::async | std::launch::deferred,
-                        [file = path.toUtf8()] { ParseLangXml(file); }))
+    : StartupLanguagePackage([file = path.toUtf8()] { ParseLangXml(file); })
 {
+}
+
+StartupLanguagePackage::StartupLanguagePackage(std::function<void()> read)
+    : m_read(StartRead(std::move(read)))
+{
+}
+
+std::future<void> StartupLanguagePackage::StartRead(std::function<void()> read)
+{
+    // The toolkit makes the first thread that needs its thread data its main thread; the read
+    // opens a QFile, and a reader that got there before the application object would become it.
+    // The application's event filters then see no event of the windows (a drag, which follows
+    // the pointer through one, hangs at its first position). Asked here first, on the thread
+    // that makes the application.
+    QThread::currentThread();
+    // Read here where a thread can be had, else by Select on the caller's thread.
+    return std::async(std::launch::async | std::launch::deferred, std::move(read));
 }
 
 StartupLanguagePackage::~StartupLanguagePackage()

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <future>
 
 // The language package read on a thread of its own while the program starts (the toolkit, the
@@ -12,6 +13,8 @@ class StartupLanguagePackage
 public:
     // Starts reading the package at `path` into the process-wide package list.
     explicit StartupLanguagePackage(const QString &path);
+    // Runs `read` on that thread instead (a test holds it there at a gate of its own).
+    explicit StartupLanguagePackage(std::function<void()> read);
     ~StartupLanguagePackage();
     StartupLanguagePackage(const StartupLanguagePackage &) = delete;
     StartupLanguagePackage &operator=(const StartupLanguagePackage &) = delete;
@@ -21,6 +24,7 @@ public:
     QString Select(const QString &languageId);
 
 private:
+    static std::future<void> StartRead(std::function<void()> read);
     void WaitForRead();
 
     std::future<void> m_read;
