@@ -139,6 +139,12 @@ int VideoRecorder::addPushedSource(int x, int y, int width, int height)
     return 0;
 }
 
+std::chrono::steady_clock::time_point VideoRecorder::startedAt() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_startAt;
+}
+
 std::shared_ptr<FrameQueue> VideoRecorder::pushedSlot() const
 {
     std::lock_guard lock(m_mutex);

@@ -74,6 +74,9 @@ public:
     // The path the recording's file took once it began (another than the one asked when another
     // file took that first); empty before. Any thread.
     std::string path() const;
+    // Where the file's timeline begins (the start as the caller saw it): a picture published on
+    // pushedSlot() with its own time falls into the tick of that time. Any thread.
+    std::chrono::steady_clock::time_point startedAt() const;
 
     // One picture for the pushed sources while running; -1 for bad input.
     int push(const void *rows, int bytes, int stride, int channels, bool bottomFirst);

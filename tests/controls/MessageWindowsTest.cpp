@@ -9,6 +9,7 @@
 #include "QVirSlider.h"
 #include "ScreenMetrics.h"
 #include "ShapeCheck.h"
+#include "TestTime.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -225,10 +226,13 @@ TEST_F(MessageWindowsTest, ToastCountsTwoSecondsFromItsLastShow)
     QTest::qWait(1000);
     toast.hide();
     EXPECT_FALSE(toast.IsTimerActive()) << "hiding stops the countdown";
+    QElapsedTimer shown;
+    shown.start();
     toast.show();
-    QTest::qWait(1500);
-    EXPECT_TRUE(toast.isVisible()) << "the first show must not cut the second short";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !toast.isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toast.isVisible(); }, ScaledMs(10000)));
+    // Only the lower bound: a busy machine hides it later, never sooner. The first show's count
+    // would hide it a second into this one; a coarse timer may end a little early.
+    EXPECT_GE(shown.elapsed(), 1800) << "the first show cut the second short";
 
     toast.setText(QStringLiteral("A longer message"));
     EXPECT_EQ(toast.pos(), QPoint((400 - toast.width()) / 2, (300 - toast.height()) / 2));

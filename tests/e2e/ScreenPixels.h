@@ -1,6 +1,7 @@
 #pragma once
 // Pixel counts in screenshots of the end-to-end tests.
 #include "E2EHelpers.h"
+#include "Spread.h"
 
 #include <QColor>
 #include <QImage>
@@ -64,20 +65,8 @@ inline bool Link(QColor c)
     return std::abs(c.red() - 128) <= 24 && std::abs(c.green() - 200) <= 24 && c.blue() >= 230;
 }
 
-// Pixel spread (grey levels) of a rectangle of the shot, sampled every fourth pixel: 0 for a
-// plain colour.
-inline int Spread(const QImage &shot, const QRect &r)
-{
-    int lo = 255, hi = 0;
-    const QRect in = r & shot.rect();
-    for (int y = in.top(); y <= in.bottom(); y += 4)
-        for (int x = in.left(); x <= in.right(); x += 4) {
-            const int v = qGray(shot.pixel(x, y));
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    return std::max(0, hi - lo);
-}
+// Pixel spread (grey levels) of a rectangle of the shot: the grabber's own measure.
+using xgrab::Spread;
 
 // Sampled pixels of r (inside both shots) that differ clearly between two shots: a small
 // moving thing shows where a percentage rounds to nothing.

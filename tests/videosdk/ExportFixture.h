@@ -100,13 +100,6 @@ public:
         }
     }
 
-    // True once a message waits in this thread's queue (the export is held in its send), at most limit.
-    static bool WaitForPendingMessage(std::chrono::milliseconds limit = std::chrono::seconds(10))
-    {
-        pollfd p{VistrelHost_MessageFd(), POLLIN, 0};
-        return ::poll(&p, 1, static_cast<int>(limit.count())) > 0;
-    }
-
     // Output of a program run with an argument list (stdout, or stderr when errors is set); "" on failure.
     std::string Run(const std::vector<std::string>& args, bool errors = false, int* exitCode = nullptr)
     {

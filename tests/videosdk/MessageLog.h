@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 #include <vector>
 
@@ -62,3 +63,10 @@ private:
     std::vector<Entry> entries_;
     intptr_t reply_ = 0;
 };
+
+// True once a message waits in the calling thread's queue (a sender held in its send), at most limit.
+inline bool WaitForPendingMessage(std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    pollfd p{VistrelHost_MessageFd(), POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(limit.count())) > 0;
+}

@@ -1,8 +1,11 @@
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
 
 // A TCP listener on 127.0.0.1 that takes connections into its backlog and never answers.
 class SilentListener {
@@ -26,6 +29,12 @@ public:
     SilentListener(const SilentListener&) = delete;
     SilentListener& operator=(const SilentListener&) = delete;
     unsigned short Port() const { return port_; }
+    // True once a connection waits in the backlog (a client is inside its connect), at most limit.
+    bool WaitForConnection(std::chrono::milliseconds limit) const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, static_cast<int>(limit.count())) > 0;
+    }
 
 private:
     int fd_ = -1;

@@ -61,7 +61,7 @@ TEST_F(ExportRace, ConcurrentStartsNeverOverlap)
         const bool held = round % 2 == 1;
         if (held) {
             ASSERT_EQ(fixture.Export(kFrom, kTo, fixture.dir / ("h" + std::to_string(round) + ".mp4")), 1);
-            ASSERT_TRUE(fixture.WaitForPendingMessage());
+            ASSERT_TRUE(WaitForPendingMessage());
         }
         std::atomic<int> startedNow{0};
         std::vector<std::thread> callers;

@@ -150,7 +150,7 @@ TEST(VistrelExport, BusyFlagNeverSticks)
         ASSERT_EQ(f.Export(c.start, c.start == in ? to : "2026-03-02 12:00:00", c.out), 1);
         if (c.stop) {
             // Called on the window's own thread while progress waits: delivered during the stop.
-            ASSERT_TRUE(f.WaitForPendingMessage());
+            ASSERT_TRUE(WaitForPendingMessage());
             EXPECT_EQ(SDK_StopExport(0), 0);
             EXPECT_EQ(f.ExportMessages().back(), c.last);
         } else {
@@ -278,7 +278,7 @@ TEST(VistrelExport, CleanupStopsARunningExport)
     f.AddClip(f.Clip("c.h264", 320, 240, 25, 2, 25), "320x240", 25, kStart);
     SDK_VIDEO_Init();
     ASSERT_EQ(f.Export("2026-03-02 09:00:00", "2026-03-02 11:00:00", f.dir / "c.mp4"), 1);
-    ASSERT_TRUE(f.WaitForPendingMessage());
+    ASSERT_TRUE(WaitForPendingMessage());
     SDK_VIDEO_Cleanup();
     EXPECT_EQ(f.ExportMessages().back(), (std::pair{0, 100}));
     EXPECT_EQ(SDK_StopExport(0), -1);

@@ -176,7 +176,7 @@ TEST_F(Playback, StopOnTheWindowThreadHandlesThePendingPosition)
     const int handle = Play();
     ASSERT_GE(handle, 0);
     ASSERT_EQ(SDK_StartPlayBack(handle), 0);
-    ASSERT_TRUE(ExportFixture::WaitForPendingMessage());  // the playback waits in its send
+    ASSERT_TRUE(WaitForPendingMessage());  // the playback waits in its send
     EXPECT_EQ(SDK_StopPlayBack(handle), 0);
     EXPECT_FALSE(window.messages.empty());  // delivered during the stop
     ASSERT_TRUE(window.Ended());
@@ -323,7 +323,7 @@ TEST_F(Playback, AContainerCutShortDuringPlaybackEndsWith6)
     ASSERT_GE(handle, 0);
     ASSERT_EQ(SDK_StartPlayBack(handle), 0);
     // The thread is held in its first message: the first node is open and mapped.
-    ASSERT_TRUE(ExportFixture::WaitForPendingMessage());
+    ASSERT_TRUE(WaitForPendingMessage());
     ASSERT_EQ(::truncate((f.dir / "store.bin").c_str(), static_cast<off_t>(RecordStore::kIndexSize + 4096)), 0);
     ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }));
     EXPECT_EQ(window.messages.back().l, 6);
@@ -464,7 +464,7 @@ TEST_F(SlicedPlayback, ARedrawPresentsTheLastPictureAgainAndBeforeTheFirstFillsT
     // Played on to the first picture of the next second, whose position message holds the thread
     // while the redraw is asked for; it is carried out before the next picture.
     ASSERT_EQ(SDK_StartPlayBack(handle), 0);
-    ASSERT_TRUE(ExportFixture::WaitForPendingMessage(Scaled(10s)));
+    ASSERT_TRUE(WaitForPendingMessage(Scaled(10s)));
     ASSERT_EQ(SDK_RedrawPlayBack(handle, 0), 0);
     ASSERT_TRUE(window.PumpUntil([&] { return window.Ended(); }, Scaled(20s)));
     // The seek's picture, its two redraws, then the run from it (the seek's picture played first).

@@ -1,6 +1,7 @@
 // Threads meeting in the library: Cleanup against sessions in every state, concurrent stops, and
 // cross-thread sends against windows and owner threads going away. Run under TSan and ASan.
 #include "MessageLog.h"
+#include "TestTime.h"
 #include "PumpThread.h"
 #include "RtspTestServer.h"
 #include "SilentListener.h"
@@ -42,7 +43,8 @@ TEST(Races, CleanupWhileSessionsConnectPlayAndBlockInASend)
     ASSERT_GT(playing, 0);
     ASSERT_GT(sending, 0);
     ASSERT_TRUE(pumped.Log().WaitStatus(VISTREL_STATUS_FIRST_PICTURE, 10s));
-    std::this_thread::sleep_for(1500ms); // the unpumped session reaches its 102 and waits in the send
+    // The unpumped session waits in its send.
+    ASSERT_TRUE(WaitForPendingMessage(Scaled(10s))) << "no session waits in a send to the unpumped window";
 
     // Another thread keeps using the library while Cleanup runs.
     std::atomic<bool> stop{false};

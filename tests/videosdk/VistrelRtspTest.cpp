@@ -1,4 +1,5 @@
 // Live sessions against the loopback RTSP server of tools/.
+#include "FrameTap.h"
 #include "MessageLog.h"
 #include "PumpThread.h"
 #include "RtspTestServer.h"
@@ -64,11 +65,14 @@ TEST_F(RtspSession, PlaysOverTcpAndUdpWithAndWithoutBasicAuth)
         SCOPED_TRACE(c.name);
         RtspTestServer server(c.serverArgs, "s3cret:pw");
         ASSERT_TRUE(server.Ready());
+        FrameTap pictures; // outlives the window it taps
         PumpThread window;
+        ASSERT_EQ(VistrelHost_SetFrameTap(window.Window(), &FrameTap::Tap, &pictures), 0);
         int handle = Open(server, window.Window(), c.tcp, c.user, c.password);
         ASSERT_GT(handle, 0);
         EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_FIRST_PICTURE, kFirstPictureLimit));
-        std::this_thread::sleep_for(300ms); // more pictures, still one 102
+        // More pictures, still one 102.
+        EXPECT_TRUE(pictures.WaitCount(pictures.Count() + 5, Scaled(10s)));
         EXPECT_EQ(SDK_StopRealPlay(handle), 0);
         EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 2s));
         EXPECT_EQ(window.Log().StatusCount(VISTREL_STATUS_FIRST_PICTURE), 1);

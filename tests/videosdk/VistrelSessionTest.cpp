@@ -5,6 +5,7 @@
 #include "PumpThread.h"
 #include "SilentListener.h"
 #include "TempDir.h"
+#include "TestTime.h"
 #include "command/SdkCommand.h"
 #include "live/LiveSessionRegistry.h"
 #include "vistrel.h"
@@ -206,7 +207,7 @@ TEST_F(LiveSessionFrame, StopWhileConnectingReturnsPromptlyAndTheWindowHears105O
     PumpThread window;
     int handle = Connecting(window.Window());
     ASSERT_GT(handle, 0);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(silent.WaitForConnection(Scaled(10s))) << "the session never reached the camera";
     EXPECT_EQ(SDK_SetVideoPos(handle, 1, 2, 0, 0), 0);
     EXPECT_EQ(SDK_SetBMPCallBack(handle, 0, 0, nullptr, nullptr), 0);
     std::shared_ptr<LiveSession> session;

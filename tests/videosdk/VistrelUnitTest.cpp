@@ -2,6 +2,7 @@
 // the host-window layer's SendMessage rules, and the presenter's half-size conversion.
 #include "MessageLog.h"
 #include "PumpThread.h"
+#include "TestTime.h"
 #include "live/H264VideoSink.h"
 #include "live/RtspClient.h"
 #include "live/SessionScheduler.h"
@@ -17,7 +18,6 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <future>
-#include <poll.h>
 #include <random>
 #include <string>
 #include <thread>
@@ -115,11 +115,10 @@ TEST_F(HostWindows, CrossThreadSendArrivesOnlyWhenTheOwnerPumps)
     log.SetReply(5);
     HWND hwnd = VistrelHost_CreateWindow(0, 10, 10, &MessageLog::Proc, &log);
     auto sent = std::async(std::launch::async, [&] { return registry.SendMessage(hwnd, VISTREL_MSG_STATUS, 1, 102); });
-    EXPECT_EQ(sent.wait_for(200ms), std::future_status::timeout);
+    // The queue's descriptor is readable while the message waits, and the send waits for the pump.
+    ASSERT_TRUE(WaitForPendingMessage(Scaled(10s)));
+    EXPECT_EQ(sent.wait_for(0ms), std::future_status::timeout);
     EXPECT_TRUE(log.Entries().empty());
-    // The queue's descriptor is readable while the message waits.
-    pollfd p{VistrelHost_MessageFd(), POLLIN, 0};
-    EXPECT_EQ(::poll(&p, 1, 0), 1);
     EXPECT_EQ(VistrelHost_PumpMessages(), 1);
     ASSERT_EQ(sent.wait_for(2s), std::future_status::ready);
     EXPECT_EQ(sent.get(), 5);

@@ -1,11 +1,14 @@
 // Presenting threads on connections of their own under a private Xvfb, while other threads open and
 // close theirs: the X extension library's per-process display lists must survive it.
+#include "TestTime.h"
 #include "XvfbServer.h"
 #include "vistrel.h"
 #include "window/Presenter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -36,6 +39,9 @@ TEST(X11Threads, PresentersComingAndGoingOnTheirOwnConnectionsWhileOthersDrawKee
     Display* display = XOpenDisplay(server.Display().c_str());
     ASSERT_TRUE(display);
     constexpr int kThreads = 6;
+    // Cycles of each thread beside the others: about what three seconds gave with every core busy
+    // (the fault showed within a second or two).
+    constexpr int kCycles = 100;
     std::vector<Window> windows;
     std::vector<HWND> hwnds;
     for (int i = 0; i < kThreads; ++i) {
@@ -59,7 +65,7 @@ TEST(X11Threads, PresentersComingAndGoingOnTheirOwnConnectionsWhileOthersDrawKee
     // the next one opens a new one, while the other threads draw. Before the extension library was
     // called one thread at a time this crashed within a second or two.
     std::atomic<bool> stop{false};
-    std::atomic<int> cycles{0};
+    std::array<std::atomic<int>, kThreads> cycles{};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back([&, i] {
@@ -67,14 +73,17 @@ TEST(X11Threads, PresentersComingAndGoingOnTheirOwnConnectionsWhileOthersDrawKee
                 std::unique_ptr<Presenter> presenter = Presenter::Create(hwnds[i]);
                 for (int k = 0; presenter && k < 1 + (i % 3) * 3; ++k)
                     presenter->ShowFrame(*picture);
-                ++cycles;
+                ++cycles[size_t(i)];
             }
         });
-    std::this_thread::sleep_for(3s);
+    // Every thread through its cycles beside the others, however slowly a busy machine runs them.
+    const bool cycled = waitByClock([&] {
+        return std::all_of(cycles.begin(), cycles.end(), [](const std::atomic<int>& n) { return n.load() >= kCycles; });
+    }, 120s);
     stop = true;
     for (std::thread& t : threads)
         t.join();
-    EXPECT_GT(cycles.load(), kThreads);
+    EXPECT_TRUE(cycled) << "a thread did fewer than " << kCycles << " cycles";
 
     // Every window shows the picture.
     for (Window w : windows) {

@@ -2,6 +2,8 @@
 // lumaro-xgrab --spread X,Y,W,H: prints how far the grey levels of that part of the screen
 // spread (0 for one plain colour, e.g. a page before its first picture).
 
+#include "Spread.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -9,26 +11,8 @@
 #include <QScreen>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-int spread(const QImage &shot, const QRect &r)
-{
-    int lo = 255, hi = 0;
-    const QRect in = r & shot.rect();
-    for (int y = in.top(); y <= in.bottom(); y += 4)
-        for (int x = in.left(); x <= in.right(); x += 4) {
-            const int v = qGray(shot.pixel(x, y));
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    return std::max(0, hi - lo);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -52,7 +36,7 @@ int main(int argc, char **argv)
             return 2;
         }
         const QRect r(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
-        std::printf("%d\n", spread(shot.toImage(), r));
+        std::printf("%d\n", xgrab::Spread(shot.toImage(), r));
         return 0;
     }
     if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]), "PNG")) {

@@ -2,6 +2,7 @@
 // a plain loopback peer streaming small parts (run under the sanitizers).
 #include "KavixTestSupport.h"
 #include "ScriptedServer.h"
+#include "TestTime.h"
 #include "kavix.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,8 @@ void streamingCamera(ScriptedServer &server, int fd, const std::string &path, co
     } else if (path == "/api/resolutions") {
         ScriptedServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 22\r\n\r\n2\n640 480 30\n320 240 5\n");
     } else if (path == "/api/reboot") {
-        // A slow answer, so CloseSocket meets a running command.
-        server.pause(200ms);
+        // A slow answer (inside the client's three seconds), so CloseSocket meets a running command.
+        server.pause(2s);
         ScriptedServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
     } else {
         ScriptedServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nok\n");
@@ -45,7 +46,12 @@ protected:
     }
     void TearDown() override { CloseSocket(); }
 
-    ScriptedServer m_server{streamingCamera};
+    std::atomic<bool> m_rebootAsked{false};
+    ScriptedServer m_server{[this](ScriptedServer &server, int fd, const std::string &path, const std::string &body) {
+        if (path == "/api/reboot")
+            m_rebootAsked.store(true);
+        streamingCamera(server, fd, path, body);
+    }};
 };
 
 } // namespace
@@ -54,30 +60,26 @@ TEST_F(KavixThreadsTest, FrameLoopRunsBesideCommands)
 {
     ASSERT_EQ(Http_Start(), 0);
     std::atomic<bool> done{false};
+    std::atomic<int> pictures{0};
     auto frames = std::async(std::launch::async, [&] {
-        int pictures = 0;
         while (!done.load()) {
             const unsigned char *buffer = Get_Frame();
             if (buffer && frameCount(buffer) > 0) {
-                ++pictures;
+                pictures.fetch_add(1);
                 EXPECT_LE(frameCount(buffer), 150);
             }
             std::this_thread::sleep_for(2ms);
         }
-        return pictures;
     });
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(SendChangeName("Lab"), 1);
         EXPECT_EQ(SendChangeFpsRes(30, 640, 480), 1);
         EXPECT_NE(getResolutionParmas(), nullptr);
     }
-    // Frames keep coming while commands run; give a loaded machine time for some.
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (m_server.requests() < 46 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(200ms);
+    // Frames keep coming while commands run.
+    EXPECT_TRUE(waitByClock([&] { return pictures.load() > 0; })) << "no picture beside the commands";
     done.store(true);
-    EXPECT_GT(frames.get(), 0);
+    frames.get();
 }
 
 TEST_F(KavixThreadsTest, StartStopCyclesAndDoubleStops)
@@ -109,7 +111,7 @@ TEST_F(KavixThreadsTest, CloseSocketDuringCommandsAndFramesThenReopen)
     ASSERT_EQ(Http_Start(), 0);
     auto reboot = std::async(std::launch::async, [] { return SendReboot(); });
     auto frames = std::async(std::launch::async, [] { return waitFrame(3s); });
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(waitByClock([&] { return m_rebootAsked.load(); })) << "the reboot never reached the camera";
     CloseSocket();
     EXPECT_EQ(reboot.get(), -1);
     frames.get();

@@ -299,6 +299,7 @@ TEST_F(FakeCamera, SnapshotKeyAndAFrozenStream)
 {
     CamDevice dev = ovCreateDevice(1, 0);
     cameraEvents = 0;
+    const long long deliveredBefore = fakeStat(0, "delivered");
     ASSERT_EQ(ovStartPreview(dev, FrameLog::callback, nullptr, onCameraEvent, nullptr, 4, 2, 0, 0, 0, 0), 0);
     ASSERT_TRUE(FrameLog::instance().waitFor(2));
     EXPECT_EQ(fakeCamera().send("key 0"), "ok 1");
@@ -307,7 +308,10 @@ TEST_F(FakeCamera, SnapshotKeyAndAFrozenStream)
     // A stream that stops delivering leaves the preview waiting, never stuck:
     // it stops promptly and the next start sees frames again.
     ASSERT_TRUE(fakeCamera().ok("freeze 0 1"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Every frame the camera handed out before it froze has reached the callback.
+    const long long delivered = fakeStat(0, "delivered") - deliveredBefore;
+    ASSERT_TRUE(eventually([&] { return FrameLog::instance().frames() >= uint64_t(delivered); }))
+        << FrameLog::instance().frames() << " of " << delivered << " frames came";
     const uint64_t frozen = FrameLog::instance().frames();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(FrameLog::instance().frames(), frozen);

@@ -185,8 +185,14 @@ TEST(CameraReplug, TheRecordingTakesTheReturnedCameraAndStopsWhileItIsAway)
     const int index = ovTestReturnDemoCamera();
     ASSERT_GE(index, 0);
     CamDevice again = ovCreateDevice(1, index);
-    ASSERT_EQ(ovStartPreview(again, nullptr, nullptr, nullptr, nullptr, 1, 1, 0, 0, 0, 2), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    static std::atomic<int> returnedFrames{0};
+    returnedFrames = 0;
+    ASSERT_EQ(ovStartPreview(again, [](CamDevice, CamImage, int) { ++returnedFrames; }, nullptr, nullptr, nullptr, 1, 1,
+                             0, 0, 0, 2),
+              0);
+    // The recording takes the returned camera's frames as they come: some of them, however slowly
+    // the camera opens on a busy machine.
+    ASSERT_TRUE(eventually([] { return returnedFrames.load() >= 8; })) << "the returned camera gave no frames";
     ASSERT_EQ(ovTestRemoveDemoCamera(index), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(ovVideoCapStop(cap), 0) << "a recording whose camera is away cannot be stopped";

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -24,12 +28,15 @@ TEST(RecordThreads, StartStopAndDestroyWhileFramesFlow)
     QTemporaryDir dir;
 
     std::atomic<CamVideoCap> current{0};
+    std::atomic<int> accepted{0}; // pictures the current recorder accepted
     std::atomic<bool> done{false};
-    // Pushes into whichever recorder is current, including stale and stopped ones.
+    // Pushes into whichever recorder is current, including stale and stopped ones, at about a
+    // camera's pace (nothing is asserted on it).
     std::thread pusher([&] {
         std::vector<uint8_t> rows(160 * 3 * 120, 90);
         while (!done.load()) {
-            ovVideoCapWriteVideoFrameWIFI(current.load(), rows.data(), int(rows.size()), 160 * 3, 3);
+            if (ovVideoCapWriteVideoFrameWIFI(current.load(), rows.data(), int(rows.size()), 160 * 3, 3) == 0)
+                accepted.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
@@ -41,8 +48,10 @@ TEST(RecordThreads, StartStopAndDestroyWhileFramesFlow)
         const VideoCapParams p = recordParams(path, 15, 320, 240);
         ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
         ASSERT_EQ(ovVideoCapStart(cap), 0);
+        accepted.store(0);
         current.store(cap);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // Pushed pictures and the camera's flow into it while it is stopped or destroyed.
+        ASSERT_TRUE(eventually([&] { return accepted.load() >= 20; })) << "the recorder accepted no pushed pictures";
         if (i % 2 == 0) {
             EXPECT_EQ(ovVideoCapStop(cap), 0);
             EXPECT_EQ(ovDestroyVideoCap(cap), 0);
@@ -85,15 +94,20 @@ TEST(RecordThreads, DestroyFinishesTheFileWhileAnotherCallStillHoldsTheRecorder)
 
 // A recording's drawing thread held up for longer than any of its waits (a machine stalled for a
 // few seconds) while the camera goes on: once it runs again it draws every picture still waiting, each
-// for its own time, none left out for being late. The camera (pushed pictures, one a frame
-// interval or later, never two in one) marks each picture with its number: the left half's grey
-// the number / 14, the right half's the rest.
+// for its own time, none left out for being late. The camera's pictures carry the times the test
+// gives them, one in the middle of each tick, so no two share a tick however the test thread is
+// scheduled; each is marked with its number: the left half's grey the number / 14, the right
+// half's the rest.
 TEST(RecordThreads, ADrawingThreadHeldForSecondsLosesNoPicture)
 {
+    using Clock = std::chrono::steady_clock;
     constexpr int kFps = 15, kW = 64, kH = 48, kLevels = 14;
-    // Two and a half seconds of the camera's frames while held: longer than any of its waits
-    // (and well inside the lag after which it leaves pictures out).
+    // Held at its fourth tick until two and a half seconds of the timeline have passed: longer
+    // than any of its waits (and well inside the lag after which it leaves pictures out).
+    constexpr int64_t kHeldTick = 3;
     constexpr int kHeldFrames = 5 * kFps / 2;
+    // The camera goes on for a second after the hold.
+    constexpr int kFrames = kHeldFrames + kFps;
     QTemporaryDir dir;
     const std::string path = dir.filePath("held.mp4").toStdString();
     const CamVideoCap cap = ovCreatVideoCap();
@@ -102,35 +116,42 @@ TEST(RecordThreads, ADrawingThreadHeldForSecondsLosesNoPicture)
     ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
     const auto recorder = ov::HandleTable::instance().get<ov::VideoRecorder>(cap);
     ASSERT_NE(recorder, nullptr);
+    const auto tickTime = [&](double ticks) {
+        return recorder->startedAt() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(ticks / kFps));
+    };
     std::mutex mutex;
     std::condition_variable changed;
-    bool held = false, released = false;
+    bool held = false;
+    int64_t reached = -1; // the last tick the drawing thread came to
     recorder->setTickGate([&](int64_t tick) {
-        if (tick != 3)
-            return;
-        std::unique_lock lock(mutex);
-        held = true;
+        if (tick == kHeldTick) {
+            // The recording's own timeline, not the test's pace, ends the hold: it means the same
+            // on an idle or a busy machine.
+            std::this_thread::sleep_until(tickTime(double(kHeldTick + kHeldFrames)));
+        }
+        std::lock_guard lock(mutex);
+        held = held || tick == kHeldTick;
+        reached = tick;
         changed.notify_all();
-        changed.wait_for(lock, std::chrono::milliseconds(ScaledMs(120000)), [&] { return released; });
     });
     ASSERT_EQ(ovVideoCapStart(cap), 0);
+    const auto slot = recorder->pushedSlot();
+    ASSERT_NE(slot, nullptr);
     const auto grey = [](int level) { return uint8_t(16 + 16 * level); };
-    std::vector<uint8_t> rows(size_t(kW) * 3 * kH);
-    int pushed = 0, releasedAt = -1;
-    for (; pushed < kLevels * kLevels && (releasedAt < 0 || pushed < releasedAt + kFps); ++pushed) {
+    for (int n = 0; n < kFrames; ++n) {
+        auto f = slot->acquire(kW, kH, AV_PIX_FMT_BGR24, kW * 3);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                std::memset(&rows[(size_t(y) * kW + x) * 3], grey(x < kW / 2 ? pushed / kLevels : pushed % kLevels), 3);
-        ASSERT_EQ(ovVideoCapWriteVideoFrameWIFI(cap, rows.data(), int(rows.size()), kW * 3, 3), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kFps + 2)); // the camera's pace
-        std::lock_guard lock(mutex);
-        if (releasedAt < 0 && held && pushed >= kHeldFrames) {
-            released = true;
-            releasedAt = pushed;
-            changed.notify_all();
-        }
+                std::memset(&f->data[(size_t(y) * kW + x) * 3], grey(x < kW / 2 ? n / kLevels : n % kLevels), 3);
+        slot->publish(std::move(f), tickTime(n + 0.5));
     }
-    ASSERT_GE(releasedAt, 0) << "the drawing thread never came to its held tick";
+    {
+        // Every picture's tick drawn: the stop comes after the last one's time.
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::milliseconds(ScaledMs(60000)), [&] { return reached >= kFrames; }))
+            << "the drawing thread came only to tick " << reached;
+        ASSERT_TRUE(held) << "the drawing thread never came to its held tick";
+    }
     ASSERT_EQ(ovVideoCapStop(cap), 0);
     ASSERT_EQ(ovDestroyVideoCap(cap), 0);
     std::vector<VideoPicture> pics;
@@ -142,10 +163,9 @@ TEST(RecordThreads, ADrawingThreadHeldForSecondsLosesNoPicture)
         if (numbers.empty() || numbers.back() != hi * kLevels + lo)
             numbers.push_back(hi * kLevels + lo);
     }
-    // The last one or two may come after the stop.
-    ASSERT_GE(int(numbers.size()), pushed - 2);
-    for (int i = 0; i < pushed - 2; ++i)
-        ASSERT_EQ(numbers[size_t(i)], i) << "picture " << i << " of " << pushed << " is not in the file";
+    ASSERT_EQ(int(numbers.size()), kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_EQ(numbers[size_t(i)], i) << "picture " << i << " of " << kFrames << " is not in the file";
 }
 
 } // namespace

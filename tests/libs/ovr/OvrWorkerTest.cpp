@@ -232,10 +232,9 @@ TEST_F(OvrWorkerTest, DeinitFromInsideAReportStopsTheWorker)
     } inside;
     HeldImage img(toCamImage(line()));
     ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Inside::callback, &inside), 0);
-    for (int i = 0; i < 200 && inside.deinitResult == 1; ++i)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(waitByClock([&] { return inside.deinitResult != 1; })) << "no report came";
     EXPECT_EQ(inside.deinitResult, 0);
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(300ms); // a window for a report that must not come
     const auto reports = inside.rec.reports();
     ASSERT_EQ(reports.size(), 1u); // the report that stopped it
     EXPECT_EQ(reports[0].type, 2);

@@ -40,6 +40,18 @@ pid_t spawn(const std::vector<std::string> &argv, posix_spawn_file_actions_t *ac
     return posix_spawnp(&pid, args[0], actions, nullptr, args.data(), environ) == 0 ? pid : -1;
 }
 
+// The first line a child writes to fd (without its newline), waiting at most timeoutMs for each
+// byte; what came by then when it stops early.
+std::string readLine(int fd, int timeoutMs)
+{
+    std::string line;
+    pollfd p{fd, POLLIN, 0};
+    char c;
+    while (poll(&p, 1, timeoutMs) > 0 && read(fd, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
 void stopByPid(pid_t pid)
 {
     if (pid <= 0)
@@ -70,18 +82,24 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         ASSERT_GT(s_xvfb, 0);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        const std::string number = readLine(fds[0], ScaledMs(10000));
         close(fds[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb did not report its display";
         s_display = ":" + number;
         setenv("DISPLAY", s_display.c_str(), 1);
-        s_window = spawn({std::getenv("VIDRA_TEST_WINDOW")});
+        // The window's first line says it is on the screen.
+        ASSERT_EQ(pipe(fds), 0);
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        s_window = spawn({std::getenv("VIDRA_TEST_WINDOW")}, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
         ASSERT_GT(s_window, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string shown = readLine(fds[0], ScaledMs(10000));
+        close(fds[0]);
+        ASSERT_EQ(shown, "shown") << "the changing window did not come up";
         Vidra_Init();
     }
     static void TearDownTestSuite()
