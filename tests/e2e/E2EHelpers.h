@@ -196,6 +196,20 @@ inline void Click(QPoint at, const QProcessEnvironment &env)
             env);
 }
 
+// A pen stroke along the middle of `row`: a press near its left end, six moves slow enough for
+// the stroke filter, a release near its right end; what it draws is waited for by what shows.
+inline void Stroke(const QRect &row, const QProcessEnvironment &env)
+{
+    QStringList drag{QStringLiteral("mousemove"), QString::number(row.left() + 10), QString::number(row.center().y()),
+                     QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int i = 1; i <= 6; ++i)
+        drag << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+             << QString::number(row.left() + 10 + (row.width() - 20) * i / 6)
+             << QString::number(row.center().y() + (i % 2));
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    Xdotool(drag, env);
+}
+
 // The screen as a picture file: a PNG compressed lightly, since the walks read it back at once.
 inline void Grab(const QString &file, const QProcessEnvironment &env)
 {
