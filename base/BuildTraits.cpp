@@ -32,7 +32,6 @@ BuildTraits BuildTraits::wifi()
     t.markPopupShiftAtStart = 100;
     t.markPopupShiftPlaced = 0;
     t.markHandleFollowsState = true;
-    t.markClickRefreshes = false;
     t.linePopupClosesOnLeave = false;
     t.screenMarkWifiTable = true;
     // The main window and its page switcher.

@@ -45,8 +45,6 @@ struct BuildTraits
     int markPopupShiftPlaced = 100;
     // The palette's collapse handle shows the picture of its state (else the first one stays).
     bool markHandleFollowsState = false;
-    // A palette click recomputes the button states and repaints the palette.
-    bool markClickRefreshes = true;
     // The line style and width pop-ups close when the pointer leaves them.
     bool linePopupClosesOnLeave = true;
     // The screen annotation window serves the toolbar with the Wi-Fi program's table.

@@ -110,6 +110,12 @@ bool QVirToolBar::MousePress(QPoint pt)
     m_mouseDown = true;
     QVirBtton *hit = FirstFromEnd([pt](QVirBtton *b) { return b->MousePress(pt); });
     m_pressedID = hit ? hit->GetID() : 0;
+    // The button set the looks before its click changed what they show (the chosen tool, shape
+    // or toggle): shown again as the click left them, not only at the pointer's next move.
+    if (hit && m_handler) {
+        m_handler->OnBtState(m_pressedID);
+        m_handler->OnRepaint();
+    }
     return hit != nullptr;
 }
 

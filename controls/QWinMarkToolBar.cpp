@@ -192,10 +192,10 @@ void QWinMarkToolBar::OnBtClick(int uID)
     default:
         break;
     }
-    if (BuildTraits::current().markClickRefreshes) {
-        OnBtState(u);
-        repaint(m_barRect);
-    }
+    // Also when the click came from elsewhere (the shape pop-up, a page change): the chosen
+    // tool shows at once.
+    OnBtState(u);
+    repaint(m_barRect);
     emit PostMarkVBtCmd(u);
 }
 

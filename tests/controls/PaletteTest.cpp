@@ -109,21 +109,29 @@ TEST_P(PaletteTest, ClickTable)
         {133, 121, "curtain", 133, 0, Move}, {134, 121, "", 134, 0, Move},        {135, 121, "", 135, 0, Move},
         {136, 121, "", 136, 0, Move},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.u);
-        host = FakeMarkToolBarHost();
-        Make();
-        Click(c.u);
-        EXPECT_EQ(bar->GetCurToolID(), c.tool);
-        EXPECT_EQ(bar->GetCurBtnID(), c.u);
-        EXPECT_EQ(OpenPopups(), c.popup.isEmpty() ? QStringList() : QStringList{c.popup});
-        EXPECT_EQ(Emitted(), QList<int>{c.emitted});
-        EXPECT_EQ(host.toolType, c.toolType);
-        EXPECT_EQ(host.liveViewMode, c.liveMode);
-        EXPECT_EQ(host.calls.value(0), "layers") << "the screen layers follow every click first";
-        // The current tool alone is drawn down.
-        for (QVirBtton *b : bar->Bttons())
-            EXPECT_EQ(b->GetState(), b->GetID() == c.tool ? 2 : 0) << b->GetID();
+    const std::pair<const char *, BuildTraits> programs[] = {{"USB", BuildTraits::usb()}, {"Wi-Fi", BuildTraits::wifi()}};
+    for (const auto &[program, traits] : programs) {
+        BuildTraits::TestGuard guard(traits);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << program << " " << c.u);
+            host = FakeMarkToolBarHost();
+            Make();
+            Click(c.u);
+            EXPECT_EQ(bar->GetCurToolID(), c.tool);
+            EXPECT_EQ(bar->GetCurBtnID(), c.u);
+            EXPECT_EQ(OpenPopups(), c.popup.isEmpty() ? QStringList() : QStringList{c.popup});
+            EXPECT_EQ(Emitted(), QList<int>{c.emitted});
+            EXPECT_EQ(host.toolType, c.toolType);
+            EXPECT_EQ(host.liveViewMode, c.liveMode);
+            EXPECT_EQ(host.calls.value(0), "layers") << "the screen layers follow every click first";
+            // The current tool alone is drawn down, at the click, before the pointer moves on.
+            for (QVirBtton *b : bar->Bttons())
+                EXPECT_EQ(b->GetState(), b->GetID() == c.tool ? 2 : 0) << b->GetID();
+            // A page change gives the select tool back through the same click: it shows so.
+            bar->OnBtClick(CommandIds::MarkSelect);
+            for (QVirBtton *b : bar->Bttons())
+                EXPECT_EQ(b->GetState(), b->GetID() == CommandIds::MarkSelect ? 2 : 0) << "after a page change, " << b->GetID();
+        }
     }
 }
 
@@ -580,6 +588,9 @@ TEST_P(GeometryPopupTest, ButtonsAndClickTable)
     for (int id : {203, 205, 205, 201}) {
         QTest::mouseClick(&shapes, Qt::LeftButton, {}, shapes.FindBtton(id)->GetRect().center());
         EXPECT_EQ(shapes.GetCurShapeID(), id);
+        // The chosen shape is down at the click, before the pointer moves on.
+        for (QVirBtton *b : shapes.Bttons())
+            EXPECT_EQ(b->GetState(), b->GetID() == id ? 2 : 0) << id << ": " << b->GetID();
     }
     EXPECT_EQ(palette.clicks, (QList<int>{203, 205, 205, 201}));
     // Leaving shows the current shape down and ends the hover looks.
@@ -604,9 +615,9 @@ INSTANTIATE_TEST_SUITE_P(Scales, GeometryPopupTest,
 
 } // namespace
 
-// The two programs' palettes: where the pop-ups open, the handle picture and what a
-// click refreshes; the wave sample with or without the 2-pixel pen.
-TEST(PaletteVariants, PopupPlacesHandlePictureAndClickRefresh)
+// The two programs' palettes: where the pop-ups open and the handle picture; the wave sample
+// with or without the 2-pixel pen.
+TEST(PaletteVariants, PopupPlacesAndHandlePicture)
 {
     InitScreenMetrics(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768));
     const QString dir = QStringLiteral(":res/UI/resource/UI/image/");
@@ -618,9 +629,9 @@ TEST(PaletteVariants, PopupPlacesHandlePictureAndClickRefresh)
         const char *name;
         BuildTraits traits;
         int shiftAtStart, shiftPlaced;
-        bool handleFollows, clickRefreshes;
-    } variants[] = {{"USB", BuildTraits::usb(), 0, 100, false, true},
-                    {"Wi-Fi", BuildTraits::wifi(), 100, 0, true, false}};
+        bool handleFollows;
+    } variants[] = {{"USB", BuildTraits::usb(), 0, 100, false},
+                    {"Wi-Fi", BuildTraits::wifi(), 100, 0, true}};
     for (const auto &v : variants) {
         SCOPED_TRACE(v.name);
         BuildTraits::TestGuard guard(v.traits);
@@ -655,13 +666,6 @@ TEST(PaletteVariants, PopupPlacesHandlePictureAndClickRefresh)
         EXPECT_EQ(bar.GetHandlePicture()->toImage().convertToFormat(maxPic.format()), maxPic);
         EXPECT_EQ(hides.count(), 0);
         EXPECT_EQ(host.wheelSlides, (QList<bool>{true, false}));
-
-        // Choosing the laser line after the select tool: only a refreshing click un-highlights select.
-        const QPoint laser = bar.FindBtton(CommandIds::MarkLaserLine)->GetRect().center();
-        QTest::mousePress(&bar, Qt::LeftButton, {}, laser);
-        QTest::mouseRelease(&bar, Qt::LeftButton, {}, laser);
-        EXPECT_EQ(bar.GetCurToolID(), CommandIds::MarkLaserLine);
-        EXPECT_EQ(bar.FindBtton(CommandIds::MarkSelect)->GetState(), v.clickRefreshes ? 0 : 2);
     }
 }
 

@@ -246,7 +246,13 @@ TEST_P(DirectoryPageE2E, AHundredThousandPicturesAreListedAndScrolledWithinAMemo
                     const QImage screen = Shot(QStringLiteral("large-%1").arg(QLatin1String(m.key)));
                     wanted = shown(screen, m.shows);
                     unwanted = m.notShown.isValid() ? shown(screen, m.notShown) : 0;
-                    return wanted > 4 * thumbnail && unwanted == 0;
+                    if (wanted > 4 * thumbnail && unwanted == 0)
+                        return true;
+                    // While the view still lays out its rows, a batch at a time after the first
+                    // thumbnails show, the key moves nothing: given again, as a user would, rather
+                    // than after the whole bound.
+                    Xdotool({QStringLiteral("key"), QLatin1String(m.key)}, env);
+                    return false;
                 },
                 20s);
         }

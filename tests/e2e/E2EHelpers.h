@@ -265,7 +265,8 @@ inline QString NewWindow(qint64 pid, const QStringList &before, const QProcessEn
 
 // A window of the process not among before that is no balloon and no menu: a balloon shows and
 // hides with the pointer, a menu goes with the click on its entry, either before it can be
-// measured.
+// measured. Both are windows the window manager leaves alone (override-redirect), and are told
+// apart so, not only by the type they say (the wheel's menu passed for the box); a box is managed.
 inline QString NewBoxWindow(qint64 pid, const QStringList &before, const QProcessEnvironment &env)
 {
     const XServerLink x(env.value(QStringLiteral("DISPLAY")));
@@ -278,6 +279,10 @@ inline QString NewBoxWindow(qint64 pid, const QStringList &before, const QProces
                                                x.atom("_NET_WM_WINDOW_TYPE_MENU")};
     for (const QString &id : WindowIds(pid, env)) {
         if (before.contains(id))
+            continue;
+        const auto attributes = XServerLink::own(xcb_get_window_attributes_reply(
+            x.c(), xcb_get_window_attributes(x.c(), xcb_window_t(id.toUInt())), nullptr));
+        if (!attributes || attributes->override_redirect)
             continue;
         const QByteArray types = x.property(xcb_window_t(id.toUInt()), type);
         bool balloon = false; // or a menu

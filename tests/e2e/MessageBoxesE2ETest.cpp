@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QImage>
 
+#include <cstring>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +43,69 @@ QRect OnScreen(const QString &id, const QProcessEnvironment &env)
         w = parent;
     }
     return AbsoluteGeometry(QString::number(w), env);
+}
+
+// A window for a failure's message: its id, place, name, pid, types, and whether the window
+// manager leaves it alone (override-redirect: menus and balloons).
+QString Describe(const XServerLink &x, xcb_window_t w, const QProcessEnvironment &env)
+{
+    const WindowFacts facts = InspectWindow(QString::number(w), env);
+    QString text = QStringLiteral("%1 %2,%3 %4x%5").arg(w).arg(facts.geometry.x()).arg(facts.geometry.y())
+                       .arg(facts.geometry.width()).arg(facts.geometry.height());
+    if (!facts.name.isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(facts.name);
+    const QByteArray pid = x.property(w, x.atom("_NET_WM_PID"));
+    if (pid.size() == sizeof(uint32_t)) {
+        uint32_t n = 0;
+        std::memcpy(&n, pid.constData(), sizeof n);
+        text += QStringLiteral(" pid %1").arg(n);
+    }
+    const QByteArray types = x.property(w, x.atom("_NET_WM_WINDOW_TYPE"));
+    for (qsizetype i = 0; i + qsizetype(sizeof(xcb_atom_t)) <= types.size(); i += sizeof(xcb_atom_t)) {
+        xcb_atom_t t;
+        std::memcpy(&t, types.constData() + i, sizeof t);
+        const auto name = XServerLink::own(xcb_get_atom_name_reply(x.c(), xcb_get_atom_name(x.c(), t), nullptr));
+        if (name)
+            text += QLatin1Char(' ') + QString::fromLatin1(xcb_get_atom_name_name(name.get()),
+                                                             xcb_get_atom_name_name_length(name.get()));
+    }
+    const auto a = XServerLink::own(xcb_get_window_attributes_reply(x.c(), xcb_get_window_attributes(x.c(), w), nullptr));
+    if (!a)
+        text += QStringLiteral(" (gone)");
+    else if (a->override_redirect)
+        text += QStringLiteral(" override-redirect");
+    return text;
+}
+
+// The window taken for a box, then the viewable windows that hold a point of the screen, from
+// the top of the stack down: each top-level window (a frame of the window manager or a window of
+// its own) with the windows inside it, to tell which one covers the box's button.
+QString StackAt(const QString &box, QPoint at, const QProcessEnvironment &env)
+{
+    const XServerLink x(env.value(QStringLiteral("DISPLAY")));
+    if (!x.ok())
+        return QStringLiteral("no X server");
+    const auto viewable = [&](xcb_window_t w) {
+        const auto a = XServerLink::own(xcb_get_window_attributes_reply(x.c(), xcb_get_window_attributes(x.c(), w), nullptr));
+        return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    };
+    QString out = QStringLiteral("the box: ") + Describe(x, box.toUInt(), env)
+                  + QStringLiteral("; the windows there, from the top:");
+    const std::vector<xcb_window_t> top = x.children(x.screen().root); // bottom first
+    for (auto it = top.rbegin(); it != top.rend(); ++it) {
+        if (!viewable(*it) || !InspectWindow(QString::number(*it), env).geometry.contains(at))
+            continue;
+        out += QStringLiteral("\n  ") + Describe(x, *it, env);
+        const std::function<void(xcb_window_t, int)> inside = [&](xcb_window_t w, int depth) {
+            for (xcb_window_t child : x.children(w))
+                if (viewable(child) && depth < 3) {
+                    out += QStringLiteral("\n    ") + QString(depth * 2, QLatin1Char(' ')) + Describe(x, child, env);
+                    inside(child, depth + 1);
+                }
+        };
+        inside(*it, 0);
+    }
+    return out;
 }
 
 class MessageBoxesE2E : public ProgramWalk
@@ -101,7 +167,9 @@ protected:
         // The hand goes to the button first, as a user's does: a balloon of the toolbar it leaves
         // goes with it.
         Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}, env);
-        EXPECT_TRUE(Poll([&] { return OnTopAt(id, at, env); }, 10s)) << "another window covers the box's button";
+        EXPECT_TRUE(Poll([&] { return OnTopAt(id, at, env); }, 10s))
+            << "another window covers the box's button at " << at.x() << "," << at.y() << "; "
+            << StackAt(id, at, env).toStdString();
         Click(at, env);
         EXPECT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(id); }, 10s)) << "the button did not close the box";
     }

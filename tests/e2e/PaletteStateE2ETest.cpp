@@ -3,7 +3,7 @@
 // gap between rows, the collapse handle), for each of the sixteen buttons; the first drag on
 // the picture after the shape pop-up opened closes the pop-up and draws the current shape; and
 // a click on the desktop page leaves the palette and the wheel showing their present state,
-// not the picture of them the page took when it came up; a tool that brings up the drawing layer
+// not the picture of them the page took when it came up; a tool shows chosen at its click; a tool that brings up the drawing layer
 // leaves the palette over it, and so does any input the layer takes. Judged from the screen and the program's windows; screenshots kept
 // in LUMARO_SHOT_DIR. Every process is stopped by its pid.
 
@@ -92,15 +92,11 @@ protected:
         return steady ? last : QImage();
     }
 
-    // A sector of the wheel, clicked again (at most three times) until `shown` holds.
+    // A sector of the wheel, clicked once: `shown` holds.
     bool Sector(int uID, const std::function<bool()> &shown)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Click(windows.wheel.topLeft() + WheelSector(uID).center(), env);
-            if (Poll(shown, 10s))
-                return true;
-        }
-        return false;
+        Click(windows.wheel.topLeft() + WheelSector(uID).center(), env);
+        return Poll(shown, 20s);
     }
 
     // The desktop page, opened from the wheel; `bars` the palette and the wheel together.
@@ -182,11 +178,9 @@ TEST_P(PaletteStateE2E, TheFirstDragAfterTheShapePopupOpenedDrawsTheShape)
     const int before = blueIn(Shot(QStringLiteral("shape-before")));
 
     Window shapes;
-    for (int attempt = 0; attempt < 3 && shapes.first.isEmpty(); ++attempt) {
-        ASSERT_TRUE(ClickPalette(palette, CommandIds::MarkShape, env));
-        Poll([&] { return !(shapes = FindWindow(pid, IsShapePopup, env)).first.isEmpty(); }, 5s);
-    }
-    ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up";
+    ASSERT_TRUE(ClickPalette(palette, CommandIds::MarkShape, env));
+    ASSERT_TRUE(Poll([&] { return !(shapes = FindWindow(pid, IsShapePopup, env)).first.isEmpty(); }, 10s))
+        << "no shape pop-up at the first click";
 
     // Nothing chosen in the pop-up: the drag closes it and draws the rectangle it opened on.
     QStringList drag{QStringLiteral("mousemove"), QString::number(box.left() + 10), QString::number(box.top() + 10),
@@ -231,6 +225,32 @@ TEST_P(PaletteStateE2E, AClickOnTheDesktopPageLeavesThePaletteAndTheWheelAsTheyA
     EXPECT_TRUE(Settles([&](const QImage &shot) { return (changed = ChangedSamples(settled, shot, bars)) < 10; },
                         QStringLiteral("desktop-click"), 10s))
         << changed << " samples of the palette and the wheel changed after the click";
+}
+
+// A click on a tool shows that tool chosen at once (its button on the blue square, the one before
+// it not), with the pointer resting where it clicked: one row per tool that stays chosen, each
+// clicked once, over the drawing layer the pens bring up.
+TEST_P(PaletteStateE2E, AToolShowsChosenAtItsClick)
+{
+    QRect bars;
+    ASSERT_NO_FATAL_FAILURE(OpenDesktopPage(bars));
+    const auto square = [&](int uID) { return QRect(*PaletteButton(palette.second, uID) - QPoint(14, 14), QSize(28, 28)); };
+    const auto chosen = [](QColor c) { return c.blue() > 120 && c.blue() > c.red() + 60 && c.red() < 90; };
+    using namespace CommandIds;
+    const int tools[] = {MarkPen1, MarkPen2, MarkPen3, MarkLaserLine, MarkEraser, MarkText, MarkSelect, MarkPen1};
+    int before = MarkSelect;
+    for (const int uID : tools) {
+        SCOPED_TRACE(uID);
+        ASSERT_TRUE(ClickPalette(palette, uID, env));
+        int now = 0, old = 0;
+        EXPECT_TRUE(Poll([&] {
+            const QImage shot = Shot(QStringLiteral("chosen-%1").arg(uID));
+            now = CountPixels(shot, square(uID), chosen);
+            old = CountPixels(shot, square(before), chosen);
+            return now > 100 && old < 30;
+        }, 10s)) << "after the click: " << now << " chosen pixels on its button, " << old << " on " << before;
+        before = uID;
+    }
 }
 
 // Whatever input the drawing layer takes, the palette and the wheel end above it: a click on a

@@ -56,6 +56,18 @@ int Changed(const QImage &a, const QImage &b, const QRect &r)
     return n;
 }
 
+// Pixels of a rectangle that are red in the second shot and were not in the first: the letters of
+// a text, the same whether they stand in the open box (on its white) or as the mark it left.
+int NewlyRed(const QImage &before, const QImage &now, const QRect &r)
+{
+    int n = 0;
+    const QRect in = r & before.rect() & now.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            n += Red(now.pixelColor(x, y)) && !Red(before.pixelColor(x, y));
+    return n;
+}
+
 // One mark: how the palette chooses it and where it is drawn.
 struct Mark
 {
@@ -213,18 +225,25 @@ protected:
             pid, textCell.topLeft() + QPoint(12, 12), QStringLiteral("Hi"),
             [&] { return CountPixels(Shot(surface + QStringLiteral("-typing")), textCell, Red) > 30; }, env, 3))
             << surface.toStdString() << ": the typed text does not show";
+        // The box holds the keyboard: the next tool closes it and leaves its text as a mark. The
+        // mark is judged once the box is gone (a shot taken before shows the box's white under
+        // the letters), by its letters.
+        const QString textBox = FocusedWindow(env);
         ASSERT_TRUE(ClickPalette(kPen1));
+        EXPECT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(textBox); }, 10s))
+            << surface.toStdString() << ": the next tool left the text box open";
         int text = 0;
-        EXPECT_TRUE(Poll([&] { return (text = Changed(beforeText, Shot(surface + QStringLiteral("-text")), textCell)) > 30; }, 10s))
+        EXPECT_TRUE(Poll([&] { return (text = NewlyRed(beforeText, Shot(surface + QStringLiteral("-text")), textCell)) > 30; }, 10s))
             << surface.toStdString() << ": no text mark";
 
         // Undo takes the text back, redo brings it again.
+        int now = 0;
         ASSERT_TRUE(ClickPalette(kUndo));
-        EXPECT_TRUE(Poll([&] { return Changed(beforeText, Shot(surface + QStringLiteral("-undone")), textCell) < text / 3; }, 10s))
-            << surface.toStdString() << ": undo left the text";
+        EXPECT_TRUE(Poll([&] { return (now = NewlyRed(beforeText, Shot(surface + QStringLiteral("-undone")), textCell)) < text / 3; }, 10s))
+            << surface.toStdString() << ": undo left the text (" << now << " of " << text << " red pixels)";
         ASSERT_TRUE(ClickPalette(kRedo));
-        EXPECT_TRUE(Poll([&] { return Changed(beforeText, Shot(surface + QStringLiteral("-redone")), textCell) > text / 2; }, 10s))
-            << surface.toStdString() << ": redo brought no text";
+        EXPECT_TRUE(Poll([&] { return (now = NewlyRed(beforeText, Shot(surface + QStringLiteral("-redone")), textCell)) > text / 2; }, 10s))
+            << surface.toStdString() << ": redo brought no text (" << now << " of " << text << " red pixels)";
         Shot(surface);
     }
 

@@ -128,9 +128,9 @@ protected:
         return a > 0.95;
     }
 
-    // A tool of the palette, pressed again (at most three times) until the program shows it
-    // taken: its button chosen (the blue square behind it) or, without a compositor, the
-    // full-screen layer that takes the tool's presses over a picture of the desktop.
+    // A tool of the palette, pressed once: the program shows it taken, its button chosen (the
+    // blue square behind it) or, without a compositor, the full-screen layer that takes the
+    // tool's presses over a picture of the desktop.
     bool ChooseTool(int uID)
     {
         const auto at = PaletteButton(palette.second, uID);
@@ -138,19 +138,15 @@ protected:
             return false;
         const QRect button(*at - QPoint(14, 14), QSize(28, 28));
         const auto chosen = [](QColor c) { return c.blue() > 120 && c.blue() > c.red() + 60 && c.red() < 90; };
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const QStringList before = WindowIds(pid, env);
-            Click(*at, env);
-            const auto layer = [&] {
-                for (const auto &[id, g] : VisibleWindows(pid, env))
-                    if (!before.contains(id) && g.width() >= 1000 && g.height() >= 700)
-                        return true;
-                return false;
-            };
-            if (Poll([&] { return CountPixels(Shot(QStringLiteral("tool")), button, chosen) > 100 || layer(); }, 10s))
-                return true;
-        }
-        return false;
+        const QStringList before = WindowIds(pid, env);
+        Click(*at, env);
+        const auto layer = [&] {
+            for (const auto &[id, g] : VisibleWindows(pid, env))
+                if (!before.contains(id) && g.width() >= 1000 && g.height() >= 700)
+                    return true;
+            return false;
+        };
+        return Poll([&] { return CountPixels(Shot(QStringLiteral("tool")), button, chosen) > 100 || layer(); }, 10s);
     }
 
     QList<QRect> toolbars;
