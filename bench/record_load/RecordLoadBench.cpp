@@ -251,7 +251,7 @@ struct Row {
 
 // The ffmpeg command line recording its own scripted camera (its state in cameraFolder) at 1080p30
 // MJPEG into path with the recorder's settings (x264 veryfast, CRF 23, a key frame every 2 s, a
-// look-ahead of fps / 4 up to 2 pictures, 4 sliced threads, bilinear conversion, fragmented MP4
+// look-ahead of fps / 4 up to 2 pictures, 3 sliced threads, bilinear conversion, fragmented MP4
 // flushed every half second). Its peak resident memory in kB; -1 when it failed.
 long FfmpegRecords(RunDeadline &deadline, const QProcessEnvironment &base, const QString &cameraFolder,
                    const QString &path, int seconds)
@@ -269,7 +269,7 @@ long FfmpegRecords(RunDeadline &deadline, const QProcessEnvironment &base, const
         QStringLiteral("veryfast"), QStringLiteral("-crf"), QStringLiteral("23"), QStringLiteral("-g"),
         QString::number(2 * kFps), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
         QStringLiteral("-rc-lookahead"), QString::number(std::min(kFps / 4, 2)), QStringLiteral("-threads"),
-        QStringLiteral("4"), QStringLiteral("-x264-params"), QStringLiteral("sliced-threads=1"),
+        QStringLiteral("3"), QStringLiteral("-x264-params"), QStringLiteral("sliced-threads=1"),
         QStringLiteral("-movflags"), QStringLiteral("frag_keyframe+empty_moov+default_base_moof"),
         QStringLiteral("-frag_duration"), QStringLiteral("500000"), path};
     // Through this program's --peak, which tells ffmpeg's own peak resident memory.

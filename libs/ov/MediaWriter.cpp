@@ -59,7 +59,7 @@ constexpr const char *kFragmentedMp4 = "frag_keyframe+empty_moov+default_base_mo
 
 // What the H.264 encoder may hold: pictures of look-ahead and threads (see begin()).
 constexpr int kLookahead = 2;
-constexpr int kEncodeThreads = 4;
+constexpr int kEncodeThreads = 3;
 
 // Compression 0 (best) .. 4 (smallest).
 constexpr int kCrf[5] = {18, 21, 23, 26, 29};
