@@ -5,8 +5,8 @@
 // MP4); ffmpeg reads a camera of its own from the same scripted camera (`-f v4l2 -input_format mjpeg`,
 // asking it for the rate it records) and encodes with the recorder's settings: libx264 preset
 // veryfast, CRF 23 (compression 2), a key frame every 2 s (-g 2 x fps), B-frames as the preset has
-// them, a look-ahead of fps / 4, sliced threads, bilinear conversion, fragmented MP4 flushed every
-// half second; and with the plain-MP4 settings the recorder had before (x264's frame threads and
+// them, a look-ahead of fps / 4 up to 2 pictures, 3 sliced threads, bilinear conversion, fragmented
+// MP4 flushed every half second; and with the plain-MP4 settings the recorder had before (x264's frame threads and
 // look-ahead). Like is divided by like: ours, the process CPU while previewing and recording less
 // the CPU while only previewing over the same time, is the recording's own cost (the preview
 // decodes every frame for the live view whether or not it records); ffmpeg's equivalent share is
@@ -157,9 +157,9 @@ double FfmpegCpuPerSecond(int fps, int seconds, bool fragmented, const std::stri
         args.insert(args.end(), {"-f", "null"});
     }
     else if (fragmented)
-        args.insert(args.end(), {"-rc-lookahead", std::to_string(std::clamp(fps / 4, 1, 10)), "-x264-params",
-                                 "sliced-threads=1", "-movflags", "frag_keyframe+empty_moov+default_base_moof",
-                                 "-frag_duration", "500000"});
+        args.insert(args.end(), {"-rc-lookahead", std::to_string(std::clamp(fps / 4, 1, 2)), "-threads", "3",
+                                 "-x264-params", "sliced-threads=1", "-movflags",
+                                 "frag_keyframe+empty_moov+default_base_moof", "-frag_duration", "500000"});
     args.push_back(out);
     std::vector<std::string> env = CameraEnvironment(library, cameraFolder);
     const std::vector<char *> argv = Pointers(args), envp = Pointers(env);

@@ -52,10 +52,12 @@ bool ProgramRecording::Ready(QSize size, std::chrono::milliseconds bound)
         bound.count());
 }
 
-void ProgramRecording::Turn(int quarterTurns)
+bool ProgramRecording::TurnTo(int degrees)
 {
-    for (int i = 0; i < quarterTurns; ++i)
+    const auto at = [&] { return ((m_window->Values().viewAngle.Whole() - degrees) % 360 + 360) % 360 == 0; };
+    for (int i = 0; i < 3 && !at(); ++i)
         m_window->Pages()->videoPage->HandleBtnInd(CommandIds::RotateRight90);
+    return at();
 }
 
 void ProgramRecording::Show(std::chrono::milliseconds length)

@@ -1,7 +1,7 @@
 #pragma once
-// The USB program recording its camera as a teacher does: the main window (offscreen) over the
-// camera the process has, the picture shown at the camera size the settings ask for, turned on
-// the video page when asked, the recording started and stopped as the navigation menu does. Counts
+// The USB program recording its camera as a teacher does: the main window over the camera the
+// process has, the picture shown at the camera size the settings ask for, at the angle asked on
+// the video page, the recording started and stopped as the navigation menu does. Counts
 // the pictures the live view showed meanwhile.
 // Threads: GUI thread.
 #include "FakeUiServices.h"
@@ -32,8 +32,10 @@ public:
 
     // Waits for the live picture at size; false when it did not come.
     bool Ready(QSize size, std::chrono::milliseconds bound);
-    // Turns the live view clockwise by quarter turns, with the video page's command.
-    void Turn(int quarterTurns);
+    // Turns the live view clockwise with the video page's command until it stands at degrees (a
+    // multiple of 90), whatever angle the window started with (a camera mounted upright starts at
+    // 90); false when it did not get there.
+    bool TurnTo(int degrees);
     // Shows the live view for the given time, the event loop running as the program's.
     void Show(std::chrono::milliseconds length);
     // Records into path for the given time, the event loop running as the program's.

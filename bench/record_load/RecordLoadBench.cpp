@@ -1,18 +1,20 @@
-// A recording of a 1920x1080 camera at 30 fps on a busy machine, as the USB program makes it: the
-// main window (on a private X screen with a window manager, as a teacher sees it; --window offscreen
-// for Qt's offscreen platform) over the scripted V4L2 camera (tools/fake-v4l2), the picture upright
-// and turned a quarter on the video page, shown alone and then recorded for as long, from the
-// program's start call to its stop call, while `stress-ng` keeps every core the bench may use busy
-// (one worker per core of its affinity, in the same session). In the same rounds and under the same
-// stress the ffmpeg command line records a scripted camera of its own at the same size and rate with
-// the recorder's settings. Each recording runs in a fresh process; ffprobe, the independent reader,
-// reads each file back: its pictures per second over its length and the gaps between them (over 50
-// and over 100 ms, the longest), and ffmpeg's hashes of its decoded pictures tell how many differ from
-// the one before (new pictures a second: the scripted camera's every frame differs from the one
-// before). Beside ours: the camera's frames the program took and those the camera dropped because the
-// program had no buffer back in time, the new pictures the live view showed meanwhile, the process's
-// CPU per second, its peak resident memory (VmHWM) with the view alone and while recording, and the
-// difference. --loads both records each round without the stress too, just before (quiet: only
+// A recording of a 1920x1080 camera at 30 fps on a busy machine, as the USB program makes it: the main
+// window (on a private X screen with a window manager, as a teacher sees it; --window offscreen for Qt's
+// offscreen platform) over the scripted V4L2 camera (tools/fake-v4l2), the picture upright (recorded
+// 1920x1080) and turned a quarter (recorded portrait) on the video page, each angle set as it is, whatever
+// the window started with (the scripted camera is a model mounted upright, shown turned at the start), the
+// allocator's arenas bounded as the program bounds them, the picture shown alone and then recorded for as
+// long, from the program's start call to its stop call, while `stress-ng` keeps every core the bench may
+// use busy (one worker per core of its affinity, in the same session). In the same rounds and under the
+// same stress the ffmpeg command line records a scripted camera of its own at the same size and rate with
+// the recorder's settings. Each recording runs in a fresh process; ffprobe, the independent reader, reads
+// each file back: its pictures per second over its length and the gaps between them (over 50 and over 100
+// ms, the longest), and ffmpeg's hashes of its decoded pictures tell how many differ from the one before
+// (new pictures a second: the scripted camera's every frame differs from the one before). Beside ours: the
+// camera's frames the program took and those the camera dropped because the program had no buffer back in
+// time, the new pictures the live view showed meanwhile, the process's CPU per second, its peak resident
+// memory (VmHWM) with the view alone and while recording, and the difference; beside ffmpeg's, its whole
+// process's peak. --loads both records each round without the stress too, just before (quiet: only
 // without). Medians per angle and load, with the load average.
 //   record_load [--seconds N] [--rounds R] [--loads stress|quiet|both] [--angles 0,90]
 //               [--window real|offscreen]
@@ -22,6 +24,8 @@
 // over 100 ms; new pictures a second at least ffmpeg's, and >= 29.5 where ffmpeg's are; recording
 // adds at most 100 MB to the peak of the live view alone.
 #include "ProgramRecording.h"
+
+#include "AllocatorArenas.h"
 
 #include "../common/BenchMeasure.h"
 #include "../common/RunDeadline.h"
@@ -37,6 +41,9 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,8 +63,10 @@ constexpr int kSizeIndex = 2;
 // camera_dropped cpu peak_kb".
 int RunChild(int argc, char **argv)
 {
+    // The allocator's arenas bounded as the program bounds them, before any thread: its memory is measured.
+    LimitAllocatorArenas();
     QApplication app(argc, argv);
-    const int turns = std::atoi(argv[2]) / 90;
+    const int angle = std::atoi(argv[2]);
     const int seconds = std::atoi(argv[3]);
     const QString path = QString::fromLocal8Bit(argv[4]);
     ProgramRecording program(kSizeIndex);
@@ -65,7 +74,10 @@ int RunChild(int argc, char **argv)
         std::fprintf(stderr, "record_load: no live 1920x1080 picture\n");
         return 1;
     }
-    program.Turn(turns);
+    if (!program.TurnTo(angle)) {
+        std::fprintf(stderr, "record_load: the live view did not turn to %d degrees\n", angle);
+        return 1;
+    }
     // The live view alone first, for as long as the recording: what the process holds without it.
     benchmeasure::ResetPeak();
     program.Show(std::chrono::seconds(seconds));
@@ -73,8 +85,14 @@ int RunChild(int argc, char **argv)
     benchmeasure::ResetPeak();
     const fakev4l2::Client camera;
     const long long taken0 = camera.stat(0, "delivered"), dropped0 = camera.stat(0, "dropped");
+    // Again: the window may still have set the angle a camera mounted upright starts at meanwhile.
+    const bool turned = program.TurnTo(angle);
     const ProgramRecording::Shown s = program.Record(path, std::chrono::seconds(seconds));
     const long long taken1 = camera.stat(0, "delivered"), dropped1 = camera.stat(0, "dropped");
+    if (!turned) {
+        std::fprintf(stderr, "record_load: the live view did not stay at %d degrees\n", angle);
+        return 1;
+    }
     if (!s.recorded) {
         std::fprintf(stderr, "record_load: the recording did not start or stop\n");
         return 1;
@@ -170,6 +188,7 @@ struct FileFacts {
     int gaps50 = 0, gaps100 = 0;
     double longestGap = 0; // s
     int repeats = 0;       // pictures the same as the one before
+    QSize size;            // of its pictures
 };
 
 FileFacts ReadFile(RunDeadline &deadline, const QString &path)
@@ -180,6 +199,15 @@ FileFacts ReadFile(RunDeadline &deadline, const QString &path)
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
              QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time"), QStringLiteral("-of"),
              QStringLiteral("csv=p=0"), path});
+    const QList<QByteArray> size =
+        Run(deadline, QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+             QStringLiteral("-show_entries"), QStringLiteral("stream=width,height"), QStringLiteral("-of"),
+             QStringLiteral("csv=p=0"), path})
+            .trimmed()
+            .split(',');
+    if (size.size() == 2)
+        f.size = QSize(size[0].toInt(), size[1].toInt());
     std::vector<double> pts;
     for (const QByteArray &line : times.split('\n')) {
         bool ok = false;
@@ -223,8 +251,9 @@ struct Row {
 
 // The ffmpeg command line recording its own scripted camera (its state in cameraFolder) at 1080p30
 // MJPEG into path with the recorder's settings (x264 veryfast, CRF 23, a key frame every 2 s, a
-// look-ahead of fps / 4, sliced threads, bilinear conversion, fragmented MP4 flushed every half second).
-bool FfmpegRecords(RunDeadline &deadline, const QProcessEnvironment &base, const QString &cameraFolder,
+// look-ahead of fps / 4 up to 2 pictures, 3 sliced threads, bilinear conversion, fragmented MP4
+// flushed every half second). Its peak resident memory in kB; -1 when it failed.
+long FfmpegRecords(RunDeadline &deadline, const QProcessEnvironment &base, const QString &cameraFolder,
                    const QString &path, int seconds)
 {
     QProcessEnvironment env = base;
@@ -239,11 +268,40 @@ bool FfmpegRecords(RunDeadline &deadline, const QProcessEnvironment &base, const
         QStringLiteral("bilinear"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
         QStringLiteral("veryfast"), QStringLiteral("-crf"), QStringLiteral("23"), QStringLiteral("-g"),
         QString::number(2 * kFps), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-        QStringLiteral("-rc-lookahead"), QString::number(kFps / 4), QStringLiteral("-x264-params"),
-        QStringLiteral("sliced-threads=1"), QStringLiteral("-movflags"),
-        QStringLiteral("frag_keyframe+empty_moov+default_base_moof"), QStringLiteral("-frag_duration"),
-        QStringLiteral("500000"), path};
-    return !Run(deadline, QStringLiteral("ffmpeg"), args, env).isNull();
+        QStringLiteral("-rc-lookahead"), QString::number(std::min(kFps / 4, 2)), QStringLiteral("-threads"),
+        QStringLiteral("3"), QStringLiteral("-x264-params"), QStringLiteral("sliced-threads=1"),
+        QStringLiteral("-movflags"), QStringLiteral("frag_keyframe+empty_moov+default_base_moof"),
+        QStringLiteral("-frag_duration"), QStringLiteral("500000"), path};
+    // Through this program's --peak, which tells ffmpeg's own peak resident memory.
+    env.insert(QStringLiteral("RECORD_LOAD_PRELOAD"), env.value(QStringLiteral("LD_PRELOAD")));
+    env.remove(QStringLiteral("LD_PRELOAD"));
+    const QByteArray out =
+        Run(deadline, QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--peak"), QStringLiteral("ffmpeg")} + args, env);
+    if (out.isNull())
+        return -1;
+    return out.trimmed().split('\n').last().toLong();
+}
+
+// Runs argv[0] with its arguments and prints its peak resident memory (kB) when it ended; its
+// exit status.
+int RunMeasured(char **argv)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return 1;
+    if (pid == 0) {
+        // The preload for the program alone: the scripted camera serves the first process that loads it.
+        if (const char *preload = std::getenv("RECORD_LOAD_PRELOAD"))
+            ::setenv("LD_PRELOAD", preload, 1);
+        ::execvp(argv[0], argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        return 1;
+    std::printf("%ld\n", usage.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 } // namespace
@@ -252,6 +310,8 @@ int main(int argc, char **argv)
 {
     if (argc == 5 && QByteArray(argv[1]) == "--child")
         return RunChild(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--peak")
+        return RunMeasured(argv + 2);
     int seconds = 20, rounds = 2;
     QByteArray loadsAsked = "stress";
     bool realWindow = true;
@@ -326,7 +386,7 @@ int main(int argc, char **argv)
                 realWindow ? "a real" : "an offscreen", kFps, seconds, rounds, coreCount, qPrintable(cores));
     const QString ffmpegCamera = work.filePath(QStringLiteral("ffmpeg-camera"));
     // ffmpeg's camera renders its frames once, before anything is measured.
-    if (!FfmpegRecords(deadline, env, ffmpegCamera, work.filePath(QStringLiteral("ffmpeg-warm.mp4")), 1))
+    if (FfmpegRecords(deadline, env, ffmpegCamera, work.filePath(QStringLiteral("ffmpeg-warm.mp4")), 1) < 0)
         return 1;
     // A short recording renders the camera's frames and warms the caches first; not counted.
     if (Run(deadline, self,
@@ -336,7 +396,7 @@ int main(int argc, char **argv)
             .isNull())
         return 1;
     std::printf("who    angle load   round  load-avg  camera-fps  dropped  file-fps  new-pictures/s  gaps>50ms  "
-                "gaps>100ms  longest-ms  view-pictures/s  cpu/s  view-peak-MB  peak-MB  added-MB\n");
+                "gaps>100ms  longest-ms  view-pictures/s  cpu/s  view-peak-MB  peak-MB  added-MB  picture\n");
     std::fflush(stdout);
     std::map<std::pair<int, bool>, std::vector<Row>> rows;
     std::map<bool, std::vector<Row>> peer; // ffmpeg's, by load
@@ -350,6 +410,7 @@ int main(int argc, char **argv)
                 const QString path = work.filePath(QStringLiteral("lesson-%1-%2.mp4").arg(angle).arg(round));
                 QByteArray out;
                 double load = 0;
+                long ffmpegPeakKb = 0;
                 {
                     std::unique_ptr<Stress> stress;
                     if (stressed) {
@@ -359,9 +420,10 @@ int main(int argc, char **argv)
                             return 1;
                         }
                     }
-                    if (angle < 0)
-                        out = FfmpegRecords(deadline, env, ffmpegCamera, path, seconds) ? QByteArray("ffmpeg")
-                                                                                      : QByteArray();
+                    if (angle < 0) {
+                        ffmpegPeakKb = FfmpegRecords(deadline, env, ffmpegCamera, path, seconds);
+                        out = ffmpegPeakKb >= 0 ? QByteArray("ffmpeg") : QByteArray();
+                    }
                     else
                         out = Run(deadline, self,
                                   {QStringLiteral("--child"), QString::number(angle), QString::number(seconds), path},
@@ -384,9 +446,12 @@ int main(int argc, char **argv)
                     r.gaps50 = file.gaps50;
                     r.gaps100 = file.gaps100;
                     r.longest = file.longestGap * 1000;
-                    std::printf("ffmpeg %5s %-6s %5d  %8.1f  %10s  %7s  %8.2f  %14.2f  %9.0f  %10.0f  %10.0f\n", "-",
-                                stressed ? "stress" : "quiet", round + 1, load, "-", "-", r.file, r.fresh, r.gaps50,
-                                r.gaps100, r.longest);
+                    r.peakMb = double(ffmpegPeakKb) / 1024;
+                    std::printf("ffmpeg %5s %-6s %5d  %8.1f  %10s  %7s  %8.2f  %14.2f  %9.0f  %10.0f  %10.0f  %15s  %5s  "
+                                "%12s  %7.0f  %8s  %dx%d\n",
+                                "-", stressed ? "stress" : "quiet", round + 1, load, "-", "-", r.file, r.fresh, r.gaps50,
+                                r.gaps100, r.longest, "-", "-", "-", r.peakMb, "-", file.size.width(),
+                                file.size.height());
                     std::fflush(stdout);
                     peer[stressed].push_back(r);
                     continue;
@@ -405,10 +470,10 @@ int main(int argc, char **argv)
                 r.peakMb = f[5].toDouble() / 1024;
                 r.viewPeakMb = f[6].toDouble() / 1024;
                 std::printf("ours   %5d %-6s %5d  %8.1f  %10.2f  %7.0f  %8.2f  %14.2f  %9.0f  %10.0f  %10.0f  %15.2f  "
-                            "%5.2f  %12.0f  %7.0f  %8.0f\n",
+                            "%5.2f  %12.0f  %7.0f  %8.0f  %dx%d\n",
                             angle, stressed ? "stress" : "quiet", round + 1, load, r.camera, r.dropped, r.file, r.fresh,
                             r.gaps50, r.gaps100, r.longest, r.view, r.cpu, r.viewPeakMb, r.peakMb,
-                            r.peakMb - r.viewPeakMb);
+                            r.peakMb - r.viewPeakMb, file.size.width(), file.size.height());
                 std::fflush(stdout);
                 rows[{angle, stressed}].push_back(r);
             }
@@ -420,10 +485,10 @@ int main(int argc, char **argv)
     };
     for (const auto &[stressed, list] : peer)
         std::printf("median, ffmpeg, %s: the file holds %.2f pictures/s (%.2f new), gaps over 50 ms %.0f, over 100 ms "
-                    "%.0f, longest %.0f ms; %zu round(s)\n",
+                    "%.0f, longest %.0f ms; its whole process's peak %.0f MB; %zu round(s)\n",
                     stressed ? "under stress" : "quiet", median(list, &Row::file), median(list, &Row::fresh),
                     median(list, &Row::gaps50), median(list, &Row::gaps100), median(list, &Row::longest),
-                    list.size());
+                    median(list, &Row::peakMb), list.size());
     bool met = true, memoryMet = true;
     double worstAdded = 0;
     for (const auto &[key, list] : rows) {

@@ -14,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace ov {
@@ -55,6 +56,10 @@ Choice choiceFor(const std::string &path)
 // MP4 in fragments from an empty moov: a file cut anywhere plays up to its last
 // fragment; the trailer adds an mfra index so players seek in a finished one.
 constexpr const char *kFragmentedMp4 = "frag_keyframe+empty_moov+default_base_moof";
+
+// What the H.264 encoder may hold: pictures of look-ahead and threads (see begin()).
+constexpr int kLookahead = 2;
+constexpr int kEncodeThreads = 3;
 
 // Compression 0 (best) .. 4 (smallest).
 constexpr int kCrf[5] = {18, 21, 23, 26, 29};
@@ -133,10 +138,13 @@ bool MediaWriter::begin(int width, int height, int fps, int compression)
         av_opt_set(m_videoEnc->priv_data, "preset", "veryfast", 0);
         av_opt_set_int(m_videoEnc->priv_data, "crf", kCrf[compression], 0);
         // The encoder holds pictures back for its look-ahead and its frame threads, and a
-        // crash loses them: a quarter of a second of look-ahead and threads that share
-        // each picture keep that delay under the flush period at any rate.
-        av_opt_set_int(m_videoEnc->priv_data, "rc-lookahead", std::clamp(fps / 4, 1, 10), 0);
+        // crash loses them: a short look-ahead and threads that share each picture keep that
+        // delay under the flush period at any rate. Each picture it holds is a copy with its
+        // reduced planes (6.5 MB at 1920x1080) and each thread keeps tables for the whole
+        // picture (3 MB): a few of each, whatever the rate and the cores.
+        av_opt_set_int(m_videoEnc->priv_data, "rc-lookahead", std::clamp(fps / 4, 1, kLookahead), 0);
         av_opt_set(m_videoEnc->priv_data, "x264-params", "sliced-threads=1", 0);
+        m_videoEnc->thread_count = std::clamp(int(std::thread::hardware_concurrency()), 1, kEncodeThreads);
         av_opt_set_int(m_videoEnc->priv_data, "forced-idr", 1, 0);
     } else {
         m_videoEnc->flags |= AV_CODEC_FLAG_QSCALE;

@@ -1,5 +1,6 @@
 #include "PixelBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -11,6 +12,7 @@ namespace {
 // The size of a huge page on x86-64 and arm64 with 4 KiB pages; where the system has other
 // sizes or none, the advice only goes unheeded.
 constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kPage = 4096;
 
 size_t roundUp(size_t n, size_t to)
 {
@@ -23,15 +25,19 @@ PixelBuffer::PixelBuffer(size_t bytes)
 {
     if (bytes == 0)
         return;
-    // From half a huge page on, the rows take whole ones (a 1080p grey picture is just short of one).
+    // From half a huge page on, the rows are mapped by themselves (a 1080p grey picture is just short
+    // of one huge page).
     if (bytes < kHugePage / 2) {
         m_heap.reset(new (std::nothrow) unsigned char[bytes]);
         m_data = m_heap.get();
         m_size = m_data ? bytes : 0;
         return;
     }
-    // Whole huge pages on a huge page's boundary: mapped with a page to spare, then trimmed.
-    const size_t length = roundUp(bytes, kHugePage);
+    // On a huge page's boundary: mapped with a huge page to spare, then trimmed. Only the whole
+    // huge pages the rows fill (or all but an eighth of) are advised: a part of one in its own
+    // would be resident whole (a 1.2 MB thumbnail taking 2 MB); the rest faults by ordinary page.
+    const size_t advised = (bytes + kHugePage / 8) / kHugePage * kHugePage;
+    const size_t length = std::max(advised, roundUp(bytes, kPage));
     void *mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return;
@@ -41,7 +47,8 @@ PixelBuffer::PixelBuffer(size_t bytes)
         ::munmap(start, size_t(aligned - start));
     if (const size_t tail = size_t(start + length + kHugePage - (aligned + length)))
         ::munmap(aligned + length, tail);
-    ::madvise(aligned, length, MADV_HUGEPAGE); // advice: refused, the rows are ordinary pages
+    if (advised)
+        ::madvise(aligned, advised, MADV_HUGEPAGE); // advice: refused, the rows are ordinary pages
     m_data = aligned;
     m_size = bytes;
     m_mapped = length;

@@ -1,5 +1,6 @@
 // Image objects and pixel operations of the ov library.
 #include "OvTestSupport.h"
+#include "PixelBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 
@@ -402,3 +404,38 @@ TEST(OvImageMemory, LargePicturesLieInHugePagesAndTheirRowsServeTheNext)
 }
 
 } // namespace
+
+// Rows in huge pages take only the huge pages they fill: the huge page the rows end in early is
+// not made one (with transparent huge pages granted, a huge page is resident whole once touched).
+TEST(OvPixelRows, TheRowsEndInNoPartHugePage)
+{
+    // The huge pages (kB) the kernel gave the mapping that holds address.
+    const auto hugeKbAt = [](uintptr_t address) {
+        QFile smaps(QStringLiteral("/proc/self/smaps"));
+        if (!smaps.open(QIODevice::ReadOnly))
+            return -1L;
+        bool inside = false;
+        for (QByteArray line = smaps.readLine(); !line.isEmpty(); line = smaps.readLine()) {
+            const QByteArray range = line.split(' ').first();
+            if (range.contains('-') && !range.contains(':')) {
+                const QList<QByteArray> ends = range.split('-');
+                bool ok1 = false, ok2 = false;
+                const uintptr_t from = ends[0].toULongLong(&ok1, 16), to = ends[1].toULongLong(&ok2, 16);
+                inside = ok1 && ok2 && from <= address && address < to;
+            } else if (inside && line.startsWith("AnonHugePages:")) {
+                return line.simplified().split(' ')[1].toLong();
+            }
+        }
+        return -1L;
+    };
+    constexpr size_t kMb = size_t(1) << 20;
+    // Rows ending early in their last huge page: a thumbnail's 640 x 480 colour rows, half of one
+    // after two whole ones, a 1080p picture in yuv420p.
+    for (const size_t bytes : {size_t(640 * 480 * 4), 5 * kMb, size_t(1920 * 1080 * 3 / 2)}) {
+        SCOPED_TRACE(bytes);
+        PixelBuffer rows(bytes);
+        ASSERT_FALSE(rows.empty());
+        std::memset(rows.data(), 1, bytes);
+        EXPECT_EQ(hugeKbAt(reinterpret_cast<uintptr_t>(rows.data()) + bytes - 1), 0);
+    }
+}
