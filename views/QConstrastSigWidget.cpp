@@ -3,6 +3,7 @@
 #include "BuildTraits.h"
 #include "CommandIds.h"
 #include "CompareHost.h"
+#include "FrameRouter.h"
 #include "LangPackage.h"
 #include "PaneBinding.h"
 #include "PictureDecoder.h"
@@ -198,8 +199,12 @@ void QConstrastSigWidget::OfferToCamera()
     }
     // A candidate: the router binds it at the next frame when no pane before it is one.
     ForgetPendingPicture();
-    std::unique_lock lock(m_owner->PaneListLock());
-    m_view->SetActive(true);
+    {
+        std::unique_lock lock(m_owner->PaneListLock());
+        m_view->SetActive(true);
+    }
+    if (FrameRouter *router = m_host->Router())
+        router->OfferFrozenFrame();
 }
 
 void QConstrastSigWidget::ReleasePane()
