@@ -203,7 +203,12 @@ void QConstrastSigWidget::OfferToCamera()
         std::unique_lock lock(m_owner->PaneListLock());
         m_view->SetActive(true);
     }
-    if (FrameRouter *router = m_host->Router())
+    ShowFrozenFrame();
+}
+
+void QConstrastSigWidget::ShowFrozenFrame()
+{
+    if (FrameRouter *router = m_host ? m_host->Router() : nullptr)
         router->OfferFrozenFrame();
 }
 
@@ -299,6 +304,7 @@ void QConstrastSigWidget::HandleOpenVideo(int n)
             m_host->SetMainCameraPanes(m_host->MainCameraPanes() + 1);
             if (m_toolbar)
                 m_toolbar->hide();
+            ShowFrozenFrame();
         } else {
             // Another pane shows the main camera already.
             SetBindingName(QString());
