@@ -99,6 +99,22 @@ void FrameRouter::DispatchVideoFrame(const QImage &image, const QString &)
     }
 }
 
+void FrameRouter::OfferFrozenFrame()
+{
+    if (!m_shell.values.paused.load())
+        return;
+    std::shared_lock routes(m_routeLock);
+    if (!m_routes.live)
+        return;
+    const QImage frozen = m_routes.live->Newest();
+    if (frozen.isNull())
+        return;
+    if (BuildTraits::current().bindComparisonPane)
+        DeliverToBoundPane(frozen);
+    else
+        DeliverMainFrame(frozen);
+}
+
 void FrameRouter::DeliverMainFrame(const QImage &image)
 {
     const QString devName = m_routes.live->Name();

@@ -69,6 +69,9 @@ public:
     void LabelNeedsRefresh() { m_labelKey.store(kNoLabelKey); }
     // The live view's capture region as it changes; an empty one when the view goes.
     void PublishCaptureRegion(const CaptureRegion &region);
+    // A pane given the main camera while the picture is frozen: no frame comes until it runs
+    // again, so the pane that shows the camera (or binds it) gets the frozen one at once.
+    void OfferFrozenFrame();
 
     // ---- camera threads ----
     void DispatchVideoFrame(const QImage &image, const QString &modelId) override;

@@ -3,6 +3,7 @@
 #include "BuildTraits.h"
 #include "CommandIds.h"
 #include "CompareHost.h"
+#include "FrameRouter.h"
 #include "LangPackage.h"
 #include "PaneBinding.h"
 #include "PictureDecoder.h"
@@ -198,8 +199,17 @@ void QConstrastSigWidget::OfferToCamera()
     }
     // A candidate: the router binds it at the next frame when no pane before it is one.
     ForgetPendingPicture();
-    std::unique_lock lock(m_owner->PaneListLock());
-    m_view->SetActive(true);
+    {
+        std::unique_lock lock(m_owner->PaneListLock());
+        m_view->SetActive(true);
+    }
+    ShowFrozenFrame();
+}
+
+void QConstrastSigWidget::ShowFrozenFrame()
+{
+    if (FrameRouter *router = m_host ? m_host->Router() : nullptr)
+        router->OfferFrozenFrame();
 }
 
 void QConstrastSigWidget::ReleasePane()
@@ -294,6 +304,7 @@ void QConstrastSigWidget::HandleOpenVideo(int n)
             m_host->SetMainCameraPanes(m_host->MainCameraPanes() + 1);
             if (m_toolbar)
                 m_toolbar->hide();
+            ShowFrozenFrame();
         } else {
             // Another pane shows the main camera already.
             SetBindingName(QString());

@@ -85,6 +85,8 @@ private:
     // Where panes bind by position: this pane becomes a candidate for the camera's next
     // frame, unless some pane shows the camera already.
     void OfferToCamera();
+    // Given the main camera while the video page is frozen: its frozen frame, not a blank pane.
+    void ShowFrozenFrame();
     // A picture still on its way is not shown: the pane takes a camera.
     void ForgetPendingPicture();
     // The pane shows the camera no more; under the page's pane-list write lock.

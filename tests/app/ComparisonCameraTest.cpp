@@ -186,6 +186,24 @@ TEST_F(RunningCameras, ScanToCompareKeepsTheVideoPagesFrozenFrame)
     QFile::remove(frozen);
 }
 
+// The video page frozen, the main camera sends nothing: a pane that takes it shows the
+// frozen picture at once rather than a blank pane.
+TEST_F(RunningCameras, APaneTakingTheMainCameraWhileFrozenShowsTheFrozenPictureAtOnce)
+{
+    ov->StopPreview();
+    window->EditValues().paused = true;
+    QImage frozen(64, 48, QImage::Format_RGB32);
+    frozen.fill(Qt::magenta);
+    window->Pages()->videoPage->GetVideoShow()->Feed().Offer(frozen);
+
+    QChangeVideoWidget *c0 = openChooser(0);
+    pick(c0, rowOf(c0, true));
+    ASSERT_EQ(view(0)->DevName(), mainName);
+    ASSERT_FALSE(view(0)->CurrentImage().isNull()) << "the pane stays blank";
+    EXPECT_EQ(view(0)->CurrentImage().pixelColor(0, 0), QColor(Qt::magenta));
+    window->EditValues().paused = false;
+}
+
 TEST_F(RunningCameras, ACameraGivenUpNoLongerReportsToItsOldPane)
 {
     QConstrastSigWidget *a = pane(0);

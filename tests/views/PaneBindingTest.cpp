@@ -2,6 +2,7 @@
 // frame binds the first candidate, and 301, 302, an import or a reset let it go again.
 #include "CommandIds.h"
 #include "CompareFakes.h"
+#include "FrameSlot.h"
 #include "PictureDecoder.h"
 #include "PictureLoader.h"
 #include "PictureMemoryGate.h"
@@ -158,6 +159,40 @@ TEST_F(PaneBinding, APictureStillOnItsWayGivesWayToTheCamera)
     EXPECT_TRUE(shows(1, Qt::green)) << "the picture covered the camera";
     EXPECT_TRUE(view(1)->IsActive());
     EXPECT_EQ(boxesSaying("STRING_ImageEmpty"), 0u);
+}
+
+// While the video page is frozen no camera frame comes: a pane offered to the camera shows
+// the frozen picture at once; while it runs, the pane waits for the next frame as before.
+TEST_F(PaneBinding, AnOfferWhileFrozenShowsTheFrozenPictureAtOnce)
+{
+    struct Case
+    {
+        bool paused;
+        bool shownAtOnce;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.paused ? "frozen" : "running");
+        FrameSlot live;
+        QImage frozen(40, 30, QImage::Format_RGB888);
+        frozen.fill(Qt::magenta);
+        live.Offer(frozen);
+        host->router.Publish({&live, nullptr});
+        host->values.paused = c.paused;
+
+        pane(2)->HandleBtnInd(CommandIds::OpenVideo);
+        EXPECT_EQ(host->binding.bound.load(), c.shownAtOnce);
+        EXPECT_EQ(shows(2, Qt::magenta), c.shownAtOnce);
+        EXPECT_EQ(boxesSaying("STRING_ConnectFaild"), 0u);
+        // The first frame after the picture runs again follows in the same pane.
+        ASSERT_TRUE(push());
+        EXPECT_EQ(host->binding.index.load(), 2);
+        EXPECT_TRUE(shows(2, Qt::green));
+
+        host->router.Publish({});
+        page->MakeCurrent(pane(2));
+        page->HandleBtnInd(CommandIds::DeletePane);
+        ASSERT_FALSE(host->binding.bound.load());
+    }
 }
 
 } // namespace
