@@ -40,7 +40,7 @@ public:
             if (p->state() == QProcess::NotRunning)
                 continue;
             ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-            if (!p->waitForFinished(10000)) {
+            if (!p->waitForFinished(ScaledMs(10000))) {
                 ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
                 p->waitForFinished(5000);
             }
@@ -53,19 +53,19 @@ public:
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(program, args);
-        return p->waitForStarted(10000) ? p : nullptr;
+        return p->waitForStarted(ScaledMs(10000)) ? p : nullptr;
     }
     std::vector<std::unique_ptr<QProcess>> list;
 };
 
-// Runs a short command to its end (bounded) and returns its output.
+// Runs a short command to its end (bounded, scaled as Poll is) and returns its output.
 inline QString RunTool(const QString &program, const QStringList &args, const QProcessEnvironment &env,
                        std::chrono::milliseconds bound = std::chrono::seconds(10))
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
-    if (!p.waitForFinished(int(bound.count()))) {
+    if (!p.waitForFinished(int(Scaled(bound).count()))) {
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
         p.waitForFinished(5000);
         return QString();

@@ -24,8 +24,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Bound of each wait for the program: starting and ending it on a loaded machine is slow.
-constexpr int kBoundMs = 60000;
+// Bound of each wait for the program, stretched on a loaded machine as every bound (TestTime.h):
+// a start still under way on a busy two-core machine took up to 20 s before the orderly exit.
+constexpr std::chrono::milliseconds kBound = 60s;
+
+int BoundMs()
+{
+    return int(Scaled(kBound).count());
+}
 
 class Sandbox
 {
@@ -86,14 +92,14 @@ public:
         p->setWorkingDirectory(root.path());
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(this->program.filePath(program), {});
-        EXPECT_TRUE(p->waitForStarted(kBoundMs));
+        EXPECT_TRUE(p->waitForStarted(BoundMs()));
         return p;
     }
 
     // True once `p` holds the single-instance lock (its pid is in the lock file).
-    bool waitForLock(QProcess *p, std::chrono::milliseconds bound = std::chrono::milliseconds(kBoundMs)) const
+    bool waitForLock(QProcess *p) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
+        const auto deadline = std::chrono::steady_clock::now() + Scaled(kBound);
         const QByteArray pid = QByteArray::number(p->processId());
         while (std::chrono::steady_clock::now() < deadline) {
             QFile f(lockFile());
@@ -107,12 +113,10 @@ public:
     }
 
     // Sends `signal` to `p` and returns its exit code, or -1 when it did not end normally in time.
-    // A start still under way on a busy two-core machine took up to 20 s before the orderly
-    // exit; the generous bound only costs time on a failure.
     static int stop(QProcess *p, int signal)
     {
         ::kill(static_cast<pid_t>(p->processId()), signal);
-        if (!p->waitForFinished(kBoundMs) || p->exitStatus() != QProcess::NormalExit)
+        if (!p->waitForFinished(BoundMs()) || p->exitStatus() != QProcess::NormalExit)
             return -1;
         return p->exitCode();
     }
@@ -188,7 +192,7 @@ TEST_F(StartupE2E, OneInstanceAtATimeAndAKilledOneLeavesNoBlock)
 
     // The second start returns at once with 0 and writes nothing.
     QProcess *second = box.start();
-    ASSERT_TRUE(second->waitForFinished(kBoundMs));
+    ASSERT_TRUE(second->waitForFinished(BoundMs()));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -196,7 +200,7 @@ TEST_F(StartupE2E, OneInstanceAtATimeAndAKilledOneLeavesNoBlock)
 
     // A first instance killed outright leaves its lock behind; the next start takes it over.
     ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
-    ASSERT_TRUE(first->waitForFinished(kBoundMs));
+    ASSERT_TRUE(first->waitForFinished(BoundMs()));
     EXPECT_TRUE(QFile::exists(box.lockFile()));
     QProcess *third = box.start();
     ASSERT_TRUE(box.waitForLock(third));
@@ -225,7 +229,7 @@ TEST_F(StartupE2E, TheWifiProgramStartsWithoutACameraAndSharesTheLock)
     ASSERT_TRUE(box.waitForLock(wifi));
     // Both programs share one lock: the USB program does not start beside it.
     QProcess *usb = box.start();
-    ASSERT_TRUE(usb->waitForFinished(kBoundMs));
+    ASSERT_TRUE(usb->waitForFinished(BoundMs()));
     EXPECT_EQ(usb->exitCode(), 0);
     EXPECT_EQ(wifi->state(), QProcess::Running);
     EXPECT_EQ(Sandbox::stop(wifi, SIGINT), 0);
@@ -247,23 +251,26 @@ TEST_F(StartupE2E, OpensMaximisedOnAnXScreen)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.runtime());
     env.insert(QStringLiteral("OV_DEMO_CAMERAS"), QStringLiteral("1"));
     run.setProcessEnvironment(env);
+    // The script stretches its own bounds by the same scale (the variable is passed on).
+    const QString bound = QString::number(Scaled(kBound).count() / 1000);
     run.start(QString::fromLocal8Bit(qgetenv("LUMARO_SOURCE_DIR")) + QStringLiteral("/tools/xvfb-shot"),
-              {QStringLiteral("-o"), shot, QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-s"),
-               QStringLiteral("0.5"), QStringLiteral("-n"), QStringLiteral("--"),
+              {QStringLiteral("-o"), shot, QStringLiteral("-t"), bound, QStringLiteral("-p"), bound,
+               QStringLiteral("-s"), QStringLiteral("0.5"), QStringLiteral("-n"), QStringLiteral("--"),
                box.program.filePath(QStringLiteral("Lumaro"))});
-    ASSERT_TRUE(run.waitForStarted(5000));
-    if (!run.waitForFinished(180000)) {
+    ASSERT_TRUE(run.waitForStarted(BoundMs()));
+    if (!run.waitForFinished(4 * BoundMs())) {
         ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
         run.waitForFinished(10000);
         FAIL() << "xvfb-shot did not finish";
     }
     const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
-    ASSERT_EQ(run.exitCode(), 0) << out.toStdString() << run.readAllStandardError().toStdString();
+    const std::string err = run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.exitCode(), 0) << out.toStdString() << err;
     // No window manager on the virtual screen: the window itself covers the work area.
     EXPECT_TRUE(out.contains(QStringLiteral("window \"Pravix\": 1024x768+0+0"))) << out.toStdString();
     EXPECT_EQ(QImage(shot).size(), QSize(1024, 768));
-    // xvfb-shot ends the program politely, so it saved its settings.
-    EXPECT_TRUE(QFile::exists(box.ini()));
+    // xvfb-shot ends the program politely and waits for its end, so it saved its settings.
+    EXPECT_TRUE(QFile::exists(box.ini())) << err;
 }
 
 TEST_F(StartupE2E, TheWheelOpensTheDirectoryPageWithTheWorkFolderThumbnails)
@@ -293,7 +300,7 @@ TEST_F(StartupE2E, TheWheelOpensTheDirectoryPageWithTheWorkFolderThumbnails)
     QProcess *program = box.start(QStringLiteral("en_US.UTF-8"), QStringLiteral("Lumaro"), QStringLiteral("1"),
                                   env.value(QStringLiteral("DISPLAY")));
     e2e::ProgramWindows found;
-    ASSERT_TRUE(e2e::WaitForWindows(program->processId(), true, env, found, std::chrono::milliseconds(kBoundMs)));
+    ASSERT_TRUE(e2e::WaitForWindows(program->processId(), true, env, found, kBound));
 
     // The directory sector lies left of the wheel's centre; the window is the wheel plus a
     // 5 pixel margin, its ring of sectors 55 of 155 wheel units out.

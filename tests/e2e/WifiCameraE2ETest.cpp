@@ -70,7 +70,7 @@ TEST_P(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
 
     // The camera goes: the program runs on with the last picture and no message.
     ::kill(static_cast<pid_t>(camera->processId()), SIGTERM);
-    ASSERT_TRUE(camera->waitForFinished(10000));
+    ASSERT_TRUE(camera->waitForFinished(ScaledMs(10000)));
     // Watched for as long as the program takes to notice the camera gone.
     EXPECT_FALSE(Poll([&] { return program->state() != QProcess::Running
                                    || int(VisibleWindows(program->processId(), env).size()) > windowsBefore; },
@@ -112,7 +112,7 @@ TEST_P(WifiCameraE2E, LivePictureSurvivesTheCameraGoingAndComingBack)
     // A second copy leaves at once, with success.
     QProcess *second = procs.start(programPath, {}, env);
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(second->waitForFinished(60000));
+    ASSERT_TRUE(second->waitForFinished(ScaledMs(60000)));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(program->state(), QProcess::Running);

@@ -121,7 +121,7 @@ TEST_P(WifiRecordWalk, CameraRecordingsStoppedFromTheMenuAndByTheExitAndAScreenR
     ASSERT_FALSE(tip.isEmpty()) << "no exit tip";
     Click(tip.topLeft() + kExitYes, env);
     const double secondSeconds = ran.elapsed() / 1000.0;
-    ASSERT_TRUE(program->waitForFinished(30000));
+    ASSERT_TRUE(program->waitForFinished(ScaledMs(30000)));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     ExpectPlays(second, QSize(640, 480), secondSeconds);
 
