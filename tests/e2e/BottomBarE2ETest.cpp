@@ -27,17 +27,12 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
         ASSERT_NO_FATAL_FAILURE(StartWifiProgramsCamera());
-        ASSERT_NO_FATAL_FAILURE(Launch());
-        ASSERT_TRUE(WaitForLivePicture(windows.main, box->ShotPath(QStringLiteral("bottom-bar-live.png")), env))
-            << "no live picture";
+        ASSERT_NO_FATAL_FAILURE(LaunchToLivePicture(QStringLiteral("bottom-bar"), false));
     }
 
     QImage Shot(const QString &name)
     {
-        return KeptShot(QStringLiteral("bottom-bar-%1-%2-%3.png")
-                            .arg(Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
-                                 Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
-                        *box, env);
+        return WalkShot(QStringLiteral("bottom-bar"), name);
     }
 
     void MoveTo(QPoint p) { Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}, env); }

@@ -41,9 +41,7 @@ class CompositorChangeE2E : public ProgramWalk
 protected:
     QImage Shot(const QString &name)
     {
-        return KeptShot(QStringLiteral("compositor-%1-%2.png")
-                            .arg(Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
-                        *box, env);
+        return WalkShot(QStringLiteral("compositor"), name);
     }
 
     // A part of the page clear of the palette, the wheel and the strokes.
@@ -97,10 +95,7 @@ TEST_P(CompositorChangeE2E, TheDesktopPagePaletteAndWheelFollowTheCompositorBoth
     if (Wifi())
         ASSERT_NO_FATAL_FAILURE(StartCamera());
     PaintDesktop();
-    ASSERT_NO_FATAL_FAILURE(Launch());
-    ASSERT_NO_FATAL_FAILURE(FindPalette());
-    ASSERT_TRUE(WaitForLivePicture(windows.main, box->ShotPath(QStringLiteral("compositor-live.png")), env))
-        << "no live picture";
+    ASSERT_NO_FATAL_FAILURE(LaunchToLivePicture(QStringLiteral("compositor")));
 
     // The desktop page, with the first pen: the drawing layers lie over the whole screen.
     bool compositor = Composited();

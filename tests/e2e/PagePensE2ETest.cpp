@@ -94,18 +94,12 @@ protected:
             desktop = Shot(QStringLiteral("desktop-alone")).pixelColor(kDesktopSpot.center());
             return desktop.isValid();
         }, 10s));
-        ASSERT_NO_FATAL_FAILURE(Launch());
-        ASSERT_NO_FATAL_FAILURE(FindPalette());
-        ASSERT_TRUE(WaitForLivePicture(windows.main, box->ShotPath(QStringLiteral("page-pens-live.png")), env))
-            << "no live picture";
+        ASSERT_NO_FATAL_FAILURE(LaunchToLivePicture(QStringLiteral("page-pens")));
     }
 
     QImage Shot(const QString &name)
     {
-        return KeptShot(QStringLiteral("page-pens-%1-%2-%3.png")
-                            .arg(Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
-                                 Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
-                        *box, env);
+        return WalkShot(QStringLiteral("page-pens"), name);
     }
 
     bool Sector(int uID, const std::function<bool()> &shown) { return OpenBySector(windows.wheel, uID, shown, env); }

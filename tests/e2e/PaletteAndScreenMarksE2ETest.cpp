@@ -37,20 +37,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
         ASSERT_NO_FATAL_FAILURE(StartWifiProgramsCamera());
         PaintDesktop();
-        ASSERT_NO_FATAL_FAILURE(Launch());
-        ASSERT_NO_FATAL_FAILURE(FindPalette());
         // The white of a view still waiting for its first picture would pass for a balloon's.
-        ASSERT_TRUE(WaitForLivePicture(windows.main, box->ShotPath(QStringLiteral("palette-screen-marks-live.png")), env))
-            << "no live picture";
+        ASSERT_NO_FATAL_FAILURE(LaunchToLivePicture(QStringLiteral("palette-screen-marks")));
     }
 
     // The screen now; kept under the walk's and the pass's name where screenshots are kept.
     QImage Shot(const QString &name)
     {
-        return KeptShot(QStringLiteral("palette-screen-marks-%1-%2-%3.png")
-                            .arg(Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
-                                 Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
-                        *box, env);
+        return WalkShot(QStringLiteral("palette-screen-marks"), name);
     }
 
     // A sector of the wheel, clicked again (at most three times) until `shown` holds.

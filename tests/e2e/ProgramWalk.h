@@ -3,6 +3,8 @@
 // desktop (openbox with or without xcompmgr), the simulated Wi-Fi camera for the Wi-Fi
 // program, the program started and its main window (and wheel) found standing still. A walk
 // keeps only its own steps.
+#include "LivePicture.h"
+#include "ScreenPixels.h"
 #include "SimCamera.h"
 
 #include <QDir>
@@ -123,6 +125,27 @@ protected:
         ASSERT_TRUE(Poll([&] { return !(palette = FindWindow(pid, IsPalette, env)).first.isEmpty(); },
                          std::chrono::seconds(20)))
             << "no palette";
+    }
+
+    // Starts the program and waits for its windows, the palette when asked for, and the camera's
+    // picture on the page (its last look kept as WALK-live.png).
+    void LaunchToLivePicture(const QString &walk, bool withPalette = true)
+    {
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        if (withPalette)
+            ASSERT_NO_FATAL_FAILURE(FindPalette());
+        ASSERT_TRUE(WaitForLivePicture(windows.main, box->ShotPath(walk + QStringLiteral("-live.png")), env))
+            << "no live picture";
+    }
+
+    // The screen now, kept as WALK-PROGRAM-DESKTOP-NAME.png where the walks keep their
+    // screenshots: each pass of a walk keeps its own.
+    QImage WalkShot(const QString &walk, const QString &name) const
+    {
+        return KeptShot(QStringLiteral("%1-%2-%3-%4.png")
+                            .arg(walk, Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
+                                 Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
+                        *box, env);
     }
 
     // A work folder as a teacher's may be: lesson folders nested in their own, about 280 bytes

@@ -49,9 +49,7 @@ class PropertyPanelPressE2E : public ProgramWalk
 protected:
     QImage Shot(const QString &name)
     {
-        return KeptShot(QStringLiteral("property-panel-press-%1-%2.png")
-                            .arg(Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
-                        *box, env);
+        return WalkShot(QStringLiteral("property-panel-press"), name);
     }
 };
 

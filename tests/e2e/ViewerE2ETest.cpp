@@ -104,10 +104,7 @@ protected:
 
     QImage Shot(const QString &name)
     {
-        return KeptShot(QStringLiteral("viewer-%1-%2-%3.png")
-                            .arg(Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
-                                 Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
-                        *box, env);
+        return WalkShot(QStringLiteral("viewer"), name);
     }
 
     // Where a colour shows on the screen, within `area`.
