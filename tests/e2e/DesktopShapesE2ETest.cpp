@@ -38,17 +38,14 @@ using DesktopShapesE2E = ProgramWalk;
 TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
 {
     PaintDesktop();
-    ASSERT_NO_FATAL_FAILURE(Launch());
-    ASSERT_NO_FATAL_FAILURE(FindPalette());
+    ASSERT_NO_FATAL_FAILURE(LaunchToLivePicture(QStringLiteral("shapes")));
     const ProgramWindows &found = windows;
-    ASSERT_TRUE(WaitForLivePicture(found.main, box->ShotPath(QStringLiteral("shapes-live.png")), env)) << "no preview";
     const QRect wheel = found.wheel;
+    // The wheel's window as the X server has it now: after the desktop page's strokes the
+    // window the wheel's frame holds is no longer the one found at the start.
+    const auto WheelId = [&] { return FindWindow(pid, IsWheel, env).first; };
     const QPoint p = palette.second.topLeft();
-    auto grab = [&](const char *name) {
-        const QString file = box->ShotPath(QString::fromLatin1(name));
-        Grab(file, env);
-        return QImage(file);
-    };
+    auto grab = [&](const char *name) { return WalkShot(QStringLiteral("shapes"), QString::fromLatin1(name)); };
 
     // Nothing pure black where the page shows beside the palette's frame and the wheel's circle,
     // nor in a sample of the page itself.
@@ -77,7 +74,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
                 << "wheel corner " << corner.x() << "," << corner.y();
         EXPECT_EQ(CountPixels(shot, page, PureBlack), 0) << "on the page";
     };
-    noBlack("shapes-start.png", QRect());
+    noBlack("start", QRect());
 
     // The exit confirmation from the wheel: nothing black about its corners; "no" closes it.
     const auto isExitTip = [](const QRect &g) { return g.width() > 250 && g.width() < 400 && g.height() < 120; };
@@ -86,7 +83,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     ASSERT_TRUE(Poll([&] { return !(exitTip = FindWindow(pid, isExitTip, env)).first.isEmpty(); }, 10s))
         << "no exit confirmation";
     {
-        const QImage shot = grab("shapes-exit-tip.png");
+        const QImage shot = grab("exit-tip");
         for (const QRect &r : cornersAndLowerEdge(exitTip.second))
             EXPECT_EQ(CountPixels(shot, r, PureBlack), 0) << "exit confirmation edge " << r.x() << "," << r.y();
     }
@@ -132,7 +129,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
             if (popup.first.isEmpty())
                 continue;
             Click(popup.second.topLeft() + swatch, env);
-            if (Poll([&] { return shown(grab("shapes-colour.png").pixelColor(p + QPoint(133, 204))); }, 3s))
+            if (Poll([&] { return shown(grab("colour").pixelColor(p + QPoint(133, 204))); }, 3s))
                 return true;
         }
         return false;
@@ -142,7 +139,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     // A stroke that starts in the strip draws.
     const QPoint from = p + QPoint(50, 120);
     const QRect middle(from.x() - 100, from.y() - 10, 40, 20);
-    const int before = CountPixels(grab("shapes-before-stroke.png"), middle, Dark);
+    const int before = CountPixels(grab("before-stroke"), middle, Dark);
     auto stroke = [&](QPoint start, int dx) {
         Xdotool({QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
                  QStringLiteral("mousedown"), QStringLiteral("1")},
@@ -152,7 +149,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
         Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, env);
     };
     stroke(from, -20);
-    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-stroke.png"), middle, Dark) > before + 10; }, 5s))
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("stroke"), middle, Dark) > before + 10; }, 5s))
         << "no stroke beside the palette";
 
     // The shape pop-up (its right part lies under the palette's strip). Opened and left unused,
@@ -172,10 +169,14 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
         return shapes;
     };
     const auto blue = [](QColor c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; };
-    const auto drag = [&](const QRect &box) {
+    // A press on the picture, then the drag once the press has closed the open pop-up `popup`:
+    // until then the pop-up holds the pointer and the moves would go to it, as a teacher's
+    // would on a loaded machine.
+    const auto drag = [&](const QRect &box, const QString &popup) {
         Xdotool({QStringLiteral("mousemove"), QString::number(box.left() + 10), QString::number(box.top() + 10),
                  QStringLiteral("mousedown"), QStringLiteral("1")},
                 env);
+        Poll([&] { return !WindowIds(pid, env).contains(popup); }, 10s);
         for (int step = 1; step <= 6; ++step)
             Xdotool({QStringLiteral("mousemove"), QString::number(box.left() + 10 + 20 * step),
                      QString::number(box.top() + 10 + 16 * step)},
@@ -185,7 +186,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     const QRect rectangleBox(120, 450, 140, 120);
     const QRect starBox(300, 250, 140, 120);
     const QRect lastBox(300, 450, 140, 120);
-    const QImage beforeShapes = grab("shapes-before-star.png");
+    const QImage beforeShapes = grab("before-star");
     const auto blueIn = [&](const QImage &shot, const QRect &box) {
         return CountPixels(shot, box, blue) - CountPixels(beforeShapes, box, blue);
     };
@@ -193,12 +194,12 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     const auto startCorner = [](const QRect &box) { return QRect(box.topLeft() + QPoint(6, 6), QSize(24, 8)); };
     Window shapes = openShapes();
     ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up";
-    drag(rectangleBox);
+    drag(rectangleBox, shapes.first);
     ASSERT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s))
         << "the press on the picture left the unused shape pop-up open";
-    EXPECT_TRUE(Poll([&] { return blueIn(grab("shapes-rectangle.png"), rectangleBox) > 50; }, 5s))
+    EXPECT_TRUE(Poll([&] { return blueIn(grab("rectangle"), rectangleBox) > 50; }, 5s))
         << "the first drag after the pop-up opened drew nothing";
-    EXPECT_GT(blueIn(grab("shapes-rectangle.png"), startCorner(rectangleBox)), 0) << "no rectangle";
+    EXPECT_GT(blueIn(grab("rectangle"), startCorner(rectangleBox)), 0) << "no rectangle";
 
     shapes = openShapes();
     ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up the second time";
@@ -215,33 +216,33 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     Xdotool({QStringLiteral("mousemove"), QString::number(shapes.second.left() + 120),
              QString::number(shapes.second.top() + 104)},
             env);
-    QImage rectangleShown = grab("shapes-button-rectangle.png");
+    QImage rectangleShown = grab("button-rectangle");
     ASSERT_TRUE(Poll([&] {
-        const QImage now = grab("shapes-button-rectangle.png");
+        const QImage now = grab("button-rectangle");
         const bool still = changedPixels(rectangleShown, now, shapeButtonRect.adjusted(-60, -30, 30, 30)) == 0;
         rectangleShown = now;
         return still;
     }, 5s)) << "the shape button does not settle";
     Click(shapes.second.topLeft() + QPoint(160, 75), env);
-    EXPECT_TRUE(Poll([&] { return changedPixels(rectangleShown, grab("shapes-button-star.png"), shapeButtonRect) > 20; }, 5s))
+    EXPECT_TRUE(Poll([&] { return changedPixels(rectangleShown, grab("button-star"), shapeButtonRect) > 20; }, 5s))
         << "the shape button does not show the chosen shape";
     EXPECT_TRUE(WindowIds(pid, env).contains(shapes.first)) << "the choice closed the shape pop-up";
-    drag(starBox);
-    EXPECT_TRUE(Poll([&] { return blueIn(grab("shapes-star.png"), starBox) > 50; }, 5s))
+    drag(starBox, shapes.first);
+    EXPECT_TRUE(Poll([&] { return blueIn(grab("star"), starBox) > 50; }, 5s))
         << "the press after the choice drew nothing";
     EXPECT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s))
         << "the press on the picture left the shape pop-up open";
-    EXPECT_LE(blueIn(grab("shapes-star.png"), startCorner(starBox)), 0) << "no star: the pentagram took no click";
+    EXPECT_LE(blueIn(grab("star"), startCorner(starBox)), 0) << "no star: the pentagram took no click";
 
     // Opened again and left unused: the next drag closes it and draws the star.
     shapes = openShapes();
     ASSERT_FALSE(shapes.first.isEmpty()) << "no shape pop-up the third time";
-    drag(lastBox);
+    drag(lastBox, shapes.first);
     ASSERT_TRUE(Poll([&] { return !WindowIds(pid, env).contains(shapes.first); }, 10s))
         << "the press on the picture left the unused shape pop-up open";
-    EXPECT_TRUE(Poll([&] { return blueIn(grab("shapes-last-star.png"), lastBox) > 50; }, 5s))
+    EXPECT_TRUE(Poll([&] { return blueIn(grab("last-star"), lastBox) > 50; }, 5s))
         << "the first drag after the pop-up opened again drew nothing";
-    EXPECT_LE(blueIn(grab("shapes-last-star.png"), startCorner(lastBox)), 0) << "not the star";
+    EXPECT_LE(blueIn(grab("last-star"), startCorner(lastBox)), 0) << "not the star";
 
     // Collapse and restore the palette (the wheel follows), then the snapshot button under
     // where the wheel's window once reached.
@@ -274,26 +275,29 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     // desktop (its colour, or the compositor's grey) has replaced most of a sample of the
     // comparison page.
     const QRect comparisonSample(100, 400, 150, 80);
-    const QImage videoPage = grab("shapes-comparison.png");
-    Click(wheel.topLeft() + QPoint(110, 34), env);
-    EXPECT_TRUE(Poll([&] { return ChangedPercent(videoPage, grab("shapes-comparison.png"), comparisonSample) > 15; }, 20s))
+    const QImage videoPage = grab("comparison");
+    EXPECT_TRUE(ClickOnTop(WheelId(), wheel.topLeft() + QPoint(110, 34), env)) << "the wheel is covered";
+    EXPECT_TRUE(Poll([&] { return ChangedPercent(videoPage, grab("comparison"), comparisonSample) > 15; }, 20s))
         << "no comparison page";
-    noBlack("shapes-comparison.png", comparisonSample);
+    noBlack("comparison", comparisonSample);
     const QRect desktopSample(200, 150, 300, 250);
-    // The wheel's desktop sector; true once the plain desktop has replaced most of the sample
-    // of the page shown before.
-    const auto toDesktopPage = [&](const char *name) {
+    // A page sector of the wheel, clicked once the wheel takes the click (a layer the last
+    // stroke lifted may lie over it for a while); true once another look (for the desktop page:
+    // the plain desktop) has replaced most of the sample of the page shown before.
+    const auto toPage = [&](QPoint sector, const char *name, bool plain) {
         const QImage was = grab(name);
-        Click(wheel.topLeft() + QPoint(44, 120), env);
+        if (!ClickOnTop(WheelId(), wheel.topLeft() + sector, env))
+            return false;
         return Poll(
             [&] {
                 const QImage shot = grab(name);
-                return Spread(shot, desktopSample) < 8 && ChangedPercent(was, shot, desktopSample) > 50;
+                return (!plain || Spread(shot, desktopSample) < 8) && ChangedPercent(was, shot, desktopSample) > 50;
             },
             20s);
     };
-    EXPECT_TRUE(toDesktopPage("shapes-desktop.png")) << "no desktop page";
-    noBlack("shapes-desktop.png", desktopSample);
+    const auto toDesktopPage = [&](const char *name) { return toPage(QPoint(44, 120), name, true); };
+    EXPECT_TRUE(toDesktopPage("desktop")) << "no desktop page";
+    noBlack("desktop", desktopSample);
 
     // The desktop page: the palette and its pop-ups stay above the full-screen layers.
     const auto cyan = [](QColor c) { return c.red() < 60 && c.green() > 200 && c.blue() > 200; };
@@ -305,29 +309,31 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     const QRect first(220, 470, 140, 20);
     const QRect second(220, 530, 140, 20);
     stroke(first.topLeft() + QPoint(0, 10), 20);
-    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-desktop-stroke.png"), first, cyan) > 60; }, 5s))
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("desktop-stroke"), first, cyan) > 60; }, 5s))
         << "no cyan stroke on the desktop page";
     EXPECT_TRUE(pickColour(QPoint(173, 36), QPoint(166, 63), Dark)) << "the palette took no click after a stroke";
     stroke(second.topLeft() + QPoint(0, 10), 20);
-    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-desktop-black.png"), second, Dark) > 60; }, 5s))
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("desktop-black"), second, Dark) > 60; }, 5s))
         << "the stroke after the palette click is not black";
 
     // The screen's strokes lie over every page without marks of its own: over the directory
     // page too, and back on the desktop page (without a compositor they show with a drawing
     // tool, the wheel having put the select tool back).
-    Click(wheel.topLeft() + WheelSector(CommandIds::NavFile).center(), env);
+    // The pen once the page shows: a tool chosen sooner brings the layers up over the page
+    // before.
+    EXPECT_TRUE(toPage(WheelSector(CommandIds::NavFile).center(), "directory", false)) << "no directory page";
     Click(p + QPoint(173, 36), env);
-    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-directory.png"), first, cyan) > 60; }, 10s))
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("directory"), first, cyan) > 60; }, 10s))
         << "the desktop page's strokes do not show over the directory page";
-    EXPECT_TRUE(toDesktopPage("shapes-desktop-again.png")) << "no desktop page after the directory page";
+    EXPECT_TRUE(toDesktopPage("desktop-again")) << "no desktop page after the directory page";
     Click(p + QPoint(173, 36), env);
-    EXPECT_TRUE(Poll([&] { return CountPixels(grab("shapes-desktop-again.png"), first, cyan) > 60; }, 10s))
+    EXPECT_TRUE(Poll([&] { return CountPixels(grab("desktop-again"), first, cyan) > 60; }, 10s))
         << "the strokes did not come back with the desktop page";
     // The camera picture replaces the desktop in most of a sample of the page.
     const QRect sample(200, 150, 300, 100);
-    const QImage desktopPage = grab("shapes-desktop-page.png");
+    const QImage desktopPage = grab("desktop-page");
     const auto leftDesktop = [&] {
-        const QImage shot = grab("shapes-end.png");
+        const QImage shot = grab("end");
         int same = 0;
         for (int y = sample.top(); y <= sample.bottom(); ++y)
             for (int x = sample.left(); x <= sample.right(); ++x)
@@ -336,8 +342,7 @@ TEST_P(DesktopShapesE2E, InvisiblePartsShowThePageAndLetClicksThrough)
     };
     bool video = false;
     for (int attempt = 0; attempt < 2 && !video; ++attempt) {
-        Click(wheel.topLeft() + QPoint(44, 34), env);
-        video = Poll(leftDesktop, 10s);
+        video = ClickOnTop(WheelId(), wheel.topLeft() + QPoint(44, 34), env) && Poll(leftDesktop, 10s);
     }
     EXPECT_TRUE(video) << "the wheel did not lead back to the video page";
 }

@@ -242,6 +242,23 @@ inline bool OnTopAt(const QString &id, QPoint at, const QProcessEnvironment &env
     return holds(pointer->child);
 }
 
+// A click at `at` once the window `id` lies on top there and takes it: a full-screen layer that
+// took the press before may lie over it for a while. The pointer comes from beside the spot, as
+// a hand does (the Wi-Fi program's layer lifts the toolbars at the pointer's moves). False, and
+// no click, when the window did not come on top within the bound.
+inline bool ClickOnTop(const QString &id, QPoint at, const QProcessEnvironment &env,
+                       std::chrono::milliseconds bound = std::chrono::seconds(10))
+{
+    const auto onTop = [&] {
+        Xdotool({QStringLiteral("mousemove"), QString::number(at.x() + 3), QString::number(at.y())}, env);
+        return OnTopAt(id, at, env);
+    };
+    if (!Poll(onTop, bound))
+        return false;
+    Click(at, env);
+    return true;
+}
+
 // The wheel: a small square top-level window.
 inline bool IsWheel(const QRect &g)
 {
