@@ -80,6 +80,24 @@ void UsbWindowStrategy::PagesMade()
 
 void UsbWindowStrategy::Attach()
 {
+    // The model may be learnt only later, on any thread (its display name not readable yet): the
+    // defaults are applied again then. Checked again after connecting, so none learnt between is lost.
+    if (m_ov.GetModelPid().isEmpty()) {
+        m_modelWait = connect(&m_ov, &OvInterface::ModelKnown, this, [this] {
+            if (disconnect(m_modelWait)) // once, though several threads may learn it
+                ApplyStartDefaults();
+        }, Qt::QueuedConnection);
+        if (!m_ov.GetModelPid().isEmpty())
+            disconnect(m_modelWait); // learnt meanwhile: applied below
+    }
+    ApplyStartDefaults();
+    QTimer::singleShot(5000, this, &UsbWindowStrategy::HandleProgrameSet);
+}
+
+void UsbWindowStrategy::ApplyStartDefaults()
+{
+    if (!m_port)
+        return;
     // A camera mounted upright shows its picture turned.
     if (m_ov.IsPortraitModel())
         m_port->SetViewAngle(90.0f);
@@ -91,11 +109,11 @@ void UsbWindowStrategy::Attach()
         page->GetDnToolbar()->SetEnable(picMode);
         page->GetPicModePopup()->SetEnable(picMode);
     }
-    QTimer::singleShot(5000, this, &UsbWindowStrategy::HandleProgrameSet);
 }
 
 void UsbWindowStrategy::Detach()
 {
+    disconnect(m_modelWait);
     if (!m_port)
         return;
     if (QVideoWidget *page = m_port->VideoPage())

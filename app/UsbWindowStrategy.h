@@ -46,11 +46,15 @@ public:
 private:
     // The wheel's camera entry follows the page unless a recording runs.
     void EnableChangeDevUnlessRecording();
+    // The camera's defaults the window starts with: a portrait model's turn, the size and the
+    // picture mode; again once the model is learnt, when it was not known at attach.
+    void ApplyStartDefaults();
 
     OvInterface &m_ov;
     WindowPort *m_port = nullptr;
     QVideoPropertyChange *m_panel = nullptr; // deleted in Detach, while the bottom bar still exists
     bool m_companionChecked = false;
+    QMetaObject::Connection m_modelWait;
     std::function<bool(const QString &)> m_isProgramRunning;
     std::function<bool(const QString &, const QStringList &)> m_startDetached;
 };

@@ -244,6 +244,8 @@ signals:
     void TypeChanged(int type);
     void SizeChanged(int sizeIndex);
     void DeviceChanged(int devId);
+    // The main camera's model id was learnt, on whichever thread asked for it first.
+    void ModelKnown(const QString &modelId);
     void ScanFinished();
     void ChangedResolut();
     void OutPicFail();

@@ -20,6 +20,7 @@ QString OvInterface::GetModelPid()
         return {};
     m_portrait.store(CameraModels::IsPortrait(model));
     m_names.SetModelId(model);
+    emit ModelKnown(model);
     return model;
 }
 
