@@ -128,8 +128,9 @@ void QFullSrnMark::FollowCompositor(bool running)
     if (!running)
         WindowFrames::WaitGone(shown, std::chrono::seconds(2));
     UseDesktopPicture(!running);
-    if (drawing || input)
-        SetLayersVisible(drawing, input);
+    // Back over the page once its windows are painted again: a compositor that left took
+    // their pictures with it, and the screen shows black where they stand until then.
+    ShowOverPage(drawing, input);
 }
 
 void QFullSrnMark::SetLayersVisible(bool drawing, bool input)

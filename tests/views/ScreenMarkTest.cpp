@@ -4,6 +4,7 @@
 #include "CommandIds.h"
 #include "Compositor.h"
 #include "QFullSrnMark.h"
+#include "TestTime.h"
 
 #include <QTest>
 
@@ -211,7 +212,8 @@ TEST(ScreenWithCompositor, LayersAreShownAsAskedOverTheLiveDesktop)
 }
 
 // The compositing manager goes and comes back while the layers are up: they take the form a
-// start without or with one gives them, shown as the main window asked, the marks kept.
+// start without or with one gives them, shown as the main window asked once the program's
+// windows are painted again, the marks kept.
 TEST(ScreenFollowingTheCompositor, LayersChangeFormBothWaysAndKeepTheMarks)
 {
     ScreenAtStart start(true);
@@ -230,6 +232,10 @@ TEST(ScreenFollowingTheCompositor, LayersChangeFormBothWaysAndKeepTheMarks)
         bool drawing, input; // as the main window asks (a drawing tool, the select tool, neither)
         bool drawShown, inputShown; // without a compositor
     };
+    const auto shownAs = [&](bool drawShown, bool inputShown) {
+        return QTest::qWaitFor([&] { return draw.isVisible() == drawShown && input.isVisible() == inputShown; },
+                               ScaledMs(5000));
+    };
     for (const Case &c : {Case{true, true, false, true}, Case{true, false, false, false}, Case{false, false, false, false}}) {
         SCOPED_TRACE(testing::Message() << "drawing " << c.drawing << " input " << c.input);
         screen.SetLayersVisible(c.drawing, c.input);
@@ -237,8 +243,8 @@ TEST(ScreenFollowingTheCompositor, LayersChangeFormBothWaysAndKeepTheMarks)
         screen.FollowCompositor(false);
         EXPECT_TRUE(input.IsDesktopUnder());
         EXPECT_EQ(input.windowOpacity(), 1.0);
-        EXPECT_EQ(draw.isVisible(), c.drawShown);
-        EXPECT_EQ(input.isVisible(), c.inputShown);
+        EXPECT_TRUE(shownAs(c.drawShown, c.inputShown)) << "drawing layer shown " << draw.isVisible()
+                                                        << ", input layer shown " << input.isVisible();
         EXPECT_EQ(grabs, grabsBefore + (c.inputShown ? 1 : 0)) << "a fresh picture of the desktop as it shows";
         if (c.inputShown) {
             const QImage shown = Shown(input);
@@ -251,8 +257,8 @@ TEST(ScreenFollowingTheCompositor, LayersChangeFormBothWaysAndKeepTheMarks)
         screen.FollowCompositor(true);
         EXPECT_FALSE(input.IsDesktopUnder());
         EXPECT_NEAR(input.windowOpacity(), 0.01, 0.005);
-        EXPECT_EQ(draw.isVisible(), c.drawing);
-        EXPECT_EQ(input.isVisible(), c.input);
+        EXPECT_TRUE(shownAs(c.drawing, c.input)) << "drawing layer shown " << draw.isVisible()
+                                                 << ", input layer shown " << input.isVisible();
         if (c.drawing)
             EXPECT_EQ(Shown(draw).pixelColor(150, 100), QColor(255, 0, 0)) << "the mark over the live desktop";
         EXPECT_EQ(core.Marks().size(), 1u);
