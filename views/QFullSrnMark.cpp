@@ -205,6 +205,9 @@ bool QFullSrnMark::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::Expose && watched->isWindowType()) {
         const auto *window = static_cast<QWindow *>(watched);
+        // A window manager stacks a layer it maps over the toolbars, once it has taken it in.
+        if (window == m_inputLayer.windowHandle() && m_inputLayer.isVisible())
+            m_host->RaiseToolbars();
         if (window == m_drawLayer.windowHandle() || (window->flags() & Qt::WindowStaysOnTopHint))
             KeepDrawLayerUnderToolbars();
     }

@@ -141,8 +141,8 @@ TEST_P(ToolbarsOverLayersE2E, PaletteAndWheelStayAboveTheDrawingLayersAfterStrok
 }
 
 INSTANTIATE_TEST_SUITE_P(UsbDesktops, ToolbarsOverLayersE2E, OnBothDesktops(Program::Usb), WalkName);
-// Without a compositor the Wi-Fi program's input layer, which stays on top, is lifted over the
-// palette and the wheel by the window manager and stays there: not mended yet.
+// Without a compositor the Wi-Fi program's input layer, which stays on top, is at times still
+// left over the palette and the wheel by the window manager: not mended yet.
 INSTANTIATE_TEST_SUITE_P(WifiDesktops, ToolbarsOverLayersE2E, OnDesktop(Program::Wifi, true), WalkName);
 
 } // namespace
