@@ -20,4 +20,9 @@ public:
     static bool WaitGone(const QList<WId> &windows, std::chrono::milliseconds bound);
     static bool WaitGone(xcb_connection_t *connection, const QList<uint32_t> &windows,
                          std::chrono::milliseconds bound);
+    // Stacks `window`, which bypasses the manager, directly under the lowest of the frames that
+    // hold `above` and show: the manager's raises of them never go over a window it does not
+    // manage. Nothing happens while none of them shows (or the platform is not X11).
+    static void StackUnder(WId window, const QList<WId> &above);
+    static void StackUnder(xcb_connection_t *connection, uint32_t window, const QList<uint32_t> &above);
 };

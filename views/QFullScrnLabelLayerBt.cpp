@@ -47,8 +47,8 @@ void QFullScrnLabelLayerBt::OnRelease(QMouseEvent *e)
 
 void QFullScrnLabelLayerBt::showEvent(QShowEvent *event)
 {
-    // Over the windows opened since it was made (mapping alone does not restack), under
-    // the toolbars, which the base class puts on top.
+    // Over the windows opened since it was made (mapping alone does not restack); the screen
+    // annotation window then puts it back under the toolbars.
     raise();
     MarkDrawLayer::showEvent(event);
 }

@@ -52,6 +52,8 @@ QFullSrnMark::QFullSrnMark(QWidget *, IMarkHost *host, ScreenMarkCommands comman
     // sent to the X server) for nothing at every start. It is shown all the same, as the one
     // window the screen's marks belong to.
     setAttribute(Qt::WA_DontShowOnScreen);
+    // The drawing layer goes back under the toolbars whenever one of them comes on the screen.
+    qApp->installEventFilter(this);
     show();
 }
 
@@ -147,6 +149,7 @@ void QFullSrnMark::SetLayersVisible(bool drawing, bool input)
         m_drawLayer.setVisible(drawing);
         m_inputLayer.setVisible(input);
     }
+    KeepDrawLayerUnderToolbars();
     // A layer kept on top comes up above the toolbars: they go back over it as soon as the click
     // that chose the tool is done, not at the pointer's next move (without a compositor the
     // layer's picture would show them as they were).
@@ -196,6 +199,37 @@ void QFullSrnMark::SettleStep()
                 w->repaint();
     }
     SetLayersVisible(m_drawingShown, m_inputShown);
+}
+
+bool QFullSrnMark::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Expose && watched->isWindowType()) {
+        const auto *window = static_cast<QWindow *>(watched);
+        // A window manager stacks a layer it maps over the toolbars, once it has taken it in.
+        if (window == m_inputLayer.windowHandle() && m_inputLayer.isVisible())
+            m_host->RaiseToolbars();
+        if (window == m_drawLayer.windowHandle() || (window->flags() & Qt::WindowStaysOnTopHint))
+            KeepDrawLayerUnderToolbars();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void QFullSrnMark::KeepDrawLayerUnderToolbars()
+{
+    // It bypasses the window manager, which stacks the toolbars' frames among its own windows
+    // only: raised, or mapped anew, they stay under a window it does not manage. So the layer
+    // goes under them itself, each time it or one of them comes on the screen.
+    // The windows' handles, not the widgets' ids: a window made anew (its flags changed) keeps
+    // its widget's old id.
+    if (!m_drawLayer.isVisible() || !m_drawLayer.windowHandle())
+        return;
+    QList<WId> toolbars;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != &m_drawLayer && w != &m_inputLayer && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)
+            && w->windowHandle())
+            toolbars.append(w->windowHandle()->winId());
+    }
+    WindowFrames::StackUnder(m_drawLayer.windowHandle()->winId(), toolbars);
 }
 
 void QFullSrnMark::hideEvent(QHideEvent *e)

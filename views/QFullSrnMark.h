@@ -51,6 +51,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     // The annotation tool buttons, through AnnotationTool's rows.
@@ -69,6 +70,8 @@ private:
     bool ProgramWindowsShown() const;
     // One look of the wait ShowOverPage began.
     void SettleStep();
+    // Puts the drawing layer back under the windows the program keeps on top.
+    void KeepDrawLayerUnderToolbars();
 
     IMarkHost *m_host;
     ScreenMarkCommands m_commands;
