@@ -519,7 +519,27 @@ public:
     bool StartCompositor() { return display.StartCompositor(); }
     // The window manager goes, or comes and takes the program's windows as they are.
     void StopWindowManager() { display.StopWindowManager(); }
-    bool StartWindowManager() { return display.StartWindowManager(); }
+    // A window manager that exits leaves its check window's id on the root: it is back only
+    // once that window lives again (it holds the screen then), or a window shown before takes
+    // no state requests from it.
+    bool StartWindowManager()
+    {
+        if (!display.StartWindowManager())
+            return false;
+        return Poll(
+            [&] {
+                const XServerLink x(QString::fromStdString(display.Display()));
+                if (!x.ok())
+                    return false;
+                const QByteArray check = x.property(x.screen().root, x.atom("_NET_SUPPORTING_WM_CHECK"));
+                if (check.size() != sizeof(xcb_window_t))
+                    return false;
+                xcb_window_t w = 0;
+                std::memcpy(&w, check.constData(), sizeof w);
+                return bool(XServerLink::own(xcb_get_geometry_reply(x.c(), xcb_get_geometry(x.c(), w), nullptr)));
+            },
+            std::chrono::seconds(10));
+    }
     QString FilePath(const QString &name) const { return root.filePath(name); }
     // Where a screenshot is kept: LUMARO_SHOT when set.
     QString ShotPath(const QString &name) const { return qEnvironmentVariable("LUMARO_SHOT", root.filePath(name)); }

@@ -32,6 +32,11 @@ const QRect kSecond(1024, 0, 800, 768);
 
 enum class Place { Restored, SecondMonitor };
 
+std::string Named(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
 // Asks the window manager to maximise the window, or to give the maximised one back its own size.
 void SetMaximised(const QString &id, bool on, const QProcessEnvironment &env)
 {
@@ -130,8 +135,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(UseLongWorkFolder(folder));
     }
 
-    // Moves the main window where the row wants it and waits until it stands there (asked again
-    // when the window manager or the program had it otherwise); empty when it never did.
+    // Moves the main window where the row wants it and waits until it stands there (asked once
+    // more when the window manager or the program had it otherwise); empty when it never did,
+    // with placeFault saying which step the window manager did not take. Each step waits what
+    // the window manager needs to act, so a refused step fails the walk in a minute, not many.
     QRect PlaceMainWindow(Place place)
     {
         const QString &id = windows.mainId;
@@ -145,34 +152,63 @@ protected:
                     last = g;
                     return still >= 3;
                 },
-                10s);
+                5s);
             lastSeen = g;
             return still >= 3 ? g : QRect();
         };
+        const auto refused = [&](const char *step) {
+            lastSeen = AbsoluteGeometry(id, env);
+            placeFault = std::string("the window manager did not ") + step + "; window " + id.toStdString()
+                         + (lastSeen.isEmpty() ? std::string(" is gone") : " stands at " + Named(lastSeen))
+                         + (Maximised(id, env) ? ", maximised" : ", not maximised");
+        };
+        // The state asked for, asked again every second while it does not hold: a request the
+        // window manager took before the program's own start-up maximise, or lost, is not the end.
+        const auto askUntil = [&](bool maximised) {
+            int polls = 0;
+            return Poll(
+                [&] {
+                    if (Maximised(id, env) == maximised)
+                        return true;
+                    if (polls++ % 10 == 0)
+                        SetMaximised(id, maximised, env);
+                    return false;
+                },
+                5s);
+        };
         const auto restored = [](const QRect &g) { return g.size() == QSize(700, 650) && kFirst.contains(g); };
         const auto onSecond = [](const QRect &g) { return kSecond.contains(g) && g.width() > 700 && g.height() > 500; };
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            SetMaximised(id, false, env);
-            if (!Poll([&] { return !Maximised(id, env); }, 20s))
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!askUntil(false)) {
+                refused("give the maximised window back its own size");
                 continue;
+            }
             if (place == Place::Restored) {
                 Xdotool({QStringLiteral("windowsize"), id, QStringLiteral("700"), QStringLiteral("650")}, env);
                 Xdotool({QStringLiteral("windowmove"), id, QStringLiteral("40"), QStringLiteral("30")}, env);
                 if (const QRect g = standing(restored); !g.isEmpty())
                     return g;
+                refused("size it to 700 x 650 at 40,30");
                 continue;
             }
             Xdotool({QStringLiteral("windowsize"), id, QStringLiteral("500"), QStringLiteral("400")}, env);
             Xdotool({QStringLiteral("windowmove"), id, QString::number(kSecond.left() + 60), QStringLiteral("60")}, env);
-            standing([](const QRect &g) { return kSecond.contains(g); });
-            SetMaximised(id, true, env);
-            Poll([&] { return Maximised(id, env); }, 20s);
+            if (standing([](const QRect &g) { return kSecond.contains(g); }).isEmpty()) {
+                refused("move it onto the second monitor");
+                continue;
+            }
+            if (!askUntil(true)) {
+                refused("maximise it on the second monitor");
+                continue;
+            }
             if (const QRect g = standing(onSecond); !g.isEmpty())
                 return g;
+            refused("fill the second monitor with it");
         }
         return {};
     }
 
+    std::string placeFault; // the step of the last placing the window manager did not take
     QRect lastSeen; // where the main window stood when last looked at
     std::optional<QPoint> SnapshotButton(const QRect &main) const
     {
@@ -191,20 +227,17 @@ void SnapTipRoomWalk::WalkTheTip(Place place)
     ASSERT_TRUE(WaitForLivePicture(windows.main, box->ShotPath(QStringLiteral("tip-room-start.png")), env, 60s))
         << "no camera picture";
     const QRect main = PlaceMainWindow(place);
-    ASSERT_FALSE(main.isEmpty()) << "the main window did not take its place; it stands at " << lastSeen.x() << ","
-                                 << lastSeen.y() << " " << lastSeen.width() << " x " << lastSeen.height();
+    ASSERT_FALSE(main.isEmpty()) << "the main window did not take its place: " << placeFault;
     const QRect monitor = place == Place::SecondMonitor ? kSecond : kFirst;
     const QRect room = main & monitor;
     // The floating toolbars as they stand now (the program may have moved them with the window).
     FindPalette();
     const Window wheel = FindWindow(pid, IsWheel, env);
-    const auto named = [](const QRect &r) {
-        return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-    };
-    SCOPED_TRACE("window " + named(main) + ", palette " + named(palette.second) + ", wheel " + named(wheel.second));
+    SCOPED_TRACE("window " + Named(main) + ", palette " + Named(palette.second) + ", wheel " + Named(wheel.second));
 
     const QString shot = box->ShotPath(QStringLiteral("tip-room-live.png"));
-    ASSERT_TRUE(WaitForLivePicture(main, shot, env, 60s)) << "no camera picture";
+    // The camera films already: the moved window only draws its picture again.
+    ASSERT_TRUE(WaitForLivePicture(main, shot, env, 20s)) << "no camera picture";
     const auto button = SnapshotButton(main);
     ASSERT_TRUE(button.has_value());
     const QImage before(shot);
@@ -224,14 +257,14 @@ void SnapTipRoomWalk::WalkTheTip(Place place)
         },
         30s))
         << "no tip with its path in the window's part of the monitor";
-    SCOPED_TRACE("path " + named(ink));
+    SCOPED_TRACE("path " + Named(ink));
     EXPECT_TRUE(room.contains(ink)) << "the path leaves the window's part of the monitor";
     // The whole path with the tip's margins (10 either side) shows: a tip cut by its window's or
     // monitor's edge shows a path running to that edge.
     EXPECT_GE(ink.left() - room.left(), 10) << "the path's start is cut";
     EXPECT_GE(room.right() - ink.right(), 10) << "the path's end is cut";
     if (Wifi())
-        EXPECT_TRUE(room.contains(tip)) << "tip " << named(tip);
+        EXPECT_TRUE(room.contains(tip)) << "tip " << Named(tip);
     // The close button: 20 x 20, 10 in from the tip's top right corner, above the path's end (its
     // glyphs' tops stand 47 below the tip's top).
     const QPoint close = Wifi() ? tip.topLeft() + QPoint(tip.width() - 20, 20) : QPoint(ink.right() - 10, ink.top() - 27);
