@@ -73,14 +73,7 @@ protected:
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!ClickPalette(palette, kPen1, env))
                 return false;
-            QStringList drag{QStringLiteral("mousemove"), QString::number(row.left() + 10),
-                             QString::number(row.center().y()), QStringLiteral("mousedown"), QStringLiteral("1")};
-            for (int i = 1; i <= 6; ++i)
-                drag << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
-                     << QString::number(row.left() + 10 + (row.width() - 20) * i / 6)
-                     << QString::number(row.center().y() + (i % 2));
-            drag << QStringLiteral("mouseup") << QStringLiteral("1");
-            Xdotool(drag, env);
+            e2e::Stroke(row, env);
             if (Poll([&] { return CountPixels(Shot(name), row, Red) > redBefore + 100; }, 10s))
                 return true;
         }

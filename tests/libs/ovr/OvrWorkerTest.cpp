@@ -219,12 +219,19 @@ TEST_F(OvrWorkerTest, DeinitCancelsAndNothingFollowsItsReturn)
 // Stopping from inside a report must neither deadlock nor let another report follow.
 TEST_F(OvrWorkerTest, DeinitFromInsideAReportStopsTheWorker)
 {
+    // Set when the thread that reports ends: no report can follow after that.
+    struct ThreadEnd {
+        std::atomic<bool> *ended;
+        ~ThreadEnd() { ended->store(true); }
+    };
     struct Inside {
         OcrReports rec;
         std::atomic<int> deinitResult{1};
+        std::atomic<bool> reporterEnded{false};
         static void callback(int type, int value, void *user)
         {
             auto *self = static_cast<Inside *>(user);
+            thread_local ThreadEnd end{&self->reporterEnded};
             if (type == 2 && self->deinitResult == 1)
                 self->deinitResult = ovrDeinitOcr();
             OcrReports::callback(type, value, &self->rec);
@@ -234,7 +241,7 @@ TEST_F(OvrWorkerTest, DeinitFromInsideAReportStopsTheWorker)
     ASSERT_EQ(ovrDiscernOcr(1, img.get(), nullptr, &Inside::callback, &inside), 0);
     ASSERT_TRUE(waitByClock([&] { return inside.deinitResult != 1; })) << "no report came";
     EXPECT_EQ(inside.deinitResult, 0);
-    std::this_thread::sleep_for(300ms); // a window for a report that must not come
+    ASSERT_TRUE(waitByClock([&] { return inside.reporterEnded.load(); })) << "the reporting thread did not end";
     const auto reports = inside.rec.reports();
     ASSERT_EQ(reports.size(), 1u); // the report that stopped it
     EXPECT_EQ(reports[0].type, 2);
