@@ -8,32 +8,37 @@ cpu_of() { awk -v t="$tck" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat";
 # A fresh Xvfb on a display number below 10, openbox on it (start_wm): mpv takes only those for local displays and puts its
 # pictures through shared memory there (on any other it sends every picture over the socket, which
 # costs mpv and the X server more); Qt tests the shared memory itself. A number whose socket or
-# lock file exists is passed over. Another server may still take the same number first (the tests'
+# lock file exists is passed over, and the numbers are scanned again while all
+# are taken. Another server may still take the same number first (the tests'
 # servers pick the lowest free one); the display counts as ours only once our own server has written
 # its number to -displayfd, which it does after it holds the lock and listens. The caller sets work.
 start_x() {
   local n ready="$work/x-ready"
-  for n in 1 2 3 4 5 6 7 8 9; do
-    { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
-    : > "$ready"
-    Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3> "$ready" 2> /dev/null &
-    xpid=$!
-    for _ in $(seq 400); do
-      [ -s "$ready" ] && break
-      kill -0 "$xpid" 2> /dev/null || break
-      sleep 0.05
+  # The tests' servers hold the low numbers while they run: the scan is repeated for up to a minute.
+  for _ in $(seq 120); do
+    for n in 1 2 3 4 5 6 7 8 9; do
+      { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
+      : > "$ready"
+      Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3> "$ready" 2> /dev/null &
+      xpid=$!
+      for _ in $(seq 400); do
+        [ -s "$ready" ] && break
+        kill -0 "$xpid" 2> /dev/null || break
+        sleep 0.05
+      done
+      if [ -s "$ready" ] && kill -0 "$xpid" 2> /dev/null; then
+        display=":$n"
+        start_wm
+        return 0
+      fi
+      # Under the callers' set -e: this server has usually ended by itself already.
+      kill "$xpid" 2> /dev/null || true
+      wait "$xpid" 2> /dev/null || true
+      xpid=""
     done
-    if [ -s "$ready" ] && kill -0 "$xpid" 2> /dev/null; then
-      display=":$n"
-      start_wm
-      return 0
-    fi
-    # Under the callers' set -e: this server has usually ended by itself already.
-    kill "$xpid" 2> /dev/null || true
-    wait "$xpid" 2> /dev/null || true
-    xpid=""
+    sleep 0.5
   done
-  echo "no free X display below 10" >&2
+  echo "no free X display below 10 within a minute" >&2
   exit 1
 }
 
