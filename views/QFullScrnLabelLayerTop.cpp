@@ -77,11 +77,11 @@ void QFullScrnLabelLayerTop::showEvent(QShowEvent *e)
     // Ctrl+F must reach it, however it was shown (where it takes the keyboard).
     raise();
     MarkInputLayer::showEvent(e);
-    // A layer that takes the keyboard is maximised: a window manager takes a focused frameless
-    // window filling the screen for a full-screen one and lifts it over the toolbars, but
-    // not a maximised one.
-    if (!(windowFlags() & Qt::WindowDoesNotAcceptFocus))
-        setWindowState(windowState() | Qt::WindowMaximized);
+    // Maximised, whether it takes the keyboard or not: a window manager takes a frameless window
+    // filling the screen for a full-screen one, and stacks it over every window kept on top
+    // while it has the keyboard or nothing has; no raise of the toolbars goes over it then.
+    // A maximised window stays among the others.
+    setWindowState(windowState() | Qt::WindowMaximized);
     TakeKeyboard();
 }
 

@@ -43,7 +43,7 @@ inline bool Skin(QColor c)
            && c.blue() <= 105 && c.blue() > c.red() + 10;
 }
 
-// The pure red and blue of pens and test pictures.
+// The pure red, blue and green of pens and test pictures.
 inline bool Red(QColor c)
 {
     return c.red() > 180 && c.green() < 80 && c.blue() < 80;
@@ -51,6 +51,10 @@ inline bool Red(QColor c)
 inline bool Blue(QColor c)
 {
     return c.blue() > 180 && c.red() < 80 && c.green() < 80;
+}
+inline bool Green(QColor c)
+{
+    return c.green() > 180 && c.red() < 80 && c.blue() < 80;
 }
 
 // The light red of what the skin's texts ask attention for: the tip's path, the Wi-Fi panel's status.

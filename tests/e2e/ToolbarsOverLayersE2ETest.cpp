@@ -3,7 +3,9 @@
 // stroke with the palette's first pen is drawn up to the middle of the wheel; then the X server's
 // stacking (the root's children, bottom first) holds every full-screen window of the program
 // under the frames of the palette and the wheel, and the stroke does not show over the wheel.
-// Screenshots are kept in LUMARO_SHOT_DIR. Every process started here is stopped by its pid.
+// On the desktop page the same holds after each input the layers take (a click, a double click,
+// a right click, a wheel turn), and the pen clicked next with no move before it is the one that
+// draws. Screenshots are kept in LUMARO_SHOT_DIR. Every process started here is stopped by its pid.
 #include "CommandIds.h"
 #include "ComparisonPanes.h"
 #include "PaletteButton.h"
@@ -21,6 +23,7 @@ using namespace std::chrono_literals;
 using namespace e2e;
 
 constexpr int kPen1 = CommandIds::MarkPen1;
+constexpr int kPen2 = CommandIds::MarkPen2;
 
 class ToolbarsOverLayersE2E : public ProgramWalk
 {
@@ -42,15 +45,21 @@ protected:
         return QRect(end.x() - 40, end.y() - 6, 40, 12);
     }
 
-    // A stroke with the first pen from the left of the screen to the middle of the wheel,
-    // `dy` below its middle; true once its left part shows.
-    bool StrokeUnderTheWheel(int dy, const QString &name)
+    // A click on `pen` (red or green) with no move before it, then a stroke from the left of the
+    // screen to the middle of the wheel, `dy` below its middle; true once its left part shows in
+    // that pen's colour. False at once when it shows in the other pen's: the click went to a
+    // layer over the palette.
+    bool StrokeUnderTheWheel(int dy, const QString &name, int pen = kPen1)
     {
+        const auto colour = pen == kPen2 ? Green : Red;
+        const auto other = pen == kPen2 ? Red : Green;
         const QPoint end = StrokeEnd(dy);
         const QRect shown(end.x() - 300, end.y() - 6, 120, 12);
-        const int redBefore = CountPixels(Shot(name + QStringLiteral("-before")), shown, Red);
+        const QImage before = Shot(name + QStringLiteral("-before"));
+        const int wanted = CountPixels(before, shown, colour) + 100;
+        const int otherBefore = CountPixels(before, shown, other);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (!ClickPalette(palette, kPen1, env))
+            if (!ClickPalette(palette, pen, env))
                 return false;
             QStringList drag{QStringLiteral("mousemove"), QString::number(end.x() - 300), QString::number(end.y()),
                              QStringLiteral("mousedown"), QStringLiteral("1")};
@@ -59,8 +68,15 @@ protected:
                      << QString::number(end.x() - 300 + 300 * i / 8) << QString::number(end.y() + (i % 2));
             drag << QStringLiteral("mouseup") << QStringLiteral("1");
             Xdotool(drag, env);
-            if (Poll([&] { return CountPixels(Shot(name), shown, Red) > redBefore + 100; }, 10s))
-                return true;
+            bool oldPen = false;
+            if (Poll(
+                    [&] {
+                        const QImage shot = Shot(name);
+                        oldPen = CountPixels(shot, shown, other) > otherBefore + 100;
+                        return oldPen || CountPixels(shot, shown, colour) > wanted;
+                    },
+                    10s))
+                return !oldPen;
         }
         return false;
     }
@@ -108,7 +124,7 @@ protected:
     }
 };
 
-TEST_P(ToolbarsOverLayersE2E, PaletteAndWheelStayAboveTheDrawingLayersAfterStrokesAndAPageSwitch)
+TEST_P(ToolbarsOverLayersE2E, PaletteAndWheelStayAboveTheDrawingLayersAfterStrokesInputsAndAPageSwitch)
 {
     StartWifiProgramsCamera();
     PaintDesktop();
@@ -123,6 +139,21 @@ TEST_P(ToolbarsOverLayersE2E, PaletteAndWheelStayAboveTheDrawingLayersAfterStrok
         int sector;
         int dy; // the stroke's row, below the wheel's middle (the marks stay over the pages)
     } pages[] = {{"desktop", CommandIds::NavDesktop, 0}, {"directory", CommandIds::NavFile, 25}};
+    // What the layers take on the desktop page, where the pointer rests on them (a window
+    // manager lifts a window it is given a press on).
+    const struct {
+        const char *name;
+        QStringList input;
+        int dy;
+    } inputs[] = {
+        {"click", {QStringLiteral("click"), QStringLiteral("1")}, -52},
+        {"double-click",
+         {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+          QStringLiteral("60"), QStringLiteral("1")},
+         -41},
+        {"right-click", {QStringLiteral("click"), QStringLiteral("3")}, -30},
+        {"wheel", {QStringLiteral("click"), QStringLiteral("5")}, -19},
+    };
     for (const auto &page : pages) {
         SCOPED_TRACE(page.name);
         const QString name = QLatin1String(page.name);
@@ -137,11 +168,29 @@ TEST_P(ToolbarsOverLayersE2E, PaletteAndWheelStayAboveTheDrawingLayersAfterStrok
         EXPECT_TRUE(Poll([&] { return ToolbarsAboveLayers(layers, seen); }, 10s)) << seen.toStdString();
         EXPECT_LE(CountPixels(Shot(name + QStringLiteral("-after")), UnderTheWheel(page.dy), Red), inkBefore + 10)
             << "the stroke shows over the wheel";
+        if (mainShown)
+            continue;
+        // Each row draws with the pen the row before did not use.
+        int pen = kPen1;
+        for (const auto &row : inputs) {
+            SCOPED_TRACE(row.name);
+            const QString rowName = name + QLatin1Char('-') + QLatin1String(row.name);
+            pen = pen == kPen1 ? kPen2 : kPen1;
+            const auto colour = pen == kPen2 ? Green : Red;
+            const int inkBefore =
+                CountPixels(Shot(rowName + QStringLiteral("-wheel")), UnderTheWheel(row.dy), colour);
+            Xdotool(QStringList{QStringLiteral("mousemove"), QStringLiteral("40"), QStringLiteral("60")} + row.input, env);
+            EXPECT_TRUE(Poll([&] { return ToolbarsAboveLayers(layers, seen); }, 10s)) << seen.toStdString();
+            EXPECT_TRUE(StrokeUnderTheWheel(row.dy, rowName, pen))
+                << "the pen clicked after it did not draw: the click went to a layer over the palette";
+            EXPECT_LE(CountPixels(Shot(rowName + QStringLiteral("-after")), UnderTheWheel(row.dy), colour),
+                      inkBefore + 10)
+                << "the stroke shows over the wheel";
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(UsbDesktops, ToolbarsOverLayersE2E, OnBothDesktops(Program::Usb), WalkName);
-// Not the Wi-Fi program yet: its input layer, which stays on top, is at times left over the
-// palette and the wheel by the window manager after a click on it, on a busy machine.
+INSTANTIATE_TEST_SUITE_P(WifiDesktops, ToolbarsOverLayersE2E, OnBothDesktops(Program::Wifi), WalkName);
 
 } // namespace
