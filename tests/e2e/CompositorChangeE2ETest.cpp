@@ -6,6 +6,7 @@
 // end the wheel leads back to the live picture. Judged from screenshots, kept in
 // LUMARO_SHOT_DIR. Every process started here is stopped by its pid.
 #include "CommandIds.h"
+#include "LayerOnTop.h"
 #include "LivePicture.h"
 #include "PaletteButton.h"
 #include "ProgramWalk.h"
@@ -47,9 +48,16 @@ protected:
     // A part of the page clear of the palette, the wheel and the strokes.
     const QRect page{150, 120, 300, 200};
 
-    // The page shows the desktop as it is now, not black; the palette and the wheel show.
+    // The page shows the desktop as it is now, not black; the palette and the wheel show. Judged
+    // through the input layer, on top over the page before and after the look: while the program
+    // follows a change it has the layers off the screen, and the page then shows the desktop
+    // whatever the layers will show.
     bool Follows(bool compositor, const QString &name)
     {
+        if (!LayerOnTopAt(pid, windows.mainId, page.center(), env)) {
+            lastSeen = QStringLiteral("no layer over the page");
+            return false;
+        }
         const QImage shot = Shot(name);
         const int all = page.width() * page.height();
         const int desktop = CountPixels(shot, page, compositor ? CompositorGrey : PlainDesktop);
@@ -59,7 +67,8 @@ protected:
                        .arg(CountPixels(shot, palette.second, Skin))
                        .arg(CountPixels(shot, Wheel().second, WheelPainted));
         return desktop > all * 9 / 10 && CountPixels(shot, palette.second, Skin) > 10000
-               && CountPixels(shot, Wheel().second, WheelPainted) > 5000;
+               && CountPixels(shot, Wheel().second, WheelPainted) > 5000
+               && LayerOnTopAt(pid, windows.mainId, page.center(), env);
     }
 
     // What the wheel paints: anything but black and the desktop around it.

@@ -1,10 +1,11 @@
 // The compositing manager leaving while the screen's drawing layers lie over a page of the
-// program's own (the directory page, its folder tree white): the Wi-Fi program on openbox with
-// xcompmgr, which then stops. The page shows again as it is, never black, and a stroke with the
-// palette's pen still draws over it. Judged from screenshots, kept in LUMARO_SHOT_DIR. Every
-// process started here is stopped by its pid.
+// program's own (the directory page, its folder tree white): each program on openbox with
+// xcompmgr, which then stops. Once the layers are back over the page, the page shows through them
+// as it is, never black, and a stroke with the palette's pen draws over it. Judged from
+// screenshots, kept in LUMARO_SHOT_DIR. Every process started here is stopped by its pid.
 #include "CommandIds.h"
 #include "ComparisonPanes.h"
+#include "LayerOnTop.h"
 #include "LivePicture.h"
 #include "PaletteButton.h"
 #include "ProgramWalk.h"
@@ -65,8 +66,18 @@ TEST_P(CompositorUnderPageE2E, ThePageUnderTheDrawingLayersShowsOnceTheComposito
     ASSERT_TRUE(Poll([&] { return PageShows(QStringLiteral("pen")); }, 20s)) << seen.toStdString();
 
     box->StopCompositor();
-    EXPECT_TRUE(Poll([&] { return PageShows(QStringLiteral("compositor-gone")); }, 20s))
-        << "without a compositor now: " << seen.toStdString();
+    // Judged through the layers, not in the moment the program has them off the screen to follow
+    // the change (the page then shows as it is, whatever the layers will show): the input layer
+    // on top over the page before and after the look.
+    const QPoint strokeStart(row.left() + 10, row.center().y());
+    const auto throughLayers = [&] {
+        if (!LayerOnTopAt(pid, windows.mainId, strokeStart, env)) {
+            seen = QStringLiteral("the page takes the press, no layer over it");
+            return false;
+        }
+        return PageShows(QStringLiteral("compositor-gone")) && LayerOnTopAt(pid, windows.mainId, strokeStart, env);
+    };
+    ASSERT_TRUE(Poll(throughLayers, 20s)) << "without a compositor now: " << seen.toStdString();
 
     // The layers are back over the page: a stroke there shows.
     Stroke(row, env);
@@ -74,6 +85,7 @@ TEST_P(CompositorUnderPageE2E, ThePageUnderTheDrawingLayersShowsOnceTheComposito
         << "no stroke over the page";
 }
 
+INSTANTIATE_TEST_SUITE_P(Usb, CompositorUnderPageE2E, OnDesktop(Program::Usb, true), WalkName);
 INSTANTIATE_TEST_SUITE_P(Wifi, CompositorUnderPageE2E, OnDesktop(Program::Wifi, true), WalkName);
 
 } // namespace
