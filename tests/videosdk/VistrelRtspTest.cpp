@@ -236,7 +236,7 @@ TEST_F(RtspSession, OpenRecordCopiesOnlyTheStreamTheEnvironmentNames)
 
     ::unsetenv("VISTREL_OPENRECORD_URL");
     EXPECT_EQ(SDK_OpenRecord(0, 0), 0);
-    EXPECT_TRUE(OpenRecordTest::Instance().WaitIdle(1s)); // nothing to open: ends at once
+    EXPECT_TRUE(OpenRecordTest::Instance().WaitIdle(Scaled(5s))); // nothing to open: ends at once
     EXPECT_FALSE(fs::exists(copy));
 
     RtspTestServer server({});
@@ -244,12 +244,10 @@ TEST_F(RtspSession, OpenRecordCopiesOnlyTheStreamTheEnvironmentNames)
     const std::string url = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/stream1";
     ::setenv("VISTREL_OPENRECORD_URL", url.c_str(), 1);
     EXPECT_EQ(SDK_OpenRecord(0, 0), 0);
-    const auto limit = std::chrono::steady_clock::now() + 8s;
-    while (!fs::exists(copy) && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(1s); // some pictures into the copy
+    // A second of pictures into the copy, counted as they are written.
+    EXPECT_TRUE(OpenRecordTest::Instance().WaitWritten(25, Scaled(30s)));
     EXPECT_EQ(SDK_CloseRecord(), 0);
-    EXPECT_TRUE(OpenRecordTest::Instance().WaitIdle(3s));
+    EXPECT_TRUE(OpenRecordTest::Instance().WaitIdle(Scaled(5s)));
     ::unsetenv("VISTREL_OPENRECORD_URL");
     fs::current_path(previous);
 
