@@ -63,7 +63,7 @@ TEST(Races, CleanupWhileSessionsConnectPlayAndBlockInASend)
     EXPECT_TRUE(pumped.Log().WaitStatus(VISTREL_STATUS_ENDED, 2s));
 
     // The blocked session ends once its window's thread pumps.
-    const auto limit = std::chrono::steady_clock::now() + 5s;
+    const auto limit = std::chrono::steady_clock::now() + Scaled(5s);
     while (Registry().RunningThreads() > 0 && std::chrono::steady_clock::now() < limit)
         PumpFor(50ms);
     EXPECT_EQ(Registry().RunningThreads(), 0);
