@@ -90,6 +90,8 @@ public:
     int StartPreview();
     int StartPreviewSize1(int sizeIndex);
     int StopPreview();
+    // Whether a camera button's delayed capture waits out its second now (a stop ends it).
+    bool IsDelayedCaptureWaiting() { return m_delayedCaptureStop.IsWaiting(); }
     int PausePreview();
     int ResumePreview();
     void ReopenDevice();

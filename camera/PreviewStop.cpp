@@ -15,5 +15,14 @@ bool PreviewStop::WaitUnlessStopped(std::chrono::milliseconds bound)
 {
     std::unique_lock lock(m_mutex);
     const unsigned stops = m_stops;
-    return m_wake.wait_for(lock, bound, [this, stops] { return m_final || m_stops != stops; });
+    ++m_waiting;
+    const bool stopped = m_wake.wait_for(lock, bound, [this, stops] { return m_final || m_stops != stops; });
+    --m_waiting;
+    return stopped;
+}
+
+bool PreviewStop::IsWaiting()
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiting > 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The delayed capture's wait, ended early when a preview stops or the interface shuts down.
 // Threads: Stop on the GUI thread; WaitUnlessStopped on the library thread of the delayed
-// capture. m_mutex guards the count of stops and the shut-down flag; nothing is taken under it.
+// capture. m_mutex guards the counts of stops and waits and the shut-down flag; nothing is taken under it.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -14,10 +14,13 @@ public:
     void Stop(bool finally = false);
     // Waits at most bound; true when a stop came first.
     bool WaitUnlessStopped(std::chrono::milliseconds bound);
+    // Whether a wait runs now: a stop from now on ends it.
+    bool IsWaiting();
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     unsigned m_stops = 0;
+    int m_waiting = 0;
     bool m_final = false;
 };

@@ -89,8 +89,10 @@ void WifiDeviceLink::Close()
     // the socket closes, so no result is lost and nothing reports into a closed link.
     StopPreview();
     m_queue.Stop();
+    m_closeWaits.store(true);
     if (m_commandThread && !Join(*m_commandThread, m_commandLeft, kCommandThreadJoinMs))
         qWarning("camera command still running after %d ms", kCommandThreadJoinMs);
+    m_closeWaits.store(false);
     if (m_socketOpen)
         CloseSocket();
     m_socketOpen = false;

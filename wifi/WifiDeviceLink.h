@@ -35,6 +35,8 @@ public:
     Capabilities GetCapabilities() const override;
     void Attach(FrameConsumer *owner) override;
     void Close() override;
+    // Whether a close waits now for the command that runs to end (any thread).
+    bool CloseWaitsForCommand() const { return m_closeWaits.load(); }
     // A picture came within the last two seconds while the link runs.
     bool IsLive() const override;
     CameraCommands *Commands() override { return this; }
@@ -116,6 +118,7 @@ private:
     std::atomic<qint64> m_pictureAt{kNoPicture};
     bool m_pictureShown = false; // frame thread only
     std::atomic<bool> m_commandLeft{true};
+    std::atomic<bool> m_closeWaits{false};
 
     WifiCommandQueue m_queue;
     std::atomic<int> m_result{-1};

@@ -201,7 +201,7 @@ TEST_F(Recording, TheRecordingKeepsThePicturesProportionsAndTheLiveViewsTurn)
     ASSERT_EQ(ovStartPreview(camera, [](CamDevice, CamImage, int) { ++frames; }, nullptr, nullptr, nullptr, 2, 1, 0,
                              0, 0, 2),
               0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.load() > 2; }, 30000)) << "the camera sends no pictures";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.load() > 2; }, ScaledMs(30000))) << "the camera sends no pictures";
     ctx.main = camera;
     ctx.mainSize = {2592, 1944};
     for (const Case &c : cases) {
@@ -209,7 +209,7 @@ TEST_F(Recording, TheRecordingKeepsThePicturesProportionsAndTheLiveViewsTurn)
         ctx.viewAngle = c.angle;
         const QString path = dir.filePath(QStringLiteral("turned%1.mp4").arg(c.angle + 360));
         ASSERT_TRUE(dev.StartRecord(path));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 4096; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 4096; }, ScaledMs(30000)));
         ASSERT_TRUE(dev.StopRecord());
         const VideoFacts f = probeVideo(path.toStdString());
         EXPECT_EQ(f.width, c.width);
@@ -316,12 +316,12 @@ TEST_F(Recording, AFullDiskEndsTheRecordingSaysSoAndKeepsWhatWasRecorded)
     const QString path = dir.filePath("full.mp4");
     QSignalSpy ended(&dev, &OvInterface::RecordEnded);
     ASSERT_TRUE(dev.StartRecord(path));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 4096; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 4096; }, ScaledMs(30000)));
     bool over = false;
     {
         FullDisk disk(rlim_t(QFileInfo(path).size() + 512));
         ASSERT_TRUE(disk.active());
-        over = QTest::qWaitFor([&] { return ended.count() > 0; }, 60000);
+        over = QTest::qWaitFor([&] { return ended.count() > 0; }, ScaledMs(60000));
     }
     ASSERT_TRUE(over) << "a recording on a full disk went on";
     const auto notices = told();

@@ -110,7 +110,7 @@ TEST_F(OvInterfaceThreads, DelayedCaptureSavesOneSecondLaterUnlessStopped)
     EXPECT_EQ(fileCount(), 1);
 
     ASSERT_EQ(ovTestFireCameraEvent(ov->GetMainDevice()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitUntil([&] { return ov->IsDelayedCaptureWaiting(); })) << "no delayed capture";
     // The stop ends the delayed capture's wait: it asks for no file name. (Were the wait left
     // to run out, the stop would wait for it, and the capture would then ask for its name.)
     const int names = host->namesGiven();
@@ -129,7 +129,7 @@ TEST_F(OvInterfaceThreads, DestroyedWhileFramesAndDelayedCaptureRun)
     ASSERT_EQ(ov->StartPreview(), 0);
     ASSERT_TRUE(waitUntil([&] { return host->frameCount() > 0; }));
     ASSERT_EQ(ovTestFireCameraEvent(ov->GetMainDevice()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitUntil([&] { return ov->IsDelayedCaptureWaiting(); })) << "no delayed capture";
     // The delayed capture's wait ends with the object (its waking is timed by the stop case
     // above; a destruction's own time under a loaded sanitizer run says nothing).
     ov.reset();

@@ -248,7 +248,7 @@ TEST_F(MessageWindowsTest, TextWindowHidesOnlyAfterRestartTimer)
     EXPECT_FALSE(wnd.IsTimerActive());
     wnd.RestartTimer(100);
     wnd.RestartTimer(100);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wnd.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wnd.isVisible(); }, ScaledMs(2000)));
 }
 
 // ---- each program's construction of the notice, the zoom tip and the progress dialog
@@ -298,7 +298,7 @@ TEST_F(MessageWindowsTest, EachProgramBuildsItsSmallWindows)
         notice.show();
         EXPECT_TRUE(notice.isVisible());
         EXPECT_TRUE(notice.IsTimerActive());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !notice.isVisible(); }, 10000)) << "a tick hides it";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !notice.isVisible(); }, ScaledMs(10000))) << "a tick hides it";
         EXPECT_EQ(notice.IsTimerActive(), v.timerFromConstruction);
 
         QWidget parent;
@@ -321,7 +321,7 @@ TEST_F(MessageWindowsTest, WifiNoticeShownLateHidesAtTheNextTickOfItsRhythm)
     const qint64 shownAt = clock.elapsed();
     if (shownAt > 1800)
         GTEST_SKIP() << "shown only at " << shownAt << " ms: too close to the first tick to tell";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice.isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice.isVisible(); }, ScaledMs(10000)));
     // The tick two seconds after construction hides it, not one two seconds after the show
     // (which would come at 3500 ms or later).
     EXPECT_LT(clock.elapsed(), shownAt + 1900) << "shown at " << shownAt;

@@ -1,5 +1,6 @@
 #include "QTitleTip.h"
 #include "ScreenMetrics.h"
+#include "TestTime.h"
 
 #include <QCursor>
 #include <QTest>
@@ -80,7 +81,7 @@ TEST_F(TitleTipTest, HidesSoonAfterTheCursorLeavesTheButton)
     EXPECT_TRUE(tip->isVisible()) << "the cursor is still on the button";
     QCursor::setPos(owner.mapToGlobal(QPoint(300, 250)));
     // The check runs every 200 ms; five periods are a generous bound.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, ScaledMs(1000)));
 }
 
 TEST_F(TitleTipTest, MoveOverTheTipOutsideTheButtonHidesIt)

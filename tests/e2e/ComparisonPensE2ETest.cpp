@@ -107,12 +107,7 @@ TEST_P(ComparisonPensE2E, TheToolbarsHandleFoldsTheBarAfterTheTwoAndTheFourPaneB
     const QRect main = windows.main;
     ASSERT_EQ(main.width(), 1024);
     ASSERT_TRUE(OpenComparisonPage(*box, windows, env)) << "no comparison page";
-    auto grab = [&](const char *name) {
-        return KeptShot(QStringLiteral("%1-%2-%3").arg(Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
-                                                        Composited() ? QLatin1String("composited") : QLatin1String("plain"),
-                                                        QLatin1String(name)),
-                        *box, env);
-    };
+    auto grab = [&](const char *name) { return WalkShot(QStringLiteral("comparison-pens"), QLatin1String(name)); };
     // At scale 1 the bar is the page's bottom 70 pixels, its buttons 40 wide about its middle
     // line; the two-pane button stands at 690 in the USB layout, at 735 in the Wi-Fi one.
     const int barTop = main.height() - 70;
@@ -142,14 +137,14 @@ TEST_P(ComparisonPensE2E, TheToolbarsHandleFoldsTheBarAfterTheTwoAndTheFourPaneB
     };
 
     Click(two, env);
-    settled("handle-two-panes.png");
+    settled("handle-two-panes");
     Click(four, env);
-    const QImage open = settled("handle-four-panes.png");
+    const QImage open = settled("handle-four-panes");
     Click(handle, env);
-    EXPECT_TRUE(Poll([&] { return ChangedPercent(open, grab("handle-folded.png"), buttons) > 50; }, 10s))
+    EXPECT_TRUE(Poll([&] { return ChangedPercent(open, grab("handle-folded"), buttons) > 50; }, 10s))
         << "the handle did not fold the bar";
     Click(foldedHandle, env);
-    EXPECT_TRUE(Poll([&] { return ChangedPercent(open, grab("handle-unfolded.png"), buttons) < 10; }, 10s))
+    EXPECT_TRUE(Poll([&] { return ChangedPercent(open, grab("handle-unfolded"), buttons) < 10; }, 10s))
         << "the folded handle did not bring the bar back";
 }
 

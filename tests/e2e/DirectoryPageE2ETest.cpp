@@ -72,10 +72,7 @@ protected:
 
     QImage Shot(const QString &name)
     {
-        return KeptShot(QStringLiteral("directory-page-%1-%2-%3.png")
-                            .arg(Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
-                                 Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
-                        *box, env);
+        return WalkShot(QStringLiteral("directory-page"), name);
     }
 
     // Where the page puts its thumbnails: right of the tree, below the folder's header line.

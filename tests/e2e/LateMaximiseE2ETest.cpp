@@ -62,12 +62,7 @@ TEST_P(LateMaximiseWalk, ThePictureFitsTheWindowAWindowManagerMaximisesLate)
             return Spread(shot, picture) > 40 && white(beside);
         },
         20s);
-    const QString kept = qEnvironmentVariable("LUMARO_SHOT_DIR", box->root.path());
-    QDir().mkpath(kept);
-    shot.save(QDir(kept).filePath(QStringLiteral("late-maximise-%1%2.png")
-                                      .arg(Wifi() ? QStringLiteral("wifi") : QStringLiteral("usb"),
-                                           Composited() ? QStringLiteral("-composited") : QString())),
-              "PNG", 80);
+    KeepWalkShot(shot, QStringLiteral("late-maximise"), QStringLiteral("fitted"));
     EXPECT_TRUE(fits) << "the picture kept the zoom laid out for the whole screen";
 }
 

@@ -125,10 +125,7 @@ protected:
 
     QImage Shot(const QString &name)
     {
-        return KeptShot(QStringLiteral("message-boxes-%1-%2-%3.png")
-                            .arg(Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
-                                 Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
-                        *box, env);
+        return WalkShot(QStringLiteral("message-boxes"), name);
     }
 
     // A folder of the sandbox whose path is `length` bytes long, made of names of nearly 200

@@ -138,14 +138,25 @@ protected:
             << "no live picture";
     }
 
-    // The screen now, kept as WALK-PROGRAM-DESKTOP-NAME.png where the walks keep their
+    // A walk's screenshot is kept as WALK-PROGRAM-DESKTOP-NAME.png where the walks keep their
     // screenshots: each pass of a walk keeps its own.
+    QString WalkShotName(const QString &walk, const QString &name) const
+    {
+        return QStringLiteral("%1-%2-%3-%4.png")
+            .arg(walk, Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
+                 Composited() ? QLatin1String("composited") : QLatin1String("plain"), name);
+    }
+
+    // The screen now, kept under the walk's name.
     QImage WalkShot(const QString &walk, const QString &name) const
     {
-        return KeptShot(QStringLiteral("%1-%2-%3-%4.png")
-                            .arg(walk, Wifi() ? QLatin1String("wifi") : QLatin1String("usb"),
-                                 Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
-                        *box, env);
+        return KeptShot(WalkShotName(walk, name), *box, env);
+    }
+
+    // A screen the walk grabbed itself, kept as WalkShot keeps one.
+    bool KeepWalkShot(const QImage &shot, const QString &walk, const QString &name) const
+    {
+        return shot.save(KeptShotPath(WalkShotName(walk, name), *box), "PNG");
     }
 
     // A work folder as a teacher's may be: lesson folders nested in their own, about 280 bytes

@@ -15,11 +15,17 @@ namespace e2e {
 
 // The screen now, kept as `file` where the walks keep their screenshots (LUMARO_SHOT_DIR, else
 // the sandbox).
-inline QImage KeptShot(const QString &file, const ProgramSandbox &box, const QProcessEnvironment &env)
+// Where a screenshot named file is kept: LUMARO_SHOT_DIR when set, else the sandbox.
+inline QString KeptShotPath(const QString &file, const ProgramSandbox &box)
 {
     const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR", box.root.path());
     QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(file);
+    return QDir(dir).filePath(file);
+}
+
+inline QImage KeptShot(const QString &file, const ProgramSandbox &box, const QProcessEnvironment &env)
+{
+    const QString path = KeptShotPath(file, box);
     QFile::remove(path);
     Grab(path, env);
     return QImage(path).convertToFormat(QImage::Format_RGB32);

@@ -100,9 +100,7 @@ protected:
     // The screen now; kept under the pass's name where screenshots are kept.
     QImage Shot(const QString &name)
     {
-        return KeptShot(QStringLiteral("wifi-annotation-%1-%2.png")
-                            .arg(Composited() ? QLatin1String("composited") : QLatin1String("plain"), name),
-                        *box, env);
+        return WalkShot(QStringLiteral("annotation"), name);
     }
 
     bool ClickPalette(int uID) { return e2e::ClickPalette(palette, uID, env); }

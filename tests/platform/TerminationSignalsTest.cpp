@@ -1,4 +1,5 @@
 #include "TerminationSignals.h"
+#include "TestTime.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -25,9 +26,9 @@ TEST(TerminationSignals, SignalsBecomeACallOnTheEventLoop)
         EXPECT_FALSE(second.isActive());
 
         ::raise(SIGTERM);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return calls.size() == 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls.size() == 1; }, ScaledMs(5000)));
         ::raise(SIGINT);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, ScaledMs(5000)));
     }
     EXPECT_EQ(calls, (std::vector<int>{1, 1}));
 

@@ -4,6 +4,7 @@
 #include "SyntheticUnit.h"
 #include "TempDir.h"
 #include "TestIndex.h"
+#include "TestTime.h"
 #include "store/RecordIndex.h"
 #include "store/RecordStore.h"
 #include "store/RecordTime.h"
@@ -297,7 +298,7 @@ TEST(RecordWriter, KilledMidWriteKeepsWholeFramesAndRecovers)
         acks.insert(acks.end(), buffer, buffer + n);
         return true;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(20));
     while (acks.size() / 4 < 120 && std::chrono::steady_clock::now() < deadline)
         drain(100);
     kill(pid, SIGKILL);

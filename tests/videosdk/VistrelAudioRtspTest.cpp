@@ -1,5 +1,6 @@
 // Live audio end to end: the loopback server's 440 Hz tone arrives in the audio tap.
 #include "RtspTestServer.h"
+#include "TestTime.h"
 #include "live/LiveSessionRegistry.h"
 #include "vistrel.h"
 
@@ -56,7 +57,7 @@ TEST(LiveAudio, ServersToneIsHeardThroughTheTap)
                                         0, 1);
         ASSERT_GE(handle, 0);
         // One second of sound after the leading silence, at most 15 s.
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        const auto deadline = std::chrono::steady_clock::now() + Scaled(15s);
         std::vector<int16_t> samples;
         size_t first = 0;
         while (std::chrono::steady_clock::now() < deadline) {

@@ -1,5 +1,6 @@
 // Live audio: µ-law expansion, the ring, and the sink's audio thread through the tap output.
 #include "TempDir.h"
+#include "TestTime.h"
 #include "live/AudioOut.h"
 #include "live/PCMAudioSink.h"
 #include "live/PcmRingBuffer.h"
@@ -230,7 +231,7 @@ TEST(PcmAudio, SinkEndsWithinTwoSecondsEvenWhenTheOutputHangs)
     auto sink = PCMAudioSink::createNew(par.par, std::make_unique<HangingOut>(state));
     const uint8_t payload[160] = {};
     sink->afterGettingFrame(payload, sizeof payload);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + Scaled(5s);
     while (*state == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(*state, 1);
@@ -240,7 +241,7 @@ TEST(PcmAudio, SinkEndsWithinTwoSecondsEvenWhenTheOutputHangs)
     EXPECT_GE(took, 1900ms);
     EXPECT_LT(took, 3s);
     // The thread ends by itself afterwards and releases the output.
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + Scaled(10s);
     while (*state != 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(*state, 2);

@@ -1,6 +1,8 @@
 // Export of recordings to MP4, checked with ffprobe and ffmpeg.
 #include "ExportFixture.h"
 #include "NodeFile.h"
+#include "TestTime.h"
+#include "export/ExportJob.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +210,7 @@ TEST(VistrelExport, AStuckExportIsGivenUpByTheStop)
     release.set_value();
     owner.join();
     VistrelHost_DestroyWindow(silent);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(ExportJob::Instance().WaitThreadsEnded(Scaled(std::chrono::seconds(10)))) << "the stuck export never ended";
     ASSERT_EQ(f.Export("2026-03-02 09:00:00", "2026-03-02 11:00:00", f.dir / "last.mp4"), 1);
     EXPECT_EQ(f.PumpUntilEnd(), (std::pair{0, 100}));
     f.ExpectDecodesCleanly(f.dir / "last.mp4");

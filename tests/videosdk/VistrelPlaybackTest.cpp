@@ -237,7 +237,7 @@ TEST_F(Playback, ANodeThatCannotBeOpenedEndsWith6AndARangeWithoutNodesEndsSilent
     const int empty = Play("2030-01-01 00:00:00", "2030-01-02 00:00:00");
     ASSERT_GE(empty, 0);
     // The thread ends by itself: the handle becomes unknown, no message is sent.
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + Scaled(5s);
     while (SDK_RedrawPlayBack(empty, 0) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(SDK_RedrawPlayBack(empty, 0), -1);
@@ -276,7 +276,7 @@ TEST_F(Playback, ARecordingKilledMidWriteIsFoundPlayedAndExportedByTheNextProces
     close(ack[1]);
     uint32_t acked = 0;
     auto waitFor = [&](uint32_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() + Scaled(20s);
         while (acked < count && std::chrono::steady_clock::now() < deadline) {
             pollfd p{ack[0], POLLIN, 0};
             uint32_t picture = 0;
@@ -341,7 +341,7 @@ TEST_F(Playback, ADecoderThatCannotBeOpenedEndsWith6AtOnce)
     EXPECT_EQ(window.messages[0].w, handle);
     EXPECT_EQ(window.messages[0].l, 6);
     // The thread ends by itself: the handle becomes unknown.
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + Scaled(5s);
     while (SDK_RedrawPlayBack(handle, 0) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(SDK_StopPlayBack(handle), -1);

@@ -4,6 +4,7 @@
 #include "PumpThread.h"
 #include "RtspTestServer.h"
 #include "SilentListener.h"
+#include "TestTime.h"
 #include "live/LiveSessionRegistry.h"
 #include "live/LoadingAnimation.h"
 #include "vistrel.h"
@@ -106,8 +107,8 @@ TEST_F(PresentSession, WindowsShowTheLoadingAnimationUntilThereIsAPicture)
     ASSERT_GT(handle, 0);
     ASSERT_EQ(SDK_SetMulitVideoHwnd(handle, small.Window()), 0);
     const size_t wanted = gif.frames.size() + 3;
-    EXPECT_TRUE(bigTap.WaitCount(wanted, 5s));
-    EXPECT_TRUE(smallTap.WaitCount(wanted, 5s));
+    EXPECT_TRUE(bigTap.WaitCount(wanted, Scaled(5s)));
+    EXPECT_TRUE(smallTap.WaitCount(wanted, Scaled(5s)));
     EXPECT_EQ(SDK_StopRealPlay(handle), 0);
 
     // Which GIF frame a window shows: black around it, the frame at its own size or at 48 x 48.
@@ -165,7 +166,7 @@ TEST_F(PresentSession, CallbackDeliversTheAskedSizeOrTheDecodedSize)
         SCOPED_TRACE(c.askW);
         Pictures pictures;
         ASSERT_EQ(SDK_SetBMPCallBack(handle, c.askW, c.askH, &Pictures::Callback, &pictures), 0);
-        ASSERT_TRUE(pictures.WaitCount(5, 10s));
+        ASSERT_TRUE(pictures.WaitCount(5, Scaled(10s)));
         ASSERT_EQ(SDK_SetBMPCallBack(handle, 0, 0, nullptr, nullptr), 0);
         PumpFor(100ms); // one call may still be under way
         std::lock_guard lock(pictures.mutex);
@@ -191,7 +192,7 @@ TEST_F(PresentSession, CapturesOfAFrozenStreamAreIdenticalAndFailuresAreReported
     ASSERT_GT(handle, 0);
     Pictures pictures;
     ASSERT_EQ(SDK_SetBMPCallBack(handle, 0, 0, &Pictures::Callback, &pictures), 0);
-    ASSERT_TRUE(pictures.WaitCount(10, 10s));
+    ASSERT_TRUE(pictures.WaitCount(10, Scaled(10s)));
     server.Freeze();
     // Pictures already on their way settle; the receive time-out is seconds away.
     int settled = -1;
@@ -265,7 +266,7 @@ TEST_F(PresentSession, MultiSlicePicturesComeOutWholeOncePerFrameSent)
         EXPECT_GT(handle, 0);
         EXPECT_EQ(SDK_SetBMPCallBack(handle, 0, 0, &AllPictures::Callback, pictures.get()), 0);
         // The stream ends by itself after its last frame.
-        EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 15s));
+        EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, Scaled(15s)));
         SDK_StopRealPlay(handle);
         std::lock_guard lock(pictures->mutex);
         return std::move(pictures->pictures);
@@ -299,7 +300,7 @@ TEST_F(PresentSession, SilentAndDrippingCommandClientsNeitherFreezeNorEndTheLive
     const int handle = Open(static_cast<unsigned short>(server.Port()), window.Window());
     ASSERT_GT(handle, 0);
     ASSERT_EQ(SDK_SetBMPCallBack(handle, 0, 0, &Pictures::Callback, &pictures), 0);
-    ASSERT_TRUE(pictures.WaitCount(5, 10s));
+    ASSERT_TRUE(pictures.WaitCount(5, Scaled(10s)));
     int port = 0;
     {
         std::lock_guard lock(LiveSession::LiveLock());

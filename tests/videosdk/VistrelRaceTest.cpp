@@ -42,7 +42,7 @@ TEST(Races, CleanupWhileSessionsConnectPlayAndBlockInASend)
     ASSERT_GT(connecting, 0);
     ASSERT_GT(playing, 0);
     ASSERT_GT(sending, 0);
-    ASSERT_TRUE(pumped.Log().WaitStatus(VISTREL_STATUS_FIRST_PICTURE, 10s));
+    ASSERT_TRUE(pumped.Log().WaitStatus(VISTREL_STATUS_FIRST_PICTURE, Scaled(10s)));
     // The unpumped session waits in its send.
     ASSERT_TRUE(WaitForPendingMessage(Scaled(10s))) << "no session waits in a send to the unpumped window";
 
@@ -60,10 +60,10 @@ TEST(Races, CleanupWhileSessionsConnectPlayAndBlockInASend)
     stop = true;
     user.join();
     EXPECT_EQ(SDK_RealPlay("127.0.0.1", port, nullptr, nullptr, 0, 0, 1), -1);
-    EXPECT_TRUE(pumped.Log().WaitStatus(VISTREL_STATUS_ENDED, 2s));
+    EXPECT_TRUE(pumped.Log().WaitStatus(VISTREL_STATUS_ENDED, Scaled(2s)));
 
     // The blocked session ends once its window's thread pumps.
-    const auto limit = std::chrono::steady_clock::now() + 5s;
+    const auto limit = std::chrono::steady_clock::now() + Scaled(5s);
     while (Registry().RunningThreads() > 0 && std::chrono::steady_clock::now() < limit)
         PumpFor(50ms);
     EXPECT_EQ(Registry().RunningThreads(), 0);

@@ -130,7 +130,7 @@ protected:
         const int handle =
             SDK_RealPlay("127.0.0.1", static_cast<unsigned short>(server.Port()), nullptr, nullptr, 0, window.Window(), 1);
         EXPECT_GT(handle, 0);
-        EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_FIRST_PICTURE, 10s));
+        EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_FIRST_PICTURE, Scaled(10s)));
         return handle;
     }
 
@@ -212,7 +212,7 @@ TEST_F(LiveRecording, StartStopStartKeepsOneConnectionAndTheSecondNodeDecodesAlo
         ASSERT_TRUE(WaitState(idx, node, 3, 3s));
     }
     EXPECT_EQ(SDK_StopRealPlay(handle), 0);
-    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 3s));
+    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, Scaled(3s)));
     EXPECT_EQ(idx.State(3), 0);
 
     const std::string trace = ReadText(trace_);

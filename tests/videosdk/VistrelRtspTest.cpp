@@ -74,7 +74,7 @@ TEST_F(RtspSession, PlaysOverTcpAndUdpWithAndWithoutBasicAuth)
         // More pictures, still one 102.
         EXPECT_TRUE(pictures.WaitCount(pictures.Count() + 5, Scaled(10s)));
         EXPECT_EQ(SDK_StopRealPlay(handle), 0);
-        EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 2s));
+        EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, Scaled(2s)));
         EXPECT_EQ(window.Log().StatusCount(VISTREL_STATUS_FIRST_PICTURE), 1);
         EXPECT_EQ(window.Log().StatusCount(VISTREL_STATUS_ENDED), 1);
         for (const auto& e : window.Log().Entries())
@@ -114,7 +114,7 @@ TEST_F(RtspSession, WrongPasswordEndsWithout102)
     PumpThread window;
     int handle = Open(server, window.Window(), true, "viewer", "wrong");
     ASSERT_GT(handle, 0);
-    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 5s));
+    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, Scaled(5s)));
     EXPECT_EQ(window.Log().StatusCount(VISTREL_STATUS_FIRST_PICTURE), 0);
     EXPECT_EQ(SDK_StopRealPlay(handle), -1); // the session unlinked itself
 }
@@ -142,7 +142,7 @@ TEST_F(RtspSession, FrozenServerTimesOutButAnAudioOnlyStreamDoesNot)
     EXPECT_EQ(audioWindow.Log().StatusCount(VISTREL_STATUS_ENDED), 0);
     EXPECT_EQ(SDK_SetVideoPos(audioHandle, 0, 0, 0, 0), 0);
     EXPECT_EQ(SDK_StopRealPlay(audioHandle), 0);
-    EXPECT_TRUE(audioWindow.Log().WaitStatus(VISTREL_STATUS_ENDED, 2s));
+    EXPECT_TRUE(audioWindow.Log().WaitStatus(VISTREL_STATUS_ENDED, Scaled(2s)));
 }
 
 // A camera that accepts the connection but never answers DESCRIBE: the handshake's own bound ends the
@@ -175,7 +175,7 @@ TEST_F(RtspSession, FiniteStreamEndsTheSession)
     int handle = Open(server, window.Window(), true);
     ASSERT_GT(handle, 0);
     EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_FIRST_PICTURE, kFirstPictureLimit));
-    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 12s));
+    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, Scaled(12s)));
     EXPECT_EQ(SDK_StopRealPlay(handle), -1);
 }
 
@@ -201,7 +201,7 @@ TEST_F(RtspSession, TraceNeverCarriesThePassword)
         EXPECT_EQ(SDK_StopRealPlay(handle), 0);
         // A refused login traces its failure too.
         int refused = Open(server, window.Window(), false, user, "WrongSecret9");
-        EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 5s));
+        EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, Scaled(5s)));
         SDK_StopRealPlay(refused);
     }
     SDK_VIDEO_Cleanup();
@@ -236,7 +236,7 @@ TEST_F(RtspSession, OpenRecordCopiesOnlyTheStreamTheEnvironmentNames)
 
     ::unsetenv("VISTREL_OPENRECORD_URL");
     EXPECT_EQ(SDK_OpenRecord(0, 0), 0);
-    EXPECT_TRUE(OpenRecordTest::Instance().WaitIdle(1s)); // nothing to open: ends at once
+    EXPECT_TRUE(OpenRecordTest::Instance().WaitIdle(Scaled(5s))); // nothing to open: ends at once
     EXPECT_FALSE(fs::exists(copy));
 
     RtspTestServer server({});
@@ -244,12 +244,10 @@ TEST_F(RtspSession, OpenRecordCopiesOnlyTheStreamTheEnvironmentNames)
     const std::string url = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/stream1";
     ::setenv("VISTREL_OPENRECORD_URL", url.c_str(), 1);
     EXPECT_EQ(SDK_OpenRecord(0, 0), 0);
-    const auto limit = std::chrono::steady_clock::now() + 8s;
-    while (!fs::exists(copy) && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(1s); // some pictures into the copy
+    // A second of pictures into the copy, counted as they are written.
+    EXPECT_TRUE(OpenRecordTest::Instance().WaitWritten(25, Scaled(30s)));
     EXPECT_EQ(SDK_CloseRecord(), 0);
-    EXPECT_TRUE(OpenRecordTest::Instance().WaitIdle(3s));
+    EXPECT_TRUE(OpenRecordTest::Instance().WaitIdle(Scaled(5s)));
     ::unsetenv("VISTREL_OPENRECORD_URL");
     fs::current_path(previous);
 

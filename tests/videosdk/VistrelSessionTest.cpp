@@ -222,7 +222,7 @@ TEST_F(LiveSessionFrame, StopWhileConnectingReturnsPromptlyAndTheWindowHears105O
         std::lock_guard lock(session->doneMutex);
         EXPECT_TRUE(session->done);
     }
-    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, 20s));
+    EXPECT_TRUE(window.Log().WaitStatus(VISTREL_STATUS_ENDED, Scaled(20s)));
     EXPECT_EQ(window.Log().StatusCount(VISTREL_STATUS_ENDED), 1);
     EXPECT_EQ(window.Log().StatusCount(VISTREL_STATUS_FIRST_PICTURE), 0);
     for (int result : {SDK_StopRealPlay(handle), SDK_SetVideoPos(handle, 0, 0, 0, 0),

@@ -4,6 +4,7 @@
 #include "QFullScrnLabelLayerBt.h"
 #include "QVideoMarkTopWidget.h"
 #include "QvideoMarkWidget.h"
+#include "TestTime.h"
 
 #include <QPointingDevice>
 #include <QTest>
@@ -290,7 +291,7 @@ TEST_F(LiveFixture, FramesStopAtPressAndResumeAfterRelease)
     QvideoMarkWidget fast(&view, &geometry, &host, &frames, quick);
     fast.OnPress({10, 10});
     fast.OnRelease({10, 10});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frames.on; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames.on; }, ScaledMs(2000)));
 }
 
 TEST_F(LiveFixture, FramesComeBackAfterPressesThatMakeNoMark)

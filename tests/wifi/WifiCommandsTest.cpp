@@ -200,8 +200,10 @@ TEST_F(WifiCommands, ClosingLetsTheRunningCommandEndFirst)
     ov->SetWifiName(QStringLiteral("Lab"));
     ASSERT_TRUE(KavixFake::waitUntilHeld(Command::Name, std::chrono::seconds(10)));
     std::atomic<int> closedWhileHeld{-1};
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Released once the close waits for the command, or has closed the socket under it. The link
+    // lives while its close waits, and a sound close closes nothing before the release.
+    std::thread releaser([&, link = link] {
+        waitByClock([&] { return callCount("CloseSocket") > 0 || link->CloseWaitsForCommand(); });
         closedWhileHeld.store(callCount("CloseSocket"));
         KavixFake::release();
     });

@@ -121,6 +121,7 @@ void SimCamServer::handle(SimCamConnection *connection, const QByteArray &method
         connection->reply(200, "ok\n");
     } else if ((method == "GET" && path == "/api/resolutions") ||
                (method == "POST" && path.startsWith("/api/"))) {
+        ++m_commandsReceived;
         if (m_options.cmdDelayMs > 0) {
             // A slow camera: the answer comes late, or never when the client has gone.
             QTimer::singleShot(m_options.cmdDelayMs, connection,
@@ -302,6 +303,7 @@ QJsonObject SimCamServer::state() const
         {QStringLiteral("stream_connections"),
          QJsonObject{{QStringLiteral("total"), m_streamsTotal}, {QStringLiteral("open"), open}}},
         {QStringLiteral("frames_sent"), m_framesSent},
+        {QStringLiteral("commands_received"), m_commandsReceived},
         {QStringLiteral("frames_on"), m_framesOn},
         {QStringLiteral("log"), m_log},
     };

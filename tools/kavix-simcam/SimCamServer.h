@@ -65,6 +65,7 @@ private:
     bool m_framesOn = true;
     qint64 m_streamsTotal = 0;
     qint64 m_framesSent = 0;
+    qint64 m_commandsReceived = 0; // counted on arrival, before any answer delay
     qint64 m_partSeq = 0;
     QJsonArray m_log;
 };

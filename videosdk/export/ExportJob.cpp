@@ -67,11 +67,17 @@ int ExportJob::ExportRecord(int devId, const char* start, const char* end, const
         busy_ = false;
         return -1;
     }
+    {
+        std::lock_guard threads(threadsMutex_);
+        ++threads_;
+    }
     try {
         // Detached: it owns its state and ends by itself; stops wait for its done signal.
         std::thread(&ExportJob::ExportThread, this, run).detach();
     } catch (const std::system_error&) {
         busy_ = false;
+        std::lock_guard threads(threadsMutex_);
+        --threads_;
         return -1;
     }
     run_ = std::move(run);
@@ -123,6 +129,17 @@ void ExportJob::ExportThread(ExportJob* job, std::shared_ptr<Run> run)
         SendExportMessage(run->window, last.first, last.second);
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(run->doneFd.Get(), &one, sizeof one);
+    {
+        std::lock_guard threads(job->threadsMutex_);
+        --job->threads_;
+    }
+    job->threadsEnded_.notify_all();
+}
+
+bool ExportJob::WaitThreadsEnded(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(threadsMutex_);
+    return threadsEnded_.wait_for(lock, limit, [this] { return threads_ == 0; });
 }
 
 std::pair<int, int> ExportJob::Export(Run& run)

@@ -4,6 +4,8 @@
 #include "vistrel.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +26,8 @@ public:
     // 0 after the export has ended (or 2 s passed without a message from it: the export is then given up,
     // so the next one can start); -1 when none runs.
     int StopExport();
+    // True once no export thread runs, a given-up one included (test seam).
+    bool WaitThreadsEnded(std::chrono::milliseconds limit);
 
 private:
     // Owned by the export thread; the host side keeps a reference only to stop it and wait.
@@ -51,4 +55,7 @@ private:
     std::mutex mutex_; // host calls
     std::atomic<bool> busy_{false};
     std::shared_ptr<Run> run_; // the latest export
+    std::mutex threadsMutex_; // the count of export threads only
+    std::condition_variable threadsEnded_;
+    int threads_ = 0;
 };

@@ -22,6 +22,7 @@ int OpenRecordTest::Start()
     {
         std::lock_guard lock(mutex_);
         ++running_;
+        pictures_ = 0;
     }
     try {
         std::thread([this] {
@@ -50,6 +51,12 @@ bool OpenRecordTest::WaitIdle(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(mutex_);
     return idle_.wait_for(lock, limit, [this] { return running_ == 0; });
+}
+
+bool OpenRecordTest::WaitWritten(int pictures, std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    return written_.wait_for(lock, limit, [this, pictures] { return pictures_ >= pictures; });
 }
 
 int OpenRecordTest::Interrupt(void* opaque)
@@ -95,7 +102,13 @@ void OpenRecordTest::Run()
                 av_packet_rescale_ts(packet, in->time_base, out->time_base);
                 packet->pos = -1;
                 vtrace("frame %d\n", frame);
-                av_interleaved_write_frame(output, packet);
+                if (av_interleaved_write_frame(output, packet) >= 0) {
+                    {
+                        std::lock_guard lock(mutex_);
+                        ++pictures_;
+                    }
+                    written_.notify_all();
+                }
             }
             av_packet_unref(packet);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -14,6 +14,8 @@ public:
     void Stop();
     // True once no copying thread runs (test seam).
     bool WaitIdle(std::chrono::milliseconds limit);
+    // True once the copy started last holds that many pictures (test seam).
+    bool WaitWritten(int pictures, std::chrono::milliseconds limit);
 
 private:
     OpenRecordTest() = default;
@@ -24,5 +26,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable idle_;
+    std::condition_variable written_;
     int running_ = 0;
+    int pictures_ = 0;
 };

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace kavixtest;
@@ -45,6 +46,10 @@ protected:
     SimCam &start(SimCamOptions options = smallCamera())
     {
         m_camera = std::make_unique<SimCam>(std::move(options));
+        m_camera->setPartObserver([this](qint64, const QByteArray &bytes) {
+            std::lock_guard lock(m_lastPartMutex);
+            m_lastPart = bytes;
+        });
         QString error;
         EXPECT_TRUE(m_camera->start(&error)) << error.toStdString();
         useCameraPort(m_camera->port());
@@ -52,6 +57,15 @@ protected:
         return *m_camera;
     }
 
+    // The bytes of the last part the camera sent (each picture carries its own number).
+    std::vector<unsigned char> lastPart()
+    {
+        std::lock_guard lock(m_lastPartMutex);
+        return std::vector<unsigned char>(m_lastPart.begin(), m_lastPart.end());
+    }
+
+    std::mutex m_lastPartMutex;
+    QByteArray m_lastPart;
     std::unique_ptr<SimCam> m_camera;
 };
 
@@ -69,13 +83,20 @@ TEST_F(KavixSimCamTest, FramesArriveWholeWithExactCornerPatches)
     ASSERT_EQ(Http_Start(), 0);
     EXPECT_EQ(Http_Start(), -1) << "a second start while running";
 
-    ASSERT_GT(waitFrame(), 0);
+    std::vector<unsigned char> taken = takeFrame();
+    ASSERT_FALSE(taken.empty());
     ASSERT_EQ(rawRequest(camera.port(), "POST /sim/frames/stop HTTP/1.1\r\nContent-Length: 0\r\n\r\n").substr(0, 12),
               "HTTP/1.1 200");
-    // Whatever was in flight when the pictures stopped, with time to spare for a loaded machine.
-    std::this_thread::sleep_for(1000ms);
-    Get_Frame();
-    std::this_thread::sleep_for(200ms);
+    // The camera sends nothing after its answer: the parts in flight are drained once the last one
+    // it sent has come out (the stream keeps their order).
+    const std::vector<unsigned char> last = lastPart();
+    ASSERT_FALSE(last.empty());
+    ASSERT_TRUE(waitByClock([&] {
+        const unsigned char *buffer = Get_Frame();
+        if (buffer && frameCount(buffer) > 0)
+            taken.assign(buffer, buffer + frameCount(buffer));
+        return taken == last;
+    })) << "the last picture sent never came";
     const unsigned char *buffer = Get_Frame();
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(frameCount(buffer), 0) << "nothing new";
@@ -108,7 +129,7 @@ TEST_F(KavixSimCamTest, OversizePartIsDroppedAndTheStreamGoesOn)
     SimCam &camera = start(options);
     ASSERT_EQ(Http_Start(), 0);
     int pictures = 0;
-    const auto until = std::chrono::steady_clock::now() + 20s;
+    const auto until = std::chrono::steady_clock::now() + Scaled(20s);
     while (pictures < 3 && std::chrono::steady_clock::now() < until) {
         const auto frame = takeFrame();
         ASSERT_FALSE(frame.empty());
@@ -272,9 +293,7 @@ TEST_F(KavixSimCamTest, CommandsGiveAcceptedRefusedOrUnreachable)
     for (const auto &entry : log)
         EXPECT_FALSE(entry.toObject()[QStringLiteral("argument")].toString().contains(QString::fromLatin1(password)));
     // The new size is applied after the camera's delay.
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (camera.state()[QStringLiteral("fps")].toInt() != 25 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(waitByClock([&] { return camera.state()[QStringLiteral("fps")].toInt() == 25; }, 10s));
     EXPECT_EQ(camera.state()[QStringLiteral("size")][QStringLiteral("width")].toInt(), 160);
 }
 
@@ -348,10 +367,9 @@ TEST_F(KavixSimCamTest, FramesResumeAfterARebootWithoutANewStart)
     ASSERT_EQ(Http_Start(), 0);
     ASSERT_GT(waitFrame(), 0);
     ASSERT_EQ(SendReboot(), 1);
-    const auto until = std::chrono::steady_clock::now() + 15s;
-    while (camera.state()[QStringLiteral("stream_connections")][QStringLiteral("total")].toInt() < 2 &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(waitByClock(
+        [&] { return camera.state()[QStringLiteral("stream_connections")][QStringLiteral("total")].toInt() >= 2; },
+        15s));
     EXPECT_EQ(camera.state()[QStringLiteral("reboots")].toInt(), 1);
     Get_Frame();
     EXPECT_GT(waitFrame(), 0);
@@ -376,12 +394,14 @@ TEST_F(KavixSimCamTest, CloseSocketEndsARunningCommandAtOnce)
 {
     SimCamOptions options = smallCamera();
     options.cmdDelayMs = 20000;
-    start(options);
+    SimCam &camera = start(options);
     auto command = std::async(std::launch::async, [] { return SendChangeName("Lab"); });
-    std::this_thread::sleep_for(300ms);
+    // Closed while the camera holds the command, not before it was sent.
+    ASSERT_TRUE(waitByClock([&] { return camera.state()[QStringLiteral("commands_received")].toInt() == 1; }, 10s))
+        << "the command never reached the camera";
     const auto closed = std::chrono::steady_clock::now();
     EXPECT_EQ(CloseSocket(), 0);
-    ASSERT_EQ(command.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(command.wait_for(Scaled(10s)), std::future_status::ready);
     EXPECT_LT(std::chrono::steady_clock::now() - closed, 2500ms) << "well before the 3 s answer bound";
     EXPECT_EQ(command.get(), -1);
     EXPECT_EQ(SendChangeName("Lab"), -1) << "closed until the next StartSocket";

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the Kavix tests: the address variable, bounded polling of
 // the frame buffer and reading its count.
+#include "TestTime.h"
 #include "kavix.h"
 
 #include <chrono>
@@ -30,10 +31,10 @@ inline int32_t frameCount(const unsigned char *buffer)
     return int32_t(v);
 }
 
-// Polls Get_Frame every 20 ms until a picture comes or the bound passes; the count, or 0.
+// Polls Get_Frame every 20 ms until a picture comes or the bound (scaled) passes; the count, or 0.
 inline int32_t waitFrame(std::chrono::milliseconds bound = std::chrono::seconds(15))
 {
-    const auto until = std::chrono::steady_clock::now() + bound;
+    const auto until = std::chrono::steady_clock::now() + Scaled(bound);
     while (std::chrono::steady_clock::now() < until) {
         const unsigned char *buffer = Get_Frame();
         if (buffer && frameCount(buffer) > 0)
@@ -46,7 +47,7 @@ inline int32_t waitFrame(std::chrono::milliseconds bound = std::chrono::seconds(
 // As waitFrame, and copies the picture out of the buffer the same call filled.
 inline std::vector<unsigned char> waitFrameBytes(std::chrono::milliseconds bound = std::chrono::seconds(15))
 {
-    const auto until = std::chrono::steady_clock::now() + bound;
+    const auto until = std::chrono::steady_clock::now() + Scaled(bound);
     while (std::chrono::steady_clock::now() < until) {
         const unsigned char *buffer = Get_Frame();
         if (buffer && frameCount(buffer) > 0)
