@@ -652,7 +652,9 @@ int FakeDevices::videoIoctl(std::unique_lock<std::mutex> &lock, int fd, Handle &
         if (c.owner != fd)
             return EBUSY;
         if (c.streaming)
-            log("STREAMOFF video%d", c.node);
+            log("STREAMOFF video%d delivered=%llu dropped=%llu skipped=%llu", c.node,
+                static_cast<unsigned long long>(c.delivered), static_cast<unsigned long long>(c.dropped),
+                static_cast<unsigned long long>(c.skipped));
         stopStreaming(c);
         return 0;
     }
@@ -729,8 +731,10 @@ void FakeDevices::clock()
             const auto period = std::chrono::microseconds(1000000 / c.fps);
             deliver(c);
             c.next += period;
-            if (c.next < now - 2 * period) // far behind (a stalled machine): skip, as a sensor does
+            if (c.next < now - 2 * period) { // far behind (a stalled machine): skip, as a sensor does
+                c.skipped += uint64_t((now - c.next) / period);
                 c.next = now + period;
+            }
         }
     }
 }
@@ -741,7 +745,8 @@ std::string FakeDevices::stats(const Camera &c) const
     o << "node=video" << c.node << " plugged=" << c.plugged << " vid=" << c.vid << " pid=" << c.pid
       << " streaming=" << c.streaming << " format=" << fourcc(c.pixelformat) << " width=" << c.width
       << " height=" << c.height << " fps=" << c.fps << " delivered=" << c.delivered
-      << " corrupt=" << c.corruptDelivered << " dropped=" << c.dropped << " frozen=" << c.frozen
+      << " corrupt=" << c.corruptDelivered << " dropped=" << c.dropped << " skipped=" << c.skipped
+      << " frozen=" << c.frozen
       << " key=/dev/input/event" << c.keyEvent() << " handles="
       << std::count_if(m_handles.begin(), m_handles.end(), [&](const auto &h) { return h.second.camera == c.slot; });
     return o.str();

@@ -83,6 +83,8 @@ private:
         int corruptLeft = 0;
         unsigned corruptVariant = 0;
         uint64_t delivered = 0, corruptDelivered = 0, dropped = 0;
+        // Frames its clock passed over while the clock's thread was held up (a busy process).
+        uint64_t skipped = 0;
         std::vector<int> keyPeers;
         int keyEvent() const { return 40 + slot; }
         std::string usbName() const { return "1-" + std::to_string(slot + 1); }
