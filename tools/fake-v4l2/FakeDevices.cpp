@@ -673,7 +673,7 @@ int FakeDevices::videoIoctl(std::unique_lock<std::mutex> &lock, int fd, Handle &
     }
 }
 
-void FakeDevices::deliver(Camera &c)
+void FakeDevices::deliver(Camera &c, std::chrono::steady_clock::time_point takenAt)
 {
     const uint32_t seq = c.sequence++;
     if (c.frozen)
@@ -699,9 +699,9 @@ void FakeDevices::deliver(Camera &c)
     b.state = Buffer::Done;
     b.bytesused = uint32_t(bytes);
     b.sequence = seq;
-    timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    b.stamp = {ts.tv_sec, ts.tv_nsec / 1000};
+    // The steady clock is the monotonic one the driver stamps with.
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(takenAt.time_since_epoch()).count();
+    b.stamp = {time_t(us / 1000000), suseconds_t(us % 1000000)};
     c.done.push_back(index);
     ++c.delivered;
     const char one = 1;
@@ -729,7 +729,10 @@ void FakeDevices::clock()
             if (!c.plugged || !c.streaming || c.next > now)
                 continue;
             const auto period = std::chrono::microseconds(1000000 / c.fps);
-            deliver(c);
+            // Stamped when it was due, as a sensor takes its frames on time: a clock thread held up
+            // a little (it runs in the busy program's process) delivers the frames of that time late
+            // but with their own times.
+            deliver(c, c.next);
             c.next += period;
             if (c.next < now - 2 * period) { // far behind (a stalled machine): skip, as a sensor does
                 c.skipped += uint64_t((now - c.next) / period);

@@ -106,7 +106,8 @@ private:
     void removeTree(const Camera &c) const;
     void freeBuffers(Camera &c);
     void stopStreaming(Camera &c);
-    void deliver(Camera &c);
+    // The frame the camera took at takenAt (its time stamp).
+    void deliver(Camera &c, std::chrono::steady_clock::time_point takenAt);
     void clock();
     int videoIoctl(std::unique_lock<std::mutex> &lock, int fd, Handle &h, Camera &c, unsigned long request, void *arg);
     void log(const char *format, ...);
