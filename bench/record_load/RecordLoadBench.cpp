@@ -40,6 +40,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -80,6 +81,27 @@ QList<QByteArray> ProgramLog()
     return log.open(QIODevice::ReadOnly) ? log.readAll().split('\n') : QList<QByteArray>{};
 }
 
+// Each thread's CPU time and its time waiting for a core so far (s), summed by the thread's name
+// (the scheduler's own account, /proc/self/task/*/schedstat).
+std::map<QByteArray, std::pair<double, double>> ThreadTimes()
+{
+    std::map<QByteArray, std::pair<double, double>> times;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        QFile stat(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> ns = stat.readAll().simplified().split(' ');
+        if (ns.size() < 2)
+            continue;
+        auto &[cpu, waited] = times[comm.readAll().trimmed()];
+        cpu += ns[0].toDouble() * 1e-9;
+        waited += ns[1].toDouble() * 1e-9;
+    }
+    return times;
+}
+
 // One recording in this process (the child). Prints "seconds view_pictures camera_taken
 // camera_dropped cpu peak_kb".
 int RunChild(int argc, char **argv)
@@ -109,7 +131,10 @@ int RunChild(int argc, char **argv)
                     skipped0 = camera.stat(0, "skipped");
     // Again: the window may still have set the angle a camera mounted upright starts at meanwhile.
     const bool turned = program.TurnTo(angle);
-    const ProgramRecording::Shown s = program.Record(path, std::chrono::seconds(seconds));
+    const auto threads0 = ThreadTimes();
+    std::map<QByteArray, std::pair<double, double>> threads1;
+    const ProgramRecording::Shown s =
+        program.Record(path, std::chrono::seconds(seconds), [&] { threads1 = ThreadTimes(); });
     const long long taken1 = camera.stat(0, "delivered"), dropped1 = camera.stat(0, "dropped"),
                     skipped1 = camera.stat(0, "skipped");
     if (!turned) {
@@ -126,6 +151,17 @@ int RunChild(int argc, char **argv)
     }
     std::printf("%.3f %d %lld %lld %.3f %ld %ld %lld\n", s.seconds, s.viewPictures, taken1 - taken0,
                 dropped1 - dropped0, s.cpu, benchmeasure::PeakKb(), viewPeakKb, skipped1 - skipped0);
+    // Where the process's time went while it recorded: the threads that used a tenth of a second or
+    // waited as long for a core, by name.
+    QByteArray where;
+    for (const auto &[name, times] : threads1) {
+        const auto before = threads0.count(name) ? threads0.at(name) : std::pair<double, double>{};
+        const double cpu = times.first - before.first, waited = times.second - before.second;
+        if (cpu >= 0.1 || waited >= 0.1)
+            where += QByteArray(" ") + name + ' ' + QByteArray::number(cpu, 'f', 1) + '/' +
+                     QByteArray::number(waited, 'f', 1);
+    }
+    std::printf("log threads' CPU/waited for a core while recording (s):%s\n", where.constData());
     // What the recorder and the camera said in the log: pictures repeated or left out, and why.
     for (const QByteArray &line : ProgramLog())
         if (line.contains("recorder: ") || line.contains("camera "))
