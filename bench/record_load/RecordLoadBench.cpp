@@ -15,7 +15,7 @@
 // the span from the first picture to the end of the last new one (a last picture the stop cut short may
 // repeat; both sides counted alike), and where the repeats lie. Beside each side: the frames its scripted
 // camera dropped because the program had no buffer back in time and those it skipped because its own
-// clock's thread, which runs in the recording process, was held up for over two frames. Beside ours: the
+// clock's thread, which runs in the recording process, was held up for over a second. Beside ours: the
 // camera's frames the program took, the recorder's own account from the log (pictures repeated, pictures
 // that came too late to be kept), the new pictures the live view showed meanwhile, the process's CPU per
 // second, its peak resident memory (VmHWM) with the view alone and while recording, and the difference;

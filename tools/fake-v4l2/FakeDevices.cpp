@@ -730,11 +730,12 @@ void FakeDevices::clock()
                 continue;
             const auto period = std::chrono::microseconds(1000000 / c.fps);
             // Stamped when it was due, as a sensor takes its frames on time: a clock thread held up
-            // a little (it runs in the busy program's process) delivers the frames of that time late
-            // but with their own times.
+            // (it runs in the busy program's process) delivers the frames of that time late but with
+            // their own times, each into a buffer the program queued or dropped, as a camera does.
             deliver(c, c.next);
             c.next += period;
-            if (c.next < now - 2 * period) { // far behind (a stalled machine): skip, as a sensor does
+            // Far behind (a stalled machine): skip, as a sensor does.
+            if (c.next < now - std::chrono::seconds(1)) {
                 c.skipped += uint64_t((now - c.next) / period);
                 c.next = now + period;
             }

@@ -83,7 +83,7 @@ private:
         int corruptLeft = 0;
         unsigned corruptVariant = 0;
         uint64_t delivered = 0, corruptDelivered = 0, dropped = 0;
-        // Frames its clock passed over while the clock's thread was held up (a busy process).
+        // Frames its clock passed over while the clock's thread was held up (a stalled machine).
         uint64_t skipped = 0;
         std::vector<int> keyPeers;
         int keyEvent() const { return 40 + slot; }
