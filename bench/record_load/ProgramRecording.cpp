@@ -65,7 +65,8 @@ void ProgramRecording::Show(std::chrono::milliseconds length)
     benchgui::SleepUntil([] { return false; }, length.count());
 }
 
-ProgramRecording::Shown ProgramRecording::Record(const QString &path, std::chrono::milliseconds length)
+ProgramRecording::Shown ProgramRecording::Record(const QString &path, std::chrono::milliseconds length,
+                                                 const std::function<void()> &beforeStop)
 {
     Shown s;
     const double cpu0 = benchmeasure::ProcessCpu();
@@ -74,6 +75,8 @@ ProgramRecording::Shown ProgramRecording::Record(const QString &path, std::chron
     const bool started = m_ov->StartRecord(path);
     // The event loop sleeps between events, as the program's GUI thread does.
     benchgui::SleepUntil([] { return false; }, length.count());
+    if (beforeStop)
+        beforeStop();
     const bool stopped = started && m_ov->StopRecord();
     s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     s.viewPictures = m_shown - shown0;

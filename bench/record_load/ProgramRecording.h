@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class OvInterface;
@@ -38,8 +39,9 @@ public:
     bool TurnTo(int degrees);
     // Shows the live view for the given time, the event loop running as the program's.
     void Show(std::chrono::milliseconds length);
-    // Records into path for the given time, the event loop running as the program's.
-    Shown Record(const QString &path, std::chrono::milliseconds length);
+    // Records into path for the given time, the event loop running as the program's; beforeStop
+    // runs just before the stop call.
+    Shown Record(const QString &path, std::chrono::milliseconds length, const std::function<void()> &beforeStop = {});
 
 private:
     QTemporaryDir m_folder;

@@ -9,11 +9,17 @@
 // same stress the ffmpeg command line records a scripted camera of its own at the same size and rate with
 // the recorder's settings. Each recording runs in a fresh process; ffprobe, the independent reader, reads
 // each file back: its pictures per second over its length and the gaps between them (over 50 and over 100
-// ms, the longest), and ffmpeg's hashes of its decoded pictures tell how many differ from the one before
-// (new pictures a second: the scripted camera's every frame differs from the one before). Beside ours: the
-// camera's frames the program took and those the camera dropped because the program had no buffer back in
-// time, the new pictures the live view showed meanwhile, the process's CPU per second, its peak resident
-// memory (VmHWM) with the view alone and while recording, and the difference; beside ffmpeg's, its whole
+// ms, the longest), and small grey thumbnails of its decoded pictures tell which differ from the one before
+// (the scripted camera's every frame differs from the one before; a picture coded again, as a repeat after
+// a key frame is, decodes a little differently, so hashes would count it new): new pictures a second over
+// the span from the first picture to the end of the last new one (a last picture the stop cut short may
+// repeat; both sides counted alike), and where the repeats lie. Beside each side: the frames its scripted
+// camera dropped because the program had no buffer back in time and those it skipped because its own
+// clock's thread, which runs in the recording process, was held up for over a second. Beside ours: the
+// camera's frames the program took, the recorder's own account from the log (pictures repeated, pictures
+// that came too late to be kept), the new pictures the live view showed meanwhile, the process's CPU per
+// second, its peak resident memory (VmHWM) with the view alone and while recording, and the difference;
+// beside ffmpeg's (its camera's losses over its whole run, start-up included), its whole
 // process's peak. --loads both records each round without the stress too, just before (quiet: only
 // without). Medians per angle and load, with the load average.
 //   record_load [--seconds N] [--rounds R] [--loads stress|quiet|both] [--angles 0,90]
@@ -34,6 +40,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -55,9 +63,44 @@
 namespace {
 
 constexpr int kFps = 30;
+// The thumbnails the pictures are told apart by, and the most a picture coded again differs from
+// the one it repeats (grey levels of one thumbnail pixel): the moving square changes some by 200.
+const QSize kThumb(64, 36);
+constexpr int kSamePicture = 48;
 const QSize kCamera(1920, 1080);
 // The scripted camera's MJPEG sizes, largest first: 1920x1080 is the third.
 constexpr int kSizeIndex = 2;
+
+// The program's log lines so far (its state folder as the library finds it).
+QList<QByteArray> ProgramLog()
+{
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString folder =
+        state.startsWith(u'/') ? state : qEnvironmentVariable("HOME") + QStringLiteral("/.local/state");
+    QFile log(folder + QStringLiteral("/ov/ov.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll().split('\n') : QList<QByteArray>{};
+}
+
+// Each thread's CPU time and its time waiting for a core so far (s), summed by the thread's name
+// (the scheduler's own account, /proc/self/task/*/schedstat).
+std::map<QByteArray, std::pair<double, double>> ThreadTimes()
+{
+    std::map<QByteArray, std::pair<double, double>> times;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        QFile stat(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> ns = stat.readAll().simplified().split(' ');
+        if (ns.size() < 2)
+            continue;
+        auto &[cpu, waited] = times[comm.readAll().trimmed()];
+        cpu += ns[0].toDouble() * 1e-9;
+        waited += ns[1].toDouble() * 1e-9;
+    }
+    return times;
+}
 
 // One recording in this process (the child). Prints "seconds view_pictures camera_taken
 // camera_dropped cpu peak_kb".
@@ -84,11 +127,16 @@ int RunChild(int argc, char **argv)
     const long viewPeakKb = benchmeasure::PeakKb();
     benchmeasure::ResetPeak();
     const fakev4l2::Client camera;
-    const long long taken0 = camera.stat(0, "delivered"), dropped0 = camera.stat(0, "dropped");
+    const long long taken0 = camera.stat(0, "delivered"), dropped0 = camera.stat(0, "dropped"),
+                    skipped0 = camera.stat(0, "skipped");
     // Again: the window may still have set the angle a camera mounted upright starts at meanwhile.
     const bool turned = program.TurnTo(angle);
-    const ProgramRecording::Shown s = program.Record(path, std::chrono::seconds(seconds));
-    const long long taken1 = camera.stat(0, "delivered"), dropped1 = camera.stat(0, "dropped");
+    const auto threads0 = ThreadTimes();
+    std::map<QByteArray, std::pair<double, double>> threads1;
+    const ProgramRecording::Shown s =
+        program.Record(path, std::chrono::seconds(seconds), [&] { threads1 = ThreadTimes(); });
+    const long long taken1 = camera.stat(0, "delivered"), dropped1 = camera.stat(0, "dropped"),
+                    skipped1 = camera.stat(0, "skipped");
     if (!turned) {
         std::fprintf(stderr, "record_load: the live view did not stay at %d degrees\n", angle);
         return 1;
@@ -97,12 +145,27 @@ int RunChild(int argc, char **argv)
         std::fprintf(stderr, "record_load: the recording did not start or stop\n");
         return 1;
     }
-    if (taken0 < 0 || taken1 < 0 || dropped0 < 0 || dropped1 < 0) {
+    if (taken0 < 0 || taken1 < 0 || dropped0 < 0 || dropped1 < 0 || skipped0 < 0 || skipped1 < 0) {
         std::fprintf(stderr, "record_load: the scripted camera did not answer\n");
         return 1;
     }
-    std::printf("%.3f %d %lld %lld %.3f %ld %ld\n", s.seconds, s.viewPictures, taken1 - taken0, dropped1 - dropped0,
-                s.cpu, benchmeasure::PeakKb(), viewPeakKb);
+    std::printf("%.3f %d %lld %lld %.3f %ld %ld %lld\n", s.seconds, s.viewPictures, taken1 - taken0,
+                dropped1 - dropped0, s.cpu, benchmeasure::PeakKb(), viewPeakKb, skipped1 - skipped0);
+    // Where the process's time went while it recorded: the threads that used a tenth of a second or
+    // waited as long for a core, by name.
+    QByteArray where;
+    for (const auto &[name, times] : threads1) {
+        const auto before = threads0.count(name) ? threads0.at(name) : std::pair<double, double>{};
+        const double cpu = times.first - before.first, waited = times.second - before.second;
+        if (cpu >= 0.1 || waited >= 0.1)
+            where += QByteArray(" ") + name + ' ' + QByteArray::number(cpu, 'f', 1) + '/' +
+                     QByteArray::number(waited, 'f', 1);
+    }
+    std::printf("log threads' CPU/waited for a core while recording (s):%s\n", where.constData());
+    // What the recorder and the camera said in the log: pictures repeated or left out, and why.
+    for (const QByteArray &line : ProgramLog())
+        if (line.contains("recorder: ") || line.contains("camera "))
+            std::printf("log %s\n", line.mid(line.indexOf(']') + 1).trimmed().constData());
     return 0;
 }
 
@@ -188,6 +251,10 @@ struct FileFacts {
     int gaps50 = 0, gaps100 = 0;
     double longestGap = 0; // s
     int repeats = 0;       // pictures the same as the one before
+    std::vector<int> repeatAt; // their places, from 0
+    int repeatMost = 0;    // the largest difference of a repeat from the one before (of 255)
+    int newLeast = 255;    // the smallest of a new picture
+    double newLength = 0;  // from the first picture to the end of the last new one, s
     QSize size;            // of its pictures
 };
 
@@ -226,27 +293,54 @@ FileFacts ReadFile(RunDeadline &deadline, const QString &path)
         f.gaps100 += gap > 0.100;
         f.longestGap = std::max(f.longestGap, gap);
     }
-    const QByteArray hashes = Run(deadline, QStringLiteral("ffmpeg"),
-                                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                                   QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-f"),
-                                   QStringLiteral("framemd5"), QStringLiteral("-")});
-    QByteArray last;
-    int decoded = 0;
-    for (const QByteArray &line : hashes.split('\n')) {
-        if (line.startsWith('#') || line.trimmed().isEmpty())
-            continue;
-        const QByteArray hash = line.split(',').last().trimmed();
-        f.repeats += hash == last;
-        last = hash;
-        ++decoded;
+    // Each picture reduced to a small grey thumbnail: a picture the encoder coded again (a repeat
+    // after a key frame, say) decodes a little differently, so its hash is no sure sign; the
+    // scripted camera's square moves by a twentieth of the picture from one frame to the next.
+    const QByteArray thumbs =
+        Run(deadline, QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+             QStringLiteral("0:v:0"), QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
+             QStringLiteral("-vf"),
+             QStringLiteral("scale=%1:%2:flags=area,format=gray").arg(kThumb.width()).arg(kThumb.height()),
+             QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
+    const qsizetype each = qsizetype(kThumb.width()) * kThumb.height();
+    const int decoded = int(thumbs.size() / each);
+    double lastNew = pts.front();
+    for (int i = 1; i < decoded; ++i) {
+        int most = 0;
+        const auto *a = reinterpret_cast<const uint8_t *>(thumbs.constData()) + (i - 1) * each, *b = a + each;
+        for (qsizetype p = 0; p < each; ++p)
+            most = std::max(most, std::abs(int(a[p]) - int(b[p])));
+        if (most <= kSamePicture) {
+            ++f.repeats;
+            f.repeatAt.push_back(i);
+            f.repeatMost = std::max(f.repeatMost, most);
+        } else {
+            f.newLeast = std::min(f.newLeast, most);
+            lastNew = pts[size_t(std::min<qsizetype>(i, qsizetype(pts.size()) - 1))];
+        }
     }
-    f.ok = decoded == f.pictures;
+    // A last picture the stop cut short may repeat the one before: the span then ends with the one
+    // before (one picture, no more).
+    f.newLength = std::max(lastNew - pts.front() + 1.0 / kFps, f.length - 1.0 / kFps);
+    f.ok = decoded == f.pictures && thumbs.size() == decoded * each;
     return f;
 }
 
+// Where the file repeats a picture: "repeats: none", or their places among its pictures.
+void PrintRepeats(const FileFacts &f)
+{
+    QStringList at;
+    for (const int i : f.repeatAt)
+        at << QString::number(i);
+    std::printf("       repeats among its %d pictures at: %s (a repeat differs by at most %d of 255, a new "
+                "picture by at least %d)\n",
+                f.pictures, at.isEmpty() ? "none" : qPrintable(at.join(u' ')), f.repeatMost, f.newLeast);
+}
+
 struct Row {
-    double camera = 0, dropped = 0, file = 0, fresh = 0, view = 0, longest = 0, gaps50 = 0, gaps100 = 0, cpu = 0,
-           peakMb = 0, viewPeakMb = 0;
+    double camera = 0, dropped = 0, skipped = 0, file = 0, fresh = 0, view = 0, longest = 0, gaps50 = 0, gaps100 = 0,
+           cpu = 0, peakMb = 0, viewPeakMb = 0;
 };
 
 // The ffmpeg command line recording its own scripted camera (its state in cameraFolder) at 1080p30
@@ -280,6 +374,24 @@ long FfmpegRecords(RunDeadline &deadline, const QProcessEnvironment &base, const
     if (out.isNull())
         return -1;
     return out.trimmed().split('\n').last().toLong();
+}
+
+// The frames a scripted camera dropped (no buffer queued) and skipped (its clock's thread held up)
+// in its last stream, from its call log: {-1, -1} when it told none.
+std::pair<long long, long long> CameraLosses(const QString &cameraFolder)
+{
+    QFile calls(cameraFolder + QStringLiteral("/calls.log"));
+    std::pair<long long, long long> losses{-1, -1};
+    if (!calls.open(QIODevice::ReadOnly))
+        return losses;
+    for (const QByteArray &line : calls.readAll().split('\n')) {
+        unsigned long long delivered = 0, dropped = 0, skipped = 0;
+        int node = 0;
+        if (std::sscanf(line.constData(), "STREAMOFF video%d delivered=%llu dropped=%llu skipped=%llu", &node,
+                        &delivered, &dropped, &skipped) == 4)
+            losses = {(long long)dropped, (long long)skipped};
+    }
+    return losses;
 }
 
 // Runs argv[0] with its arguments and prints its peak resident memory (kB) when it ended; its
@@ -395,7 +507,7 @@ int main(int argc, char **argv)
             env)
             .isNull())
         return 1;
-    std::printf("who    angle load   round  load-avg  camera-fps  dropped  file-fps  new-pictures/s  gaps>50ms  "
+    std::printf("who    angle load   round  load-avg  camera-fps  dropped  skipped  file-fps  new-pictures/s  gaps>50ms  "
                 "gaps>100ms  longest-ms  view-pictures/s  cpu/s  view-peak-MB  peak-MB  added-MB  picture\n");
     std::fflush(stdout);
     std::map<std::pair<int, bool>, std::vector<Row>> rows;
@@ -430,8 +542,10 @@ int main(int argc, char **argv)
                                   env);
                     load = benchmeasure::LoadAverage();
                 }
-                const QList<QByteArray> f = out.simplified().split(' ');
-                const FileFacts file = f.size() == 7 || (angle < 0 && !out.isNull()) ? ReadFile(deadline, path)
+                QList<QByteArray> said = out.split('\n'); // the figures, then the log's lines
+                const QList<QByteArray> f =
+                    said.isEmpty() ? QList<QByteArray>{} : said.takeFirst().simplified().split(' ');
+                const FileFacts file = f.size() == 8 || (angle < 0 && !out.isNull()) ? ReadFile(deadline, path)
                                                                                       : FileFacts{};
                 QFile::remove(path);
                 if (!file.ok) {
@@ -442,16 +556,20 @@ int main(int argc, char **argv)
                 if (angle < 0) {
                     Row r;
                     r.file = file.pictures / file.length;
-                    r.fresh = (file.pictures - file.repeats) / file.length;
+                    r.fresh = (file.pictures - file.repeats) / file.newLength;
                     r.gaps50 = file.gaps50;
                     r.gaps100 = file.gaps100;
                     r.longest = file.longestGap * 1000;
                     r.peakMb = double(ffmpegPeakKb) / 1024;
-                    std::printf("ffmpeg %5s %-6s %5d  %8.1f  %10s  %7s  %8.2f  %14.2f  %9.0f  %10.0f  %10.0f  %15s  %5s  "
-                                "%12s  %7.0f  %8s  %dx%d\n",
-                                "-", stressed ? "stress" : "quiet", round + 1, load, "-", "-", r.file, r.fresh, r.gaps50,
-                                r.gaps100, r.longest, "-", "-", "-", r.peakMb, "-", file.size.width(),
-                                file.size.height());
+                    const auto [dropped, skipped] = CameraLosses(ffmpegCamera);
+                    r.dropped = double(dropped);
+                    r.skipped = double(skipped);
+                    std::printf("ffmpeg %5s %-6s %5d  %8.1f  %10s  %7.0f  %7.0f  %8.2f  %14.2f  %9.0f  %10.0f  "
+                                "%10.0f  %15s  %5s  %12s  %7.0f  %8s  %dx%d\n",
+                                "-", stressed ? "stress" : "quiet", round + 1, load, "-", r.dropped, r.skipped, r.file,
+                                r.fresh, r.gaps50, r.gaps100, r.longest, "-", "-", "-", r.peakMb, "-",
+                                file.size.width(), file.size.height());
+                    PrintRepeats(file);
                     std::fflush(stdout);
                     peer[stressed].push_back(r);
                     continue;
@@ -460,8 +578,9 @@ int main(int argc, char **argv)
                 Row r;
                 r.camera = f[2].toDouble() / wall;
                 r.dropped = f[3].toDouble();
+                r.skipped = f[7].toDouble();
                 r.file = file.pictures / file.length;
-                r.fresh = (file.pictures - file.repeats) / file.length;
+                r.fresh = (file.pictures - file.repeats) / file.newLength;
                 r.view = f[1].toDouble() / wall;
                 r.gaps50 = file.gaps50;
                 r.gaps100 = file.gaps100;
@@ -469,11 +588,16 @@ int main(int argc, char **argv)
                 r.cpu = f[4].toDouble() / wall;
                 r.peakMb = f[5].toDouble() / 1024;
                 r.viewPeakMb = f[6].toDouble() / 1024;
-                std::printf("ours   %5d %-6s %5d  %8.1f  %10.2f  %7.0f  %8.2f  %14.2f  %9.0f  %10.0f  %10.0f  %15.2f  "
-                            "%5.2f  %12.0f  %7.0f  %8.0f  %dx%d\n",
-                            angle, stressed ? "stress" : "quiet", round + 1, load, r.camera, r.dropped, r.file, r.fresh,
+                std::printf("ours   %5d %-6s %5d  %8.1f  %10.2f  %7.0f  %7.0f  %8.2f  %14.2f  %9.0f  %10.0f  %10.0f  "
+                            "%15.2f  %5.2f  %12.0f  %7.0f  %8.0f  %dx%d\n",
+                            angle, stressed ? "stress" : "quiet", round + 1, load, r.camera, r.dropped, r.skipped, r.file,
+                            r.fresh,
                             r.gaps50, r.gaps100, r.longest, r.view, r.cpu, r.viewPeakMb, r.peakMb,
                             r.peakMb - r.viewPeakMb, file.size.width(), file.size.height());
+                PrintRepeats(file);
+                for (const QByteArray &line : said)
+                    if (line.startsWith("log "))
+                        std::printf("       %s\n", line.mid(4).constData());
                 std::fflush(stdout);
                 rows[{angle, stressed}].push_back(r);
             }

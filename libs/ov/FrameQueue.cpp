@@ -30,11 +30,23 @@ std::shared_ptr<RecordFrame> FrameQueue::acquire(int width, int height, int form
     return f;
 }
 
+size_t FrameQueue::publish(std::shared_ptr<RecordFrame> frame)
+{
+    return insert(std::move(frame), Clock::now(), false);
+}
+
 size_t FrameQueue::publish(std::shared_ptr<RecordFrame> frame, Clock::time_point at)
+{
+    return insert(std::move(frame), at, true);
+}
+
+size_t FrameQueue::insert(std::shared_ptr<RecordFrame> frame, Clock::time_point at, bool takenBefore)
 {
     frame->at = at;
     std::lock_guard lock(m_mutex);
+    m_takenBefore = takenBefore;
     m_queuedBytes += frame->data.capacity(); // what it holds, not what it uses
+    m_newestAt = std::max(m_newestAt, at);
     const auto after = std::upper_bound(m_queued.begin(), m_queued.end(), at,
                                         [](Clock::time_point t, const auto &f) { return t < f->at; });
     m_queued.insert(after, std::move(frame));
@@ -44,6 +56,7 @@ size_t FrameQueue::publish(std::shared_ptr<RecordFrame> frame, Clock::time_point
         m_queued.pop_front();
         m_queuedBytes -= oldest->data.capacity();
         recycle(std::move(oldest));
+        m_leftOut.overflowed += m_recording;
     }
     return m_queued.size();
 }
@@ -56,6 +69,7 @@ std::shared_ptr<RecordFrame> FrameQueue::take(Clock::time_point from, Clock::tim
         m_queued.pop_front();
         m_queuedBytes -= old->data.capacity();
         recycle(std::move(old));
+        ++m_leftOut.late;
     }
     if (m_queued.empty() || m_queued.front()->at >= until)
         return nullptr;
@@ -84,6 +98,12 @@ std::shared_ptr<const RecordFrame> FrameQueue::newest() const
     return m_queued.empty() ? nullptr : m_queued.back();
 }
 
+bool FrameQueue::reached(Clock::time_point t) const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_takenBefore || m_newestAt >= t;
+}
+
 void FrameQueue::release(std::shared_ptr<RecordFrame> frame)
 {
     if (!frame)
@@ -100,6 +120,12 @@ void FrameQueue::clear()
         m_queued.pop_front();
     }
     m_queuedBytes = 0;
+}
+
+FrameQueue::LeftOut FrameQueue::leftOut() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_leftOut;
 }
 
 void FrameQueue::setRecording(bool on)

@@ -8,6 +8,7 @@
 #include "RecordFrame.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -28,8 +29,11 @@ public:
 
     // A buffer of the given geometry, for the caller alone until published.
     std::shared_ptr<RecordFrame> acquire(int width, int height, int format, int stride);
-    // Queues frame as taken at `at` (in the order of those times); returns how many wait now.
-    size_t publish(std::shared_ptr<RecordFrame> frame, Clock::time_point at = Clock::now());
+    // Queues frame as taken now; returns how many wait now.
+    size_t publish(std::shared_ptr<RecordFrame> frame);
+    // Queues frame as taken at `at`, by a writer that hands its pictures over after it took them (a
+    // camera's capture), in the order of those times; returns how many wait now.
+    size_t publish(std::shared_ptr<RecordFrame> frame, Clock::time_point at);
 
     // The oldest picture taken before `until`, out of the queue, after dropping those taken
     // before `from`; null when there is none. Give it back with release().
@@ -39,20 +43,33 @@ public:
     std::shared_ptr<RecordFrame> takeNewest(Clock::time_point until);
     // The newest picture queued (it stays queued), null when none.
     std::shared_ptr<const RecordFrame> newest() const;
+    // Whether every picture taken before t has come, as far as can be known: one taken at or after t
+    // has (a writer hands them over in the order it took them), or they are taken as they come.
+    bool reached(Clock::time_point t) const;
     void release(std::shared_ptr<RecordFrame> frame);
     // Drops every queued picture.
     void clear();
+    // Pictures left out of a recording so far.
+    struct LeftOut {
+        uint64_t late = 0;       // taken before the time a take() asked from: came after their tick was drawn
+        uint64_t overflowed = 0; // the oldest beyond the bound
+    };
+    LeftOut leftOut() const;
     // While a recording runs its pictures wait for it (up to kMaxBytes); otherwise only the
     // newest is kept, the one a recording starting now begins with.
     void setRecording(bool on);
 
 private:
+    size_t insert(std::shared_ptr<RecordFrame> frame, Clock::time_point at, bool takenBefore);
     void recycle(std::shared_ptr<RecordFrame> frame); // with m_mutex held
 
     mutable std::mutex m_mutex;
     std::deque<std::shared_ptr<RecordFrame>> m_queued; // by time taken
     size_t m_queuedBytes = 0;
     bool m_recording = false;
+    Clock::time_point m_newestAt{}; // of every picture published
+    bool m_takenBefore = false;     // pictures have come with the times they were taken
+    LeftOut m_leftOut;
     std::vector<std::shared_ptr<RecordFrame>> m_spare;
 };
 

@@ -32,6 +32,11 @@ constexpr std::chrono::milliseconds kFlushEvery{500};
 // A tick is drawn this long after it ended: a picture the camera took in it that its thread
 // handed over late still shows in it.
 constexpr std::chrono::milliseconds kGather{100};
+// A camera's pictures come through its capture and frame threads, which a busy machine may hold up
+// for longer than kGather: a tick waits up to this long past its end until each source has handed
+// over every picture taken in it, looking this often.
+constexpr std::chrono::milliseconds kLateWait{1000};
+constexpr std::chrono::milliseconds kLateLook{5};
 // A picture taken up to this part of a tick before the tick still shows in it (the camera's
 // pictures and the ticks drift against each other); older ones that were never shown go.
 constexpr double kEarliestTicks = 0.75;
@@ -379,11 +384,43 @@ const AVFrame *VideoRecorder::drawTick(int64_t tick)
         return m_t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(ticks / m_fps));
     };
     const auto from = at(double(tick) - kEarliestTicks), until = at(double(tick + 1));
-    std::vector<std::pair<Source *, std::shared_ptr<RecordFrame>>> taken;
+    Taken taken;
     for (const auto &s : m_sources)
         // The first picture: what the camera showed when the recording began.
         if (auto f = m_drawn ? s->slot->take(from, until) : s->slot->takeNewest(until))
             taken.emplace_back(s.get(), std::move(f));
+    return drawTaken(taken);
+}
+
+bool VideoRecorder::sourcesReached(std::chrono::steady_clock::time_point end) const
+{
+    return std::all_of(m_sources.begin(), m_sources.end(), [&](const auto &s) { return s->slot->reached(end); });
+}
+
+bool VideoRecorder::drawLeftBefore(std::chrono::steady_clock::time_point stopAt, int64_t &tick)
+{
+    if (!m_drawn)
+        return true;
+    // Two pictures taken in one tick show a tick late each until a tick without one; at the stop
+    // such a picture still waits. Each gets a tick of its own (a few at most: a picture more than
+    // a tick late is not kept waiting).
+    for (int extra = 0; extra < m_fps; ++extra) {
+        Taken taken;
+        for (const auto &s : m_sources)
+            if (auto f = s->slot->take(std::chrono::steady_clock::time_point::min(), stopAt))
+                taken.emplace_back(s.get(), std::move(f));
+        if (taken.empty())
+            return true;
+        const AVFrame *picture = drawTaken(taken);
+        if (picture && !queueTicks(picture, tick, tick))
+            return false;
+        ++tick;
+    }
+    return true;
+}
+
+const AVFrame *VideoRecorder::drawTaken(Taken &taken)
+{
     if (taken.empty())
         return nullptr;
     AVFrame *canvas = freeCanvas();
@@ -489,10 +526,12 @@ void VideoRecorder::run()
             // A tick is drawn once it is over and the pictures taken in it have come.
             for (;;) {
                 const clock::time_point end = m_stopRequested ? std::min(due(tick + 1), m_stopAt) : due(tick + 1);
-                const clock::time_point wake = end + kGather;
-                if (clock::now() >= wake)
+                const clock::time_point wake = end + kGather, latest = end + kLateWait;
+                const clock::time_point now = clock::now();
+                if (now >= wake && (now >= latest || sourcesReached(end)))
                     break;
-                m_cv.wait_until(lock, wake); // a stop asked meanwhile may bring the end forward
+                // A stop asked meanwhile may bring the end forward.
+                m_cv.wait_until(lock, now < wake ? wake : std::min(now + kLateLook, latest));
             }
             stopping = m_stopRequested;
             stopAt = m_stopAt;
@@ -501,10 +540,12 @@ void VideoRecorder::run()
             m_tickGate(tick);
         int64_t stopTick = -1;
         if (stopping) {
-            // The file ends at the stop as the caller saw it.
+            // The file ends at the stop as the caller saw it, with every picture taken before it.
             stopTick = int64_t(std::chrono::duration<double>(std::max(stopAt, m_t0) - m_t0).count() * m_fps);
-            if (tick > stopTick)
+            if (tick > stopTick) {
+                failed = !drawLeftBefore(stopAt, tick);
                 break;
+            }
         }
         if (m_encodeQueue->closed())
             break; // the file cannot be written
@@ -572,6 +613,16 @@ void VideoRecorder::run()
     if (m_repeated > 0)
         ovWriteInfo(3, "recorder: %s: %lld of %lld pictures repeat the one before (no new picture came in time)",
                     m_path.c_str(), static_cast<long long>(m_repeated), static_cast<long long>(m_ticksQueued));
+    uint64_t late = 0, overflowed = 0;
+    for (const auto &source : m_sources) {
+        const FrameQueue::LeftOut out = source->slot->leftOut();
+        late += out.late;
+        overflowed += out.overflowed;
+    }
+    if (late + overflowed > 0)
+        ovWriteInfo(3, "recorder: %s: %llu camera pictures came after their tick was drawn, %llu were beyond the "
+                    "waiting room; left out", m_path.c_str(), static_cast<unsigned long long>(late),
+                    static_cast<unsigned long long>(overflowed));
     m_last = nullptr;
     m_canvases.clear();
     for (const auto &source : m_sources) {

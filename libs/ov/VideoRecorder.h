@@ -108,8 +108,16 @@ private:
     bool beginWriter(int width, int height);
     // The size of the first picture any source has, turned; false while none has one.
     bool firstPictureSize(int *width, int *height) const;
+    using Taken = std::vector<std::pair<Source *, std::shared_ptr<RecordFrame>>>;
     // Draws the pictures the sources took in tick onto a canvas; null when none took one.
     const AVFrame *drawTick(int64_t tick);
+    // Draws the pictures taken onto a canvas and gives them back; null when none could be drawn.
+    const AVFrame *drawTaken(Taken &taken);
+    // Whether every source has handed over the pictures taken before end (m_mutex held).
+    bool sourcesReached(std::chrono::steady_clock::time_point end) const;
+    // At the stop: the pictures taken before it still waiting, each queued at a tick of its own from
+    // tick on (tick then past them); false when the encoder gave up.
+    bool drawLeftBefore(std::chrono::steady_clock::time_point stopAt, int64_t &tick);
     // A canvas nobody reads any more, with the last picture's content where sources keep theirs.
     AVFrame *freeCanvas();
     // After beginWriter() failed for a width x height picture: why, logged with the system's own

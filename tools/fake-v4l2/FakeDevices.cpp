@@ -652,7 +652,9 @@ int FakeDevices::videoIoctl(std::unique_lock<std::mutex> &lock, int fd, Handle &
         if (c.owner != fd)
             return EBUSY;
         if (c.streaming)
-            log("STREAMOFF video%d", c.node);
+            log("STREAMOFF video%d delivered=%llu dropped=%llu skipped=%llu", c.node,
+                static_cast<unsigned long long>(c.delivered), static_cast<unsigned long long>(c.dropped),
+                static_cast<unsigned long long>(c.skipped));
         stopStreaming(c);
         return 0;
     }
@@ -671,7 +673,7 @@ int FakeDevices::videoIoctl(std::unique_lock<std::mutex> &lock, int fd, Handle &
     }
 }
 
-void FakeDevices::deliver(Camera &c)
+void FakeDevices::deliver(Camera &c, std::chrono::steady_clock::time_point takenAt)
 {
     const uint32_t seq = c.sequence++;
     if (c.frozen)
@@ -697,9 +699,9 @@ void FakeDevices::deliver(Camera &c)
     b.state = Buffer::Done;
     b.bytesused = uint32_t(bytes);
     b.sequence = seq;
-    timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    b.stamp = {ts.tv_sec, ts.tv_nsec / 1000};
+    // The steady clock is the monotonic one the driver stamps with.
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(takenAt.time_since_epoch()).count();
+    b.stamp = {time_t(us / 1000000), suseconds_t(us % 1000000)};
     c.done.push_back(index);
     ++c.delivered;
     const char one = 1;
@@ -727,10 +729,16 @@ void FakeDevices::clock()
             if (!c.plugged || !c.streaming || c.next > now)
                 continue;
             const auto period = std::chrono::microseconds(1000000 / c.fps);
-            deliver(c);
+            // Stamped when it was due, as a sensor takes its frames on time: a clock thread held up
+            // (it runs in the busy program's process) delivers the frames of that time late but with
+            // their own times, each into a buffer the program queued or dropped, as a camera does.
+            deliver(c, c.next);
             c.next += period;
-            if (c.next < now - 2 * period) // far behind (a stalled machine): skip, as a sensor does
+            // Far behind (a stalled machine): skip, as a sensor does.
+            if (c.next < now - std::chrono::seconds(1)) {
+                c.skipped += uint64_t((now - c.next) / period);
                 c.next = now + period;
+            }
         }
     }
 }
@@ -741,7 +749,8 @@ std::string FakeDevices::stats(const Camera &c) const
     o << "node=video" << c.node << " plugged=" << c.plugged << " vid=" << c.vid << " pid=" << c.pid
       << " streaming=" << c.streaming << " format=" << fourcc(c.pixelformat) << " width=" << c.width
       << " height=" << c.height << " fps=" << c.fps << " delivered=" << c.delivered
-      << " corrupt=" << c.corruptDelivered << " dropped=" << c.dropped << " frozen=" << c.frozen
+      << " corrupt=" << c.corruptDelivered << " dropped=" << c.dropped << " skipped=" << c.skipped
+      << " frozen=" << c.frozen
       << " key=/dev/input/event" << c.keyEvent() << " handles="
       << std::count_if(m_handles.begin(), m_handles.end(), [&](const auto &h) { return h.second.camera == c.slot; });
     return o.str();

@@ -83,6 +83,8 @@ private:
         int corruptLeft = 0;
         unsigned corruptVariant = 0;
         uint64_t delivered = 0, corruptDelivered = 0, dropped = 0;
+        // Frames its clock passed over while the clock's thread was held up (a stalled machine).
+        uint64_t skipped = 0;
         std::vector<int> keyPeers;
         int keyEvent() const { return 40 + slot; }
         std::string usbName() const { return "1-" + std::to_string(slot + 1); }
@@ -104,7 +106,8 @@ private:
     void removeTree(const Camera &c) const;
     void freeBuffers(Camera &c);
     void stopStreaming(Camera &c);
-    void deliver(Camera &c);
+    // The frame the camera took at takenAt (its time stamp).
+    void deliver(Camera &c, std::chrono::steady_clock::time_point takenAt);
     void clock();
     int videoIoctl(std::unique_lock<std::mutex> &lock, int fd, Handle &h, Camera &c, unsigned long request, void *arg);
     void log(const char *format, ...);

@@ -2,6 +2,7 @@
 #include "DeviceTestSupport.h"
 #include "HandleTable.h"
 #include "RecordTestSupport.h"
+#include "FrameQueue.h"
 #include "VideoRecorder.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,68 @@ extern "C" {
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Numbered pictures for a pushed slot: the left half's grey tells the number / kLevels, the right
+// half's the rest.
+constexpr int kNumberedW = 64, kNumberedH = 48, kLevels = 14;
+
+uint8_t numberGrey(int level)
+{
+    return uint8_t(16 + 16 * level);
+}
+
+void publishNumbered(ov::FrameQueue &slot, int n, Clock::time_point at)
+{
+    auto f = slot.acquire(kNumberedW, kNumberedH, AV_PIX_FMT_BGR24, kNumberedW * 3);
+    for (int y = 0; y < kNumberedH; ++y)
+        for (int x = 0; x < kNumberedW; ++x)
+            std::memset(&f->data[(size_t(y) * kNumberedW + x) * 3],
+                        numberGrey(x < kNumberedW / 2 ? n / kLevels : n % kLevels), 3);
+    slot.publish(std::move(f), at);
+}
+
+// The numbers of a file's pictures, once for the ticks that repeat one.
+std::vector<int> numbersIn(const std::vector<VideoPicture> &pics)
+{
+    std::vector<int> numbers;
+    for (const VideoPicture &pic : pics) {
+        const int hi = int(std::lround((meanColour(pic, 4, 4, kNumberedW / 2 - 8, kNumberedH - 8).g - 16) / 16));
+        const int lo =
+            int(std::lround((meanColour(pic, kNumberedW / 2 + 4, 4, kNumberedW / 2 - 8, kNumberedH - 8).g - 16) / 16));
+        if (numbers.empty() || numbers.back() != hi * kLevels + lo)
+            numbers.push_back(hi * kLevels + lo);
+    }
+    return numbers;
+}
+
+// A recorder of one pushed source at fps, prepared for numbered pictures into path; null when
+// it could not be.
+std::shared_ptr<ov::VideoRecorder> numberedRecorder(const std::string &path, int fps, CamVideoCap *cap)
+{
+    *cap = ovCreatVideoCap();
+    const VideoCapParams p = recordParams(path, fps, kNumberedW, kNumberedH);
+    if (ovVideoCapAddVideoSrcWIFI(*cap, 0, 0, 0, 0, 1, 255) != 0 || ovVideoCapPreCap(*cap, &p) != 0)
+        return nullptr;
+    return ov::HandleTable::instance().get<ov::VideoRecorder>(*cap);
+}
+
+// The time of a point of the recording's timeline, in ticks from its start.
+std::function<Clock::time_point(double)> tickTimes(const std::shared_ptr<ov::VideoRecorder> &recorder, int fps)
+{
+    return [recorder, fps](double ticks) {
+        return recorder->startedAt() +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(ticks / fps));
+    };
+}
 
 TEST(RecordThreads, StartStopAndDestroyWhileFramesFlow)
 {
@@ -96,12 +154,10 @@ TEST(RecordThreads, DestroyFinishesTheFileWhileAnotherCallStillHoldsTheRecorder)
 // few seconds) while the camera goes on: once it runs again it draws every picture still waiting, each
 // for its own time, none left out for being late. The camera's pictures carry the times the test
 // gives them, one in the middle of each tick, so no two share a tick however the test thread is
-// scheduled; each is marked with its number: the left half's grey the number / 14, the right
-// half's the rest.
+// scheduled; each is marked with its number.
 TEST(RecordThreads, ADrawingThreadHeldForSecondsLosesNoPicture)
 {
-    using Clock = std::chrono::steady_clock;
-    constexpr int kFps = 15, kW = 64, kH = 48, kLevels = 14;
+    constexpr int kFps = 15;
     // Held at its fourth tick until two and a half seconds of the timeline have passed: longer
     // than any of its waits (and well inside the lag after which it leaves pictures out).
     constexpr int64_t kHeldTick = 3;
@@ -110,15 +166,10 @@ TEST(RecordThreads, ADrawingThreadHeldForSecondsLosesNoPicture)
     constexpr int kFrames = kHeldFrames + kFps;
     QTemporaryDir dir;
     const std::string path = dir.filePath("held.mp4").toStdString();
-    const CamVideoCap cap = ovCreatVideoCap();
-    ASSERT_EQ(ovVideoCapAddVideoSrcWIFI(cap, 0, 0, 0, 0, 1, 255), 0);
-    const VideoCapParams p = recordParams(path, kFps, kW, kH);
-    ASSERT_EQ(ovVideoCapPreCap(cap, &p), 0);
-    const auto recorder = ov::HandleTable::instance().get<ov::VideoRecorder>(cap);
+    CamVideoCap cap = 0;
+    const auto recorder = numberedRecorder(path, kFps, &cap);
     ASSERT_NE(recorder, nullptr);
-    const auto tickTime = [&](double ticks) {
-        return recorder->startedAt() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(ticks / kFps));
-    };
+    const auto tickTime = tickTimes(recorder, kFps);
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false;
@@ -137,14 +188,8 @@ TEST(RecordThreads, ADrawingThreadHeldForSecondsLosesNoPicture)
     ASSERT_EQ(ovVideoCapStart(cap), 0);
     const auto slot = recorder->pushedSlot();
     ASSERT_NE(slot, nullptr);
-    const auto grey = [](int level) { return uint8_t(16 + 16 * level); };
-    for (int n = 0; n < kFrames; ++n) {
-        auto f = slot->acquire(kW, kH, AV_PIX_FMT_BGR24, kW * 3);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                std::memset(&f->data[(size_t(y) * kW + x) * 3], grey(x < kW / 2 ? n / kLevels : n % kLevels), 3);
-        slot->publish(std::move(f), tickTime(n + 0.5));
-    }
+    for (int n = 0; n < kFrames; ++n)
+        publishNumbered(*slot, n, tickTime(n + 0.5));
     {
         // Every picture's tick drawn: the stop comes after the last one's time.
         std::unique_lock lock(mutex);
@@ -156,16 +201,96 @@ TEST(RecordThreads, ADrawingThreadHeldForSecondsLosesNoPicture)
     ASSERT_EQ(ovDestroyVideoCap(cap), 0);
     std::vector<VideoPicture> pics;
     ASSERT_TRUE(decodePictures(path, pics)) << path;
-    std::vector<int> numbers; // each picture's number, once for the ticks that repeat it
-    for (const VideoPicture &pic : pics) {
-        const int hi = int(std::lround((meanColour(pic, 4, 4, kW / 2 - 8, kH - 8).g - 16) / 16));
-        const int lo = int(std::lround((meanColour(pic, kW / 2 + 4, 4, kW / 2 - 8, kH - 8).g - 16) / 16));
-        if (numbers.empty() || numbers.back() != hi * kLevels + lo)
-            numbers.push_back(hi * kLevels + lo);
-    }
+    const std::vector<int> numbers = numbersIn(pics);
     ASSERT_EQ(int(numbers.size()), kFrames);
     for (int i = 0; i < kFrames; ++i)
         ASSERT_EQ(numbers[size_t(i)], i) << "picture " << i << " of " << kFrames << " is not in the file";
+}
+
+// How a camera's numbered pictures come to a recording at 10 ticks a second; in every case each one
+// taken after the start and before the stop is in the file, in order. Picture 0, taken just before
+// the start, is what the camera showed when it began: the first tick shows it unless the camera
+// took another in that tick.
+struct Arrival {
+    const char *name;
+    // Held at its first tick until the pictures are published.
+    bool holdFirstTick;
+    // Publishes pictures 1... on slot (the tick times from the recording's start by tickTime);
+    // returns the numbers the file must show.
+    std::function<std::vector<int>(ov::FrameQueue &slot, const std::function<Clock::time_point(double)> &tickTime)>
+        publish;
+};
+
+TEST(RecordThreads, EveryPictureTakenBeforeTheStopIsInTheFile)
+{
+    constexpr int kFps = 10;
+    const Arrival arrivals[] = {
+        // Each handed over well after the drawing thread's usual wait past its tick (a capture or
+        // frame thread held up on a busy machine), taken early in its tick.
+        {"each handed over a tick and a half after its tick", false,
+         [](ov::FrameQueue &slot, const auto &tickTime) {
+             constexpr int kPictures = 12;
+             std::vector<int> shown = {0};
+             for (int n = 1; n <= kPictures; ++n) {
+                 std::this_thread::sleep_until(tickTime(n + 2.5));
+                 publishNumbered(slot, n, tickTime(n + 0.2));
+                 shown.push_back(n);
+             }
+             return shown;
+         }},
+        // Two taken in one tick, so each after them shows a tick late; the last one taken just
+        // before the stop, in the stop's tick.
+        {"two in one tick, the last just before the stop", true,
+         [](ov::FrameQueue &slot, const auto &tickTime) {
+             std::this_thread::sleep_until(tickTime(6.0));
+             const Clock::time_point last = Clock::now();
+             const int lastTick = int(std::chrono::duration<double>(last - tickTime(0)).count() * kFps);
+             std::vector<double> ticks = {0.5, 1.3, 1.7};
+             for (int t = 2; t < lastTick; ++t)
+                 ticks.push_back(t + 0.7);
+             std::vector<int> shown;
+             for (size_t i = 0; i < ticks.size(); ++i) {
+                 publishNumbered(slot, int(i) + 1, tickTime(ticks[i]));
+                 shown.push_back(int(i) + 1);
+             }
+             publishNumbered(slot, int(ticks.size()) + 1, last);
+             shown.push_back(int(ticks.size()) + 1);
+             return shown;
+         }},
+    };
+    for (const Arrival &arrival : arrivals) {
+        SCOPED_TRACE(arrival.name);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("arrival.mp4").toStdString();
+        CamVideoCap cap = 0;
+        const auto recorder = numberedRecorder(path, kFps, &cap);
+        ASSERT_NE(recorder, nullptr);
+        const auto slot = recorder->pushedSlot();
+        ASSERT_NE(slot, nullptr);
+        publishNumbered(*slot, 0, Clock::now());
+        const auto tickTime = tickTimes(recorder, kFps);
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool published = false;
+        recorder->setTickGate([&](int64_t tick) {
+            if (tick != 0 || !arrival.holdFirstTick)
+                return;
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::milliseconds(ScaledMs(30000)), [&] { return published; });
+        });
+        ASSERT_EQ(ovVideoCapStart(cap), 0);
+        const std::vector<int> shown = arrival.publish(*slot, tickTime);
+        {
+            std::lock_guard lock(mutex);
+            published = true;
+        }
+        changed.notify_all();
+        ASSERT_EQ(ovVideoCapStop(cap), 0);
+        ASSERT_EQ(ovDestroyVideoCap(cap), 0);
+        std::vector<VideoPicture> pics;
+        ASSERT_TRUE(decodePictures(path, pics)) << path;
+        EXPECT_EQ(numbersIn(pics), shown);
+    }
 }
 
 } // namespace
