@@ -162,24 +162,17 @@ protected:
                          + (lastSeen.isEmpty() ? std::string(" is gone") : " stands at " + Named(lastSeen))
                          + (Maximised(id, env) ? ", maximised" : ", not maximised");
         };
-        // The state asked for, asked again every second while it does not hold: a request the
-        // window manager took before the program's own start-up maximise, or lost, is not the end.
-        const auto askUntil = [&](bool maximised) {
-            int polls = 0;
-            return Poll(
-                [&] {
-                    if (Maximised(id, env) == maximised)
-                        return true;
-                    if (polls++ % 10 == 0)
-                        SetMaximised(id, maximised, env);
-                    return false;
-                },
-                5s);
+        // The state asked for once, then waited for: the request reaches the window manager
+        // (the link ends only once the X server took it), which acts on it in its own time.
+        const auto ask = [&](bool maximised) {
+            if (Maximised(id, env) != maximised)
+                SetMaximised(id, maximised, env);
+            return Poll([&] { return Maximised(id, env) == maximised; }, 5s);
         };
         const auto restored = [](const QRect &g) { return g.size() == QSize(700, 650) && kFirst.contains(g); };
         const auto onSecond = [](const QRect &g) { return kSecond.contains(g) && g.width() > 700 && g.height() > 500; };
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (!askUntil(false)) {
+            if (!ask(false)) {
                 refused("give the maximised window back its own size");
                 continue;
             }
@@ -197,7 +190,7 @@ protected:
                 refused("move it onto the second monitor");
                 continue;
             }
-            if (!askUntil(true)) {
+            if (!ask(true)) {
                 refused("maximise it on the second monitor");
                 continue;
             }

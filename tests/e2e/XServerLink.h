@@ -2,11 +2,16 @@
 // A connection of the test's own to a walk's private X server, for what the walks look at many
 // times (the screen, the windows, the focus): one request each, where starting a tool for every
 // look took much of a walk's CPU on a busy machine.
+#include "TestTime.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <poll.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -71,8 +76,44 @@ public:
         return std::vector<xcb_window_t>(list, list + xcb_query_tree_children_length(r.get()));
     }
 
+    // Whether the X server has answered a request sent after every one before it, within the
+    // bound (scaled): then it has taken them all.
+    static bool settle(xcb_connection_t *c, std::chrono::milliseconds bound = std::chrono::seconds(5))
+    {
+        if (!c || xcb_connection_has_error(c))
+            return false;
+        const unsigned int sequence = xcb_get_input_focus(c).sequence;
+        xcb_flush(c);
+        const auto deadline = std::chrono::steady_clock::now() + Scaled(bound);
+        for (;;) {
+            void *reply = nullptr;
+            xcb_generic_error_t *error = nullptr;
+            if (xcb_poll_for_reply(c, sequence, &reply, &error)) {
+                const bool answered = reply || error; // neither when the connection broke
+                std::free(reply);
+                std::free(error);
+                return answered;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (xcb_connection_has_error(c) || left.count() <= 0)
+                return false;
+            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&fd, 1, int(left.count()));
+        }
+    }
+
 private:
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_c{nullptr, &xcb_disconnect};
+    // The X server drops what a client sent when it notices the hang-up before it read it (a
+    // busy server does): a request without a reply, flushed just before, would be lost.
+    struct HangUp
+    {
+        void operator()(xcb_connection_t *c) const
+        {
+            settle(c);
+            xcb_disconnect(c);
+        }
+    };
+    std::unique_ptr<xcb_connection_t, HangUp> m_c;
     const xcb_screen_t *m_screen = nullptr;
 };
 
