@@ -1,5 +1,6 @@
 #include "QSettingsDialog.h"
 
+#include "BoxPlacement.h"
 #include "BuildTraits.h"
 #include "FileHelpers.h"
 #include "LangPackage.h"
@@ -158,6 +159,8 @@ QSettingsDialog::QSettingsDialog(QInitFileSetting &settings, PenStore &pens, Win
     dialog->setWindowFlags(Qt::WindowStaysOnTopHint);
     const QRect screen = GetScreenRect();
     dialog->move(screen.width() / 2, screen.height() / 2 - 200);
+    // That corner leaves the dialog's foot over the bottom bar on common screens.
+    new BoxPlacement(dialog);
 }
 
 void QSettingsDialog::Refresh()

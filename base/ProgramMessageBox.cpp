@@ -1,5 +1,6 @@
 #include "ProgramMessageBox.h"
 
+#include "BoxPlacement.h"
 #include "MessageText.h"
 
 #include <QDialogButtonBox>
@@ -20,6 +21,7 @@ ProgramMessageBox::ProgramMessageBox(Icon icon, const QString &title, const QStr
                   Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint)
 {
     setText(BreakLongRuns(text, fontMetrics(), MessageTextWidth(WorkArea(parent).width())));
+    new BoxPlacement(this);
 }
 
 void ProgramMessageBox::AddStandardButtons(StandardButtons buttons, StandardButton defaultButton)

@@ -3,6 +3,9 @@
 #include "ScreenMetrics.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMargins>
+#include <QVariant>
 #include <QDialog>
 #include <QScreen>
 #include <QWidget>
@@ -55,9 +58,13 @@ bool StaysOnTopTool(const QWidget *w)
            && !qobject_cast<const QDialog *>(w);
 }
 
-// A box without a parent belongs to the program's main window: its largest plain window.
+// A box without a parent belongs to the program's main window: the one showing, else its
+// largest plain window (the screen's layers are as large, but no main window).
 const QWidget *MainWindowBeside(const QWidget *tip)
 {
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w != tip && w->isVisible() && qobject_cast<const QMainWindow *>(w))
+            return w;
     const QWidget *main = nullptr;
     for (const QWidget *w : QApplication::topLevelWidgets()) {
         if (w == tip || !w->isVisible() || StaysOnTopTool(w) || qobject_cast<const QDialog *>(w)
@@ -67,6 +74,49 @@ const QWidget *MainWindowBeside(const QWidget *tip)
             main = w;
     }
     return main;
+}
+
+// Set on the page bars that boxes keep clear of.
+constexpr char kBarProperty[] = "lumaroKeepBoxesClear";
+
+// tip, or a window of its own, belongs to w (a bar's own balloons stand over it).
+bool BelongsTo(const QWidget *tip, const QWidget *w)
+{
+    for (const QWidget *p = tip; p; p = p->parentWidget())
+        if (p == w)
+            return true;
+    return false;
+}
+
+// The bars of the owner's window that are showing, in global coordinates.
+QList<QRect> BarsOf(const QWidget *owner, const QWidget *tip)
+{
+    QList<QRect> bars;
+    if (!owner)
+        return bars;
+    for (const QWidget *w : owner->window()->findChildren<QWidget *>()) {
+        if (w->property(kBarProperty).toBool() && w->isVisible() && !BelongsTo(tip, w))
+            bars.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    }
+    return bars;
+}
+
+// A decorated window's frame on each side: the window manager's, or before it has framed the
+// window, the owner's (the same window manager frames both alike).
+QMargins FrameOf(const QWidget *box)
+{
+    if (!box->isWindow() || (box->windowFlags() & Qt::FramelessWindowHint) || box->windowType() == Qt::Popup
+        || box->windowType() == Qt::ToolTip)
+        return {};
+    const auto margins = [](const QWidget *w) {
+        const QRect f = w->frameGeometry(), g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    const QMargins own = margins(box);
+    if (!own.isNull())
+        return own;
+    const QWidget *owner = box->parentWidget() ? box->parentWidget()->window() : MainWindowBeside(box);
+    return owner && owner != box ? margins(owner) : QMargins();
 }
 
 } // namespace
@@ -149,6 +199,11 @@ TipRoom RoomOf(const QWidget *tip, const QWidget *owner)
             continue;
         room.obstacles.append(in);
     }
+    for (const QRect &bar : BarsOf(owner, tip)) {
+        const QRect in = bar & room.area;
+        if (!in.isEmpty())
+            room.obstacles.append(in);
+    }
     return room;
 }
 
@@ -162,3 +217,41 @@ void PlaceTip(QWidget *tip, const QWidget *owner)
     const QWidget *parent = tip->isWindow() ? nullptr : tip->parentWidget();
     tip->move(parent ? parent->mapFromGlobal(at) : at);
 }
+
+QRect OuterRect(const QWidget *box)
+{
+    if (!box->isWindow())
+        return QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+    const QMargins frame = FrameOf(box);
+    // Until the window manager has framed it, a window stands where it was moved by its
+    // frame's corner.
+    if (box->frameGeometry() == box->geometry())
+        return QRect(box->geometry().topLeft(),
+                     box->size().grownBy(frame));
+    return box->geometry().marginsAdded(frame);
+}
+
+bool StandsClear(const QWidget *box)
+{
+    const TipRoom room = RoomOf(box);
+    const QRect outer = OuterRect(box);
+    return room.area.contains(outer)
+           && std::none_of(room.obstacles.begin(), room.obstacles.end(),
+                           [&](const QRect &o) { return o.intersects(outer); });
+}
+
+void KeepClear(QWidget *box)
+{
+    if (StandsClear(box))
+        return;
+    const TipRoom room = RoomOf(box);
+    const QRect outer = OuterRect(box);
+    const QRect placed = PlaceInRoom(room, outer.size(), outer);
+    // A window is moved by its frame's corner.
+    if (box->isWindow())
+        box->move(placed.topLeft());
+    else
+        box->move(box->parentWidget()->mapFromGlobal(placed.topLeft()));
+}
+
+void KeepBoxesClearOf(QWidget *bar) { bar->setProperty(kBarProperty, true); }

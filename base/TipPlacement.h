@@ -30,3 +30,16 @@ TipRoom RoomOf(const QWidget *tip, const QWidget *owner = nullptr);
 // Moves tip into its room, centred on the owner; its size stays (a tip that can narrow asks
 // ClearWidth first).
 void PlaceTip(QWidget *tip, const QWidget *owner = nullptr);
+
+// What a box covers on the desktop: a window with its frame, told by the window manager once
+// it has framed it, until then as large as the owner's frame.
+QRect OuterRect(const QWidget *box);
+// The box lies inside its room, clear of the floating toolbars and the page bars.
+bool StandsClear(const QWidget *box);
+// A box that does not stand clear moves the least way it can to where it does; one that does
+// stays where it was put.
+void KeepClear(QWidget *box);
+
+// The page's own bars (the video page's bottom bar) that boxes keep clear of, as of the
+// floating toolbars: boxes over them hide their buttons.
+void KeepBoxesClearOf(QWidget *bar);

@@ -1,5 +1,6 @@
 #include "QInputDialog.h"
 
+#include "BoxPlacement.h"
 #include "LangPackage.h"
 #include "UiServices.h"
 
@@ -14,6 +15,7 @@ QInputDialog::QInputDialog(const QString &title, QWidget *parent)
     : QDialog(parent)
 {
     setFixedSize(250, 100);
+    new BoxPlacement(this);
     m_label = new QLabel(this);
     m_edit = new QLineEdit(this);
     m_ok = new QPushButton(this);

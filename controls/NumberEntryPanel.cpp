@@ -1,5 +1,6 @@
 #include "NumberEntryPanel.h"
 
+#include "BoxPlacement.h"
 #include "FileHelpers.h"
 #include "LangPackage.h"
 #include "QVirBtton.h"
@@ -29,6 +30,8 @@ NumberEntryPanel::NumberEntryPanel(QWidget *parent, QSize baseSize, int section,
     if (parent)
         move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
     setMouseTracking(true);
+    // Centred panels may lie under the floating toolbars on small screens.
+    new BoxPlacement(this);
     LoadButtons(section);
 
     m_lineEdit = new QLineEdit(this);

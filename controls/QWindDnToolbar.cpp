@@ -7,6 +7,7 @@
 #include "QVirSlider.h"
 #include "ScreenMetrics.h"
 #include "SkinPainter.h"
+#include "TipPlacement.h"
 #include "ToolbarLayout.h"
 
 #include <QMouseEvent>
@@ -41,6 +42,7 @@ QWindDnToolbar::QWindDnToolbar(QWidget *parent, Shape shape)
       m_presetHeld(shape.presetHeld), m_shape(std::move(shape))
 {
     Init(this, this);
+    KeepBoxesClearOf(this);
     // The bar is lower than a balloon: within it the tips would stand below the
     // buttons, off the screen's bottom edge.
     GetTip()->SetOwnWindow(true);

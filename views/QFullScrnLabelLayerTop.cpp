@@ -1,6 +1,8 @@
 #include "QFullScrnLabelLayerTop.h"
 
+#include "IMarkHost.h"
 #include "QFullScrnLabelLayerBt.h"
+#include "QTitleTip.h"
 #include "ScreenMetrics.h"
 #include "WindowFrames.h"
 
@@ -8,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 QPoint QFullScrnLabelLayerTop::s_lastTouch(65535, 65535);
 
@@ -50,15 +53,22 @@ void QFullScrnLabelLayerTop::SetDesktopUnder(bool on)
     m_desktopUnder = on;
     setWindowOpacity(on ? 1.0 : 0.01);
     if (on && !m_grab) {
-        m_grab = [] {
-            // The windows just hidden (the main window leaving for this page) are still on the
-            // screen until the window manager takes their frames away.
+        m_grab = [this] {
+            // The windows just hidden (the main window leaving for this page, a tip, a pop-up)
+            // are still on the screen until the X server or the window manager takes them
+            // away. Their native windows, not the widgets' ids: a tip made a window of its own
+            // anew keeps its widget's old id.
             QList<WId> hidden;
             for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (w->isHidden() && w->internalWinId())
-                    hidden.append(w->internalWinId());
+                if (w != this && w->isHidden() && w->windowHandle() && w->windowHandle()->handle())
+                    hidden.append(w->windowHandle()->winId());
             }
             WindowFrames::WaitGone(hidden, std::chrono::seconds(2));
+            // What they covered of the program's own windows shows as they are now, not as the
+            // X server left it until their next paint.
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w != this && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
+                    w->repaint();
             QScreen *screen = QGuiApplication::primaryScreen();
             return screen ? screen->grabWindow(0) : QPixmap();
         };
@@ -68,7 +78,19 @@ void QFullScrnLabelLayerTop::SetDesktopUnder(bool on)
 void QFullScrnLabelLayerTop::showEvent(QShowEvent *e)
 {
     if (m_desktopUnder) {
-        // Taken before this window is mapped: the desktop as the teacher left it.
+        // Taken before this window is mapped: the desktop as the teacher left it, without the
+        // palette's pop-ups and the tips, which would stay in the picture once they close.
+        if (m_host)
+            m_host->HidePalettePopups();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top == this)
+                continue;
+            if (top->windowType() == Qt::ToolTip && top->isVisible())
+                top->hide();
+            // A toolbar's tip within its window widens the window's shape as long as it shows.
+            for (QTitleTip *tip : top->findChildren<QTitleTip *>())
+                tip->HideTip();
+        }
         m_desktop = m_grab ? m_grab() : QPixmap();
         m_drawLayer->Core().ShowTextBox(true);
     }

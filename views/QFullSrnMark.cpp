@@ -191,13 +191,7 @@ void QFullSrnMark::SettleStep()
 {
     if (!ProgramWindowsShown() && !m_settleBound.hasExpired())
         return;
-    if (m_desktopUnder) {
-        // The picture the input layer takes shows each window as it is now, not as its next
-        // scheduled paint would.
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != &m_inputLayer && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
-                w->repaint();
-    }
+    // The input layer's picture of the desktop paints the program's windows first.
     SetLayersVisible(m_drawingShown, m_inputShown);
 }
 

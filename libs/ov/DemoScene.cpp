@@ -207,9 +207,11 @@ cv::Mat DemoScene::render(int width, int height, const State &state)
 
 cv::Rect DemoScene::clockBox(int width, int height)
 {
+    // The upper left corner: the program's floating toolbars stand over the picture's right
+    // side and its bottom bar under it, at every screen size.
     const int h = std::max(12, height / 22), w = h * 5;
-    return cv::Rect(std::max(0, width - w - width / 30), std::max(0, height - h - height / 30), std::min(w, width),
-                    std::min(h, height));
+    return cv::Rect(std::min(width / 30, std::max(0, width - w)), std::min(height / 30, std::max(0, height - h)),
+                    std::min(w, width), std::min(h, height));
 }
 
 void DemoScene::drawClock(cv::Mat &lumaBox, long long secondsOfDay)

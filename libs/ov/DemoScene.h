@@ -22,7 +22,7 @@ public:
     // Where the page's corners lie, clockwise from top-left. A turned page
     // comes to rest a little elsewhere than the one before.
     static std::array<cv::Point2f, 4> pageCorners(int width, int height, int motion, int page = 0);
-    // Where the small clock sits on the desk (its dark box is part of the scene).
+    // Where the small clock sits on the desk, upper left (its dark box is part of the scene).
     static cv::Rect clockBox(int width, int height);
     // The clock's digits, drawn into the luma of that box.
     static void drawClock(cv::Mat &lumaBox, long long secondsOfDay);

@@ -2,6 +2,7 @@
 
 #include "DocumentWriter.h"
 #include "OcrLanguages.h"
+#include "PageOrientation.h"
 #include "PagePreparer.h"
 #include "SearchablePdf.h"
 #include "ImageHold.h"
@@ -392,7 +393,11 @@ int OcrWorker::recognize(Job &job, int &lastPercent)
         grey = greyRows.empty() ? cv::Mat() : cv::Mat(job.height, job.width, CV_8UC1, greyRows.data());
         cv::cvtColor(source, grey, cv::COLOR_BGR2GRAY);
     }
-    const PagePreparer::Page page = PagePreparer::prepare(grey);
+    PagePreparer::Page page = PagePreparer::prepare(grey);
+    // Read the way the page stands for the reader, whichever way the view turned it.
+    if (!m_orientation)
+        m_orientation = std::make_unique<PageOrientation>(m_dataFolder);
+    PageOrientation::turn(page, m_orientation->uprightTurns(page.grey));
     if (loading.valid()) {
         if (loading.wait_for(kLoadBound) != std::future_status::ready) {
             ovWriteInfo(1, "ovr: recognizer for %s still loading after %lld s", languages.c_str(),

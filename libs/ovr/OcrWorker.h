@@ -22,6 +22,7 @@
 namespace tesseract {
 class TessBaseAPI;
 }
+class PageOrientation;
 
 class OcrWorker : public std::enable_shared_from_this<OcrWorker> {
 public:
@@ -120,6 +121,7 @@ private:
     int m_sourceWidth = 0, m_sourceHeight = 0, m_sourceChannels = 0;
     cv::Matx33d m_toSource = cv::Matx33d::eye();
     std::string m_apiLanguages;
+    std::unique_ptr<PageOrientation> m_orientation; // worker thread
     std::string m_dataFolder;
 
     // A recognizer loading (or loaded, not yet taken) for m_loadingLanguages, and the languages of

@@ -37,17 +37,8 @@ QImage turnedPage(double angle, QRect &inked)
 QString recognised(const QImage &picture, const QRect &r)
 {
     HeldImage img(toCamImage(picture));
-    OcrReports rec;
     const int rect[4] = {r.x(), r.y(), r.width(), r.height()};
-    if (ovrDiscernOcr(1, img.get(), rect, &OcrReports::callback, &rec) != 0 || !rec.waitFinal()
-        || rec.reports().back().value != 0)
-        return QString();
-    const int n = ovrGetOcrPlainText(0, nullptr, 0);
-    if (n <= 0)
-        return QString();
-    std::u16string text(size_t(n) + 1, u'\0');
-    ovrGetOcrPlainText(0, text.data(), n + 1);
-    return QString::fromStdU16String(text.substr(0, size_t(n)));
+    return recognisedText(img.get(), rect);
 }
 
 TEST(OvrSelectionTest, LinesOnATurnedPageReadInTightAndLargerSelections)

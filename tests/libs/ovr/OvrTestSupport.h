@@ -154,3 +154,18 @@ private:
     std::vector<Report> m_reports;
 };
 
+
+// The text recognised in img (within rect when given); empty when the recognition failed.
+inline QString recognisedText(CamImage img, const int rect[4] = nullptr)
+{
+    OcrReports rec;
+    if (ovrDiscernOcr(1, img, rect, &OcrReports::callback, &rec) != 0 || !rec.waitFinal()
+        || rec.reports().back().value != 0)
+        return QString();
+    const int n = ovrGetOcrPlainText(0, nullptr, 0);
+    if (n <= 0)
+        return QString();
+    std::u16string text(size_t(n) + 1, u'\0');
+    ovrGetOcrPlainText(0, text.data(), n + 1);
+    return QString::fromStdU16String(text.substr(0, size_t(n)));
+}
