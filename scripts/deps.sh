@@ -32,8 +32,9 @@ PACKAGES=(
   libxfixes-dev libxcursor-dev
   libgif-dev
   # imaging and recognition (zlib: the picture decoder's PNG chunk CRCs)
+  # (osd: which way up a page captured from a turned view stands)
   zlib1g-dev libopencv-core-dev libopencv-imgproc-dev
-  libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng libzxing-dev
+  libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd libzxing-dev
   # recognition data for every language the settings dialog offers
   tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-tha tesseract-ocr-deu tesseract-ocr-rus
   tesseract-ocr-ell tesseract-ocr-kor tesseract-ocr-spa tesseract-ocr-por tesseract-ocr-ita tesseract-ocr-swe
