@@ -124,7 +124,15 @@ public:
         std::unique_lock lock(mutex);
         return cv.wait_for(lock, Scaled(bound), [&] { return steps.empty() && held == 0; });
     }
+    // Waits until the program has taken every frame and reads again: the capture thread asks for
+    // the next frame only once it has handed the last one on.
+    bool waitReading(std::chrono::milliseconds bound)
+    {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, Scaled(bound), [&] { return steps.empty() && reading > 0; });
+    }
     bool busy = false;
+    int reading = 0; // reads waiting for a frame
     int buffers = 0; // 0: as many as the test pushes
     int held = 0;    // frames read and not yet handed back
     int dropped = 0;
@@ -159,7 +167,11 @@ private:
         Read read(ov::RawFrame &frame, int timeoutMs) override
         {
             std::unique_lock lock(cam->mutex);
-            if (!cam->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !cam->steps.empty(); }))
+            ++cam->reading;
+            cam->cv.notify_all();
+            const bool came = cam->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !cam->steps.empty(); });
+            --cam->reading;
+            if (!came)
                 return Read::Timeout;
             current = std::move(cam->steps.front());
             cam->steps.pop_front();

@@ -672,6 +672,9 @@ TEST_P(HeldProgram, TheCameraLosesNoFrameTheRecordingGetsEachAsItCameAndTheViewT
         ASSERT_TRUE(cam->waitIdle(std::chrono::seconds(10))) << "frame " << i << " was never given back";
     }
     EXPECT_EQ(cam->dropped, 0);
+    // The last frame waits for the view with the others (a buffer goes back before its copy is
+    // queued): alone, after the ones before were shown, the view would rightly pass it over.
+    ASSERT_TRUE(cam->waitReading(std::chrono::seconds(10)));
     std::vector<int> shown;
     const int newest = levelOf(numbered(kFrames - 1, start));
     {
