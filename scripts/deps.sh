@@ -25,9 +25,9 @@ PACKAGES=(
   # the Wi-Fi camera's stream read beside the library in its benchmark and by hand
   curl
   fonts-liberation2 fonts-wqy-microhei
-  # video: FFmpeg, SQLite, audio, X11, JPEG
+  # video: FFmpeg, SQLite, audio, X11 (XTest: the walks' double clicks), JPEG
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev
-  ffmpeg libsqlite3-dev sqlite3 libasound2-dev libx11-dev libxext-dev libxcb1-dev libturbojpeg0-dev libjpeg62-turbo-dev
+  ffmpeg libsqlite3-dev sqlite3 libasound2-dev libx11-dev libxext-dev libxcb1-dev libxcb-xtest0-dev libturbojpeg0-dev libjpeg62-turbo-dev
   # the cursor the X server shows and the theme's busy cursor, read by an end-to-end walk
   libxfixes-dev libxcursor-dev
   libgif-dev

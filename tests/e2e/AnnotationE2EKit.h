@@ -6,6 +6,7 @@
 
 #include "CommandIds.h"
 #include "Compositor.h"
+#include "DoubleClick.h"
 #include "PrivateDisplay.h"
 #include "SelectedTests.h"
 #include "TestTime.h"
@@ -120,6 +121,15 @@ inline bool Xdotool(const QStringList &args)
     return p.exitCode() == 0 && WaitFor([&] {
                return g_releases->buttons >= buttonsBefore + buttons && g_releases->keys >= keysBefore + keys;
            }, 5000);
+}
+
+// A double click at `at` timed by the X server (DoubleClick.h), once both its releases have been
+// dispatched here.
+inline bool DoubleClickHere(QPoint at)
+{
+    const int before = g_releases->buttons;
+    return e2e::DoubleClick(at, QProcessEnvironment::systemEnvironment())
+           && WaitFor([&] { return g_releases->buttons >= before + 2; }, 5000);
 }
 
 // Whether a widget's window is on the screen (mapped and exposed).

@@ -195,8 +195,7 @@ TEST_F(AnnotationE2E, NewUserWalkSnapshotTipViewerEditsUndoSaveAs)
         return out;
     };
     const QPoint inside = viewer->mapToGlobal(viewer->rect().center());
-    ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
-                         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")}));
+    ASSERT_TRUE(DoubleClickHere(inside));
     ASSERT_TRUE(WaitFor([&] { return !viewer->isVisible(); }, 5000)) << "the viewer stayed";
     EXPECT_TRUE(directory->isVisible());
     EXPECT_TRUE(WaitFor([&] { return names() == files(); }, 10000))

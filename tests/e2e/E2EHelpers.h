@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the end-to-end tests: processes stopped by their pid, bounded polls, short tool
 // runs, and the screen and its windows as the private X server tells them.
+#include "DoubleClick.h"
 #include "PrivateDisplay.h"
 #include "ScreenGrab.h"
 #include "TestTime.h"

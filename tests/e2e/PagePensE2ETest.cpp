@@ -151,10 +151,7 @@ protected:
         case Page::Viewer: {
             bool opened = false;
             for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-                Xdotool({QStringLiteral("mousemove"), QString::number(thumb.center().x()),
-                         QString::number(thumb.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                         QStringLiteral("2"), QStringLiteral("1")},
-                        env);
+                ASSERT_TRUE(DoubleClick(thumb.center(), env)) << "the double click was not taken";
                 opened = Poll([&] {
                     return CountPixels(Shot(QStringLiteral("viewer")), QRect(0, 0, 1024, 768),
                                        [](QColor c) { return Near(c, kPicture); })

@@ -257,18 +257,22 @@ TEST_P(PaletteStateE2E, AnyInputOnTheDrawingLayerLeavesThePaletteAboveIt)
     ASSERT_TRUE(ClickPalette(palette, CommandIds::MarkPen1, env));
     ASSERT_FALSE(Unchanging(bars, QStringLiteral("pen1-chosen")).isNull()) << "the palette and the wheel do not settle";
 
-    const QString x = QString::number(40), y = QString::number(720);
+    const QPoint at(40, 720);
+    const QString x = QString::number(at.x()), y = QString::number(at.y());
     const QPoint onWheel = windows.wheel.center();
-    const std::pair<const char *, QStringList> inputs[] = {
-        {"click", {QStringLiteral("click"), QStringLiteral("1")}},
-        {"double-click", {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-                          QStringLiteral("60"), QStringLiteral("1")}},
-        {"right-press", {QStringLiteral("click"), QStringLiteral("3")}},
-        {"middle-press", {QStringLiteral("click"), QStringLiteral("2")}},
-        {"release-outside", {QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
-                             QString::number(onWheel.x()), QString::number(onWheel.y()), QStringLiteral("mouseup"),
-                             QStringLiteral("1")}},
-        {"wheel", {QStringLiteral("click"), QStringLiteral("4")}},
+    // Each input given at `at`: by xdotool, the double click by the X server's own clock.
+    const auto tool = [&](const QStringList &args) {
+        return [this, x, y, args] { Xdotool(QStringList{QStringLiteral("mousemove"), x, y} + args, env); };
+    };
+    const std::pair<const char *, std::function<void()>> inputs[] = {
+        {"click", tool({QStringLiteral("click"), QStringLiteral("1")})},
+        {"double-click", [&] { ASSERT_TRUE(DoubleClick(at, env)) << "the double click was not taken"; }},
+        {"right-press", tool({QStringLiteral("click"), QStringLiteral("3")})},
+        {"middle-press", tool({QStringLiteral("click"), QStringLiteral("2")})},
+        {"release-outside", tool({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                                  QString::number(onWheel.x()), QString::number(onWheel.y()), QStringLiteral("mouseup"),
+                                  QStringLiteral("1")})},
+        {"wheel", tool({QStringLiteral("click"), QStringLiteral("4")})},
     };
     int n = 0;
     for (const auto &row : inputs) {
@@ -278,7 +282,7 @@ TEST_P(PaletteStateE2E, AnyInputOnTheDrawingLayerLeavesThePaletteAboveIt)
         const bool green = n % 2 == 0;
         const QRect area(60 + (n % 2) * 330, 60 + (n / 2) * 150, 300, 110);
         ++n;
-        Xdotool(QStringList{QStringLiteral("mousemove"), x, y} + row.second, env);
+        ASSERT_NO_FATAL_FAILURE(row.second());
         ASSERT_FALSE(Unchanging(bars, QStringLiteral("%1-after").arg(QLatin1String(name))).isNull())
             << "the palette and the wheel do not settle";
         const auto [want, old] = PenStroke(green, area, QPoint(45, 15), QStringLiteral("%1-stroke").arg(QLatin1String(name)));

@@ -346,9 +346,7 @@ TEST_F(StartupE2E, TheWheelOpensTheDirectoryPageWithTheWorkFolderThumbnails)
     // viewer closes it and the thumbnails show again: the page's windows must not lie over
     // the viewer and take its clicks.
     const auto doubleClick = [&](QPoint at) {
-        e2e::Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")},
-                     env);
+        ASSERT_TRUE(e2e::DoubleClick(at, env)) << "the double click was not taken";
         e2e::Xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}, env);
     };
     QRect thumb;

@@ -314,7 +314,7 @@ TEST_P(ViewerE2E, OpenedUnderAPointerAtRestItShowsTheBusyCursorWhileItWaits)
     const QList<QImage> busy = cursor.busyFrames(pointer.width());
     ASSERT_FALSE(busy.isEmpty()) << "no busy cursor in the cursor theme";
 
-    Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")}, env);
+    ASSERT_TRUE(DoubleClick(onThumb, env)) << "the double click was not taken";
     const Wait wait = WatchWait(cursor, busy);
     EXPECT_TRUE(wait.waited) << "the viewer was never seen waiting";
     EXPECT_TRUE(wait.busy) << "no busy cursor under the pointer at rest";

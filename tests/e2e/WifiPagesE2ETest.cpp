@@ -91,17 +91,36 @@ protected:
                         *box, env);
     }
 
-    // A click, then the pointer where it changes nothing on any page.
-    void ClickAt(QPoint at, const QStringList &extra = {})
+    // The pointer where it changes nothing on any page.
+    void PointerAside()
     {
-        Xdotool(QStringList{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                            QStringLiteral("click")}
-                    + extra + QStringList{QStringLiteral("1")},
-                env);
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QString::number(windows.main.center().y())}, env);
     }
 
+    // A click, then the pointer aside.
+    void ClickAt(QPoint at)
+    {
+        Click(at, env);
+        PointerAside();
+    }
+
     bool Sector(int uID, const std::function<bool()> &shown) { return OpenBySector(windows.wheel, uID, shown, env); }
+
+    // A box of the program answered with Return once it holds the keyboard; true once it went.
+    bool AnswerBox(const QString &id)
+    {
+        if (!Poll([&] { return FocusedWindow(env) == id; }, 5s)) {
+            Xdotool({QStringLiteral("windowactivate"), id}, env);
+            if (!Poll([&] { return FocusedWindow(env) == id; }, 5s))
+                return false;
+        }
+        Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
+        return Poll([&] { return !WindowIds(pid, env).contains(id); }, 10s);
+    }
+
+    // How many of the thumbnail's pixels show the snapshot's colour.
+    int ThumbPixels(const QImage &shot) const { return CountPixels(shot, thumb, Board); }
+    bool ThumbShows(const QImage &shot) const { return ThumbPixels(shot) > thumb.width() * thumb.height() / 2; }
 
     // The screen once it stands still (the live picture's frame number aside): every shot
     // alike for a second.
@@ -150,34 +169,48 @@ protected:
     }
 
     QList<QRect> toolbars;
+    // The snapshot's thumbnail on the directory page.
+    QRect thumb;
 };
 
 TEST_P(WifiPagesE2E, TheViewerOpenedFromTheDirectoryPageGivesWayToEveryPageOfTheWheel)
 {
     // A snapshot of the live picture: the work folder's only picture. A click a busy machine
     // lost is given again. When the camera's pictures paused for a moment there, the program
-    // refuses the snapshot in a box of its own, which holds the keyboard: it is answered and
-    // the snapshot asked for again.
-    const QPoint snapshot(windows.main.right() - (1024 - 875) + 20, windows.main.bottom() - 35);
+    // refuses the snapshot in a box of its own, modal: it is answered (given the keyboard
+    // first where the window manager left it without) and the snapshot asked for again. A box
+    // left standing would take every later click on the bar.
+    // The window is measured again before each click: a late maximise moves the bar.
+    const QRect started = windows.main;
     const auto saved = [&] { return !Pictures(box->home).isEmpty(); };
+    int clicks = 0, refusals = 0;
+    QString standing;
     ASSERT_TRUE(Poll([&] {
         if (saved())
             return true;
+        if (const QRect now = AbsoluteGeometry(windows.mainId, env); now.width() >= 500)
+            windows.main = now;
         const QStringList before = WindowIds(pid, env);
-        ClickAt(snapshot);
+        ClickAt(QPoint(windows.main.right() - (1024 - 875) + 20, windows.main.bottom() - 35));
+        ++clicks;
         QString refusal;
-        Poll([&] { return saved() || !(refusal = NewFocusedWindow(pid, before, env)).isEmpty(); }, 10s);
-        if (!saved() && !refusal.isEmpty())
-            Xdotool({QStringLiteral("key"), QStringLiteral("Return")}, env);
+        Poll([&] { return saved() || !(refusal = NewBoxWindow(pid, before, env)).isEmpty(); }, 10s);
+        if (!saved() && !refusal.isEmpty()) {
+            ++refusals;
+            standing = AnswerBox(refusal) ? QString() : refusal;
+        }
         return saved();
-    }, 60s)) << "no snapshot";
+    }, 60s)) << "no snapshot after " << clicks << " clicks on its button; " << refusals << " refusals"
+             << (standing.isEmpty() ? "" : ", the last one still standing") << "; the window at "
+             << started.x() << "," << started.y() << " " << started.width() << "x" << started.height() << ", now at "
+             << windows.main.x() << "," << windows.main.y() << " " << windows.main.width() << "x"
+             << windows.main.height();
     // Its tip holds the program's input until it is closed.
     ASSERT_TRUE(DismissWifiSnapTip(pid, env)) << "no snapshot tip to close";
 
     // Each page as its sector shows it, the directory page with the snapshot's thumbnail
     // chosen (its preview shows).
     const QRect thumbnails(windows.main.left() + 310, windows.main.top() + 24, windows.main.width() - 320, 300);
-    QRect thumb;
     ASSERT_TRUE(Sector(kDirectory, [&] {
         const QImage shot = Shot(QStringLiteral("directory-start"));
         thumb = QRect();
@@ -185,7 +218,9 @@ TEST_P(WifiPagesE2E, TheViewerOpenedFromTheDirectoryPageGivesWayToEveryPageOfThe
             for (int x = thumbnails.left(); x <= thumbnails.right(); ++x)
                 if (Board(shot.pixelColor(x, y)))
                     thumb |= QRect(x, y, 1, 1);
-        return thumb.width() > 60 && thumb.height() > 40;
+        // Thumbnail-sized: the video page's live picture, still there at the first looks after
+        // the click on a loaded machine, fills the same place in the same colour.
+        return thumb.width() > 60 && thumb.height() > 40 && thumb.width() <= 200 && thumb.height() <= 160;
     })) << "no thumbnail of the snapshot";
     ClickAt(thumb.center());
     std::map<int, QImage> pages;
@@ -215,20 +250,30 @@ TEST_P(WifiPagesE2E, TheViewerOpenedFromTheDirectoryPageGivesWayToEveryPageOfThe
         const char *name;
     } leaves[] = {{kVideo, "video"}, {kDirectory, "directory"}, {kComparison, "comparison"},
                   {kSnapshotPage, "snapshot-page"}, {kDesktop, "desktop"}};
+    // The page lists its folder anew each time it shows: the thumbnail is waited for, since the
+    // page looks alike without it.
+    const auto directoryWithThumb = [&] {
+        const QImage shot = Shot(QStringLiteral("directory-again"));
+        return Alike(shot, pages[kDirectory], toolbars) > 0.95 && ThumbShows(shot);
+    };
     for (const auto &leave : leaves) {
         SCOPED_TRACE(leave.name);
-        ASSERT_TRUE(Sector(kDirectory, [&] { return Shows(pages[kDirectory], QStringLiteral("directory-again")); }))
-            << "the directory page does not show";
+        ASSERT_TRUE(Sector(kDirectory, directoryWithThumb)) << "the directory page does not show with the thumbnail";
         QImage viewer;
         bool opened = false;
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-            ClickAt(thumb.center(), {QStringLiteral("--repeat"), QStringLiteral("2")});
+            ASSERT_TRUE(Poll(directoryWithThumb, 15s))
+                << "after a double click that opened no viewer, the directory page with its thumbnail does not show";
+            ASSERT_TRUE(DoubleClick(thumb.center(), env)) << "the double click was not taken";
+            PointerAside();
             opened = Poll([&] {
                 viewer = Shot(QStringLiteral("viewer"));
                 return CountPixels(viewer, windows.main, Board) > 350000;
             }, 15s);
         }
-        ASSERT_TRUE(opened) << "the viewer did not open";
+        ASSERT_TRUE(opened) << "the viewer did not open: " << CountPixels(viewer, windows.main, Board)
+                            << " pixels of the picture on the screen, " << ThumbPixels(viewer)
+                            << " of them where the thumbnail was";
         const double beforeLeaving = Alike(viewer, pages[leave.sector], toolbars);
         double alike = 0;
         const QString name = QStringLiteral("left-to-") + QLatin1String(leave.name);
