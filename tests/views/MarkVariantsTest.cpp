@@ -504,10 +504,11 @@ TEST(ScreenInputVariants, TouchStroke)
     }
 }
 
-// A focused window filling the screen goes above every other under a window manager, the
-// toolbars included: the Wi-Fi input layer, which stays on top, takes no keyboard; the USB
-// one, which keeps it for Ctrl+F, is maximised, which no window manager lifts so. The drawing
-// layer is no managed window, whose frame would take the clicks it lets through.
+// A frameless window filling the screen goes above every other under a window manager while it
+// has the keyboard or nothing has, the toolbars included: both input layers are maximised, which
+// no window manager lifts so (the Wi-Fi one, which stays on top, takes no keyboard, yet nothing
+// may have it). The drawing layer is no managed window, whose frame would take the clicks it
+// lets through.
 TEST(ScreenInputVariants, NoLayerGoesAboveTheToolbarsUnderAWindowManager)
 {
     for (const Variant &v : Variants()) {
@@ -516,7 +517,7 @@ TEST(ScreenInputVariants, NoLayerGoesAboveTheToolbarsUnderAWindowManager)
         // The window system reads the flag (the offscreen one activates whatever shows).
         EXPECT_EQ(bool(s.input().windowFlags() & Qt::WindowDoesNotAcceptFocus), v.wifi);
         EXPECT_EQ(s.input().testAttribute(Qt::WA_ShowWithoutActivating), v.wifi);
-        EXPECT_EQ(s.input().isMaximized(), !v.wifi);
+        EXPECT_TRUE(s.input().isMaximized());
         EXPECT_TRUE(s.draw().windowFlags() & Qt::X11BypassWindowManagerHint);
     }
 }
