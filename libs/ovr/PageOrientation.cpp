@@ -6,7 +6,9 @@
 #include <tesseract/baseapi.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -14,6 +16,9 @@ namespace {
 
 // Below this the detector is guessing (a few words, pictures, a blank page): the page stays.
 constexpr float kLeastConfidence = 1.5f;
+// The detector looks at this many pixels on the longer side at most: a camera's 4K page read at
+// full size costs it half a second more and finds the same way up.
+constexpr int kLookSide = 1920;
 
 } // namespace
 
@@ -45,7 +50,12 @@ int PageOrientation::uprightTurns(const cv::Mat &grey)
 {
     if (grey.empty() || !load())
         return 0;
-    m_api->SetImage(grey.data, grey.cols, grey.rows, 1, int(grey.step));
+    cv::Mat look = grey;
+    if (const int side = std::max(grey.cols, grey.rows); side > kLookSide) {
+        const double f = double(kLookSide) / side;
+        cv::resize(grey, look, cv::Size(), f, f, cv::INTER_AREA);
+    }
+    m_api->SetImage(look.data, look.cols, look.rows, 1, int(look.step));
     int degrees = 0;
     float confidence = 0, scriptConfidence = 0;
     const char *script = nullptr;
